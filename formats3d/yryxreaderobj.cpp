@@ -85,8 +85,9 @@ bool IsDigit(char c)
 }
 
 // Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // A plain decimal ([sign] digits [. digits] [e [sign] digits]) of at most 19 digits whose digits
 // make at most 2^53 and whose power of ten is at most 22: both are exact doubles, so one product or
@@ -128,10 +129,11 @@ bool ScanPlainDouble(const char*& at, const char* end, double& value)
         }
     }
     // "0x" is a hexadecimal number, which strtod's road reads.
-    if ((s < end && (*s == 'x' || *s == 'X')) || mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22)
+    if ((s < end && (*s == 'x' || *s == 'X')) || mantissa > (uint64_t(1) << 53) || exponent < -22 ||
+        exponent > 22)
         return false;
-    const double magnitude =
-        exponent < 0 ? double(mantissa) / kExactPowersOfTen[-exponent] : double(mantissa) * kExactPowersOfTen[exponent];
+    const double magnitude = exponent < 0 ? double(mantissa) / kExactPowersOfTen[-exponent]
+                                          : double(mantissa) * kExactPowersOfTen[exponent];
     value = negative ? -magnitude : magnitude;
     at = s;
     return true;
@@ -496,7 +498,8 @@ private:
             m_lf = Find(std::max(m_lf, m_at), '\n');
             m_cr = Find(std::max(m_cr, m_at), '\r');
             const size_t stop = std::min(m_lf, m_cr);
-            if ((stop < m_end && (m_block[stop] == '\n' || stop + 1 < m_end || m_eof)) || (stop == m_end && m_eof))
+            if ((stop < m_end && (m_block[stop] == '\n' || stop + 1 < m_end || m_eof)) ||
+                (stop == m_end && m_eof))
             {
                 m_nul = Find(std::max(m_nul, m_at), '\0');
                 return stop;
@@ -581,7 +584,8 @@ bool YObjMesh::EndFace(size_t first, int smoothingGroup, int material, uint8_t f
         DropFace(first);
         return false;
     }
-    mFaces.push_back({uint32_t(first), uint32_t(mVertices.size() - first), uint32_t(smoothingGroup), material, flags});
+    mFaces.push_back(
+        {uint32_t(first), uint32_t(mVertices.size() - first), uint32_t(smoothingGroup), material, flags});
     NoteFlags(flags);
     return true;
 }
@@ -599,7 +603,8 @@ bool YObjMesh::AppendFaces(const YObjMesh& from, size_t first, size_t count)
     {
         const Face& face = from.mFaces[f];
         if (face.mCount > size_t(INT_MAX) - mVertices.size()) return false;
-        mFaces.push_back({uint32_t(mVertices.size()), face.mCount, face.mSmoothingGroup, face.mMaterial, face.mFlags});
+        mFaces.push_back(
+            {uint32_t(mVertices.size()), face.mCount, face.mSmoothingGroup, face.mMaterial, face.mFlags});
         for (size_t c = face.mFirst; c < size_t(face.mFirst) + face.mCount; ++c)
             AddCorner(from.mVertices[c], from.TextureVertexAt(c), from.NormalAt(c));
         NoteFlags(face.mFlags);
@@ -623,7 +628,8 @@ std::vector<uint32_t> YObjMesh::BuildOrder() const
     std::iota(order.begin(), order.end(), 0u);
     // Mostly one smoothing group, or the groups in order: nothing to sort.
     size_t unsorted = 1;
-    while (unsorted < mFaces.size() && mFaces[unsorted - 1].mSmoothingGroup <= mFaces[unsorted].mSmoothingGroup)
+    while (unsorted < mFaces.size() &&
+           mFaces[unsorted - 1].mSmoothingGroup <= mFaces[unsorted].mSmoothingGroup)
         ++unsorted;
     if (unsorted >= mFaces.size()) return order;
     std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b)
@@ -741,7 +747,8 @@ void YRyxReaderObj::RemoveMadeNodes()
     m_madeNodes.clear();
 }
 
-bool YRyxReaderObj::ReadLine(YObjLineReader& in, std::string_view& keyword, std::string_view& text, int64_t& line)
+bool YRyxReaderObj::ReadLine(YObjLineReader& in, std::string_view& keyword, std::string_view& text,
+                             int64_t& line)
 {
     // A keyword that ends the file, with nothing after it, is not read.
     if (!in.Next(keyword, text, true) || !in.HadRest()) return false;
@@ -775,7 +782,7 @@ YObjMesh* YRyxReaderObj::CurrentMesh()
 }
 
 YRyxReaderObj::EFaceParse YRyxReaderObj::ParseObjFace(YObjMesh& mesh, std::string_view text, int& dropped,
-                                                       uint8_t& flags)
+                                                      uint8_t& flags)
 {
     dropped = 0;
     flags = YObjMesh::eFaceNormals | YObjMesh::eFaceTextureVertices;
@@ -996,7 +1003,9 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
             {
                 if (ScanDoubles(rest, values, 3) < 3) continue;
                 // Kept as given, also beyond 1.
-                const char* property = IsWord(keyword, "Ka") ? "Ambient" : IsWord(keyword, "Kd") ? "Diffuse" : "Specular";
+                const char* property = IsWord(keyword, "Ka")   ? "Ambient"
+                                       : IsWord(keyword, "Kd") ? "Diffuse"
+                                                               : "Specular";
                 material->SetDefaultColorValues(property, values[0], values[1], values[2]);
             }
             else if (IsWord(keyword, "illum"))
@@ -1025,7 +1034,8 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
                 if (texture) texture->SetFileName(std::string(rest).c_str());
             }
         }
-        if (transparencyGiven && !dissolveGiven) material->SetOpacity(library->ours ? transparency : 1.0 - transparency);
+        if (transparencyGiven && !dissolveGiven)
+            material->SetOpacity(library->ours ? transparency : 1.0 - transparency);
         if (illumination <= 1) material->SetShininess(0.0);
         return true;
     }
@@ -1137,7 +1147,8 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         {
             double v[3] = {0.0, 0.0, 0.0};
             if (ScanDoubles(text, v, 3) < 1) return FailWith(line, "a texture vertex (vt) needs a number");
-            if (m_textureVertices.size() >= size_t(INT_MAX)) return FailWith(line, "more than 2^31 - 1 texture vertices");
+            if (m_textureVertices.size() >= size_t(INT_MAX))
+                return FailWith(line, "more than 2^31 - 1 texture vertices");
             m_textureVertices.push_back(YRyxVector2(v[0], v[1]));
             data = true;
         }
@@ -1166,7 +1177,8 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
             uint8_t flags = 0;
             const EFaceParse parsed = ParseObjFace(*mesh, text, dropped, flags);
             if (parsed == eFaceZeroIndex) return FailWith(line, "a face refers to index 0, and OBJ indices count from 1");
-            if (m_material >= 0 && m_materials[size_t(m_material)].texture.Get()) flags |= YObjMesh::eFaceTextured;
+            if (m_material >= 0 && m_materials[size_t(m_material)].texture.Get())
+                flags |= YObjMesh::eFaceTextured;
             // A face left with fewer than three corners is left out.
             if (parsed == eFaceUnusable || mesh->GetCornerCount() - first < 3)
             {
@@ -1195,7 +1207,8 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         {
             // Groups name the nodes once the file has one: what objects took so far goes back to
             // the default group.
-            if (!m_groupSeen && m_objectsNamed && !FoldObjects()) return FailWith(line, "more than 2^31 - 1 face corners in one group");
+            if (!m_groupSeen && m_objectsNamed && !FoldObjects())
+                return FailWith(line, "more than 2^31 - 1 face corners in one group");
             m_groupSeen = true;
             m_groupName = GroupName(text);
             m_currentMesh = nullptr;
@@ -1204,7 +1217,8 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         {
             // Objects name the nodes of a file without groups.
             if (m_groupSeen) continue;
-            if (!m_objectsNamed && m_currentGroup >= 0) m_objectRuns.push_back({m_currentGroup, uint32_t(m_groups[0].mesh->GetCount())});
+            if (!m_objectsNamed && m_currentGroup >= 0)
+                m_objectRuns.push_back({m_currentGroup, uint32_t(m_groups[0].mesh->GetCount())});
             m_objectsNamed = true;
             m_groupName = GroupName(text);
             m_currentMesh = nullptr;
@@ -1283,7 +1297,8 @@ std::string YRyxReaderObj::GroupName(std::string_view text)
 
 void YRyxReaderObj::NoteObjectRun()
 {
-    if (m_objectRuns.empty() || m_objectRuns.back().first != m_currentGroup) m_objectRuns.push_back({m_currentGroup, 0});
+    if (m_objectRuns.empty() || m_objectRuns.back().first != m_currentGroup)
+        m_objectRuns.push_back({m_currentGroup, 0});
     ++m_objectRuns.back().second;
 }
 
@@ -1432,7 +1447,8 @@ bool YRyxReaderObj::FillNormals(YObjMesh& mesh)
     const auto flat = [&](const YObjMesh::Face& face)
     {
         const size_t first = face.mFirst;
-        return ComputeDefaultNormal(m_vertices[size_t(mesh.mVertices[first])], m_vertices[size_t(mesh.mVertices[first + 1])],
+        return ComputeDefaultNormal(m_vertices[size_t(mesh.mVertices[first])],
+                                    m_vertices[size_t(mesh.mVertices[first + 1])],
                                     m_vertices[size_t(mesh.mVertices[first + 2])]);
     };
     struct Sum
@@ -1508,7 +1524,8 @@ bool YRyxReaderObj::FillNormals(YObjMesh& mesh)
             {
                 YObjMesh::Face& face = mesh.mFaces[order[k]];
                 for (uint32_t c = face.mFirst; c < face.mFirst + face.mCount; ++c)
-                    if (mesh.NormalAt(c) < 0) mesh.SetNormalAt(c, sums[size_t(slots[size_t(mesh.mVertices[c])])].index);
+                    if (mesh.NormalAt(c) < 0)
+                        mesh.SetNormalAt(c, sums[size_t(slots[size_t(mesh.mVertices[c])])].index);
                 face.mFlags |= YObjMesh::eFaceNormals;
             }
             for (int vertex : touched)

@@ -143,7 +143,10 @@ public:
         AddReference(mNormals, normal);
     }
     // A corner's texture vertex and normal, -1 for none.
-    int TextureVertexAt(size_t corner) const { return corner < mTextureVertices.size() ? mTextureVertices[corner] : -1; }
+    int TextureVertexAt(size_t corner) const
+    {
+        return corner < mTextureVertices.size() ? mTextureVertices[corner] : -1;
+    }
     int NormalAt(size_t corner) const { return corner < mNormals.size() ? mNormals[corner] : -1; }
     void SetNormalAt(size_t corner, int normal)
     {

@@ -140,13 +140,15 @@ void YRyxWriterObj::Flush(bool all)
     if (all || m_objText.size() >= kFlushSize)
     {
         errno = 0;
-        if (!m_objText.empty() && !m_obj.Write(m_objText.data(), m_objText.size())) NoteWriteError(m_path.ToChars());
+        if (!m_objText.empty() && !m_obj.Write(m_objText.data(), m_objText.size()))
+            NoteWriteError(m_path.ToChars());
         m_objText.clear();
     }
     if (all || m_mtlText.size() >= kFlushSize)
     {
         errno = 0;
-        if (m_mtlOpen && !m_mtlText.empty() && !m_mtl.Write(m_mtlText.data(), m_mtlText.size())) NoteWriteError(m_mtlPath);
+        if (m_mtlOpen && !m_mtlText.empty() && !m_mtl.Write(m_mtlText.data(), m_mtlText.size()))
+            NoteWriteError(m_mtlPath);
         m_mtlText.clear();
     }
 }
@@ -179,7 +181,8 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
     YRyxNode* root = scene.GetRootNode();
     if (!InitNodes(root)) return Refuse("the scene has no root node");
     // Writing nothing in place of the user's file is no export.
-    if (m_geometryNodes == 0) return Refuse("the scene holds no mesh, NURBS surface or patch, and an OBJ file holds nothing else");
+    if (m_geometryNodes == 0)
+        return Refuse("the scene holds no mesh, NURBS surface or patch, and an OBJ file holds nothing else");
 
     m_objText += "# \n# Wavefront OBJ file\n# Created with Dorvane RYX\n# \n";
     if (m_sceneHasMaterials)
@@ -387,7 +390,8 @@ bool YRyxWriterObj::InitMtlLib()
     std::string stem = LineName(given.substr(0, extension).c_str());
     std::replace(stem.begin(), stem.end(), ' ', '_');
     std::replace(rest.begin(), rest.end(), ' ', '_');
-    const auto candidate = [&](int n) { return stem + (n > 0 ? std::to_string(n) : std::string()) + ".mtl" + rest; };
+    const auto candidate = [&](int n)
+    { return stem + (n > 0 ? std::to_string(n) : std::string()) + ".mtl" + rest; };
     constexpr int kNames = 1000;
     const std::string wanted = candidate(0);
 

@@ -23,7 +23,8 @@ class YRyxNode;
 class YRyxTexture;
 
 // The first lines of every MTL file this writer makes, by which it and the reader know its files.
-inline constexpr char kObjWriterMtlHeader[] = "# \n# Wavefront material file\n# Created with Dorvane RYX\n# \n";
+inline constexpr char kObjWriterMtlHeader[] =
+    "# \n# Wavefront material file\n# Created with Dorvane RYX\n# \n";
 
 // One (material, texture) pair of the MTL file and the name it is written under.
 class YObjMaterial

@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!read.ok)
     {
         FUZZ_CHECK(read.error == YRyxReader::eFileCorrupted &&
-                   (read.errorText.rfind("File is corrupted", 0) == 0 || read.errorText.rfind("Not an OBJ file: ", 0) == 0 ||
+                   (read.errorText.rfind("File is corrupted", 0) == 0 ||
+                    read.errorText.rfind("Not an OBJ file: ", 0) == 0 ||
                     read.errorText.rfind("Limit reached", 0) == 0));
         return 0;
     }

@@ -138,8 +138,8 @@ TinyObjMaterials TinyObjMaterialValues(const tinyobj::ObjReader& reader)
 {
     TinyObjMaterials values;
     for (const tinyobj::material_t& m : reader.GetMaterials())
-        values[m.name] = {m.ambient[0], m.ambient[1], m.ambient[2], m.diffuse[0], m.diffuse[1], m.diffuse[2],
-                          m.specular[0], m.specular[1], m.specular[2], m.dissolve};
+        values[m.name] = {m.ambient[0], m.ambient[1],  m.ambient[2],  m.diffuse[0],  m.diffuse[1],
+                          m.diffuse[2], m.specular[0], m.specular[1], m.specular[2], m.dissolve};
     return values;
 }
 
@@ -153,10 +153,11 @@ TinyObjMaterials OurMaterialValues(YRyxScene& scene)
                              for (int i = 0; geometry && i < geometry->GMC(0); ++i)
                              {
                                  const YRyxMaterial* m = geometry->GM(i, 0);
-                                 const YRyxColor a = m->GetAmbient(), d = m->GetDiffuse(), s = m->GetSpecular();
+                                 const YRyxColor a = m->GetAmbient(), d = m->GetDiffuse(),
+                                                 s = m->GetSpecular();
                                  values[m->GetNameWithoutNameSpacePrefix().ToChars()] = {
-                                     a.mRed, a.mGreen, a.mBlue, d.mRed, d.mGreen, d.mBlue, s.mRed, s.mGreen, s.mBlue,
-                                     m->GetOpacity()};
+                                     a.mRed,  a.mGreen, a.mBlue,  d.mRed,  d.mGreen,
+                                     d.mBlue, s.mRed,   s.mGreen, s.mBlue, m->GetOpacity()};
                              }
                          });
     return values;
@@ -237,7 +238,8 @@ TEST(TinyObjReadBack, ReadsWhatTheWriterWrites)
     const tinyobj::material_t& glass = materials.at(size_t(shapes[0].mesh.material_ids.at(5)));
     EXPECT_DOUBLE_EQ(glass.dissolve, 0.25);
     EXPECT_DOUBLE_EQ(glass.ambient[0], 20.0);
-    EXPECT_DOUBLE_EQ(materials.at(size_t(shapes[0].mesh.material_ids.at(0))).dissolve, 1.0) << "an opaque material";
+    EXPECT_DOUBLE_EQ(materials.at(size_t(shapes[0].mesh.material_ids.at(0))).dissolve, 1.0)
+        << "an opaque material";
     for (int k = 0; k < 4; ++k)
     {
         EXPECT_EQ(shapes[1].mesh.indices[size_t(k)].vertex_index, 8 + k);
@@ -252,10 +254,12 @@ TEST(TinyObjReadBack, BothReadOpacityAndColoursAlike)
     ftestobj::Folder folder;
     // Colours the file does not give are each reader's own defaults: all are given.
     const std::string colours = "Ka 20 20 20\nKd 1.5 0.25 0\nKs 0 2 0\n";
-    ftestobj::WriteText(folder.Path("alike.mtl"), "newmtl dissolved\nd 0.25\n" + colours + "newmtl transparent\nTr 0.25\n" +
-                                                      colours + "newmtl both\nTr 0.9\nd 0.5\n" + colours);
-    ftestobj::WriteText(folder.Path("alike.obj"), "mtllib alike.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
-                                                  "usemtl dissolved\nf 1 2 3\nusemtl transparent\nf 1 2 3\nusemtl both\nf 1 2 3\n");
+    ftestobj::WriteText(folder.Path("alike.mtl"), "newmtl dissolved\nd 0.25\n" + colours +
+                                                      "newmtl transparent\nTr 0.25\n" + colours +
+                                                      "newmtl both\nTr 0.9\nd 0.5\n" + colours);
+    ftestobj::WriteText(folder.Path("alike.obj"),
+                        "mtllib alike.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                        "usemtl dissolved\nf 1 2 3\nusemtl transparent\nf 1 2 3\nusemtl both\nf 1 2 3\n");
     YRyxSdkManager manager;
     YRyxScene* scene = manager.CreateYRyxScene();
     ASSERT_TRUE(ftestobj::ReadObj(manager, *scene, folder.Path("alike.obj")).ok);

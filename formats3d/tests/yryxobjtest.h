@@ -139,7 +139,8 @@ inline WriteResult WriteObj(YRyxSdkManager& manager, YRyxScene& scene, const std
 }
 
 // A write under a file size limit (in bytes) that makes the writes past it fail.
-inline WriteResult WriteObjWithinSize(YRyxSdkManager& manager, YRyxScene& scene, const std::string& path, rlim_t limit)
+inline WriteResult WriteObjWithinSize(YRyxSdkManager& manager, YRyxScene& scene, const std::string& path,
+                                      rlim_t limit)
 {
     rlimit saved;
     if (getrlimit(RLIMIT_FSIZE, &saved) != 0) return WriteResult();

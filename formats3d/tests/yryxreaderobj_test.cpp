@@ -151,7 +151,8 @@ TEST_F(ObjReader, FilesOfAnotherKindAreRefused)
     } cases[] = {
         {"", "is empty"},
         {" \n\t\r\n", "is empty"},
-        {"  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n  0\nENDSEC\n  0\nEOF\n",
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n  "
+         "0\nENDSEC\n  0\nEOF\n",
          "holds no vertex (v), face (f) or surface (surf) statement"},
         {"Dear Sir,\n\nthe parts came on time; thank you.\n\nYours faithfully,\nA. Reader\n",
          "holds no vertex (v), face (f) or surface (surf) statement"},
@@ -174,13 +175,29 @@ TEST_F(ObjReader, FilesOfAnotherKindAreRefused)
 // of many digits, large exponents, hexadecimal digits or other signs.
 TEST_F(ObjReader, NumbersReadAsStrtodReadsThem)
 {
-    const char* const numbers[] = {"0.166667", "-12.5", "+3", "1.", ".5", "-0", "7e2", "1.25E-3", "0.1e+22", "4e-23",
-                                   "12345678901234567890", "0.30000000000000004441", "9007199254740993", "1e400",
-                                   "-1e-400", "0x1.8p1", "00012.50", "3.14159265358979323846264338327950288"};
+    const char* const numbers[] = {"0.166667",
+                                   "-12.5",
+                                   "+3",
+                                   "1.",
+                                   ".5",
+                                   "-0",
+                                   "7e2",
+                                   "1.25E-3",
+                                   "0.1e+22",
+                                   "4e-23",
+                                   "12345678901234567890",
+                                   "0.30000000000000004441",
+                                   "9007199254740993",
+                                   "1e400",
+                                   "-1e-400",
+                                   "0x1.8p1",
+                                   "00012.50",
+                                   "3.14159265358979323846264338327950288"};
     for (const char* number : numbers)
     {
         SCOPED_TRACE(number);
-        const ftestobj::ReadAlone alone(folder.Path("number.obj"), std::string("v 1 ") + number + " 3\nv 0 0 0\nv 1 1 1\nf 1 2 3\n");
+        const ftestobj::ReadAlone alone(folder.Path("number.obj"),
+                                        std::string("v 1 ") + number + " 3\nv 0 0 0\nv 1 1 1\nf 1 2 3\n");
         ASSERT_TRUE(alone.result.ok);
         const double expected = std::strtod(number, nullptr);
         const double read = ftestobj::FindNode(*alone.scene, "default")->GetMesh()->GetControlPoints()[0][1];
@@ -287,7 +304,8 @@ TEST_F(ObjReader, GroupNamesAndTheirOrder)
 // in file order.
 TEST_F(ObjReader, ObjectsAreGroupsInAFileWithoutGroups)
 {
-    ASSERT_TRUE(Read(std::string(kReaderSquare) + "o floor\nf 1 2 3\no back wall\nf 2 3 4\no Floor\nf 1 3 4\n").ok);
+    ASSERT_TRUE(
+        Read(std::string(kReaderSquare) + "o floor\nf 1 2 3\no back wall\nf 2 3 4\no Floor\nf 1 3 4\n").ok);
     std::vector<std::string> names;
     for (int i = 0; i < Root()->GetChildCount(); ++i)
         names.emplace_back(Root()->GetChild(i)->GetNameWithoutNameSpacePrefix().ToChars());
@@ -300,10 +318,12 @@ TEST_F(ObjReader, ObjectsAreGroupsInAFileWithoutGroups)
         EXPECT_TRUE(alone.result.ok);
         return ftestobj::DescribeScene(*alone.scene);
     };
-    const auto withObjects = describe(std::string(kReaderSquare) + "vn 0 0 1\nf 1 2 3\no a\nf 2 3 4\no b\ns 1\nf 1 2 4\no a\n"
-                                                                   "s 0\nf 1//1 3//1 4//1\ng c\nf 1 2 4\no d\nf 2 3 4\n");
-    const auto without = describe(std::string(kReaderSquare) + "vn 0 0 1\nf 1 2 3\nf 2 3 4\ns 1\nf 1 2 4\n"
-                                                                "s 0\nf 1//1 3//1 4//1\ng c\nf 1 2 4\nf 2 3 4\n");
+    const auto withObjects =
+        describe(std::string(kReaderSquare) + "vn 0 0 1\nf 1 2 3\no a\nf 2 3 4\no b\ns 1\nf 1 2 4\no a\n"
+                                              "s 0\nf 1//1 3//1 4//1\ng c\nf 1 2 4\no d\nf 2 3 4\n");
+    const auto without =
+        describe(std::string(kReaderSquare) + "vn 0 0 1\nf 1 2 3\nf 2 3 4\ns 1\nf 1 2 4\n"
+                                              "s 0\nf 1//1 3//1 4//1\ng c\nf 1 2 4\nf 2 3 4\n");
     EXPECT_EQ(withObjects, without);
     EXPECT_EQ(withObjects.size(), 2u);
 }
@@ -417,15 +437,17 @@ TEST_F(ObjReader, OpacityAndColoursAsOtherProgramsWriteThem)
         bool ours;
         double opacity;
     } cases[] = {
-        {"d 0.25\n", false, 0.25},         {"Tr 0.25\n", false, 0.75}, {"d 1.0000\nTr 0.0000\n", false, 1.0},
+        {"d 0.25\n", false, 0.25},       {"Tr 0.25\n", false, 0.75}, {"d 1.0000\nTr 0.0000\n", false, 1.0},
         {"Tr 0.0\nd 0.5\n", false, 0.5}, {"Tr 0.25\n", true, 0.25},  {"d 0.4\n", true, 0.4},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.entry);
         ftestobj::WriteText(folder.Path("see.mtl"), std::string(c.ours ? kObjWriterMtlHeader : "") +
-                                                        "newmtl glass\nKa 20 20 20\nKd 1.5 0.5 0\n" + c.entry);
-        ftestobj::ReadAlone alone(folder.Path("see.obj"), std::string(kReaderSquare) + "mtllib see.mtl\nusemtl glass\nf 1 2 3\n");
+                                                        "newmtl glass\nKa 20 20 20\nKd 1.5 0.5 0\n" +
+                                                        c.entry);
+        ftestobj::ReadAlone alone(folder.Path("see.obj"),
+                                  std::string(kReaderSquare) + "mtllib see.mtl\nusemtl glass\nf 1 2 3\n");
         ASSERT_TRUE(alone.result.ok);
         YRyxMaterial* glass = ftestobj::FindNode(*alone.scene, "default")->GetMesh()->GM(0, 0);
         EXPECT_NEAR(glass->GetOpacity(), c.opacity, 1e-6);
@@ -435,7 +457,9 @@ TEST_F(ObjReader, OpacityAndColoursAsOtherProgramsWriteThem)
         std::filesystem::create_directory(folder.Path("out"));
         ASSERT_TRUE(ftestobj::WriteObj(alone.manager, *alone.scene, folder.Path("out/see.obj")).ok);
         const std::string mtl = ftestobj::ReadText(folder.Path("out/see.mtl"));
-        EXPECT_NE(mtl.find("Ka 20.000000 20.000000 20.000000\nKd 1.500000 0.500000 0.000000\n"), std::string::npos) << mtl;
+        EXPECT_NE(mtl.find("Ka 20.000000 20.000000 20.000000\nKd 1.500000 0.500000 0.000000\n"),
+                  std::string::npos)
+            << mtl;
         char opacity[32];
         std::snprintf(opacity, sizeof opacity, "\nd %.6f\n", c.opacity);
         EXPECT_NE(mtl.find(opacity), std::string::npos) << mtl;
@@ -491,8 +515,8 @@ TEST_F(ObjReader, MissingLibrariesAreNotedAndTheirMaterialsKeepDefaults)
     const ftestobj::ReadResult result =
         Read(std::string(kReaderSquare) + "mtllib absent.mtl found.mtl\nusemtl red\nf 1 2 3\n", {{"found.mtl", "newmtl red\nKd 1 0 0\n"}});
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(result.message, "Unable to load material library: Cannot open file \"" + folder.Path("absent.mtl") +
-                                  "\" for reading (No such file or directory).\n")
+    EXPECT_EQ(result.message, "Unable to load material library: Cannot open file \"" +
+                                  folder.Path("absent.mtl") + "\" for reading (No such file or directory).\n")
         << "not every library opened";
     EXPECT_NEAR(Mesh("default")->GM(0, 0)->GetDiffuse().mGreen, 0.0, 1e-6) << "the library that opened is read";
 
@@ -513,8 +537,9 @@ TEST_F(ObjReader, ALibraryIsAPlainFileBesideTheObjFileFirst)
     ASSERT_EQ(mkfifo(folder.Path("pipe.mtl").c_str(), 0600), 0);
     const ftestobj::ReadResult result = Read(std::string(kReaderSquare) + "mtllib pipe.mtl\nusemtl red\nf 1 2 3\n");
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(result.message, "Unable to load material library: Cannot open file \"" + folder.Path("pipe.mtl") +
-                                  "\" for reading (not a regular file).\nUnable to read material \"red\" in .mtl file\n");
+    EXPECT_EQ(result.message,
+              "Unable to load material library: Cannot open file \"" + folder.Path("pipe.mtl") +
+                  "\" for reading (not a regular file).\nUnable to read material \"red\" in .mtl file\n");
 }
 
 TEST_F(ObjReader, TextureCoordinatesNeedATexturedMaterial)
@@ -620,7 +645,8 @@ TEST_F(ObjReader, StatementsThatCannotBeReadFailWithTheirLine)
         {"# one\n\n\nvn 0 1\n", "(line 4 of FILE): a normal (vn) needs three numbers"},
         {"v 1 2 3\r\nvt\r\n", "(line 2 of FILE): a texture vertex (vt) needs a number"},
         {"vp x\n", "(line 1 of FILE): a parameter vertex (vp) needs a number"},
-        {"v 1 2 \\\n3\nv 0 0 0\nsurf 0 1 0 1 1\n", "(line 4 of FILE): a surface (surf) comes before any curve type (cstype)"},
+        {"v 1 2 \\\n3\nv 0 0 0\nsurf 0 1 0 1 1\n",
+         "(line 4 of FILE): a surface (surf) comes before any curve type (cstype)"},
     };
     for (const auto& c : cases)
     {
@@ -643,8 +669,9 @@ TEST_F(ObjReader, StatementsThatCannotBeReadFailWithTheirLine)
 TEST_F(ObjReader, AFailedReadLeavesTheSceneAsItWas)
 {
     Root()->AddChild(manager.CreateYRyxNode("Mine"));
-    const std::string surface = std::string(kReaderSquare) + "cstype rat bspline\ndeg 1 1\n"
-                                                            "surf 0 1 0 1 1 2 4 3\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n";
+    const std::string surface = std::string(kReaderSquare) +
+                                "cstype rat bspline\ndeg 1 1\n"
+                                "surf 0 1 0 1 1 2 4 3\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n";
     for (const std::string& tail : {std::string("f 1 2 3\nv 1 2\n"), std::string("f 1 2 3\nf 1 2 0\n")})
     {
         SCOPED_TRACE(tail);
@@ -680,8 +707,10 @@ TEST_F(ObjReader, OptionsAndOpeningAreChecked)
     // What cannot be opened is named with the system's reason.
     std::filesystem::create_directory(folder.Path("folder.obj"));
     ftestobj::WriteText(folder.Path("plain"), "");
-    for (const auto& [name, reason] : {std::pair<std::string, std::string>{"absent.obj", "No such file or directory"},
-                                       {"folder.obj", "Is a directory"}, {"plain/under.obj", "Not a directory"}})
+    for (const auto& [name, reason] :
+         {std::pair<std::string, std::string>{"absent.obj", "No such file or directory"},
+          {"folder.obj", "Is a directory"},
+          {"plain/under.obj", "Not a directory"}})
     {
         EXPECT_FALSE(reader.FileOpen(folder.Path(name).c_str()));
         EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileNotOpened);
@@ -732,9 +761,11 @@ TEST_F(ObjReader, TheImporterReadsThroughItsRow)
     ftestobj::WriteText(folder.Path("letter.obj"), "Dear Sir,\n");
     for (const auto& [name, id, text] :
          {std::tuple<std::string, int, std::string>{"folder.obj", YRyxIO::eFileNotOpened,
-                                                     "Cannot open file \"" + folder.Path("folder.obj") + "\" for reading (Is a directory)."},
+                                                    "Cannot open file \"" + folder.Path("folder.obj") +
+                                                        "\" for reading (Is a directory)."},
           {"letter.obj", YRyxIO::eFileCorrupted,
-           "Not an OBJ file: \"" + folder.Path("letter.obj") + "\" holds no vertex (v), face (f) or surface (surf) statement"}})
+           "Not an OBJ file: \"" + folder.Path("letter.obj") +
+               "\" holds no vertex (v), face (f) or surface (surf) statement"}})
     {
         ASSERT_TRUE(importer->Initialize(folder.Path(name).c_str()));
         importer->SetFileFormat(YRyxImporter::eOstalObj);

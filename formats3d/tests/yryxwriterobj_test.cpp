@@ -146,11 +146,11 @@ TEST_F(ObjWriter, MaterialEntriesAndTheirFile)
                         "usemtl red_metal1\nf 10 11 12\n"
                         "g Pine\nv 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 0.000000 1.000000 0.000000\n"
                         "usemtl red_metal2\nf 13 14 15\n");
-    const auto entry = [](const std::string& name, const std::string& map, const char* ka, const char* kd, const char* ks,
-                          const char* ns)
+    const auto entry = [](const std::string& name, const std::string& map, const char* ka, const char* kd,
+                          const char* ks, const char* ns)
     {
-        return "\nnewmtl " + name + "\n" + (map.empty() ? "" : "map_Kd " + map + "\n") + "Ka " + ka + "\nKd " + kd +
-               "\nKs " + ks + "\nillum 2\nNs " + ns + "\nd 1.000000\n";
+        return "\nnewmtl " + name + "\n" + (map.empty() ? "" : "map_Kd " + map + "\n") + "Ka " + ka +
+               "\nKd " + kd + "\nKs " + ks + "\nillum 2\nNs " + ns + "\nd 1.000000\n";
     };
     EXPECT_EQ(ftestobj::ReadText(folder.Path("Out/Scene.mtl")),
               std::string("# \n# Wavefront material file\n# Created with Dorvane RYX\n# \n") +
@@ -363,7 +363,7 @@ TEST_F(ObjWriter, TheMaterialFileTakesTheOutputsName)
         const char* output;
         const char* library;
     } cases[] = {
-        {"plate.txt", "plate.mtl"},     {"plate", "plate.mtl"},         {"plate.mtl", "plate1.mtl"},
+        {"plate.txt", "plate.mtl"},         {"plate", "plate.mtl"},           {"plate.mtl", "plate1.mtl"},
         {"Plate.Obj.bak", "Plate.mtl.bak"}, {"my plate.obj", "my_plate.mtl"}, {"model.objects", "model.mtl"},
     };
     for (const auto& c : cases)
@@ -372,7 +372,8 @@ TEST_F(ObjWriter, TheMaterialFileTakesTheOutputsName)
         ftestobj::Folder own;
         const ftestobj::WriteResult result = ftestobj::WriteObj(manager, *scene, own.Path(c.output));
         ASSERT_TRUE(result.ok) << result.errorText;
-        EXPECT_NE(ftestobj::ReadText(own.Path(c.output)).find(std::string("\nmtllib ") + c.library + "\n\n"), std::string::npos);
+        EXPECT_NE(ftestobj::ReadText(own.Path(c.output)).find(std::string("\nmtllib ") + c.library + "\n\n"),
+                  std::string::npos);
         EXPECT_NE(ftestobj::ReadText(own.Path(c.library)).find("newmtl steel\n"), std::string::npos);
         EXPECT_EQ(own.Count(), 2u);
     }
@@ -395,10 +396,12 @@ TEST_F(ObjWriter, TheMaterialFileOfTheReplacedObjFileIsReplaced)
     exportGrid("grid1.mtl");
     steel->SetDiffuse(YRyxColor(0.0, 0.25, 0.0));
     exportGrid("grid1.mtl");
-    EXPECT_NE(ftestobj::ReadText(folder.Path("grid1.mtl")).find("Kd 0.000000 0.250000 0.000000\n"), std::string::npos)
+    EXPECT_NE(ftestobj::ReadText(folder.Path("grid1.mtl")).find("Kd 0.000000 0.250000 0.000000\n"),
+              std::string::npos)
         << "the materials of the second export";
     EXPECT_EQ(ftestobj::ReadText(folder.Path("grid.mtl")), "newmtl theirs\n");
-    EXPECT_EQ(ftestobj::FileNames(folder.Path()), (std::vector<std::string>{"grid.mtl", "grid.obj", "grid1.mtl"}));
+    EXPECT_EQ(ftestobj::FileNames(folder.Path()),
+              (std::vector<std::string>{"grid.mtl", "grid.obj", "grid1.mtl"}));
 
     // The file it names, rewritten by the user, is theirs now; so is a file of ours that the OBJ
     // file being replaced does not name.
@@ -408,7 +411,8 @@ TEST_F(ObjWriter, TheMaterialFileOfTheReplacedObjFileIsReplaced)
     std::filesystem::rename(folder.Path("grid.obj"), folder.Path("other.obj"));
     exportGrid("grid3.mtl");
     EXPECT_EQ(ftestobj::FileNames(folder.Path()),
-              (std::vector<std::string>{"grid.mtl", "grid.obj", "grid1.mtl", "grid2.mtl", "grid3.mtl", "other.obj"}));
+              (std::vector<std::string>{"grid.mtl", "grid.obj", "grid1.mtl", "grid2.mtl", "grid3.mtl",
+                                        "other.obj"}));
 }
 
 // A failed write leaves the folder as it was: no temporary file, no material file and no texture
@@ -434,7 +438,8 @@ TEST_F(ObjWriter, AFailedWriteRemovesWhatItMade)
     EXPECT_FALSE(writer.Write(*scene, options));
     options->Destroy(0);
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
-    EXPECT_STREQ(writer.GetLastErrorString(), ("Cannot write file \"" + folder.Path("out/board.obj") + "\" (Is a directory).").c_str());
+    EXPECT_STREQ(writer.GetLastErrorString(),
+                 ("Cannot write file \"" + folder.Path("out/board.obj") + "\" (Is a directory).").c_str());
     writer.FileClose();
     EXPECT_EQ(ftestobj::FileNames(folder.Path("out")), (std::vector<std::string>{"board.obj"}));
 
@@ -448,9 +453,11 @@ TEST_F(ObjWriter, AFailedWriteRemovesWhatItMade)
     ASSERT_LT(mtl.size(), 400u);
     ASSERT_GT(obj.size(), 400u);
     std::filesystem::remove(folder.Path("out/oak.png"));
-    const ftestobj::WriteResult result = ftestobj::WriteObjWithinSize(manager, *scene, folder.Path("out/board.obj"), 400);
+    const ftestobj::WriteResult result =
+        ftestobj::WriteObjWithinSize(manager, *scene, folder.Path("out/board.obj"), 400);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.errorText, "Cannot write file \"" + folder.Path("out/board.obj") + "\" (File too large).");
+    EXPECT_EQ(result.errorText,
+              "Cannot write file \"" + folder.Path("out/board.obj") + "\" (File too large).");
     EXPECT_EQ(ftestobj::FileNames(folder.Path("out")), (std::vector<std::string>{"board.mtl", "board.obj"}));
     EXPECT_EQ(ftestobj::ReadText(folder.Path("out/board.obj")), obj);
     EXPECT_EQ(ftestobj::ReadText(folder.Path("out/board.mtl")), mtl);
@@ -464,8 +471,9 @@ TEST_F(ObjWriter, NothingToWriteIsRefused)
     const ftestobj::WriteResult result = ftestobj::WriteObj(manager, *scene, folder.Path("kept.obj"));
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, YRyxWriter::eFileNotCreated);
-    EXPECT_EQ(result.errorText, "Cannot write \"" + folder.Path("kept.obj") +
-                                    "\": the scene holds no mesh, NURBS surface or patch, and an OBJ file holds nothing else");
+    EXPECT_EQ(result.errorText,
+              "Cannot write \"" + folder.Path("kept.obj") +
+                  "\": the scene holds no mesh, NURBS surface or patch, and an OBJ file holds nothing else");
     EXPECT_EQ(ftestobj::ReadText(folder.Path("kept.obj")), "v 0 0 0\n");
     EXPECT_EQ(folder.Count(), 1u);
 }
@@ -502,22 +510,26 @@ TEST_F(ObjWriter, FailuresLeaveTheOldFile)
     std::filesystem::create_directory(folder.Path("taken.obj"));
     ftestobj::WriteText(folder.Path("plain"), "");
     for (const auto& [name, reason] : {std::pair<std::string, std::string>{"taken.obj", "Is a directory"},
-                                       {"plain/under.obj", "Not a directory"}, {"", "No such file or directory"}})
+                                       {"plain/under.obj", "Not a directory"},
+                                       {"", "No such file or directory"}})
     {
         const std::string path = name.empty() ? name : folder.Path(name);
         EXPECT_FALSE(writer.FileCreate(path.c_str()));
         EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
-        EXPECT_EQ(std::string(writer.GetLastErrorString()), "Cannot open file \"" + path + "\" for writing (" + reason + ").");
+        EXPECT_EQ(std::string(writer.GetLastErrorString()),
+                  "Cannot open file \"" + path + "\" for writing (" + reason + ").");
     }
 
     // A file size limit makes the writes fail: error 3, and the file there before stays whole.
     ftestobj::WriteText(folder.Path("kept.obj"), "old content");
-    const ftestobj::WriteResult result = ftestobj::WriteObjWithinSize(manager, *scene, folder.Path("kept.obj"), 200);
+    const ftestobj::WriteResult result =
+        ftestobj::WriteObjWithinSize(manager, *scene, folder.Path("kept.obj"), 200);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, YRyxWriter::eOutOfDiskSpace);
     EXPECT_EQ(ftestobj::ReadText(folder.Path("kept.obj")), "old content");
     // The refused write made no file either.
-    EXPECT_EQ(ftestobj::FileNames(folder.Path()), (std::vector<std::string>{"kept.obj", "plain", "taken.obj"}));
+    EXPECT_EQ(ftestobj::FileNames(folder.Path()),
+              (std::vector<std::string>{"kept.obj", "plain", "taken.obj"}));
 }
 
 } // namespace
