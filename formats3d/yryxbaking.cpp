@@ -308,7 +308,8 @@ bool CopyInPlace(int source, const struct stat& status, const YString& folder, c
 
 } // namespace
 
-bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& message, bool* refused)
+bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& message, bool* refused,
+                     YString* copiedTo)
 {
     if (refused) *refused = false;
     const YString folder = ExtractDirectoryFromFilePath(outputPath);
@@ -357,6 +358,7 @@ bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& m
     }
     const bool copied = CopyInPlace(source, status, folder, destination);
     close(source);
+    if (copied && copiedTo) *copiedTo = destination;
     return copied ? true : writeError();
 }
 

@@ -53,8 +53,10 @@ YRyxXMatrix GetGlobalPosition(YRyxNode* node);
 // moved in place without replacing anything. Failures append one line to message: "Unable to locate
 // texture file" for a source that cannot be read, "... not copied: it does not read as an image"
 // (refused is then set), "Error writing texture file" for the destination (also for a file name that
-// is empty, "." or ".." or holds control characters).
-bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& message, bool* refused = nullptr);
+// is empty, "." or ".." or holds control characters). copiedTo, when given, receives the copy's path
+// when this call made it (a writer whose write fails removes it again).
+bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& message,
+                     bool* refused = nullptr, YString* copiedTo = nullptr);
 
 // The node, then its subtree depth first, each node held while it is worked on; a loop, since a
 // file can hold hierarchies deeper than the call stack.

@@ -2,6 +2,7 @@
 // MTL libraries indexed by material name when they are named, and the scene built at the end.
 #include "formats3d/yryxreaderobj.h"
 
+#include "formats3d/yryxwriterobj.h"
 #include "foundation/yhelpers.h"
 #include "foundation/yname.h"
 #include "geometry/yryxlayer.h"
@@ -16,8 +17,10 @@
 #include "scene/yryxsdkmanager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <numeric>
@@ -34,7 +37,8 @@ namespace
 // White space as the C library's isspace has it in the C locale.
 bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    // '\t', '\n', '\v', '\f' and '\r' follow each other.
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
 std::string LowerKey(std::string_view text)
@@ -46,10 +50,10 @@ std::string LowerKey(std::string_view text)
 }
 
 // A line is a C text: whatever follows a NUL byte is not part of it.
-void CutAtNul(std::string& text)
+std::string_view CutAtNul(std::string_view text)
 {
-    const size_t nul = text.find('\0');
-    if (nul != std::string::npos) text.resize(nul);
+    const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
+    return nul ? text.substr(0, size_t(static_cast<const char*>(nul) - text.data())) : text;
 }
 
 void TrimRight(std::string& text)
@@ -60,13 +64,79 @@ void TrimRight(std::string& text)
     text.resize(end);
 }
 
-void Trim(std::string& text)
+std::string_view Trim(std::string_view text)
 {
-    TrimRight(text);
-    size_t start = 0;
-    while (start < text.size() && IsSpace(text[start]))
-        ++start;
-    text.erase(0, start);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+// Whether a word is the given one: a keyword test that the compiler unrolls.
+template <size_t N> bool IsWord(std::string_view word, const char (&given)[N])
+{
+    return word.size() == N - 1 && std::memcmp(word.data(), given, N - 1) == 0;
+}
+
+bool IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal ([sign] digits [. digits] [e [sign] digits]) of at most 19 digits whose digits
+// make at most 2^53 and whose power of ten is at most 22: both are exact doubles, so one product or
+// quotient, rounded once, is the nearest double, as strtod gives it. False, with nothing read, for
+// any other text.
+bool ScanPlainDouble(const char*& at, const char* end, double& value)
+{
+    const char* s = at;
+    bool negative = false;
+    if (s < end && (*s == '-' || *s == '+')) negative = *s++ == '-';
+    // Digits past the nineteenth wrap the mantissa round; such a number goes the other road.
+    uint64_t mantissa = 0;
+    const char* integer = s;
+    for (; s < end && IsDigit(*s); ++s)
+        mantissa = mantissa * 10 + uint64_t(*s - '0');
+    std::ptrdiff_t digits = s - integer;
+    int exponent = 0;
+    if (s < end && *s == '.')
+    {
+        const char* fraction = ++s;
+        for (; s < end && IsDigit(*s); ++s)
+            mantissa = mantissa * 10 + uint64_t(*s - '0');
+        digits += s - fraction;
+        exponent = s - fraction > 22 ? -23 : -int(s - fraction);
+    }
+    if (digits == 0 || digits > 19) return false;
+    if (s < end && (*s == 'e' || *s == 'E'))
+    {
+        const char* e = s + 1;
+        bool negativeExponent = false;
+        if (e < end && (*e == '-' || *e == '+')) negativeExponent = *e++ == '-';
+        if (e < end && IsDigit(*e))
+        {
+            int power = 0;
+            for (; e < end && IsDigit(*e); ++e)
+                if (power < 1000) power = power * 10 + (*e - '0');
+            exponent += negativeExponent ? -power : power;
+            s = e;
+        }
+    }
+    // "0x" is a hexadecimal number, which strtod's road reads.
+    if ((s < end && (*s == 'x' || *s == 'X')) || mantissa > (uint64_t(1) << 53) || exponent < -22 ||
+        exponent > 22)
+        return false;
+    const double magnitude = exponent < 0 ? double(mantissa) / kExactPowersOfTen[-exponent]
+                                          : double(mantissa) * kExactPowersOfTen[exponent];
+    value = negative ? -magnitude : magnitude;
+    at = s;
+    return true;
 }
 
 // A real as "%lf" reads it (white space first, then strtod's forms), whatever the process locale.
@@ -76,6 +146,11 @@ bool ScanDouble(const char*& at, const char* end, double& value)
     while (s < end && IsSpace(*s))
         ++s;
     if (s == end) return false;
+    if (ScanPlainDouble(s, end, value))
+    {
+        at = s;
+        return true;
+    }
     const char* start = s;
     if (*s == '+')
     {
@@ -94,16 +169,17 @@ bool ScanDouble(const char*& at, const char* end, double& value)
         }
         if (result.ec == std::errc::invalid_argument) return false;
     }
-    // Hexadecimal and out-of-range texts as strtod gives them; the texts here end in a NUL.
-    const char* stop = start;
-    value = detail::TextToDouble(start, &stop);
-    if (stop == start) return false;
-    at = stop;
+    // Hexadecimal and out-of-range texts as strtod gives them, from a copy that ends in a NUL.
+    const std::string copy(start, end);
+    const char* stop = copy.c_str();
+    value = detail::TextToDouble(copy.c_str(), &stop);
+    if (stop == copy.c_str()) return false;
+    at = start + (stop - copy.c_str());
     return true;
 }
 
 // Up to max reals, as sscanf with "%lf" conversions reads them; the count read.
-int ScanDoubles(const std::string& text, double* values, int max)
+int ScanDoubles(std::string_view text, double* values, int max)
 {
     const char* at = text.data();
     const char* end = at + text.size();
@@ -111,6 +187,19 @@ int ScanDoubles(const std::string& text, double* values, int max)
     while (count < max && ScanDouble(at, end, values[count]))
         ++count;
     return count;
+}
+
+// The digits of a decimal integer from s on (at least one), as ScanInteger reads them.
+int64_t ReadDigits(const char*& s, const char* end)
+{
+    // Twelve digits stay below 2^40, where ScanInteger starts to saturate.
+    int64_t v = 0;
+    const char* fast = s + std::min<std::ptrdiff_t>(end - s, 12);
+    for (; s < fast && IsDigit(*s); ++s)
+        v = v * 10 + (*s - '0');
+    for (; s < end && IsDigit(*s); ++s)
+        v = v > (INT64_C(1) << 40) ? v : v * 10 + (*s - '0');
+    return v;
 }
 
 // A decimal integer as "%d" reads it, within [at, end); large values saturate.
@@ -121,10 +210,8 @@ bool ScanInteger(const char*& at, const char* end, int64_t& value)
         ++s;
     bool negative = false;
     if (s < end && (*s == '+' || *s == '-')) negative = *s++ == '-';
-    if (s == end || *s < '0' || *s > '9') return false;
-    int64_t v = 0;
-    for (; s < end && *s >= '0' && *s <= '9'; ++s)
-        v = v > (INT64_C(1) << 40) ? v : v * 10 + (*s - '0');
+    if (s == end || !IsDigit(*s)) return false;
+    const int64_t v = ReadDigits(s, end);
     value = negative ? -v : v;
     at = s;
     return true;
@@ -150,7 +237,7 @@ std::string_view ScanWord(const char*& at, const char* end, size_t max = SIZE_MA
 }
 
 // The words of a text separated by runs of blanks (' ' only).
-template <class Visit> int ForEachToken(const std::string& text, Visit visit)
+template <class Visit> int ForEachToken(std::string_view text, Visit visit)
 {
     const char* at = text.data();
     const char* end = at + text.size();
@@ -169,7 +256,7 @@ template <class Visit> int ForEachToken(const std::string& text, Visit visit)
     return count;
 }
 
-int CountTokens(const std::string& text)
+int CountTokens(std::string_view text)
 {
     return ForEachToken(text, [](const char*, const char*) { return true; });
 }
@@ -206,6 +293,48 @@ bool ParseVertexGroup(const char* begin, const char* end, int64_t references[3],
     if (zero)
         *zero = (read[0] && references[0] == 0) || (read[1] && references[1] == 0) || (read[2] && references[2] == 0);
     return references[0] != 0;
+}
+
+// The corner forms writers use ("1", "-1", "1/2", "1/2/3", "1//3", then a blank or the end of the
+// text), read in one pass to what ParseVertexGroup gives, at moved past the corner; false, for
+// ParseVertexGroup to read it, for any other token.
+bool ParsePlainVertexGroup(const char*& at, const char* end, int64_t references[3], bool& zero)
+{
+    const auto integer = [end](const char*& s, int64_t& value)
+    {
+        const bool negative = s < end && *s == '-';
+        if (negative) ++s;
+        if (s == end || !IsDigit(*s)) return false;
+        const int64_t v = ReadDigits(s, end);
+        value = negative ? -v : v;
+        return true;
+    };
+    const auto more = [end](const char* s) { return s < end && *s != ' '; };
+    const char* s = at;
+    int64_t parts[3] = {0, 0, 0};
+    bool read[3] = {true, false, false};
+    if (!integer(s, parts[0])) return false;
+    if (more(s))
+    {
+        if (*s++ != '/') return false;
+        const bool twice = s < end && *s == '/';
+        if (twice) ++s;
+        const int part = twice ? 2 : 1;
+        if (!integer(s, parts[part])) return false;
+        read[part] = true;
+        if (!twice && more(s))
+        {
+            if (*s++ != '/' || !integer(s, parts[2])) return false;
+            read[2] = true;
+        }
+        if (more(s)) return false;
+    }
+    zero = parts[0] == 0 || (read[1] && parts[1] == 0) || (read[2] && parts[2] == 0);
+    references[0] = parts[0];
+    references[1] = parts[1];
+    references[2] = parts[2];
+    at = s;
+    return true;
 }
 
 // Distinct (vertex, normal, texture vertex) corners of a mesh and the control point each became:
@@ -264,80 +393,146 @@ private:
 
 } // namespace
 
-// Reads a text stream as scanf and fgets would, in big blocks: words of bounded length, the rest of
-// a physical line (ended by LF, CR or CR LF) of any length, and the number of the line a word is on.
+// Reads a text stream line by line, as scanf and fgets would, in big blocks: the keyword (the first
+// word, of at most 20 characters, after white space and empty lines) and the rest of its physical
+// line (ended by LF, CR or CR LF), each up to a NUL byte, the rest trimmed; with joining, a rest
+// ending in a backslash goes on in the next physical line. A line is handed out where it lies in the
+// block and copied only when it is joined.
 class YObjLineReader
 {
 public:
     // The block is not cleared: only what a read fills is looked at.
-    YObjLineReader(FILE* file, size_t blockSize) : m_file(file), m_block(new char[blockSize]), m_blockSize(blockSize) {}
+    YObjLineReader(FILE* file, size_t blockSize) : m_file(file), m_block(blockSize) {}
 
-    // White space skipped (line ends counted), then at most max characters up to the next white
-    // space; false at the end of the stream.
-    bool ReadWord(std::string& word, size_t max)
+    // False at the end of the stream before any keyword. The views hold until the next call.
+    bool Next(std::string_view& keyword, std::string_view& text, bool join)
     {
-        word.clear();
         for (;;)
         {
             if (m_at == m_end && !Fill()) return false;
-            if (!IsSpace(*m_at)) break;
-            Count(*m_at++);
+            if (!IsSpace(m_block[m_at])) break;
+            Count(m_block[m_at++]);
         }
+        m_afterCR = false;
+        m_sawKeyword = true;
         m_wordLine = m_line;
-        while (word.size() < max && (m_at < m_end || Fill()) && !IsSpace(*m_at))
+        const size_t stop = LineEnd();
+        const char* line = m_block.data() + m_at;
+        const size_t length = stop - m_at;
+        size_t word = 0;
+        while (word < length && word < 20 && !IsSpace(line[word]))
+            ++word;
+        keyword = std::string_view(line, word);
+        text = std::string_view(line + word, length - word);
+        if (m_nul < stop)
         {
-            word.push_back(*m_at++);
-            m_afterCR = false;
+            keyword = CutAtNul(keyword);
+            text = CutAtNul(text);
         }
+        text = Trim(text);
+        // Nothing after the keyword, not even a line end: the statement is not read.
+        m_hadRest = word < length || stop < m_end;
+        m_at = stop;
+        SkipLineEnd();
+        if (!join || text.empty() || text.back() != '\\') return true;
+        // Reading on may move the block: the line is copied first.
+        m_keyword.assign(keyword);
+        m_joined.assign(text);
+        std::string next;
+        while (!m_joined.empty() && m_joined.back() == '\\')
+        {
+            m_joined.back() = ' ';
+            if (ReadRest(next)) m_joined += next;
+            TrimRight(m_joined);
+        }
+        keyword = m_keyword;
+        text = m_joined;
         return true;
     }
 
-    // The rest of the physical line with its line end; false when nothing is left.
-    bool ReadRest(std::string& text)
-    {
-        text.clear();
-        for (;;)
-        {
-            if (m_at == m_end && !Fill()) return !text.empty();
-            const char* stop = m_at;
-            while (stop < m_end && *stop != '\n' && *stop != '\r')
-                ++stop;
-            if (stop > m_at)
-            {
-                text.append(m_at, stop);
-                m_afterCR = false;
-            }
-            m_at = stop;
-            if (m_at == m_end) continue;
-            const char end = *m_at++;
-            text.push_back(end);
-            Count(end);
-            if (end == '\r' && (m_at < m_end || Fill()) && *m_at == '\n')
-            {
-                text.push_back(*m_at++);
-                Count('\n');
-            }
-            return true;
-        }
-    }
-
+    // False when the keyword last read ended the stream, with nothing after it.
+    bool HadRest() const { return m_hadRest; }
+    // Whether any keyword was read: false for a stream of white space only.
+    bool SawKeyword() const { return m_sawKeyword; }
     int64_t GetWordLine() const { return m_wordLine; }
-    uint64_t GetOffset() const { return m_blockOffset + uint64_t(m_at - m_begin); }
+    // The offset in the file after the last line read.
+    uint64_t GetOffset() const { return m_blockOffset + m_at; }
     bool Seek(uint64_t offset)
     {
         m_blockOffset = offset;
-        m_begin = m_at = m_end = nullptr;
+        m_at = m_end = m_lf = m_cr = m_nul = 0;
+        m_eof = false;
         return fseeko(m_file, off_t(offset), SEEK_SET) == 0;
     }
 
 private:
+    // Moves what is left from m_at on to the front of the block (grown when that fills it) and reads
+    // more after it; false when nothing more came.
     bool Fill()
     {
-        m_blockOffset += uint64_t(m_end - m_begin);
-        const size_t n = m_file ? std::fread(m_block.get(), 1, m_blockSize, m_file) : 0;
-        m_begin = m_at = m_block.get();
-        m_end = m_begin + n;
+        if (m_eof) return false;
+        if (m_at > 0)
+        {
+            std::memmove(m_block.data(), m_block.data() + m_at, m_end - m_at);
+            m_blockOffset += m_at;
+            m_end -= m_at;
+            m_lf = m_lf > m_at ? m_lf - m_at : 0;
+            m_cr = m_cr > m_at ? m_cr - m_at : 0;
+            m_nul = m_nul > m_at ? m_nul - m_at : 0;
+            m_at = 0;
+        }
+        if (m_end == m_block.size()) m_block.resize(m_block.size() * 2);
+        const size_t n = m_file ? std::fread(m_block.data() + m_end, 1, m_block.size() - m_end, m_file) : 0;
+        m_eof = n == 0;
+        m_end += n;
         return n > 0;
+    }
+    // Where the line from m_at ends (its LF or CR, or the end of the data), once the block holds the
+    // whole line and the byte after a CR. m_lf, m_cr and m_nul keep what was searched: no LF lies
+    // in [m_at, m_lf), no CR in [m_at, m_cr), no NUL in [m_at, m_nul), so a file of one kind of line
+    // end is not searched for the other, nor one without NUL bytes for them, on every line.
+    size_t LineEnd()
+    {
+        for (;;)
+        {
+            m_lf = Find(std::max(m_lf, m_at), '\n');
+            m_cr = Find(std::max(m_cr, m_at), '\r');
+            const size_t stop = std::min(m_lf, m_cr);
+            if ((stop < m_end && (m_block[stop] == '\n' || stop + 1 < m_end || m_eof)) ||
+                (stop == m_end && m_eof))
+            {
+                m_nul = Find(std::max(m_nul, m_at), '\0');
+                return stop;
+            }
+            Fill();
+        }
+    }
+    size_t Find(size_t from, char c) const
+    {
+        if (from >= m_end || m_block[from] == c) return from;
+        const void* found = std::memchr(m_block.data() + from, c, m_end - from);
+        return found ? size_t(static_cast<const char*>(found) - m_block.data()) : m_end;
+    }
+    // Past the line end at m_at, if any (CR LF is one); LineEnd has the byte after a CR in the block.
+    void SkipLineEnd()
+    {
+        if (m_at == m_end) return;
+        const char end = m_block[m_at++];
+        Count(end);
+        if (end == '\r' && m_at < m_end && m_block[m_at] == '\n') Count(m_block[m_at++]);
+    }
+    // The rest of the physical line up to a NUL byte, without its line end; false when nothing, not
+    // even a line end, is left.
+    bool ReadRest(std::string& text)
+    {
+        text.clear();
+        if (m_at == m_end && !Fill()) return false;
+        const size_t stop = LineEnd();
+        if (stop > m_at) m_afterCR = false;
+        text.assign(CutAtNul(std::string_view(m_block.data() + m_at, stop - m_at)));
+        m_at = stop;
+        SkipLineEnd();
+        return true;
     }
     // CR LF is one line end.
     void Count(char c)
@@ -348,19 +543,25 @@ private:
     }
 
     FILE* m_file;
-    std::unique_ptr<char[]> m_block;
-    size_t m_blockSize;
-    const char* m_begin = nullptr;
-    const char* m_at = nullptr;
-    const char* m_end = nullptr;
+    std::vector<char> m_block;
+    size_t m_at = 0;
+    size_t m_end = 0;
+    size_t m_lf = 0;
+    size_t m_cr = 0;
+    size_t m_nul = 0;
+    bool m_eof = false;
     uint64_t m_blockOffset = 0;
     int64_t m_line = 1;
     int64_t m_wordLine = 1;
     bool m_afterCR = false;
+    bool m_hadRest = true;
+    bool m_sawKeyword = false;
+    std::string m_keyword;
+    std::string m_joined;
 };
 
 // An MTL file kept open while the OBJ file is read, with the place after each "newmtl" line (the
-// first of each name).
+// first of each name), and whether this system's writer wrote it.
 struct YRyxReaderObj::Library
 {
     ~Library()
@@ -370,67 +571,67 @@ struct YRyxReaderObj::Library
     FILE* file = nullptr;
     dev_t device = 0;
     ino_t inode = 0;
+    bool ours = false;
     std::unordered_map<std::string, uint64_t> entries;
 };
 
 // ---- helper records
 
-void YObjFace::Reset(int smoothingGroup, int material, bool hasTexture)
+bool YObjMesh::EndFace(size_t first, int smoothingGroup, int material, uint8_t flags)
 {
-    mAllNormals = mAllTextureVertices = true;
-    mHasTexture = hasTexture;
-    mSmoothingGroup = smoothingGroup;
-    mMaterial = material;
-    mVertices.clear();
-    mTextureVertices.clear();
-    mNormals.clear();
+    if (mVertices.size() > size_t(INT_MAX))
+    {
+        DropFace(first);
+        return false;
+    }
+    mFaces.push_back(
+        {uint32_t(first), uint32_t(mVertices.size() - first), uint32_t(smoothingGroup), material, flags});
+    NoteFlags(flags);
+    return true;
 }
 
-int YObjFace::AddVertexGroup(const YIndexGroup& group)
+void YObjMesh::DropFace(size_t first)
 {
-    if (group.mVertex < 0) return 0;
-    if (group.mNormal < 0) mAllNormals = false;
-    if (group.mTextureVertex < 0) mAllTextureVertices = false;
-    mVertices.push_back(group.mVertex);
-    mTextureVertices.push_back(group.mTextureVertex);
-    mNormals.push_back(group.mNormal);
-    return 1;
+    mVertices.Truncate(first);
+    mTextureVertices.Truncate(first);
+    mNormals.Truncate(first);
 }
 
-YIndexGroup YObjFace::GetGroupAt(int index) const
+bool YObjMesh::AppendFaces(const YObjMesh& from, size_t first, size_t count)
 {
-    YIndexGroup group;
-    if (index < 0 || index >= GetCount()) return group;
-    group.mVertex = mVertices[size_t(index)];
-    group.mTextureVertex = mTextureVertices[size_t(index)];
-    group.mNormal = mNormals[size_t(index)];
-    return group;
+    for (size_t f = first; f < first + count && f < from.mFaces.size(); ++f)
+    {
+        const Face& face = from.mFaces[f];
+        if (face.mCount > size_t(INT_MAX) - mVertices.size()) return false;
+        mFaces.push_back(
+            {uint32_t(mVertices.size()), face.mCount, face.mSmoothingGroup, face.mMaterial, face.mFlags});
+        for (size_t c = face.mFirst; c < size_t(face.mFirst) + face.mCount; ++c)
+            AddCorner(from.mVertices[c], from.TextureVertexAt(c), from.NormalAt(c));
+        NoteFlags(face.mFlags);
+    }
+    return true;
 }
 
-bool YObjMesh::AddFace(const YObjFace& face, int smoothingGroup)
+void YObjMesh::NoteFlags(uint8_t flags)
 {
-    const size_t count = face.mVertices.size();
-    if (count > size_t(INT_MAX) - mVertices.size()) return false;
-    const uint8_t flags = uint8_t((face.mAllNormals ? eFaceNormals : 0) |
-                                  (face.mAllTextureVertices ? eFaceTextureVertices : 0) |
-                                  (face.mHasTexture ? eFaceTextured : 0));
-    mFaces.push_back({uint32_t(mVertices.size()), uint32_t(count), uint32_t(smoothingGroup), face.mMaterial, flags});
-    mVertices.insert(mVertices.end(), face.mVertices.begin(), face.mVertices.end());
-    mTextureVertices.insert(mTextureVertices.end(), face.mTextureVertices.begin(), face.mTextureVertices.end());
-    mNormals.insert(mNormals.end(), face.mNormals.begin(), face.mNormals.end());
-    if (!face.mAllNormals) mAllNormals = false;
-    if (!face.mAllTextureVertices) mAllTextureVertices = false;
-    if (face.mHasTexture)
+    if (!(flags & eFaceNormals)) mAllNormals = false;
+    if (!(flags & eFaceTextureVertices)) mAllTextureVertices = false;
+    if (flags & eFaceTextured)
         mSomeTextured = true;
     else
         mAllTextured = false;
-    return true;
 }
 
 std::vector<uint32_t> YObjMesh::BuildOrder() const
 {
     std::vector<uint32_t> order(mFaces.size());
     std::iota(order.begin(), order.end(), 0u);
+    // Mostly one smoothing group, or the groups in order: nothing to sort.
+    size_t unsorted = 1;
+    while (unsorted < mFaces.size() &&
+           mFaces[unsorted - 1].mSmoothingGroup <= mFaces[unsorted].mSmoothingGroup)
+        ++unsorted;
+    if (unsorted >= mFaces.size()) return order;
     std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b)
                      { return mFaces[a].mSmoothingGroup < mFaces[b].mSmoothingGroup; });
     return order;
@@ -476,10 +677,31 @@ YRyxReaderObj::~YRyxReaderObj()
 bool YRyxReaderObj::FileOpen(const char* fileName)
 {
     FileClose();
-    m_file = fileName && *fileName ? std::fopen(fileName, "rb") : nullptr;
+    const char* path = fileName ? fileName : "";
+    // A regular file only: a folder reads as nothing, and opening a pipe would wait for a writer.
+    int error = ENOENT;
+    int fd = *path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0 && *path) error = errno;
+    struct stat status = {};
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))
+    {
+        error = S_ISDIR(status.st_mode) ? EISDIR : 0;
+        close(fd);
+        fd = -1;
+    }
+    if (fd >= 0)
+    {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        m_file = fdopen(fd, "rb");
+        if (!m_file)
+        {
+            error = errno;
+            close(fd);
+        }
+    }
     if (!m_file)
     {
-        m_error.SetLastErrorID(eFileNotOpened);
+        m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(path, false, error));
         return false;
     }
     m_path = fileName;
@@ -502,34 +724,35 @@ YStreamOptions* YRyxReaderObj::GetReadOptions(bool)
 
 bool YRyxReaderObj::Fail(int64_t line)
 {
-    std::string text = "File is corrupted";
-    if (line > 0) text += " (line " + std::to_string(line) + ")";
+    return FailWith(line, nullptr);
+}
+
+bool YRyxReaderObj::FailWith(int64_t line, const char* what)
+{
+    std::string text = "File is corrupted (";
+    if (line > 0) text += "line " + std::to_string(line) + " of ";
+    text += std::string("\"") + m_path.ToChars() + "\")";
+    if (what) text += std::string(": ") + what;
     m_error.SetLastError(eFileCorrupted, text.c_str());
     CloseMtlLibrary();
     DeleteObjMeshes();
+    RemoveMadeNodes();
     return false;
 }
 
-bool YRyxReaderObj::ReadLine(YObjLineReader& in, std::string& keyword, std::string& text, int64_t& line)
+void YRyxReaderObj::RemoveMadeNodes()
 {
-    if (!in.ReadWord(keyword, 20)) return false;
+    for (const YRyxObjectRef<YRyxNode>& made : m_madeNodes)
+        if (YRyxNode* node = made.Get()) m_manager.DestroyYRyxNode(node, true);
+    m_madeNodes.clear();
+}
+
+bool YRyxReaderObj::ReadLine(YObjLineReader& in, std::string_view& keyword, std::string_view& text,
+                             int64_t& line)
+{
+    // A keyword that ends the file, with nothing after it, is not read.
+    if (!in.Next(keyword, text, true) || !in.HadRest()) return false;
     line = in.GetWordLine();
-    CutAtNul(keyword);
-    if (!in.ReadRest(text)) return false;
-    CutAtNul(text);
-    Trim(text);
-    // A line ending in a backslash goes on in the next one.
-    std::string next;
-    while (!text.empty() && text.back() == '\\')
-    {
-        text.back() = ' ';
-        if (in.ReadRest(next))
-        {
-            CutAtNul(next);
-            text += next;
-        }
-        TrimRight(text);
-    }
     return true;
 }
 
@@ -553,40 +776,64 @@ YObjMesh* YRyxReaderObj::CurrentMesh()
         entry = m_groupIndex.emplace(key, int(m_groups.size())).first;
         m_groups.push_back({m_groupName, std::make_unique<YObjMesh>()});
     }
+    m_currentGroup = entry->second;
     m_currentMesh = m_groups[size_t(entry->second)].mesh.get();
     return m_currentMesh;
 }
 
-YRyxReaderObj::EFaceParse YRyxReaderObj::ParseObjFace(YObjFace& face, const std::string& text, int& dropped)
+YRyxReaderObj::EFaceParse YRyxReaderObj::ParseObjFace(YObjMesh& mesh, std::string_view text, int& dropped,
+                                                      uint8_t& flags)
 {
     dropped = 0;
-    if (CountTokens(text) < 3) return eFaceUnusable;
+    flags = YObjMesh::eFaceNormals | YObjMesh::eFaceTextureVertices;
     const size_t textureVertices = m_texturedMaterial ? m_textureVertices.size() : 0;
     EFaceParse result = eFaceRead;
-    ForEachToken(text,
-                 [&](const char* begin, const char* end)
-                 {
-                     int64_t references[3];
-                     bool zero = false;
-                     const bool vertex = ParseVertexGroup(begin, end, references, &zero);
-                     if (zero)
-                     {
-                         result = eFaceZeroIndex;
-                         return false;
-                     }
-                     if (!vertex)
-                     {
-                         result = eFaceUnusable;
-                         return false;
-                     }
-                     YIndexGroup group;
-                     group.mVertex = ConvertIndex(references[0], m_vertices.size());
-                     group.mTextureVertex = ConvertIndex(references[1], textureVertices);
-                     group.mNormal = ConvertIndex(references[2], m_normals.size());
-                     if (!face.AddVertexGroup(group)) ++dropped;
-                     return true;
-                 });
-    return result;
+    int tokens = 0;
+    const char* at = text.data();
+    const char* end = at + text.size();
+    for (;;)
+    {
+        while (at < end && *at == ' ')
+            ++at;
+        if (at == end) break;
+        ++tokens;
+        const char* begin = at;
+        int64_t references[3];
+        bool zero = false;
+        // Past a corner that cannot be used, the tokens are only counted: fewer than three make
+        // the face unusable whatever they hold.
+        if (result != eFaceRead || !ParsePlainVertexGroup(at, end, references, zero))
+        {
+            at = begin;
+            while (at < end && *at != ' ')
+                ++at;
+            if (result != eFaceRead)
+            {
+                if (tokens >= 3) break;
+                continue;
+            }
+            ParseVertexGroup(begin, at, references, &zero);
+        }
+        if (zero || references[0] == 0)
+        {
+            result = zero ? eFaceZeroIndex : eFaceUnusable;
+            if (tokens >= 3) break;
+            continue;
+        }
+        const int vertex = ConvertIndex(references[0], m_vertices.size());
+        const int textureVertex = ConvertIndex(references[1], textureVertices);
+        const int normal = ConvertIndex(references[2], m_normals.size());
+        // A corner that names no vertex is dropped; the face keeps the others.
+        if (vertex < 0)
+        {
+            ++dropped;
+            continue;
+        }
+        if (normal < 0) flags &= uint8_t(~YObjMesh::eFaceNormals);
+        if (textureVertex < 0) flags &= uint8_t(~YObjMesh::eFaceTextureVertices);
+        mesh.AddCorner(vertex, textureVertex, normal);
+    }
+    return tokens < 3 ? eFaceUnusable : result;
 }
 
 void YRyxReaderObj::NoteLeftOut(LeftOut& what, int64_t line)
@@ -609,15 +856,7 @@ void YRyxReaderObj::ReportLeftOut()
     report(m_pointsLeftOut, " point element(s) (p) left out: points are not read");
 }
 
-bool YRyxReaderObj::FailWith(int64_t line, const char* what)
-{
-    Fail(line);
-    const std::string text = std::string(m_error.GetLastErrorString()) + ": " + what;
-    m_error.SetLastError(eFileCorrupted, text.c_str());
-    return false;
-}
-
-bool YRyxReaderObj::ParseObjSurf(YObjSurf& surf, const std::string& text)
+bool YRyxReaderObj::ParseObjSurf(YObjSurf& surf, std::string_view text)
 {
     if (CountTokens(text) < 4) return false;
     double* bounds[4] = {&surf.mS0, &surf.mS1, &surf.mT0, &surf.mT1};
@@ -645,7 +884,7 @@ bool YRyxReaderObj::ParseObjSurf(YObjSurf& surf, const std::string& text)
 
 // ---- material libraries
 
-bool YRyxReaderObj::OpenLibrary(const std::string& text)
+bool YRyxReaderObj::OpenLibrary(std::string_view text)
 {
     std::vector<std::string> names;
     ForEachToken(text,
@@ -654,7 +893,11 @@ bool YRyxReaderObj::OpenLibrary(const std::string& text)
                      names.emplace_back(begin, end);
                      return true;
                  });
-    if (names.empty()) return false;
+    if (names.empty())
+    {
+        m_message += "Unable to load material library: the line names no file\n";
+        return false;
+    }
     const YString folder = ExtractDirectoryFromFilePath(m_path);
     bool all = true;
     for (const std::string& name : names)
@@ -664,15 +907,23 @@ bool YRyxReaderObj::OpenLibrary(const std::string& text)
         if (GetIsRelativePath(name.c_str())) candidates.emplace_back(MakeFullPath(folder, name.c_str()).ToChars());
         candidates.push_back(name);
         bool opened = false;
+        // Why the first place did not open: where the library is looked for first.
+        int firstError = -1;
         for (const std::string& path : candidates)
         {
             // Regular files only: a pipe or device would hold the read up.
             const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            struct stat status;
-            if (fd < 0) continue;
-            if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+            struct stat status = {};
+            const int error = fd < 0 ? errno : 0;
+            if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))
             {
                 close(fd);
+                if (firstError < 0) firstError = S_ISDIR(status.st_mode) ? EISDIR : 0;
+                continue;
+            }
+            if (fd < 0)
+            {
+                if (firstError < 0) firstError = error;
                 continue;
             }
             opened = true;
@@ -687,21 +938,22 @@ bool YRyxReaderObj::OpenLibrary(const std::string& text)
             auto library = std::make_shared<Library>();
             library->device = status.st_dev;
             library->inode = status.st_ino;
+            char head[sizeof kObjWriterMtlHeader - 1];
+            library->ours = pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
+                            std::memcmp(head, kObjWriterMtlHeader, sizeof head) == 0;
             library->file = fdopen(fd, "rb");
             if (!library->file)
             {
+                if (firstError < 0) firstError = errno;
                 close(fd);
                 opened = false;
                 continue;
             }
             YObjLineReader in(library->file, 65536);
-            std::string keyword, rest;
-            while (in.ReadWord(keyword, 20))
+            std::string_view keyword, rest;
+            while (in.Next(keyword, rest, false))
             {
-                const bool hasRest = in.ReadRest(rest);
-                CutAtNul(keyword);
-                if (keyword != "newmtl" || !hasRest) continue;
-                CutAtNul(rest);
+                if (!IsWord(keyword, "newmtl") || !in.HadRest()) continue;
                 const char* at = rest.data();
                 const std::string_view entry = ScanWord(at, at + rest.size());
                 library->entries.try_emplace(std::string(entry), in.GetOffset());
@@ -709,7 +961,11 @@ bool YRyxReaderObj::OpenLibrary(const std::string& text)
             m_libraries.push_back(std::move(library));
             break;
         }
-        if (!opened) all = false;
+        if (opened) continue;
+        all = false;
+        m_message += "Unable to load material library: ";
+        m_message += YFileOpenErrorText(candidates.front().c_str(), false, std::max(firstError, 0));
+        m_message += "\n";
     }
     return all;
 }
@@ -731,46 +987,55 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
         YObjLineReader in(library->file, 65536);
         if (!in.Seek(entry->second)) return false;
         int illumination = 2;
-        std::string keyword, rest;
-        while (in.ReadWord(keyword, 20))
+        // "d" is the opacity and wins over "Tr", the transparency; this system's writer wrote the
+        // opacity as "Tr" before, and its files keep reading so.
+        bool dissolveGiven = false;
+        bool transparencyGiven = false;
+        double transparency = 0.0;
+        std::string_view keyword, rest;
+        while (in.Next(keyword, rest, false))
         {
-            if (!in.ReadRest(rest)) rest.clear();
-            CutAtNul(keyword);
-            CutAtNul(rest);
-            if (keyword == "newmtl") break;
+            if (IsWord(keyword, "newmtl")) break;
             double values[3];
             const char* at = rest.data();
             const char* end = at + rest.size();
-            if (keyword == "Ka" || keyword == "Kd" || keyword == "Ks")
+            if (IsWord(keyword, "Ka") || IsWord(keyword, "Kd") || IsWord(keyword, "Ks"))
             {
                 if (ScanDoubles(rest, values, 3) < 3) continue;
-                const YRyxColor color(values[0], values[1], values[2], 1.0);
-                if (keyword == "Ka")
-                    material->SetAmbient(color);
-                else if (keyword == "Kd")
-                    material->SetDiffuse(color);
-                else
-                    material->SetSpecular(color);
+                // Kept as given, also beyond 1.
+                const char* property = IsWord(keyword, "Ka")   ? "Ambient"
+                                       : IsWord(keyword, "Kd") ? "Diffuse"
+                                                               : "Specular";
+                material->SetDefaultColorValues(property, values[0], values[1], values[2]);
             }
-            else if (keyword == "illum")
+            else if (IsWord(keyword, "illum"))
                 ScanInt(at, end, illumination);
-            else if (keyword == "Ns")
+            else if (IsWord(keyword, "Ns"))
             {
                 if (ScanDouble(at, end, values[0])) material->SetShininess(values[0] * 0.01);
             }
-            else if (keyword == "Tr" || keyword == "d")
+            else if (IsWord(keyword, "d"))
             {
-                if (ScanDouble(at, end, values[0])) material->SetOpacity(values[0]);
+                if (ScanDouble(at, end, values[0]))
+                {
+                    material->SetOpacity(values[0]);
+                    dissolveGiven = true;
+                }
             }
-            else if (keyword == "map_Kd")
+            else if (IsWord(keyword, "Tr"))
             {
-                Trim(rest);
+                if (ScanDouble(at, end, transparency)) transparencyGiven = true;
+            }
+            else if (IsWord(keyword, "map_Kd"))
+            {
                 // A later map replaces the earlier one, which nothing else refers to.
                 if (texture) m_manager.DestroyYRyxTexture(texture);
                 texture = m_manager.CreateYRyxTexture(name.c_str());
-                if (texture) texture->SetFileName(rest.c_str());
+                if (texture) texture->SetFileName(std::string(rest).c_str());
             }
         }
+        if (transparencyGiven && !dissolveGiven)
+            material->SetOpacity(library->ours ? transparency : 1.0 - transparency);
         if (illumination <= 1) material->SetShininess(0.0);
         return true;
     }
@@ -782,7 +1047,7 @@ bool YRyxReaderObj::MaterialEntry::IsGone() const
     return !material.Get() || (textured && !texture.Get());
 }
 
-void YRyxReaderObj::UseMaterial(const std::string& text)
+void YRyxReaderObj::UseMaterial(std::string_view text)
 {
     const char* at = text.data();
     const std::string name(ScanWord(at, at + text.size()));
@@ -844,6 +1109,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
     m_referenceNode = static_cast<YStreamOptionsObj*>(options)->GetOption(1) == 1;
     m_groupName = "default";
     m_currentMesh = nullptr;
+    m_currentGroup = -1;
     m_smoothingGroup = 0;
     m_material = -1;
     m_curveType = YObjSurf::eNoCurveType;
@@ -851,84 +1117,127 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
     m_degreeU = m_degreeV = 0;
     m_surfaceCount = 0;
     m_limitReached = false;
+    m_groupSeen = false;
+    m_objectsNamed = false;
+    m_objectRuns.clear();
     m_facesLeftOut = m_facesCut = m_linesLeftOut = m_pointsLeftOut = LeftOut();
+    m_madeNodes.clear();
+    const unsigned messageLength = m_message.GetLen();
 
     YObjLineReader in(m_file, size_t(1) << 20);
-    std::string keyword, text;
+    std::string_view keyword, text;
     int64_t line = 0;
-    YObjFace face;
+    // Whether a statement of the format's data (vertices, elements, free-form blocks) was met.
+    bool data = false;
     while (ReadLine(in, keyword, text, line))
     {
         const char* at = text.data();
         const char* end = at + text.size();
-        if (keyword[0] == '#')
+        if (!keyword.empty() && keyword[0] == '#')
             continue;
-        else if (keyword == "v")
+        else if (IsWord(keyword, "v"))
         {
             double v[4] = {0.0, 0.0, 0.0, 1.0};
-            if (ScanDoubles(text, v, 4) < 3 || m_vertices.size() >= size_t(INT_MAX)) return Fail(line);
-            m_vertices.emplace_back(v[0], v[1], v[2], v[3]);
+            if (ScanDoubles(text, v, 4) < 3) return FailWith(line, "a vertex (v) needs three numbers");
+            if (m_vertices.size() >= size_t(INT_MAX)) return FailWith(line, "more than 2^31 - 1 vertices");
+            m_vertices.push_back(YRyxVector4(v[0], v[1], v[2], v[3]));
+            data = true;
         }
-        else if (keyword == "vt")
+        else if (IsWord(keyword, "vt"))
         {
             double v[3] = {0.0, 0.0, 0.0};
-            if (ScanDoubles(text, v, 3) < 1 || m_textureVertices.size() >= size_t(INT_MAX)) return Fail(line);
-            m_textureVertices.emplace_back(v[0], v[1]);
+            if (ScanDoubles(text, v, 3) < 1) return FailWith(line, "a texture vertex (vt) needs a number");
+            if (m_textureVertices.size() >= size_t(INT_MAX))
+                return FailWith(line, "more than 2^31 - 1 texture vertices");
+            m_textureVertices.push_back(YRyxVector2(v[0], v[1]));
+            data = true;
         }
-        else if (keyword == "vn")
+        else if (IsWord(keyword, "vn"))
         {
             double v[3];
-            if (ScanDoubles(text, v, 3) < 3 || m_normals.size() >= size_t(INT_MAX) / 2) return Fail(line);
-            m_normals.emplace_back(v[0], v[1], v[2], 0.0);
+            if (ScanDoubles(text, v, 3) < 3) return FailWith(line, "a normal (vn) needs three numbers");
+            if (m_normals.size() >= size_t(INT_MAX) / 2) return FailWith(line, "more than 2^30 - 1 normals");
+            m_normals.push_back({v[0], v[1], v[2]});
+            data = true;
         }
-        else if (keyword == "vp")
+        else if (IsWord(keyword, "vp"))
         {
             double v[3] = {0.0, 0.0, 1.0};
-            if (ScanDoubles(text, v, 3) < 1) return Fail(line);
+            if (ScanDoubles(text, v, 3) < 1) return FailWith(line, "a parameter vertex (vp) needs a number");
             m_parameterVertices.emplace_back(v[0], v[1], v[2], 0.0);
+            data = true;
         }
-        else if (keyword == "f")
+        else if (IsWord(keyword, "f"))
         {
+            data = true;
             YObjMesh* mesh = CurrentMesh();
             if (!mesh) return FailLimit(line);
-            face.Reset(m_smoothingGroup, m_material, m_material >= 0 && m_materials[size_t(m_material)].texture.Get());
+            const size_t first = mesh->GetCornerCount();
             int dropped = 0;
-            const EFaceParse parsed = ParseObjFace(face, text, dropped);
+            uint8_t flags = 0;
+            const EFaceParse parsed = ParseObjFace(*mesh, text, dropped, flags);
             if (parsed == eFaceZeroIndex) return FailWith(line, "a face refers to index 0, and OBJ indices count from 1");
+            if (m_material >= 0 && m_materials[size_t(m_material)].texture.Get())
+                flags |= YObjMesh::eFaceTextured;
             // A face left with fewer than three corners is left out.
-            if (parsed == eFaceUnusable || face.GetCount() < 3)
+            if (parsed == eFaceUnusable || mesh->GetCornerCount() - first < 3)
+            {
+                mesh->DropFace(first);
                 NoteLeftOut(m_facesLeftOut, line);
-            else if (!mesh->AddFace(face, m_smoothingGroup))
-                return Fail(line);
-            else if (dropped > 0)
-                NoteLeftOut(m_facesCut, line);
+            }
+            else if (!mesh->EndFace(first, m_smoothingGroup, m_material, flags))
+                return FailWith(line, "more than 2^31 - 1 face corners in one group");
+            else
+            {
+                if (dropped > 0) NoteLeftOut(m_facesCut, line);
+                if (m_objectsNamed && !m_groupSeen) NoteObjectRun();
+            }
         }
-        else if (keyword == "l")
-            NoteLeftOut(m_linesLeftOut, line);
-        else if (keyword == "p")
-            NoteLeftOut(m_pointsLeftOut, line);
-        else if (keyword == "g")
+        else if (IsWord(keyword, "l"))
         {
-            m_groupName = text.empty() ? std::string("default") : text;
-            const size_t blank = m_groupName.find(' ');
-            if (blank != std::string::npos) m_groupName[blank] = '_';
+            data = true;
+            NoteLeftOut(m_linesLeftOut, line);
+        }
+        else if (IsWord(keyword, "p"))
+        {
+            data = true;
+            NoteLeftOut(m_pointsLeftOut, line);
+        }
+        else if (IsWord(keyword, "g"))
+        {
+            // Groups name the nodes once the file has one: what objects took so far goes back to
+            // the default group.
+            if (!m_groupSeen && m_objectsNamed && !FoldObjects())
+                return FailWith(line, "more than 2^31 - 1 face corners in one group");
+            m_groupSeen = true;
+            m_groupName = GroupName(text);
             m_currentMesh = nullptr;
         }
-        else if (keyword == "s")
+        else if (IsWord(keyword, "o"))
+        {
+            // Objects name the nodes of a file without groups.
+            if (m_groupSeen) continue;
+            if (!m_objectsNamed && m_currentGroup >= 0)
+                m_objectRuns.push_back({m_currentGroup, uint32_t(m_groups[0].mesh->GetCount())});
+            m_objectsNamed = true;
+            m_groupName = GroupName(text);
+            m_currentMesh = nullptr;
+        }
+        else if (IsWord(keyword, "s"))
         {
             const char* word = at;
             if (!ScanInt(at, end, m_smoothingGroup) && ScanWord(word, end) == "off") m_smoothingGroup = 0;
         }
-        else if (keyword == "mg" || keyword == "o" || keyword == "bmat" || keyword == "step")
+        else if (IsWord(keyword, "mg") || IsWord(keyword, "bmat") || IsWord(keyword, "step"))
             continue;
-        else if (keyword == "usemtl")
+        else if (IsWord(keyword, "usemtl"))
             UseMaterial(text);
-        else if (keyword == "mtllib")
+        else if (IsWord(keyword, "mtllib"))
         {
             m_libraryNamed = true;
-            if (!OpenLibrary(text)) m_message += "Unable to load material library\n";
+            OpenLibrary(text);
         }
-        else if (keyword == "cstype")
+        else if (IsWord(keyword, "cstype"))
         {
             std::string_view type = ScanWord(at, end, 20);
             m_rational = type == "rat";
@@ -937,31 +1246,78 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
             for (int i = 0; i < 5; ++i)
                 if (type == kTypes[i]) m_curveType = YObjSurf::ECurveType(i + 1);
         }
-        else if (keyword == "deg")
+        else if (IsWord(keyword, "deg"))
         {
             if (ScanInt(at, end, m_degreeU)) ScanInt(at, end, m_degreeV);
         }
-        else if (keyword == "curv" || keyword == "curv2")
+        else if (IsWord(keyword, "curv") || IsWord(keyword, "curv2"))
         {
-            while (ReadLine(in, keyword, text, line) && keyword != "end")
+            data = true;
+            while (ReadLine(in, keyword, text, line) && !IsWord(keyword, "end"))
                 continue;
         }
-        else if (keyword == "surf")
+        else if (IsWord(keyword, "surf"))
         {
-            if (m_curveType == YObjSurf::eNoCurveType) return Fail(line);
+            data = true;
+            if (m_curveType == YObjSurf::eNoCurveType)
+                return FailWith(line, "a surface (surf) comes before any curve type (cstype)");
             bool cutShort = false;
             if (!ReadSurface(in, scene, text, cutShort)) return m_limitReached ? FailLimit(line) : Fail(line);
         }
         else
         {
             m_message += "Object not supported : ";
-            m_message += keyword.c_str();
+            m_message += std::string(keyword).c_str();
             m_message += "\n";
         }
     }
     CloseMtlLibrary();
+    if (!data)
+    {
+        // A file of another kind: what it holds says nothing about OBJ statements.
+        m_message = m_message.Left(messageLength);
+        std::string text = "Not an OBJ file: \"" + std::string(m_path.ToChars()) + "\" ";
+        text += in.SawKeyword() ? "holds no vertex (v), face (f) or surface (surf) statement" : "is empty";
+        m_error.SetLastError(eFileCorrupted, text.c_str());
+        DeleteObjMeshes();
+        return false;
+    }
     ReportLeftOut();
     return LoadScene(scene);
+}
+
+std::string YRyxReaderObj::GroupName(std::string_view text)
+{
+    // Only the first blank of a name is replaced.
+    std::string name = text.empty() ? std::string("default") : std::string(text);
+    const size_t blank = name.find(' ');
+    if (blank != std::string::npos) name[blank] = '_';
+    return name;
+}
+
+void YRyxReaderObj::NoteObjectRun()
+{
+    if (m_objectRuns.empty() || m_objectRuns.back().first != m_currentGroup)
+        m_objectRuns.push_back({m_currentGroup, 0});
+    ++m_objectRuns.back().second;
+}
+
+bool YRyxReaderObj::FoldObjects()
+{
+    // The faces in the order they were read: the runs give how many came from each object in turn.
+    auto folded = std::make_unique<YObjMesh>();
+    std::vector<size_t> next(m_groups.size(), 0);
+    for (const auto& [group, count] : m_objectRuns)
+    {
+        if (!folded->AppendFaces(*m_groups[size_t(group)].mesh, next[size_t(group)], count)) return false;
+        next[size_t(group)] += count;
+    }
+    m_objectRuns.clear();
+    DeleteObjMeshes();
+    if (folded->GetCount() == 0) return true;
+    m_groupIndex.emplace("default", 0);
+    m_groups.push_back({"default", std::move(folded)});
+    return true;
 }
 
 bool YRyxReaderObj::FailLimit(int64_t line)
@@ -973,7 +1329,7 @@ bool YRyxReaderObj::FailLimit(int64_t line)
     return false;
 }
 
-bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, const std::string& text, bool& cutShort)
+bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, std::string_view text, bool& cutShort)
 {
     YObjSurf surf;
     surf.mCurveType = m_curveType;
@@ -986,17 +1342,17 @@ bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, const std:
         surf.mTexture = m_materials[size_t(m_material)].texture.Get();
     }
     ParseObjSurf(surf, text);
-    std::string keyword, line;
+    std::string_view keyword, line;
     int64_t number = 0;
     cutShort = true;
     while (ReadLine(in, keyword, line, number))
     {
-        if (keyword == "end")
+        if (IsWord(keyword, "end"))
         {
             cutShort = false;
             break;
         }
-        if (keyword == "parm") surf.ReadParm(line.c_str());
+        if (IsWord(keyword, "parm")) surf.ReadParm(std::string(line).c_str());
     }
     // A block the end of the file cuts short is left out.
     YRyxNurb* nurb = cutShort ? nullptr : CreateRyxGeometryFromObjSurf(surf);
@@ -1020,7 +1376,14 @@ bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, const std:
     }
     node->SetNodeAttribute(nurb);
     root->AddChild(node);
+    m_madeNodes.emplace_back(node);
     return true;
+}
+
+YRyxVector4 YRyxReaderObj::Normal(int index) const
+{
+    const std::array<double, 3>& normal = m_normals[size_t(index)];
+    return YRyxVector4(normal[0], normal[1], normal[2], 0.0);
 }
 
 int YRyxReaderObj::SwapArrayIndex(int index, int uCount, int vCount)
@@ -1083,8 +1446,10 @@ bool YRyxReaderObj::FillNormals(YObjMesh& mesh)
     const std::vector<uint32_t> order = mesh.BuildOrder();
     const auto flat = [&](const YObjMesh::Face& face)
     {
-        const int* v = &mesh.mVertices[face.mFirst];
-        return ComputeDefaultNormal(m_vertices[size_t(v[0])], m_vertices[size_t(v[1])], m_vertices[size_t(v[2])]);
+        const size_t first = face.mFirst;
+        return ComputeDefaultNormal(m_vertices[size_t(mesh.mVertices[first])],
+                                    m_vertices[size_t(mesh.mVertices[first + 1])],
+                                    m_vertices[size_t(mesh.mVertices[first + 2])]);
     };
     struct Sum
     {
@@ -1110,8 +1475,10 @@ bool YRyxReaderObj::FillNormals(YObjMesh& mesh)
                 YObjMesh::Face& face = mesh.mFaces[order[k]];
                 if (face.mFlags & YObjMesh::eFaceNormals) continue;
                 if (m_normals.size() >= size_t(INT_MAX)) return false;
-                m_normals.push_back(flat(face));
-                std::fill_n(mesh.mNormals.begin() + face.mFirst, face.mCount, int(m_normals.size() - 1));
+                const YRyxVector4 normal = flat(face);
+                m_normals.push_back({normal[0], normal[1], normal[2]});
+                for (uint32_t c = face.mFirst; c < face.mFirst + face.mCount; ++c)
+                    mesh.SetNormalAt(c, int(m_normals.size() - 1));
                 face.mFlags |= YObjMesh::eFaceNormals;
             }
         }
@@ -1135,8 +1502,8 @@ bool YRyxReaderObj::FillNormals(YObjMesh& mesh)
                         touched.push_back(mesh.mVertices[c]);
                     }
                     Sum& sum = sums[size_t(slot)];
-                    if (mesh.mNormals[c] >= 0)
-                        sum.normal += m_normals[size_t(mesh.mNormals[c])];
+                    if (mesh.NormalAt(c) >= 0)
+                        sum.normal += Normal(mesh.NormalAt(c));
                     else
                     {
                         sum.normal += own;
@@ -1150,14 +1517,15 @@ bool YRyxReaderObj::FillNormals(YObjMesh& mesh)
                 if (m_normals.size() >= size_t(INT_MAX)) return false;
                 sum.normal.Normalize();
                 sum.normal[3] = 0.0;
-                m_normals.push_back(sum.normal);
+                m_normals.push_back({sum.normal[0], sum.normal[1], sum.normal[2]});
                 sum.index = int(m_normals.size() - 1);
             }
             for (size_t k = start; k < stop; ++k)
             {
                 YObjMesh::Face& face = mesh.mFaces[order[k]];
                 for (uint32_t c = face.mFirst; c < face.mFirst + face.mCount; ++c)
-                    if (mesh.mNormals[c] < 0) mesh.mNormals[c] = sums[size_t(slots[size_t(mesh.mVertices[c])])].index;
+                    if (mesh.NormalAt(c) < 0)
+                        mesh.SetNormalAt(c, sums[size_t(slots[size_t(mesh.mVertices[c])])].index);
                 face.mFlags |= YObjMesh::eFaceNormals;
             }
             for (int vertex : touched)
@@ -1189,6 +1557,9 @@ YRyxMesh* YRyxReaderObj::CreateRyxMeshFromObjMesh(YObjMesh& objMesh)
     std::vector<int> corners(objMesh.mVertices.size());
     std::vector<int> pointVertex, pointNormal, pointUV;
     std::vector<int> uvTextureVertex;
+    // At most one control point per corner: the memory not used is never touched.
+    for (std::vector<int>* list : {&pointVertex, &pointNormal, &pointUV, &uvTextureVertex})
+        list->reserve(objMesh.mVertices.size());
     size_t position = 0;
     for (uint32_t f : order)
     {
@@ -1196,8 +1567,8 @@ YRyxMesh* YRyxReaderObj::CreateRyxMeshFromObjMesh(YObjMesh& objMesh)
         for (uint32_t c = face.mFirst; c < face.mFirst + face.mCount; ++c)
         {
             const int vertex = objMesh.mVertices[c];
-            const int normal = objMesh.mNormals[c];
-            const int textureVertex = objMesh.mTextureVertices[c];
+            const int normal = objMesh.NormalAt(c);
+            const int textureVertex = objMesh.TextureVertexAt(c);
             const int next = int(pointVertex.size());
             const int point = table.FindOrAdd(vertex, normal, textureVertex, next);
             if (point == next)
@@ -1222,7 +1593,7 @@ YRyxMesh* YRyxReaderObj::CreateRyxMeshFromObjMesh(YObjMesh& objMesh)
     {
         points[i] = m_vertices[size_t(pointVertex[size_t(i)])];
         const int normal = pointNormal[size_t(i)];
-        normals[i] = normal >= 0 ? m_normals[size_t(normal)] : YRyxVector4();
+        normals[i] = normal >= 0 ? Normal(normal) : YRyxVector4();
     }
     YRyxLayerElementUV* uvs = nullptr;
     if (!uvTextureVertex.empty())
@@ -1276,11 +1647,21 @@ YRyxMesh* YRyxReaderObj::CreateRyxMeshFromObjMesh(YObjMesh& objMesh)
         return known->second;
     };
     position = 0;
+    // Faces come in runs of one material: the last one's indices are kept.
+    int lastEntry = -1;
+    uint8_t lastFlags = 0;
+    int material = 0;
+    int texture = -1;
     for (uint32_t f : order)
     {
         const YObjMesh::Face& face = objMesh.mFaces[f];
-        const int material = m_libraryNamed ? indexOfMaterial(face.mMaterial) : 0;
-        const int texture = objMesh.mSomeTextured ? indexOfTexture(face) : -1;
+        if (face.mMaterial < 0 || face.mMaterial != lastEntry || face.mFlags != lastFlags)
+        {
+            material = m_libraryNamed ? indexOfMaterial(face.mMaterial) : 0;
+            texture = objMesh.mSomeTextured ? indexOfTexture(face) : -1;
+            lastEntry = face.mMaterial;
+            lastFlags = face.mFlags;
+        }
         mesh->BeginPolygon(material, texture, -1);
         for (uint32_t c = 0; c < face.mCount; ++c)
             mesh->AddPolygon(corners[position++]);
@@ -1306,6 +1687,7 @@ bool YRyxReaderObj::LoadScene(YRyxScene& scene)
         YRyxNode* reference = m_manager.CreateYRyxNode(ExtractFileName(m_path, false) + "_root");
         if (!reference) return Fail(0);
         parent->AddChild(reference);
+        m_madeNodes.emplace_back(reference);
         parent = reference;
     }
     // Groups in the order of their names, without regard to case.
@@ -1334,8 +1716,10 @@ bool YRyxReaderObj::LoadScene(YRyxScene& scene)
         node->SetNodeAttribute(mesh);
         if (m_texturedMaterial) node->SetShadingMode(YRyxNode::eShadingLitTextured);
         parent->AddChild(node);
+        m_madeNodes.emplace_back(node);
     }
     DeleteObjMeshes();
+    m_madeNodes.clear();
     return true;
 }
 
@@ -1344,6 +1728,7 @@ void YRyxReaderObj::DeleteObjMeshes()
     m_groups.clear();
     m_groupIndex.clear();
     m_currentMesh = nullptr;
+    m_currentGroup = -1;
 }
 
 } // namespace ryxsdk_600

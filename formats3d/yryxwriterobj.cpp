@@ -13,8 +13,10 @@
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,37 +82,40 @@ YRyxWriterObj::YRyxWriterObj(YRyxSdkManager& manager) : YRyxWriter(manager) {}
 
 YRyxWriterObj::~YRyxWriterObj()
 {
-    YRyxWriterObj::FileClose();
-    DestroyObjMaterials();
+    Discard();
 }
 
 bool YRyxWriterObj::FileCreate(const char* fileName)
 {
     FileClose();
+    const char* path = fileName ? fileName : "";
+    int error = *path ? 0 : ENOENT;
     struct stat status;
-    if (fileName && *fileName) YEnsureDirectoryExistance(fileName);
-    if (!fileName || !*fileName || (stat(fileName, &status) == 0 && S_ISDIR(status.st_mode)) ||
-        !m_obj.Open(fileName, fileName))
+    if (error == 0 && stat(path, &status) == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
+    if (error == 0)
     {
-        m_error.SetLastErrorID(eFileNotOpened);
+        YEnsureDirectoryExistance(path);
+        errno = 0;
+        if (!m_obj.Open(path, path)) error = errno != 0 ? errno : EIO;
+    }
+    if (error != 0)
+    {
+        m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(path, true, error));
         return false;
     }
     m_path = fileName;
     m_objText.clear();
+    m_writeError = 0;
     return true;
 }
 
 bool YRyxWriterObj::FileClose()
 {
-    bool ok = true;
-    if (IsFileOpen())
-    {
-        Flush(true);
-        ok = m_obj.Commit();
-    }
+    // Closed without a write: the file there before stays as it was.
+    if (IsFileOpen()) m_obj.Abandon();
     m_objText.clear();
     m_path = "";
-    return ok;
+    return true;
 }
 
 bool YRyxWriterObj::IsFileOpen()
@@ -123,18 +128,37 @@ YStreamOptions* YRyxWriterObj::GetWriteOptions()
     return YStreamOptionsObjCreate();
 }
 
+void YRyxWriterObj::NoteWriteError(const std::string& path)
+{
+    if (m_writeError != 0) return;
+    m_writeError = errno != 0 ? errno : EIO;
+    m_writeErrorPath = path;
+}
+
 void YRyxWriterObj::Flush(bool all)
 {
     if (all || m_objText.size() >= kFlushSize)
     {
-        if (!m_objText.empty()) m_obj.Write(m_objText.data(), m_objText.size());
+        errno = 0;
+        if (!m_objText.empty() && !m_obj.Write(m_objText.data(), m_objText.size()))
+            NoteWriteError(m_path.ToChars());
         m_objText.clear();
     }
     if (all || m_mtlText.size() >= kFlushSize)
     {
-        if (m_mtlOpen && !m_mtlText.empty()) m_mtl.Write(m_mtlText.data(), m_mtlText.size());
+        errno = 0;
+        if (m_mtlOpen && !m_mtlText.empty() && !m_mtl.Write(m_mtlText.data(), m_mtlText.size()))
+            NoteWriteError(m_mtlPath);
         m_mtlText.clear();
     }
+}
+
+bool YRyxWriterObj::Refuse(const char* why)
+{
+    const std::string text = "Cannot write \"" + std::string(m_path.ToChars()) + "\": " + why;
+    Discard();
+    m_error.SetLastError(eFileNotCreated, text.c_str());
+    return false;
 }
 
 bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
@@ -153,12 +177,12 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
     m_forceTriangulation = objOptions->GetOption(2) == 1;
     m_evaluateDeformations = objOptions->GetOption(3) == 1;
     m_sceneHasMaterials = false;
+    m_geometryNodes = 0;
     YRyxNode* root = scene.GetRootNode();
-    if (!InitNodes(root))
-    {
-        m_obj.Abandon();
-        return false;
-    }
+    if (!InitNodes(root)) return Refuse("the scene has no root node");
+    // Writing nothing in place of the user's file is no export.
+    if (m_geometryNodes == 0)
+        return Refuse("the scene holds no mesh, NURBS surface or patch, and an OBJ file holds nothing else");
 
     m_objText += "# \n# Wavefront OBJ file\n# Created with Dorvane RYX\n# \n";
     if (m_sceneHasMaterials)
@@ -166,7 +190,7 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
         if (InitMtlLib())
         {
             m_objText += "mtllib ";
-            m_objText += m_mtlName.ToChars();
+            m_objText += LineName(m_mtlName.ToChars());
             m_objText += "\n\n";
         }
         YName name("default");
@@ -176,16 +200,81 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
     WalkNodes(root, [this](YRyxNode* node) { WriteNode(node); });
     if (m_defaultMaterial) m_manager.DestroyYRyxMaterial(m_defaultMaterial);
     m_defaultMaterial = nullptr;
+    return Commit();
+}
 
-    const bool materials = DestroyObjMaterials();
+bool YRyxWriterObj::Commit()
+{
+    m_materials.clear();
     Flush(true);
-    if (!materials || !m_obj.Commit())
+    bool ok = m_writeError == 0 && m_obj.IsOK() && (!m_mtlOpen || m_mtl.IsOK());
+    // The material file goes in place first; the one it replaces is kept aside until the OBJ file
+    // is in place too, and put back when that fails.
+    std::string aside;
+    if (ok && m_mtlOpen)
     {
-        m_obj.Abandon();
-        m_error.SetLastErrorID(eOutOfDiskSpace);
-        return false;
+        if (m_mtlReplacing) aside = SetAside(m_mtlPath);
+        errno = 0;
+        ok = m_mtl.Commit();
+        if (!ok) NoteWriteError(m_mtlPath);
+        m_mtlOpen = false;
     }
-    return true;
+    if (ok)
+    {
+        errno = 0;
+        ok = m_obj.Commit();
+        if (!ok) NoteWriteError(m_path.ToChars());
+    }
+    if (!ok && m_writeError == 0) NoteWriteError(m_path.ToChars());
+    if (!ok && !aside.empty() && std::rename(aside.c_str(), m_mtlPath.c_str()) == 0) aside.clear();
+    if (!aside.empty()) unlink(aside.c_str());
+    if (ok)
+    {
+        // What this write made is the user's now.
+        m_mtlClaimed.clear();
+        m_copied.clear();
+    }
+    const int error = m_writeError;
+    const std::string failed = m_writeErrorPath;
+    Discard();
+    if (ok) return true;
+    const std::string text = "Cannot write file \"" + failed + "\" (" + std::strerror(error) + ").";
+    m_error.SetLastError(eOutOfDiskSpace, text.c_str());
+    return false;
+}
+
+std::string YRyxWriterObj::SetAside(const std::string& path)
+{
+    YString aside;
+    const int fd = YCreateUniqueFile((path + ".").c_str(), aside, 0600);
+    if (fd < 0) return std::string();
+    close(fd);
+    if (std::rename(path.c_str(), aside.ToChars()) == 0) return aside.ToChars();
+    unlink(aside.ToChars());
+    return std::string();
+}
+
+void YRyxWriterObj::Discard()
+{
+    if (IsFileOpen()) m_obj.Abandon();
+    if (m_mtlOpen) m_mtl.Abandon();
+    m_mtlOpen = false;
+    // The material file and the texture copies this write made, unless it put them in place for good.
+    if (!m_mtlClaimed.empty()) unlink(m_mtlClaimed.c_str());
+    for (const std::string& copy : m_copied)
+        unlink(copy.c_str());
+    m_mtlClaimed.clear();
+    m_copied.clear();
+    m_mtlReplacing = false;
+    m_mtlPath.clear();
+    m_materials.clear();
+    m_mtlText.clear();
+    m_objText.clear();
+    m_mtlName = "";
+    m_writeError = 0;
+    m_writeErrorPath.clear();
+    if (m_defaultMaterial) m_manager.DestroyYRyxMaterial(m_defaultMaterial);
+    m_defaultMaterial = nullptr;
 }
 
 bool YRyxWriterObj::IsGeometryNode(YRyxNode* node)
@@ -216,66 +305,157 @@ bool YRyxWriterObj::InitNodes(YRyxNode* node)
               [this](YRyxNode* visited)
               {
                   if (!IsGeometryNode(visited)) return;
+                  ++m_geometryNodes;
                   TriangulateGeometry(visited);
                   CheckMaterials(visited);
               });
     return true;
 }
 
+namespace
+{
+
+// The name a material library line gives, when the first statement of the file at path is one,
+// with nothing but comments before it (as this writer writes it); empty otherwise.
+std::string MaterialLibraryNamedBy(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    struct stat status;
+    char head[4096];
+    ssize_t got = -1;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) got = pread(fd, head, sizeof head, 0);
+    close(fd);
+    std::string_view text(head, got > 0 ? size_t(got) : 0);
+    while (!text.empty())
+    {
+        const size_t end = text.find_first_of("\r\n");
+        if (end == std::string_view::npos) break;
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        if (line.substr(0, 7) != "mtllib ") break;
+        line.remove_prefix(7);
+        while (!line.empty() && line.front() == ' ')
+            line.remove_prefix(1);
+        if (line.find_first_of(" \t/\\") != std::string_view::npos) break;
+        return std::string(line);
+    }
+    return std::string();
+}
+
+// Whether the file at path is a plain file (not a link) that this writer made as a material file.
+bool IsOwnMaterialFile(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status;
+    char head[sizeof kObjWriterMtlHeader - 1];
+    const bool own = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                     pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
+                     std::memcmp(head, kObjWriterMtlHeader, sizeof head) == 0;
+    close(fd);
+    return own;
+}
+
+} // namespace
+
 bool YRyxWriterObj::InitMtlLib()
 {
-    // The output's name as given, ".obj" (in any case) replaced: "Model.OBJ" gives "Model.mtl".
     const std::string path = m_path.ToChars();
     size_t separator = path.rfind('/');
     if (separator == std::string::npos) separator = path.rfind('\\');
     const size_t start = separator == std::string::npos ? 0 : separator + 1;
+    const std::string folder = path.substr(0, start);
     const std::string given = path.substr(start);
+    // The output's name, case kept, with ".mtl" for its ".obj" (in any case, also before a further
+    // extension), else for its last extension, else added: "Model.OBJ" gives "Model.mtl", "plate"
+    // "plate.mtl". Blanks become "_": the library line cannot name a file with one.
     std::string lower = given;
     for (char& c : lower)
         c = YAsciiToLower(c);
-    const size_t extension = lower.rfind(".obj");
-    if (extension == std::string::npos) return false;
-    // The user named the OBJ file only: a file that holds the MTL's name is never replaced. The
-    // name is claimed by creating it (an empty file the write then replaces), else the next free
-    // one is taken and the message says so.
-    const std::string stem = given.substr(0, extension);
-    const std::string rest = given.substr(extension + 4);
-    std::string name;
-    std::string mtlPath;
-    int fd = -1;
-    for (int n = 0; n < 1000 && fd < 0; ++n)
+    size_t extension = lower.rfind(".obj");
+    std::string rest;
+    if (extension != std::string::npos && (extension + 4 == lower.size() || lower[extension + 4] == '.'))
+        rest = LineName(given.substr(extension + 4).c_str());
+    else
     {
-        name = stem + (n > 0 ? std::to_string(n) : std::string()) + ".mtl" + rest;
-        mtlPath = path.substr(0, start) + name;
-        fd = open(mtlPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+        extension = given.rfind('.');
+        if (extension == std::string::npos || extension == 0) extension = given.size();
     }
-    if (fd < 0)
+    std::string stem = LineName(given.substr(0, extension).c_str());
+    std::replace(stem.begin(), stem.end(), ' ', '_');
+    std::replace(rest.begin(), rest.end(), ' ', '_');
+    const auto candidate = [&](int n)
+    { return stem + (n > 0 ? std::to_string(n) : std::string()) + ".mtl" + rest; };
+    constexpr int kNames = 1000;
+    const std::string wanted = candidate(0);
+
+    // The material file that the OBJ file being replaced names, of a name this output would take,
+    // is replaced when this writer made it. Any other file is the user's: the next free name is
+    // claimed by creating it (an empty file the write then replaces), and the message says so.
+    std::string name = MaterialLibraryNamedBy(path);
+    bool replacing = false;
+    for (int n = 0; !name.empty() && n < kNames && !replacing; ++n)
+        replacing = name == candidate(n);
+    replacing = replacing && name != given && IsOwnMaterialFile(folder + name);
+    int error = 0;
+    if (!replacing)
     {
-        m_message += "Material file not written: no free name beside \"";
-        m_message += path.c_str();
-        m_message += "\".\n";
-        return false;
+        int fd = -1;
+        for (int n = 0; n < kNames && fd < 0; ++n)
+        {
+            name = candidate(n);
+            if (name == given) continue;
+            fd = open((folder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+            {
+                error = errno;
+                break;
+            }
+        }
+        if (fd < 0)
+        {
+            m_message += "Material file not written: ";
+            if (error != 0)
+                m_message += YFileOpenErrorText((folder + name).c_str(), true, error);
+            else
+                m_message += ("no free name beside \"" + path + "\".").c_str();
+            m_message += "\n";
+            return false;
+        }
+        close(fd);
+        m_mtlClaimed = folder + name;
     }
-    close(fd);
-    const std::string wanted = stem + ".mtl" + rest;
-    if (name != wanted)
+    const std::string mtlPath = folder + name;
+    struct stat status;
+    if (name != wanted && wanted != given && lstat((folder + wanted).c_str(), &status) == 0)
     {
         m_message += "Material file \"";
-        m_message += (path.substr(0, start) + wanted).c_str();
+        m_message += (folder + wanted).c_str();
         m_message += "\" exists and was left as it is: the materials are in \"";
         m_message += mtlPath.c_str();
         m_message += "\".\n";
     }
+    errno = 0;
     if (!m_mtl.Open(mtlPath.c_str(), mtlPath.c_str()))
     {
-        unlink(mtlPath.c_str());
+        m_message += "Material file not written: ";
+        m_message += YFileOpenErrorText(mtlPath.c_str(), true, errno != 0 ? errno : EIO);
+        m_message += "\n";
+        if (!m_mtlClaimed.empty()) unlink(m_mtlClaimed.c_str());
+        m_mtlClaimed.clear();
         return false;
     }
-    m_mtlClaimed = mtlPath;
+    m_mtlPath = mtlPath;
+    m_mtlReplacing = replacing;
     m_mtlOpen = true;
     m_mtlName = name.c_str();
-    m_mtlText = "# \n# Wavefront material file\n# Created with Dorvane RYX\n# \n";
+    m_mtlText = kObjWriterMtlHeader;
     return true;
 }
 
@@ -307,28 +487,6 @@ const YString& YRyxWriterObj::SelectMaterial(YRyxMaterial* material, YRyxTexture
     return m_materials.back()->mName;
 }
 
-bool YRyxWriterObj::DestroyObjMaterials()
-{
-    m_materials.clear();
-    bool ok = true;
-    if (m_mtlOpen)
-    {
-        Flush(true);
-        ok = m_mtl.Commit();
-        if (!ok)
-        {
-            m_mtl.Abandon();
-            // The empty file that claimed the name is this writer's own.
-            unlink(m_mtlClaimed.c_str());
-        }
-    }
-    m_mtlClaimed.clear();
-    m_mtlOpen = false;
-    m_mtlText.clear();
-    m_mtlName = "";
-    return ok;
-}
-
 bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, YRyxTexture* texture)
 {
     if (!m_mtlOpen || !material) return false;
@@ -339,7 +497,9 @@ bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, Y
     {
         // A file that is no image is neither copied nor named.
         bool refused = false;
-        CopyTextureFile(m_path, texture->GetFileName(), m_message, &refused);
+        YString copied;
+        CopyTextureFile(m_path, texture->GetFileName(), m_message, &refused, &copied);
+        if (!copied.IsEmpty()) m_copied.emplace_back(copied.ToChars());
         if (!refused)
         {
             m_mtlText += "map_Kd ";
@@ -355,7 +515,8 @@ bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, Y
     AppendTriple(m_mtlText, "Ks ", specular.mRed, specular.mGreen, specular.mBlue);
     m_mtlText += "illum 2\nNs ";
     AppendReal(m_mtlText, material->GetShininess() * 100.0);
-    m_mtlText += "\nTr ";
+    // The opacity as "d" (dissolve): readers take "Tr" for the transparency, its complement.
+    m_mtlText += "\nd ";
     AppendReal(m_mtlText, material->GetOpacity());
     m_mtlText += '\n';
     Flush(false);

@@ -22,6 +22,10 @@ class YRyxMaterial;
 class YRyxNode;
 class YRyxTexture;
 
+// The first lines of every MTL file this writer makes, by which it and the reader know its files.
+inline constexpr char kObjWriterMtlHeader[] =
+    "# \n# Wavefront material file\n# Created with Dorvane RYX\n# \n";
+
 // One (material, texture) pair of the MTL file and the name it is written under.
 class YObjMaterial
 {
@@ -37,16 +41,19 @@ public:
     explicit YRyxWriterObj(YRyxSdkManager& manager);
     ~YRyxWriterObj() override;
 
-    // The file is written under a temporary name beside the path and put in its place by Write (or
-    // by FileClose when nothing was written), so a failed write leaves an existing file as it was.
+    // The file is written under a temporary name beside the path and put in its place by a Write
+    // that succeeds: a failed or refused write, or none, leaves an existing file as it was. False,
+    // with error 1 and the system's reason, when the file cannot be made.
     bool FileCreate(const char* fileName) override;
     bool FileClose() override;
     bool IsFileOpen() override;
     // A new YStreamOptionsObj with its defaults.
     YStreamOptions* GetWriteOptions() override;
-    // The whole scene, then both files closed: false with error 3 when a byte could not be written
-    // or a file not put in place, with error 4 for options of another kind; false without an error
-    // for a scene without a root node.
+    // The whole scene, then both files closed and put in place: false with error 3 and the system's
+    // reason when a byte could not be written or a file not put in place, with error 4 for options
+    // of another kind, with error 2 for a scene without a root node or without any mesh, NURBS
+    // surface or patch. A write that fails removes what it made (the material file, the texture
+    // copies) and puts back the material file it replaced.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
 
 private:
@@ -58,12 +65,21 @@ private:
     int FindObjMaterial(YRyxMaterial* material, YRyxTexture* texture) const;
     // The entry of the pair, made (and written to the MTL file) when new.
     const YString& SelectMaterial(YRyxMaterial* material, YRyxTexture* texture);
-    // Deletes the entries and closes the MTL file; false when it could not be written.
-    bool DestroyObjMaterials();
     void WriteNode(YRyxNode* node);
     bool WriteMaterial(const YString& name, YRyxMaterial* material, YRyxTexture* texture);
-    // Hands the text gathered so far to the file.
+    // Hands the text gathered so far to the files.
     void Flush(bool all);
+    // Keeps the first failed write's reason (errno) and file.
+    void NoteWriteError(const std::string& path);
+    // Error 2 with the output's name and why; nothing is written.
+    bool Refuse(const char* why);
+    // Puts the material file, then the OBJ file, in place; on failure removes what the write made.
+    bool Commit();
+    // The file at path moved to a free name beside it; empty when it could not be.
+    static std::string SetAside(const std::string& path);
+    // Drops what the write has not put in place for good: the temporary files, the material file it
+    // claimed and the texture copies it made.
+    void Discard();
 
     YFileReplacer m_obj;
     YFileReplacer m_mtl;
@@ -72,8 +88,16 @@ private:
     std::string m_mtlText;
     YString m_path;
     YString m_mtlName;
+    std::string m_mtlPath;
     // The MTL path this writer claimed by creating it empty; removed again when the write fails.
     std::string m_mtlClaimed;
+    // The MTL file replaces one this writer made, which the OBJ file being replaced names.
+    bool m_mtlReplacing = false;
+    // The texture copies this write made.
+    std::vector<std::string> m_copied;
+    int m_writeError = 0;
+    std::string m_writeErrorPath;
+    int m_geometryNodes = 0;
     bool m_forceTriangulation = false;
     bool m_evaluateDeformations = true;
     bool m_sceneHasMaterials = false;

@@ -31,8 +31,9 @@ std::string LibraryName(const std::string& obj)
     return name;
 }
 
-// Checks every index of the meshes under the node; their total face count.
-int CheckMeshes(YRyxScene& scene)
+// Checks every index of the meshes under the node; their total face count. geometry counts the
+// nodes an OBJ file can hold (meshes and surfaces).
+int CheckMeshes(YRyxScene& scene, int* geometry = nullptr)
 {
     int faces = 0;
     std::vector<YRyxNode*> stack = {scene.GetRootNode()};
@@ -42,6 +43,7 @@ int CheckMeshes(YRyxScene& scene)
         stack.pop_back();
         for (int i = 0; i < node->GetChildCount(); ++i)
             stack.push_back(node->GetChild(i));
+        if (geometry && node->GetGeometry()) ++*geometry;
         YRyxMesh* mesh = node->GetMesh();
         if (!mesh) continue;
         const int points = mesh->GetControlPointsCount();
@@ -95,12 +97,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(read.opened);
     if (!read.ok)
     {
-        FUZZ_CHECK(read.error == YRyxReader::eFileCorrupted && read.errorText.rfind("File is corrupted", 0) == 0);
+        FUZZ_CHECK(read.error == YRyxReader::eFileCorrupted &&
+                   (read.errorText.rfind("File is corrupted", 0) == 0 ||
+                    read.errorText.rfind("Not an OBJ file: ", 0) == 0 ||
+                    read.errorText.rfind("Limit reached", 0) == 0));
         return 0;
     }
-    const int faces = CheckMeshes(*scene);
+    int geometry = 0;
+    const int faces = CheckMeshes(*scene, &geometry);
     const ftestobj::WriteResult written = ftestobj::WriteObj(manager, *scene, folder + "/output.obj");
-    FUZZ_CHECK(written.ok);
+    // A read that made no mesh nor surface leaves nothing to write, which the writer refuses.
+    FUZZ_CHECK(written.ok == (geometry > 0));
+    if (geometry == 0)
+    {
+        FUZZ_CHECK(written.error == YRyxWriter::eFileNotCreated);
+        return 0;
+    }
     YRyxSdkManager again;
     YRyxScene* copy = again.CreateYRyxScene();
     const ftestobj::ReadResult reread = ftestobj::ReadObj(again, *copy, folder + "/output.obj");

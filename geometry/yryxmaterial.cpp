@@ -228,7 +228,12 @@ YFCurve* YRyxMaterial::DefaultCurve(const char* property, int member) const
 
 void YRyxMaterial::SetDefaultColor(const char* property, const YRyxColor& color)
 {
-    const double values[3] = {color.mRed, color.mGreen, color.mBlue};
+    SetDefaultColorValues(property, color.mRed, color.mGreen, color.mBlue);
+}
+
+void YRyxMaterial::SetDefaultColorValues(const char* property, double red, double green, double blue)
+{
+    const double values[3] = {red, green, blue};
     // Each curve is looked up afresh: a callback's listener may remove the take.
     Hold hold(this);
     for (int i = 0; i < 3 && !IsDestroyPending(); ++i)

@@ -76,6 +76,9 @@ public:
     YRyxColor& GetDefaultSpecularColor(YRyxColor& color) const;
     void SetDefaultEmissiveColor(const YRyxColor& color);
     YRyxColor& GetDefaultEmissiveColor(YRyxColor& color) const;
+    // A colour of the named property ("Ambient", "Diffuse", "Specular", "Emissive") kept as given,
+    // values outside [0, 1] included (a YRyxColor clamps them): files carry such colours.
+    void SetDefaultColorValues(const char* property, double red, double green, double blue);
     // Clamped to [0, 1] when set; read back as stored.
     void SetDefaultOpacity(double opacity);
     double GetDefaultOpacity() const;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,50 @@ ObjCounts CountOurs(YRyxScene& scene)
     return counts;
 }
 
+// Per material name: ambient, diffuse and specular colours and the opacity.
+using TinyObjMaterials = std::map<std::string, std::vector<double>>;
+
+TinyObjMaterials TinyObjMaterialValues(const tinyobj::ObjReader& reader)
+{
+    TinyObjMaterials values;
+    for (const tinyobj::material_t& m : reader.GetMaterials())
+        values[m.name] = {m.ambient[0], m.ambient[1],  m.ambient[2],  m.diffuse[0],  m.diffuse[1],
+                          m.diffuse[2], m.specular[0], m.specular[1], m.specular[2], m.dissolve};
+    return values;
+}
+
+TinyObjMaterials OurMaterialValues(YRyxScene& scene)
+{
+    TinyObjMaterials values;
+    ftestobj::VisitNodes(scene,
+                         [&](YRyxNode* node)
+                         {
+                             YRyxGeometry* geometry = node->GetGeometry();
+                             for (int i = 0; geometry && i < geometry->GMC(0); ++i)
+                             {
+                                 const YRyxMaterial* m = geometry->GM(i, 0);
+                                 const YRyxColor a = m->GetAmbient(), d = m->GetDiffuse(),
+                                                 s = m->GetSpecular();
+                                 values[m->GetNameWithoutNameSpacePrefix().ToChars()] = {
+                                     a.mRed,  a.mGreen, a.mBlue,  d.mRed,  d.mGreen,
+                                     d.mBlue, s.mRed,   s.mGreen, s.mBlue, m->GetOpacity()};
+                             }
+                         });
+    return values;
+}
+
+// The materials both readers know, compared to single precision (ours keeps its values so).
+void ExpectSameMaterials(const TinyObjMaterials& ours, const TinyObjMaterials& theirs)
+{
+    for (const auto& [name, values] : theirs)
+    {
+        const auto found = ours.find(name);
+        if (found == ours.end()) continue;
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(found->second[i], values[i], 1e-6) << name << " value " << i;
+    }
+}
+
 TEST(TinyObjReadBack, ReadsWhatTheWriterWrites)
 {
     ftestobj::Folder folder;
@@ -138,6 +183,9 @@ TEST(TinyObjReadBack, ReadsWhatTheWriterWrites)
     YRyxMesh* cube = ftestobj::AddCube(manager, scene->GetRootNode(), "Cube", true);
     YRyxMaterial* red = manager.CreateYRyxMaterial("red");
     YRyxMaterial* blue = manager.CreateYRyxMaterial("blue");
+    // A glass of a quarter opacity reads so there; an ambient colour beyond 1 keeps its value.
+    blue->SetOpacity(0.25);
+    blue->SetDefaultColorValues("Ambient", 20.0, 20.0, 20.0);
     cube->InitMaterialIndices(YRyxLayerElement::eByPolygon);
     cube->AM(red, 0);
     cube->AM(blue, 0);
@@ -187,12 +235,41 @@ TEST(TinyObjReadBack, ReadsWhatTheWriterWrites)
     EXPECT_EQ(materialName(shapes[0], 5), "blue");
     EXPECT_EQ(materialName(shapes[1], 0), "red1");
     EXPECT_EQ(materials.at(size_t(shapes[1].mesh.material_ids[0])).diffuse_texname, "wood.png");
+    const tinyobj::material_t& glass = materials.at(size_t(shapes[0].mesh.material_ids.at(5)));
+    EXPECT_DOUBLE_EQ(glass.dissolve, 0.25);
+    EXPECT_DOUBLE_EQ(glass.ambient[0], 20.0);
+    EXPECT_DOUBLE_EQ(materials.at(size_t(shapes[0].mesh.material_ids.at(0))).dissolve, 1.0)
+        << "an opaque material";
     for (int k = 0; k < 4; ++k)
     {
         EXPECT_EQ(shapes[1].mesh.indices[size_t(k)].vertex_index, 8 + k);
         EXPECT_EQ(shapes[1].mesh.indices[size_t(k)].texcoord_index, k);
         EXPECT_EQ(shapes[1].mesh.indices[size_t(k)].normal_index, -1);
     }
+}
+
+// Opacity as other programs give it: "d", "Tr" alone (the transparency), both (then "d").
+TEST(TinyObjReadBack, BothReadOpacityAndColoursAlike)
+{
+    ftestobj::Folder folder;
+    // Colours the file does not give are each reader's own defaults: all are given.
+    const std::string colours = "Ka 20 20 20\nKd 1.5 0.25 0\nKs 0 2 0\n";
+    ftestobj::WriteText(folder.Path("alike.mtl"), "newmtl dissolved\nd 0.25\n" + colours +
+                                                      "newmtl transparent\nTr 0.25\n" + colours +
+                                                      "newmtl both\nTr 0.9\nd 0.5\n" + colours);
+    ftestobj::WriteText(folder.Path("alike.obj"),
+                        "mtllib alike.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                        "usemtl dissolved\nf 1 2 3\nusemtl transparent\nf 1 2 3\nusemtl both\nf 1 2 3\n");
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    ASSERT_TRUE(ftestobj::ReadObj(manager, *scene, folder.Path("alike.obj")).ok);
+    TinyObjFile tiny;
+    ParseWithTinyObj(tiny, folder.Path("alike.obj"));
+    ASSERT_TRUE(tiny.ok) << tiny.error;
+    const TinyObjMaterials ours = OurMaterialValues(*scene);
+    ASSERT_EQ(ours.size(), 3u);
+    ExpectSameMaterials(ours, TinyObjMaterialValues(tiny.reader));
+    EXPECT_NEAR(ours.at("transparent")[9], 0.75, 1e-6);
 }
 
 TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
@@ -215,7 +292,8 @@ TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
         if (name == "issue-140-zero-face-idx.obj")
         {
             EXPECT_FALSE(ours.ok);
-            EXPECT_EQ(ours.errorText, "File is corrupted (line 16): a face refers to index 0, and OBJ indices count from 1");
+            EXPECT_EQ(ours.errorText, "File is corrupted (line 16 of \"" + entry.path().string() +
+                                          "\"): a face refers to index 0, and OBJ indices count from 1");
             continue;
         }
         // Lines and points are not read, and the note says so.
@@ -233,12 +311,10 @@ TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
         EXPECT_EQ(a.faces, b.faces);
         EXPECT_TRUE(SameFaces(a.faceShapes, b.faceShapes)) << "the same faces over the same positions";
         EXPECT_EQ(a.materials, b.materials);
-        // Our groups are the "g" statements alone: an "o" statement starts none.
-        const std::string text = ftestobj::ReadText(entry.path().string());
-        if (text.find("\no ") == std::string::npos)
-            EXPECT_EQ(a.groups, b.groups);
-        else
-            EXPECT_EQ(a.groups, std::min<size_t>(b.groups, 1));
+        // Objects are groups in a file without "g" statements (cornell_box.obj names nine).
+        EXPECT_EQ(a.groups, b.groups);
+        // Colours and opacity ("d", else 1 - "Tr": issue-162-smoothing-group.mtl gives both).
+        ExpectSameMaterials(OurMaterialValues(*scene), TinyObjMaterialValues(tiny.reader));
     }
     EXPECT_EQ(files, 14);
 }

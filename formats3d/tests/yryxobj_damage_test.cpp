@@ -1,5 +1,6 @@
 // Seeded damage over a good OBJ file and its MTL library: every damaged or cut copy is read into a
-// scene and ends in success or a clean "File is corrupted" error with its line.
+// scene and ends in success or a clean "File is corrupted" error with its line (or, cut to nothing
+// of the format, "Not an OBJ file").
 #include "formats3d/tests/yryxobjtest.h"
 #include "ryxfile/tests/ryxtestutil.h"
 
@@ -27,7 +28,8 @@ void ReadDamaged(YRyxSdkManager& manager, YRyxScene& scene, const std::string& p
     SCOPED_TRACE(label);
     const ftestobj::ReadResult result = ftestobj::ReadObj(manager, scene, path);
     ASSERT_TRUE(result.opened);
-    if (!result.ok)
+    // A cut copy may hold nothing of the format.
+    if (!result.ok && result.errorText.rfind("Not an OBJ file: ", 0) != 0)
     {
         EXPECT_EQ(result.errorText.rfind("File is corrupted (line ", 0), 0u) << result.errorText;
     }

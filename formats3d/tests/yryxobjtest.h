@@ -17,7 +17,9 @@
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace ftestobj
 {
@@ -48,6 +52,16 @@ inline std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> FileNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 struct ReadResult
@@ -78,10 +92,24 @@ inline ReadResult ReadObj(YRyxSdkManager& manager, YRyxScene& scene, const std::
     return result;
 }
 
+// The text written to path and read into a scene of a manager of its own.
+struct ReadAlone
+{
+    ReadAlone(const std::string& path, const std::string& text, bool referenceNode = false)
+    {
+        WriteText(path, text);
+        result = ReadObj(manager, *scene, path, referenceNode);
+    }
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    ReadResult result;
+};
+
 struct WriteResult
 {
     bool ok = false;
     int error = -1;
+    std::string errorText;
     std::string message;
 };
 
@@ -93,6 +121,7 @@ inline WriteResult WriteObj(YRyxSdkManager& manager, YRyxScene& scene, const std
     if (!writer.FileCreate(path.c_str()))
     {
         result.error = writer.GetLastErrorID();
+        result.errorText = writer.GetLastErrorString();
         return result;
     }
     YStreamOptionsObj* options = YStreamOptionsObjCreate();
@@ -101,11 +130,43 @@ inline WriteResult WriteObj(YRyxSdkManager& manager, YRyxScene& scene, const std
     result.ok = writer.Write(scene, options);
     options->Destroy(0);
     result.error = writer.GetLastErrorID();
+    result.errorText = writer.GetLastErrorString();
     writer.FileClose();
     YString message;
     writer.GetMessage(message);
     result.message = message.ToChars();
     return result;
+}
+
+// A write under a file size limit (in bytes) that makes the writes past it fail.
+inline WriteResult WriteObjWithinSize(YRyxSdkManager& manager, YRyxScene& scene, const std::string& path,
+                                      rlim_t limit)
+{
+    rlimit saved;
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0) return WriteResult();
+    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const WriteResult result = WriteObj(manager, scene, path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    return result;
+}
+
+// Every node of the scene, depth first.
+template <class Visit> void VisitNodes(YRyxScene& scene, Visit visit)
+{
+    std::vector<YRyxNode*> stack = {scene.GetRootNode()};
+    while (!stack.empty())
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        if (!node) continue;
+        visit(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            stack.push_back(node->GetChild(i));
+    }
 }
 
 // A node holding a new mesh of the given points (W 1) and polygons, added under the parent.

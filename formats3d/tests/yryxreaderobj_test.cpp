@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <tuple>
+
 #include <sys/stat.h>
 
 using namespace ryxsdk_600;
@@ -105,7 +110,8 @@ TEST_F(ObjReader, UnusableFacesAreCountedAndIndexZeroFails)
         const ftestobj::ReadResult zero = ftestobj::ReadObj(own, *ownScene, folder.Path("zero.obj"));
         EXPECT_FALSE(zero.ok);
         EXPECT_EQ(zero.error, YRyxReader::eFileCorrupted);
-        EXPECT_EQ(zero.errorText, "File is corrupted (line 7): a face refers to index 0, and OBJ indices count from 1");
+        EXPECT_EQ(zero.errorText, "File is corrupted (line 7 of \"" + folder.Path("zero.obj") +
+                                      "\"): a face refers to index 0, and OBJ indices count from 1");
         EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0);
     }
 }
@@ -132,6 +138,97 @@ TEST_F(ObjReader, GroupNodesStopAtTheLimit)
     EXPECT_EQ(result.errorText, "Limit reached (line " + std::to_string(3 + 2 * YRyxReaderObj::kMaxNodes + 2) + " of \"" +
                                     folder.Path("groups.obj") + "\"): a read makes at most 10000 group and surface nodes");
     EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0);
+}
+
+// A file without any vertex, element or free-form statement is no OBJ file, whatever it is: the
+// read fails with the file's name, makes no node and notes none of its lines.
+TEST_F(ObjReader, FilesOfAnotherKindAreRefused)
+{
+    const struct
+    {
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {"", "is empty"},
+        {" \n\t\r\n", "is empty"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n  "
+         "0\nENDSEC\n  0\nEOF\n",
+         "holds no vertex (v), face (f) or surface (surf) statement"},
+        {"Dear Sir,\n\nthe parts came on time; thank you.\n\nYours faithfully,\nA. Reader\n",
+         "holds no vertex (v), face (f) or surface (surf) statement"},
+        {"# settings only\nmtllib absent.mtl\ng part\nusemtl red\ns 1\no thing\n",
+         "holds no vertex (v), face (f) or surface (surf) statement"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const ftestobj::ReadAlone alone(folder.Path("other.obj"), c.text, true);
+        EXPECT_FALSE(alone.result.ok);
+        EXPECT_EQ(alone.result.error, YRyxReader::eFileCorrupted);
+        EXPECT_EQ(alone.result.errorText, "Not an OBJ file: \"" + folder.Path("other.obj") + "\" " + c.why);
+        EXPECT_EQ(alone.result.message, "");
+        EXPECT_EQ(alone.scene->GetRootNode()->GetChildCount(), 0) << "not even the reference node";
+    }
+}
+
+// Coordinates read to the double strtod gives, whatever their form: the short plain ones, and those
+// of many digits, large exponents, hexadecimal digits or other signs.
+TEST_F(ObjReader, NumbersReadAsStrtodReadsThem)
+{
+    const char* const numbers[] = {"0.166667",
+                                   "-12.5",
+                                   "+3",
+                                   "1.",
+                                   ".5",
+                                   "-0",
+                                   "7e2",
+                                   "1.25E-3",
+                                   "0.1e+22",
+                                   "4e-23",
+                                   "12345678901234567890",
+                                   "0.30000000000000004441",
+                                   "9007199254740993",
+                                   "1e400",
+                                   "-1e-400",
+                                   "0x1.8p1",
+                                   "00012.50",
+                                   "3.14159265358979323846264338327950288"};
+    for (const char* number : numbers)
+    {
+        SCOPED_TRACE(number);
+        const ftestobj::ReadAlone alone(folder.Path("number.obj"),
+                                        std::string("v 1 ") + number + " 3\nv 0 0 0\nv 1 1 1\nf 1 2 3\n");
+        ASSERT_TRUE(alone.result.ok);
+        const double expected = std::strtod(number, nullptr);
+        const double read = ftestobj::FindNode(*alone.scene, "default")->GetMesh()->GetControlPoints()[0][1];
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << read << " for " << expected;
+    }
+}
+
+// The lists a read keeps its coordinates and corners in hand each value back where it was put, across
+// their blocks and after a cut.
+TEST(ObjBlockList, ValuesStayInPlaceAcrossBlocksAndCuts)
+{
+    YObjBlockList<int> list;
+    for (int i = 0; i < 5000; ++i)
+        list.push_back(i);
+    for (size_t cut : {4000u, 2048u, 1500u, 1024u, 3u, 0u})
+    {
+        SCOPED_TRACE(cut);
+        list.Truncate(cut);
+        ASSERT_EQ(list.size(), cut);
+        for (int i = 0; i < 3000; ++i)
+            list.push_back(-i);
+        bool same = true;
+        for (size_t i = 0; i < cut; ++i)
+            same = same && list[i] == int(i);
+        for (size_t i = cut; i < list.size(); ++i)
+            same = same && list[i] == -int(i - cut);
+        EXPECT_TRUE(same);
+        list.Truncate(cut);
+        for (size_t i = cut; i < 5000; ++i)
+            list.push_back(int(i));
+    }
 }
 
 TEST_F(ObjReader, LinesJoinAfterABackslashAndEndInAnyWay)
@@ -200,6 +297,35 @@ TEST_F(ObjReader, GroupNamesAndTheirOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"a_b", "a_b c", "Cube", "default", "zeta"}));
     ASSERT_NE(Mesh("Cube"), nullptr);
     EXPECT_EQ(Mesh("Cube")->GetPolygonCount(), 2);
+}
+
+// A file that names its objects and no group has a node per object, as groups give; once a group
+// is named, objects name nothing, and the faces before the first group are the default group's,
+// in file order.
+TEST_F(ObjReader, ObjectsAreGroupsInAFileWithoutGroups)
+{
+    ASSERT_TRUE(
+        Read(std::string(kReaderSquare) + "o floor\nf 1 2 3\no back wall\nf 2 3 4\no Floor\nf 1 3 4\n").ok);
+    std::vector<std::string> names;
+    for (int i = 0; i < Root()->GetChildCount(); ++i)
+        names.emplace_back(Root()->GetChild(i)->GetNameWithoutNameSpacePrefix().ToChars());
+    EXPECT_EQ(names, (std::vector<std::string>{"back_wall", "floor"}));
+    EXPECT_EQ(Mesh("floor")->GetPolygonCount(), 2);
+
+    const auto describe = [&](const std::string& text)
+    {
+        const ftestobj::ReadAlone alone(folder.Path("objects.obj"), text);
+        EXPECT_TRUE(alone.result.ok);
+        return ftestobj::DescribeScene(*alone.scene);
+    };
+    const auto withObjects =
+        describe(std::string(kReaderSquare) + "vn 0 0 1\nf 1 2 3\no a\nf 2 3 4\no b\ns 1\nf 1 2 4\no a\n"
+                                              "s 0\nf 1//1 3//1 4//1\ng c\nf 1 2 4\no d\nf 2 3 4\n");
+    const auto without =
+        describe(std::string(kReaderSquare) + "vn 0 0 1\nf 1 2 3\nf 2 3 4\ns 1\nf 1 2 4\n"
+                                              "s 0\nf 1//1 3//1 4//1\ng c\nf 1 2 4\nf 2 3 4\n");
+    EXPECT_EQ(withObjects, without);
+    EXPECT_EQ(withObjects.size(), 2u);
 }
 
 TEST_F(ObjReader, SmoothingGroupsOrderFacesAndFillMissingNormals)
@@ -300,6 +426,47 @@ TEST_F(ObjReader, MaterialsComeFromTheLibrariesBesideTheFile)
     EXPECT_EQ(ftestobj::FindNode(*scene, "default")->GetShadingMode(), YRyxNode::eShadingLitTextured);
 }
 
+// The opacity is "d", else 1 - "Tr" (the transparency), but "Tr" in the material files this
+// system's writer wrote before, where it was the opacity. Colours keep their values, also beyond 1,
+// on the way back out.
+TEST_F(ObjReader, OpacityAndColoursAsOtherProgramsWriteThem)
+{
+    const struct
+    {
+        const char* entry;
+        bool ours;
+        double opacity;
+    } cases[] = {
+        {"d 0.25\n", false, 0.25},       {"Tr 0.25\n", false, 0.75}, {"d 1.0000\nTr 0.0000\n", false, 1.0},
+        {"Tr 0.0\nd 0.5\n", false, 0.5}, {"Tr 0.25\n", true, 0.25},  {"d 0.4\n", true, 0.4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.entry);
+        ftestobj::WriteText(folder.Path("see.mtl"), std::string(c.ours ? kObjWriterMtlHeader : "") +
+                                                        "newmtl glass\nKa 20 20 20\nKd 1.5 0.5 0\n" +
+                                                        c.entry);
+        ftestobj::ReadAlone alone(folder.Path("see.obj"),
+                                  std::string(kReaderSquare) + "mtllib see.mtl\nusemtl glass\nf 1 2 3\n");
+        ASSERT_TRUE(alone.result.ok);
+        YRyxMaterial* glass = ftestobj::FindNode(*alone.scene, "default")->GetMesh()->GM(0, 0);
+        EXPECT_NEAR(glass->GetOpacity(), c.opacity, 1e-6);
+        EXPECT_EQ(glass->GetAmbient().mRed, 20.0);
+        EXPECT_EQ(glass->GetDiffuse().mRed, 1.5);
+
+        std::filesystem::create_directory(folder.Path("out"));
+        ASSERT_TRUE(ftestobj::WriteObj(alone.manager, *alone.scene, folder.Path("out/see.obj")).ok);
+        const std::string mtl = ftestobj::ReadText(folder.Path("out/see.mtl"));
+        EXPECT_NE(mtl.find("Ka 20.000000 20.000000 20.000000\nKd 1.500000 0.500000 0.000000\n"),
+                  std::string::npos)
+            << mtl;
+        char opacity[32];
+        std::snprintf(opacity, sizeof opacity, "\nd %.6f\n", c.opacity);
+        EXPECT_NE(mtl.find(opacity), std::string::npos) << mtl;
+        std::filesystem::remove_all(folder.Path("out"));
+    }
+}
+
 TEST_F(ObjReader, AReaderUsedAgainReadsADestroyedMaterialAnew)
 {
     ftestobj::WriteText(folder.Path("lib.mtl"), "newmtl wood\nKd 0.5 0.25 0\nmap_Kd wood.png\n");
@@ -348,7 +515,9 @@ TEST_F(ObjReader, MissingLibrariesAreNotedAndTheirMaterialsKeepDefaults)
     const ftestobj::ReadResult result =
         Read(std::string(kReaderSquare) + "mtllib absent.mtl found.mtl\nusemtl red\nf 1 2 3\n", {{"found.mtl", "newmtl red\nKd 1 0 0\n"}});
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(result.message, "Unable to load material library\n") << "not every library opened";
+    EXPECT_EQ(result.message, "Unable to load material library: Cannot open file \"" +
+                                  folder.Path("absent.mtl") + "\" for reading (No such file or directory).\n")
+        << "not every library opened";
     EXPECT_NEAR(Mesh("default")->GM(0, 0)->GetDiffuse().mGreen, 0.0, 1e-6) << "the library that opened is read";
 
     YRyxSdkManager own;
@@ -368,7 +537,9 @@ TEST_F(ObjReader, ALibraryIsAPlainFileBesideTheObjFileFirst)
     ASSERT_EQ(mkfifo(folder.Path("pipe.mtl").c_str(), 0600), 0);
     const ftestobj::ReadResult result = Read(std::string(kReaderSquare) + "mtllib pipe.mtl\nusemtl red\nf 1 2 3\n");
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(result.message, "Unable to load material library\nUnable to read material \"red\" in .mtl file\n");
+    EXPECT_EQ(result.message,
+              "Unable to load material library: Cannot open file \"" + folder.Path("pipe.mtl") +
+                  "\" for reading (not a regular file).\nUnable to read material \"red\" in .mtl file\n");
 }
 
 TEST_F(ObjReader, TextureCoordinatesNeedATexturedMaterial)
@@ -470,11 +641,12 @@ TEST_F(ObjReader, StatementsThatCannotBeReadFailWithTheirLine)
         const char* text;
         const char* error;
     } cases[] = {
-        {"v 1 2 3\nv 1 2\n", "File is corrupted (line 2)"},
-        {"# one\n\n\nvn 0 1\n", "File is corrupted (line 4)"},
-        {"v 1 2 3\r\nvt\r\n", "File is corrupted (line 2)"},
-        {"vp x\n", "File is corrupted (line 1)"},
-        {"v 1 2 \\\n3\nv 0 0 0\nsurf 0 1 0 1 1\n", "File is corrupted (line 4)"},
+        {"v 1 2 3\nv 1 2\n", "(line 2 of FILE): a vertex (v) needs three numbers"},
+        {"# one\n\n\nvn 0 1\n", "(line 4 of FILE): a normal (vn) needs three numbers"},
+        {"v 1 2 3\r\nvt\r\n", "(line 2 of FILE): a texture vertex (vt) needs a number"},
+        {"vp x\n", "(line 1 of FILE): a parameter vertex (vp) needs a number"},
+        {"v 1 2 \\\n3\nv 0 0 0\nsurf 0 1 0 1 1\n",
+         "(line 4 of FILE): a surface (surf) comes before any curve type (cstype)"},
     };
     for (const auto& c : cases)
     {
@@ -485,8 +657,28 @@ TEST_F(ObjReader, StatementsThatCannotBeReadFailWithTheirLine)
         const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, folder.Path("bad.obj"));
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
-        EXPECT_EQ(result.errorText, c.error);
+        std::string expected = std::string("File is corrupted ") + c.error;
+        expected.replace(expected.find("FILE"), 4, "\"" + folder.Path("bad.obj") + "\"");
+        EXPECT_EQ(result.errorText, expected);
         EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0) << "no mesh node is made";
+    }
+}
+
+// A read that fails leaves the scene as it was: the surfaces it made as it went, and the reference
+// node, go again.
+TEST_F(ObjReader, AFailedReadLeavesTheSceneAsItWas)
+{
+    Root()->AddChild(manager.CreateYRyxNode("Mine"));
+    const std::string surface = std::string(kReaderSquare) +
+                                "cstype rat bspline\ndeg 1 1\n"
+                                "surf 0 1 0 1 1 2 4 3\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n";
+    for (const std::string& tail : {std::string("f 1 2 3\nv 1 2\n"), std::string("f 1 2 3\nf 1 2 0\n")})
+    {
+        SCOPED_TRACE(tail);
+        const ftestobj::ReadResult result = Read(surface + tail, {}, true);
+        EXPECT_FALSE(result.ok);
+        ASSERT_EQ(Root()->GetChildCount(), 1);
+        EXPECT_STREQ(Root()->GetChild(0)->GetName(), "Model::Mine");
     }
 }
 
@@ -512,8 +704,19 @@ TEST_F(ObjReader, TheBadFilesOfTheDataFolderFailCleanly)
 TEST_F(ObjReader, OptionsAndOpeningAreChecked)
 {
     YRyxReaderObj reader(manager);
-    EXPECT_FALSE(reader.FileOpen(folder.Path("absent.obj").c_str()));
-    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileNotOpened);
+    // What cannot be opened is named with the system's reason.
+    std::filesystem::create_directory(folder.Path("folder.obj"));
+    ftestobj::WriteText(folder.Path("plain"), "");
+    for (const auto& [name, reason] :
+         {std::pair<std::string, std::string>{"absent.obj", "No such file or directory"},
+          {"folder.obj", "Is a directory"},
+          {"plain/under.obj", "Not a directory"}})
+    {
+        EXPECT_FALSE(reader.FileOpen(folder.Path(name).c_str()));
+        EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileNotOpened);
+        EXPECT_EQ(std::string(reader.GetLastErrorString()),
+                  "Cannot open file \"" + folder.Path(name) + "\" for reading (" + reason + ").");
+    }
     ftestobj::WriteText(folder.Path("one.obj"), kReaderSquare);
     ASSERT_TRUE(reader.FileOpen(folder.Path("one.obj").c_str()));
     YStreamOptions* options = reader.GetReadOptions(false);
@@ -552,6 +755,24 @@ TEST_F(ObjReader, TheImporterReadsThroughItsRow)
     const std::string error = importer->GetLastErrorString();
     EXPECT_NE(error.find("broken.obj"), std::string::npos) << error;
     EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+
+    // A folder and a file of another kind, each named with what is wrong.
+    std::filesystem::create_directory(folder.Path("folder.obj"));
+    ftestobj::WriteText(folder.Path("letter.obj"), "Dear Sir,\n");
+    for (const auto& [name, id, text] :
+         {std::tuple<std::string, int, std::string>{"folder.obj", YRyxIO::eFileNotOpened,
+                                                    "Cannot open file \"" + folder.Path("folder.obj") +
+                                                        "\" for reading (Is a directory)."},
+          {"letter.obj", YRyxIO::eFileCorrupted,
+           "Not an OBJ file: \"" + folder.Path("letter.obj") +
+               "\" holds no vertex (v), face (f) or surface (surf) statement"}})
+    {
+        ASSERT_TRUE(importer->Initialize(folder.Path(name).c_str()));
+        importer->SetFileFormat(YRyxImporter::eOstalObj);
+        EXPECT_FALSE(importer->Import(*scene));
+        EXPECT_EQ(importer->GetLastErrorID(), id);
+        EXPECT_EQ(std::string(importer->GetLastErrorString()), text);
+    }
     manager.DestroyYRyxImporter(importer);
 }
 

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace ryxsdk_600;
@@ -148,11 +146,11 @@ TEST_F(ObjWriter, MaterialEntriesAndTheirFile)
                         "usemtl red_metal1\nf 10 11 12\n"
                         "g Pine\nv 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 0.000000 1.000000 0.000000\n"
                         "usemtl red_metal2\nf 13 14 15\n");
-    const auto entry = [](const std::string& name, const std::string& map, const char* ka, const char* kd, const char* ks,
-                          const char* ns)
+    const auto entry = [](const std::string& name, const std::string& map, const char* ka, const char* kd,
+                          const char* ks, const char* ns)
     {
-        return "\nnewmtl " + name + "\n" + (map.empty() ? "" : "map_Kd " + map + "\n") + "Ka " + ka + "\nKd " + kd +
-               "\nKs " + ks + "\nillum 2\nNs " + ns + "\nTr 1.000000\n";
+        return "\nnewmtl " + name + "\n" + (map.empty() ? "" : "map_Kd " + map + "\n") + "Ka " + ka +
+               "\nKd " + kd + "\nKs " + ks + "\nillum 2\nNs " + ns + "\nd 1.000000\n";
     };
     EXPECT_EQ(ftestobj::ReadText(folder.Path("Out/Scene.mtl")),
               std::string("# \n# Wavefront material file\n# Created with Dorvane RYX\n# \n") +
@@ -352,15 +350,132 @@ TEST_F(ObjWriter, OnlyImagesAreCopiedAndNoMoreReadableThanTheirSource)
     EXPECT_EQ(ftestobj::ReadText(folder.Path("out/skin.png")), ftestobj::ImageBytes("skin"));
 }
 
-TEST_F(ObjWriter, WithoutAnObjExtensionThereIsNoMaterialFile)
+// The material file is named after the output, with ".mtl" for its extension, whatever that is:
+// an output without ".obj" has its materials too, and the library line never names the output
+// itself nor a name with a blank (the line could not name it).
+TEST_F(ObjWriter, TheMaterialFileTakesTheOutputsName)
 {
     YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), "Plate", kWriterTriangle, {{0, 1, 2}});
     mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
     mesh->AM(Material("steel", 0.5), 0);
-    const std::string text = Write("plate.txt");
-    EXPECT_EQ(text.find("mtllib"), std::string::npos);
-    EXPECT_NE(text.find("usemtl steel\nf 1 2 3\n"), std::string::npos) << "the file is complete all the same";
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1);
+    const struct
+    {
+        const char* output;
+        const char* library;
+    } cases[] = {
+        {"plate.txt", "plate.mtl"},         {"plate", "plate.mtl"},           {"plate.mtl", "plate1.mtl"},
+        {"Plate.Obj.bak", "Plate.mtl.bak"}, {"my plate.obj", "my_plate.mtl"}, {"model.objects", "model.mtl"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.output);
+        ftestobj::Folder own;
+        const ftestobj::WriteResult result = ftestobj::WriteObj(manager, *scene, own.Path(c.output));
+        ASSERT_TRUE(result.ok) << result.errorText;
+        EXPECT_NE(ftestobj::ReadText(own.Path(c.output)).find(std::string("\nmtllib ") + c.library + "\n\n"),
+                  std::string::npos);
+        EXPECT_NE(ftestobj::ReadText(own.Path(c.library)).find("newmtl steel\n"), std::string::npos);
+        EXPECT_EQ(own.Count(), 2u);
+    }
+}
+
+// Exported again over the OBJ file, the material file it names is replaced when this writer made
+// it: every export to one name does not add another. A file of the user's is never replaced.
+TEST_F(ObjWriter, TheMaterialFileOfTheReplacedObjFileIsReplaced)
+{
+    YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), "Plate", kWriterTriangle, {{0, 1, 2}});
+    mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    YRyxMaterial* steel = Material("steel", 0.5);
+    mesh->AM(steel, 0);
+    ftestobj::WriteText(folder.Path("grid.mtl"), "newmtl theirs\n");
+    const auto exportGrid = [&](const char* library)
+    {
+        SCOPED_TRACE(library);
+        ASSERT_NE(Write("grid.obj").find(std::string("mtllib ") + library + "\n"), std::string::npos);
+    };
+    exportGrid("grid1.mtl");
+    steel->SetDiffuse(YRyxColor(0.0, 0.25, 0.0));
+    exportGrid("grid1.mtl");
+    EXPECT_NE(ftestobj::ReadText(folder.Path("grid1.mtl")).find("Kd 0.000000 0.250000 0.000000\n"),
+              std::string::npos)
+        << "the materials of the second export";
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("grid.mtl")), "newmtl theirs\n");
+    EXPECT_EQ(ftestobj::FileNames(folder.Path()),
+              (std::vector<std::string>{"grid.mtl", "grid.obj", "grid1.mtl"}));
+
+    // The file it names, rewritten by the user, is theirs now; so is a file of ours that the OBJ
+    // file being replaced does not name.
+    ftestobj::WriteText(folder.Path("grid1.mtl"), "newmtl edited\n");
+    exportGrid("grid2.mtl");
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("grid1.mtl")), "newmtl edited\n");
+    std::filesystem::rename(folder.Path("grid.obj"), folder.Path("other.obj"));
+    exportGrid("grid3.mtl");
+    EXPECT_EQ(ftestobj::FileNames(folder.Path()),
+              (std::vector<std::string>{"grid.mtl", "grid.obj", "grid1.mtl", "grid2.mtl", "grid3.mtl",
+                                        "other.obj"}));
+}
+
+// A failed write leaves the folder as it was: no temporary file, no material file and no texture
+// copy of its own, the files there before untouched; it says which file failed and why.
+TEST_F(ObjWriter, AFailedWriteRemovesWhatItMade)
+{
+    std::filesystem::create_directory(folder.Path("images"));
+    ftestobj::WriteText(folder.Path("images/oak.png"), ftestobj::ImageBytes("oak"));
+    YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), "Board", kWriterTriangle, {{0, 1, 2}});
+    mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    mesh->AM(Material("oak", 0.5), 0);
+    mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+    mesh->AT(Texture("oak", folder.Path("images/oak.png")), 0);
+    ftestobj::AddCube(manager, Root(), "Cube", true);
+    std::filesystem::create_directory(folder.Path("out"));
+
+    // The OBJ file cannot be put in place (a folder took its name after it was created): the
+    // material file and the texture copy, already in place, go again.
+    YRyxWriterObj writer(manager);
+    ASSERT_TRUE(writer.FileCreate(folder.Path("out/board.obj").c_str()));
+    std::filesystem::create_directory(folder.Path("out/board.obj"));
+    YStreamOptions* options = writer.GetWriteOptions();
+    EXPECT_FALSE(writer.Write(*scene, options));
+    options->Destroy(0);
+    EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
+    EXPECT_STREQ(writer.GetLastErrorString(),
+                 ("Cannot write file \"" + folder.Path("out/board.obj") + "\" (Is a directory).").c_str());
+    writer.FileClose();
+    EXPECT_EQ(ftestobj::FileNames(folder.Path("out")), (std::vector<std::string>{"board.obj"}));
+
+    // A file size limit that the material file keeps within makes the OBJ file fail as it is put
+    // in place (both are small enough to reach the disk only then), after the material file
+    // replaced the earlier export's: that one is put back, and both files stay as they were.
+    std::filesystem::remove(folder.Path("out/board.obj"));
+    ASSERT_TRUE(ftestobj::WriteObj(manager, *scene, folder.Path("out/board.obj")).ok);
+    const std::string obj = ftestobj::ReadText(folder.Path("out/board.obj"));
+    const std::string mtl = ftestobj::ReadText(folder.Path("out/board.mtl"));
+    ASSERT_LT(mtl.size(), 400u);
+    ASSERT_GT(obj.size(), 400u);
+    std::filesystem::remove(folder.Path("out/oak.png"));
+    const ftestobj::WriteResult result =
+        ftestobj::WriteObjWithinSize(manager, *scene, folder.Path("out/board.obj"), 400);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errorText,
+              "Cannot write file \"" + folder.Path("out/board.obj") + "\" (File too large).");
+    EXPECT_EQ(ftestobj::FileNames(folder.Path("out")), (std::vector<std::string>{"board.mtl", "board.obj"}));
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("out/board.obj")), obj);
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("out/board.mtl")), mtl);
+}
+
+// A scene without anything an OBJ file holds is refused, with the reason; the file stays.
+TEST_F(ObjWriter, NothingToWriteIsRefused)
+{
+    Root()->AddChild(manager.CreateYRyxNode("Empty"));
+    ftestobj::WriteText(folder.Path("kept.obj"), "v 0 0 0\n");
+    const ftestobj::WriteResult result = ftestobj::WriteObj(manager, *scene, folder.Path("kept.obj"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, YRyxWriter::eFileNotCreated);
+    EXPECT_EQ(result.errorText,
+              "Cannot write \"" + folder.Path("kept.obj") +
+                  "\": the scene holds no mesh, NURBS surface or patch, and an OBJ file holds nothing else");
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("kept.obj")), "v 0 0 0\n");
+    EXPECT_EQ(folder.Count(), 1u);
 }
 
 TEST_F(ObjWriter, TheExporterWritesThroughItsRow)
@@ -391,28 +506,30 @@ TEST_F(ObjWriter, FailuresLeaveTheOldFile)
     other->Destroy(0);
     writer.FileClose();
 
+    // Files that cannot be made: the reason is the system's.
     std::filesystem::create_directory(folder.Path("taken.obj"));
-    EXPECT_FALSE(writer.FileCreate(folder.Path("taken.obj").c_str()));
-    EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
+    ftestobj::WriteText(folder.Path("plain"), "");
+    for (const auto& [name, reason] : {std::pair<std::string, std::string>{"taken.obj", "Is a directory"},
+                                       {"plain/under.obj", "Not a directory"},
+                                       {"", "No such file or directory"}})
+    {
+        const std::string path = name.empty() ? name : folder.Path(name);
+        EXPECT_FALSE(writer.FileCreate(path.c_str()));
+        EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
+        EXPECT_EQ(std::string(writer.GetLastErrorString()),
+                  "Cannot open file \"" + path + "\" for writing (" + reason + ").");
+    }
 
     // A file size limit makes the writes fail: error 3, and the file there before stays whole.
     ftestobj::WriteText(folder.Path("kept.obj"), "old content");
-    rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 200;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const ftestobj::WriteResult result = ftestobj::WriteObj(manager, *scene, folder.Path("kept.obj"));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, handler);
+    const ftestobj::WriteResult result =
+        ftestobj::WriteObjWithinSize(manager, *scene, folder.Path("kept.obj"), 200);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, YRyxWriter::eOutOfDiskSpace);
     EXPECT_EQ(ftestobj::ReadText(folder.Path("kept.obj")), "old content");
-    size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        ++files;
-    EXPECT_EQ(files, 3u) << "options.obj, taken.obj and kept.obj: no temporary file is left";
+    // The refused write made no file either.
+    EXPECT_EQ(ftestobj::FileNames(folder.Path()),
+              (std::vector<std::string>{"kept.obj", "plain", "taken.obj"}));
 }
 
 } // namespace
