@@ -26,6 +26,7 @@ const char* const kAmcWords[] = {":FORMAT", ":FULLY-SPECIFIED", ":DEGREES", ":AS
 enum EAmcKeyword
 {
     eFormat = 0,
+    eFullySpecified = 1,
     eSamplesPerSecond = 5,
     eFrameRange = 6,
     eUnknownKeyword = 9
@@ -172,6 +173,11 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
         stack.insert(stack.end(), node->mChildren.rbegin(), node->mChildren.rend());
     }
     mBones["root"] = root;
+    // A fully specified frame lists every bone that can move: one that lists fewer is cut short.
+    int movingBones = 0;
+    for (const auto& [name, bone] : mBones)
+        if (bone->mDofCount > 0 && (bone != root || name == "root")) ++movingBones;
+    bool fullySpecified = false;
 
     // Counted from the start again, so that an error names the line of this pass.
     m_lineNumber = 0;
@@ -194,6 +200,7 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
                 break;
             }
             if (keyword == eUnknownKeyword) Warning("Ignoring unknown keyword (:%s)\n", GetCursor());
+            if (keyword == eFullySpecified) fullySpecified = true;
             if (!NextLine())
             {
                 Error("Unexpected end of file\n");
@@ -222,7 +229,13 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
         }
         last = YTime(ticks);
         haveLast = true;
-        ok = ReadFrame(skeleton, last);
+        int moving = 0;
+        ok = ReadFrame(skeleton, last, moving);
+        if (ok && fullySpecified && moving < movingBones)
+        {
+            Error("Frame %d lists %d of the %d bones that move\n", frame, moving, movingBones);
+            ok = false;
+        }
         ++frames;
     }
     // Not one frame: the file holds no motion (empty, or another kind of file).
@@ -232,8 +245,9 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
     return ok;
 }
 
-bool YRyxFileAcclaimAmc::ReadFrame(YRyxAsfScene* skeleton, YTime time)
+bool YRyxFileAcclaimAmc::ReadFrame(YRyxAsfScene* skeleton, YTime time, int& moving)
 {
+    moving = 0;
     const double lengthFactor = skeleton->mUnitLength > 0.0 ? 2.54 / skeleton->mUnitLength : 2.54;
     // Each bone once per frame: a second key at the same time would break the curve's order.
     std::vector<YRyxAsfNode*> seen;
@@ -252,6 +266,7 @@ bool YRyxFileAcclaimAmc::ReadFrame(YRyxAsfScene* skeleton, YTime time)
             return false;
         }
         seen.push_back(bone);
+        if (bone->mDofCount > 0) ++moving;
         double values[YRyxAsfNode::kMaxDofs] = {};
         double value = 0.0;
         for (int i = 0; GetDouble(value, 1.0); ++i)

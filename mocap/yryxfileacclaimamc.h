@@ -27,7 +27,8 @@ public:
     bool ReadOptions(YStreamOptionsMotion& options);
     // Samples every frame onto the skeleton; frame times must rise.
     bool Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& options);
-    bool ReadFrame(YRyxAsfScene* skeleton, YTime time);
+    // One frame's bone lines; moving counts the bones listed that have degrees of freedom.
+    bool ReadFrame(YRyxAsfScene* skeleton, YTime time, int& moving);
     // Skips the bone lines of a frame; the number of lines skipped.
     int SkipFrame();
 

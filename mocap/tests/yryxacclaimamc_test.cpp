@@ -105,6 +105,9 @@ TEST_F(AmcTest, RefusedFiles)
         {"not a number", "1\narm 0 nan 0\n"},
         {"a word among the values", "1\narm 0 x 5\n"},
         {"ends after a keyword", "1\narm 0 0 0\n:DEGREES\n"},
+        {"fully specified, cut in its last frame",
+         ":FULLY-SPECIFIED\n1\nroot 0 0 0 0 0 0\narm 1 2 3\n2\nroot 0 0 0 0 0 0\n"},
+        {"fully specified, a bone missing", ":FULLY-SPECIFIED\n1\narm 1 2 3\n"},
     };
     for (const auto& [label, text] : cases)
     {
@@ -126,6 +129,7 @@ TEST_F(AmcTest, RefusedFiles)
     int error = -1;
     EXPECT_TRUE(ReadAmc(Put("format.amc", ":FORMAT other\n:unknown thing\n1\narm 0 0 0\n"), *skeleton, &error));
     EXPECT_TRUE(ReadAmc(Put("comment.amc", "1\narm 0 0 0 # pose\n"), *skeleton, &error));
+    EXPECT_TRUE(ReadAmc(Put("full.amc", ":FULLY-SPECIFIED\n1\nroot 0 0 0 0 0 0\narm 1 2 3\n"), *skeleton, &error));
 
     // Options without a skeleton: error 6.
     YRyxReaderAcclaimAmc reader(m_manager);
