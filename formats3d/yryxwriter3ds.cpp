@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace ryxsdk_600
@@ -164,6 +165,7 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
         return false;
     }
     m_scene = &scene;
+    m_copiedTextures.clear();
     if (!InitWrite(options)) return CleanupWrite() && false;
     ExportRyxNode(m_rootNode);
 
@@ -271,6 +273,10 @@ bool YRyxWriter3DS::CleanupWrite()
     ok = ok && closed && Tested();
     m_file = nullptr;
     if (!ok && !fileName.empty()) SetWriteError(fileName);
+    if (!ok)
+        for (const std::string& copy : m_copiedTextures)
+            std::remove(copy.c_str());
+    m_copiedTextures.clear();
     return ok;
 }
 

@@ -155,6 +155,8 @@ private:
     YTime m_start, m_stop;
     std::unordered_set<std::string> m_materialNames;
     int m_shortNameCounter = 0;
+    // Texture copies this write made beside the file: a write that fails takes them away again.
+    std::vector<std::string> m_copiedTextures;
 };
 
 } // namespace ryxsdk_600

@@ -379,8 +379,13 @@ material3ds* YRyxWriter3DS::ConvMaterialVTto3DS(YRyxMesh* mesh, int m, int k, in
     auto named = [](YRyxTexture* t) { return t && t->GetFileName() && *t->GetFileName(); };
     if (tex1 && !named(tex1)) tex1 = nullptr;
     if (tex2 && !named(tex2)) tex2 = nullptr;
-    if (tex1) CopyTextureFile(m_file ? m_file->GetFileName() : "", tex1->GetFileName(), m_message);
-    if (tex2) CopyTextureFile(m_file ? m_file->GetFileName() : "", tex2->GetFileName(), m_message);
+    for (YRyxTexture* texture : {tex1, tex2})
+    {
+        YString copy;
+        if (texture && CopyTextureFile(m_file ? m_file->GetFileName() : "", texture->GetFileName(), m_message, nullptr,
+                                       &copy) && !copy.IsEmpty())
+            m_copiedTextures.emplace_back(copy.ToChars());
+    }
 
     material3ds* record = nullptr;
     m_kit.InitMaterial3ds(&record);

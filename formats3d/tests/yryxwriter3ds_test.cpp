@@ -1,6 +1,7 @@
 // The 3DS writer: renaming, a small scene written and read back through the chunk layer and through
 // the 3DS reader, the chunk sequence of a small scene, sampled motion, the 65535 limit, options and
 // the exporter's row.
+#include "formats3d/tests/yryxobjtest.h"
 #include "formats3d/tests/ytoolkit3dstest.h"
 #include "formats3d/yryxformats3d.h"
 #include "formats3d/yryxreader3ds.h"
@@ -690,6 +691,43 @@ TEST(Writer3dsFile, AFailedWriteNamesTheFile)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
               "old content");
     EXPECT_EQ(s.folder.Count(), 2u);
+}
+
+// A write that fails after it copied its textures beside the file takes the copies away again.
+TEST(Writer3dsFile, AFailedWriteRemovesItsTextureCopies)
+{
+    Writer3dsScene s;
+    std::filesystem::create_directory(s.folder.Path("images"));
+    std::filesystem::create_directory(s.folder.Path("out"));
+    {
+        std::ofstream(s.folder.Path("images/wood.png"), std::ios::binary) << ftestobj::ImageBytes("wood");
+    }
+    YRyxMesh* mesh = s.AddQuadAndTriangle(s.Root(), "Tex");
+    YRyxTexture* texture = s.manager->CreateYRyxTexture("Map");
+    texture->SetFileName(s.folder.Path("images/wood.png").c_str());
+    mesh->AT(texture, 0);
+    mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+    mesh->InitTextureUVIndices(YRyxLayerElement::eByControlPoint);
+    for (int i = 0; i < 5; ++i)
+        mesh->AddTextureUV(YRyxVector2(0.25 * i, 0.5));
+
+    // Written, the copy stands beside the file.
+    s.path = s.folder.Path("out/board.3ds");
+    ASSERT_TRUE(s.Write());
+    EXPECT_TRUE(std::filesystem::exists(s.folder.Path("out/wood.png")));
+
+    // The file cannot be put in place (a folder took its name after it was opened): the copy goes.
+    std::filesystem::remove(s.folder.Path("out/wood.png"));
+    std::filesystem::remove(s.path);
+    YRyxWriter3DS writer(*s.manager);
+    ASSERT_TRUE(writer.FileCreate(s.path.c_str()));
+    std::filesystem::create_directory(s.path);
+    YStreamOptions* options = writer.GetWriteOptions();
+    EXPECT_FALSE(writer.Write(*s.scene, options));
+    options->Destroy(0);
+    writer.FileClose();
+    EXPECT_FALSE(std::filesystem::exists(s.folder.Path("out/wood.png")));
+    EXPECT_TRUE(std::filesystem::is_directory(s.path));
 }
 
 // A scene without a node would be an empty file reported as written: refused, with what was
