@@ -99,7 +99,7 @@ void YRyxExporter::Reset()
     FileClose();
     ResetConfiguration();
     m_message = "";
-    YWipeString(m_password);
+    // The password stays: set before Initialize, it still protects the file written.
 }
 
 void YRyxExporter::FileClose()
@@ -228,6 +228,8 @@ bool YRyxExporter::ExportWithWriter(YRyxScene& scene, YStreamOptions* options)
     else
     {
         if (IsNative()) m_optionsUnderWay = options;
+        // Whichever way the options came, the password set here reaches the file.
+        if (auto* native = dynamic_cast<YRyxNativeWriter*>(m_writer)) native->SetPassword(m_password);
         written = m_writer->Write(scene, options);
         m_writer->GetMessage(m_message);
         m_optionsUnderWay = nullptr;
