@@ -141,12 +141,14 @@ protected:
     void WriteThumbnail(YRyxThumbnail* thumbnail);
 
     // --- the document's steps, in the order Read runs them while no result-bearing step failed ---
-    // Version 6: the object types "Definitions" lists (m_objectTypes).
+    // Version 6: the object types "Definitions" lists (m_objectTypes), and where it stands.
     bool ReadDefinitionSection();
     bool ReadCameraSwitcher(YRyxScene& scene);
     // Version 5: the "Model" blocks.
     bool ReadNode(YRyxScene& scene);
-    // Version 6: the "Objects" section.
+    // Version 6: the "Objects" section. False, with the damage noted, when the type list and the
+    // section contradict each other: models in a section whose types do not list them, fewer
+    // models than the list counts, or models listed without a section.
     bool ReadObjectSection(YRyxScene& scene);
     bool ResolveHierarchy(YRyxScene& scene);
     // Version 6: producer cameras and camera switchers among the models read.
@@ -365,8 +367,12 @@ protected:
     YCharPtrSet m_targetNames{20};
     YCharPtrSet m_upVectorNames{20};
     YCharPtrSet m_cameraBackgroundNames{20};
-    // Version 6: the object types "Definitions" lists, in order, each once.
+    // Version 6: the object types "Definitions" lists, in order, each once, and the place of its
+    // block ("" without one).
     std::vector<std::string> m_objectTypes;
+    std::string m_definitionsPlace;
+    // The "Count" of the "Model" type there; -1 when it gives none.
+    int m_modelCount = -1;
     // The names of the materials, textures and clips in the order the file lists them (version 6:
     // its objects), for the scene's registry to keep; emptied as a document's objects are read.
     std::vector<std::string> m_materialOrder;

@@ -92,14 +92,22 @@ bool IsSelfOrAncestorOf(YRyxNode* node, YRyxNode* other)
 bool YRyxReaderRyx::ReadDefinitionSection()
 {
     m_objectTypes.clear();
+    m_definitionsPlace.clear();
+    m_modelCount = -1;
     if (m_file->IsBeforeVersion6()) return true;
     YRyxReadFieldBlock(*m_file, "Definitions",
                        [&]
                        {
+                           m_definitionsPlace = m_file->FieldReadPlace();
                            const int count = m_file->FieldGetInstanceCount("ObjectType");
                            for (int i = 0; i < count && m_file->FieldReadBegin("ObjectType"); ++i)
                            {
                                const std::string type = m_file->FieldReadC();
+                               if (type == "Model" && m_modelCount < 0)
+                               {
+                                   YRyxReadBlock block(*m_file);
+                                   if (block.Entered()) m_modelCount = m_file->FieldReadI("Count", -1);
+                               }
                                m_file->FieldReadEnd();
                                if (std::find(m_objectTypes.begin(), m_objectTypes.end(), type) == m_objectTypes.end())
                                    m_objectTypes.push_back(type);
@@ -111,9 +119,40 @@ bool YRyxReaderRyx::ReadDefinitionSection()
 bool YRyxReaderRyx::ReadObjectSection(YRyxScene& scene)
 {
     ClearMediaOrder();
+    // Every writer lists its models (the producer cameras at least): a type list without them, or
+    // models listed with no section to hold them, is a damaged name that would read as an empty
+    // scene.
+    const bool modelsListed = std::find(m_objectTypes.begin(), m_objectTypes.end(), "Model") != m_objectTypes.end();
+    bool found = false;
+    bool contradicted = false;
     YRyxReadFieldBlock(*m_file, "Objects",
                        [&]
                        {
+                           found = true;
+                           const int models = m_file->FieldGetInstanceCount("Model");
+                           if (modelsListed && models < m_modelCount)
+                           {
+                               // The count is of the models the writer wrote: one whose record
+                               // name is damaged would be passed over, its subtree with it.
+                               m_file->NoteReadDamage(("the \"Objects\" block at " + m_file->FieldReadPlace() +
+                                                       " holds " + std::to_string(models) + " models, but \"Definitions\" at " +
+                                                       m_definitionsPlace + " counts " + std::to_string(m_modelCount))
+                                                          .c_str());
+                               contradicted = true;
+                               return;
+                           }
+                           if (!modelsListed && models > 0)
+                           {
+                               const std::string listed = m_definitionsPlace.empty()
+                                                              ? "the file has no \"Definitions\" to list their type"
+                                                              : "\"Definitions\" at " + m_definitionsPlace +
+                                                                    " does not list their type";
+                               m_file->NoteReadDamage(("the \"Objects\" block at " + m_file->FieldReadPlace() +
+                                                       " holds models, but " + listed)
+                                                          .c_str());
+                               contradicted = true;
+                               return;
+                           }
                            for (const std::string& type : m_objectTypes)
                            {
                                const int count = m_file->FieldGetInstanceCount(type.c_str());
@@ -129,7 +168,14 @@ bool YRyxReaderRyx::ReadObjectSection(YRyxScene& scene)
                                }
                            }
                        });
-    return true;
+    if (!found && modelsListed)
+    {
+        m_file->NoteReadDamage(("\"Definitions\" at " + m_definitionsPlace +
+                                " lists models, but the file has no \"Objects\" block to hold them")
+                                   .c_str());
+        contradicted = true;
+    }
+    return !contradicted;
 }
 
 void YRyxReaderRyx::ReadObject(YRyxScene& scene, const YString& type, const YString& subtype, const YString& name)
