@@ -316,7 +316,8 @@ const char* YRyx::GetDirectory(bool create, const char* extension)
     }
     // Closed to others' writes whatever the umask, so that it passes the check above.
     if (mkdir(folder, 0755) != 0)
-        m_error.SetLastError(eDirectoryNotCreated, ("Unable to create directory " + Text(folder)).c_str());
+        m_error.SetLastError(eDirectoryNotCreated,
+                             ("Unable to create directory " + Text(folder) + " (" + std::strerror(errno) + ")").c_str());
     return m_scratchPath;
 }
 
@@ -530,10 +531,7 @@ bool YRyx::ProjectReadHeader(bool headerRequired, bool checkCRC, bool openMainSe
             m_top->Seek(ySeekEnd, 0);
             const bool empty = m_top->GetPosition() <= here;
             m_top->SetPosition(here);
-            m_error.SetLastError(eFileCorrupted, ("File is corrupted " + Text(m_filePath) +
-                                                  (empty ? ": the file is empty"
-                                                         : ": no binary or ASCII RYX header at offset 0"))
-                                                     .c_str());
+            NoteParseFailure(empty ? "the file is empty" : "no binary or ASCII RYX header at offset 0", false);
             return false;
         }
         m_binary = false;
