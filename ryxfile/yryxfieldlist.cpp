@@ -720,8 +720,8 @@ bool YRyxFieldList::BinaryParse()
             if (!inMemory && !ReadAt(valuesAt, values, int(header.bytes)))
                 return Fail("the values of record" + quoted() + at() + " are cut short by the end of the file");
             if (!instance->SetParsedValues(int(header.count), int(header.bytes), values, m_bigEndian))
-                return Fail("a value of record" + quoted() + at() + " has an unknown type or runs past the record's " +
-                            std::to_string(header.bytes) + " value bytes");
+                return Fail("the values of record" + quoted() + at() + " do not match its " + std::to_string(header.bytes) +
+                            " value bytes (an unknown type code, or a value past or short of their end)");
         }
         const uint32_t valuesEnd =
             uint32_t(header.position) + kRecordHeaderSize + header.nameLength + header.bytes;

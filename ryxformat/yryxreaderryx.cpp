@@ -347,8 +347,9 @@ bool YRyxReaderRyx::ReadDocument(YRyxScene& scene)
     }
     if (version6)
     {
-        ReadConnectionSection(scene);
+        const bool connected = ReadConnectionSection(scene);
         DestroyModelsOutsideTheScene(scene);
+        if (!connected) return false;
     }
     if (options.GetOption(YStreamOptionsRyx::eAnimation) && options.mTakeInfo.GetCount() > 0 && !ReadAnimation(scene))
         return false;

@@ -167,7 +167,8 @@ protected:
     bool ReadSceneGenericPersistenceSection(YRyxScene& scene);
     // Option 9, from the current field list (the main section's, or the "Version5" block's).
     bool ReadGlobalSettings(YRyxScene& scene);
-    // Version 6: the "Connections" section.
+    // Version 6: the "Connections" section. False, with the damage noted, for a record whose kind
+    // or names are no text, or for nodes with no section to place them.
     bool ReadConnectionSection(YRyxScene& scene);
     // Option 7 with take descriptions in the options: the "Takes" section.
     bool ReadAnimation(YRyxScene& scene);
@@ -371,6 +372,8 @@ protected:
     // block ("" without one).
     std::vector<std::string> m_objectTypes;
     std::string m_definitionsPlace;
+    // Where the "Objects" block stands ("" without one).
+    std::string m_objectsPlace;
     // The "Count" of the "Model" type there; -1 when it gives none.
     int m_modelCount = -1;
     // The names of the materials, textures and clips in the order the file lists them (version 6:

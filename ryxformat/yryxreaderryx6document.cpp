@@ -119,6 +119,7 @@ bool YRyxReaderRyx::ReadDefinitionSection()
 bool YRyxReaderRyx::ReadObjectSection(YRyxScene& scene)
 {
     ClearMediaOrder();
+    m_objectsPlace.clear();
     // Every writer lists its models (the producer cameras at least): a type list without them, or
     // models listed with no section to hold them, is a damaged name that would read as an empty
     // scene.
@@ -129,14 +130,16 @@ bool YRyxReaderRyx::ReadObjectSection(YRyxScene& scene)
                        [&]
                        {
                            found = true;
+                           m_objectsPlace = m_file->FieldReadPlace();
                            const int models = m_file->FieldGetInstanceCount("Model");
                            if (modelsListed && models < m_modelCount)
                            {
                                // The count is of the models the writer wrote: one whose record
                                // name is damaged would be passed over, its subtree with it.
                                m_file->NoteReadDamage(("the \"Objects\" block at " + m_file->FieldReadPlace() +
-                                                       " holds " + std::to_string(models) + " models, but \"Definitions\" at " +
-                                                       m_definitionsPlace + " counts " + std::to_string(m_modelCount))
+                                                       " holds fewer models (" + std::to_string(models) +
+                                                       ") than \"Definitions\" at " + m_definitionsPlace + " counts (" +
+                                                       std::to_string(m_modelCount) + ")")
                                                           .c_str());
                                contradicted = true;
                                return;
@@ -158,6 +161,18 @@ bool YRyxReaderRyx::ReadObjectSection(YRyxScene& scene)
                                const int count = m_file->FieldGetInstanceCount(type.c_str());
                                for (int i = 0; i < count && m_file->FieldReadBegin(type.c_str()); ++i)
                                {
+                                   // Connections find an object by its name only: one whose name
+                                   // is no text (a damaged type code) would be lost with its links.
+                                   if (m_file->FieldReadGetType() != 'S')
+                                   {
+                                       m_file->NoteReadDamage(("\"" + type + "\" record " + std::to_string(i + 1) +
+                                                               " of the \"Objects\" block at " + m_file->FieldReadPlace() +
+                                                               " has a name that is no text")
+                                                                  .c_str());
+                                       contradicted = true;
+                                       m_file->FieldReadEnd();
+                                       return;
+                                   }
                                    const YString name = m_file->FieldReadC();
                                    const YString subtype = m_file->FieldReadC();
                                    {
@@ -375,27 +390,43 @@ void YRyxReaderRyx::DestroyModelsOutsideTheScene(YRyxScene& scene)
 
 bool YRyxReaderRyx::ReadConnectionSection(YRyxScene&)
 {
-    YRyxReadFieldBlock(
+    bool broken = false;
+    const bool found = YRyxReadFieldBlock(
         *m_file, "Connections",
         [&]
         {
             const int count = m_file->FieldGetInstanceCount("Connect");
-            for (int i = 0; i < count && m_file->FieldReadBegin("Connect"); ++i)
+            for (int i = 0; i < count && !broken && m_file->FieldReadBegin("Connect"); ++i)
             {
-                std::string kind = m_file->FieldReadC();
+                // A kind or a name that is no text (a damaged type code) would leave a node out
+                // of the hierarchy, its subtree with it.
+                auto text = [&]() -> YString
+                {
+                    if (m_file->FieldReadGetType() != 'S' && !broken)
+                    {
+                        m_file->NoteReadDamage(("\"Connect\" record " + std::to_string(i + 1) +
+                                                " of the \"Connections\" block at " + m_file->FieldReadPlace() +
+                                                " holds a value that is no text")
+                                                   .c_str());
+                        broken = true;
+                    }
+                    return m_file->FieldReadC();
+                };
+                std::string kind = text().ToChars();
                 if (kind.size() > kConnectKindLength) kind.resize(kConnectKindLength);
                 YPlug* source = nullptr;
                 YPlug* destination = nullptr;
                 if (kind == "OO" || kind == "OP")
                 {
-                    source = AsObject(m_file->ObjectFetch(m_file->FieldReadC()));
-                    YObject* object = AsObject(m_file->ObjectFetch(m_file->FieldReadC()));
+                    source = AsObject(m_file->ObjectFetch(text()));
+                    YObject* object = AsObject(m_file->ObjectFetch(text()));
                     if (kind == "OO")
                         destination = object;
                     else if (object != nullptr)
-                        destination = object->FindPropertyByName(m_file->FieldReadC());
+                        destination = object->FindPropertyByName(text());
                 }
                 m_file->FieldReadEnd();
+                if (broken) break;
                 if (source == nullptr || destination == nullptr || AreConnected(source, destination)) continue;
                 // A node under itself or one of its descendants would make every walk of the tree
                 // endless.
@@ -405,6 +436,18 @@ bool YRyxReaderRyx::ReadConnectionSection(YRyxScene&)
                 destination->ConnectSrc(source);
             }
         });
+    if (broken) return false;
+    if (found) return true;
+    // Without the block nothing places the nodes: cameras and switchers alone need no place.
+    for (int i = 0; i < m_models.GetCount(); ++i)
+    {
+        const auto* node = reinterpret_cast<YRyxNode*>(m_models.GetFromIndex(i));
+        if (node == nullptr || node->GetCamera() != nullptr || node->GetCameraSwitcher() != nullptr) continue;
+        m_file->NoteReadDamage(("the \"Objects\" block at " + m_objectsPlace + " holds nodes (\"" +
+                                std::string(node->GetName()) + "\" first), but the file has no \"Connections\" block to place them")
+                                   .c_str());
+        return false;
+    }
     return true;
 }
 

@@ -675,7 +675,7 @@ TEST(FieldListBinaryFailure, RecordsSayWhereTheyBreak)
     pastEnd[2] = 0x01; // the first record ends far past the file
     const Case cases[] = {
         {"a value length of 2^31 - 1", propertyWithLength(0x7FFFFFFF), 1,
-         "a value of record \"Property\" at offset 31 has an unknown type or runs past the record's 26 value bytes"},
+         "the values of record \"Property\" at offset 31 do not match its 26 value bytes"},
         {"a file cut inside a record", cut, 0, "the record \"Texts\" at offset 0 ends at offset"},
         {"an end offset past the file", pastEnd, 0, "the record \"Texts\" at offset 0 ends at offset"},
     };
@@ -991,6 +991,8 @@ TEST(FieldListBinaryFailure, ABrokenValueKeepsTheValuesBeforeIt)
          5, "V: C'a'\n"},
         {"a number cut short", [](RecordBuilder& b, bool) { b.I(7).Raw('D', "1234"); }, 0, 10, "V: I7\n"},
         {"more values counted than stored", [](RecordBuilder& b, bool) { b.I(7).I(8); }, 1, 10, "V: I7, I8\n"},
+        // The values stop short of the record's value bytes: a type code or length gone wrong.
+        {"fewer values counted than stored", [](RecordBuilder& b, bool) { b.I(7).I(8); }, -1, 10, "V: I7\n"},
     };
     for (const bool bigEndian : {false, true})
         for (const bool inBlock : {false, true})
@@ -1029,9 +1031,9 @@ TEST(FieldListBinaryFailure, ABrokenValueKeepsTheValuesBeforeIt)
                 }
                 EXPECT_FALSE(failing->Parse()) << where;
                 EXPECT_EQ(std::string(failing->GetFailure()),
-                          "a value of record \"V\" at offset " + std::to_string(at) +
-                              " has an unknown type or runs past the record's " + std::to_string(c.valueBytes) +
-                              " value bytes")
+                          "the values of record \"V\" at offset " + std::to_string(at) + " do not match its " +
+                              std::to_string(c.valueBytes) +
+                              " value bytes (an unknown type code, or a value past or short of their end)")
                     << where;
                 WalkResult walk;
                 WalkList(*failing, walk);

@@ -196,6 +196,48 @@ TEST_F(RyxDocument6Test, OnlyTheTypesDefinitionsListsAreRead)
     EXPECT_EQ(manager->FindYRyxMaterial("Material::not listed", 0), nullptr);
 }
 
+// What a damaged byte makes of a document's objects, where the document itself shows it: fewer
+// models than "Definitions" counts, an object or a connection whose name is no text, nodes with no
+// "Connections" to place them. Each is refused with the place; read as it stood, each would give
+// a scene with nodes missing.
+TEST_F(RyxDocument6Test, ObjectsTheDocumentContradictsAreRefused)
+{
+    const RyxField connectA = Doc6Connect("OO", "Model::A", "Model::Scene");
+    std::vector<RyxField> fewer = Doc6({"Model"}, {Doc6Model("A")}, {connectA});
+    fewer[0].children[1].children[0].values = {Int('I', 2)}; // "Definitions" counts two models
+    std::vector<RyxField> rawName = Doc6({"Model"}, {Doc6Model("A")}, {connectA});
+    rawName[1].children[0].values[0] = Text('R', "Model::A");
+    std::vector<RyxField> rawConnect = Doc6({"Model"}, {Doc6Model("A")}, {connectA});
+    rawConnect[2].children[0].values[1] = Text('R', "Model::A");
+    std::vector<RyxField> unplaced = Doc6({"Model"}, {Doc6Model("A")}, {});
+    unplaced.pop_back();
+    struct Case
+    {
+        const char* name;
+        const std::vector<RyxField>& main;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"fewer models", fewer, "holds fewer models (1) than \"Definitions\" at offset "},
+        {"a name of raw bytes", rawName, "\"Model\" record 1 of the \"Objects\" block at offset "},
+        {"a connection of raw bytes", rawConnect, "\"Connect\" record 1 of the \"Connections\" block at offset "},
+        {"no connections", unplaced, "holds nodes (\"Model::A\" first), but the file has no \"Connections\" block"},
+    };
+    for (const Case& c : cases)
+    {
+        ryxtest::WriteRyx(Path("doc.ryx"), true, 6000, [&](YRyx& file) { ryxtest::WriteDocument(file, c.main); });
+        int error = -1;
+        EXPECT_FALSE(ReadFile(Path("doc.ryx"), "", &error)) << c.name;
+        EXPECT_EQ(error, YRyxReader::eFileCorrupted) << c.name;
+        EXPECT_EQ(m_failure.rfind("File is corrupted " + Path("doc.ryx") + ": ", 0), 0u) << c.name << ": " << m_failure;
+        EXPECT_NE(m_failure.find(c.failure), std::string::npos) << c.name << ": " << m_failure;
+    }
+    // The same documents as the writer would have them read.
+    rawName[1].children[0].values[0] = Text('S', "Model::A");
+    EXPECT_TRUE(ReadDocument6(rawName)) << m_failure;
+    EXPECT_NE(Child("A"), nullptr);
+}
+
 // The producer cameras and the switcher of a document are models too: read again and again into
 // one scene, a document leaves the manager holding what the scene holds, no more.
 TEST_F(RyxDocument6Test, ReadingAgainLeavesNothingBehind)

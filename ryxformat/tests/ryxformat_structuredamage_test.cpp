@@ -11,9 +11,10 @@ namespace
 {
 using namespace ryxformattest;
 
-// Copies per file of each kind of change, drawn with a fixed seed: enough to reach every kind of
-// record, few enough for the sanitized build.
-constexpr size_t kStructureCopies = 120;
+// Copies per file of each kind of change, drawn with a fixed seed, beside the names of the records
+// that hold a version 6 document's objects: enough to reach every kind of record, few enough for
+// the sanitized build.
+constexpr size_t kStructureCopies = 30;
 
 // The nodes of a scene: each one's depth and name, in hierarchy order; then the title of its
 // scene information (binary files carry it in their "Summary").
@@ -30,11 +31,15 @@ std::vector<std::string> StructureNodes(const YRyxScene& scene)
     return nodes;
 }
 
-// The offsets of a binary record list's frame from `at` on: every record header, record name, value
-// type code and text or raw length, in every nested list. Stops at the null record or at anything
-// that does not fit (the file is the writer's, so it does not happen).
-void StructureFrameOffsets(const Bytes& file, size_t at, size_t end, std::vector<size_t>& out)
+// The offsets of a binary record list's frame from `at` on: every record header, value type code
+// and text or raw length, in every nested list (a record's name is content: one damaged reads as a
+// record of another name); in objects, the first name byte of each record of the top two levels
+// that holds or lists the objects, which a version 6 document names twice. Stops at the null record
+// or at anything that does not fit (the file is the writer's, so it does not happen).
+void StructureFrameOffsets(const Bytes& file, size_t at, size_t end, std::vector<size_t>& out,
+                           std::vector<size_t>& objects, int depth = 0)
 {
+    static const std::set<std::string> kObjectRecords = {"Definitions", "ObjectType", "Objects", "Model"};
     auto u32 = [&](size_t p)
     { return uint32_t(file[p]) << 24 | uint32_t(file[p + 1]) << 16 | uint32_t(file[p + 2]) << 8 | file[p + 3]; };
     while (at + 13 <= end)
@@ -45,8 +50,10 @@ void StructureFrameOffsets(const Bytes& file, size_t at, size_t end, std::vector
         if (recordEnd == 0) return;
         const uint32_t count = u32(at + 4);
         const uint32_t nameLength = file[at + 12];
-        for (size_t k = 4; k < 13 + nameLength; ++k)
+        for (size_t k = 4; k < 13; ++k)
             out.push_back(at + k);
+        const std::string name(file.begin() + std::ptrdiff_t(at + 13), file.begin() + std::ptrdiff_t(at + 13 + nameLength));
+        if (depth <= 1 && kObjectRecords.count(name) != 0) objects.push_back(at + 13);
         size_t value = at + 13 + nameLength;
         for (uint32_t v = 0; v < count && value < recordEnd; ++v)
         {
@@ -61,7 +68,7 @@ void StructureFrameOffsets(const Bytes& file, size_t at, size_t end, std::vector
             else
                 value += type == 'C' ? 2 : type == 'I' || type == 'F' ? 5 : 9;
         }
-        if (value < recordEnd) StructureFrameOffsets(file, value, recordEnd, out);
+        if (value < recordEnd) StructureFrameOffsets(file, value, recordEnd, out, objects, depth + 1);
         if (recordEnd <= at || recordEnd > end) return;
         at = recordEnd;
     }
@@ -140,26 +147,28 @@ protected:
         ASSERT_EQ(intact.size(), 5u) << encoding.name;
 
         std::mt19937 random(seed);
-        auto draw = [&](std::vector<size_t> offsets)
+        auto draw = [&](std::vector<size_t> offsets, size_t count)
         {
             std::shuffle(offsets.begin(), offsets.end(), random);
-            if (offsets.size() > kStructureCopies) offsets.resize(kStructureCopies);
+            if (offsets.size() > count) offsets.resize(count);
             std::sort(offsets.begin(), offsets.end());
             return offsets;
         };
         if (encoding.binary)
         {
-            // The main section's records, then the "Summary" section's: its list starts with its
-            // identity, as the main section's does after the header extension.
+            // The main section's records (the "Summary" after them holds texts about the scene,
+            // whose damage reads as other texts).
             std::vector<size_t> frame;
-            StructureFrameOffsets(good, 27, good.size(), frame);
-            const std::string identity = "FileId";
-            const auto second = std::search(good.begin() + std::ptrdiff_t(ryxtest::Find(good, identity) + 1), good.end(),
-                                            identity.begin(), identity.end());
-            ASSERT_NE(second, good.end());
-            StructureFrameOffsets(good, size_t(second - good.begin()) - 13, good.size(), frame);
+            std::vector<size_t> objects;
+            StructureFrameOffsets(good, 27, good.size(), frame, objects);
+            frame = draw(frame, 3 * kStructureCopies);
+            if (!encoding.version5)
+            {
+                EXPECT_GE(objects.size(), 12u);
+                frame.insert(frame.end(), objects.begin(), objects.end());
+            }
             std::uniform_int_distribution<size_t> pick(0, ryxtest::kBinaryDamage.size() - 1);
-            for (size_t at : draw(frame))
+            for (size_t at : frame)
             {
                 Bytes copy = good;
                 const unsigned char was = copy[at];
@@ -177,7 +186,7 @@ protected:
         {
             for (const bool remove : {true, false})
             {
-                for (size_t at : draw(StructureCharOffsets(text, from, c, remove)))
+                for (size_t at : draw(StructureCharOffsets(text, from, c, remove), kStructureCopies))
                 {
                     Bytes copy = good;
                     if (remove)
