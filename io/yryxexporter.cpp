@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <string>
 
 #include "io/yryxwriter.h"
 #include "io/ystreamoptionsryx.h"
@@ -207,6 +208,17 @@ bool YRyxExporter::ExportWithWriter(YRyxScene& scene, YStreamOptions* options)
         set->Destroy(0);
     };
     std::unique_ptr<YStreamOptionsRyx, decltype(release)> local(nullptr, release);
+    // A password asks for a protected file, which only the RYX rows write: any other format is
+    // refused before the file is touched.
+    if (!m_password.IsEmpty() && !IsNative())
+    {
+        const std::string format = GetFileFormatDescription(m_fileFormat);
+        SetFileError(eFileNotCreated, ("Cannot write \"" + std::string(m_fileName.ToChars()) + "\" with a password: " +
+                                       (format.empty() ? std::string("this format") : "the format " + format) +
+                                       " cannot hold one; export it without the password")
+                                          .c_str());
+        return false;
+    }
     if (!options)
     {
         if (!IsNative())

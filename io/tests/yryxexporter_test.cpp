@@ -183,6 +183,18 @@ TEST_F(ExporterTest, PasswordAndSceneInformationReachTheWriter)
     exporter->ReleaseExportOptions(given);
     EXPECT_EQ(gScript.passwordFlag, 0);
     EXPECT_EQ(gScript.writerPassword, "secret");
+    // A format that cannot hold a password refuses it before any writer is made.
+    const int made = gScript.made;
+    exporter->SetFileFormat(YRyxExporter::eAutocadDxf);
+    YStreamOptions* dxf = YStreamOptionsRyxCreate();
+    EXPECT_FALSE(exporter->Export(*scene, dxf));
+    dxf->Destroy(0);
+    EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated);
+    EXPECT_STREQ(exporter->GetLastErrorString(),
+                 "Cannot write \"again.ryx\" with a password: the format Autocad DXF (*.dxf) cannot hold one; "
+                 "export it without the password");
+    EXPECT_EQ(gScript.made, made);
+    exporter->SetFileFormat(YRyxExporter::eRyxBinary);
     exporter->SetPassword("");
     ASSERT_TRUE(exporter->Export(*scene));
     EXPECT_EQ(gScript.password, "");
