@@ -6,6 +6,7 @@
 
 #include "io/yryxreader.h"
 #include "io/ystreamoptionsryx.h"
+#include "ryxfile/iryxobject.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsceneinfo.h"
 #include "scene/yryxscenerestore.h"
@@ -256,6 +257,7 @@ YStreamOptions* YRyxImporter::GetImportOptions(int generation)
     }
     if (auto* native = dynamic_cast<YStreamOptionsRyx*>(options))
     {
+        if (m_nativeReader && RefuseLockedOptions(*native, *m_nativeReader, nullptr)) return nullptr;
         CopyFrom(*native);
         // A caller may hand the set to Import: the password set here goes with it.
         YWipeString(native->mPassword);
@@ -284,15 +286,45 @@ YStreamOptionsRyx* YRyxImporter::GetImportOptions(IRyxObject* file)
         return nullptr;
     }
     auto* native = dynamic_cast<YStreamOptionsRyx*>(options);
-    if (!native)
+    if (native && RefuseLockedOptions(*native, *reader, file)) return nullptr;
+    if (native)
+    {
+        // As on the other road: the set goes to Import with the password set here.
+        YWipeString(native->mPassword);
+        native->mPassword = m_password;
+    }
+    else
     {
         if (options) options->Destroy(0);
         if (reader)
-            SetFileError(IdOfReaderError(reader->GetLastErrorID(), eUnidentifiedError), reader->GetLastErrorString());
+            SetFileObjectError(file, IdOfReaderError(reader->GetLastErrorID(), eUnidentifiedError),
+                               reader->GetLastErrorString());
         else
             m_error.SetLastErrorID(eUnidentifiedError);
     }
     return native;
+}
+
+bool YRyxImporter::RefuseLockedOptions(YStreamOptionsRyx& options, YRyxNativeReader& reader, IRyxObject* file)
+{
+    // Takes, scene information and counts of a protected file are its content too.
+    if (options.mPasswordProtected == 0 || reader.PasswordOpens(file, m_password)) return false;
+    if (options.mSceneInfo) m_manager.DestroyYRyxSceneInfo(options.mSceneInfo);
+    options.mSceneInfo = nullptr;
+    options.Destroy(0);
+    SetFileObjectError(file, ePasswordError, kWrongPassword);
+    return true;
+}
+
+void YRyxImporter::SetFileObjectError(IRyxObject* file, int id, const char* text)
+{
+    if (id == ePasswordError) text = kWrongPassword;
+    // A file object the caller opened names the file when the importer has no name of its own.
+    const YString name = m_fileName;
+    if (m_fileName.IsEmpty() && file != nullptr && *file->GetFilename() != '\0')
+        m_fileName = file->GetFullFilePath(file->GetFilename());
+    SetFileError(id, text);
+    m_fileName = name;
 }
 
 void YRyxImporter::ReleaseImportOptions(YStreamOptions* options)
@@ -452,7 +484,8 @@ bool YRyxImporter::Import(YRyxScene& scene, YStreamOptions* options, IRyxObject*
         const bool read = ReadRestoringOnFailure(scene, true, [&] { return reader->Read(scene, options, file); });
         reader->GetMessage(m_message);
         if (!read)
-            SetFileError(IdOfReaderError(reader->GetLastErrorID(), eUnidentifiedError), reader->GetLastErrorString());
+            SetFileObjectError(file, IdOfReaderError(reader->GetLastErrorID(), eUnidentifiedError),
+                               reader->GetLastErrorString());
         return read;
     }
     catch (const std::bad_alloc&)

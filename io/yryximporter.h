@@ -100,6 +100,12 @@ private:
     YRyxNativeReader* MakeNativeReader();
     bool ReadTakeInformation();
     void FreeTakes();
+    // True, with the options destroyed and the password error set, when they come from a protected
+    // file that the importer's password does not open.
+    bool RefuseLockedOptions(YStreamOptionsRyx& options, YRyxNativeReader& reader, IRyxObject* file);
+    // The reader's error (the password one with its own text) naming the file object's file when
+    // the importer has no file name; a null file object names the importer's.
+    void SetFileObjectError(IRyxObject* file, int id, const char* text);
     void CopyFrom(const YStreamOptionsRyx& options);
     void CopyTo(YStreamOptionsRyx& options) const;
 

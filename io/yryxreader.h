@@ -86,6 +86,9 @@ public:
     virtual YStreamOptions* GetReadOptions(IRyxObject* file, bool parseFile) = 0;
     virtual bool Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* file) = 0;
     virtual bool UpdateImportOptions(YStreamOptions* options) = 0;
+    // False when the file (the reader's own for null) is protected and the password does not open
+    // it: what its options tell is refused too.
+    virtual bool PasswordOpens(IRyxObject* file, const YString& password) = 0;
 };
 
 } // namespace ryxsdk_600

@@ -66,6 +66,18 @@ HStatus OutOfMemory(const char* what, const char* file, const char* after)
     }
 }
 
+// The number of takes of the importer's file; false, after showing "<command> error: " and the
+// SDK's reason, when the file's takes could not be read (damaged, empty, protected).
+bool CountTakes(YRyxImporter& importer, const char* command, int& count)
+{
+    importer.GetError().ClearLastError();
+    count = importer.GetTakeCount();
+    if (count > 0 || importer.GetLastErrorID() == -1) return true;
+    const char* text = importer.GetLastErrorString();
+    Fail(std::string(command) + " error: " + (*text ? text : "the file's takes could not be read."));
+    return false;
+}
+
 // The take of the shared object for an index argument; null after the message was shown.
 YRyxTakeInfo* TakeArgument(const HArgList& args, const char* name, HStatus& status)
 {
@@ -82,7 +94,9 @@ YRyxTakeInfo* TakeArgument(const HArgList& args, const char* name, HStatus& stat
         return nullptr;
     }
     const int index = args.asInt(0);
-    YRyxTakeInfo* take = index >= 0 && index < importer->GetTakeCount() ? importer->GetTakeInfo(index) : nullptr;
+    int count = 0;
+    if (!CountTakes(*importer, name, count)) return nullptr;
+    YRyxTakeInfo* take = index >= 0 && index < count ? importer->GetTakeInfo(index) : nullptr;
     if (!take) Fail(kNoTake);
     else status = HStatus::kSuccess;
     return take;
@@ -327,7 +341,8 @@ HStatus CommandImport::doIt(const HArgList& args)
         smFileName = fileName.asChar();
     }
 
-    const int takeCount = smImporter->GetImporter()->GetTakeCount();
+    int takeCount = 0;
+    if (!CountTakes(*smImporter->GetImporter(), "RYXImport", takeCount)) return HStatus::kFailure;
     if (takeIndex >= takeCount) return Fail("RYXImport error: take not found.", HStatus::kNotFound);
     // Without a take index the first take is imported; a file without takes imports no animation.
     if (takeIndex < 0) takeIndex = takeCount >= 1 ? 0 : -1;
@@ -765,7 +780,9 @@ HStatus CommandGetTakeCount::doIt(const HArgList& args)
 {
     if (args.length() != 0) return Fail("Use syntax: RYXGetTakeCount");
     if (!smImporter || !smImporter->GetImporter()) return Fail(kNoFile);
-    setResult(smImporter->GetImporter()->GetTakeCount());
+    int count = 0;
+    if (!CountTakes(*smImporter->GetImporter(), "RYXGetTakeCount", count)) return HStatus::kFailure;
+    setResult(count);
     return HStatus::kSuccess;
 }
 
@@ -775,7 +792,8 @@ HStatus CommandGetTakeIndex::doIt(const HArgList& args)
     if (!smImporter || !smImporter->GetImporter()) return Fail(kNoFile);
     YRyxImporter* importer = smImporter->GetImporter();
     const std::string name = args.asString(0).str();
-    const int count = importer->GetTakeCount();
+    int count = 0;
+    if (!CountTakes(*importer, "RYXGetTakeIndex", count)) return HStatus::kFailure;
     for (int i = 0; i < count; ++i)
     {
         const YRyxTakeInfo* take = importer->GetTakeInfo(i);

@@ -142,16 +142,17 @@ int RyxSornExport::DefineMaterial(const char* name, const HObject& shader, YRyxG
     }
     // a shader without a specular part has none, not the material's default
     const HColor c = reflectStatus ? reflect.specularColor() : HColor(0.0f, 0.0f, 0.0f);
-    material->SetSpecular(YRyxColor(c.r, c.g, c.b, 1.0));
+    // shader colours may lie above 1: they go to the file as they are
+    material->SetDefaultColorValues("Specular", c.r, c.g, c.b);
     if (lambertStatus)
     {
         const HColor c = lambert.color();
-        material->SetDiffuse(YRyxColor(c.r, c.g, c.b, 1.0));
+        material->SetDefaultColorValues("Diffuse", c.r, c.g, c.b);
         const HColor t = lambert.transparency();
         material->SetOpacity(1.0 - (double(t.r) + double(t.g) + double(t.b)) / 3.0);
         if (t.r != t.g || t.g != t.b) RyxSornSetMaterialTransparency(m_manager, *material, t.r, t.g, t.b);
         const HColor a = lambert.ambientColor();
-        material->SetAmbient(YRyxColor(a.r, a.g, a.b, 1.0));
+        material->SetDefaultColorValues("Ambient", a.r, a.g, a.b);
     }
     if (!phongStatus && !reflectStatus && !lambertStatus)
     {

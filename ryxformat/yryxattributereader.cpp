@@ -38,14 +38,20 @@ bool Has(IRyxObject& file, const char* name)
 }
 
 // Three doubles of the next unread field into the colour's red, green and blue; false, with the
-// colour unchanged, when there is none.
-bool ReadColor3(IRyxObject& file, const char* name, YRyxColor& color)
+// colour unchanged, when there is none. A display colour (marker, limb, camera frame) is kept
+// within [0, 1]; a light's may lie above 1, and only a value that is no finite number is clamped.
+bool ReadColor3(IRyxObject& file, const char* name, YRyxColor& color, bool display = true)
 {
     if (!Has(file, name)) return false;
     const double defaults[3] = {color.mRed, color.mGreen, color.mBlue};
     double values[3] = {};
     file.FieldReadDn(name, values, defaults, 3);
-    color = YRyxColor(values[0], values[1], values[2], color.mAlpha);
+    const YRyxColor clamped(values[0], values[1], values[2], color.mAlpha);
+    double* members[3] = {&color.mRed, &color.mGreen, &color.mBlue};
+    const double limited[3] = {clamped.mRed, clamped.mGreen, clamped.mBlue};
+    for (int i = 0; i < 3; ++i)
+        *members[i] = display || !std::isfinite(values[i]) ? limited[i] : values[i];
+    color.mAlpha = clamped.mAlpha;
     return true;
 }
 
@@ -215,7 +221,7 @@ bool YRyxReaderRyx::ReadYRyxLight(YRyxLight& light)
         YRyxColor color;
         light.GetDefaultColor(color);
         color.mAlpha = 1.0;
-        if (ReadColor3(file, "Color", color)) light.SetDefaultColor(color);
+        if (ReadColor3(file, "Color", color, false)) light.SetDefaultColor(color);
         light.SetDefaultIntensity(file.FieldReadD("Intensity", 0.0));
         light.SetDefaultConeAngle(file.FieldReadD("ConeAngle", 0.0));
         light.SetDefaultFog(file.FieldReadD("Fog", 0.0));

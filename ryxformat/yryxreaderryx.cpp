@@ -220,6 +220,26 @@ bool YRyxReaderRyx::ReadPassword(const YString& password)
     return !file->IsPasswordProtected();
 }
 
+bool YRyxReaderRyx::PasswordOpens(IRyxObject* given, const YString& password)
+{
+    IRyxObject* file = given != nullptr ? given : m_ownFile;
+    // Only a binary section holds a password.
+    if (file == nullptr || !file->IsBinary()) return true;
+    const bool openHere = file->ProjectGetCurrentSection() == -1;
+    // A main section that does not open holds nothing to show; the read reports why.
+    if (openHere && !file->ProjectOpenMainSection())
+    {
+        file->GetError().ClearLastError();
+        return true;
+    }
+    const std::weak_ptr<const bool> life = file->GetLifeToken();
+    m_file = file;
+    const bool opens = ReadPassword(password);
+    if (openHere && !Gone(life)) file->ProjectCloseSection();
+    m_file = m_ownFile;
+    return opens;
+}
+
 void YRyxReaderRyx::ReportProgress(const char* text, const char* detail, float percent)
 {
     m_importer.ProgressUpdate(nullptr, text, detail, percent);
@@ -272,11 +292,16 @@ bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* 
             m_file->FieldReadResetPosition();
         }
     }
-    if (ok && given == nullptr && !ReadPassword(native->mPassword))
+    // A given file object is checked too: a section it opened protected stays shut without the
+    // password, and one a read already opened with it checks at once.
+    const std::weak_ptr<const bool> givenLife = given != nullptr ? given->GetLifeToken() : std::weak_ptr<const bool>();
+    if (ok && !ReadPassword(native->mPassword))
     {
         m_error.SetLastErrorID(eWrongPassword);
         ok = false;
     }
+    // A listener of the failed check may have destroyed the given file object.
+    const bool givenGone = given != nullptr && Gone(givenLife);
     scene.Clear();
     ClearNameSets();
     // A file may ask for more memory than there is: the read fails, and the frame below still
@@ -287,19 +312,18 @@ bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* 
     }
     catch (const std::bad_alloc&)
     {
-        m_error.SetLastError(eUnidentifiedError,
-                             "Not enough memory to read the file (it asks for more memory than the process may use)");
-        ok = false;
+        ok = FailOutOfMemory();
     }
     // The steps pass over a block that does not open; the read is no success then, whatever it
     // kept, and the damage is the reason given unless a step gave its own.
-    const char* damage = chosen && m_file != nullptr ? m_file->GetReadDamage() : "";
+    const char* damage = chosen && !givenGone && m_file != nullptr ? m_file->GetReadDamage() : "";
     if (*damage != '\0' && (ok || m_error.GetLastErrorID() < 0 || m_error.GetLastErrorID() == eUnidentifiedError))
     {
         m_error.SetLastError(eFileCorrupted, damage);
         ok = false;
     }
-    if (chosen) ReleaseFile(given);
+    if (chosen && !givenGone) ReleaseFile(given);
+    if (givenGone) m_file = m_ownFile;
     m_objectTypes.clear();
     m_options = nullptr;
     if (progress != nullptr)

@@ -93,6 +93,8 @@ public:
     // Rewrites the "Summary" of the reader's own file with the caller's scene information and
     // take descriptions. True when a Summary was written.
     bool UpdateImportOptions(YStreamOptions* options) override;
+    // Opens the main section for the check when none is open, and closes it again.
+    bool PasswordOpens(IRyxObject* file, const YString& password) override;
 
     // The node read under that object name; null when none was.
     YRyxNode* FindNode(const char* name) const;

@@ -97,33 +97,53 @@ int64_t SampleCount(YTime start, YTime stop, YTime period, int64_t limit)
         std::ceil((double(stop.Get()) - double(start.Get())) / double(period.Get()));
     return count > double(limit) ? -1 : int64_t(count);
 }
-// A version 5 take holds 100 times the scene's shininess curve (its value, keys and the user
-// tangents of cubic keys) when it has keys. Dividing gives the scene's floats back where a
-// product with 0.01 would not.
+bool IsUserTangent(const YFCurveKey& key)
+{
+    const unsigned mode = key.GetTangeantMode();
+    return key.GetInterpolation() == YFCURVE_INTERPOLATION_CUBIC &&
+           (mode == YFCURVE_TANGEANT_USER || mode == YFCURVE_TANGEANT_USER_BREAK);
+}
+
+// Scales a curve so that it gives value times the factor (or divided by it) at every time: its
+// value, its keys' values and each slope a key holds, the user key's own and the one a cubic key
+// keeps for the key after it when that key takes its left slope from it. Auto values, weights,
+// velocities and TCB parameters are relative to the values and stay.
+void ScaleCurveValues(YFCurve& curve, float factor, bool divide)
+{
+    const auto scaled = [&](float value) { return divide ? value / factor : value * factor; };
+    const int count = curve.KeyGetCount();
+    curve.KeyModifyBegin();
+    curve.SetValue(scaled(curve.GetValue()));
+    for (int k = 0; k < count; ++k)
+    {
+        YFCurveKey* key = curve.KeyGetPtr(k);
+        const YFCurveKey* next = k + 1 < count ? curve.KeyGetPtr(k + 1) : nullptr;
+        key->SetValue(scaled(key->GetValue()));
+        if (key->GetInterpolation() != YFCURVE_INTERPOLATION_CUBIC) continue;
+        const unsigned mode = key->GetTangeantMode();
+        const bool user = IsUserTangent(*key);
+        const bool autoKey = mode == YFCURVE_TANGEANT_AUTO || mode == YFCURVE_TANGEANT_AUTO_BREAK;
+        if (user) key->SetDataFloat(eRIGHT_SLOPE, scaled(key->GetDataFloat(eRIGHT_SLOPE)));
+        // The next key's left slope: kept here for a user key after a user or auto key, and for a
+        // linear or constant key after a user key; an auto key after it reads an auto value here.
+        const bool nextSlope = next == nullptr ? user
+                               : next->GetInterpolation() == YFCURVE_INTERPOLATION_CUBIC
+                                   ? IsUserTangent(*next) && (user || autoKey)
+                                   : user;
+        if (nextSlope) key->SetDataFloat(eNEXT_LEFT_SLOPE, scaled(key->GetDataFloat(eNEXT_LEFT_SLOPE)));
+    }
+    curve.KeyModifyEnd();
+}
+
+// A version 5 take holds 100 times the scene's shininess curve when it has keys. Dividing gives
+// the scene's floats back where a product with 0.01 would not.
 void ScaleBackShininess(YRyxMaterial& material, const YString& takeName)
 {
     YRyxTakeNodeContainer::Hold hold(&material);
     if (!material.SetCurrentTakeNode(takeName.ToChars())) return;
     YRyxTakeNode* take = material.GetCurrentTakeNode();
     YFCurve* shininess = take != nullptr ? take->GetMaterialShininess() : nullptr;
-    if (shininess != nullptr && shininess->KeyGetCount() > 0)
-    {
-        const float scale = float(kShininessScale);
-        shininess->KeyModifyBegin();
-        shininess->SetValue(shininess->GetValue() / scale);
-        for (int k = 0; k < shininess->KeyGetCount(); ++k)
-        {
-            YFCurveKey key = shininess->KeyGet(k);
-            key.SetValue(key.GetValue() / scale);
-            const unsigned mode = key.GetTangeantMode();
-            if (key.GetInterpolation() == YFCURVE_INTERPOLATION_CUBIC &&
-                (mode == YFCURVE_TANGEANT_USER || mode == YFCURVE_TANGEANT_USER_BREAK))
-                for (EYFCurveDataIndex slot : {eRIGHT_SLOPE, eNEXT_LEFT_SLOPE})
-                    key.SetDataFloat(slot, key.GetDataFloat(slot) / scale);
-            shininess->KeySet(k, key);
-        }
-        shininess->KeyModifyEnd();
-    }
+    if (shininess != nullptr && shininess->KeyGetCount() > 0) ScaleCurveValues(*shininess, float(kShininessScale), true);
     material.SetCurrentTakeNode(0);
 }
 } // namespace
@@ -291,7 +311,7 @@ void YRyxWriterRyxBase::WriteTakeNode(YRyxTakeNodeContainer& object, const char*
             if (shininess != nullptr && shininess->KeyGetCount() > 0 && (saved = YFCurveCreate()) != nullptr)
             {
                 saved->CopyFrom(*shininess, true);
-                shininess->KeyScaleValueAndTangeant(false, float(kShininessScale));
+                ScaleCurveValues(*shininess, float(kShininessScale), false);
             }
             for (int i = 0; i < root->GetCount(); ++i)
                 if (YFCurveNode* channel = root->Get(i))

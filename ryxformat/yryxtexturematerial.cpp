@@ -356,19 +356,15 @@ bool YRyxReaderRyx::ReadYRyxMaterial(YRyxMaterial& material)
     YRyxReadBlock block(file);
     if (!block.Entered()) return true;
     material.SetShadingModel(Lower(file.FieldReadC("ShadingModel", "phong")).c_str());
-    const std::pair<const char*, void (YRyxMaterial::*)(const YRyxColor&)> colours[] = {
-        {"Ambient", &YRyxMaterial::SetDefaultAmbientColor},
-        {"Diffuse", &YRyxMaterial::SetDefaultDiffuseColor},
-        {"Specular", &YRyxMaterial::SetDefaultSpecularColor},
-        {"Emissive", &YRyxMaterial::SetDefaultEmissiveColor}};
-    for (const auto& [name, set] : colours)
+    // Material colours may lie above 1: they are kept as the file gives them.
+    for (const char* name : {"Ambient", "Diffuse", "Specular", "Emissive"})
     {
         if (!file.FieldReadBegin(name)) continue;
         const double red = file.FieldReadD();
         const double green = file.FieldReadD();
         const double blue = file.FieldReadD();
         file.FieldReadEnd();
-        (material.*set)(YRyxColor(red, green, blue, 1.0));
+        material.SetDefaultColorValues(name, red, green, blue);
     }
     if (file.FieldReadBegin("Shininess"))
     {

@@ -167,6 +167,7 @@ public:
         return Read(scene, options);
     }
     bool UpdateImportOptions(YStreamOptions*) override { return true; }
+    bool PasswordOpens(IRyxObject*, const YString&) override { return true; }
 
 private:
     YRyxImporter* m_importer;

@@ -8,7 +8,9 @@
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsorntest.h"
 #include "foundation/ytemporaryfilemanager.h"
+#include "io/yryxexporter.h"
 #include "ryxformat/yryxformatregistration.h"
+#include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 #include "sornapi/hscenefile.h"
 
@@ -332,6 +334,53 @@ TEST_F(RyxSornCommandTest, FailuresSayWhatTheSdkSays)
     EXPECT_NE(m_errors.find("RYXExport error: Cannot open file \"" + unreadable + "\" for writing (No such file or directory)."),
               std::string::npos)
         << m_errors;
+}
+
+// The take queries of a file that opens but cannot be read fail with the SDK's reason, as the
+// import does, and never answer as for a file without takes.
+TEST_F(RyxSornCommandTest, TakeQueriesOfAnUnreadableFileSayWhy)
+{
+    ryxsdk_600::YRyxFormat_Register();
+    const std::string file = Export();
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string guarded = Path("guarded.ryx");
+    {
+        ryxsdk_600::YRyxSdkManager manager;
+        ryxsdk_600::YRyxScene* scene = manager.CreateYRyxScene();
+        ASSERT_TRUE(scene->CreateTake("Walk"));
+        ryxsdk_600::YRyxExporter* exporter = manager.CreateYRyxExporter();
+        exporter->SetPassword("secret");
+        ASSERT_TRUE(exporter->Initialize(guarded.c_str()));
+        ASSERT_TRUE(exporter->Export(*scene)) << exporter->GetLastErrorString();
+        manager.DestroyYRyxExporter(exporter);
+        manager.DestroyYRyxScene(scene, true);
+    }
+    struct Case
+    {
+        std::string path;
+        const char* reason;
+    };
+    const std::string cut = Path("cut.ryx");
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 4);
+    const Case cases[] = {
+        {cut, "corrupted"},
+        {guarded, "password is wrong"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(Run("RYXRead -f " + SornQuote(c.path))) << c.path << ": " << m_errors;
+        for (const char* query : {"RYXGetTakeCount", "RYXGetTakeName 0", "RYXGetTakeIndex Walk"})
+        {
+            EXPECT_FALSE(Run(query)) << c.path << " " << query << ": " << m_result;
+            EXPECT_EQ(m_result, "") << c.path << " " << query;
+            EXPECT_NE(m_errors.find(c.reason), std::string::npos) << c.path << " " << query << ": " << m_errors;
+            EXPECT_NE(m_errors.find(c.path), std::string::npos) << c.path << " " << query << ": " << m_errors;
+            EXPECT_EQ(m_errors.find("No such take"), std::string::npos) << c.path << " " << query << ": " << m_errors;
+        }
+        EXPECT_FALSE(Run("RYXImport -f " + SornQuote(c.path) + " -t 0"));
+        EXPECT_NE(m_errors.find(c.reason), std::string::npos) << c.path << ": " << m_errors;
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,8 +1,11 @@
 // The exporter's password on every native row, whichever way the options reach the writer: binary
-// files keep their nodes from a read without it, ASCII files cannot hold one and are refused.
+// files keep their nodes from a read without it, ASCII files cannot hold one and are refused. A
+// protected file gives nothing without its password on any road a reader offers.
 #include "ryxformat/tests/ryxformattest.h"
 
 #include "io/ystreamoptionsmotion.h"
+#include "ryxfile/yryxobjectglobal.h"
+#include "scene/yryxtakeinfo.h"
 
 namespace
 {
@@ -119,6 +122,116 @@ TEST_F(RyxPasswordTest, TheOptionsPasswordComesFirst)
         std::string failure;
         EXPECT_FALSE(ImportsGuarded(Path("own.ryx"), "", failure)) << encoding.name;
         EXPECT_TRUE(ImportsGuarded(Path("own.ryx"), "theirs", failure)) << encoding.name << ": " << failure;
+    }
+}
+
+// Every road into a protected file, with no password, a wrong one and the right one: only the right
+// one gives nodes, takes or options, and the others say that the password is wrong.
+TEST_F(RyxPasswordTest, EveryReadingRoadAsksForThePassword)
+{
+    struct Road
+    {
+        const char* name;
+        // True when the road gave what the file holds; failure gets the importer's text otherwise.
+        std::function<bool(YRyxSdkManager&, const std::string& path, const char* password, std::string& failure)> run;
+    };
+    const auto readFileObject = [](YRyxSdkManager& manager, const std::string& path, const char* password,
+                                   std::string& failure, bool importersOptions)
+    {
+        IRyxObject* file = YRyxObjectCreate();
+        EXPECT_TRUE(file->ProjectOpen(path.c_str(), false, false, nullptr));
+        YRyxImporter* importer = manager.CreateYRyxImporter();
+        importer->SetPassword(password);
+        YRyxScene* scene = manager.CreateYRyxScene();
+        bool read = false;
+        YStreamOptionsRyx* options = importersOptions ? importer->GetImportOptions(file) : YStreamOptionsRyxCreate();
+        if (options != nullptr)
+        {
+            if (!importersOptions) options->mPassword = password;
+            read = importer->Import(*scene, options, file) && scene->GetRootNode()->FindChild("Guarded") != nullptr;
+            if (options->mSceneInfo != nullptr) manager.DestroyYRyxSceneInfo(options->mSceneInfo);
+            options->mSceneInfo = nullptr;
+            options->Destroy(0);
+        }
+        if (!read) failure = importer->GetLastErrorString();
+        manager.DestroyYRyxScene(scene, true);
+        manager.DestroyYRyxImporter(importer);
+        file->ProjectClose();
+        file->Destroy(0);
+        return read;
+    };
+    const auto byName = [](YRyxSdkManager& manager, const std::string& path, const char* password,
+                           std::string& failure, const std::function<bool(YRyxImporter&)>& query)
+    {
+        YRyxImporter* importer = manager.CreateYRyxImporter();
+        EXPECT_TRUE(importer->Initialize(path.c_str()));
+        importer->SetPassword(password);
+        const bool gave = query(*importer);
+        if (!gave) failure = importer->GetLastErrorString();
+        manager.DestroyYRyxImporter(importer);
+        return gave;
+    };
+    const Road roads[] = {
+        {"a file object with the caller's options",
+         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
+         { return readFileObject(m, p, w, f, false); }},
+        {"a file object with the importer's options",
+         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
+         { return readFileObject(m, p, w, f, true); }},
+        {"the import options",
+         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
+         {
+             return byName(m, p, w, f,
+                           [](YRyxImporter& importer)
+                           {
+                               YStreamOptions* options = importer.GetImportOptions(0);
+                               if (options == nullptr) return false;
+                               auto* native = static_cast<YStreamOptionsRyx*>(options);
+                               const bool takes = native->mTakeInfo.GetCount() == 1;
+                               importer.ReleaseImportOptions(options);
+                               return takes;
+                           });
+         }},
+        {"the take queries",
+         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
+         {
+             return byName(m, p, w, f,
+                           [](YRyxImporter& importer)
+                           {
+                               const bool count = importer.GetTakeCount() == 1;
+                               EXPECT_EQ(count, importer.GetTakeInfo(0) != nullptr);
+                               EXPECT_EQ(count, importer.GetCurrentTakeName() == "Walk");
+                               return count;
+                           });
+         }},
+        {"the import by name",
+         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
+         { return ImportsGuarded(p, w, f); }},
+    };
+    for (const RyxEncoding& encoding : kRyxEncodings)
+    {
+        if (!encoding.binary) continue;
+        const std::string path = Path(std::string("roads_") + encoding.name + ".ryx");
+        YRyxScene* scene = manager->CreateYRyxScene();
+        AddNode(*manager, scene->GetRootNode(), "Guarded");
+        EXPECT_TRUE(scene->CreateTake("Walk"));
+        scene->SetCurrentTake("Walk");
+        std::string failure;
+        ASSERT_TRUE(ExportScene(*manager, *scene, encoding.exportRow, path, "secret", &failure)) << failure;
+        manager->DestroyYRyxScene(scene, true);
+        for (const Road& road : roads)
+        {
+            for (const char* password : {"", "Secret"})
+            {
+                const std::string where = std::string(encoding.name) + ", " + road.name + ", \"" + password + "\"";
+                failure.clear();
+                EXPECT_FALSE(road.run(*manager, path, password, failure)) << where;
+                EXPECT_NE(failure.find("password is wrong"), std::string::npos) << where << ": " << failure;
+                EXPECT_NE(failure.find(path), std::string::npos) << where << ": " << failure;
+            }
+            const std::string where = std::string(encoding.name) + ", " + road.name;
+            EXPECT_TRUE(road.run(*manager, path, "secret", failure)) << where << ": " << failure;
+        }
     }
 }
 

@@ -3,9 +3,13 @@
 // (fields, name tables, cropping order, the shininess scale, the merge over two models).
 #include "ryxformat/tests/ryxformattest.h"
 
+#include <array>
+
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxtexture.h"
 #include "scene/yryxentity.h"
+#include "scene/yryxlight.h"
+#include "scene/yryxnode.h"
 
 namespace
 {
@@ -185,6 +189,57 @@ TEST_F(RyxTextureMaterialTest, Version6TexturesAndMaterialsComeBackAndEqualOnesM
         manager->DestroyYRyxScene(read, true);
     }
     manager->DestroyYRyxScene(source, true);
+}
+
+// Material and light colours are no display colours: values above 1 come back as they went, in
+// every encoding.
+TEST_F(RyxTextureMaterialTest, MaterialAndLightColoursAboveOneComeBack)
+{
+    const std::array<double, 3> lamp = {2.0, 0.5, 12.0};
+    using Getter = YRyxColor& (YRyxMaterial::*)(YRyxColor&) const;
+    struct Colour
+    {
+        const char* name;
+        Getter get;
+        std::array<double, 3> rgb;
+    };
+    const Colour colours[] = {{"Ambient", &YRyxMaterial::GetDefaultAmbientColor, {20.0, 20.0, 20.0}},
+                              {"Diffuse", &YRyxMaterial::GetDefaultDiffuseColor, {1.5, 0.25, 3.0}},
+                              {"Specular", &YRyxMaterial::GetDefaultSpecularColor, {2.0, 1.0, 0.5}},
+                              {"Emissive", &YRyxMaterial::GetDefaultEmissiveColor, {0.0, 7.5, 1.25}}};
+    for (const RyxEncoding& encoding : kRyxEncodings)
+    {
+        YRyxScene* built = manager->CreateYRyxScene();
+        YRyxMaterial* material = manager->CreateYRyxMaterial("bright");
+        DressMesh(*AddMeshNode(*manager, built->GetRootNode(), "tri", 3, {{0, 1, 2}}), material,
+                  manager->CreateYRyxTexture("plain"));
+        for (const Colour& c : colours) material->SetDefaultColorValues(c.name, c.rgb[0], c.rgb[1], c.rgb[2]);
+        YRyxLight* light = manager->CreateYRyxLight();
+        AddAttributeNode(*manager, built->GetRootNode(), "lamp", light);
+        YRyxColor strong;
+        strong.mRed = lamp[0], strong.mGreen = lamp[1], strong.mBlue = lamp[2];
+        light->SetDefaultColor(strong);
+        const std::string path = Path(std::string("bright_") + encoding.name + ".ryx");
+        std::string failure;
+        ASSERT_TRUE(ExportScene(*manager, *built, encoding.exportRow, path, "", &failure)) << encoding.name << ": " << failure;
+        YRyxScene* read = manager->CreateYRyxScene();
+        ASSERT_TRUE(ImportScene(*manager, *read, path, "", &failure)) << encoding.name << ": " << failure;
+        ASSERT_EQ(read->GetEntity()->GetMaterialCount(), 1) << encoding.name;
+        const YRyxMaterial* back = read->GetEntity()->GetMaterial(0);
+        for (const Colour& c : colours)
+        {
+            YRyxColor colour;
+            (back->*c.get)(colour);
+            EXPECT_EQ((std::array<double, 3>{colour.mRed, colour.mGreen, colour.mBlue}), c.rgb) << encoding.name << " " << c.name;
+        }
+        YRyxNode* lampNode = read->GetRootNode()->FindChild("lamp");
+        ASSERT_TRUE(lampNode != nullptr && lampNode->GetLight() != nullptr) << encoding.name;
+        YRyxColor colour;
+        lampNode->GetLight()->GetDefaultColor(colour);
+        EXPECT_EQ((std::array<double, 3>{colour.mRed, colour.mGreen, colour.mBlue}), lamp) << encoding.name << " light";
+        manager->DestroyYRyxScene(read, true);
+        manager->DestroyYRyxScene(built, true);
+    }
 }
 
 TEST_F(RyxTextureMaterialTest, Version6FieldsAndNameTables)

@@ -357,8 +357,11 @@ TEST_F(RyxReaderTest, AGivenFileObjectIsReadWithANameRegistryOfItsOwn)
     given->ObjectRegister("Model::Outer", outer);
     given->ObjectRegister("Model::Scene", outer);
 
-    // No reader file: the given one is read, and its password is not asked for.
+    // No reader file: the given one is read, with its password.
     ReaderUnderTest reader(*manager, *importer);
+    EXPECT_FALSE(reader.Read(*scene, options, given));
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eWrongPassword);
+    options->mPassword = "secret";
     EXPECT_TRUE(reader.Read(*scene, options, given));
     EXPECT_FALSE(reader.IsFileOpen());
     EXPECT_EQ(reader.m_file, nullptr);
@@ -369,7 +372,7 @@ TEST_F(RyxReaderTest, AGivenFileObjectIsReadWithANameRegistryOfItsOwn)
     // Options of a nested document come from where the file object stands.
     YStreamOptions* nested = reader.GetReadOptions(given, true);
     ASSERT_NE(nested, nullptr);
-    EXPECT_TRUE(static_cast<YStreamOptionsRyx*>(nested)->mPasswordProtected);
+    EXPECT_FALSE(static_cast<YStreamOptionsRyx*>(nested)->mPasswordProtected) << "opened with its password";
     nested->Destroy(0);
     EXPECT_EQ(reader.GetReadOptions(given, false), nullptr);
 
