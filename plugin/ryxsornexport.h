@@ -106,6 +106,8 @@ public:
     HStatus ExportUserProperties(RyxSornNode* node, const HFnTransform& transform);
     void AdjustTransform(RyxSornNode* node, const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode);
     bool GetNodeVisibility(const HFnDagNode& node);
+    // A node hidden by its shape while its transform is shown and has children: noted as not carried.
+    void NoteHiddenShape(RyxSornNode* node, const HFnTransform& transform);
 
     // --- curves ---
     void ConvertSornCurve(const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode, bool resample);

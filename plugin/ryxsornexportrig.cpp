@@ -919,7 +919,9 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
         {
             const HFn::Type shapeType = componentType == HFn::kSurfaceCVComponent ? HFn::kNurbsSurface : HFn::kMesh;
             bool grouped = false;
+            bool matched = false;
             unsigned logical = 0;
+            unsigned matchedLogical = 0;
             for (unsigned i = 0; i < outputs.numElements() && !grouped; ++i)
             {
                 const HPlug element = outputs.elementByPhysicalIndex(i);
@@ -928,14 +930,18 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
                 HItDependencyGraph down(element, shapeType, HItDependencyGraph::kDownstream,
                                         HItDependencyGraph::kDepthFirst, HItDependencyGraph::kPlugLevel);
                 if (down.isDone() || !(down.currentItem() == memberPath.node())) continue;
+                if (!matched) matchedLogical = logical;
+                matched = true;
                 const HPlug groupId = inputs.elementByLogicalIndex(logical).child(groupIdAttribute, &status);
                 DebugCheckStatus(status, "Group ID not found");
                 ReadMatrixPlug(geomMatrices.elementByLogicalIndex(logical), geometryMatrix);
                 grouped = status && groupId.isConnected();
             }
-            if (grouped)
+            // the member's geometry has its weights at its own index, whether or not a group id
+            // node feeds it (a cluster made without one is read the same)
+            if (grouped || matched)
             {
-                status = weights.selectAncestorLogicalIndex(logical, listAttribute);
+                status = weights.selectAncestorLogicalIndex(grouped ? logical : matchedLogical, listAttribute);
                 DebugCheckStatus(status, "Init logical index fail.");
             }
         }

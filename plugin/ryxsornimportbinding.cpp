@@ -23,6 +23,7 @@
 #include "sornapi/hfncomponent.h"
 #include "sornapi/hfnnurbssurface.h"
 #include "sornapi/hfnset.h"
+#include "sornapi/hglobal.h"
 #include "sornapi/hselection.h"
 
 #include <algorithm>
@@ -412,6 +413,10 @@ void RyxSornImport::BuildClusterInformation(RyxSornNode* root)
                     rigid.Add(link);
                 else if (std::string(hint.ToChars()) == "CompensationCluster")
                     ;
+                // a cluster the export wrote says so: its handle's parent is only where it stood
+                else if (YCompareNoCase(hint.ToChars(), "WeightedCluster") == 0 ||
+                         YCompareNoCase(hint.ToChars(), "WeightedRelativeCluster") == 0)
+                    weighted.Add(link);
                 else if (parentAssociate)
                 {
                     link->SetUserData("Sorn_ClusterHint", "RigidBind");
@@ -705,6 +710,11 @@ void RyxSornImport::BuildWeightedDeformers(RyxSornNode* node, RyxLogFile*, YRyxS
         else
         {
             Run("select -cl");
+            // the locator the import gave this null: the cluster's handle takes its place
+            std::vector<HObject> locators;
+            if (!linked->mMerged)
+                for (unsigned c = 0; c < linkedPath->childCount(); ++c)
+                    if (linkedPath->child(c).apiType() == HFn::kLocator) locators.push_back(linkedPath->child(c));
             const std::string host = linkedPath->partialPathName().asChar();
             std::string command = "cluster -n " + SornWord(Bare(linked));
             if (YCompareNoCase(link->GetUserData().ToChars(), "WeightedRelativeCluster") == 0) command += " -rel ";
@@ -719,7 +729,11 @@ void RyxSornImport::BuildWeightedDeformers(RyxSornNode* node, RyxLogFile*, YRyxS
             HObject handle;
             HDagPath handlePath;
             if (SornFindNode(result[1].asChar(), handle) && HDagPath::getAPathTo(handle, handlePath))
+            {
                 linked->SetDagPath(&handlePath);
+                for (const HObject& locator : locators)
+                    HGlobal::deleteNode(locator);
+            }
             linked->mClusterName = result[0];
         }
         HFnDependencyNode cluster(clusterObject);
