@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     exporter->Initialize(copy.c_str());
     exporter->SetFileFormat(row);
     if ((flags & 4) != 0) exporter->SetPassword(password.c_str());
-    // Only a scene whose nodes share a name is refused, and with its reason.
+    // Only a scene whose nodes share a name, or a password for an ASCII row, is refused, and with
+    // its reason.
     FUZZ_CHECK(exporter->Export(*scene) ||
                std::strncmp(exporter->GetLastErrorString(), "Cannot write ", 13) == 0);
     manager.DestroyYRyxExporter(exporter);

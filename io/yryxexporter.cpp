@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <string>
 
 #include "io/yryxwriter.h"
 #include "io/ystreamoptionsryx.h"
@@ -99,7 +100,7 @@ void YRyxExporter::Reset()
     FileClose();
     ResetConfiguration();
     m_message = "";
-    YWipeString(m_password);
+    // The password stays: set before Initialize, it still protects the file written.
 }
 
 void YRyxExporter::FileClose()
@@ -207,6 +208,17 @@ bool YRyxExporter::ExportWithWriter(YRyxScene& scene, YStreamOptions* options)
         set->Destroy(0);
     };
     std::unique_ptr<YStreamOptionsRyx, decltype(release)> local(nullptr, release);
+    // A password asks for a protected file, which only the RYX rows write: any other format is
+    // refused before the file is touched.
+    if (!m_password.IsEmpty() && !IsNative())
+    {
+        const std::string format = GetFileFormatDescription(m_fileFormat);
+        SetFileError(eFileNotCreated, ("Cannot write \"" + std::string(m_fileName.ToChars()) + "\" with a password: " +
+                                       (format.empty() ? std::string("this format") : "the format " + format) +
+                                       " cannot hold one; export it without the password")
+                                          .c_str());
+        return false;
+    }
     if (!options)
     {
         if (!IsNative())
@@ -228,6 +240,8 @@ bool YRyxExporter::ExportWithWriter(YRyxScene& scene, YStreamOptions* options)
     else
     {
         if (IsNative()) m_optionsUnderWay = options;
+        // Whichever way the options came, the password set here reaches the file.
+        if (auto* native = dynamic_cast<YRyxNativeWriter*>(m_writer)) native->SetPassword(m_password);
         written = m_writer->Write(scene, options);
         m_writer->GetMessage(m_message);
         m_optionsUnderWay = nullptr;

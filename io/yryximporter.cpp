@@ -254,7 +254,13 @@ YStreamOptions* YRyxImporter::GetImportOptions(int generation)
         if (generation == 0) SetReaderError();
         return nullptr;
     }
-    if (const auto* native = dynamic_cast<const YStreamOptionsRyx*>(options)) CopyFrom(*native);
+    if (auto* native = dynamic_cast<YStreamOptionsRyx*>(options))
+    {
+        CopyFrom(*native);
+        // A caller may hand the set to Import: the password set here goes with it.
+        YWipeString(native->mPassword);
+        native->mPassword = m_password;
+    }
     return options;
 }
 

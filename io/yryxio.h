@@ -47,7 +47,8 @@ public:
     enum { eStateCount = 11 };
     void SetState(int state, bool value);
     bool GetState(int state) const;
-    // Handed only to the option set of a read or write; wiped when replaced, reset or destroyed.
+    // Handed only to the reader or writer of a native file (and the option sets made for one);
+    // wiped when replaced or destroyed. The importer's Reset forgets it, the exporter's keeps it.
     void SetPassword(const char* password);
 
     YError& GetError() { return m_error; }

@@ -70,6 +70,8 @@ public:
 
     // 0 ASCII, 1 binary, 2 binary enciphered.
     virtual void SetExportMode(int mode) = 0;
+    // The exporter's password, which protects the file written when the options carry none.
+    virtual void SetPassword(const char* password) = 0;
     virtual YStreamOptions* GetWriteOptions(IRyxObject* file) = 0;
     virtual bool Write(YRyxScene& scene, YStreamOptions* options, IRyxObject* file) = 0;
 };

@@ -36,6 +36,7 @@ bool WriteAll(int descriptor, const char* buffer, size_t count, int64_t position
     {
         const ssize_t put = pwrite(descriptor, buffer + done, count - done, off_t(position + int64_t(done)));
         if (put < 0 && errno == EINTR) continue;
+        if (put == 0) errno = EIO;
         if (put <= 0) return false;
         done += size_t(put);
     }
@@ -82,11 +83,18 @@ int YBufferedFile::ModeFlags(const char* mode)
     }
 }
 
+void YBufferedFile::NoteError(int reason)
+{
+    m_error = true;
+    if (m_systemError == 0) m_systemError = reason != 0 ? reason : EIO;
+}
+
 void YBufferedFile::Restart(const char* name)
 {
     Close();
     m_name = name != nullptr ? name : "";
     m_error = m_endOfFile = false;
+    m_systemError = 0;
     m_windowStart = m_position = m_size = 0;
     m_windowLength = m_dirtyBegin = m_dirtyEnd = 0;
 }
@@ -144,9 +152,10 @@ void YBufferedFile::Close()
     if (m_descriptor < 0) return;
     const bool flushed = Flush();
     const bool closed = close(m_descriptor) == 0;
+    const int reason = errno;
     m_descriptor = -1;
     m_windowLength = 0;
-    if (!flushed || !closed) m_error = true;
+    if (!closed) NoteError(reason);
 }
 
 bool YBufferedFile::Flush()
@@ -156,7 +165,7 @@ bool YBufferedFile::Flush()
                                                        size_t(m_dirtyEnd - m_dirtyBegin),
                                                        m_windowStart + m_dirtyBegin);
     m_dirtyBegin = m_dirtyEnd = 0;
-    if (!written) m_error = true;
+    if (!written) NoteError(m_descriptor >= 0 ? errno : EBADF);
     return written;
 }
 
@@ -172,7 +181,7 @@ bool YBufferedFile::Fill()
     const int64_t got = ReadAll(m_descriptor, m_buffer, kBufferSize, start);
     if (got < 0)
     {
-        m_error = true;
+        NoteError(errno);
         return false;
     }
     m_windowLength = static_cast<int>(got);
@@ -189,7 +198,7 @@ unsigned YBufferedFile::Read(void* buffer, unsigned count)
     if (m_descriptor < 0 || buffer == nullptr) return 0;
     if (!m_readable)
     {
-        m_error = true;
+        NoteError(EBADF);
         return 0;
     }
     char* out = static_cast<char*>(buffer);
@@ -213,7 +222,7 @@ unsigned YBufferedFile::Read(void* buffer, unsigned count)
             const int64_t got = ReadAll(m_descriptor, out + done, left, m_position);
             if (got < 0)
             {
-                m_error = true;
+                NoteError(errno);
                 break;
             }
             m_position += got;
@@ -231,7 +240,7 @@ char* YBufferedFile::ReadString(char* buffer, int size)
     if (m_descriptor < 0 || buffer == nullptr || size < 1) return nullptr;
     if (!m_readable)
     {
-        m_error = true;
+        NoteError(EBADF);
         return nullptr;
     }
     int done = 0;
@@ -304,7 +313,7 @@ unsigned YBufferedFile::Write(const void* data, unsigned count)
     if (m_descriptor < 0 || data == nullptr) return 0;
     if (!m_writable)
     {
-        m_error = true;
+        NoteError(EBADF);
         return 0;
     }
     if (m_append) m_position = m_size;
@@ -343,7 +352,7 @@ unsigned YBufferedFile::Write(const void* data, unsigned count)
             m_windowLength = 0;
             if (!WriteAll(m_descriptor, in + done, left, m_position))
             {
-                m_error = true;
+                NoteError(errno);
                 break;
             }
             m_position += left;
@@ -397,6 +406,7 @@ int YBufferedFile::GetError()
 void YBufferedFile::ClearError()
 {
     m_error = false;
+    m_systemError = 0;
     m_endOfFile = false;
 }
 

@@ -49,6 +49,9 @@ public:
     bool IsOpened() override;
     YString GetFullFileName() override;
     int GetError() override;
+    // The system's reason (an errno value) for the first error reported since the file was opened
+    // or the error cleared; 0 when none is known.
+    int GetSystemError() const { return m_systemError; }
     void ClearError() override;
     bool EndOfFile() override;
     void Format(const char* format, ...) override __attribute__((format(printf, 2, 3)));
@@ -65,6 +68,8 @@ private:
     template <typename T> T ReadTyped(T* value, bool swap);
     // Closes an open file and starts over with nothing read or written, under the name.
     void Restart(const char* name);
+    // Records an error and, for the first one, its reason.
+    void NoteError(int reason);
     // The open flags of a mode ("r", "w+b", ...); -1 for one Open refuses.
     static int ModeFlags(const char* mode);
     // Makes the descriptor, opened with the flags, this file's; false (descriptor closed) when it
@@ -76,6 +81,7 @@ private:
     bool m_writable = false;
     bool m_append = false;
     bool m_error = false;
+    int m_systemError = 0;
     bool m_endOfFile = false;
     char* m_buffer = nullptr;
     // The buffer holds the file's bytes [m_windowStart, m_windowStart + m_windowLength), of which

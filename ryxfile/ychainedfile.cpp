@@ -186,6 +186,13 @@ int YChainedFile::GetError()
     return m_ownFile != nullptr ? m_ownFile->GetError() : 0;
 }
 
+int YChainedFile::GetSystemError()
+{
+    if (m_next != nullptr) return m_next->GetSystemError();
+    const auto* file = dynamic_cast<const YBufferedFile*>(m_ownFile);
+    return file != nullptr ? file->GetSystemError() : 0;
+}
+
 void YChainedFile::ClearError()
 {
     if (m_next != nullptr)

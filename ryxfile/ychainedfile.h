@@ -46,6 +46,8 @@ public:
     virtual void SetPosition(int position);
     virtual bool IsOpened();
     virtual int GetError();
+    // The system's reason (errno) for the bottom file's first error; 0 when none is known.
+    int GetSystemError();
     virtual void ClearError();
     virtual bool EndOfFile();
     // printf rules; the text goes through this layer's own Write, so a cipher layer enciphers it.

@@ -3,6 +3,7 @@
 #include "ryxfile/yryx.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -203,7 +204,7 @@ bool YRyx::FinishTwin()
     if (m_twinPath.IsEmpty()) return !m_createFailed;
     // The bottom layer keeps a failed write-back or close reported after closing.
     if (m_bottom != nullptr && m_bottom->GetError() != 0) m_writeFailed = true;
-    if (m_writeFailed) m_error.SetLastErrorID(eNoSpaceLeftOnDevice);
+    if (m_writeFailed) SetWriteError();
     // A misuse error (sticky, the writes after it skipped) does not keep the file out of place:
     // only a write that failed or a create that did not succeed does.
     const bool written = !m_writeFailed && m_headerWritten;
@@ -219,7 +220,9 @@ bool YRyx::FinishTwin()
     }
     if (!written || !same || std::rename(m_twinPath, m_targetPath) != 0)
     {
-        if (written) m_error.SetLastError(eFileNotCreated, ("Unable to create file " + Text(m_targetPath)).c_str());
+        // Something else took the twin's name: no reason of the system's explains that.
+        const int reason = !same ? EEXIST : errno;
+        if (written) m_error.SetLastError(eFileNotCreated, YFileOpenErrorText(m_targetPath, true, reason));
         if (same) unlink(m_twinPath);
         m_twinPath.Empty();
         return false;
@@ -313,7 +316,8 @@ const char* YRyx::GetDirectory(bool create, const char* extension)
     }
     // Closed to others' writes whatever the umask, so that it passes the check above.
     if (mkdir(folder, 0755) != 0)
-        m_error.SetLastError(eDirectoryNotCreated, ("Unable to create directory " + Text(folder)).c_str());
+        m_error.SetLastError(eDirectoryNotCreated,
+                             ("Unable to create directory " + Text(folder) + " (" + std::strerror(errno) + ")").c_str());
     return m_scratchPath;
 }
 
@@ -327,9 +331,29 @@ void YRyx::NoteUnusedFolder(const char* folder)
 
 // ---- opening ----
 
+namespace
+{
+// False, with errno saying why (EISDIR for a folder, 0 for another kind that is no regular file),
+// when the name is there and is no regular file: a folder opens for reading and then reads
+// nothing, and a pipe would wait for a writer. A name that cannot be looked at is left to open.
+bool RegularOrAbsent(int folderFd, const char* name)
+{
+    struct stat status;
+    if (fstatat(folderFd, name, &status, 0) != 0 || S_ISREG(status.st_mode)) return true;
+    errno = S_ISDIR(status.st_mode) ? EISDIR : 0;
+    return false;
+}
+} // namespace
+
 bool YRyx::OpenBottom(const char* path, EOpenMode& mode)
 {
+    m_openErrno = 0;
     if (m_bottom == nullptr) return false;
+    if (!RegularOrAbsent(AT_FDCWD, path))
+    {
+        m_openErrno = errno;
+        return false;
+    }
     if (m_bottom->Open(path, "r+b") != 0)
     {
         mode = eOpenReadWrite;
@@ -340,12 +364,19 @@ bool YRyx::OpenBottom(const char* path, EOpenMode& mode)
         mode = eOpenRead;
         return true;
     }
+    m_openErrno = errno;
     return false;
 }
 
 bool YRyx::OpenBottomAt(int folderFd, const char* name, const char* path, EOpenMode& mode)
 {
+    m_openErrno = 0;
     if (m_bottom == nullptr) return false;
+    if (!RegularOrAbsent(folderFd, name))
+    {
+        m_openErrno = errno;
+        return false;
+    }
     int fd = openat(folderFd, name, O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd >= 0 && m_bottom->OpenDescriptor(fd, path, "r+b") != 0)
     {
@@ -358,6 +389,7 @@ bool YRyx::OpenBottomAt(int folderFd, const char* name, const char* path, EOpenM
         mode = eOpenRead;
         return true;
     }
+    m_openErrno = errno;
     return false;
 }
 
@@ -393,7 +425,7 @@ bool YRyx::ProjectOpen(const char* name, bool checkCRC, bool openMainSection, YR
     }
     if (!opened)
     {
-        m_error.SetLastError(eFileNotOpened, ("Unable to open file " + Text(path)).c_str());
+        m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(path, false, m_openErrno));
         return false;
     }
     return ProjectReadHeader(true, checkCRC, openMainSection, info);
@@ -418,7 +450,7 @@ bool YRyx::ProjectOpenDirect(const char* name, bool checkCRC, bool openMainSecti
     SetFileNames(path, path, ExtractDirectoryFromFilePath(path), ExtractFileName(path, true));
     if (!OpenBottom(path, m_openMode))
     {
-        m_error.SetLastError(eFileNotOpened, ("Unable to open file " + Text(path)).c_str());
+        m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(path, false, m_openErrno));
         return false;
     }
     return ProjectReadHeader(false, checkCRC, openMainSection, info);
@@ -495,7 +527,11 @@ bool YRyx::ProjectReadHeader(bool headerRequired, bool checkCRC, bool openMainSe
     {
         if (headerRequired)
         {
-            m_error.SetLastError(eFileCorrupted, ("File is corrupted " + Text(m_filePath)).c_str());
+            const int here = m_top->GetPosition();
+            m_top->Seek(ySeekEnd, 0);
+            const bool empty = m_top->GetPosition() <= here;
+            m_top->SetPosition(here);
+            NoteParseFailure(empty ? "the file is empty" : "no binary or ASCII RYX header at offset 0", false);
             return false;
         }
         m_binary = false;
@@ -879,7 +915,11 @@ bool YRyx::Create(const char* name, bool binary, bool enciphered, YRyxFileHeader
     std::string stem = Text(ExtractFileName(target, true));
     if (stem.size() > kMaxTwinStem) stem.resize(kMaxTwinStem);
     YString twin;
-    const int fd = YCreateUniqueFile((twinFolder + "." + stem + ".").c_str(), twin, 0666);
+    // A folder in the target's place could never be replaced by the file: refused before writing.
+    struct stat existing;
+    const bool folderThere = stat(target, &existing) == 0 && S_ISDIR(existing.st_mode);
+    const int fd = folderThere ? -1 : YCreateUniqueFile((twinFolder + "." + stem + ".").c_str(), twin, 0666);
+    m_openErrno = folderThere ? EISDIR : fd < 0 ? errno : 0;
     m_createFailed = fd < 0;
     if (fd >= 0)
     {
@@ -907,7 +947,7 @@ bool YRyx::ProjectWriteHeader(YRyxFileHeaderInfo* info)
 {
     if (m_top == nullptr || !m_top->IsOpened())
     {
-        m_error.SetLastError(eFileNotCreated, ("Unable to create file " + Text(m_filePath)).c_str());
+        m_error.SetLastError(eFileNotCreated, YFileOpenErrorText(m_filePath, true, m_openErrno));
         return false;
     }
     if (!CanWrite()) return false;

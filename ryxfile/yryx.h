@@ -121,6 +121,12 @@ public:
     // nests too deep), with the file and the place; "" when none. Readers that go on past a block
     // that fails to open ask this before they call the read a success.
     const char* GetReadDamage() const { return m_damage; }
+    // Damage a reader found in what it read (records that contradict each other): kept as the
+    // read's damage, "File is corrupted", the file and the failure, as a block that does not open.
+    void NoteReadDamage(const char* failure) { NoteParseFailure(failure, true); }
+    // Where the list field reads address starts, for a failure: "line N" of an ASCII file,
+    // "offset N" of a binary one; "" with no section open.
+    std::string FieldReadPlace();
     // How many '"', line feeds and carriage returns of ASCII names and texts were written as '\''
     // and blanks since the file was opened or created (the format has no escape for them).
     int GetReplacedCharacterCount() const { return m_replacedCharacters; }
@@ -510,6 +516,8 @@ private:
     bool WriteU32(uint32_t value);
     // Records a write that did not go through: error 11 and the file not written.
     bool FailWrite();
+    // Error 11, with the system's reason and the file when the file layer knows the reason.
+    void SetWriteError();
     // ASCII text of one value with its line bookkeeping and wrap.
     void AsciiWriteValue(const char* text, unsigned length);
     // The line bookkeeping after a value of that many characters, and the wrap past the column.
@@ -646,6 +654,8 @@ private:
     uint64_t m_twinDevice = 0;
     uint64_t m_twinInode = 0;
     bool m_createFailed = false;
+    // The system's reason the last open or create of the file failed (0: none known).
+    int m_openErrno = 0;
     bool m_discardCreated = false;
 
     // A write into a file opened for reading and writing: the size to cut back to when it fails

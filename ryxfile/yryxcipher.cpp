@@ -30,9 +30,10 @@ bool YRyx::OpenCipherLayer(bool writing, bool checkCRC)
     else
     {
         if (checkCRC && !CheckCRC()) return false;
+        const int blockAt = m_top->GetPosition();
         if (!ReadEncryptionKey(key))
         {
-            m_error.SetLastErrorID(eFileCorrupted);
+            NoteParseFailure(("the key block at offset " + std::to_string(blockAt) + " is cut short").c_str(), false);
             return false;
         }
     }

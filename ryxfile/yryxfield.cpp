@@ -436,7 +436,9 @@ bool YRyxFieldInstance::IndexValues(int count, bool bigEndian)
         at = data + fixed;
     }
     m_valueCount = count;
-    return true;
+    // The values fill the record's value bytes: a shorter walk means a type code or a length that
+    // does not belong there, which would read what follows as other values.
+    return at == valueBytes;
 }
 
 char YRyxFieldInstance::GetValueCH(int i, bool)

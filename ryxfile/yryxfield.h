@@ -174,8 +174,9 @@ public:
     void ReserveValues(int count, int textBytes);
     // Indexes count binary values in valueBytes bytes. False (keeping only the values indexed
     // before the fault) when a value runs past the value bytes, a type code is unknown, the count
-    // cannot fit (more than valueBytes / 2) or the index cannot be allocated. An owned buffer is
-    // freed with the instance whatever the result.
+    // cannot fit (more than valueBytes / 2) or the index cannot be allocated; false too, with every
+    // value kept, when the values end before the value bytes do. An owned buffer is freed with the
+    // instance whatever the result.
     bool SetBufferValues(int count, int valueBytes, char* buffer, bool bigEndian, bool ownsBuffer);
 
     // The type code of value i; 'S' for ASCII values and for i out of range.
@@ -231,7 +232,7 @@ private:
     }
     // Indexes count values of the m_bytes bytes at m_buffer into m_offsets (room for count); false
     // at the first value that does not fit or has an unknown type, with the count at the values
-    // before it. Out of line: a mesh's records hold millions of values, and the walk wants every
+    // before it, and false when the values do not fill the m_bytes bytes. Out of line: a mesh's records hold millions of values, and the walk wants every
     // register.
     bool IndexValues(int count, bool bigEndian);
     // The bytes of binary value i after its type code, or null when i is out of range.

@@ -47,6 +47,26 @@ bool StopsNameLookAhead(char c)
     return c == '\0' || c == '\n' || c == '\r' || c == '"' || c == ',' || c == '@';
 }
 
+// A record name from the file as a failure shows it, in quotes: printable characters as they are,
+// a backslash doubled, any other byte as \xNN, so that a damaged name (a NUL byte, a line end)
+// neither cuts the text short nor breaks it.
+std::string QuotedName(const char* name, size_t length)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown = " \"";
+    for (size_t i = 0; i < length; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '\\')
+            shown += "\\\\";
+        else if (c >= 0x20 && c < 0x7F)
+            shown += char(c);
+        else
+            shown += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+    }
+    return shown + "\"";
+}
+
 // Longest piece of a line read at once: a longer line comes in several pieces.
 constexpr int kLinePiece = 4095;
 
@@ -493,7 +513,7 @@ std::string YRyxFieldList::RecordName(int position, uint32_t nameLength)
 {
     char name[256];
     if (nameLength == 0 || !ReadAt(position + kRecordHeaderSize, name, int(nameLength))) return "";
-    return " \"" + std::string(name, nameLength) + "\"";
+    return QuotedName(name, nameLength);
 }
 
 bool YRyxFieldList::ReadHeader(int position, int bound, RecordHeader& header, bool& isNull)
@@ -673,7 +693,7 @@ bool YRyxFieldList::BinaryParse()
                 nameLength = size_t(static_cast<const char*>(zero) - name);
             field = AddField(name, nameLength);
         }
-        auto quoted = [name, nameLength] { return " \"" + std::string(name, nameLength) + "\""; };
+        auto quoted = [&header, name] { return QuotedName(name, header.nameLength); };
         if (field == nullptr) return Fail("not enough memory for record" + quoted() + at());
         previous = field;
         YRyxFieldInstance* instance = field->GetCurrent();
@@ -700,8 +720,8 @@ bool YRyxFieldList::BinaryParse()
             if (!inMemory && !ReadAt(valuesAt, values, int(header.bytes)))
                 return Fail("the values of record" + quoted() + at() + " are cut short by the end of the file");
             if (!instance->SetParsedValues(int(header.count), int(header.bytes), values, m_bigEndian))
-                return Fail("a value of record" + quoted() + at() + " has an unknown type or runs past the record's " +
-                            std::to_string(header.bytes) + " value bytes");
+                return Fail("the values of record" + quoted() + at() + " do not match its " + std::to_string(header.bytes) +
+                            " value bytes (an unknown type code, or a value past or short of their end)");
         }
         const uint32_t valuesEnd =
             uint32_t(header.position) + kRecordHeaderSize + header.nameLength + header.bytes;
@@ -758,6 +778,7 @@ bool YRyxFieldList::AppendStatement(const char* text, int length)
 
 int YRyxFieldList::LineAt(int offset)
 {
+    const int here = m_file->GetPosition();
     m_file->SetPosition(0);
     int line = 1;
     char chunk[4096];
@@ -769,6 +790,7 @@ int YRyxFieldList::LineAt(int offset)
         line += int(std::count(chunk, chunk + got, '\n'));
         done += int(got);
     }
+    if (here >= 0) m_file->SetPosition(here);
     return line;
 }
 
@@ -783,7 +805,7 @@ std::string YRyxFieldList::AsciiNameAt(int offset)
     if (start == std::string::npos || colon == std::string::npos || colon <= start) return "";
     std::string name = text.substr(start, colon - start);
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-    return " \"" + name + "\"";
+    return QuotedName(name.data(), name.size());
 }
 
 bool YRyxFieldList::Gather(bool stopAtBlock)
@@ -803,6 +825,16 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
         outermost = outermost->m_parent;
     bool noting = outermost == this && !stopAtBlock;
     if (noting) m_blockSpans.SetCount(0);
+    // A list that reads a whole file (a section's top list, from the file's start) sees every
+    // line: there a '}' that closes no block, or a quote left open, is damage that would otherwise
+    // end the list early or run a text into the fields after it. A text may run over several
+    // lines, so quotes are counted over the whole file; the last line with an odd count is where
+    // one is missing.
+    const bool whole = m_parent == nullptr && !m_inBlock && !stopAtBlock && m_startOffset == 0;
+    int strayClose = -1;
+    bool oddQuotes = false;
+    int oddQuoteLine = -1;
+    int lineFirstPiece = position;
     detail::YGrowArray<int32_t> openSpans;
     // Past the end of the first line: from there on every list reads the lines alike.
     bool pastFirstLine = false;
@@ -833,6 +865,7 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
         {
             quoted = comment = statementOpen = false;
             leading = true;
+            lineFirstPiece = lineStart;
         }
         continues = length == kLinePiece && line[length - 1] != '\n';
         if (comment) continue;
@@ -889,6 +922,7 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
             {
                 if (depth == 0)
                 {
+                    if (whole) strayClose = lineFirstPiece;
                     m_endOfList = stop = true;
                     break;
                 }
@@ -933,11 +967,22 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
             continue;
         }
         if (!stop && depth == 0 && segment < length) take(segment, length);
+        // The line's own quotes, counted once it ends.
+        if (quoted && !continues && !stop)
+        {
+            oddQuotes = !oddQuotes;
+            oddQuoteLine = lineFirstPiece;
+        }
     }
     // The text ended: inside a block of this level, or inside the block this list is.
     const bool unclosed = ok && !stop && (depth > 0 || (m_inBlock && !stopAtBlock));
     ok = ok && AppendStatement("", 1);
     if (!ok) ReleaseStatements();
+    // A quote left open hides the braces after it on its line: it is the damage to name.
+    if (whole && oddQuotes)
+        return Fail("the quoted text that starts on line " + std::to_string(LineAt(oddQuoteLine)) +
+                    " is not closed");
+    if (strayClose >= 0) return Fail("the '}' on line " + std::to_string(LineAt(strayClose)) + " closes no block");
     if (!unclosed) return true;
     const int from = depth > 0 ? opened[depth - 1] : m_startOffset;
     const std::string name = depth > 0 ? AsciiNameAt(from) : "";

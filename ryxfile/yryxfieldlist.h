@@ -101,6 +101,8 @@ public:
     void SetEndBound(int end) { m_endBound = end; }
     // Binary, after a successful Parse: the offset just past the list's null record; 0 otherwise.
     int GetEndOffset() const { return m_endOffset; }
+    // The 1-based line of an offset of an ASCII file (the file's position is kept).
+    int LineAt(int offset);
 
 private:
     struct Token;
@@ -143,8 +145,7 @@ private:
     bool Fail(std::string text);
     // The record's name as far as it can be read, quoted, for a failure; "" when none can.
     std::string RecordName(int position, uint32_t nameLength);
-    // The 1-based line of an offset of an ASCII file, and the field name on the line there.
-    int LineAt(int offset);
+    // The field name on the line at an offset of an ASCII file.
     std::string AsciiNameAt(int offset);
     // Binary: makes the bytes of a block of at most kWholeBlockLimit bytes (this list's bound)
     // readable in memory, from the enclosing list's when they are there, else read at once into

@@ -2,6 +2,7 @@
 #include "ryxfile/yryx.h"
 
 #include <cstring>
+#include <string>
 
 namespace ryxsdk_600
 {
@@ -19,6 +20,13 @@ template <class T, class Get> T YRyx::NextValue(T none, Get get)
     const int cursor = instance->GetValueCursor();
     if (cursor < instance->GetValueCount()) instance->SetValueCursor(cursor + 1);
     return get(instance, cursor);
+}
+
+std::string YRyx::FieldReadPlace()
+{
+    if (m_currentList == nullptr) return "";
+    const int start = m_currentList->GetStartOffset();
+    return m_binary ? "offset " + std::to_string(start) : "line " + std::to_string(m_currentList->LineAt(start));
 }
 
 void YRyx::FieldReadResetPosition()

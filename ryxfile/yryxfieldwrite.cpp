@@ -110,8 +110,22 @@ bool YRyx::CanWrite() const
 bool YRyx::FailWrite()
 {
     m_writeFailed = true;
-    if (GetLastErrorID() == -1) m_error.SetLastErrorID(eNoSpaceLeftOnDevice);
+    if (GetLastErrorID() == -1) SetWriteError();
     return false;
+}
+
+void YRyx::SetWriteError()
+{
+    // The system's reason when the file layer knows it (a full disk, a size limit, an I/O error).
+    const int reason = m_top != nullptr ? m_top->GetSystemError() : 0;
+    if (reason == 0)
+    {
+        m_error.SetLastErrorID(eNoSpaceLeftOnDevice);
+        return;
+    }
+    const std::string text = "Cannot write file \"" + std::string(m_filePath.ToChars()) + "\" (" +
+                             std::strerror(reason) + ").";
+    m_error.SetLastError(eNoSpaceLeftOnDevice, text.c_str());
 }
 
 bool YRyx::WriteThrough(const void* data, unsigned size)

@@ -22,14 +22,18 @@ int YRyxReaderErrorOfClose(int fileError)
 
 int YRyxWriterErrorOfCreate(int fileError)
 {
-    return fileError == YRyx::eFileCorrupted    ? YRyxWriter::eFileCorrupted
-           : fileError == YRyx::eFileNotCreated ? YRyxWriter::eFileNotCreated
-                                                : YRyxWriter::eUnidentifiedError;
+    return fileError == YRyx::eFileCorrupted         ? YRyxWriter::eFileCorrupted
+           : fileError == YRyx::eFileNotCreated      ? YRyxWriter::eFileNotCreated
+           : fileError == YRyx::eNoSpaceLeftOnDevice ? YRyxWriter::eOutOfDiskSpace
+                                                     : YRyxWriter::eUnidentifiedError;
 }
 
 int YRyxWriterErrorOfClose(int fileError)
 {
-    return fileError == YRyx::eFileNotOpened ? YRyxWriter::eFileNotOpened : YRyxWriter::eUnidentifiedError;
+    return fileError == YRyx::eFileNotOpened         ? YRyxWriter::eFileNotOpened
+           : fileError == YRyx::eFileNotCreated      ? YRyxWriter::eFileNotCreated
+           : fileError == YRyx::eNoSpaceLeftOnDevice ? YRyxWriter::eOutOfDiskSpace
+                                                     : YRyxWriter::eUnidentifiedError;
 }
 
 bool YRyxCloseOwnFile(IRyxObject*& file, YError& error, int (*closeError)(int fileError))

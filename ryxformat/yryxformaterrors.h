@@ -12,10 +12,11 @@ class YError;
 int YRyxReaderErrorOfOpen(int fileError);
 // Closing: "File not opened" stays itself, anything else is unidentified.
 int YRyxReaderErrorOfClose(int fileError);
-// Creating: "File is corrupted" and "File not created" keep their meaning, anything else is
-// unidentified.
+// Creating: "File is corrupted", "File not created" and a failed write ("Out of disk space")
+// keep their meaning, anything else is unidentified.
 int YRyxWriterErrorOfCreate(int fileError);
-// Closing: "File not opened" stays itself, anything else is unidentified.
+// Closing: "File not opened", "File not created" (the file not put in place) and a failed write
+// keep their meaning, anything else is unidentified.
 int YRyxWriterErrorOfClose(int fileError);
 
 // Closes a reader's or writer's own file object, destroys it and forgets it (file becomes null).

@@ -2,6 +2,7 @@
 #include "ryxformat/yryxreaderryx.h"
 
 #include <new>
+#include <string>
 
 #include "foundation/yhelpers.h"
 #include "io/yryximporter.h"
@@ -159,20 +160,22 @@ YRyxFilePtr YRyxReaderRyx::OpenTakeFile(const char* value, int& errorId, YString
     // The value comes from the file: anything but a plain name could reach outside the project
     // folder, so it names no take file that opens.
     const bool plain = !name.IsEmpty() && name != "." && name != ".." && name.Find('/') < 0 && name.Find('\\') < 0;
-    if (!plain || m_file == nullptr || YString(m_file->GetFilename()).IsEmpty())
+    // The take record names the file: the failure says which, and where.
+    auto refuse = [&](const char* why)
     {
         errorId = YRyx::eFileNotOpened;
-        message = "Unable to open take file";
+        const std::string file = m_file != nullptr ? m_file->GetFilename() : "";
+        message = ("Cannot open the take file \"" + std::string(name.ToChars()) + "\" that " +
+                   (file.empty() ? std::string("the file") : "\"" + file + "\"") + " names at " +
+                   (m_file != nullptr ? m_file->FieldReadPlace() : std::string("its take")) + ": " + why)
+                      .c_str();
         return nullptr;
-    }
+    };
+    if (!plain) return refuse("only a file beside it may be named");
+    if (m_file == nullptr || YString(m_file->GetFilename()).IsEmpty()) return refuse("a file read from memory has no folder");
     const YString path = m_file->GetFullFilePath(name);
     YRyxFilePtr take(YRyxObjectCreate());
-    if (take == nullptr)
-    {
-        errorId = YRyx::eFileNotOpened;
-        message = "Unable to open take file";
-        return nullptr;
-    }
+    if (take == nullptr) return refuse("not enough memory");
     if (take->ProjectOpenDirect(path, false, true, nullptr)) return take;
     errorId = take->GetLastErrorID();
     message = take->GetLastErrorString();
@@ -344,8 +347,9 @@ bool YRyxReaderRyx::ReadDocument(YRyxScene& scene)
     }
     if (version6)
     {
-        ReadConnectionSection(scene);
+        const bool connected = ReadConnectionSection(scene);
         DestroyModelsOutsideTheScene(scene);
+        if (!connected) return false;
     }
     if (options.GetOption(YStreamOptionsRyx::eAnimation) && options.mTakeInfo.GetCount() > 0 && !ReadAnimation(scene))
         return false;

@@ -141,12 +141,14 @@ protected:
     void WriteThumbnail(YRyxThumbnail* thumbnail);
 
     // --- the document's steps, in the order Read runs them while no result-bearing step failed ---
-    // Version 6: the object types "Definitions" lists (m_objectTypes).
+    // Version 6: the object types "Definitions" lists (m_objectTypes), and where it stands.
     bool ReadDefinitionSection();
     bool ReadCameraSwitcher(YRyxScene& scene);
     // Version 5: the "Model" blocks.
     bool ReadNode(YRyxScene& scene);
-    // Version 6: the "Objects" section.
+    // Version 6: the "Objects" section. False, with the damage noted, when the type list and the
+    // section contradict each other: models in a section whose types do not list them, fewer
+    // models than the list counts, or models listed without a section.
     bool ReadObjectSection(YRyxScene& scene);
     bool ResolveHierarchy(YRyxScene& scene);
     // Version 6: producer cameras and camera switchers among the models read.
@@ -165,7 +167,8 @@ protected:
     bool ReadSceneGenericPersistenceSection(YRyxScene& scene);
     // Option 9, from the current field list (the main section's, or the "Version5" block's).
     bool ReadGlobalSettings(YRyxScene& scene);
-    // Version 6: the "Connections" section.
+    // Version 6: the "Connections" section. False, with the damage noted, for a record whose kind
+    // or names are no text, or for nodes with no section to place them.
     bool ReadConnectionSection(YRyxScene& scene);
     // Option 7 with take descriptions in the options: the "Takes" section.
     bool ReadAnimation(YRyxScene& scene);
@@ -365,8 +368,14 @@ protected:
     YCharPtrSet m_targetNames{20};
     YCharPtrSet m_upVectorNames{20};
     YCharPtrSet m_cameraBackgroundNames{20};
-    // Version 6: the object types "Definitions" lists, in order, each once.
+    // Version 6: the object types "Definitions" lists, in order, each once, and the place of its
+    // block ("" without one).
     std::vector<std::string> m_objectTypes;
+    std::string m_definitionsPlace;
+    // Where the "Objects" block stands ("" without one).
+    std::string m_objectsPlace;
+    // The "Count" of the "Model" type there; -1 when it gives none.
+    int m_modelCount = -1;
     // The names of the materials, textures and clips in the order the file lists them (version 6:
     // its objects), for the scene's registry to keep; emptied as a document's objects are read.
     std::vector<std::string> m_materialOrder;

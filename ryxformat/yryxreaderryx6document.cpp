@@ -92,14 +92,22 @@ bool IsSelfOrAncestorOf(YRyxNode* node, YRyxNode* other)
 bool YRyxReaderRyx::ReadDefinitionSection()
 {
     m_objectTypes.clear();
+    m_definitionsPlace.clear();
+    m_modelCount = -1;
     if (m_file->IsBeforeVersion6()) return true;
     YRyxReadFieldBlock(*m_file, "Definitions",
                        [&]
                        {
+                           m_definitionsPlace = m_file->FieldReadPlace();
                            const int count = m_file->FieldGetInstanceCount("ObjectType");
                            for (int i = 0; i < count && m_file->FieldReadBegin("ObjectType"); ++i)
                            {
                                const std::string type = m_file->FieldReadC();
+                               if (type == "Model" && m_modelCount < 0)
+                               {
+                                   YRyxReadBlock block(*m_file);
+                                   if (block.Entered()) m_modelCount = m_file->FieldReadI("Count", -1);
+                               }
                                m_file->FieldReadEnd();
                                if (std::find(m_objectTypes.begin(), m_objectTypes.end(), type) == m_objectTypes.end())
                                    m_objectTypes.push_back(type);
@@ -111,14 +119,60 @@ bool YRyxReaderRyx::ReadDefinitionSection()
 bool YRyxReaderRyx::ReadObjectSection(YRyxScene& scene)
 {
     ClearMediaOrder();
+    m_objectsPlace.clear();
+    // Every writer lists its models (the producer cameras at least): a type list without them, or
+    // models listed with no section to hold them, is a damaged name that would read as an empty
+    // scene.
+    const bool modelsListed = std::find(m_objectTypes.begin(), m_objectTypes.end(), "Model") != m_objectTypes.end();
+    bool found = false;
+    bool contradicted = false;
     YRyxReadFieldBlock(*m_file, "Objects",
                        [&]
                        {
+                           found = true;
+                           m_objectsPlace = m_file->FieldReadPlace();
+                           const int models = m_file->FieldGetInstanceCount("Model");
+                           if (modelsListed && models < m_modelCount)
+                           {
+                               // The count is of the models the writer wrote: one whose record
+                               // name is damaged would be passed over, its subtree with it.
+                               m_file->NoteReadDamage(("the \"Objects\" block at " + m_file->FieldReadPlace() +
+                                                       " holds fewer models (" + std::to_string(models) +
+                                                       ") than \"Definitions\" at " + m_definitionsPlace + " counts (" +
+                                                       std::to_string(m_modelCount) + ")")
+                                                          .c_str());
+                               contradicted = true;
+                               return;
+                           }
+                           if (!modelsListed && models > 0)
+                           {
+                               const std::string listed = m_definitionsPlace.empty()
+                                                              ? "the file has no \"Definitions\" to list their type"
+                                                              : "\"Definitions\" at " + m_definitionsPlace +
+                                                                    " does not list their type";
+                               m_file->NoteReadDamage(("the \"Objects\" block at " + m_file->FieldReadPlace() +
+                                                       " holds models, but " + listed)
+                                                          .c_str());
+                               contradicted = true;
+                               return;
+                           }
                            for (const std::string& type : m_objectTypes)
                            {
                                const int count = m_file->FieldGetInstanceCount(type.c_str());
                                for (int i = 0; i < count && m_file->FieldReadBegin(type.c_str()); ++i)
                                {
+                                   // Connections find an object by its name only: one whose name
+                                   // is no text (a damaged type code) would be lost with its links.
+                                   if (m_file->FieldReadGetType() != 'S')
+                                   {
+                                       m_file->NoteReadDamage(("\"" + type + "\" record " + std::to_string(i + 1) +
+                                                               " of the \"Objects\" block at " + m_file->FieldReadPlace() +
+                                                               " has a name that is no text")
+                                                                  .c_str());
+                                       contradicted = true;
+                                       m_file->FieldReadEnd();
+                                       return;
+                                   }
                                    const YString name = m_file->FieldReadC();
                                    const YString subtype = m_file->FieldReadC();
                                    {
@@ -129,7 +183,14 @@ bool YRyxReaderRyx::ReadObjectSection(YRyxScene& scene)
                                }
                            }
                        });
-    return true;
+    if (!found && modelsListed)
+    {
+        m_file->NoteReadDamage(("\"Definitions\" at " + m_definitionsPlace +
+                                " lists models, but the file has no \"Objects\" block to hold them")
+                                   .c_str());
+        contradicted = true;
+    }
+    return !contradicted;
 }
 
 void YRyxReaderRyx::ReadObject(YRyxScene& scene, const YString& type, const YString& subtype, const YString& name)
@@ -329,27 +390,43 @@ void YRyxReaderRyx::DestroyModelsOutsideTheScene(YRyxScene& scene)
 
 bool YRyxReaderRyx::ReadConnectionSection(YRyxScene&)
 {
-    YRyxReadFieldBlock(
+    bool broken = false;
+    const bool found = YRyxReadFieldBlock(
         *m_file, "Connections",
         [&]
         {
             const int count = m_file->FieldGetInstanceCount("Connect");
-            for (int i = 0; i < count && m_file->FieldReadBegin("Connect"); ++i)
+            for (int i = 0; i < count && !broken && m_file->FieldReadBegin("Connect"); ++i)
             {
-                std::string kind = m_file->FieldReadC();
+                // A kind or a name that is no text (a damaged type code) would leave a node out
+                // of the hierarchy, its subtree with it.
+                auto text = [&]() -> YString
+                {
+                    if (m_file->FieldReadGetType() != 'S' && !broken)
+                    {
+                        m_file->NoteReadDamage(("\"Connect\" record " + std::to_string(i + 1) +
+                                                " of the \"Connections\" block at " + m_file->FieldReadPlace() +
+                                                " holds a value that is no text")
+                                                   .c_str());
+                        broken = true;
+                    }
+                    return m_file->FieldReadC();
+                };
+                std::string kind = text().ToChars();
                 if (kind.size() > kConnectKindLength) kind.resize(kConnectKindLength);
                 YPlug* source = nullptr;
                 YPlug* destination = nullptr;
                 if (kind == "OO" || kind == "OP")
                 {
-                    source = AsObject(m_file->ObjectFetch(m_file->FieldReadC()));
-                    YObject* object = AsObject(m_file->ObjectFetch(m_file->FieldReadC()));
+                    source = AsObject(m_file->ObjectFetch(text()));
+                    YObject* object = AsObject(m_file->ObjectFetch(text()));
                     if (kind == "OO")
                         destination = object;
                     else if (object != nullptr)
-                        destination = object->FindPropertyByName(m_file->FieldReadC());
+                        destination = object->FindPropertyByName(text());
                 }
                 m_file->FieldReadEnd();
+                if (broken) break;
                 if (source == nullptr || destination == nullptr || AreConnected(source, destination)) continue;
                 // A node under itself or one of its descendants would make every walk of the tree
                 // endless.
@@ -359,6 +436,18 @@ bool YRyxReaderRyx::ReadConnectionSection(YRyxScene&)
                 destination->ConnectSrc(source);
             }
         });
+    if (broken) return false;
+    if (found) return true;
+    // Without the block nothing places the nodes: cameras and switchers alone need no place.
+    for (int i = 0; i < m_models.GetCount(); ++i)
+    {
+        const auto* node = reinterpret_cast<YRyxNode*>(m_models.GetFromIndex(i));
+        if (node == nullptr || node->GetCamera() != nullptr || node->GetCameraSwitcher() != nullptr) continue;
+        m_file->NoteReadDamage(("the \"Objects\" block at " + m_objectsPlace + " holds nodes (\"" +
+                                std::string(node->GetName()) + "\" first), but the file has no \"Connections\" block to place them")
+                                   .c_str());
+        return false;
+    }
     return true;
 }
 

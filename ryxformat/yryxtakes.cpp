@@ -25,6 +25,7 @@
 #include "io/ystreamoptionsryx.h"
 #include "objectmodel/yprogress.h"
 #include "ryxfile/iryxobject.h"
+#include "ryxformat/yryxformaterrors.h"
 #include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxnodesbyname.h"
 #include "ryxformat/yryxreaderryx.h"
@@ -544,10 +545,13 @@ bool YRyxReaderRyx::ReadTakeAnimation(YRyxScene& scene, YRyxTakeInfo& take)
         }
         else
         {
-            const int id = errorId == eFileCorrupted ? eFileCorrupted
-                           : errorId == eFileNotOpened ? eFileNotOpened
-                                                       : eUnidentifiedError;
-            m_error.SetLastError(id, message);
+            // The take file's own reason; one that does not name it (a version refused) is told
+            // whose it is.
+            const int id = YRyxReaderErrorOfOpen(errorId);
+            std::string text = message.ToChars();
+            if (!value.IsEmpty() && text.find(value.ToChars()) == std::string::npos)
+                text = "take file \"" + std::string(value.ToChars()) + "\": " + text;
+            m_error.SetLastError(id, text.c_str());
             return false;
         }
     }

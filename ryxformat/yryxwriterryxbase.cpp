@@ -71,6 +71,15 @@ std::string SharedNodeNameMessage(const char* fileName, const std::string& name,
     return message + "; give each node a name of its own";
 }
 
+// Why a password cannot go into an ASCII file.
+std::string AsciiPasswordMessage(const char* fileName)
+{
+    std::string message = "Cannot write ";
+    message += fileName != nullptr && *fileName != '\0' ? "\"" + std::string(fileName) + "\"" : "the file";
+    return message + " with a password: an ASCII RYX file cannot hold one, and anyone could read it; "
+                     "write it binary or encrypted, or without the password";
+}
+
 // A motion-capture write stores animation only.
 void SetMotionOptions(YStreamOptionsRyx& options)
 {
@@ -92,11 +101,27 @@ YRyxWriterRyxBase::YRyxWriterRyxBase(YRyxSdkManager& manager, YRyxExporter& expo
 YRyxWriterRyxBase::~YRyxWriterRyxBase()
 {
     if (m_ownFile != nullptr) FileClose();
+    YWipeString(m_password);
 }
 
 void YRyxWriterRyxBase::SetExportMode(int mode)
 {
     m_exportMode = mode;
+}
+
+void YRyxWriterRyxBase::SetPassword(const char* password)
+{
+    YWipeString(m_password);
+    m_password = password != nullptr ? password : "";
+}
+
+const YString* YRyxWriterRyxBase::PasswordToWrite() const
+{
+    // A document nested in another file is opened with that file: it takes no password of its own.
+    if (!m_ownWrite) return nullptr;
+    if (m_options != nullptr && m_options->mPasswordProtected != 0 && !m_options->mPassword.IsEmpty())
+        return &m_options->mPassword;
+    return !m_password.IsEmpty() ? &m_password : nullptr;
 }
 
 bool YRyxWriterRyxBase::FileCreate(const char* fileName)
@@ -156,10 +181,21 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
     }
     IRyxObject* file = given != nullptr ? given : m_ownFile;
     bool ok = false;
+    m_ownWrite = given == nullptr;
+    m_options = inUse;
+    const bool protect = inUse != nullptr && PasswordToWrite() != nullptr;
+    m_options = nullptr;
     if (inUse == nullptr)
         m_error.SetLastErrorID(eStreamOptionsNotSet);
     else if (file == nullptr)
         m_error.SetLastErrorID(eFileNotCreated);
+    else if (protect && !file->IsBinary())
+    {
+        // The ASCII encoding has no place for a password: the file would open for anyone. Nothing
+        // is written, and the user's file stays as it was.
+        m_error.SetLastError(eFileNotCreated, AsciiPasswordMessage(file->GetFilename()).c_str());
+        file->ProjectDiscardCreated();
+    }
     else if (const auto [name, count] = SharedNodeName(scene, m_version5); count > 0)
     {
         // Files name the parent, links, targets and animation of a node by its name alone: of
@@ -203,6 +239,7 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
         progress->ProgressDone();
     }
     if (own != nullptr) own->Destroy(0);
+    m_ownWrite = false;
     AfterWrite(scene);
     return ok;
 }
@@ -214,15 +251,19 @@ bool YRyxWriterRyxBase::RunStep(const std::function<bool()>& step)
     const bool done = step();
     if (done && m_file->GetLastErrorID() == -1) return true;
     m_stepFailed = true;
-    if (m_file->GetLastErrorID() != -1 || m_error.GetLastErrorID() == -1) m_error.SetLastErrorID(eOutOfDiskSpace);
+    // The file object's reason (the system's, with the file) when it has one.
+    if (m_file->GetLastErrorID() != -1)
+        m_error.SetLastError(eOutOfDiskSpace, m_file->GetLastErrorString());
+    else if (m_error.GetLastErrorID() == -1)
+        m_error.SetLastErrorID(eOutOfDiskSpace);
     return false;
 }
 
 bool YRyxWriterRyxBase::WritePassword()
 {
-    if (m_options == nullptr || m_options->mPasswordProtected == 0 || m_options->mPassword.IsEmpty()) return true;
-    m_file->WritePassword(m_options->mPassword);
-    return true;
+    const YString* password = PasswordToWrite();
+    // A password asked for and not written would leave the file open to anyone.
+    return password == nullptr || m_file->WritePassword(*password);
 }
 
 void YRyxWriterRyxBase::WriteExtensionSection(YRyxScene& scene, int mediaCount)
@@ -243,7 +284,7 @@ void YRyxWriterRyxBase::WriteExtensionSection(YRyxScene& scene, int mediaCount)
         }
     }
     options.mIsTemplate = summary.isTemplate;
-    summary.passwordProtection = options.mPasswordProtected != 0 && !options.mPassword.IsEmpty() ? 1 : 0;
+    summary.passwordProtection = PasswordToWrite() != nullptr ? 1 : 0;
     const YRyxNode* root = scene.GetRootNode();
     summary.contentCounts[YStreamOptionsRyx::eModelCount] = root != nullptr ? root->GetChildCount(true) : 0;
     summary.contentCounts[YStreamOptionsRyx::eCharacterCount] = scene.GetCharacterCount();

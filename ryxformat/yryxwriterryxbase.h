@@ -42,6 +42,9 @@ public:
 
     // 0, 1 or 2; call before FileCreate.
     void SetExportMode(int mode) override;
+    // Written when the options of a write into the writer's own file carry no password; an ASCII
+    // file cannot hold one, so such a write is refused. Wiped when replaced or destroyed.
+    void SetPassword(const char* password) override;
     int GetExportMode() const { return m_exportMode; }
     // Creates the file (made full from the current folder) through a temporary twin that
     // FileClose puts in place.
@@ -76,8 +79,11 @@ protected:
     bool RunStep(const std::function<bool()>& step);
     bool WriteFailed() const { return m_stepFailed; }
 
-    // The scrambled password field, when the options ask for one; nothing in ASCII files.
+    // The scrambled password field, when the write has a password (PasswordToWrite).
     bool WritePassword();
+    // Of a write into the writer's own file: the options' password when they ask for one, else the
+    // exporter's; null when there is none.
+    const YString* PasswordToWrite() const;
     // The "Summary" of a finished document; nothing when the file takes no extension section.
     void WriteExtensionSection(YRyxScene& scene, int mediaCount);
     void WriteSceneInfo(YRyxSceneInfo* sceneInfo);
@@ -151,6 +157,9 @@ protected:
 private:
     bool m_version5;
     bool m_stepFailed = false;
+    YString m_password;
+    // The write under way goes into the writer's own file (the exporter's password applies).
+    bool m_ownWrite = false;
 };
 
 } // namespace ryxsdk_600

@@ -10,7 +10,8 @@
 // one of its controls (HResponder::setControl), each running the command the control carries. Results go to
 // standard output (an array as its elements joined by one blank, nothing for a command without a result);
 // errors go to standard error as "Error: ..." lines, and each failed command as a line naming it, its
-// source ("-c" or the script's line) and its status; a failed command's result, if it set one, is
+// source ("-c" or the script's line) and why it failed (the last error it showed, else its status);
+// a failed command's result, if it set one, is
 // printed as a success's would be. A plug-in's start-up messages go to standard error too. Every command, action and script line runs even after
 // one failed. The exit status is 0 when everything succeeded, 1 when reading the scene, loading, a command,
 // an action or unloading failed, and 2 for a bad command line.
@@ -19,6 +20,7 @@
 // pipe, a device such as /dev/zero, a larger file) is refused as unreadable before a byte is read.
 #include "sornapi/hhost.h"
 #include "sornapi/hpluginloader.h"
+#include "sornapi/hrecorder.h"
 #include "sornapi/hresponder.h"
 #include "sornapi/hscenefile.h"
 
@@ -51,18 +53,40 @@ bool blank(const std::string& line)
     return line.find_first_not_of(" \t\r") == std::string::npos;
 }
 
+std::size_t errorCount(HHost& host)
+{
+    std::size_t count = 0;
+    for (const HRecordEntry& entry : host.record().entries())
+        count += entry.kind == HRecordEntry::Kind::Error ? 1 : 0;
+    return count;
+}
+
+// Why a command failed: the last error it showed (the plug-in's or the SDK's reason, naming the
+// file), else its status ("Failure", "Not found"), which alone says little.
+std::string failureReason(HHost& host, std::size_t errorsBefore, const HStatus& status)
+{
+    const std::vector<HRecordEntry>& entries = host.record().entries();
+    std::size_t errors = errorCount(host);
+    // A record cleared meanwhile (a new session) holds only the command's own errors.
+    if (errors < errorsBefore) errorsBefore = 0;
+    for (auto entry = entries.rbegin(); errors > errorsBefore && entry != entries.rend(); ++entry)
+        if (entry->kind == HRecordEntry::Kind::Error) return entry->text;
+    return status.errorString().asChar();
+}
+
 // Runs one command string and prints its result; false when it failed. A failed command's result,
-// if it set one, is printed as well, and where it came from (where) and its status go to the error
-// output, after the errors the command showed itself.
+// if it set one, is printed as well, and where it came from (where) and why it failed go to the
+// error output, after the errors the command showed itself.
 bool runCommand(HHost& host, const std::string& text, const std::string& where)
 {
     HValue result;
+    const std::size_t errorsBefore = errorCount(host);
     const HStatus status = host.execute(text, false, false, result);
     if (!status) result = host.failedResult();
     if (!result.isNone()) host.output() << result.joined() << '\n' << std::flush;
     if (!status)
-        host.errorOutput() << "sorn: " << where << ": \"" << text << "\" failed (" << status.errorString().asChar()
-                           << ")\n"
+        host.errorOutput() << "sorn: " << where << ": \"" << text << "\" failed ("
+                           << failureReason(host, errorsBefore, status) << ")\n"
                            << std::flush;
     return static_cast<bool>(status);
 }

@@ -171,11 +171,35 @@ TEST_F(ExporterTest, PasswordAndSceneInformationReachTheWriter)
     EXPECT_STREQ(info->mTitle, "Mine");
     ASSERT_NE(gScript.sceneInfo, info);
     EXPECT_FALSE(manager.DestroyYRyxSceneInfo(gScript.sceneInfo)) << "the copy is given back";
-    // Initialize resets: the password is gone.
+    EXPECT_EQ(gScript.writerPassword, "secret");
+    // Initialize resets the states, not the password: the next file is protected too.
     ASSERT_TRUE(exporter->Initialize("again.ryx"));
+    ASSERT_TRUE(exporter->Export(*scene));
+    EXPECT_EQ(gScript.password, "secret");
+    // Options the caller made or got carry no password: the writer is handed the exporter's.
+    gScript.writerPassword.clear();
+    YStreamOptions* given = exporter->GetExportOptions();
+    ASSERT_TRUE(exporter->Export(*scene, given));
+    exporter->ReleaseExportOptions(given);
+    EXPECT_EQ(gScript.passwordFlag, 0);
+    EXPECT_EQ(gScript.writerPassword, "secret");
+    // A format that cannot hold a password refuses it before any writer is made.
+    const int made = gScript.made;
+    exporter->SetFileFormat(YRyxExporter::eAutocadDxf);
+    YStreamOptions* dxf = YStreamOptionsRyxCreate();
+    EXPECT_FALSE(exporter->Export(*scene, dxf));
+    dxf->Destroy(0);
+    EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated);
+    EXPECT_STREQ(exporter->GetLastErrorString(),
+                 "Cannot write \"again.ryx\" with a password: the format Autocad DXF (*.dxf) cannot hold one; "
+                 "export it without the password");
+    EXPECT_EQ(gScript.made, made);
+    exporter->SetFileFormat(YRyxExporter::eRyxBinary);
+    exporter->SetPassword("");
     ASSERT_TRUE(exporter->Export(*scene));
     EXPECT_EQ(gScript.password, "");
     EXPECT_EQ(gScript.passwordFlag, 0);
+    EXPECT_EQ(gScript.writerPassword, "");
 }
 
 TEST_F(ExporterTest, FileObjectFormsUseTheVersion5Writer)

@@ -172,6 +172,13 @@ TEST_F(ImporterTest, TakeQueriesReadTheFileOptionsOnce)
     EXPECT_NE(scene->GetSceneInfo(), importer->GetSceneInfo());
     EXPECT_STREQ(scene->GetSceneInfo()->mTitle, "From the file");
 
+    // An option set the importer hands out carries the password to an import it is given to.
+    YStreamOptions* given = importer->GetImportOptions(0);
+    ASSERT_NE(given, nullptr);
+    ASSERT_TRUE(importer->Import(*scene, given));
+    EXPECT_EQ(gScript.password, "secret");
+    importer->ReleaseImportOptions(given);
+
     // Initialize resets the importer, its password included.
     ASSERT_TRUE(importer->Initialize("a.ryx"));
     ASSERT_TRUE(importer->Import(*scene));

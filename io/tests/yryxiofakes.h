@@ -59,6 +59,8 @@ struct Script
     std::vector<bool> options;
     std::string password;
     int passwordFlag = 0;
+    // The password the exporter handed the writer itself.
+    std::string writerPassword;
     std::string sceneInfoTitle;
     YRyxSceneInfo* sceneInfo = nullptr;
     bool sawFileObject = false;
@@ -203,6 +205,7 @@ public:
         return gScript.writeOk;
     }
     void SetExportMode(int mode) override { gScript.exportMode = mode; }
+    void SetPassword(const char* password) override { gScript.writerPassword = password ? password : ""; }
     YStreamOptions* GetWriteOptions(IRyxObject* file) override
     {
         gScript.sawFileObject = file != nullptr;

@@ -208,11 +208,11 @@ TEST_F(RyxSornCommandTest, ArgumentsMessagesResultsAndStatuses)
         {"RYXExportReplacePivotsByNulls a b", HStatus::kSuccess, "Success", ""},
         {"RYXImport", HStatus::kFailure, "", "Use syntax: RYXImport -f \"filename\" [-t take_index_zero_based]"},
         {"RYXImport -caller RYXImportDialog", HStatus::kFailure, "", "Use syntax: RYXImport -f"},
-        {"RYXImport -f nowhere.ryx", HStatus::kNotFound, "", "RYXImport error: Unable to open file /"},
+        {"RYXImport -f nowhere.ryx", HStatus::kNotFound, "", "RYXImport error: Cannot open file \"/"},
         {"RYXExport -caller RYXExportDialog", HStatus::kFailure, "", "Use syntax: RYXExport -f \"filename\""},
         {"RYXExport -f", HStatus::kFailure, "", "Use syntax: RYXExport -f \"filename\""},
         {"RYXRead -f", HStatus::kFailure, "", "Use syntax: RYXRead -f filename"},
-        {"RYXRead -f nowhere.ryx", HStatus::kNotFound, "", "RYXRead error: Unable to open file /"},
+        {"RYXRead -f nowhere.ryx", HStatus::kNotFound, "", "RYXRead error: Cannot open file \"/"},
         {"RYXGetTakeCount", HStatus::kFailure, "", "No RYX file to query. Use command RYXRead first."},
         {"RYXGetTakeCount 0", HStatus::kFailure, "", "Use syntax: RYXGetTakeCount"},
         {"RYXGetTakeIndex", HStatus::kFailure, "", "Use syntax: RYXGetTakeIndex takename"},
@@ -329,7 +329,9 @@ TEST_F(RyxSornCommandTest, FailuresSayWhatTheSdkSays)
     EXPECT_NE(m_errors.find("version 7.0.0 is not supported"), std::string::npos) << m_errors;
     const std::string unreadable = Path("nowhere/scene.ryx");
     EXPECT_FALSE(Run("RYXExport -f " + SornQuote(unreadable)));
-    EXPECT_NE(m_errors.find("RYXExport error: Unable to create file " + unreadable), std::string::npos) << m_errors;
+    EXPECT_NE(m_errors.find("RYXExport error: Cannot open file \"" + unreadable + "\" for writing (No such file or directory)."),
+              std::string::npos)
+        << m_errors;
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -82,7 +82,9 @@ TEST(RyxFileDamage, EncipheredListAfterAPlainPrefix)
 }
 
 // Whole files: header, header extension, sections, identity, footer and trailer; several sections,
-// plain and enciphered (key block, enciphered region, trailers read through the cipher).
+// plain and enciphered (key block, enciphered region, trailers read through the cipher). A failure
+// says where the damage is (a line or an offset), unless it refuses the file's version or the file
+// is empty.
 TEST(RyxFileDamage, WholeFilesThroughTheFileObject)
 {
     struct Case
@@ -105,10 +107,18 @@ TEST(RyxFileDamage, WholeFilesThroughTheFileObject)
         DamageSweep(good, c.seed, c.width, c.alphabet,
                     [&](Bytes& bytes, const std::string& label)
                     {
-                        const RyxWalk walk = OpenAndWalk(bytes, &error);
+                        std::string message;
+                        const RyxWalk walk = OpenAndWalk(bytes, &error, &message);
                         failures += walk.ok ? 0 : 1;
                         EXPECT_LE(walk.values, int(bytes.size())) << c.fixture << " " << label;
                         if (!walk.ok && error == -1) ADD_FAILURE() << c.fixture << " " << label << ": no error";
+                        // An empty file has no place to name.
+                        if (!walk.ok && error != YRyx::eVersionNotSupportedYet && !bytes.empty())
+                        {
+                            EXPECT_TRUE(message.find("line ") != std::string::npos ||
+                                        message.find("offset ") != std::string::npos)
+                                << c.fixture << " " << label << ": " << message;
+                        }
                     });
         EXPECT_GT(failures, 0) << c.fixture;
     }

@@ -236,7 +236,9 @@ TEST_F(RyxFileTest, AsciiVersionLines)
         else
         {
             EXPECT_EQ(file.GetLastErrorID(), YRyx::eFileCorrupted) << c.line;
-            EXPECT_EQ(std::string(file.GetLastErrorString()), "File is corrupted " + path) << c.line;
+            EXPECT_EQ(std::string(file.GetLastErrorString()),
+                      "File is corrupted " + path + ": no binary or ASCII RYX header at offset 0")
+                << c.line;
         }
     }
 }
@@ -540,9 +542,35 @@ TEST_F(RyxFileTest, OpeningByNameAndDataFolder)
     ASSERT_TRUE(f.ProjectOpen(base.c_str(), false, true, nullptr));
     EXPECT_STREQ(f.FieldReadC("From", ""), "file");
 
-    EXPECT_FALSE(f.ProjectOpen(Path("missing").c_str(), false, true, nullptr));
-    EXPECT_EQ(f.GetLastErrorID(), YRyx::eFileNotOpened);
-    EXPECT_EQ(std::string(f.GetLastErrorString()), "Unable to open file " + Path("missing.ryx"));
+    // What cannot be opened is said in one wording, with the system's reason: a missing file, a
+    // folder (which would open and read nothing), a path under a file, an empty file.
+    struct OpenCase
+    {
+        std::string name;
+        std::string opened;
+        std::string reason;
+    };
+    ASSERT_EQ(mkdir(Path("folder.ryx").c_str(), 0755), 0);
+    WriteFile(Path("plain"), "x");
+    WriteFile(Path("empty.ryx"), "");
+    const OpenCase openCases[] = {
+        {"missing", Path("missing.ryx"), "No such file or directory"},
+        {"folder.ryx", Path("folder.ryx"), "Is a directory"},
+        {"plain/below.ryx", Path("plain/below.ryx"), "Not a directory"},
+    };
+    for (const OpenCase& c : openCases)
+    {
+        EXPECT_FALSE(f.ProjectOpen(Path(c.name).c_str(), false, true, nullptr)) << c.name;
+        EXPECT_EQ(f.GetLastErrorID(), YRyx::eFileNotOpened) << c.name;
+        EXPECT_EQ(std::string(f.GetLastErrorString()),
+                  "Cannot open file \"" + c.opened + "\" for reading (" + c.reason + ").");
+        EXPECT_FALSE(f.ProjectOpenDirect(c.opened.c_str(), false, true, nullptr)) << c.name;
+        EXPECT_EQ(std::string(f.GetLastErrorString()),
+                  "Cannot open file \"" + c.opened + "\" for reading (" + c.reason + ").");
+    }
+    EXPECT_FALSE(f.ProjectOpen(Path("empty.ryx").c_str(), false, true, nullptr));
+    EXPECT_EQ(f.GetLastErrorID(), YRyx::eFileCorrupted);
+    EXPECT_EQ(std::string(f.GetLastErrorString()), "File is corrupted " + Path("empty.ryx") + ": the file is empty");
 
     // Read-only files open for reading.
     chmod((base + ".ryd/Project.txt").c_str(), 0444);
@@ -673,18 +701,26 @@ TEST_F(RyxFileTest, CreatingReplacesTheFileOnlyWhenDone)
     EXPECT_TRUE(f.ProjectClose());
     EXPECT_TRUE(Exists(Path("save.tmp")));
 
-    // A folder that does not exist: error 4, nothing made anywhere.
+    // A folder that does not exist, or a folder in the file's place: error 4 with the system's
+    // reason, nothing made anywhere.
     EXPECT_FALSE(f.ProjectCreate(Path("no/such/scene").c_str(), true, false, nullptr));
     EXPECT_EQ(f.GetLastErrorID(), YRyx::eFileNotCreated);
-    EXPECT_EQ(std::string(f.GetLastErrorString()), "Unable to create file " + Path("no/such/scene.ryx"));
+    EXPECT_EQ(std::string(f.GetLastErrorString()),
+              "Cannot open file \"" + Path("no/such/scene.ryx") + "\" for writing (No such file or directory).");
     f.ProjectClose();
+    ASSERT_EQ(mkdir(Path("taken.ryx").c_str(), 0755), 0);
+    EXPECT_FALSE(f.ProjectCreate(Path("taken.ryx").c_str(), false, false, nullptr));
+    EXPECT_EQ(std::string(f.GetLastErrorString()),
+              "Cannot open file \"" + Path("taken.ryx") + "\" for writing (Is a directory).");
+    f.ProjectClose();
+    EXPECT_TRUE(std::filesystem::is_empty(Path("taken.ryx")));
 
     // An error left set before creating: no write happens, the file that is there stays.
     WriteFile(target, "old again");
     EXPECT_FALSE(f.ProjectCreate(target.c_str(), true, false, nullptr));
     EXPECT_FALSE(f.ProjectClose());
     EXPECT_EQ(ReadFile(target), "old again");
-    EXPECT_EQ(EntryCount(), 5u); // scene.ryx, outside, direct, direct.ryd, save.tmp
+    EXPECT_EQ(EntryCount(), 6u); // scene.ryx, outside, direct, direct.ryd, save.tmp, taken.ryx
 }
 
 // ---- creation time and identity ----

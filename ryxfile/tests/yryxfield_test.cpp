@@ -231,7 +231,8 @@ TEST(FieldInstance, SetBufferValuesRefusesWhatDoesNotFit)
                                          "S\0\0\0\x02xy" "R\0\0\0\x03\0\x01\x02", 40) + i7;
     const Case cases[] = {
         {"two values", 2, 0, i7 + i7, true, 2},
-        {"fewer than there are", 1, 0, i7 + i7, true, 1},
+        // Values that stop short of the value bytes read what follows as something else.
+        {"fewer than there are", 1, 0, i7 + i7, false, 1},
         {"count above bytes / 2", 3, 0, "CaCb", false, 0},
         {"integer past the end", 2, 2, i7 + i7, false, 1},
         {"string length past the end", 1, 0,

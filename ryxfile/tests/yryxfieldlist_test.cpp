@@ -539,9 +539,7 @@ TEST_F(FieldListAscii, ExamplesOfTheEncoding)
         {"; comment: {\n\n   \t\nA: 1 ; not a comment\n", "A: \"1\", \";\", \"not\", \"a\", \"comment\"\n"},
         {"A: 1,,2 , 3\n", "A: \"1\", \"2\", \"3\"\n"},
         {"1, 2\nA: 3\n", ": \"1\", \"2\"\nA: \"3\"\n"},
-        {"A: 1\n}\nB: 2\n", "A: \"1\"\n"},
         {"A: 1\r\nB: \"x\"\r\n", "A: \"1\"\nB: \"x\"\n"},
-        {"A: \"unterminated\n", "A: \"unterminated\n\"\n"},
         {"A: {\n} B: 1\n", "A: {\n}\nB: \"1\"\n"},
         // Quoted braces inside a nested block, and text on the line of a closing brace.
         {"N: {\n  S: \"}{\", \"x}\"\n  M: { \"}\" } P: \"{\"\n} A: \"}\", 2\n",
@@ -590,7 +588,10 @@ TEST_F(FieldListAscii, BlocksInsideBlocksEndWhereTheyAlwaysDid)
 }
 
 // A block the text never closes fails the parse, naming the innermost block open at that level
-// and its line; a block closed on the last line, or a brace inside quotes, does not.
+// and its line; so does, in a list read from the file's start, a '}' that closes no block or a
+// quoted text never closed (a text may run over lines: only an odd count of quotes in the file
+// fails, naming the last line with an odd count). A block closed on the last line, or a brace
+// inside quotes, does not.
 TEST_F(FieldListAscii, ABlockNeverClosedFailsWithItsLine)
 {
     struct Case
@@ -608,6 +609,13 @@ TEST_F(FieldListAscii, ABlockNeverClosedFailsWithItsLine)
          "the block \"Quoted C\" opened on line 3 is not closed before the end of the file", "B"},
         {"A: {\n  B: 1\n}", "", "A"},
         {"S: \"{\"\nT: 1\n", "", "T"},
+        {"A: 1\n}\nB: 2\n", "the '}' on line 2 closes no block", "A"},
+        {"A: {\n  B: 1\n}\n}\nC: {\n}\n", "the '}' on line 4 closes no block", "A"},
+        {"A: 1\nB: \"unterminated\nC: 2\n", "the quoted text that starts on line 2 is not closed", "A"},
+        // The missing quote hides the brace after it: the block's '}' is the one that closes none.
+        {"A: {\n  B: \"x, \"y\" {\n    C: 1\n  }\n}\n", "the quoted text that starts on line 2 is not closed", "A"},
+        {"A: \"two\nlines\", 1\nB: \"}\"\n", "", "B"},
+        {"; a \" in a comment\nA: 1\n", "", "A"},
     };
     for (const Case& c : cases)
     {
@@ -667,7 +675,7 @@ TEST(FieldListBinaryFailure, RecordsSayWhereTheyBreak)
     pastEnd[2] = 0x01; // the first record ends far past the file
     const Case cases[] = {
         {"a value length of 2^31 - 1", propertyWithLength(0x7FFFFFFF), 1,
-         "a value of record \"Property\" at offset 31 has an unknown type or runs past the record's 26 value bytes"},
+         "the values of record \"Property\" at offset 31 do not match its 26 value bytes"},
         {"a file cut inside a record", cut, 0, "the record \"Texts\" at offset 0 ends at offset"},
         {"an end offset past the file", pastEnd, 0, "the record \"Texts\" at offset 0 ends at offset"},
     };
@@ -690,6 +698,20 @@ TEST(FieldListBinaryFailure, RecordsSayWhereTheyBreak)
         EXPECT_FALSE(failing->Parse()) << c.name;
         EXPECT_EQ(std::string(failing->GetFailure()).rfind(c.failure, 0), 0u) << c.name << ": " << failing->GetFailure();
     }
+
+    // A name length that runs the name into the values: the bytes there (zeros among them) are
+    // shown escaped, so the text goes on to the offset.
+    Bytes longName = GoodList(false);
+    longName[12] = static_cast<unsigned char>(longName[12] + 12);
+    YChainedFile file(0, nullptr, YChainedFile::eClosed, false);
+    file.Open(longName.data(), unsigned(longName.size()));
+    YRyxFieldList top(&file, 0, true, false);
+    EXPECT_FALSE(top.Parse());
+    const std::string failure = top.GetFailure();
+    EXPECT_EQ(failure.rfind("the values of record \"Texts", 0), 0u) << failure;
+    EXPECT_NE(failure.find("\\x00"), std::string::npos) << failure;
+    EXPECT_EQ(failure.find('\0'), std::string::npos);
+    EXPECT_NE(failure.find("\" at offset 0 "), std::string::npos) << failure;
 }
 
 TEST_F(FieldListAscii, FixtureFromTheEncodingExamples)
@@ -969,6 +991,8 @@ TEST(FieldListBinaryFailure, ABrokenValueKeepsTheValuesBeforeIt)
          5, "V: C'a'\n"},
         {"a number cut short", [](RecordBuilder& b, bool) { b.I(7).Raw('D', "1234"); }, 0, 10, "V: I7\n"},
         {"more values counted than stored", [](RecordBuilder& b, bool) { b.I(7).I(8); }, 1, 10, "V: I7, I8\n"},
+        // The values stop short of the record's value bytes: a type code or length gone wrong.
+        {"fewer values counted than stored", [](RecordBuilder& b, bool) { b.I(7).I(8); }, -1, 10, "V: I7\n"},
     };
     for (const bool bigEndian : {false, true})
         for (const bool inBlock : {false, true})
@@ -1007,9 +1031,9 @@ TEST(FieldListBinaryFailure, ABrokenValueKeepsTheValuesBeforeIt)
                 }
                 EXPECT_FALSE(failing->Parse()) << where;
                 EXPECT_EQ(std::string(failing->GetFailure()),
-                          "a value of record \"V\" at offset " + std::to_string(at) +
-                              " has an unknown type or runs past the record's " + std::to_string(c.valueBytes) +
-                              " value bytes")
+                          "the values of record \"V\" at offset " + std::to_string(at) + " do not match its " +
+                              std::to_string(c.valueBytes) +
+                              " value bytes (an unknown type code, or a value past or short of their end)")
                     << where;
                 WalkResult walk;
                 WalkList(*failing, walk);

@@ -532,7 +532,8 @@ TEST_F(MediaTest, ProjectPathsAndFolders)
     WriteFile(project + "/scene.ryd", "a file in the folder's place");
     EXPECT_EQ(std::string(file.GetDataDirectory(true)), project + "/scene.ryd/");
     EXPECT_EQ(file.GetLastErrorID(), YRyx::eDirectoryNotCreated);
-    EXPECT_EQ(std::string(file.GetLastErrorString()), "Unable to create directory " + project + "/scene.ryd/");
+    EXPECT_EQ(std::string(file.GetLastErrorString()),
+              "Unable to create directory " + project + "/scene.ryd/ (File exists)");
 }
 
 TEST_F(MediaTest, TemporaryProjectNames)

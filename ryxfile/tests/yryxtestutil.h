@@ -262,7 +262,7 @@ inline void WalkRyx(TestRyx& file, RyxWalk& walk, int depth = 0)
 }
 
 // Opens bytes from memory and walks every section; ok is false when the open or a section fails.
-inline RyxWalk OpenAndWalk(Bytes bytes, int* errorId = nullptr)
+inline RyxWalk OpenAndWalk(Bytes bytes, int* errorId = nullptr, std::string* message = nullptr)
 {
     bytes.reserve(1);
     TestRyx file;
@@ -275,6 +275,7 @@ inline RyxWalk OpenAndWalk(Bytes bytes, int* errorId = nullptr)
         file.ProjectCloseSection();
     }
     if (errorId != nullptr) *errorId = file.GetLastErrorID();
+    if (message != nullptr) *message = file.GetLastErrorString();
     return walk;
 }
 

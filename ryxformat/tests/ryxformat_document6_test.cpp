@@ -22,10 +22,10 @@ class RyxDocument6Test : public RyxFrameTest
 protected:
     // Reads the ASCII version 6 document with that main section into the scene; the reader's
     // result.
-    bool ReadDocument6(const std::vector<RyxField>& main, const std::string& password = "")
+    bool ReadDocument6(const std::vector<RyxField>& main, const std::string& password = "", int* error = nullptr)
     {
         ryxtest::WriteRyx(Path("doc.ryx"), false, 6000, [&](YRyx& file) { ryxtest::WriteDocument(file, main); });
-        return ReadFile(Path("doc.ryx"), password);
+        return ReadFile(Path("doc.ryx"), password, error);
     }
 
     bool ReadFile(const std::string& path, const std::string& password, int* error = nullptr)
@@ -35,6 +35,7 @@ protected:
         options->mPassword = password.c_str();
         const bool read = reader.Read(*scene, options);
         if (error != nullptr) *error = reader.GetLastErrorID();
+        m_failure = read ? "" : reader.GetLastErrorString();
         reader.FileClose();
         return read;
     }
@@ -47,6 +48,9 @@ protected:
     }
 
     YRyxNode* Child(const char* name) const { return scene->GetRootNode()->FindChild(name); }
+
+    // The reader's message of the last read that failed.
+    std::string m_failure;
 };
 
 int CountOf(const std::string& text, const std::string& part)
@@ -153,12 +157,27 @@ TEST_F(RyxDocument6Test, BadDocumentsReadSoundly)
 
 TEST_F(RyxDocument6Test, OnlyTheTypesDefinitionsListsAreRead)
 {
-    // Without "Definitions" nothing is read, however full "Objects" is.
+    // Models that "Definitions" does not list, or lists with no "Objects" to hold them, are a
+    // damaged name: the read fails saying where, where it would have read an empty scene.
     std::vector<RyxField> main = Doc6({"Model"}, {Doc6Model("A")}, {Doc6Connect("OO", "Model::A", "Model::Scene")});
+    const std::vector<RyxField> whole = main;
     main.erase(main.begin());
-    EXPECT_TRUE(ReadDocument6(main));
-    EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
-    EXPECT_EQ(manager->FindYRyxNode("Model::A", 0), nullptr);
+    int error = -1;
+    EXPECT_FALSE(ReadDocument6(main, "", &error));
+    EXPECT_EQ(error, YRyxReader::eFileCorrupted);
+    EXPECT_EQ(m_failure, "File is corrupted " + Path("doc.ryx") +
+                             ": the \"Objects\" block at line 26 holds models, but the file has no \"Definitions\" "
+                             "to list their type");
+    main = Doc6({"GenericNode"}, {Doc6Model("A")}, {});
+    EXPECT_FALSE(ReadDocument6(main, "", &error));
+    EXPECT_NE(m_failure.find("holds models, but \"Definitions\" at line 26 does not list their type"), std::string::npos)
+        << m_failure;
+    main = whole;
+    main.erase(main.begin() + 1);
+    EXPECT_FALSE(ReadDocument6(main, "", &error));
+    EXPECT_NE(m_failure.find("\"Definitions\" at line 26 lists models, but the file has no \"Objects\" block"),
+              std::string::npos)
+        << m_failure;
 
     // Generic nodes are read when listed, with their properties published.
     EXPECT_TRUE(ReadDocument6(
@@ -169,12 +188,54 @@ TEST_F(RyxDocument6Test, OnlyTheTypesDefinitionsListsAreRead)
                                    {RyxField("Property", {Text('S', "weight"), Text('S', "Real"), Text('S', "A+U"),
                                                           ryxtest::Real('D', 0.5), ryxtest::Real('D', 0.0),
                                                           ryxtest::Real('D', 1.0)})})}),
-              Doc6Model("not listed")},
+              Doc6Object("Material", "Material::not listed", "")},
              {})));
     ASSERT_EQ(scene->GetGenericNodeCount(), 1);
     EXPECT_STREQ(scene->GetGenericNode(0)->GetName(), "generic");
     EXPECT_NE(scene->GetGenericNode(0)->FindPropertyByName("weight"), nullptr);
-    EXPECT_EQ(manager->FindYRyxNode("Model::not listed", 0), nullptr);
+    EXPECT_EQ(manager->FindYRyxMaterial("Material::not listed", 0), nullptr);
+}
+
+// What a damaged byte makes of a document's objects, where the document itself shows it: fewer
+// models than "Definitions" counts, an object or a connection whose name is no text, nodes with no
+// "Connections" to place them. Each is refused with the place; read as it stood, each would give
+// a scene with nodes missing.
+TEST_F(RyxDocument6Test, ObjectsTheDocumentContradictsAreRefused)
+{
+    const RyxField connectA = Doc6Connect("OO", "Model::A", "Model::Scene");
+    std::vector<RyxField> fewer = Doc6({"Model"}, {Doc6Model("A")}, {connectA});
+    fewer[0].children[1].children[0].values = {Int('I', 2)}; // "Definitions" counts two models
+    std::vector<RyxField> rawName = Doc6({"Model"}, {Doc6Model("A")}, {connectA});
+    rawName[1].children[0].values[0] = Text('R', "Model::A");
+    std::vector<RyxField> rawConnect = Doc6({"Model"}, {Doc6Model("A")}, {connectA});
+    rawConnect[2].children[0].values[1] = Text('R', "Model::A");
+    std::vector<RyxField> unplaced = Doc6({"Model"}, {Doc6Model("A")}, {});
+    unplaced.pop_back();
+    struct Case
+    {
+        const char* name;
+        const std::vector<RyxField>& main;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"fewer models", fewer, "holds fewer models (1) than \"Definitions\" at offset "},
+        {"a name of raw bytes", rawName, "\"Model\" record 1 of the \"Objects\" block at offset "},
+        {"a connection of raw bytes", rawConnect, "\"Connect\" record 1 of the \"Connections\" block at offset "},
+        {"no connections", unplaced, "holds nodes (\"Model::A\" first), but the file has no \"Connections\" block"},
+    };
+    for (const Case& c : cases)
+    {
+        ryxtest::WriteRyx(Path("doc.ryx"), true, 6000, [&](YRyx& file) { ryxtest::WriteDocument(file, c.main); });
+        int error = -1;
+        EXPECT_FALSE(ReadFile(Path("doc.ryx"), "", &error)) << c.name;
+        EXPECT_EQ(error, YRyxReader::eFileCorrupted) << c.name;
+        EXPECT_EQ(m_failure.rfind("File is corrupted " + Path("doc.ryx") + ": ", 0), 0u) << c.name << ": " << m_failure;
+        EXPECT_NE(m_failure.find(c.failure), std::string::npos) << c.name << ": " << m_failure;
+    }
+    // The same documents as the writer would have them read.
+    rawName[1].children[0].values[0] = Text('S', "Model::A");
+    EXPECT_TRUE(ReadDocument6(rawName)) << m_failure;
+    EXPECT_NE(Child("A"), nullptr);
 }
 
 // The producer cameras and the switcher of a document are models too: read again and again into

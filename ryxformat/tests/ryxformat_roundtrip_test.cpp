@@ -26,6 +26,8 @@ TEST_F(RyxRoundTripTest, EverySceneInEveryEncoding)
         {
             if (sceneCase.version6Only && encoding.version5) continue;
             if (sceneCase.version5Only && !encoding.version5) continue;
+            // An ASCII file cannot hold a password: such a write is refused (ryxformat_password_test).
+            if (!sceneCase.password.empty() && !encoding.binary) continue;
             const Bytes bytes = RoundTrip(*manager, sceneCase, encoding, m_dir);
             // Importer row 0, with the case's password given (flag 4). Seeds that repeat one filed
             // before, or are too large for a fuzzer to mutate well, are left out.

@@ -166,10 +166,14 @@ protected:
         if (adjust) adjust(*options);
         const bool ok = importer->Import(*read, options);
         if (errorId != nullptr) *errorId = ok ? -1 : int(importer->GetLastErrorID());
+        m_failure = ok ? "" : importer->GetLastErrorString();
         importer->ReleaseImportOptions(options);
         manager->DestroyYRyxImporter(importer);
         return ok;
     }
+
+    // The importer's message of the last read that failed.
+    std::string m_failure;
 
     YRyxNode* ReadArm() { return read->GetRootNode()->FindChild("Arm"); }
     // The read Arm's T.X in "Walk".
@@ -332,7 +336,11 @@ TEST_F(RyxTakesTest, TakeFilesBesideTheMainFile)
         if (c.expected == 0.f)
         {
             EXPECT_FALSE(ok);
-            EXPECT_GE(errorId, 0);
+            EXPECT_EQ(errorId, YRyxIO::eFileNotOpened);
+            // Which take file, named where, and why.
+            EXPECT_NE(m_failure.find(c.fileName), std::string::npos) << m_failure;
+            EXPECT_NE(m_failure.find(c.fileName[0] == 'G' ? "No such file or directory" : "line "), std::string::npos)
+                << m_failure;
         }
         else
         {

@@ -2765,6 +2765,7 @@ public:
         return file->ProjectOpen(copy.data(), unsigned(copy.size()), false, false, nullptr);
     }
     int FileError() const { return m_ownFile != nullptr ? m_ownFile->GetLastErrorID() : -1; }
+    const char* FileErrorText() const { return m_ownFile != nullptr ? m_ownFile->GetLastErrorString() : ""; }
     // Options the reader made, with their scene information (the manager's).
     void Release(YStreamOptionsRyx* options)
     {
@@ -2774,15 +2775,22 @@ public:
     }
 };
 
+// A refusal says where the damage is: a line of an ASCII file, an offset of a binary one.
+inline bool NamesAPlace(const std::string& failure)
+{
+    return failure.find("line ") != std::string::npos || failure.find("offset ") != std::string::npos;
+}
+
 // Reads a damaged copy as the importer would: its options (which read the Summary, or compute
 // them and try to add one), every take description, then the document with the password. Success
-// or a failure with an error id.
+// or a failure with an error id and the place of the damage.
 inline void ReadDamaged(MemoryReader& reader, YRyxScene& scene, Bytes& copy, const std::string& password,
                         const std::string& where)
 {
     if (!reader.OpenCopy(copy))
     {
         EXPECT_GE(reader.FileError(), 0) << where;
+        EXPECT_TRUE(NamesAPlace(reader.FileErrorText())) << where << ": " << reader.FileErrorText();
         return;
     }
     auto* options = dynamic_cast<YStreamOptionsRyx*>(reader.GetReadOptions(true));
@@ -2795,6 +2803,11 @@ inline void ReadDamaged(MemoryReader& reader, YRyxScene& scene, Bytes& copy, con
     if (!reader.Read(scene, options))
     {
         EXPECT_GE(reader.GetLastErrorID(), 0) << where;
+        // A damaged stored password is a wrong one: the only refusal with no place to name.
+        if (reader.GetLastErrorID() != YRyxReader::eWrongPassword)
+        {
+            EXPECT_TRUE(NamesAPlace(reader.GetLastErrorString())) << where << ": " << reader.GetLastErrorString();
+        }
     }
     reader.Release(options);
 }

@@ -62,7 +62,8 @@ TEST_F(RyxReaderTest, OpenAndCloseReportTheFileObjectsFailures)
     // A missing file: the file object stays, so the reader counts as open until it is closed.
     EXPECT_FALSE(reader.FileOpen(Path("missing.ryx").c_str()));
     EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileNotOpened);
-    EXPECT_EQ(std::string(reader.GetLastErrorString()), "Unable to open file " + Path("missing.ryx"));
+    EXPECT_EQ(std::string(reader.GetLastErrorString()),
+              "Cannot open file \"" + Path("missing.ryx") + "\" for reading (No such file or directory).");
     EXPECT_TRUE(reader.IsFileOpen());
     EXPECT_TRUE(reader.FileClose());
     EXPECT_FALSE(reader.IsFileOpen());
@@ -73,7 +74,8 @@ TEST_F(RyxReaderTest, OpenAndCloseReportTheFileObjectsFailures)
     WriteFile(Path("junk.ryx"), "this is no scene file\n");
     EXPECT_FALSE(reader.FileOpen(Path("junk.ryx").c_str()));
     EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
-    EXPECT_EQ(std::string(reader.GetLastErrorString()), "File is corrupted " + Path("junk.ryx"));
+    EXPECT_EQ(std::string(reader.GetLastErrorString()),
+              "File is corrupted " + Path("junk.ryx") + ": no binary or ASCII RYX header at offset 0");
 
     AsciiWithVersion("seven.ryx", 7000);
     EXPECT_FALSE(reader.FileOpen(Path("seven.ryx").c_str()));
@@ -108,10 +110,10 @@ TEST_F(RyxReaderTest, FileObjectFailuresMapToTheReaderAndWriterIds)
         {YRyx::eVersionNotSupportedYet, 1, 7, 5, 5},
         {YRyx::eVersionNotSupportedAnymore, 2, 7, 5, 5},
         {YRyx::eFileNotOpened, 3, 3, 5, 1},
-        {YRyx::eFileNotCreated, 4, 7, 2, 5},
+        {YRyx::eFileNotCreated, 4, 7, 2, 2},
         {YRyx::eDirectoryNotCreated, 7, 7, 5, 5},
         {YRyx::eCRCCheckFailed, 7, 7, 5, 5},
-        {YRyx::eNoSpaceLeftOnDevice, 7, 7, 5, 5},
+        {YRyx::eNoSpaceLeftOnDevice, 7, 7, 3, 3},
         {YRyx::eReadError, 7, 7, 5, 5},
     };
     for (const Case& c : cases)

@@ -75,7 +75,7 @@ TEST_F(RyxWriterTest, CreateCloseAndTheChecksOfAWrite)
 
         EXPECT_FALSE(writer->FileCreate(Path("no/such/folder/a.ryx").c_str()));
         EXPECT_EQ(writer->GetLastErrorID(), YRyxWriter::eFileNotCreated);
-        EXPECT_EQ(std::string(writer->GetLastErrorString()), "Unable to create file " + Path("no/such/folder/a.ryx"));
+        EXPECT_EQ(std::string(writer->GetLastErrorString()), "Cannot open file \"" + Path("no/such/folder/a.ryx") + "\" for writing (No such file or directory).");
 
         ASSERT_TRUE(writer->FileCreate(Path("a.ryx").c_str()));
         EXPECT_FALSE(writer->Write(*scene, nullptr));
@@ -152,8 +152,12 @@ TEST_F(RyxWriterTest, AFullDiskKeepsTheUsersOldFile)
         ryxtest::FileSizeLimit limit(64 * 1024);
         EXPECT_FALSE(writer.Write(*scene, options));
         EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
+        // The system's reason, with the file.
+        const std::string tooLarge = "Cannot write file \"" + target + "\" (File too large).";
+        EXPECT_EQ(writer.GetLastErrorString(), tooLarge);
         EXPECT_FALSE(writer.FileClose());
-        EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eUnidentifiedError);
+        EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
+        EXPECT_EQ(writer.GetLastErrorString(), tooLarge);
     }
     EXPECT_EQ(ReadFile(target), "the user's old file");
     EXPECT_EQ(EntryCount(), 1u) << "no twin left behind";
@@ -164,7 +168,7 @@ TEST_F(RyxWriterTest, AFullDiskKeepsTheUsersOldFile)
     std::string failure;
     EXPECT_FALSE(ExportScene(*manager, *scene, YRyxExporter::eRyxBinary, Path("folder.ryx"), "", &failure));
     // The writer's own reason, naming the file.
-    EXPECT_EQ(failure, "Unable to create file " + Path("folder.ryx"));
+    EXPECT_EQ(failure, "Cannot open file \"" + Path("folder.ryx") + "\" for writing (Is a directory).");
 }
 
 TEST_F(RyxWriterTest, MotionOptionsWriteAnimationOnly)
@@ -309,19 +313,25 @@ TEST_F(RyxWriterTest, EveryRowWritesTheBytesItWasRecordedWith)
     } cases[] = {
         {YRyxExporter::eRyxBinary, "", 6934145237281652018ull},
         {YRyxExporter::eRyxBinary, "pass", 16361183991218863284ull},
-        {YRyxExporter::eRyxAscii, "", 18025942224918768371ull}, // ASCII files carry no password
-        {YRyxExporter::eRyxAscii, "pass", 18025942224918768371ull},
+        {YRyxExporter::eRyxAscii, "", 18025942224918768371ull},
+        {YRyxExporter::eRyxAscii, "pass", 0}, // refused: an ASCII file cannot hold a password
         {YRyxExporter::eRyxEncrypted, "", 16079284971018573583ull},
         {YRyxExporter::eRyxEncrypted, "pass", 14594220563795003128ull},
         {YRyxExporter::eRyx5Binary, "", 4035518626997643688ull},
         {YRyxExporter::eRyx5Binary, "pass", 12478722116935397783ull},
         {YRyxExporter::eRyx5Ascii, "", 15481547872483050160ull},
-        {YRyxExporter::eRyx5Ascii, "pass", 15481547872483050160ull},
+        {YRyxExporter::eRyx5Ascii, "pass", 0},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.row) + " password \"" + c.password + "\"");
         std::string failure;
+        if (c.hash == 0)
+        {
+            EXPECT_FALSE(ExportScene(*manager, *scene, c.row, Path("refused.ryx"), c.password, &failure));
+            EXPECT_FALSE(std::filesystem::exists(Path("refused.ryx")));
+            continue;
+        }
         ASSERT_TRUE(ExportScene(*manager, *scene, c.row, Path("pinned.ryx"), c.password, &failure)) << failure;
         const Bytes bytes = ryxtest::ReadBytes(Path("pinned.ryx"));
         EXPECT_GT(bytes.size(), 200000u);
