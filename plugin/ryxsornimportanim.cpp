@@ -545,6 +545,10 @@ void RyxSornImport::ImportPivots(HFnTransform& transform, RyxSornNode* node)
     YmRi(inverse, rotation);
     double angles[3] = {0.0, 0.0, 0.0};
     YmRtoVXYZ(angles, inverse);
+    // the inversion costs a few bits each way: held to 1e-12 so that a second trip lands on the
+    // same angles instead of drifting by an ulp each time
+    for (double& angle : angles)
+        angle = std::round(angle * 1e12) / 1e12;
     RyxSornUtility::SetRotateAxis(transform, HPoint(angles[0], angles[1], angles[2]));
     const YRyxVector4& rotatePivot = node->GetRotationPivot(kSet0);
     const YRyxVector4& rotateOffset = node->GetRotationOffset(kSet0);

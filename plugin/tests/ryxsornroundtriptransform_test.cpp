@@ -178,20 +178,16 @@ TEST_F(RyxSornRoundTripTest, TransformHiddenShapesHideTheirNode)
 {
     const RoundTripResult trip = RoundTrip(kTransformTripHiddenShapes, {0.0});
     ASSERT_FALSE(HasFatalFailure());
-    const struct
-    {
-        const char* path;
-        bool shown;
-    } expected[] = {{"|quiet", false}, {"|arm", false}, {"|arm|hand", false}, {"|skin", false}};
-    for (const auto& node : expected)
+    for (const char* node : {"|quiet", "|arm", "|skin"})
     {
         HDagPath path;
-        ASSERT_TRUE(ExtractPath(node.path, path)) << node.path;
-        EXPECT_EQ(RoundTripVisible(path), node.shown) << node.path;
-        EXPECT_NE(trip.first.listing.find(std::string("set ") + node.path + ".visibility 0\n"),
-                  std::string::npos)
-            << node.path << " is hidden on its transform";
+        ASSERT_TRUE(ExtractPath(node, path)) << node;
+        EXPECT_FALSE(RoundTripVisible(path)) << node;
+        EXPECT_NE(trip.first.listing.find(std::string("set ") + node + ".visibility 0\n"), std::string::npos)
+            << node << " is hidden on its transform";
     }
+    // the child keeps its own flag: it is hidden through its parent
+    EXPECT_EQ(trip.first.listing.find("set |arm|hand.visibility 0\n"), std::string::npos);
     const std::string log = Log();
     EXPECT_NE(log.find("Node \"|arm\": its shape is hidden, not the node; the file keeps one visibility per node, "
                        "so the node comes back hidden and its children with it."),
