@@ -578,13 +578,14 @@ HStatus RyxSornExport::BuildGeometry(HItDag::TraversalType type, HFn::Type filte
             node = BuildMeshGeometry(path, dagNode);
         else if (path.hasFn(HFn::kNurbsSurface) || path.hasFn(HFn::kNurbsSurfaceAlt))
             node = ExportGeometryNurb(path, dagNode);
-        else if (path.hasFn(HFn::kClusterHandle))
-            node = BuildNullGeometry(path, dagNode);
+        // a joint stays a joint when a cluster handle is its shape (a rigid bind)
         else if (path.hasFn(HFn::kJoint))
         {
             joint = true;
             node = BuildJointGeometry(path, dagNode);
         }
+        else if (path.hasFn(HFn::kClusterHandle))
+            node = BuildNullGeometry(path, dagNode);
         else if (path.hasFn(HFn::kBlendShape))
             continue;
         else if (path.hasFn(HFn::kLight))

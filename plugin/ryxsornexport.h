@@ -170,7 +170,7 @@ public:
     // transform). With bind poses exported, a skin or cluster deformer's input stands for the shape,
     // and a smooth-facet operator's divisions are set to 0 until restore (a host command) is run.
     // wrapShown keeps the wrap warning's dialog to once per export. True when a shape was found.
-    static bool GetExportShape(ryxsdk_600::RyxLogFile* log, const HDagPath& path, const HFnDagNode& node,
+    bool GetExportShape(ryxsdk_600::RyxLogFile* log, const HDagPath& path, const HFnDagNode& node,
                                HStatus& status, unsigned childIndex, HObject& shape, HObject& undeformedShape,
                                HObject& inputGeometry, HString& restore, int* wrapShown);
     void WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, const HObject& undeformedShape,

@@ -670,9 +670,34 @@ void RyxSornImport::BuildRigidBinding(RyxSornNode* node, RyxLogFile*, YRyxSdkMan
         if (HDagPath* path = ValidPath(links[j]->GetLink())) // a node without host path is skipped
             joints += SornWord(path->fullPathName().asChar()) + " ";
     if (joints.empty()) return;
+    // a mesh binds only the vertices its links name: the others stay where they are, unbound
+    const std::string shape = nodePath->fullPathName().asChar();
+    std::string targets = SornWord(shape);
+    if (nodePath->hasFn(HFn::kMesh))
+    {
+        std::vector<int> points;
+        for (int j = 0; j < links.GetCount(); ++j)
+            if (ValidPath(links[j]->GetLink()) && links[j]->GetControlPointIndices())
+                points.insert(points.end(), links[j]->GetControlPointIndices(),
+                              links[j]->GetControlPointIndices() + links[j]->GetControlPointIndicesCount());
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+        points.erase(points.begin(), std::lower_bound(points.begin(), points.end(), 0));
+        if (points.empty()) return;
+        targets.clear();
+        for (std::size_t i = 0; i < points.size();)
+        {
+            std::size_t last = i;
+            while (last + 1 < points.size() && points[last + 1] == points[last] + 1)
+                ++last;
+            targets += SornWord(shape + ".vtx[" + std::to_string(points[i]) + ":" + std::to_string(points[last]) + "]") +
+                       " ";
+            i = last + 1;
+        }
+    }
     Run("select -cl");
     Run("select -tgl " + joints);
-    Run("select -tgl " + SornWord(nodePath->fullPathName().asChar()));
+    Run("select -tgl " + targets);
     Run("newBindSkin \"-byClosestPoint -toSelectedBones\"");
     Run("select -cl");
 }

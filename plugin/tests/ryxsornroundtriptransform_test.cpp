@@ -9,7 +9,9 @@
 
 #include "sornapi/hfnmesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -326,3 +328,81 @@ TEST_F(RyxSornRoundTripTest, TransformSmoothVisibilityKeysShowWhereTheHostDid)
     EXPECT_EQ(TransformTripShown(), before);
     EXPECT_EQ(second.listing, first.listing);
 }
+
+namespace
+{
+// A scene of the host's test data.
+std::string TransformTripData(const char* name)
+{
+    std::ifstream in(std::string(SORN_TEST_DATA) + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A plain null, and a mesh shaded by a blinn.
+const char kTransformTripNullAndBlinn[] = R"(node transform empty
+node plainNull emptyShape -parent |empty
+node transform shiny
+node mesh shinyShape -parent |shiny
+mesh |shiny|shinyShape -points 0 0 0 1 0 0 0 1 0 -polygons 3 0 1 2
+node blinn shinyMaterial
+set shinyMaterial.color 0.2 0.4 0.6
+set shinyMaterial.specularColor 0.7 0.1 0.2
+node shadingGroup shinySG
+connect shinyMaterial.outColor shinySG.surfaceShader
+member shinySG |shiny|shinyShape
+)";
+} // namespace
+
+// The other kinds the export reads: clusters with their weights and handles, a rigid bind on the
+// vertices it held, a plain null as a locator, a blinn as a phong; a wrap and a smooth-facet operator
+// after a skin are named in the export's messages.
+TEST_F(RyxSornRoundTripTest, TransformOtherKindsComeBackOrAreNamed)
+{
+    const struct
+    {
+        std::string scene;
+        std::vector<std::string> lines; // in the first trip's listing
+        std::vector<std::string> messages;
+    } cases[] = {
+        {TransformTripData("clusters.sorn"),
+         {"node clusterHandle hardHandleClusterHandle -parent |rig|hardHandle",
+          "node clusterHandle softHandleClusterHandle -parent |rig|softHandle",
+          "set hardHandle.weightList[0].weights[2] 1", "set hardHandle.weightList[0].weights[3] 1",
+          "set softHandle.weightList[0].weights[0] 0.5", "set softHandle.weightList[0].weights[1] 0.5",
+          "set softHandle.relative 1", "connect |rig|hardHandle|hardHandleClusterHandle.message hardHandle.handle",
+          "connect |rig|softHandle|softHandleClusterHandle.message softHandle.handle"},
+         {}},
+        // the joint stays a joint, and only the bound vertices follow it
+        {TransformTripData("rigid_bind.sorn"),
+         {"node joint arm", "node clusterHandle armClusterHandle -parent |arm",
+          "connect |arm|armClusterHandle.message jointCluster1.handle",
+          "member jointCluster1Set |box|mesh1 -vertices 4 5 6 7"},
+         {}},
+        {TransformTripData("wrapped_smoothed.sorn"),
+         {"mesh |wrapped|mesh1 -points 0 0 1 1 0 1 1 1 1 0 1 1 -polygons 4 0 1 2 3 "},
+         {"Shape \"|wrapped|wrappedShape\": its wrap deformer; the shape comes back as it stands, without the wrap.",
+          "Smooth-facet operator \"smoother\" after a skin: the shape comes back unsmoothed, without the operator."}},
+        {kTransformTripNullAndBlinn,
+         {"node locator locator1 -parent |empty", "node phong shinyMaterial", "set shinyMaterial.colorG 0.4",
+          "set shinyMaterial.specularColorR 0.7"},
+         {"Shader \"shinyMaterial\": its kind (blinn); the file holds phong shading, so it comes back a phong with "
+          "its colours."}},
+    };
+    for (const auto& c : cases)
+    {
+        const RoundTripResult trip = RoundTrip(c.scene, {0.0});
+        ASSERT_FALSE(HasFatalFailure());
+        const std::vector<std::string> listed = RoundTripLines(trip.first.listing, "");
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                                    [&line](const std::string& at) { return at.starts_with(line); }))
+                << line << "\n"
+                << trip.first.listing;
+        const std::string log = Log();
+        for (const std::string& message : c.messages)
+            EXPECT_NE(log.find(message), std::string::npos) << message << "\n" << log;
+    }
+}
+
