@@ -1234,6 +1234,15 @@ void RyxSornExport::ExportLimits(RyxSornNode* node)
         }
         if (any) (limits->*channel.activate)(true);
     }
+    // the file has translation, rotation and scale limits only
+    for (int code = HFnTransform::kShearMinXY; code <= HFnTransform::kShearMaxYZ; ++code)
+    {
+        const auto shear = static_cast<HFnTransform::LimitType>(code);
+        if (!transform.isLimited(shear) && transform.limitValue(shear) == 0.0) continue;
+        NotCarried("Node \"" + std::string(transform.fullPathName().asChar()) +
+                   "\": its shear limits; they come back off, at 0.");
+        break;
+    }
 }
 
 void RyxSornExport::ExportRotationOrder(RyxSornNode* node)

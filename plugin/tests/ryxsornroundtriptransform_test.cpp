@@ -1,10 +1,10 @@
 // Transforms and joints through the plug-in and back: the order of siblings at every level, every
 // transform and joint setting the host holds (rotation orders, rotate axes, pivots and their
-// translations, limits on and off, joint orients, visibility of nodes and of shapes), settings keyed
-// where the file keeps only a value, visibility keyed with smooth keys, and the other kinds the
-// export reads (a plain null, cluster handles with their clusters, a wrap, a smooth-facet operator,
-// a blinn). Each scene is exported, imported into a new session and compared, then taken round once
-// more without change.
+// translations, limits on and off, shear limits, joint orients, visibility of nodes and of shapes),
+// settings keyed where the file keeps only a value, visibility keyed with smooth keys, and the other
+// kinds the export reads (a plain null, clusters with their handles, a rigid bind, a wrap, a
+// smooth-facet operator, a blinn). Each scene is exported, imported into a new session and compared,
+// then taken round once more without change.
 #include "plugin/tests/ryxsornroundtrip.h"
 
 #include "sornapi/hfnmesh.h"
@@ -88,6 +88,9 @@ set |j1|j2.visibility 0
 node transform hidden
 set |hidden.visibility 0
 node locator hiddenShape -parent |hidden
+node transform sheared
+set |sheared.limitValue[7] 0.5
+set |sheared.limitEnable[7] 1
 )";
 
 // The numbers a listing sets on hierarchy nodes ("set |base.rotateX 0.1"), by plug; the host's own
@@ -100,7 +103,10 @@ std::map<std::string, double> TransformTripValues(const std::string& listing)
         std::istringstream words(line.substr(4));
         std::string plug;
         double value = 0.0;
-        if (!(words >> plug >> value) || plug.find(".vantoryTypeID") != std::string::npos) continue;
+        // shear limits are left out: the file has none
+        if (!(words >> plug >> value) || plug.find(".vantoryTypeID") != std::string::npos ||
+            plug.starts_with("|sheared.limit"))
+            continue;
         values[plug] = value;
     }
     return values;
@@ -126,7 +132,8 @@ void ExpectTransformTripValues(const std::string& expected, const std::string& a
 } // namespace
 
 // Every transform and joint setting comes back with its value, limits that are off with theirs;
-// rotation limits come back in any angle unit of the host.
+// rotation limits come back in any angle unit of the host; shear limits are named in the export's
+// messages.
 TEST_F(RyxSornRoundTripTest, TransformAndJointSettingsComeBack)
 {
     const std::vector<std::string> placed = {"|base", "|loose", "|j1", "|j1|j2", "|hidden"};
@@ -136,6 +143,7 @@ TEST_F(RyxSornRoundTripTest, TransformAndJointSettingsComeBack)
     ASSERT_FALSE(HasFatalFailure());
     ExpectTransformTripValues(trip.original.listing, trip.first.listing);
     ExpectWorldsNear(placed, worlds, "first trip");
+    EXPECT_EQ(Count(Log(), "Node \"|sheared\": its shear limits; they come back off, at 0."), 1) << Log();
 
     // imported where the host counts angles in radians, then in degrees
     for (const char* units : {"units -angle 1", "units -angle 2"})
