@@ -1811,8 +1811,11 @@ inline void AddSurfaceScenes(std::vector<RyxSceneCase>& table)
                          int n = 0;
                          for (YRyxNurb::ENurbType u : forms)
                              for (YRyxNurb::ENurbType v : forms)
-                                 AddNurbNode(manager, scene.GetRootNode(), "nurb" + std::to_string(n++), 4, 3,
-                                             2 + n % 3, 1 + n % 3, u, v);
+                             {
+                                 const int i = n++;
+                                 AddNurbNode(manager, scene.GetRootNode(), "nurb" + std::to_string(i), 4, 3,
+                                             2 + i % 3, 1 + i % 3, u, v);
+                             }
                          AddNurbNode(manager, scene.GetRootNode(), "cubic", 4, 4, 4, 4, YRyxNurb::eOpen, YRyxNurb::eOpen);
                      },
                      CheckSurfaces6, true});
