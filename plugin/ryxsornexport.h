@@ -35,6 +35,7 @@ class YFCurve;
 class YFCurveNode;
 class YRyxGeometry;
 class YRyxLayer;
+class YRyxLink;
 class YRyxMaterial;
 class YRyxMesh;
 class YRyxScene;
@@ -228,6 +229,17 @@ private:
     RyxSornPathTable m_pathTable;
     ryxsdk_600::YCharPtrSet m_cameraTable;
     ryxsdk_600::YCharPtrSet m_bindPoseConflicts;
+    // The cluster links made by the rigid binding pass, in order, with their deformer and shape: put
+    // in the order of the shape's deformer chain once the pass is done.
+    struct ClusterLink
+    {
+        ryxsdk_600::YRyxGeometry* geometry;
+        ryxsdk_600::YRyxLink* link;
+        HObject deformer;
+        HObject shape;
+    };
+    std::vector<ClusterLink> m_clusterLinks;
+    void OrderClusterLinks();
     ryxsdk_600::YSet m_promptedNodes;
     int m_bindPoseAbort = 0;
     int m_wrapWarningShown = 0;

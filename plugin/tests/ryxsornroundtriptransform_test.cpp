@@ -363,7 +363,7 @@ member shinySG |shiny|shinyShape
 )";
 } // namespace
 
-// The other kinds the export reads: clusters with their weights and handles, a rigid bind on the
+// The other kinds the export reads: clusters with their weights, handles and order, a rigid bind on the
 // vertices it held, a plain null as a locator, a blinn as a phong; a wrap and a smooth-facet operator
 // after a skin are named in the export's messages.
 TEST_F(RyxSornRoundTripTest, TransformOtherKindsComeBackOrAreNamed)
@@ -380,7 +380,11 @@ TEST_F(RyxSornRoundTripTest, TransformOtherKindsComeBackOrAreNamed)
           "set hardHandle.weightList[0].weights[2] 1", "set hardHandle.weightList[0].weights[3] 1",
           "set softHandle.weightList[0].weights[0] 0.5", "set softHandle.weightList[0].weights[1] 0.5",
           "set softHandle.relative 1", "connect |rig|hardHandle|hardHandleClusterHandle.message hardHandle.handle",
-          "connect |rig|softHandle|softHandleClusterHandle.message softHandle.handle"},
+          "connect |rig|softHandle|softHandleClusterHandle.message softHandle.handle",
+          // the chain in its order: soft, then hard
+          "connect |plane|mesh1Orig.outMesh softHandle.input[0].inputGeometry",
+          "connect softHandle.outputGeometry[0] hardHandle.input[0].inputGeometry",
+          "connect hardHandle.outputGeometry[0] |plane|mesh1.inMesh"},
          {}},
         // the joint stays a joint, and only the bound vertices follow it
         {TransformTripData("rigid_bind.sorn"),
