@@ -65,6 +65,18 @@ RyxSornNode* Bound(YRyxSdkManager& manager, YRyxScene* scene, const std::string&
     return node;
 }
 
+// A fresh host session holding the scene, its errors kept quiet; false (the benchmark skipped) when
+// the scene does not load.
+bool LoadHost(benchmark::State& state, const std::string& host, std::ostringstream& quiet)
+{
+    HHost::instance().resetSession();
+    HHost::instance().setErrorOutput(&quiet);
+    std::string error;
+    if (HSceneFile::load(host, error)) return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
 void ImportBinding(benchmark::State& state)
 {
     const int side = int(std::lround(std::sqrt(double(state.range(0)))));
@@ -79,14 +91,7 @@ void ImportBinding(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        HHost::instance().resetSession();
-        HHost::instance().setErrorOutput(&quiet);
-        std::string error;
-        if (!HSceneFile::load(host, error))
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
+        if (!LoadHost(state, host, quiet)) return;
         RyxSornImport import;
         YRyxSdkManager& manager = import.GetSdkManager();
         YRyxScene* scene = manager.CreateYRyxScene();
@@ -201,14 +206,7 @@ void ImportRigidBinding(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        HHost::instance().resetSession();
-        HHost::instance().setErrorOutput(&quiet);
-        std::string error;
-        if (!HSceneFile::load(host, error))
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
+        if (!LoadHost(state, host, quiet)) return;
         RyxSornImport import;
         YRyxSdkManager& manager = import.GetSdkManager();
         YRyxScene* scene = manager.CreateYRyxScene();
