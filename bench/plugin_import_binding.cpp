@@ -65,6 +65,18 @@ RyxSornNode* Bound(YRyxSdkManager& manager, YRyxScene* scene, const std::string&
     return node;
 }
 
+// A fresh host session holding the scene, its errors kept quiet; false (the benchmark skipped) when
+// the scene does not load.
+bool LoadHost(benchmark::State& state, const std::string& host, std::ostringstream& quiet)
+{
+    HHost::instance().resetSession();
+    HHost::instance().setErrorOutput(&quiet);
+    std::string error;
+    if (HSceneFile::load(host, error)) return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
 void ImportBinding(benchmark::State& state)
 {
     const int side = int(std::lround(std::sqrt(double(state.range(0)))));
@@ -79,14 +91,7 @@ void ImportBinding(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        HHost::instance().resetSession();
-        HHost::instance().setErrorOutput(&quiet);
-        std::string error;
-        if (!HSceneFile::load(host, error))
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
+        if (!LoadHost(state, host, quiet)) return;
         RyxSornImport import;
         YRyxSdkManager& manager = import.GetSdkManager();
         YRyxScene* scene = manager.CreateYRyxScene();
@@ -186,6 +191,56 @@ void ImportBindingYardstick(benchmark::State& state)
     state.counters["bytes_per_weight"] = grown * 1024.0 * 1024.0 / (double(vertices) * joints);
 }
 
+// A rigid bind: the mesh's even vertices bound to ten joints (a tenth each), the odd ones left out, so
+// that each bound vertex is a selection of its own. Times should grow tenfold from V = 20,000 to
+// 200,000.
+void ImportRigidBinding(benchmark::State& state)
+{
+    const int side = int(std::lround(std::sqrt(double(state.range(0)))));
+    const int vertices = side * side;
+    constexpr int kJoints = 10;
+    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+    const std::string host = HostScene(side, kJoints);
+    std::ostringstream quiet;
+    double seconds = 0, peak = 0, before = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (!LoadHost(state, host, quiet)) return;
+        RyxSornImport import;
+        YRyxSdkManager& manager = import.GetSdkManager();
+        YRyxScene* scene = manager.CreateYRyxScene();
+        RyxSornNode* body = Bound(manager, scene, "body", "|body");
+        YRyxMesh* mesh = manager.CreateYRyxMesh();
+        mesh->InitControlPoints(vertices);
+        body->SetNodeAttribute(mesh);
+        for (int j = 0; j < kJoints; ++j)
+        {
+            RyxSornNode* joint = Bound(manager, scene, "j" + std::to_string(j), "|j" + std::to_string(j));
+            joint->SetNodeAttribute(manager.CreateYRyxSkeleton());
+            YRyxLink* link = manager.CreateYRyxLink();
+            link->SetLink(joint);
+            link->SetLinkMode(YRyxLink::eAdditive);
+            link->SetUserData("Sorn_ClusterHint", "RigidBind");
+            for (int i = 2 * j; i < vertices; i += 2 * kJoints)
+                link->AddControlPointIndex(i, 1.0);
+            mesh->AddLink(link);
+        }
+        ryxbench::ResetPeakMemory();
+        before = ryxbench::PeakMemoryMB();
+        state.ResumeTiming();
+        const double start = ryxbench::CpuSeconds();
+        import.BuildClusterInformation(static_cast<RyxSornNode*>(scene->GetRootNode()));
+        seconds = ryxbench::CpuSeconds() - start;
+        peak = ryxbench::PeakMemoryMB();
+    }
+    state.counters["vertices"] = vertices;
+    state.counters["vertices_per_s"] = vertices / seconds;
+    state.counters["bytes_per_vertex"] = std::max(0.0, peak - before) * 1024.0 * 1024.0 / vertices;
+    HHost::instance().resetSession();
+}
+
+BENCHMARK(ImportRigidBinding)->Arg(20000)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImportBinding)
     ->Args({20000, 60})
     ->Args({200000, 60})

@@ -578,13 +578,14 @@ HStatus RyxSornExport::BuildGeometry(HItDag::TraversalType type, HFn::Type filte
             node = BuildMeshGeometry(path, dagNode);
         else if (path.hasFn(HFn::kNurbsSurface) || path.hasFn(HFn::kNurbsSurfaceAlt))
             node = ExportGeometryNurb(path, dagNode);
-        else if (path.hasFn(HFn::kClusterHandle))
-            node = BuildNullGeometry(path, dagNode);
+        // a joint stays a joint when a cluster handle is its shape (a rigid bind)
         else if (path.hasFn(HFn::kJoint))
         {
             joint = true;
             node = BuildJointGeometry(path, dagNode);
         }
+        else if (path.hasFn(HFn::kClusterHandle))
+            node = BuildNullGeometry(path, dagNode);
         else if (path.hasFn(HFn::kBlendShape))
             continue;
         else if (path.hasFn(HFn::kLight))
@@ -629,7 +630,17 @@ RyxSornNode* RyxSornExport::BuildNullGeometry(const HDagPath& path, const HFnDag
 {
     RyxSornNode* node = MakeNode(path, dagNode);
     if (!node) return nullptr;
-    node->SetVisibility(GetNodeVisibility(dagNode));
+    // a hidden locator hides the node as a hidden mesh, light or camera shape does
+    bool visible = GetNodeVisibility(dagNode);
+    for (unsigned i = 0; visible && path.apiType() == HFn::kTransform && i < path.childCount(); ++i)
+    {
+        const HObject child = path.child(i);
+        if (!child.hasFn(HFn::kPlainNullKind) && !child.hasFn(HFn::kClusterHandle)) continue;
+        HDagPath shape = path;
+        if (shape.push(child)) visible = GetNodeVisibility(HFnDagNode(shape));
+        break;
+    }
+    node->SetVisibility(visible);
     AddToPathTable(path, node);
     node->SetNodeAttribute(m_manager.CreateYRyxNull());
     return node;
@@ -1098,6 +1109,7 @@ void RyxSornExport::ExportNodeTransform(RyxSornNode* node)
 
         YFCurve* visibility = YFCurveCreate();
         const bool visibilityAnimated = visibility && ExportAnimatedVisibility(node, *visibility);
+        NoteHiddenShape(node, transform);
         const bool transformAnimated = RyxSornUtility::IsAnimated(transform);
         const bool userAnimated = RyxSornUtility::IsUserPropertiesAnimated(transform);
 
@@ -1200,11 +1212,11 @@ void RyxSornExport::ExportLimits(RyxSornNode* node)
         {
             bool marked[3] = {false, false, false};
             double values[3] = {0.0, 0.0, 0.0};
+            // a limit that is off keeps its value too: it is the user's, ready for when it is turned on
             for (int axis = 0; axis < 3; ++axis)
             {
                 const auto code = static_cast<HFnTransform::LimitType>(channel.firstCode + 2 * axis + side);
-                if (!transform.isLimited(code)) continue;
-                marked[axis] = true;
+                marked[axis] = transform.isLimited(code);
                 values[axis] = transform.limitValue(code) * channel.factor;
             }
             const YRyxVector4 vector(values[0], values[1], values[2]);
@@ -1221,6 +1233,15 @@ void RyxSornExport::ExportLimits(RyxSornNode* node)
             any = any || marked[0] || marked[1] || marked[2];
         }
         if (any) (limits->*channel.activate)(true);
+    }
+    // the file has translation, rotation and scale limits only
+    for (int code = HFnTransform::kShearMinXY; code <= HFnTransform::kShearMaxYZ; ++code)
+    {
+        const auto shear = static_cast<HFnTransform::LimitType>(code);
+        if (!transform.isLimited(shear) && transform.limitValue(shear) == 0.0) continue;
+        NotCarried("Node \"" + std::string(transform.fullPathName().asChar()) +
+                   "\": its shear limits; they come back off, at 0.");
+        break;
     }
 }
 
@@ -1257,8 +1278,43 @@ bool RyxSornExport::ExportAnimatedVisibility(RyxSornNode* node, YFCurve& curve)
     if (!status) return false;
     const HFnAnimCurve animCurve(plug, &status);
     if (!status) return false;
-    SetFCurve(animCurve, curve, false, 1.0);
-    if (curve.KeyGetCount() == 0) return false;
+    m_curvesRead.insert(animCurve.object().serial());
+    const unsigned n = animCurve.numKeys();
+    if (n == 0) return false;
+    // The host shows the node wherever the curve is not 0, between keys of any tangent too; the file's
+    // visibility steps from key to key. So each key goes as 1 or 0, stepped, and a 0 whose curve
+    // leaves 0 at once is shown again a tick after its key.
+    const int capacity = int(std::min<std::uint64_t>(2ull * n, std::uint64_t(1) << 28));
+    if (!curve.KeyModifyBegin(capacity))
+    {
+        curve.KeyModifyEnd(0);
+        throw std::bad_alloc();
+    }
+    int written = 0;
+    auto add = [&curve, &written](YTime time, bool shown)
+    {
+        curve.KeyGetPtr(written++)->Set(time, shown ? 1.0f : 0.0f, YFCURVE_INTERPOLATION_CONSTANT,
+                                        YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0, kOneThird, kOneThird, 0.0f, 0.0f);
+    };
+    for (unsigned i = 0; i < n && written + 2 <= capacity; ++i)
+    {
+        const YTime time = SecondsToYTime(KeySeconds(animCurve, i));
+        const double value = animCurve.value(i);
+        const bool shown = value != 0.0 && !std::isnan(value);
+        add(time, shown);
+        if (shown || i + 1 == n) continue;
+        const double from = KeySeconds(animCurve, i);
+        const double to = KeySeconds(animCurve, i + 1);
+        const YTime after(time.Get() + 1);
+        if (SecondsToYTime(to) <= after) continue;
+        // a curve segment is a cubic at most: 0 at four inner times, it is 0 all along
+        bool zero = true;
+        for (int k = 1; k <= 4 && zero; ++k)
+            zero = animCurve.evaluate(HTime(from + (to - from) * k / 5.0, HTime::kSeconds)) == 0.0;
+        if (!zero) add(after, true);
+    }
+    curve.KeyModifyEnd(written);
+    if (written == 0) return false;
     node->SetVisibility(true);
     return true;
 }
@@ -1338,6 +1394,18 @@ void RyxSornExport::AdjustTransform(RyxSornNode* node, const HFnTransform& trans
         post = YRyxVector4(angles.X, angles.Y, angles.Z);
     }
     node->SetPostRotation(YRyxNode::eSourceSet, post);
+}
+
+void RyxSornExport::NoteHiddenShape(RyxSornNode* node, const HFnTransform& transform)
+{
+    // hidden by its shape alone: the file's one visibility hides the transform, and its children
+    int shown = 0;
+    HStatus found;
+    const HPlug plug = transform.findPlug("visibility", &found);
+    if (node->GetVisibility() || node->GetChildCount() == 0 || !found || !plug.getValue(shown) || shown == 0) return;
+    NotCarried("Node \"" + std::string(transform.fullPathName().asChar()) +
+               "\": its shape is hidden, not the node; the file keeps one visibility per node, so the node comes "
+               "back hidden and its children with it.");
 }
 
 bool RyxSornExport::GetNodeVisibility(const HFnDagNode& dagNode)

@@ -35,6 +35,7 @@ class YFCurve;
 class YFCurveNode;
 class YRyxGeometry;
 class YRyxLayer;
+class YRyxLink;
 class YRyxMaterial;
 class YRyxMesh;
 class YRyxScene;
@@ -106,6 +107,8 @@ public:
     HStatus ExportUserProperties(RyxSornNode* node, const HFnTransform& transform);
     void AdjustTransform(RyxSornNode* node, const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode);
     bool GetNodeVisibility(const HFnDagNode& node);
+    // A node hidden by its shape while its transform is shown and has children: noted as not carried.
+    void NoteHiddenShape(RyxSornNode* node, const HFnTransform& transform);
 
     // --- curves ---
     void ConvertSornCurve(const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode, bool resample);
@@ -168,7 +171,7 @@ public:
     // transform). With bind poses exported, a skin or cluster deformer's input stands for the shape,
     // and a smooth-facet operator's divisions are set to 0 until restore (a host command) is run.
     // wrapShown keeps the wrap warning's dialog to once per export. True when a shape was found.
-    static bool GetExportShape(ryxsdk_600::RyxLogFile* log, const HDagPath& path, const HFnDagNode& node,
+    bool GetExportShape(ryxsdk_600::RyxLogFile* log, const HDagPath& path, const HFnDagNode& node,
                                HStatus& status, unsigned childIndex, HObject& shape, HObject& undeformedShape,
                                HObject& inputGeometry, HString& restore, int* wrapShown);
     void WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, const HObject& undeformedShape,
@@ -226,6 +229,17 @@ private:
     RyxSornPathTable m_pathTable;
     ryxsdk_600::YCharPtrSet m_cameraTable;
     ryxsdk_600::YCharPtrSet m_bindPoseConflicts;
+    // The cluster links made by the rigid binding pass, in order, with their deformer and shape: put
+    // in the order of the shape's deformer chain once the pass is done.
+    struct ClusterLink
+    {
+        ryxsdk_600::YRyxGeometry* geometry;
+        ryxsdk_600::YRyxLink* link;
+        HObject deformer;
+        HObject shape;
+    };
+    std::vector<ClusterLink> m_clusterLinks;
+    void OrderClusterLinks();
     ryxsdk_600::YSet m_promptedNodes;
     int m_bindPoseAbort = 0;
     int m_wrapWarningShown = 0;

@@ -140,6 +140,9 @@ int RyxSornExport::DefineMaterial(const char* name, const HObject& shader, YRyxG
             NotCarried("Shader \"" + std::string(plain) + "\": its cosine power " + NumberText(power) +
                        " comes back " + (power > 128.0 ? "128." : "0."));
     }
+    else if (reflectStatus)
+        NotCarried("Shader \"" + std::string(plain) + "\": its kind (" + HFnDependencyNode(shader).typeName().asChar() +
+                   "); the file holds phong shading, so it comes back a phong with its colours.");
     // a shader without a specular part has none, not the material's default
     const HColor c = reflectStatus ? reflect.specularColor() : HColor(0.0f, 0.0f, 0.0f);
     // shader colours may lie above 1: they go to the file as they are

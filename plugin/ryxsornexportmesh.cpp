@@ -139,6 +139,8 @@ bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const 
                                     RyxSornUtility::MakeReadablePath(&shapePath).ToChars();
         MeshLog(log, std::string(kMeshWarning) + ": " + message);
         MeshLog(log, "");
+        NotCarried("Shape \"" + std::string(shapePath.fullPathName().asChar()) +
+                   "\": its wrap deformer; the shape comes back as it stands, without the wrap.");
         if (MeshShowUI() && wrapShown && *wrapShown == 0)
         {
             *wrapShown = 1;
@@ -178,6 +180,8 @@ bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const 
         MeshLog(log, "");
         if (MeshShowUI())
             MeshDialog(std::string(lines[0]) + "\\n" + lines[1] + "\\n" + lines[2] + "\\n\\n");
+        NotCarried("Smooth-facet operator \"" + std::string(HFnDependencyNode(smoother).name().asChar()) +
+                   "\" after a skin: the shape comes back unsmoothed, without the operator.");
         const std::string plug = SornQuote(std::string(HFnDependencyNode(smoother).name().asChar()) + ".divisions");
         int divisions = 0;
         HGlobal::executeCommand(("getAttr " + plug).c_str(), divisions);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "character/yryxpose.h"
@@ -848,8 +849,60 @@ void RyxSornExport::ExportRigidBinding(RyxSornNode* start)
 {
     const bool ownMaps = start == m_root && !m_pathMapsBuilt;
     if (ownMaps) BuildPathMaps();
+    m_clusterLinks.clear();
     WalkLastChildFirst(start, [this](RyxSornNode* node) { ExportRigidBindingOfNode(node); });
+    OrderClusterLinks();
     if (ownMaps) ClearPathMaps();
+}
+
+void RyxSornExport::OrderClusterLinks()
+{
+    // The import makes clusters in the order of the links, each one after those before it on the
+    // shape; so the links go from the first deformer of the shape's chain to the last, a
+    // compensation link after its cluster's, links of other kinds where they stood.
+    std::unordered_map<YRyxGeometry*, std::vector<std::size_t>> byGeometry;
+    for (std::size_t i = 0; i < m_clusterLinks.size(); ++i)
+        byGeometry[m_clusterLinks[i].geometry].push_back(i);
+    for (auto& [geometry, entries] : byGeometry)
+    {
+        // the deformers upstream of the shape, nearest first
+        std::unordered_map<std::uint64_t, std::size_t> chain;
+        HStatus status;
+        HItDependencyGraph walk(m_clusterLinks[entries.front()].shape, HFn::kGeometryFilter,
+                                HItDependencyGraph::kUpstream, HItDependencyGraph::kBreadthFirst,
+                                HItDependencyGraph::kNodeLevel, &status);
+        for (; status && !walk.isDone(); walk.next())
+            chain.emplace(walk.currentItem().serial(), chain.size());
+        auto rank = [&chain](const ClusterLink& entry)
+        {
+            const auto found = chain.find(entry.deformer.serial());
+            return found == chain.end() ? chain.size() : found->second;
+        };
+        std::vector<std::size_t> sorted = entries;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](std::size_t a, std::size_t b)
+                         { return rank(m_clusterLinks[a]) > rank(m_clusterLinks[b]); });
+        if (sorted == entries) continue;
+        // the same places in the geometry's list, taken in the chain's order
+        std::vector<YRyxLink*> links;
+        std::unordered_map<YRyxLink*, std::size_t> place;
+        for (int i = 0; i < geometry->GetLinkCount(); ++i)
+        {
+            place.emplace(geometry->GetLink(i), links.size());
+            links.push_back(geometry->GetLink(i));
+        }
+        std::vector<std::size_t> places;
+        for (std::size_t entry : entries)
+            if (const auto found = place.find(m_clusterLinks[entry].link); found != place.end())
+                places.push_back(found->second);
+        if (places.size() != entries.size()) continue; // a link gone from the list: left as it is
+        for (std::size_t k = 0; k < places.size(); ++k)
+            links[places[k]] = m_clusterLinks[sorted[k]].link;
+        geometry->ClearLink();
+        for (YRyxLink* link : links)
+            geometry->AddLink(link);
+    }
+    m_clusterLinks.clear();
 }
 
 void RyxSornExport::ExportRigidBindingOfNode(RyxSornNode* node)
@@ -919,7 +972,9 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
         {
             const HFn::Type shapeType = componentType == HFn::kSurfaceCVComponent ? HFn::kNurbsSurface : HFn::kMesh;
             bool grouped = false;
+            bool matched = false;
             unsigned logical = 0;
+            unsigned matchedLogical = 0;
             for (unsigned i = 0; i < outputs.numElements() && !grouped; ++i)
             {
                 const HPlug element = outputs.elementByPhysicalIndex(i);
@@ -928,14 +983,18 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
                 HItDependencyGraph down(element, shapeType, HItDependencyGraph::kDownstream,
                                         HItDependencyGraph::kDepthFirst, HItDependencyGraph::kPlugLevel);
                 if (down.isDone() || !(down.currentItem() == memberPath.node())) continue;
+                if (!matched) matchedLogical = logical;
+                matched = true;
                 const HPlug groupId = inputs.elementByLogicalIndex(logical).child(groupIdAttribute, &status);
                 DebugCheckStatus(status, "Group ID not found");
                 ReadMatrixPlug(geomMatrices.elementByLogicalIndex(logical), geometryMatrix);
                 grouped = status && groupId.isConnected();
             }
-            if (grouped)
+            // the member's geometry has its weights at its own index, whether or not a group id
+            // node feeds it (a cluster made without one is read the same)
+            if (grouped || matched)
             {
-                status = weights.selectAncestorLogicalIndex(logical, listAttribute);
+                status = weights.selectAncestorLogicalIndex(grouped ? logical : matchedLogical, listAttribute);
                 DebugCheckStatus(status, "Init logical index fail.");
             }
         }
@@ -992,6 +1051,7 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
             m_bindPoseConflicts.Add(geometryNode->GetName(), reinterpret_cast<uintptr_t>(geometryNode));
         }
         geometry->AddLink(link);
+        m_clusterLinks.push_back({geometry, link, deformer, memberPath.node()});
 
         YRyxMatrix bind = Identity();
         GetLinkBindMatrix(owner, bind, pose, nullptr);
@@ -1024,6 +1084,7 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
             ToXMatrix(geometryNode->GetGlobalMatrix(YRyxNode::eSourceSet, false).mData));
         compensation->SetUserData(kClusterHint, "CompensationCluster");
         geometry->AddLink(compensation);
+        m_clusterLinks.push_back({geometry, compensation, deformer, memberPath.node()});
     }
 }
 

@@ -545,6 +545,10 @@ void RyxSornImport::ImportPivots(HFnTransform& transform, RyxSornNode* node)
     YmRi(inverse, rotation);
     double angles[3] = {0.0, 0.0, 0.0};
     YmRtoVXYZ(angles, inverse);
+    // the inversion costs a few bits each way: held to 1e-12 so that a second trip lands on the
+    // same angles instead of drifting by an ulp each time
+    for (double& angle : angles)
+        angle = std::round(angle * 1e12) / 1e12;
     RyxSornUtility::SetRotateAxis(transform, HPoint(angles[0], angles[1], angles[2]));
     const YRyxVector4& rotatePivot = node->GetRotationPivot(kSet0);
     const YRyxVector4& rotateOffset = node->GetRotationOffset(kSet0);
@@ -568,10 +572,20 @@ void RyxSornImport::ImportLimits(HFnTransform& transform, RyxSornNode* node)
         YRyxLimits limits;
         char letter;
     };
-    // A kind counts as active when one of its six axis flags is set.
-    const Kind kinds[3] = {{limits->mTranslationLimits.GetLimitSomethingActive(), limits->mTranslationLimits, 't'},
-                           {limits->mRotationLimits.GetLimitSomethingActive(), limits->mRotationLimits, 'r'},
-                           {limits->mScalingLimits.GetLimitSomethingActive(), limits->mScalingLimits, 's'}};
+    // A kind is set when one of its six axis flags is, or when a limit that is off holds a value of
+    // its own: that value is the user's too.
+    auto holds = [](const YRyxLimits& kind)
+    {
+        const YRyxVector4 min = kind.GetLimitMin();
+        const YRyxVector4 max = kind.GetLimitMax();
+        bool any = kind.GetLimitSomethingActive();
+        for (int axis = 0; axis < 3; ++axis)
+            any = any || min.mData[axis] != 0.0 || max.mData[axis] != 0.0;
+        return any;
+    };
+    const Kind kinds[3] = {{holds(limits->mTranslationLimits), limits->mTranslationLimits, 't'},
+                           {holds(limits->mRotationLimits), limits->mRotationLimits, 'r'},
+                           {holds(limits->mScalingLimits), limits->mScalingLimits, 's'}};
     if (!kinds[0].active && !kinds[1].active && !kinds[2].active) return;
 
     // The 6.0 build hides the attribute editor around the first limited node's commands (out of
@@ -612,12 +626,15 @@ void RyxSornImport::ImportLimits(HFnTransform& transform, RyxSornNode* node)
             else if (!kind.limits.mMinActive[axis])
                 min.mData[axis] = max.mData[axis];
         }
+        // the command takes angles in the host's angle unit, the file holds degrees
+        auto text = [&kind](double value)
+        { return Number(kind.letter == 'r' ? HAngle(value, HAngle::kDegrees).as(HAngle::uiUnit()) : value); };
         for (int axis = 0; axis < 3; ++axis)
         {
             const std::string flag = std::string(1, kind.letter) + "xyz"[axis];
             HStringArray result;
-            SornRunCommand("transformLimits -" + flag + " " + Number(min.mData[axis]) + " " +
-                               Number(max.mData[axis]) + " -e" + flag + " " +
+            SornRunCommand("transformLimits -" + flag + " " + text(min.mData[axis]) + " " +
+                               text(max.mData[axis]) + " -e" + flag + " " +
                                (kind.limits.mMinActive[axis] ? "1" : "0") + " " +
                                (kind.limits.mMaxActive[axis] ? "1" : "0") + " " + path,
                            result);

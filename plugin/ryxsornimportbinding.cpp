@@ -23,6 +23,7 @@
 #include "sornapi/hfncomponent.h"
 #include "sornapi/hfnnurbssurface.h"
 #include "sornapi/hfnset.h"
+#include "sornapi/hglobal.h"
 #include "sornapi/hselection.h"
 
 #include <algorithm>
@@ -412,6 +413,10 @@ void RyxSornImport::BuildClusterInformation(RyxSornNode* root)
                     rigid.Add(link);
                 else if (std::string(hint.ToChars()) == "CompensationCluster")
                     ;
+                // a cluster the export wrote says so: its handle's parent is only where it stood
+                else if (YCompareNoCase(hint.ToChars(), "WeightedCluster") == 0 ||
+                         YCompareNoCase(hint.ToChars(), "WeightedRelativeCluster") == 0)
+                    weighted.Add(link);
                 else if (parentAssociate)
                 {
                     link->SetUserData("Sorn_ClusterHint", "RigidBind");
@@ -665,9 +670,34 @@ void RyxSornImport::BuildRigidBinding(RyxSornNode* node, RyxLogFile*, YRyxSdkMan
         if (HDagPath* path = ValidPath(links[j]->GetLink())) // a node without host path is skipped
             joints += SornWord(path->fullPathName().asChar()) + " ";
     if (joints.empty()) return;
+    // a mesh binds only the vertices its links name: the others stay where they are, unbound
+    const std::string shape = nodePath->fullPathName().asChar();
+    std::string targets = SornWord(shape);
+    if (nodePath->hasFn(HFn::kMesh))
+    {
+        std::vector<int> points;
+        for (int j = 0; j < links.GetCount(); ++j)
+            if (ValidPath(links[j]->GetLink()) && links[j]->GetControlPointIndices())
+                points.insert(points.end(), links[j]->GetControlPointIndices(),
+                              links[j]->GetControlPointIndices() + links[j]->GetControlPointIndicesCount());
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+        points.erase(points.begin(), std::lower_bound(points.begin(), points.end(), 0));
+        if (points.empty()) return;
+        targets.clear();
+        for (std::size_t i = 0; i < points.size();)
+        {
+            std::size_t last = i;
+            while (last + 1 < points.size() && points[last + 1] == points[last] + 1)
+                ++last;
+            targets += SornWord(shape + ".vtx[" + std::to_string(points[i]) + ":" + std::to_string(points[last]) + "]") +
+                       " ";
+            i = last + 1;
+        }
+    }
     Run("select -cl");
     Run("select -tgl " + joints);
-    Run("select -tgl " + SornWord(nodePath->fullPathName().asChar()));
+    Run("select -tgl " + targets);
     Run("newBindSkin \"-byClosestPoint -toSelectedBones\"");
     Run("select -cl");
 }
@@ -705,6 +735,11 @@ void RyxSornImport::BuildWeightedDeformers(RyxSornNode* node, RyxLogFile*, YRyxS
         else
         {
             Run("select -cl");
+            // the locator the import gave this null: the cluster's handle takes its place
+            std::vector<HObject> locators;
+            if (!linked->mMerged)
+                for (unsigned c = 0; c < linkedPath->childCount(); ++c)
+                    if (linkedPath->child(c).apiType() == HFn::kLocator) locators.push_back(linkedPath->child(c));
             const std::string host = linkedPath->partialPathName().asChar();
             std::string command = "cluster -n " + SornWord(Bare(linked));
             if (YCompareNoCase(link->GetUserData().ToChars(), "WeightedRelativeCluster") == 0) command += " -rel ";
@@ -719,7 +754,11 @@ void RyxSornImport::BuildWeightedDeformers(RyxSornNode* node, RyxLogFile*, YRyxS
             HObject handle;
             HDagPath handlePath;
             if (SornFindNode(result[1].asChar(), handle) && HDagPath::getAPathTo(handle, handlePath))
+            {
                 linked->SetDagPath(&handlePath);
+                for (const HObject& locator : locators)
+                    HGlobal::deleteNode(locator);
+            }
             linked->mClusterName = result[0];
         }
         HFnDependencyNode cluster(clusterObject);

@@ -10,6 +10,7 @@
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/ryxsornutility.h"
+#include "plugin/ryxsornwalk.h"
 #include "plugin/sornutility.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxskeleton.h"
@@ -76,11 +77,25 @@ void RyxSornImport::ImportGeometry()
 {
     if (RyxSornUserParams::Instance()->GetImportType() != YRyxUserParams::kExclusiveMerge)
     {
-        // The set's values, taken first: its order is the one of full names without regard to case.
-        std::vector<RyxSornNode*> nodes;
-        nodes.reserve(std::size_t(m_nodeSet.GetCount()));
+        // The set's nodes in the file's own order, parents before children and siblings as the file
+        // lists them: a host node is added after its siblings, so that order is the one the scene
+        // was in (the set's, by name, would sort them). Taken first: creation changes the tree.
+        std::unordered_set<YRyxNode*> inSet;
+        inSet.reserve(std::size_t(m_nodeSet.GetCount()));
         for (int i = 0; i < m_nodeSet.GetCount(); ++i)
-            nodes.push_back(reinterpret_cast<RyxSornNode*>(m_nodeSet.GetFromIndex(i)));
+            inSet.insert(reinterpret_cast<YRyxNode*>(m_nodeSet.GetFromIndex(i)));
+        std::vector<RyxSornNode*> nodes;
+        nodes.reserve(inSet.size());
+        RyxSornWalkSubtree(m_root,
+                           [&](YRyxNode* at)
+                           {
+                               if (inSet.erase(at)) nodes.push_back(static_cast<RyxSornNode*>(at));
+                               return true;
+                           });
+        // a node of the set outside the root's tree comes last, in the set's order
+        for (int i = 0; i < m_nodeSet.GetCount(); ++i)
+            if (auto* node = reinterpret_cast<RyxSornNode*>(m_nodeSet.GetFromIndex(i)); inSet.erase(node))
+                nodes.push_back(node);
         for (RyxSornNode* node : nodes)
         {
             if (!node) continue;

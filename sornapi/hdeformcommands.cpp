@@ -551,6 +551,11 @@ HStatus HDeformCommands::newBindSkin(HHost& host, const HCall&, HValue& result, 
         if (!made) return fail(error, "newBindSkin: " + error);
         const std::uint64_t cluster = made->serial;
         names.push_back(made->name);
+        // the joint drives its cluster through a handle under it
+        const std::string jointName = scene.node(joints[k])->name;
+        HSceneNode* handle = scene.create(HFn::kClusterHandle, jointName + "ClusterHandle", joints[k], false, error);
+        if (!handle || !connectPlugs(scene, handle->serial, "message", cluster, "handle", error))
+            return fail(error, "newBindSkin: " + error);
         for (const Target& target : targets)
         {
             unsigned index = 0;

@@ -11,7 +11,8 @@
 //                                   4 without it; a point on joints goes to them alone), the weights
 //                                   normalised; gives its name
 //   newBindSkin [OPTIONS]           binds the selected geometry rigidly to the selected joints: one joint
-//                                   cluster per joint, holding the points nearest to it with weight 1;
+//                                   cluster per joint, holding the points nearest to it with weight 1,
+//                                   driven by a cluster handle made under the joint;
 //                                   gives their names
 //   skinPercent [-tv JOINT VALUE]... [-prw LIMIT] [-normalize B] SKIN [ITEM...]  on the points of the
 //                                   items (else of the selected items the skin deforms, else all of

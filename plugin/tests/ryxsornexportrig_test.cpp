@@ -716,12 +716,13 @@ TEST_F(RigExportTest, RigidBindAndClustersGiveHintedLinks)
     };
     const Case cases[] = {
         {"rigid_bind.sorn", "box", {{"arm", "RigidBind", {{4, 1.0}, {5, 1.0}, {6, 1.0}, {7, 1.0}}, nullptr}}},
-        // the handles sit under "rig": associate models, and a compensation link for the absolute one
+        // the handles sit under "rig": associate models, and a compensation link for the absolute one;
+        // the links follow the deformer chain, "soft" first
         {"clusters.sorn",
          "plane",
-         {{"hardHandle", "WeightedCluster", {{2, 1.0}, {3, 1.0}}, "rig"},
-          {"rig", "CompensationCluster", {{2, 1.0}, {3, 1.0}}, nullptr},
-          {"softHandle", "WeightedRelativeCluster", {{0, 0.5}, {1, 0.5}}, "rig"}}},
+         {{"softHandle", "WeightedRelativeCluster", {{0, 0.5}, {1, 0.5}}, "rig"},
+          {"hardHandle", "WeightedCluster", {{2, 1.0}, {3, 1.0}}, "rig"},
+          {"rig", "CompensationCluster", {{2, 1.0}, {3, 1.0}}, nullptr}}},
     };
     for (const Case& c : cases)
     {

@@ -39,11 +39,13 @@
 // ("|rig|shoulder.rotateZ").
 using RoundTripCurves = std::map<std::string, std::vector<double>>;
 
-// What a scene holds at one point of the trip: its listing and its curves' samples.
+// What a scene holds at one point of the trip: its listing, its curves' samples and the order of its
+// transforms (RoundTripTransformOrder).
 struct RoundTripCapture
 {
     std::string listing;
     RoundTripCurves curves;
+    std::vector<std::string> order;
 };
 
 // The scene as built, after the first trip and after the second.
@@ -113,6 +115,20 @@ inline HMatrix RoundTripWorld(const std::string& path)
     HDagPath dag;
     EXPECT_TRUE(ExtractPath(path.c_str(), dag)) << path;
     return dag.inclusiveMatrix();
+}
+
+// The full paths of the scene's transforms (joints and look-at groups included) in the host's own
+// order: depth first, each node's children in the order the host keeps them. The listing sorts by
+// name and cannot show it.
+inline std::vector<std::string> RoundTripTransformOrder()
+{
+    std::vector<std::string> paths;
+    for (HItDag it(HItDag::kDepthFirst, HFn::kTransform); !it.isDone(); it.next())
+    {
+        HDagPath path;
+        if (it.getPath(path)) paths.emplace_back(path.fullPathName().asChar());
+    }
+    return paths;
 }
 
 // Shown: the path's transform and its shape (when it has one) are both visible.
@@ -261,7 +277,7 @@ protected:
     }
     static RoundTripCapture Capture(const std::vector<double>& seconds)
     {
-        return {HSceneFile::listing(), RoundTripSampleCurves(seconds)};
+        return {HSceneFile::listing(), RoundTripSampleCurves(seconds), RoundTripTransformOrder()};
     }
     // One trip of the host scene as it stands: export to the test folder's file, import into a
     // fresh session, capture. False (with a test failure) when a command failed.
@@ -291,6 +307,7 @@ protected:
         result.original = Capture(seconds);
         if (!Trip("trip1.ryx", seconds, result.first) || !Trip("trip2.ryx", seconds, result.second)) return result;
         EXPECT_EQ(result.second.listing, result.first.listing) << "the second trip changed the scene";
+        EXPECT_EQ(result.second.order, result.first.order) << "the second trip changed the order of the transforms";
         ExpectCurvesNear(result.first.curves, result.second.curves, "second trip", true);
         return result;
     }

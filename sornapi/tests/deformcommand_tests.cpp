@@ -160,6 +160,11 @@ TEST_F(DeformCommands, RigidBindingMakesAJointClusterPerJoint)
     HStringArray texts;
     members.getSelectionStrings(texts);
     EXPECT_EQ(texts, HStringArray{"tubeShape.vtx[4:7]"});
+    // each joint drives its cluster through a handle of its own
+    HPlugArray from;
+    ASSERT_TRUE(HFnDependencyNode(object("jointCluster2")).findPlug("handle").connectedTo(from, true, false));
+    ASSERT_EQ(from.length(), 1u);
+    EXPECT_EQ(HFnDagNode(from[0].node()).parent(0), object("|root|tip"));
 }
 
 TEST_F(DeformCommands, ClustersOnAWeightedNodeWithRunLengthPercents)
