@@ -160,7 +160,16 @@ bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const 
             deformer = found;
             any = true;
         }
-    if (!any) return true;
+    if (!any)
+    {
+        // Without a skin the shape goes out as the operator leaves it: smoothed, the operator gone.
+        HObject smoother;
+        if (RyxSornUtility::GetDependencyOfThisType(&shape, HFn::kSmoothFacet, &smoother,
+                                                    HItDependencyGraph::kUpstream, HFn::kInvalid))
+            NotCarried("Smooth-facet operator \"" + std::string(HFnDependencyNode(smoother).name().asChar()) +
+                       "\": the shape comes back smoothed, as it stands, without the operator.");
+        return true;
+    }
     HStatus filterStatus;
     const HFnGeometryFilter filter(deformer, &filterStatus);
     if (!filterStatus) return true;

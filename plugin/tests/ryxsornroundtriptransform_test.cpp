@@ -396,6 +396,15 @@ TEST_F(RyxSornRoundTripTest, TransformOtherKindsComeBackOrAreNamed)
          {"mesh |wrapped|mesh1 -points 0 0 1 1 0 1 1 1 1 0 1 1 -polygons 4 0 1 2 3 "},
          {"Shape \"|wrapped|wrappedShape\": its wrap deformer; the shape comes back as it stands, without the wrap.",
           "Smooth-facet operator \"smoother\" after a skin: the shape comes back unsmoothed, without the operator."}},
+        // without a skin the smoothed shape goes out as it stands
+        {"node transform soft\nnode mesh softShape -parent |soft\nnode mesh softShapeOrig -parent |soft\n"
+         "set |soft|softShapeOrig.intermediateObject 1\n"
+         "mesh |soft|softShapeOrig -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n"
+         "mesh |soft|softShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n"
+         "node smoothFacet softener\nset softener.divisions 1\n"
+         "connect |soft|softShapeOrig.outMesh softener.input\nconnect softener.output |soft|softShape.inMesh\n",
+         {},
+         {"Smooth-facet operator \"softener\": the shape comes back smoothed, as it stands, without the operator."}},
         {kTransformTripNullAndBlinn,
          {"node locator locator1 -parent |empty", "node phong shinyMaterial", "set shinyMaterial.colorG 0.4",
           "set shinyMaterial.specularColorR 0.7"},
