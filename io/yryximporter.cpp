@@ -335,6 +335,28 @@ void YRyxImporter::ReleaseImportOptions(YStreamOptions* options)
 bool YRyxImporter::UpdateImportOptions(YStreamOptions* options)
 {
     if (!IsNative() || !m_nativeReader || !dynamic_cast<YStreamOptionsRyx*>(options)) return false;
+    // The takes and scene information of a protected file are its content: rewriting them asks for
+    // the password as reading them does.
+    if (!m_reader && !FileOpen()) return false;
+    YStreamOptions* current = nullptr;
+    try
+    {
+        current = m_reader->GetReadOptions(true);
+    }
+    catch (const std::bad_alloc&)
+    {
+        SetOutOfMemoryError("to read the file's options");
+        return false;
+    }
+    auto* native = dynamic_cast<YStreamOptionsRyx*>(current);
+    if (!native)
+    {
+        if (current) current->Destroy(0);
+        SetReaderError();
+        return false;
+    }
+    if (RefuseLockedOptions(*native, *m_nativeReader, nullptr)) return false;
+    ReleaseImportOptions(native);
     return m_nativeReader->UpdateImportOptions(options);
 }
 

@@ -207,6 +207,26 @@ TEST_F(RyxPasswordTest, EveryReadingRoadAsksForThePassword)
         {"the import by name",
          [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
          { return ImportsGuarded(p, w, f); }},
+        // last: with the password it rewrites the file's summary
+        {"the summary rewritten",
+         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
+         {
+             const ryxtest::Bytes before = ryxtest::ReadBytes(p);
+             const bool written = byName(m, p, w, f,
+                                         [](YRyxImporter& importer)
+                                         {
+                                             YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+                                             auto* take = new YRyxTakeInfo;
+                                             take->mName = "Walk";
+                                             take->mDescription = "rewritten";
+                                             options->mTakeInfo.Add(take);
+                                             const bool done = importer.UpdateImportOptions(options);
+                                             options->Destroy(0);
+                                             return done;
+                                         });
+             if (!written) EXPECT_TRUE(ryxtest::ReadBytes(p) == before) << p;
+             return written;
+         }},
     };
     for (const RyxEncoding& encoding : kRyxEncodings)
     {
@@ -230,7 +250,10 @@ TEST_F(RyxPasswordTest, EveryReadingRoadAsksForThePassword)
                 EXPECT_NE(failure.find(path), std::string::npos) << where << ": " << failure;
             }
             const std::string where = std::string(encoding.name) + ", " + road.name;
-            EXPECT_TRUE(road.run(*manager, path, "secret", failure)) << where << ": " << failure;
+            // an enciphered file is never rewritten in place, password or not
+            const bool rewrites = std::string(road.name) == "the summary rewritten";
+            EXPECT_EQ(road.run(*manager, path, "secret", failure), !(rewrites && encoding.enciphered))
+                << where << ": " << failure;
         }
     }
 }
