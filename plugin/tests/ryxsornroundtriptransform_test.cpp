@@ -427,3 +427,37 @@ TEST_F(RyxSornRoundTripTest, TransformOtherKindsComeBackOrAreNamed)
     }
 }
 
+
+namespace
+{
+// The CVs a listing's rigid-bind sets hold on the shapes under a transform ("|sheet|"), as (u, v).
+std::vector<std::pair<int, int>> TransformTripBoundCVs(const std::string& listing, const std::string& under)
+{
+    std::vector<std::pair<int, int>> cvs;
+    for (const std::string& line : RoundTripLines(listing, "member "))
+    {
+        std::istringstream words(line.substr(7));
+        std::string set, shape, flag;
+        words >> set >> shape >> flag;
+        if (!shape.starts_with(under) || flag != "-cvs") continue;
+        for (int u = 0, v = 0; words >> u >> v;)
+            cvs.emplace_back(u, v);
+    }
+    std::sort(cvs.begin(), cvs.end());
+    return cvs;
+}
+} // namespace
+
+// A rigid bind of some of a surface's CVs binds the same CVs after the trip, on an open surface and on
+// a periodic one whose repeated CVs go with the ones they repeat.
+TEST_F(RyxSornRoundTripTest, TransformRigidBindOnSurfaceKeepsItsCVs)
+{
+    const RoundTripResult trip = RoundTrip(TransformTripData("rigid_bind_surface.sorn"), {0.0});
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* under : {"|sheet|", "|tube|"})
+    {
+        const std::vector<std::pair<int, int>> before = TransformTripBoundCVs(trip.original.listing, under);
+        ASSERT_FALSE(before.empty()) << under;
+        EXPECT_EQ(TransformTripBoundCVs(trip.first.listing, under), before) << under << "\n" << trip.first.listing;
+    }
+}
