@@ -339,15 +339,6 @@ TEST_F(RyxSornRoundTripTest, TransformSmoothVisibilityKeysShowWhereTheHostDid)
 
 namespace
 {
-// A scene of the host's test data.
-std::string TransformTripData(const char* name)
-{
-    std::ifstream in(std::string(SORN_TEST_DATA) + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A plain null, and a mesh shaded by a blinn.
 const char kTransformTripNullAndBlinn[] = R"(node transform empty
 node plainNull emptyShape -parent |empty
@@ -374,7 +365,7 @@ TEST_F(RyxSornRoundTripTest, TransformOtherKindsComeBackOrAreNamed)
         std::vector<std::string> lines; // in the first trip's listing
         std::vector<std::string> messages;
     } cases[] = {
-        {TransformTripData("clusters.sorn"),
+        {RoundTripData("clusters.sorn"),
          {"node clusterHandle hardHandleClusterHandle -parent |rig|hardHandle",
           "node clusterHandle softHandleClusterHandle -parent |rig|softHandle",
           "set hardHandle.weightList[0].weights[2] 1", "set hardHandle.weightList[0].weights[3] 1",
@@ -387,12 +378,12 @@ TEST_F(RyxSornRoundTripTest, TransformOtherKindsComeBackOrAreNamed)
           "connect hardHandle.outputGeometry[0] |plane|mesh1.inMesh"},
          {}},
         // the joint stays a joint, and only the bound vertices follow it
-        {TransformTripData("rigid_bind.sorn"),
+        {RoundTripData("rigid_bind.sorn"),
          {"node joint arm", "node clusterHandle armClusterHandle -parent |arm",
           "connect |arm|armClusterHandle.message jointCluster1.handle",
           "member jointCluster1Set |box|mesh1 -vertices 4 5 6 7"},
          {}},
-        {TransformTripData("wrapped_smoothed.sorn"),
+        {RoundTripData("wrapped_smoothed.sorn"),
          {"mesh |wrapped|mesh1 -points 0 0 1 1 0 1 1 1 1 0 1 1 -polygons 4 0 1 2 3 "},
          {"Shape \"|wrapped|wrappedShape\": its wrap deformer; the shape comes back as it stands, without the wrap.",
           "Smooth-facet operator \"smoother\" after a skin: the shape comes back unsmoothed, without the operator."}},
@@ -452,7 +443,7 @@ std::vector<std::pair<int, int>> TransformTripBoundCVs(const std::string& listin
 // a periodic one whose repeated CVs go with the ones they repeat.
 TEST_F(RyxSornRoundTripTest, TransformRigidBindOnSurfaceKeepsItsCVs)
 {
-    const RoundTripResult trip = RoundTrip(TransformTripData("rigid_bind_surface.sorn"), {0.0});
+    const RoundTripResult trip = RoundTrip(RoundTripData("rigid_bind_surface.sorn"), {0.0});
     ASSERT_FALSE(HasFatalFailure());
     for (const char* under : {"|sheet|", "|tube|"})
     {
