@@ -12,6 +12,7 @@
 #include "bench/benchutil.h"
 #include "geometry/yryxlink.h"
 #include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
 #include "plugin/ryxsornimport.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
@@ -52,6 +53,23 @@ std::string HostScene(int side, int joints)
         for (int x = 0; x + 1 < side; ++x)
             text << " 4 " << y * side + x << ' ' << y * side + x + 1 << ' ' << (y + 1) * side + x + 1 << ' '
                  << (y + 1) * side + x;
+    text << "\n";
+    return text.str();
+}
+
+// The host scene: joints and a side x side NURBS surface of degree 1 "|sheet|sheetShape".
+std::string SurfaceScene(int side, int joints)
+{
+    std::ostringstream text;
+    for (int j = 0; j < joints; ++j) text << "node joint j" << j << "\n";
+    text << "node transform sheet\nnode nurbsSurface sheetShape -parent |sheet\nsurface |sheet|sheetShape "
+            "-degrees 1 1 -forms 1 1 -cvs "
+         << side << ' ' << side << " -knotsU";
+    for (int i = 0; i < side; ++i) text << ' ' << i;
+    text << " -knotsV";
+    for (int i = 0; i < side; ++i) text << ' ' << i;
+    text << " -points";
+    for (int i = 0; i < side * side; ++i) text << ' ' << i / side << ' ' << i % side << " 0 1";
     text << "\n";
     return text.str();
 }
@@ -191,16 +209,17 @@ void ImportBindingYardstick(benchmark::State& state)
     state.counters["bytes_per_weight"] = grown * 1024.0 * 1024.0 / (double(vertices) * joints);
 }
 
-// A rigid bind: the mesh's even vertices bound to ten joints (a tenth each), the odd ones left out, so
-// that each bound vertex is a selection of its own. Times should grow tenfold from V = 20,000 to
-// 200,000.
+// A rigid bind: the even vertices of a mesh (second argument 0) or CVs of a NURBS surface (1) bound
+// to ten joints (a tenth each), the odd ones left out, so that each bound point is a selection of its
+// own. Times should grow tenfold from V = 20,000 to 200,000.
 void ImportRigidBinding(benchmark::State& state)
 {
     const int side = int(std::lround(std::sqrt(double(state.range(0)))));
     const int vertices = side * side;
+    const bool surface = state.range(1) != 0;
     constexpr int kJoints = 10;
     RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
-    const std::string host = HostScene(side, kJoints);
+    const std::string host = surface ? SurfaceScene(side, kJoints) : HostScene(side, kJoints);
     std::ostringstream quiet;
     double seconds = 0, peak = 0, before = 0;
     for (auto _ : state)
@@ -210,10 +229,22 @@ void ImportRigidBinding(benchmark::State& state)
         RyxSornImport import;
         YRyxSdkManager& manager = import.GetSdkManager();
         YRyxScene* scene = manager.CreateYRyxScene();
-        RyxSornNode* body = Bound(manager, scene, "body", "|body");
-        YRyxMesh* mesh = manager.CreateYRyxMesh();
-        mesh->InitControlPoints(vertices);
-        body->SetNodeAttribute(mesh);
+        YRyxGeometry* mesh = nullptr;
+        if (surface)
+        {
+            YRyxNurb* nurb = manager.CreateYRyxNurb();
+            nurb->SetOrder(2, 2);
+            nurb->InitControlPoints(side, YRyxNurb::eOpen, side, YRyxNurb::eOpen);
+            mesh = nurb;
+            Bound(manager, scene, "sheet", "|sheet")->SetNodeAttribute(nurb);
+        }
+        else
+        {
+            YRyxMesh* grid = manager.CreateYRyxMesh();
+            grid->InitControlPoints(vertices);
+            mesh = grid;
+            Bound(manager, scene, "body", "|body")->SetNodeAttribute(grid);
+        }
         for (int j = 0; j < kJoints; ++j)
         {
             RyxSornNode* joint = Bound(manager, scene, "j" + std::to_string(j), "|j" + std::to_string(j));
@@ -240,7 +271,13 @@ void ImportRigidBinding(benchmark::State& state)
     HHost::instance().resetSession();
 }
 
-BENCHMARK(ImportRigidBinding)->Arg(20000)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportRigidBinding)
+    ->Args({20000, 0})
+    ->Args({200000, 0})
+    ->Args({20000, 1})
+    ->Args({200000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ImportBinding)
     ->Args({20000, 60})
     ->Args({200000, 60})

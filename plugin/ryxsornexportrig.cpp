@@ -26,6 +26,7 @@
 #include "plugin/ryxsorndialog.h"
 #include "plugin/ryxsornexport.h"
 #include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornsurfacecv.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/ryxsornutility.h"
 #include "plugin/sornutility.h"
@@ -1024,7 +1025,7 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
                 int cv2 = 0;
                 cv.getIndex(cu, cv2);
                 if (index < 0 || listed.size() >= size_t(u) * size_t(v)) continue;
-                if (cv2 >= 0 && cv2 < u && cu >= 0 && cu < v) listed.emplace_back(cv2 + u * cu, weightAt(index));
+                if (cv2 >= 0 && cv2 < u && cu >= 0 && cu < v) listed.emplace_back(RyxSornSurfaceCVIndex(cu, cv2, u), weightAt(index));
             }
         }
         else if (componentType == HFn::kMeshVertexComponent)

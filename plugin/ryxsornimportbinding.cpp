@@ -14,6 +14,7 @@
 #include "plugin/ryxsorndialog.h"
 #include "plugin/ryxsornimport.h"
 #include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornsurfacecv.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/ryxsornutility.h"
 #include "plugin/sornutility.h"
@@ -122,6 +123,16 @@ bool InRange(int index, int count)
     return index >= 0 && index < count;
 }
 
+// The host CVs of the surface's index: the import repeats a wrapped direction's first order - 1 CVs
+// as points of their own, and those copies must move with the CVs they repeat.
+void HostSurfaceCVs(const RyxSornNode& node, const YRyxNurb& surface, int index, std::vector<RyxSornSurfaceCV>& out)
+{
+    RyxSornHostSurfaceCVs(index, surface.GetUCount(), surface.GetVCount(), static_cast<int>(surface.GetUOrder()),
+                          static_cast<int>(surface.GetVOrder()),
+                          node.mSdkUNonUniform || surface.GetUType() != YRyxNurb::eOpen,
+                          node.mSdkVNonUniform || surface.GetVType() != YRyxNurb::eOpen, out);
+}
+
 void Inverse(const YRyxXMatrix& a, double* out)
 {
     std::copy(YmIdentity, YmIdentity + 16, out);
@@ -171,7 +182,10 @@ void BuildSelectCommandArgFromElementCV(std::string& text, const std::vector<int
     const int u = surface.GetUCount();
     if (u <= 0) return;
     for (int i : set)
-        text += " " + SornWord(prefix + "[" + std::to_string(i / u) + "][" + std::to_string(i % u) + "]");
+    {
+        const RyxSornSurfaceCV cv = RyxSornSurfaceCVOf(i, u);
+        text += " " + SornWord(prefix + "[" + std::to_string(cv.row) + "][" + std::to_string(cv.column) + "]");
+    }
 }
 
 // --- sorting ---
@@ -335,31 +349,16 @@ void SetSornSmoothBindingSornParameter(RyxSornNode* node, YRyxLink* link, int in
         object = component.create(HFn::kSurfaceCVComponent);
         const auto* surface = static_cast<const YRyxNurb*>(geometry);
         const int u = surface->GetUCount();
-        const int uOrder = static_cast<int>(surface->GetUOrder());
-        const int vOrder = static_cast<int>(surface->GetVOrder());
-        const int v = surface->GetVCount();
+        std::vector<RyxSornSurfaceCV> cvs;
         for (int i = 0; i < n; ++i)
         {
             if (!InRange(indices[i], count) || u <= 0) continue;
-            const int row = indices[i] / u, column = indices[i] % u;
-            const double w = weights[i];
-            component.addElement(row, column);
-            values.append(w);
-            const bool uCopy = node->mSdkUNonUniform && column < uOrder - 1;
-            if (uCopy)
+            cvs.clear();
+            HostSurfaceCVs(*node, *surface, indices[i], cvs);
+            for (const RyxSornSurfaceCV& cv : cvs)
             {
-                component.addElement(row, column + u);
-                values.append(w);
-            }
-            if (node->mSdkVNonUniform && row < vOrder - 1)
-            {
-                component.addElement(row + v, column);
-                values.append(w);
-                if (uCopy)
-                {
-                    component.addElement(row + v, column + u);
-                    values.append(w);
-                }
+                component.addElement(cv.row, cv.column);
+                values.append(weights[i]);
             }
         }
     }
@@ -660,6 +659,51 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
     Run("select -cl");
 }
 
+namespace
+{
+// The select texts of a mesh's vertices the sorted, distinct indices name, one per run.
+std::string RigidMeshTargets(const std::vector<int>& points, const std::string& shape)
+{
+    std::string targets;
+    for (std::size_t i = 0; i < points.size();)
+    {
+        std::size_t last = i;
+        while (last + 1 < points.size() && points[last + 1] == points[last] + 1)
+            ++last;
+        targets += SornWord(shape + ".vtx[" + std::to_string(points[i]) + ":" + std::to_string(points[last]) + "]") + " ";
+        i = last + 1;
+    }
+    return targets;
+}
+
+// The select texts of a surface's CVs the sorted, distinct file indices name, with the copies a
+// wrapped direction holds, one per run of columns in a row; empty when none is on the surface.
+std::string RigidSurfaceTargets(RyxSornNode* node, const std::vector<int>& points, const std::string& shape)
+{
+    const auto* surface = static_cast<const YRyxNurb*>(node->GetGeometry());
+    const int u = surface->GetUCount(), v = surface->GetVCount();
+    std::vector<RyxSornSurfaceCV> cvs;
+    for (int point : points)
+        if (u > 0 && v > 0 && point < PointCount(node->GetGeometry()) && point / u < v)
+            HostSurfaceCVs(*node, *surface, point, cvs);
+    auto before = [](const RyxSornSurfaceCV& a, const RyxSornSurfaceCV& b)
+    { return a.row != b.row ? a.row < b.row : a.column < b.column; };
+    std::sort(cvs.begin(), cvs.end(), before);
+    std::string targets;
+    for (std::size_t i = 0; i < cvs.size();)
+    {
+        std::size_t last = i;
+        while (last + 1 < cvs.size() && cvs[last + 1].row == cvs[i].row && cvs[last + 1].column <= cvs[last].column + 1)
+            ++last;
+        std::string columns = std::to_string(cvs[i].column);
+        if (cvs[last].column != cvs[i].column) columns += ":" + std::to_string(cvs[last].column);
+        targets += SornWord(shape + ".cv[" + std::to_string(cvs[i].row) + "][" + columns + "]") + " ";
+        i = last + 1;
+    }
+    return targets;
+}
+} // namespace
+
 void RyxSornImport::BuildRigidBinding(RyxSornNode* node, RyxLogFile*, YRyxSdkManager&,
                                       YArrayTemplate<YRyxLink*>& links)
 {
@@ -670,10 +714,11 @@ void RyxSornImport::BuildRigidBinding(RyxSornNode* node, RyxLogFile*, YRyxSdkMan
         if (HDagPath* path = ValidPath(links[j]->GetLink())) // a node without host path is skipped
             joints += SornWord(path->fullPathName().asChar()) + " ";
     if (joints.empty()) return;
-    // a mesh binds only the vertices its links name: the others stay where they are, unbound
+    // a mesh or a surface binds only the points its links name: the others stay where they are, unbound
     const std::string shape = nodePath->fullPathName().asChar();
     std::string targets = SornWord(shape);
-    if (nodePath->hasFn(HFn::kMesh))
+    const bool surface = AttributeType(node) == YRyxNodeAttribute::eNurbs && node->GetGeometry();
+    if (nodePath->hasFn(HFn::kMesh) || surface)
     {
         std::vector<int> points;
         for (int j = 0; j < links.GetCount(); ++j)
@@ -683,17 +728,8 @@ void RyxSornImport::BuildRigidBinding(RyxSornNode* node, RyxLogFile*, YRyxSdkMan
         std::sort(points.begin(), points.end());
         points.erase(std::unique(points.begin(), points.end()), points.end());
         points.erase(points.begin(), std::lower_bound(points.begin(), points.end(), 0));
-        if (points.empty()) return;
-        targets.clear();
-        for (std::size_t i = 0; i < points.size();)
-        {
-            std::size_t last = i;
-            while (last + 1 < points.size() && points[last + 1] == points[last] + 1)
-                ++last;
-            targets += SornWord(shape + ".vtx[" + std::to_string(points[i]) + ":" + std::to_string(points[last]) + "]") +
-                       " ";
-            i = last + 1;
-        }
+        targets = surface ? RigidSurfaceTargets(node, points, shape) : RigidMeshTargets(points, shape);
+        if (targets.empty()) return;
     }
     Run("select -cl");
     Run("select -tgl " + joints);
@@ -839,20 +875,25 @@ void RyxSornImport::BuildWeightedDeformers(RyxSornNode* node, RyxLogFile*, YRyxS
                 status.perror("Cannot find NURBS.");
             else if (surface && surface->GetUCount() > 0)
             {
-                const int u = surface->GetUCount();
                 const int cvs = surface->GetUCount() * surface->GetVCount();
+                std::vector<RyxSornSurfaceCV> hostCVs;
                 for (int i = 0; i < m; ++i)
                 {
                     if (!InRange(indices[i], std::min(count, cvs))) continue;
-                    const std::string cv = geometryName + ".cv[" + std::to_string(indices[i] / u) + "][" +
-                                           std::to_string(indices[i] % u) + "]";
-                    HSelectionList one;
-                    HStatus added = one.add(HString(cv.c_str()));
-                    if (added) added = set.addMembers(one);
-                    if (!added) added.perror("Cannot create the CV cluster weight.");
+                    hostCVs.clear();
+                    HostSurfaceCVs(*node, *surface, indices[i], hostCVs);
                     char value[64];
                     std::snprintf(value, sizeof value, "%lf", weights[i]);
-                    Run("percent -v " + std::string(value) + "  " + SornWord(clusterName) + "  " + SornWord(cv));
+                    for (const RyxSornSurfaceCV& at : hostCVs)
+                    {
+                        const std::string cv = geometryName + ".cv[" + std::to_string(at.row) + "][" +
+                                               std::to_string(at.column) + "]";
+                        HSelectionList one;
+                        HStatus added = one.add(HString(cv.c_str()));
+                        if (added) added = set.addMembers(one);
+                        if (!added) added.perror("Cannot create the CV cluster weight.");
+                        Run("percent -v " + std::string(value) + "  " + SornWord(clusterName) + "  " + SornWord(cv));
+                    }
                 }
             }
             if (temporary) manager.DestroyYRyxNodeAttribute(temporary);

@@ -375,13 +375,17 @@ TEST_F(RyxSornImportBindingTest, SmoothBindingOnNonUniformSurface)
 namespace
 {
 // Weighted clusters on a surface and on a patch (converted to a surface for its counts): one
-// "percent" per CV, never past the SDK grid.
+// "percent" per CV, never past the SDK grid; on a surface periodic in SDK U the repeated column gets
+// the weight of the column it repeats.
 TEST_F(RyxSornImportBindingTest, WeightedClustersOnSurfaceAndPatch)
 {
     const char* grid = " -degrees 1 1 -forms 1 1 -cvs 2 3 -knotsU 0 1 -knotsV 0 1 2 "
                        "-points 0 0 0 1 1 0 0 1 2 0 0 1 0 1 0 1 1 1 0 1 2 1 0 1\n";
     LoadHost(std::string("node transform loc\nnode transform s\nnode nurbsSurface sShape -parent |s\nsurface |s|sShape") +
-             grid + "node transform p\nnode nurbsSurface pShape -parent |p\nsurface |p|pShape" + grid);
+             grid + "node transform p\nnode nurbsSurface pShape -parent |p\nsurface |p|pShape" + grid +
+             "node transform w\nnode nurbsSurface wShape -parent |w\nsurface |w|wShape -degrees 1 1 -forms 1 3 "
+             "-cvs 2 4 -knotsU 0 1 -knotsV 0 1 2 3 -points 0 0 0 1 1 0 0 1 2 0 0 1 0 0 0 1 0 1 0 1 1 1 0 1 "
+             "2 1 0 1 0 1 0 1\n");
     RyxSornNode* loc = Locator("loc", "|loc");
     YRyxNurb* surface = Manager().CreateYRyxNurb();
     surface->SetOrder(2, 2);
@@ -392,13 +396,21 @@ TEST_F(RyxSornImportBindingTest, WeightedClustersOnSurfaceAndPatch)
     Add("p", "|p")->SetNodeAttribute(patch);
     Link(surface, {loc, YRyxLink::eAdditive, {5, 1, 6}, {0.5, 0.25, 1.0}});
     Link(patch, {loc, YRyxLink::eAdditive, {3, 40}, {0.75, 1.0}});
+    YRyxNurb* wrapped = Manager().CreateYRyxNurb();
+    wrapped->SetOrder(2, 2);
+    wrapped->InitControlPoints(3, YRyxNurb::ePeriodic, 2, YRyxNurb::eOpen);
+    Add("w", "|w")->SetNodeAttribute(wrapped);
+    Link(wrapped, {loc, YRyxLink::eAdditive, {3, 1}, {0.5, 0.25}});
     m_import.BuildClusterInformation(static_cast<RyxSornNode*>(m_scene->GetRootNode()));
 
     const auto cmds = commands();
     std::vector<std::string> percents;
     std::copy_if(cmds.begin(), cmds.end(), std::back_inserter(percents),
                  [](const std::string& c) { return c.rfind("percent ", 0) == 0; });
-    EXPECT_EQ(percents, (std::vector<std::string>{"percent -v 0.750000  loc1  p.cv[1][0]",
+    EXPECT_EQ(percents, (std::vector<std::string>{"percent -v 0.500000  loc1  w.cv[1][0]",
+                                                  "percent -v 0.500000  loc1  w.cv[1][3]",
+                                                  "percent -v 0.250000  loc1  w.cv[0][1]",
+                                                  "percent -v 0.750000  loc1  p.cv[1][0]",
                                                   "percent -v 0.500000  loc1  s.cv[1][2]",
                                                   "percent -v 0.250000  loc1  s.cv[0][1]"}))
         << ::testing::PrintToString(cmds);

@@ -66,6 +66,15 @@ inline std::vector<std::string> RoundTripLines(const std::string& listing, const
     return lines;
 }
 
+// A scene of the host's test data, as statements.
+inline std::string RoundTripData(const char* name)
+{
+    std::ifstream in(std::string(SORN_TEST_DATA) + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // Samples every curve of the host scene that drives a plug ("connect CURVE.output PLUG" in the
 // listing) at the times, in seconds. A curve driving several plugs is sampled for each.
 inline RoundTripCurves RoundTripSampleCurves(const std::vector<double>& seconds)

@@ -365,6 +365,19 @@ TEST_F(RyxSornRoundTripRigTest, SkinnedTubeKeepsItsSmoothNormals)
     EXPECT_EQ(vertex, 12);
 }
 
+// A smooth skin on a periodic surface: the repeated CVs, which the file does not hold, come back
+// weighted like the CVs they repeat, so the surface stays closed as the joints move.
+TEST_F(RyxSornRoundTripRigTest, SkinnedPeriodicSurfaceWeightsItsRepeatedCVs)
+{
+    const RoundTripResult trip = RoundTrip(RoundTripData("skinned_periodic_surface.sorn"), {0.0});
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<std::string> before = RoundTripLines(trip.original.listing, "set tubeSkin.weightList[");
+    for (std::string& line : before)
+        line.replace(4, 8, "skinCluster1");
+    ASSERT_EQ(before.size(), 40u);
+    EXPECT_EQ(RoundTripLines(trip.first.listing, "set skinCluster1.weightList["), before) << trip.first.listing;
+}
+
 // A version 6 file gives its root the name "Scene": host nodes of that name are written under names
 // of their own and come back as "Scene".
 TEST_F(RyxSornRoundTripRigTest, NodesNamedSceneComeBackByThatName)

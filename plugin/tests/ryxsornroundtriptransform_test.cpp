@@ -339,15 +339,6 @@ TEST_F(RyxSornRoundTripTest, TransformSmoothVisibilityKeysShowWhereTheHostDid)
 
 namespace
 {
-// A scene of the host's test data.
-std::string TransformTripData(const char* name)
-{
-    std::ifstream in(std::string(SORN_TEST_DATA) + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A plain null, and a mesh shaded by a blinn.
 const char kTransformTripNullAndBlinn[] = R"(node transform empty
 node plainNull emptyShape -parent |empty
@@ -374,7 +365,7 @@ TEST_F(RyxSornRoundTripTest, TransformOtherKindsComeBackOrAreNamed)
         std::vector<std::string> lines; // in the first trip's listing
         std::vector<std::string> messages;
     } cases[] = {
-        {TransformTripData("clusters.sorn"),
+        {RoundTripData("clusters.sorn"),
          {"node clusterHandle hardHandleClusterHandle -parent |rig|hardHandle",
           "node clusterHandle softHandleClusterHandle -parent |rig|softHandle",
           "set hardHandle.weightList[0].weights[2] 1", "set hardHandle.weightList[0].weights[3] 1",
@@ -387,12 +378,12 @@ TEST_F(RyxSornRoundTripTest, TransformOtherKindsComeBackOrAreNamed)
           "connect hardHandle.outputGeometry[0] |plane|mesh1.inMesh"},
          {}},
         // the joint stays a joint, and only the bound vertices follow it
-        {TransformTripData("rigid_bind.sorn"),
+        {RoundTripData("rigid_bind.sorn"),
          {"node joint arm", "node clusterHandle armClusterHandle -parent |arm",
           "connect |arm|armClusterHandle.message jointCluster1.handle",
           "member jointCluster1Set |box|mesh1 -vertices 4 5 6 7"},
          {}},
-        {TransformTripData("wrapped_smoothed.sorn"),
+        {RoundTripData("wrapped_smoothed.sorn"),
          {"mesh |wrapped|mesh1 -points 0 0 1 1 0 1 1 1 1 0 1 1 -polygons 4 0 1 2 3 "},
          {"Shape \"|wrapped|wrappedShape\": its wrap deformer; the shape comes back as it stands, without the wrap.",
           "Smooth-facet operator \"smoother\" after a skin: the shape comes back unsmoothed, without the operator."}},
@@ -427,3 +418,37 @@ TEST_F(RyxSornRoundTripTest, TransformOtherKindsComeBackOrAreNamed)
     }
 }
 
+
+namespace
+{
+// The CVs a listing's rigid-bind sets hold on the shapes under a transform ("|sheet|"), as (u, v).
+std::vector<std::pair<int, int>> TransformTripBoundCVs(const std::string& listing, const std::string& under)
+{
+    std::vector<std::pair<int, int>> cvs;
+    for (const std::string& line : RoundTripLines(listing, "member "))
+    {
+        std::istringstream words(line.substr(7));
+        std::string set, shape, flag;
+        words >> set >> shape >> flag;
+        if (!shape.starts_with(under) || flag != "-cvs") continue;
+        for (int u = 0, v = 0; words >> u >> v;)
+            cvs.emplace_back(u, v);
+    }
+    std::sort(cvs.begin(), cvs.end());
+    return cvs;
+}
+} // namespace
+
+// A rigid bind of some of a surface's CVs binds the same CVs after the trip, on an open surface and on
+// a periodic one whose repeated CVs go with the ones they repeat.
+TEST_F(RyxSornRoundTripTest, TransformRigidBindOnSurfaceKeepsItsCVs)
+{
+    const RoundTripResult trip = RoundTrip(RoundTripData("rigid_bind_surface.sorn"), {0.0});
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* under : {"|sheet|", "|tube|"})
+    {
+        const std::vector<std::pair<int, int>> before = TransformTripBoundCVs(trip.original.listing, under);
+        ASSERT_FALSE(before.empty()) << under;
+        EXPECT_EQ(TransformTripBoundCVs(trip.first.listing, under), before) << under << "\n" << trip.first.listing;
+    }
+}
