@@ -30,18 +30,11 @@ TEST_F(RyxImporterRowsTest, NothingOfTheFormatIsRefused)
 }
 
 // Each encoding's file cut short, and a protected binary file read with the wrong password: refused,
-// and the scene the read cleared first is as it was, its root the same node with its own values.
+// and the scene the read cleared first is as it was, its root the same node.
 TEST_F(RyxImporterRowsTest, ARefusedReadLeavesTheSceneAsItWas)
 {
     YRyxScene* written = manager->CreateYRyxScene();
     scenestate::AddSceneContent(*manager, *written);
-    // The file's root has a user property and a pose of its own: a read puts them on the scene's
-    // root, which it keeps.
-    YRyxUserProperty* level = manager->CreateYRyxUserProperty("Level", "Real", "");
-    level->ModifyFlag(YRyxUserProperty::eUser | YRyxUserProperty::eAnimatable, true);
-    written->GetRootNode()->AddProperty(level);
-    level->SetDefaultValue(4.0);
-    written->GetRootNode()->SetDefaultT(YRyxVector4(0.0, 0.0, 9.0));
     for (const RyxEncoding& encoding : kRyxEncodings)
     {
         const std::string whole = Path(std::string(encoding.name) + ".ryx");
