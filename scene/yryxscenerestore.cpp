@@ -1,6 +1,7 @@
 // A scene noted before a read and put back after a failed one.
 #include "scene/yryxscenerestore.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "character/yryxcharacter.h"
@@ -30,6 +31,11 @@ template <class T> void SwapArrays(YArrayTemplate<T>& a, YArrayTemplate<T>& b)
     YArrayTemplate<T> kept = a;
     a = b;
     b = kept;
+}
+
+bool SameXYZ(const YRyxVector4& a, const YRyxVector4& b)
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
 // Moves the generic nodes of one scene's registry into another's, each listing taken out whole.
@@ -133,8 +139,20 @@ YRyxSceneRestore::YRyxSceneRestore(YRyxScene& scene) : m_manager(scene.GetSdkMan
     const std::vector<YRyxTakeNodeContainer*> objects = scene.TakeObjects(true);
     m_takes.reserve(objects.size());
     for (YRyxTakeNodeContainer* object : objects)
-        m_takes.push_back({YRyxObjectRef<YRyxTakeNodeContainer>(object), object->GetTakeNodeCount(),
-                           object->GetCurrentTakeNodeIndex()});
+    {
+        TakeState state{YRyxObjectRef<YRyxTakeNodeContainer>(object), object->GetTakeNodeCount(),
+                        object->GetCurrentTakeNodeIndex(), object->GetPropertyCount(), false, {}, {}};
+        if (auto* node = dynamic_cast<YRyxNode*>(object))
+        {
+            state.node = true;
+            YRyxVector4 value;
+            node->GetDefaultT(value);
+            std::copy(value.mData, value.mData + 3, state.translation);
+            node->GetDefaultR(value);
+            std::copy(value.mData, value.mData + 3, state.rotation);
+        }
+        m_takes.push_back(std::move(state));
+    }
 
     for (int i = 0; i < scene.GetCharacterCount(); ++i)
         m_owned.insert(scene.GetCharacter(i));
@@ -344,7 +362,28 @@ void YRyxSceneRestore::RestoreTakes()
             if (!object->RemoveTakeNode(object->GetTakeNodeCount() - 1)) break;
         if (!object->IsDestroyPending() && object->GetCurrentTakeNodeIndex() != state.current)
             object->SetCurrentTakeNode(state.current);
+        if (!object->IsDestroyPending()) RestoreNodeValues(*object, state);
     }
+}
+
+// The user properties the read attached go (they stay the manager's, as a destroyed node's do),
+// and a node's default translation and rotation come back where they differ.
+void YRyxSceneRestore::RestoreNodeValues(YRyxTakeNodeContainer& object, const TakeState& state)
+{
+    while (!object.IsDestroyPending() && object.GetPropertyCount() > state.properties)
+    {
+        const int count = object.GetPropertyCount();
+        object.RemoveProperty(object.GetProperty(count - 1));
+        // A property that would not go would be met again and again.
+        if (object.GetPropertyCount() >= count) break;
+    }
+    if (!state.node || object.IsDestroyPending()) return;
+    auto& node = static_cast<YRyxNode&>(object);
+    const YRyxVector4 translation(state.translation[0], state.translation[1], state.translation[2], 1.0);
+    const YRyxVector4 rotation(state.rotation[0], state.rotation[1], state.rotation[2], 0.0);
+    YRyxVector4 value;
+    if (!SameXYZ(node.GetDefaultT(value), translation)) node.SetDefaultT(translation);
+    if (!node.IsDestroyPending() && !SameXYZ(node.GetDefaultR(value), rotation)) node.SetDefaultR(rotation);
 }
 
 void YRyxSceneRestore::RestoreOrder()

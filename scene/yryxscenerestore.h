@@ -23,8 +23,9 @@ class YRyxSceneRestore
 {
 public:
     // Notes what the scene holds: its nodes, media, deformers, generic nodes, characters and poses,
-    // the takes of each animatable object, the take descriptions, the current take and the
-    // settings. Nothing in the scene changes.
+    // the takes and user property count of each animatable object, each node's default translation
+    // and rotation (what a read that merges onto existing nodes changes), the take descriptions,
+    // the current take and the settings. Nothing in the scene changes.
     explicit YRyxSceneRestore(YRyxScene& scene);
     YRyxSceneRestore(const YRyxSceneRestore&) = delete;
     YRyxSceneRestore& operator=(const YRyxSceneRestore&) = delete;
@@ -43,11 +44,17 @@ public:
     void Restore();
 
 private:
+    // What a read may change in an object that was in the scene: takes, user properties and, for
+    // a node, its default translation and rotation.
     struct TakeState
     {
         YRyxObjectRef<YRyxTakeNodeContainer> object;
         int count;
         int current;
+        int properties;
+        bool node;
+        double translation[3];
+        double rotation[3];
     };
 
     // The scene and the holding scene are still the manager's (a call-out may have destroyed them).
@@ -55,6 +62,7 @@ private:
     void RestoreAdded();
     void RestoreSetAside();
     void RestoreTakes();
+    static void RestoreNodeValues(YRyxTakeNodeContainer& object, const TakeState& state);
     void RestoreOrder();
     void DestroyHeld();
 

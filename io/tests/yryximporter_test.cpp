@@ -252,7 +252,8 @@ TEST_F(ImporterTest, AFailedAllocationInTheReadIsAnError)
 }
 
 // A read that fails, or runs out of memory, leaves the caller's scene as it was, whether it added
-// to it or cleared it first (the native reader); a read that succeeds keeps what it did.
+// to it, changed nodes that were in it or cleared it first (the native reader); a read that
+// succeeds keeps what it did.
 TEST_F(ImporterTest, ARefusedReadLeavesTheSceneAsItWas)
 {
     const struct
@@ -270,6 +271,14 @@ TEST_F(ImporterTest, ARefusedReadLeavesTheSceneAsItWas)
             into.CreateTake("Read");
             into.SetCurrentTake("Read");
             into.GetGlobalTimeSettings()->SetTimeMode(YTime::eMode60);
+            // Onto a node that was there (the root after a clear), as a motion merged by name does.
+            YRyxNode* hip = into.GetRootNode()->FindChild("Hip");
+            YRyxNode* touched = hip ? hip : into.GetRootNode();
+            YRyxUserProperty* note = manager.CreateYRyxUserProperty("Note", "Real", "");
+            note->ModifyFlag(YRyxUserProperty::eUser, true);
+            touched->AddProperty(note);
+            touched->SetDefaultT(YRyxVector4(3.0, 0.0, 0.0));
+            touched->SetDefaultR(YRyxVector4(0.0, 45.0, 0.0));
         };
         for (int outcome = 0; outcome < 3; ++outcome)
         {
@@ -288,6 +297,7 @@ TEST_F(ImporterTest, ARefusedReadLeavesTheSceneAsItWas)
                 EXPECT_NE(target->GetRootNode()->FindChild("Read"), nullptr);
                 EXPECT_EQ(target->GetRootNode()->FindChild("Rig") != nullptr, !row.clears);
                 EXPECT_STREQ(target->GetCurrentTakeName(), "Read");
+                EXPECT_NE(scenestate::SceneStateText(*target).find("{Note"), std::string::npos);
             }
             else
                 EXPECT_EQ(scenestate::SceneStateText(*target), before);

@@ -115,4 +115,30 @@ TEST_F(MocapImporterRows, ARefusedReadLeavesTheSceneAsItWas)
     }
 }
 
+// An AMC read merges by name onto the skeleton an ASF read put in the scene: a cut one is refused
+// and leaves those joints as they were (takes, user properties, default pose), a whole one poses them.
+TEST_F(MocapImporterRows, ARefusedMotionLeavesTheSkeletonItMergesOntoAsItWas)
+{
+    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
+    YRyxScene* scene = m_manager.CreateYRyxScene();
+    scenestate::AddSceneContent(m_manager, *scene);
+    YRyxImporter* importer = m_manager.CreateYRyxImporter();
+    auto import = [&](int row, const std::string& path)
+    {
+        importer->SetFileFormat(row);
+        return importer->Initialize(path.c_str()) && importer->Import(*scene, options);
+    };
+    ASSERT_TRUE(import(YRyxImporter::eAcclaimAsf, DataPath("walk.asf")));
+    const std::string before = scenestate::SceneStateText(*scene);
+    EXPECT_FALSE(import(YRyxImporter::eAcclaimAmc, Cut(DataPath("walk.amc"), "cut.amc", 11)));
+    EXPECT_NE(std::string(importer->GetLastErrorString()).find("cut.amc"), std::string::npos)
+        << importer->GetLastErrorString();
+    EXPECT_EQ(scenestate::SceneStateText(*scene), before);
+    EXPECT_TRUE(import(YRyxImporter::eAcclaimAmc, DataPath("walk.amc")));
+    EXPECT_NE(scenestate::SceneStateText(*scene), before);
+    m_manager.DestroyYRyxImporter(importer);
+    m_manager.DestroyYRyxScene(scene, true);
+    options->Destroy(0);
+}
+
 } // namespace mocapimportertest

@@ -14,7 +14,7 @@ using scenestate::SceneStateText;
 
 // What a read may do to a scene with content: new nodes (one under an existing node), a take on
 // every object made current, its description, media, a deformer, generic node, character and pose,
-// and settings changed.
+// settings changed, and values and user properties of existing nodes.
 void RestoreTestRead(YRyxSdkManager& manager, YRyxScene& scene)
 {
     YRyxNode* root = scene.GetRootNode();
@@ -41,6 +41,19 @@ void RestoreTestRead(YRyxSdkManager& manager, YRyxScene& scene)
     scene.AddPose(manager.CreateYRyxPose("Rest", false));
     scene.GetGlobalTimeSettings()->SetTimeMode(YTime::eMode60);
     scene.GetGlobalLightSettings()->SetAmbientColor(YRyxColor(1, 1, 1));
+    // Onto nodes that were there (the root after a clear), as a file's user properties and a
+    // motion merged by name do: a user property, and new default translations and rotations.
+    YRyxUserProperty* note = manager.CreateYRyxUserProperty("Note", "Vector", "");
+    note->ModifyFlag(YRyxUserProperty::eUser | YRyxUserProperty::eAnimatable, true);
+    YRyxNode* knee = root->FindChild("Knee");
+    (knee ? knee : root)->AddProperty(note);
+    note->SetDefaultValue(1.0, 2.0, 3.0);
+    if (YRyxNode* hip = root->FindChild("Hip"))
+    {
+        hip->SetDefaultT(YRyxVector4(1.0, 1.0, 1.0));
+        hip->SetDefaultR(YRyxVector4(0.0, 90.0, 0.0));
+    }
+    root->SetDefaultT(YRyxVector4(0.0, 0.0, 7.0));
 }
 
 class SceneRestoreTest : public ::testing::Test

@@ -1,5 +1,5 @@
 // What a scene holds, as text that two states of it compare by: the hierarchy with each node's
-// takes, the registry's lists, characters and poses, take descriptions, the current take and the
+// takes, user properties and default transform, the registry's lists, characters and poses, take descriptions, the current take and the
 // settings a read may change; and a scene with some of everything, for a read to leave as it was.
 // Free of GoogleTest, so the readers' tests of every folder share it.
 #pragma once
@@ -44,10 +44,39 @@ inline void AppendTakes(std::string& text, YRyxTakeNodeContainer& object)
     text += "] current " + std::to_string(object.GetCurrentTakeNodeIndex());
 }
 
+inline void AppendXYZ(std::string& text, const char* label, const YRyxVector4& value)
+{
+    text += std::string(" ") + label + " " + std::to_string(value[0]) + " " + std::to_string(value[1]) + " " +
+            std::to_string(value[2]);
+}
+
+// The count of user properties, then the name and default value of those a user or a file made.
+inline void AppendProperties(std::string& text, YRyxObject& object)
+{
+    text += " properties " + std::to_string(object.GetPropertyCount());
+    for (int i = 0; i < object.GetPropertyCount(); ++i)
+    {
+        YRyxUserProperty* property = object.GetProperty(i);
+        if (!property->GetFlag(YRyxUserProperty::eUser)) continue;
+        double a = 0.0, b = 0.0, c = 0.0;
+        if (property->GetPropertyType() == YRyxUserProperty::eVector)
+            property->GetDefaultValue(a, b, c);
+        else
+            property->GetDefaultValue(a);
+        text += std::string(" {") + property->GetName().ToChars() + " " + std::to_string(a) + " " +
+                std::to_string(b) + " " + std::to_string(c) + "}";
+    }
+}
+
 inline void AppendNode(std::string& text, YRyxNode* node, int depth)
 {
     text += std::string(std::size_t(depth) * 2, ' ') + node->GetName();
     AppendTakes(text, *node);
+    AppendProperties(text, *node);
+    YRyxVector4 value;
+    AppendXYZ(text, "T", node->GetDefaultT(value));
+    AppendXYZ(text, "R", node->GetDefaultR(value));
+    AppendXYZ(text, "S", node->GetDefaultS(value));
     text += "\n";
     for (int i = 0; i < node->GetChildCount(false); ++i)
         AppendNode(text, node->GetChild(i), depth + 1);
@@ -104,8 +133,8 @@ inline std::string SceneStateText(YRyxScene& scene)
     return text;
 }
 
-// A scene with content of every kind a read may add to or clear: a skeleton chain and a textured
-// mesh on the take "Walk" (current, described), a generic node, a deformer, a character, a bind
+// A scene with content of every kind a read may add to or clear: a skeleton chain (posed, its last
+// joint with a user property "Gain") and a textured mesh on the take "Walk" (current, described), a generic node, a deformer, a character, a bind
 // pose and settings away from their defaults.
 inline void AddSceneContent(YRyxSdkManager& manager, YRyxScene& scene)
 {
@@ -114,9 +143,15 @@ inline void AddSceneContent(YRyxSdkManager& manager, YRyxScene& scene)
     {
         YRyxNode* joint = manager.CreateYRyxNode(name);
         joint->SetNodeAttribute(manager.CreateYRyxSkeleton());
+        joint->SetDefaultT(YRyxVector4(0.0, 2.5, 0.0));
+        joint->SetDefaultR(YRyxVector4(10.0, 0.0, 5.0));
         parent->AddChild(joint);
         parent = joint;
     }
+    YRyxUserProperty* gain = manager.CreateYRyxUserProperty("Gain", "Real", "");
+    gain->ModifyFlag(YRyxUserProperty::eUser | YRyxUserProperty::eAnimatable, true);
+    parent->AddProperty(gain);
+    gain->SetDefaultValue(0.75);
     YRyxNode* box = manager.CreateYRyxNode("Box");
     YRyxMesh* mesh = manager.CreateYRyxMesh();
     mesh->InitControlPoints(3);
