@@ -269,20 +269,27 @@ bool YRyxFileAcclaimAmc::ReadFrame(YRyxAsfScene* skeleton, YTime time, int& movi
         if (bone->mDofCount > 0) ++moving;
         double values[YRyxAsfNode::kMaxDofs] = {};
         double value = 0.0;
-        for (int i = 0; GetDouble(value, 1.0); ++i)
+        int count = 0;
+        for (; GetDouble(value, 1.0); ++count)
         {
             if (!std::isfinite(value))
             {
                 Error("Bad DOF value (%s)\n", name);
                 return false;
             }
-            if (i < YRyxAsfNode::kMaxDofs) values[i] = value;
+            if (count < YRyxAsfNode::kMaxDofs) values[count] = value;
         }
         // Text among the values is damage: the values after it would be read as 0. A comment may
         // end the line.
         if (*GetCursor() != '\0' && *GetCursor() != '#')
         {
             Error("Bad DOF value (%s)\n", name);
+            return false;
+        }
+        // A line cut short would read its missing values as 0. Values past the bone's are passed over.
+        if (count < bone->mDofCount)
+        {
+            Error("Bone %s has %d values for its %d degrees of freedom\n", name, count, bone->mDofCount);
             return false;
         }
         if (!bone->AddSampleFromDOF(values, time, lengthFactor, skeleton->mUnitAngle)) return FailOutOfMemory();

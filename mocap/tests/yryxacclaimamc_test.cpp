@@ -73,14 +73,14 @@ TEST_F(AmcTest, FrameNumbersPlaceTheKeys)
     Options skeleton = ArmSkeleton();
     ASSERT_TRUE(skeleton);
     const std::string path =
-        Put("gaps.amc", "1\narm 1 2 3\n2\narm 1 2 3 4 5 6 7\n5\narm 2 3\n");
+        Put("gaps.amc", "1\narm 1 2 3\n2\narm 1 2 3 4 5 6 7\n5\narm 2 3 0\n");
     ASSERT_TRUE(ReadAmc(path, *skeleton));
     const YTime period = m_scene ? PeriodOf(YTime::GetFrameRate(YTime::eModeGlobal)) : YTime();
     const std::vector<int64_t> times = ArmKeyTimes();
     ASSERT_EQ(times.size(), 3u);
     EXPECT_EQ(times[2] - times[0], (period * 4).Get());
     YRyxTakeNode* take = Node("arm")->GetCurrentTakeNode();
-    // Seven numbers: the first three DOFs of the arm were taken; two numbers leave rz at 0.
+    // Seven numbers: the first three DOFs of the arm were taken.
     EXPECT_NEAR(take->GetEulerRotationX()->KeyGetValue(1), 1, 1e-4);
     EXPECT_NEAR(take->GetEulerRotationZ()->KeyGetValue(2), 0, 1e-4);
     EXPECT_NEAR(take->GetEulerRotationX()->KeyGetValue(2), 2, 1e-4);
@@ -108,6 +108,7 @@ TEST_F(AmcTest, RefusedFiles)
         {"fully specified, cut in its last frame",
          ":FULLY-SPECIFIED\n1\nroot 0 0 0 0 0 0\narm 1 2 3\n2\nroot 0 0 0 0 0 0\n"},
         {"fully specified, a bone missing", ":FULLY-SPECIFIED\n1\narm 1 2 3\n"},
+        {"a bone's line cut short", "1\narm 1 2 3\n2\narm 1 2\n"},
     };
     for (const auto& [label, text] : cases)
     {
