@@ -341,7 +341,8 @@ bool YRyxImporter::UpdateImportOptions(YStreamOptions* options)
     YStreamOptions* current = nullptr;
     try
     {
-        current = m_reader->GetReadOptions(true);
+        // The summary alone: a file without one has nothing to rewrite, and is not parsed here.
+        current = m_reader->GetReadOptions(false);
     }
     catch (const std::bad_alloc&)
     {
@@ -352,7 +353,6 @@ bool YRyxImporter::UpdateImportOptions(YStreamOptions* options)
     if (!native)
     {
         if (current) current->Destroy(0);
-        SetReaderError();
         return false;
     }
     if (RefuseLockedOptions(*native, *m_nativeReader, nullptr)) return false;
