@@ -1,0 +1,92 @@
+// The tables of the fault sweeps: a test suite whose name ends in "Sweep" fills one cell per case
+// (row × column) and prints its table when RYX_SWEEP_TABLES is set. RYX_SWEEP_FULL=1 asks a sweep
+// for its whole size; without it a sweep runs the part that the test suite can afford.
+// scripts/sweep.sh runs every such suite with both set.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+// A cell that holds reads "ok"; any other text is what went wrong, short ("file changed", "crash").
+class SweepTable
+{
+public:
+    SweepTable(std::string title, std::string rowHeading) : m_title(std::move(title)), m_rowHeading(std::move(rowHeading)) {}
+    ~SweepTable() { Print(); }
+    SweepTable(const SweepTable&) = delete;
+    SweepTable& operator=(const SweepTable&) = delete;
+
+    static bool Full()
+    {
+        const char* full = std::getenv("RYX_SWEEP_FULL");
+        return full && *full && std::string(full) != "0";
+    }
+    static bool Printing()
+    {
+        const char* tables = std::getenv("RYX_SWEEP_TABLES");
+        return tables && *tables && std::string(tables) != "0";
+    }
+
+    // Rows and columns keep the order in which they first appear.
+    void Set(const std::string& row, const std::string& column, const std::string& cell)
+    {
+        Index(m_rows, row);
+        Index(m_columns, column);
+        m_cells[{row, column}] = cell;
+    }
+    void Ok(const std::string& row, const std::string& column) { Set(row, column, "ok"); }
+
+    size_t Cases() const { return m_cells.size(); }
+    size_t Failures() const
+    {
+        size_t n = 0;
+        for (const auto& [key, cell] : m_cells)
+            n += cell != "ok" && cell != "-";
+        return n;
+    }
+
+    // Once, at the end: a Markdown table, then the count of cases and of failures.
+    void Print()
+    {
+        if (m_printed || !Printing() || m_cells.empty()) return;
+        m_printed = true;
+        std::string out = "\n### " + m_title + "\n\n| " + m_rowHeading + " |";
+        for (const std::string& column : m_columns)
+            out += " " + column + " |";
+        out += "\n|---|";
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            out += "---|";
+        out += "\n";
+        for (const std::string& row : m_rows)
+        {
+            out += "| " + row + " |";
+            for (const std::string& column : m_columns)
+            {
+                const auto cell = m_cells.find({row, column});
+                out += " " + (cell == m_cells.end() ? std::string("-") : cell->second) + " |";
+            }
+            out += "\n";
+        }
+        out += "\n" + std::to_string(Cases()) + " cases, " + std::to_string(Failures()) + " failing\n";
+        std::fputs(out.c_str(), stdout);
+        std::fflush(stdout);
+    }
+
+private:
+    static void Index(std::vector<std::string>& list, const std::string& name)
+    {
+        for (const std::string& known : list)
+            if (known == name) return;
+        list.push_back(name);
+    }
+
+    std::string m_title;
+    std::string m_rowHeading;
+    std::vector<std::string> m_rows;
+    std::vector<std::string> m_columns;
+    std::map<std::pair<std::string, std::string>, std::string> m_cells;
+    bool m_printed = false;
+};
