@@ -47,6 +47,8 @@ bool YRyxFileAdaptiveOptics::ReadHeader(int& markerCount, YTime& start, int& fra
         return Fail("\"markers =\" and a count expected");
     if (!ExpectWord("Hz") || !ExpectWord("=") || !GetDouble(rate, 1.0)) return Fail("\"Hz =\" and a rate expected");
     if (!YRyxIsUsableFrameRate(rate)) return Fail("frame rate out of range");
+    if (frames == 0) return Fail(kYRyxNoFrame);
+    if (markers == 0) return Fail(kYRyxNoMarker);
     if (!YRyxMarkerCountsFit(markers, frames, GetRemainingBytes())) return Fail(kYRyxCountsPastEnd);
     m_frameCount = frames;
     m_framesRead = 0;

@@ -242,6 +242,7 @@ int YRyxFileBiovision::ReadMotionHeader(YStreamOptionsMotion* options)
     // A negative count is damage: the frame lines after it would go unread.
     if (Handle(mMotion) != 0 || !GetInteger(frames) || frames < 0)
         return Fail("\"Frames:\" and a count expected");
+    if (frames == 0) return Fail(kYRyxNoFrame);
     if (!NextLine() || Handle(mMotion) != 1 || !GetDouble(frameTime, 1.0))
         return Fail("\"Frame Time:\" and a number expected");
     m_frameCount = frames;

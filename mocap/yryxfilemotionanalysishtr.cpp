@@ -17,6 +17,7 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapkeys.h"
+#include "mocap/yryxmotiontextio.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
 #include "character/yryxpose.h"
@@ -205,6 +206,7 @@ int YRyxFileMotionAnalysisHtr::ReadHeader(YStreamOptionsMotion* options)
         int count = 0;
         if (!GetInteger(count) || count < 0 || uint64_t(count) > GetRemainingBytes() / kSegmentBytes)
             return Error("Can't read segment count"), 0;
+        if (count == 0) return Error("the header counts no segment"), 0;
         mSegmentCount = count;
         return 1;
     }
@@ -214,6 +216,7 @@ int YRyxFileMotionAnalysisHtr::ReadHeader(YStreamOptionsMotion* options)
         int count = 0;
         if (!GetInteger(count) || count < 0 || uint64_t(count) > GetRemainingBytes() / kFrameLineBytes)
             return Error("Can't read frame count"), 0;
+        if (count == 0) return Error("%s", kYRyxNoFrame), 0;
         mFrameCount = count;
         if (options) options->SetFrameCount(count);
         return 1;

@@ -98,6 +98,8 @@ bool YRyxFileMotionAnalysisTrc::ReadHeader(int& markerCount, YTime& start, int& 
             return Fail("OrigDataRate, OrigDataStartFrame and OrigNumFrames: numbers expected");
         first.SetSecondDouble((double(startFrame) - 1.0) / rate);
     }
+    if (frames == 0) return Fail(kYRyxNoFrame);
+    if (markers == 0) return Fail(kYRyxNoMarker);
     if (!YRyxMarkerCountsFit(markers, frames, GetRemainingBytes())) return Fail(kYRyxCountsPastEnd);
     m_frameCount = frames;
     m_framesRead = 0;
@@ -169,15 +171,16 @@ bool YRyxFileMotionAnalysisTrc::ParseFrame(YArrayTemplate<YRyxVector4>& points, 
     // A line that ends with the time holds no marker (other writers leave such frames).
     if (*m_cursor == '\0') return true;
     if (!GetChar(c) || !IsWhite(c)) return false;
-    // Markers as long as the line allows; one cut short by the line's end is left out. Past the
-    // header's markers, empty fields (trailing tabs) make no marker unless one with a value follows.
-    // Anything else in a field is damage: the frame is refused rather than read without its markers.
+    // Markers as long as the line allows; empty fields cut short by the line's end make no marker.
+    // Past the header's markers, empty fields (trailing tabs) make no marker unless one with a value
+    // follows. A marker whose values the line's end cuts short, or anything else in a field, is
+    // damage: the frame is refused rather than read without its markers.
     const int first = points.GetCount();
     int kept = first;
     for (;;)
     {
         double xyz[3] = {0.0, 0.0, 0.0};
-        int empty = 0;
+        int empty = 0, values = 0;
         bool whole = true;
         const int marker = points.GetCount() - first + 1;
         for (int axis = 0; axis < 3 && whole; ++axis)
@@ -190,12 +193,20 @@ bool YRyxFileMotionAnalysisTrc::ParseFrame(YArrayTemplate<YRyxVector4>& points, 
             else if (PeakChar(c) && IsWhite(c))
                 ++empty;
             else if (GetDouble(xyz[axis], 1.0))
+            {
+                ++values;
                 continue;
+            }
             else if (*m_cursor == '\0')
                 whole = false;
             else
                 damaged = marker;
             if (damaged) return false;
+        }
+        if (!whole && values > 0)
+        {
+            damaged = marker;
+            return false;
         }
         if (!whole) break;
         YTextFileAppend(points, YRyxVector4(xyz[0], xyz[1], xyz[2], empty > 0 ? 1.0 : 0.0));

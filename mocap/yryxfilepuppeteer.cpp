@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "mocap/yryxmotiontextio.h"
+
 namespace ryxsdk_600
 {
 
@@ -32,6 +34,8 @@ bool YRyxFilePuppeteer::ReadHeader(YString& name, int& frameCount, double& frame
     if (Handle(mMain) != 0 || !GetString(name) || name.IsEmpty()) return Fail("\"Segment:\" and a name expected");
     if (!NextLine() || Handle(mMain) != 1 || !GetInteger(frameCount) || frameCount < 0)
         return Fail("\"Frames:\" and a count expected");
+    // The first block's count is the file's: without a frame it holds no motion.
+    if (first && frameCount == 0) return Fail(kYRyxNoFrame);
     if (!NextLine() || Handle(mMain) != 2 || !GetDouble(frameTime, 1.0) || !(frameTime > 0.0))
         return Fail("\"Frame Time:\" and a time above 0 expected");
     return true;

@@ -23,7 +23,8 @@ public:
     ~YRyxFilePuppeteer() override;
 
     // "Segment:", "Frames:" and "Frame Time:" on three lines, from the first content line when
-    // first is set; true for a name, a count of 0 or more and a frame time above 0. noLine tells
+    // first is set; true for a name, a count of 0 or more (above 0 in the first block, whose count
+    // is the file's) and a frame time above 0. noLine tells
     // that no line was left for the block.
     bool ReadHeader(YString& name, int& frameCount, double& frameTime, bool first, bool& noLine);
     // The column and unit lines, nine words each, not compared.

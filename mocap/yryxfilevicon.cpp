@@ -10,6 +10,7 @@
 
 #include "foundation/yhelpers.h"
 #include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxmotiontextio.h"
 
 namespace ryxsdk_600
 {
@@ -107,6 +108,12 @@ bool YRyxFileVicon::ReadHeader(int& markerCount, YTime& start, int& frameCount, 
         return false;
     }
     const int frames = m_lastFrame - m_firstFrame + 1;
+    if (frames == 0)
+    {
+        m_failedAt = 8; // the fifth word, the last frame
+        m_cause = kYRyxNoFrame;
+        return false;
+    }
     // Every point of every frame must be in the file before anything is sized by the counts.
     const int64_t data = int64_t(m_dataStart - 1) * kBlockSize;
     const int64_t record = m_scale < 0.0f ? 16 : 8;

@@ -41,9 +41,8 @@ bool YRyxFileWavefrontMov::ReadRow(double* values, int count, bool first)
     int k = 0;
     while (k < count && *m_cursor != '\0' && GetDouble(values[k], 1.0))
         ++k;
-    for (; k < count; ++k)
-        values[k] = 0.0;
-    return true;
+    // A row cut short would read its missing values as 0.
+    return k == count;
 }
 
 } // namespace ryxsdk_600

@@ -17,7 +17,8 @@ public:
     bool GetRowCount(int& count);
     // The numbers of the first line; false when it holds anything else.
     bool GetColumnCount(int& count);
-    // Up to count numbers of the first or next line, the rest 0.0; false when no line is left.
+    // The first count numbers of the first or next line (more are passed over); false when no line
+    // is left or the line holds fewer numbers before its end or a word.
     bool ReadRow(double* values, int count, bool first);
 };
 

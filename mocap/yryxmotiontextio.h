@@ -37,6 +37,10 @@ inline constexpr const char* kYRyxWriteStopped =
     "The export was stopped: the root node being written was destroyed during the write.";
 // The cause of a read refused for names that clash.
 inline constexpr const char* kYRyxDuplicateNames = "duplicate node names";
+// The causes of a read refused for a header that counts nothing to read: a file of no frame, or of
+// no marker or joint, holds no motion.
+inline constexpr const char* kYRyxNoFrame = "the header counts no frame";
+inline constexpr const char* kYRyxNoMarker = "the header counts no marker";
 // The cause of a read refused for counts that the file's size cannot hold.
 inline constexpr const char* kYRyxCountsPastEnd = "more markers and frames than the file holds";
 // "frame F of N missing" when the file ends before frame F (from 1), else "frame F: WHAT expected".

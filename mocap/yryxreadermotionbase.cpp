@@ -324,7 +324,9 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
     YTime fileStart;
     double rate = 0.0, scale = 1.0;
     if (!m_file->ReadHeader(markerCount, fileStart, fileFrames, rate, scale)) return FailCorrupted(true);
-    if (markerCount <= 0) return true;
+    // A header that counts nothing to read: the file holds no motion.
+    if (markerCount <= 0) return FailCorrupted(true, kYRyxNoMarker);
+    if (fileFrames <= 0) return FailCorrupted(true, kYRyxNoFrame);
     if (options.GetFrameCount() > fileFrames) options.SetFrameCount(fileFrames);
 
     ReadSettings settings;

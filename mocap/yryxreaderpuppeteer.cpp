@@ -39,7 +39,7 @@ YStreamOptions* YRyxReaderPuppeteer::GetReadOptions(bool)
 }
 
 bool YRyxReaderPuppeteer::ReadNode(YRyxNode* parent, const YString& takeName, YStreamOptionsMotion& options,
-                                   bool first, bool& atEnd, YString& segment)
+                                   bool first, bool& atEnd, bool& cut, YString& segment)
 {
     int n = options.GetFrameCount();
     const YTime period = options.GetFramePeriod();
@@ -48,10 +48,15 @@ bool YRyxReaderPuppeteer::ReadNode(YRyxNode* parent, const YString& takeName, YS
     int frames = 0;
     double frameTime = 0.0;
     atEnd = false;
+    cut = false;
     if (!m_file->ReadHeader(segment, frames, frameTime, first, atEnd) || !m_file->ReadAnimationHeader()) return false;
     if (frames < n) n = frames;
     // A row holds nine numbers: a count the rest of the file cannot hold sizes nothing.
-    if (uint64_t(n) * 9 > m_file->GetRemainingBytes()) return m_file->Fail("more rows than the rest of the file holds");
+    if (uint64_t(n) * 9 > m_file->GetRemainingBytes())
+    {
+        cut = true;
+        return m_file->Fail("more rows than the rest of the file holds");
+    }
 
     YRyxNode* node = m_manager.CreateYRyxNode(segment.ToChars());
     YRyxMarker* marker = node ? m_manager.CreateYRyxMarker() : nullptr;
@@ -99,17 +104,23 @@ bool YRyxReaderPuppeteer::ReadNode(YRyxNode* parent, const YString& takeName, YS
         if (curve) curve->KeyModifyEnd(n);
     if (!complete || node->IsDestroyPending())
     {
+        cut = !complete;
         if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
         return false;
     }
     if (curves[3] && curves[4] && curves[5]) YRyxApplyRotationFilter(curves + 3);
     for (int c = 0; c < 9; c += 3)
         if (curves[c] && curves[c + 1] && curves[c + 2]) YRyxReduceMotionKeys(curves + c, 3);
+    // The rows past those asked for, so that the next header is found; they too must all be whole.
+    for (int k = n; k < frames; ++k)
+        if (YRyxVector4 values[3]; !m_file->ReadAnimationFrame(values[0], values[1], values[2]))
+        {
+            m_file->Fail(YRyxFrameCause(k + 1, frames, m_file->IsAtEnd(), "nine numbers").ToChars());
+            cut = true;
+            m_manager.DestroyYRyxNode(node, true);
+            return false;
+        }
     parent->AddChild(node);
-    // The rows past those asked for, so that the next header is found.
-    for (int k = n; k < frames && m_file->NextLine(); ++k)
-    {
-    }
     return true;
 }
 
@@ -132,19 +143,20 @@ bool YRyxReaderPuppeteer::Read(YRyxScene& scene, YStreamOptions* given)
     const YString takeName = ExtractFileName(m_fileName, false);
     const YString fileName = ExtractFileName(m_fileName, true);
     bool atEnd = false;
+    bool cut = false;
     YString segment;
-    if (!ReadNode(parent, takeName, options, true, atEnd, segment))
+    if (!ReadNode(parent, takeName, options, true, atEnd, cut, segment))
     {
         m_manager.DestroyYRyxNode(parent, true);
         return FailCorrupted();
     }
     for (;;)
     {
-        if (ReadNode(parent, takeName, options, false, atEnd, segment)) continue;
-        if (m_file->IsOutOfMemory())
+        if (ReadNode(parent, takeName, options, false, atEnd, cut, segment)) continue;
+        if (m_file->IsOutOfMemory() || cut)
         {
             if (!parent->IsDestroyPending()) m_manager.DestroyYRyxNode(parent, true);
-            return FailOutOfMemory();
+            return cut ? FailCorrupted() : FailOutOfMemory();
         }
         if (!atEnd)
         {

@@ -182,7 +182,14 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
     for (; frames < wanted; ++frames)
     {
         if (progress) progress(nullptr, "Reading MOV animation frames", float(int64_t(50) * frames / n));
-        if (!m_file->ReadRow(rows.data() + size_t(frames) * size_t(columns), columns, frames == 0)) break;
+        if (!m_file->ReadRow(rows.data() + size_t(frames) * size_t(columns), columns, frames == 0))
+        {
+            // The rows were counted and every one holds as many numbers as the first.
+            YString numbers;
+            numbers += columns;
+            numbers += columns == 1 ? " number" : " numbers";
+            return FailCorrupted(YRyxFrameCause(frames + 1, wanted, m_file->IsAtEnd(), numbers.ToChars()).ToChars());
+        }
     }
     if (frames == 0) return FailCorrupted("no row");
     const int nodeCount = (columns - 1) / (3 * groups);

@@ -64,7 +64,7 @@ TEST_F(MocapDamageTest, MotionAnalysisTrc)
     m_path = Path("damaged.trc");
     Sweep("PathFileType\t4\t(X/Y/Z)\tx\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\t"
           "OrigDataStartFrame\tOrigNumFrames\n60\t60\t2\t2\tmm\t60\t3\t2\nFrame#\tTime\tA b\tUnnamed\n"
-          "X1\tY1\tZ1\tX2\tY2\tZ2\n3\t0\t1\t2\t3\t\t\t\t7\n4\t1\t1\t\t3\t4\t5\t6\t1\t2\t3 \n",
+          "X1\tY1\tZ1\tX2\tY2\tZ2\n3\t0\t1\t2\t3\t\t\t\t7\t8\t9\n4\t1\t1\t\t3\t4\t5\t6\t1\t2\t3 \n",
           64, [this] { return new YRyxReaderMotionAnalysisTrc(m_manager); });
 }
 
@@ -102,9 +102,14 @@ TEST_F(MocapDamageTest, TrackerAndTableRefusalsNameTheirCause)
         {"vpm", DamageVpmBlock("A", "2000000000", "0.04", row), ", line 5: more rows than the rest of the file holds"},
         {"vpm", DamageVpmBlock("A", "1", "0.04", "1 2 3 4 5 6 7 8\n"), ", line 6: frame 1: nine numbers expected"},
         {"vpm", DamageVpmBlock("A", "4", "0.04", row + row), ", line 7: frame 3 of 4 missing"},
+        {"vpm", DamageVpmBlock("A", "0", "0.04", ""), ", line 2: the header counts no frame"},
+        {"vpm", DamageVpmBlock("A", "1", "0.04", row) + DamageVpmBlock("B", "2", "0.04", row + "1 2 3\n"),
+         ", line 13: frame 2: nine numbers expected"},
         {"vpm", DamageVpmBlock("A", "1", "0.04", row) + DamageVpmBlock("A", "1", "0.04", row), ": duplicate node names"},
         {"mov", "", ": empty file"},
         {"mov", "0 1 x\n1 2 3\n", ", line 1: only numbers expected on the first row"},
+        {"mov", "0 1 2 3 4 5 6 7 8 9\n\n0.1 1 2 3 4 5 6 7 8\n", ", line 3: frame 2: 10 numbers expected"},
+        {"mov", "0 1 2 3 4 5 6 7 8 9\n0.1 1 2 3 x 5 6 7 8 9\n", ", line 2: frame 2: 10 numbers expected"},
     };
     for (const Case& c : cases)
     {

@@ -141,4 +141,66 @@ TEST_F(MocapImporterRows, ARefusedMotionLeavesTheSkeletonItMergesOntoAsItWas)
     options->Destroy(0);
 }
 
+// A file whose header counts no frame (or no marker or segment), and one with a line shorter than
+// the file's own header says, in each motion row: refused naming the file and the line (or byte),
+// the scene as it was.
+TEST_F(MocapImporterRows, NoFrameAndShortLinesAreRefused)
+{
+    const std::string bvh = "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n  CHANNELS 3 Zrotation Xrotation Yrotation\n"
+                            "  End Site\n  {\n    OFFSET 0 1 0\n  }\n}\nMOTION\n";
+    const std::string trc = "PathFileType\t4\t(X/Y/Z)\tm.trc\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\t"
+                            "OrigDataRate\tOrigDataStartFrame\tOrigNumFrames\n";
+    const std::string trcNames = "Frame#\tTime\tA\t\t\tB\t\t\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\n\n";
+    const std::string vpm = "Frame Time: 0.5\nX Y Z A B C D E F\nI I I D D D P P P\n";
+    const std::string htr = ReadFile(DataPath("walk.htr"));
+    auto htrWith = [&htr](const std::string& from, const std::string& to)
+    {
+        std::string text = htr;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    // The C3D header's last frame (its fifth word) just before its first.
+    std::string c3d = ReadFile(C3dFile());
+    const int firstFrame = uint8_t(c3d[6]) | uint8_t(c3d[7]) << 8;
+    c3d[8] = char((firstFrame - 1) & 0xFF);
+    c3d[9] = char(((firstFrame - 1) >> 8) & 0xFF);
+    const struct
+    {
+        int row;
+        std::string path;
+        const char* where; // the line or byte the refusal names
+    } cases[] = {
+        {YRyxImporter::eBiovisionBvh, Put("zero.bvh", bvh + "Frames: 0\nFrame Time: 0.5\n"), "line 12"},
+        {YRyxImporter::eBiovisionBvh, Put("short.bvh", bvh + "Frames: 2\nFrame Time: 0.5\n1 2 3\n4 5\n"), "line 15"},
+        {YRyxImporter::eMotionAnalysisHtr, Put("zero.htr", htrWith("NumFrames 3", "NumFrames 0")), "line 7"},
+        {YRyxImporter::eMotionAnalysisHtr, Put("none.htr", htrWith("NumSegments 3", "NumSegments 0")), "line 6"},
+        {YRyxImporter::eMotionAnalysisHtr, Put("short.htr", htrWith("2\t1\t2\t3\t10\t-5\t20\t1", "2\t1\t2\t3\t10\t-5\t20")),
+         "line 25"},
+        {YRyxImporter::eViconC3d, Put("zero.c3d", c3d), "byte 8"},
+        {YRyxImporter::eMotionAnalysisTrc, Put("zero.trc", trc + "60\t60\t0\t2\tmm\t60\t1\t0\n" + trcNames), "line 3"},
+        {YRyxImporter::eMotionAnalysisTrc, Put("none.trc", trc + "60\t60\t1\t0\tmm\t60\t1\t1\nFrame#\tTime\n\n1\t0\n"),
+         "line 3"},
+        {YRyxImporter::eMotionAnalysisTrc,
+         Put("short.trc", trc + "60\t60\t2\t2\tmm\t60\t1\t2\n" + trcNames + "1\t0\t1\t2\t3\t4\t5\t6\n2\t0.1\t1\t2\t3\t4\t5\n"),
+         "line 8"},
+        {YRyxImporter::eAdaptiveOpticsAoa, Put("zero.aoa", "subject s\nframes = 0 markers = 1 Hz = 60\n"), "line 2"},
+        {YRyxImporter::eAdaptiveOpticsAoa, Put("none.aoa", "subject s\nframes = 1 markers = 0 Hz = 60\n\n"), "line 2"},
+        {YRyxImporter::eAdaptiveOpticsAoa, DataPath("aoa_bad_short_line.aoa"), "line 3"},
+        {YRyxImporter::eSuperfluoMcd, Put("zero.mcd", "subject s\nframes = 0 markers = 1 Hz = 60\n"), "line 2"},
+        {YRyxImporter::ePuppeteerVpm, Put("zero.vpm", "Segment: A\nFrames: 0\n" + vpm), "line 2"},
+        {YRyxImporter::ePuppeteerVpm,
+         Put("short.vpm", "Segment: A\nFrames: 1\n" + vpm + "1 2 3 4 5 6 7 8 9\nSegment: B\nFrames: 1\n" + vpm + "1 2 3 4 5 6 7 8\n"),
+         "line 12"},
+        {YRyxImporter::eWavefrontMov, Put("short.mov", "0 1 2 3 4 5 6 7 8 9\n0.5 1 2 3 4 5 6 7 8\n"), "line 2"},
+        {YRyxImporter::eAscensionBrd, Put("short.brd", "1 1 P 1 2 3 Q 0 0 0 1 0 0\n2 1 P 1 2 3 Q 0 0 0 1 0\n"), "line 2"},
+        {YRyxImporter::eAcclaimAmc, Put("short.amc", ":DEGREES\n1\nroot 1 15 2 -5 3 1\n2\nroot 1 15 2 -5 3\n"), "line 5"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(YRyxImporter::GetFileFormatDescription(c.row));
+        const importstate::ImportResult result = Import(c.row, c.path);
+        EXPECT_EQ(importstate::RefusalFault(result, c.path), "") << c.path;
+        EXPECT_NE(result.text.find(c.where), std::string::npos) << result.text;
+    }
+}
+
 } // namespace mocapimportertest

@@ -27,8 +27,10 @@ TEST_F(AdaptiveOpticsTest, HeaderFollowsThePatternInAnyCase)
     } cases[] = {
         {"frames = 1 markers = 1 Hz = 60\n1 2 3\n", true, 1, 1, 60.0},
         {"FRAMES = 1 Markers = 1 hz = 29.97\n1 2 3\n", true, 1, 1, 29.97},
-        {"# capture\nsubject x\n\nframes\t=\t1\tmarkers = 0 Hz = 120 extra\n", true, 0, 1, 120.0},
-        {"frames = 0 markers = 0 Hz = 1e3\n", true, 0, 0, 1000.0},
+        {"# capture\nsubject x\n\nframes\t=\t1\tmarkers = 1 Hz = 1e3 extra\n1 2 3\n", true, 1, 1, 1000.0},
+        // A header that counts no frame or no marker: the file holds no motion.
+        {"frames = 0 markers = 1 Hz = 60\n", false, 0, 0, 0},
+        {"frames = 1 markers = 0 Hz = 60\n\n", false, 0, 0, 0},
         {"frames=1 markers=1 Hz=60\n1 2 3\n", false, 0, 0, 0},
         {"frames = 1 markers = 1 Hz = 0\n1 2 3\n", false, 0, 0, 0},
         {"frames = 1 markers = 1 Hz = inf\n1 2 3\n", false, 0, 0, 0},

@@ -258,13 +258,13 @@ TEST_F(BvhTest, FrameTimeKeepsTheFileRate)
     }
     YStreamOptionsMotion defaults;
     YRyxFileBiovision file(false);
-    ASSERT_EQ(file.Open(Put("zero.bvh", "MOTION\nFrames: 0\nFrame Time: 0\n").c_str(), "r"), 0);
+    ASSERT_EQ(file.Open(Put("zero.bvh", "MOTION\nFrames: 1\nFrame Time: 0\n").c_str(), "r"), 0);
     YStreamOptionsMotion options;
     options.SetTimeMode(YTime::eModeGlobal, 50.0);
     ASSERT_EQ(file.ReadOptions(&options), 1);
     EXPECT_DOUBLE_EQ(options.GetFrameRate(), 50.0);
     EXPECT_DOUBLE_EQ(file.GetFrameTime(), 0.02);
-    EXPECT_EQ(options.GetFrameCount(), 0);
+    EXPECT_EQ(options.GetFrameCount(), 1);
 }
 
 TEST_F(BvhTest, KeysStayAtTheFileRateAndOneFrameKeepsItsKey)
@@ -423,7 +423,7 @@ TEST_F(BvhTest, NamesHierarchiesAndReferenceNode)
     const int nodes = m_manager.GetYRyxNodeCount();
     int error = -1;
     EXPECT_FALSE(ReadBvh(Put("dup.bvh", "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nJOINT A\n{\nOFFSET 0 0 0\n"
-                                        "CHANNELS 0\n}\n}\nMOTION\nFrames: 0\nFrame Time: 0.1\n"),
+                                        "CHANNELS 0\n}\n}\nMOTION\nFrames: 1\nFrame Time: 0.1\n"),
                          other, {}, &error));
     EXPECT_EQ(error, YRyxReader::eFileCorrupted);
     EXPECT_EQ(other->GetRootNode()->GetChildCount(), 0);
@@ -449,15 +449,16 @@ TEST_F(BvhTest, BadFilesFailCleanlyAndSayWhy)
         {DataPath("bvh_bad_frames_count.bvh"), false, "line 32: more frames than the rest of the file holds)"},
         {Put("deep.bvh", deep), true, "line 400005: MOTION missing) in \"deep.bvh\""},
         {Put("nomotion.bvh", "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n"), true, "line 6: MOTION missing)"},
-        {Put("badchannel.bvh", "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 1 Wrotation\n}\nMOTION\nFrames: 0\n"
+        {Put("badchannel.bvh", "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 1 Wrotation\n}\nMOTION\nFrames: 1\n"
                                "Frame Time: 1\n"),
          false, "line 5: channel name expected)"},
-        {Put("order.bvh", "HIERARCHY\nROOT R\n{\nCHANNELS 0\nOFFSET 0 0 0\n}\nMOTION\nFrames: 0\nFrame Time: 1\n"),
+        {Put("order.bvh", "HIERARCHY\nROOT R\n{\nCHANNELS 0\nOFFSET 0 0 0\n}\nMOTION\nFrames: 1\nFrame Time: 1\n"),
          false, "line 4: OFFSET expected)"},
         {Put("empty.bvh", "\n\n"), true, "line 2: MOTION missing)"},
-        {Put("brace.bvh", "HIERARCHY\nROOT R\nOFFSET 0 0 0\nMOTION\nFrames: 0\nFrame Time: 1\n"), false, "line 3: \"{\" expected)"},
-        {Put("noroot.bvh", "HIERARCHY\nJOINT R\nMOTION\nFrames: 0\nFrame Time: 1\n"), false, "line 2: ROOT expected)"},
+        {Put("brace.bvh", "HIERARCHY\nROOT R\nOFFSET 0 0 0\nMOTION\nFrames: 1\nFrame Time: 1\n"), false, "line 3: \"{\" expected)"},
+        {Put("noroot.bvh", "HIERARCHY\nJOINT R\nMOTION\nFrames: 1\nFrame Time: 1\n"), false, "line 2: ROOT expected)"},
         {Put("frames.bvh", root + "MOTION\nFrame Time: 1\n"), true, "line 8: \"Frames:\" and a count expected)"},
+        {Put("zero.bvh", root + "MOTION\nFrames: 0\nFrame Time: 1\n"), true, "line 8: the header counts no frame) in \"zero.bvh\""},
         {Put("time.bvh", root + "MOTION\nFrames: 2\nFrameTime 1\n"), true, "line 9: \"Frame Time:\" and a number expected)"},
         {Put("negative.bvh", root + "MOTION\nFrames: -2\nFrame Time: 1\n1 2 3\n4 5 6\n"), true,
          "line 8: \"Frames:\" and a count expected)"},

@@ -45,7 +45,8 @@ protected:
     YTime StartWithTimeCode(const std::string& timeCode, bool withFile = true)
     {
         const std::string path =
-            Put("take.trc", "PathFileType\t4\t(X/Y/Z)\tt\n" + kTrcLine2 + "30\t30\t0\t0\tmm\t30\t31\t0\n");
+            Put("take.trc", "PathFileType\t4\t(X/Y/Z)\tt\n" + kTrcLine2 + "30\t30\t1\t2\tmm\t30\t31\t1\n" +
+                                kTrcNames + "31\t1\t1\t2\t3\t4\t5\t6\n");
         if (withFile)
             Put("take.tc", timeCode);
         else
@@ -73,32 +74,36 @@ TEST_F(TrcTest, HeaderTypesUnitsAndStart)
         double rate, scale, start;
     } cases[] = {
         {"PathFileType\t3\t(X/Y/"
-         "Z)\tf\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n60\t60\t0\t0\tmm\n",
-         true, 0, 0, 60.0, 0.1, 0.0},
-        {"PathFileType\t4\t(X/Y/Z)\tf\n" + kTrcLine2 + "60.00\t60.00\t0\t0\tMM\t60.00\t121\t0\n", true, 0, 0,
+         "Z)\tf\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n60\t60\t1\t1\tmm\n",
+         true, 1, 1, 60.0, 0.1, 0.0},
+        {"PathFileType\t4\t(X/Y/Z)\tf\n" + kTrcLine2 + "60.00\t60.00\t1\t2\tMM\t60.00\t121\t1\n", true, 2, 1,
          60.0, 0.1, 2.0},
-        {"pathfiletype\t4\t(x/y/z)\tf\n" + kTrcLine2 + "100\t1\t0\t0\tm\t100\t1\t0\n", true, 0, 0, 100.0,
+        {"pathfiletype\t4\t(x/y/z)\tf\n" + kTrcLine2 + "100\t1\t1\t1\tm\t100\t1\t1\n", true, 1, 1, 100.0,
          100.0, 0.0},
-        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "50\t50\t       0\t0\tcm  \t7\n", true, 0, 0, 50.0,
+        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "50\t50\t       1\t1\tcm  \t7\n", true, 1, 1, 50.0,
          1.0, 0.0},
-        {"PathFileType    4   (X/Y/Z) f.trc\r\n" + kTrcLine2 + "30\t30\t1\t0\tmm\t30\t1\t1\r\n", true, 0, 1,
+        {"PathFileType    4   (X/Y/Z) f.trc\r\n" + kTrcLine2 + "30\t30\t2\t1\tmm\t30\t1\t1\r\n", true, 1, 2,
          30.0, 0.1, 0.0},
-        {"PathFileType\t5\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t0\t0\tmm\t60\t1\t0\n", false, 0, 0, 0, 0, 0},
-        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t0\t0\tin\n", false, 0, 0, 0, 0, 0},
-        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t0\t0\tmmx\n", false, 0, 0, 0, 0, 0},
-        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "0\t60\t0\t0\tmm\n", false, 0, 0, 0, 0, 0},
-        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t-1\t0\tmm\n", false, 0, 0, 0, 0, 0},
+        {"PathFileType\t5\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t1\t1\tmm\t60\t1\t1\n", false, 0, 0, 0, 0, 0},
+        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t1\t1\tin\n", false, 0, 0, 0, 0, 0},
+        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t1\t1\tmmx\n", false, 0, 0, 0, 0, 0},
+        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "0\t60\t1\t1\tmm\n", false, 0, 0, 0, 0, 0},
+        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t-1\t1\tmm\n", false, 0, 0, 0, 0, 0},
         {"PathFileType\t4\t(X/Y/"
-         "Z)\tf\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n60\t60\t0\t0\tmm\t60\t1\t0\n",
+         "Z)\tf\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n60\t60\t1\t1\tmm\t60\t1\t1\n",
          false, 0, 0, 0, 0, 0},
-        {"PathFileType\t4\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t0\t0\tmm\t60\n", false, 0, 0, 0, 0, 0},
-        {"PathFileType\t4\t(X/Y/Z)\n" + kTrcLine2 + "60\t60\t0\t0\tmm\t60\t1\t0\n", false, 0, 0, 0, 0, 0},
-        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t2\t9\tmm\n", false, 0, 0, 0, 0, 0},
+        {"PathFileType\t4\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t1\t1\tmm\t60\n", false, 0, 0, 0, 0, 0},
+        {"PathFileType\t4\t(X/Y/Z)\n" + kTrcLine2 + "60\t60\t1\t1\tmm\t60\t1\t1\n", false, 0, 0, 0, 0, 0},
+        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t2000\t9\tmm\n", false, 0, 0, 0, 0, 0},
+        // A header that counts no frame or no marker: the file holds no motion.
+        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t0\t1\tmm\n", false, 0, 0, 0, 0, 0},
+        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t1\t0\tmm\n", false, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases)
     {
         YRyxFileMotionAnalysisTrc file;
-        ASSERT_EQ(file.Open(Put("h.trc", c.text).c_str(), "r"), 0);
+        // Names and a frame follow, so that the counts fit the file.
+        ASSERT_EQ(file.Open(Put("h.trc", c.text + kTrcNames + "1\t0\t1\t2\t3\t4\t5\t6\n").c_str(), "r"), 0);
         const HeaderRead header = ReadHeaderOf(file);
         ASSERT_EQ(header.ok, c.ok) << c.text;
         if (!c.ok) continue;
@@ -130,7 +135,7 @@ TEST_F(TrcTest, NamesAndCoordinateLabels)
     for (const Case& c : cases)
     {
         YRyxFileMotionAnalysisTrc file;
-        const std::string text = "PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "30\t30\t0\t3\tmm\n" + c.lines;
+        const std::string text = "PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "30\t30\t1\t3\tmm\n" + c.lines;
         ASSERT_EQ(file.Open(Put("n.trc", text).c_str(), "r"), 0);
         const HeaderRead header = ReadHeaderOf(file);
         ASSERT_TRUE(header.ok) << c.lines;
@@ -159,8 +164,7 @@ TEST_F(TrcTest, FrameLinesCharacterByCharacter)
         {"7\t0.5\t1\t2\t3\t4\t5\t6", true, {{1, 2, 3, 0}, {4, 5, 6, 0}}, 7, 0.5},
         {"7\t0.5\t1\t2\t3\t\t\t\t4\t5\t6 ", true, {{1, 2, 3, 0}, {0, 0, 0, 1}, {4, 5, 6, 0}}, 7, 0.5},
         {"7\t0.5\t1\t\t3\t4\t5\t6", true, {{1, 0, 3, 1}, {4, 5, 6, 0}}, 7, 0.5},
-        // The line ends inside the second marker, or right after its Z's separator.
-        {"7\t0.5\t1\t2\t3\t4\t5", true, {{1, 2, 3, 0}}, 7, 0.5},
+        // The line ends in the empty fields of the second marker, or right after its Z's separator.
         {"7\t0.5\t1\t2\t3\t\t\t", true, {{1, 2, 3, 0}}, 7, 0.5},
         {"7\t0.5\t1\t2\t3\t", true, {{1, 2, 3, 0}}, 7, 0.5},
         {"7\t0.5\t1\t2\t3\r\r", true, {{1, 2, 3, 0}}, 7, 0.5},
@@ -182,9 +186,14 @@ TEST_F(TrcTest, FrameLinesCharacterByCharacter)
         {"7 0.5 1 2 3", true, {{1, 2, 3, 0}}, 7, 0.5},
         {"-3\t-0.005", true, {}, -3, -0.005},
         {"7\t0.5x\t1\t2\t3", false, {}, 0, 0},
+        // A marker whose values the line's end cuts short: its missing values are not read as 0.
+        {"7\t0.5\t1\t2\t3\t4\t5", false, {}, 0, 0},
+        {"7\t0.5\t1\t2\t3\t4\t5\t", false, {}, 0, 0},
+        {"7\t0.5\t1\t2\t3\t4", false, {}, 0, 0},
+        {"7\t0.5\t1\t2\t3\t\t5\t", false, {}, 0, 0},
         {"7.5\t0.5\t1\t2\t3", false, {}, 0, 0},
         // Leading delimiters go with the line's blank start.
-        {"\t\t1\t2\t3", true, {}, 1, 2.0},
+        {"\t\t1\t2", true, {}, 1, 2.0},
     };
     for (const Case& c : cases)
     {

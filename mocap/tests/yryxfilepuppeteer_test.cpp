@@ -109,41 +109,33 @@ TEST_F(VpmTest, SegmentsInchesScalingAndFrameCounts)
     EXPECT_STREQ(m_scene->GetCurrentTakeName(), "segments");
 }
 
-TEST_F(VpmTest, LaterBlocksThatFailEndTheSegments)
+TEST_F(VpmTest, LaterBlocksWhoseHeaderFailsEndTheSegments)
 {
-    struct Case
-    {
-        std::string second;
-        const char* segment;
-    };
-    const Case cases[] = {
-        {VpmBlock("Bad", 2, "0", VpmRows(2)), "Bad"},
-        {VpmBlock("Cut", 2, "0.04", {"1 2 3 4 5 6 7 8"}), "Cut"},
-        {VpmBlock("Few", 2, "0.04", VpmRows(1)), "Few"},
-    };
-    for (const Case& c : cases)
-    {
-        ClearScene();
-        YString message;
-        int error = -1;
-        const std::string text = VpmBlock("First", 2, "0.04", VpmRows(2)) + c.second + VpmBlock("After", 2, "0.04", VpmRows(2));
-        ASSERT_TRUE(ReadVpm(Put("later.vpm", text), {}, &error, &message)) << c.segment;
-        EXPECT_EQ(ChildNames(TopNode("Model::VPM:reference")), std::vector<std::string>{"First"}) << c.segment;
-        // The note names the block's line and segment.
-        EXPECT_NE(std::string(message.ToChars()).find("line 8 "), std::string::npos) << message.ToChars();
-        EXPECT_NE(std::string(message.ToChars()).find(c.segment), std::string::npos) << message.ToChars();
-    }
+    YString message;
+    int error = -1;
+    const std::string text =
+        VpmBlock("First", 2, "0.04", VpmRows(2)) + VpmBlock("Bad", 2, "0", VpmRows(2)) + VpmBlock("After", 2, "0.04", VpmRows(2));
+    ASSERT_TRUE(ReadVpm(Put("later.vpm", text), {}, &error, &message));
+    EXPECT_EQ(ChildNames(TopNode("Model::VPM:reference")), std::vector<std::string>{"First"});
+    // The note names the block's line and segment.
+    EXPECT_NE(std::string(message.ToChars()).find("line 8 (\"Bad\")"), std::string::npos) << message.ToChars();
 }
 
-TEST_F(VpmTest, BadFirstBlocksAndDuplicatesFail)
+TEST_F(VpmTest, BadBlocksAndDuplicatesFail)
 {
+    const std::string first = VpmBlock("First", 2, "0.04", VpmRows(2));
     const std::string cases[] = {
         VpmBlock("A", 1, "0.04", {"1 2 3 4 5 6 7 8"}),
         VpmBlock("A", 1, "0", {"1 2 3 4 5 6 7 8 9"}),
         VpmBlock("A", -1, "0.04", {}),
+        VpmBlock("A", 0, "0.04", {}),
         VpmBlock("A", 2000000000, "0.04", VpmRows(2)),
         "Segment:\nFrames: 1\nFrame Time: 0.04\n",
         VpmBlock("A", 1, "0.04", VpmRows(1)) + VpmBlock("A", 1, "0.04", VpmRows(1)),
+        // A later block whose rows are shorter or fewer than its header says.
+        first + VpmBlock("Cut", 2, "0.04", {"1 2 3 4 5 6 7 8 9", "1 2 3 4 5 6 7 8"}),
+        first + VpmBlock("Few", 2, "0.04", VpmRows(1)) + VpmBlock("After", 2, "0.04", VpmRows(2)),
+        first + VpmBlock("Vast", 2000000000, "0.04", VpmRows(2)),
     };
     for (const std::string& text : cases)
     {

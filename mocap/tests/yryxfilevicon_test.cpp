@@ -439,10 +439,14 @@ TEST_F(ViconTest, DamagedAndHostileFiles)
     analog.analog = 4;
     analog.last = 2;
     const std::string analogData = data + std::string(16, '\0') + FloatPoint(e, 7, 8, 9);
-    // The parameter section starts two bytes before the end of the file, where the data starts.
+    // The parameter section starts two bytes before the end of the file, where the data starts: a
+    // file that has room for no frame, and whose header counts none.
     Header tail = h;
     tail.dataStart = 2;
     tail.last = 0;
+    // The last frame comes just before the first: no frame.
+    Header noFrame = h;
+    noFrame.last = noFrame.first - 1;
     struct Case
     {
         const char* name;
@@ -486,11 +490,12 @@ TEST_F(ViconTest, DamagedAndHostileFiles)
          false,
          {},
          "(C3D, byte 1072: frame 2 cut short)"},
+        {"c3d_bad_no_frame", File(e, noFrame, labels, data), false, {}, "(C3D, byte 8: the header counts no frame) in \"bad.c3d\""},
         {"c3d_bad_short_parameters",
          HeaderBlock(e, tail) + "\x01\x50",
          false,
          {},
-         "(C3D, byte 512: the parameter section lies past the end of the file)"},
+         "(C3D, byte 8: the header counts no frame)"},
         {"c3d_bad_no_parameters",
          File(e, h, "", data),
          false,

@@ -1,4 +1,4 @@
-// MOV files: the rate estimate, column groups from the options, short rows, the writer's rows and
+// MOV files: the rate estimate, column groups from the options, key times, the writer's rows and
 // round trips, damaged files.
 #include "mocap/yryxfilewavefrontmov.h"
 #include "mocap/yryxreaderwavefrontmov.h"
@@ -138,10 +138,10 @@ TEST_F(MovTest, ColumnGroupsFromTheOptions)
     }
 }
 
-TEST_F(MovTest, ShortRowsKeyTimesAndFailures)
+TEST_F(MovTest, KeyTimesAndFailures)
 {
-    // Short rows are padded with 0; keys follow the options, not the time column.
-    ASSERT_TRUE(ReadMov(Put("short.mov", "0 1 2 3 4 5 6 7 8 9\n5 1\n"), [](YStreamOptionsMotion& o) {
+    // Keys follow the options, not the time column; numbers past the first row's are passed over.
+    ASSERT_TRUE(ReadMov(Put("times.mov", "0 1 2 3 4 5 6 7 8 9\n5 1 0 3 4 5 6 7 8 9 10\n"), [](YStreamOptionsMotion& o) {
         o.SetStart(YTime());
         o.SetTimeMode(YTime::eModeGlobal, 10.0);
     }));

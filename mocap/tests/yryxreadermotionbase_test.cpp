@@ -91,18 +91,18 @@ TEST_F(ReaderBaseTest, ManyMarkersGetTheirOwnKeys)
     }
 }
 
-TEST_F(ReaderBaseTest, AFileWithoutMarkersReadsAsNothing)
+TEST_F(ReaderBaseTest, AFileWithoutMarkersIsRefused)
 {
     YRyxReaderAdaptiveOptics reader(m_manager, false);
-    ASSERT_TRUE(reader.FileOpen(Put("empty.aoa", "frames = 5 markers = 0 Hz = 30\n").c_str()));
-    YStreamOptions* options = reader.GetReadOptions(true);
-    ASSERT_NE(options, nullptr);
-    EXPECT_EQ(static_cast<YStreamOptionsMotion*>(options)->GetFrameCount(), 5);
+    ASSERT_TRUE(reader.FileOpen(Put("empty.aoa", "frames = 5 markers = 0 Hz = 30\n\n").c_str()));
+    EXPECT_EQ(reader.GetReadOptions(true), nullptr);
     const int nodes = m_manager.GetYRyxNodeCount();
-    EXPECT_TRUE(reader.Read(*m_scene, options));
+    YStreamOptionsMotion options;
+    options.SetFrameCount(5);
+    EXPECT_FALSE(reader.Read(*m_scene, &options));
+    EXPECT_STREQ(reader.GetLastErrorString(), "File is corrupted (AOA, line 1: the header counts no marker) in \"empty.aoa\"");
     EXPECT_EQ(m_scene->GetRootNode()->GetChildCount(), 0);
     EXPECT_EQ(m_manager.GetYRyxNodeCount(), nodes);
-    options->Destroy(0);
 }
 
 TEST_F(ReaderBaseTest, TheOptionsDecideHowManyFramesAreRead)
