@@ -13,6 +13,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace ryxsdk_600
@@ -77,6 +79,7 @@ bool YRyxWriterDxf::FileCreate(const char* fileName)
         return false;
     }
     m_path = fileName;
+    m_writeError = 0;
     m_text.clear();
     return true;
 }
@@ -105,7 +108,8 @@ void YRyxWriterDxf::Flush(bool all)
 {
     if ((all || m_text.size() >= kFlushSize) && !m_text.empty())
     {
-        m_file.Write(m_text.data(), m_text.size());
+        errno = 0;
+        if (!m_file.Write(m_text.data(), m_text.size()) && m_writeError == 0) m_writeError = errno;
         m_text.clear();
     }
 }
@@ -247,9 +251,15 @@ bool YRyxWriterDxf::Write(YRyxScene& scene, YStreamOptions* options)
     Pair(0, "EOF");
 
     Flush(true);
+    errno = 0;
     if (!m_file.Commit())
     {
-        m_error.SetLastErrorID(eOutOfDiskSpace);
+        if (m_writeError == 0) m_writeError = errno;
+        // Error 3 with the file and the system's reason: a full disk, a size limit, a failed rename.
+        const std::string text = "Cannot write file \"" + std::string(m_path.ToChars()) + "\" (" +
+                                 (m_writeError != 0 ? std::strerror(m_writeError) : "not all of it could be written") +
+                                 ").";
+        m_error.SetLastError(eOutOfDiskSpace, text.c_str());
         return false;
     }
     return true;

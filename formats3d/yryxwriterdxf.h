@@ -50,6 +50,8 @@ private:
 
     YFileReplacer m_file;
     YString m_path;
+    // The system's reason (errno) of the first write that failed; 0 while none did.
+    int m_writeError = 0;
     std::string m_text;
     bool m_forceTriangulation = true;
     bool m_evaluateDeformations = true;

@@ -72,6 +72,8 @@ public:
     virtual YString GetReadCause() { return YString(); }
     // Where the marker names were read, for an error about them ("byte 530"); empty when unknown.
     virtual YString GetNamesPosition() { return YString(); }
+    // The system's reason (errno) why a written file could not all reach the disk; 0 when unknown.
+    virtual int GetWriteError() { return 0; }
 };
 
 // Destroys the file object a reader or writer holds and clears its pointer; false when none was held.

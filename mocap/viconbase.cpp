@@ -508,6 +508,7 @@ bool YViconLoaderBase::OpenOutput(const char* path)
     }
     m_writing = true;
     m_outputOK = true;
+    m_outputError = 0;
     m_out.clear();
     m_out.reserve(1 << 16);
     m_outStart = 0;
@@ -526,7 +527,10 @@ bool YViconLoaderBase::CloseOutput()
         m_replacer.Abandon();
         return false;
     }
-    return m_replacer.Commit();
+    errno = 0;
+    if (m_replacer.Commit()) return true;
+    if (m_outputError == 0) m_outputError = errno;
+    return false;
 }
 
 void YViconLoaderBase::AbandonOutput()
@@ -547,7 +551,10 @@ bool YViconLoaderBase::FlushOutput()
         const ssize_t n = pwrite(fd, m_out.data() + done, m_out.size() - done, off_t(m_outStart + int64_t(done)));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
+        {
+            if (n < 0) m_outputError = errno;
             m_outputOK = false;
+        }
         else
             done += size_t(n);
     }

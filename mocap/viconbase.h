@@ -364,6 +364,9 @@ public:
     void AbandonOutput();
     bool IsWriting() const { return m_writing; }
     bool IsOutputOK() const { return m_writing && m_outputOK; }
+    // The system's reason (errno) why the output could not all be written or put in place: the
+    // first failure's; 0 while none is known.
+    int GetOutputError() const { return m_outputError; }
 
     // Makes the 0-based block current, its start the read position.
     bool Goto(int64_t block);
@@ -471,6 +474,7 @@ protected:
     // Output.
     bool m_writing = false;
     bool m_outputOK = false;
+    int m_outputError = 0;
     YFileReplacer m_replacer;
     std::vector<unsigned char> m_out;
     int64_t m_outStart = 0;

@@ -93,6 +93,7 @@ protected:
         return root;
     }
 
+    using YRyxMotionTextWriter<File>::EndWrite;
     using YRyxMotionTextWriter<File>::m_file;
 };
 

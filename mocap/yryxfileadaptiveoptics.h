@@ -18,6 +18,7 @@ public:
 
     int Open(const char* path, const char* mode) override { return YTextFile::Open(path, mode); }
     int Close() override { return YTextFile::Close(); }
+    int GetWriteError() override { return YTextFile::GetWriteError(); }
 
     // Skips the lines before the one whose first word is "frames"; the words of the header are
     // compared without regard to case. Start 0, scale 1.

@@ -19,6 +19,7 @@ public:
 
     int Open(const char* path, const char* mode) override { return YTextFile::Open(path, mode); }
     int Close() override { return YTextFile::Close(); }
+    int GetWriteError() override { return YTextFile::GetWriteError(); }
 
     // PathFileType 3 or 4; units m, cm or mm (scale 100, 1, 0.1); type 4 gives the start from
     // OrigDataStartFrame. Header words are compared without regard to case, and blanks before one

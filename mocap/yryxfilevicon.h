@@ -24,6 +24,7 @@ public:
     int Open(const char* path, const char* mode) override;
     // For a written file: 1 when any byte failed to reach it (the old file then stays).
     int Close() override;
+    int GetWriteError() override { return GetOutputError(); }
 
     using YViconLoaderBase::ReadHeader;
     // False for a rejected header, no points, or counts the data section cannot hold.

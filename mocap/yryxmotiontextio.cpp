@@ -2,6 +2,7 @@
 #include "mocap/yryxmotiontextio.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "foundation/yhelpers.h"
 #include "scene/yryxglobaltimesettings.h"
@@ -35,6 +36,16 @@ YString YRyxCorruptedText(const char* format, const YString& path, const YString
         text += ExtractFileName(path, true);
         text += "\"";
     }
+    return text;
+}
+
+YString YRyxWriteErrorText(const YString& path, int error)
+{
+    YString text = "Cannot write file \"";
+    text += path;
+    text += "\" (";
+    text += error != 0 ? std::strerror(error) : "not all of it could be written";
+    text += ").";
     return text;
 }
 

@@ -28,6 +28,9 @@ class YRyxSdkManager;
 // "File is corrupted (FORMAT, WHERE: CAUSE) in "NAME"": where and cause are left out when empty;
 // the name is the file's without its folder.
 YString YRyxCorruptedText(const char* format, const YString& path, const YString& where, const YString& cause);
+// 'Cannot write file "PATH" (REASON).': the text of a write that did not all reach the file, REASON
+// the system's text for error (errno), ENOSPC's included.
+YString YRyxWriteErrorText(const YString& path, int error);
 // "line N", or empty for line 0.
 YString YRyxLineText(int line);
 // The text of a write refused for a scene without a root to write.
@@ -245,6 +248,7 @@ public:
         if (m_file) FileClose();
         m_file = YRyxNewMotionFile<File>();
         errno = 0;
+        m_fileName = fileName ? fileName : "";
         if (fileName && m_file->Open(fileName, "w") == 0) return true;
         const int error = errno;
         if (!m_keepFailedFile) DestroyFile();
@@ -296,15 +300,18 @@ protected:
         return root;
     }
 
-    // The prints report nothing; closing tells whether everything reached the disk (error 3).
+    // The prints report nothing; closing tells whether everything reached the disk: error 3 with
+    // the file and the system's reason when not.
     bool EndWrite()
     {
         if (m_file->Close() == 0) return true;
-        m_error.SetLastErrorID(eOutOfDiskSpace);
+        m_error.SetLastError(eOutOfDiskSpace, YRyxWriteErrorText(m_fileName, m_file->GetWriteError()));
         return false;
     }
 
     File* m_file = nullptr;
+    // The path given to FileCreate.
+    YString m_fileName;
     bool m_keepFailedFile = false;
 
 private:

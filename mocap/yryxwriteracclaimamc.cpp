@@ -82,12 +82,7 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
         time = time + period;
     }
     skeleton->ClearCurveNodes();
-    if (m_file->Close() != 0)
-    {
-        m_error.SetLastErrorID(eOutOfDiskSpace);
-        return false;
-    }
-    return true;
+    return EndWrite();
 }
 
 } // namespace ryxsdk_600

@@ -52,10 +52,9 @@ bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
     skeleton->ClearCurveNodes();
     if (options.ProgressCallback) options.ProgressCallback(nullptr, "Writing ASF node hierarchy", 0.0f);
     m_file->Write(skeleton);
-    if (m_file->Close() != 0)
+    if (!EndWrite())
     {
         skeleton->Destroy(0);
-        m_error.SetLastErrorID(eOutOfDiskSpace);
         return false;
     }
     options.SetASFScene(skeleton, true);

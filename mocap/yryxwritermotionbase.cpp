@@ -31,6 +31,7 @@ bool YRyxWriterMotionBase::FileCreate(const char* fileName)
 {
     if (m_file) FileClose();
     errno = 0;
+    m_fileName = fileName ? fileName : "";
     m_file = fileName ? CreateFileObject(fileName) : nullptr;
     if (m_file) return true;
     m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(fileName, true, errno));
@@ -174,7 +175,7 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
     // The prints report nothing; closing tells whether everything reached the disk.
     if (m_file->Close() != 0)
     {
-        m_error.SetLastErrorID(eOutOfDiskSpace);
+        m_error.SetLastError(eOutOfDiskSpace, YRyxWriteErrorText(m_fileName, m_file->GetWriteError()));
         return false;
     }
     return true;

@@ -34,7 +34,8 @@ public:
     // New motion options with the format's presets; the caller destroys them.
     YStreamOptions* GetWriteOptions() override;
     // Writes the whole file and closes it; error 2 when there is nothing to write or the format
-    // cannot hold it, 3 when the data did not all reach the disk.
+    // cannot hold it, 3 with the file and the system's reason when the data did not all reach the
+    // disk.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
 
     // The file object, opened for writing with the format's mode; null (and nothing left) when it
@@ -56,6 +57,8 @@ protected:
     void UpdateTranslationArray(YTime time, bool gapsAsValidData);
 
     IYRyxFileMotionBase* m_file = nullptr;
+    // The path given to FileCreate.
+    YString m_fileName;
     YString m_description;
     std::vector<YRyxNode*> m_nodes;
     std::vector<YRyxVector4> m_points;

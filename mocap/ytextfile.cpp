@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -110,6 +111,7 @@ int YTextFile::Open(const char* path, const char* mode)
 {
     if (IsOpen()) Close();
     ClearFailure();
+    m_writeError = 0;
     m_lineNumber = 0;
     m_atEnd = true;
     if (!path || !*path || !mode || std::strchr(mode, '+')) return 1;
@@ -141,7 +143,11 @@ int YTextFile::Close()
         m_file = nullptr;
     }
     else if (m_writing)
+    {
+        errno = 0;
         result = m_writer.Commit() ? 0 : 1;
+        if (result != 0 && m_writeError == 0) m_writeError = errno;
+    }
     m_writing = false;
     m_fileSize = 0;
     m_atEnd = true;
@@ -486,7 +492,12 @@ const char* YTextFile::PrintNumber(char* out, double value, char format, int pre
 
 bool YTextFile::WriteText(const char* text, size_t length)
 {
-    return m_writing && m_writer.Write(text, length);
+    if (!m_writing) return false;
+    // The first failure's reason stands: later writes fail for the same one.
+    errno = 0;
+    if (m_writer.Write(text, length)) return true;
+    if (m_writeError == 0) m_writeError = errno;
+    return false;
 }
 
 int YTextFile::Print(int indent, const char* format, ...)

@@ -53,6 +53,9 @@ public:
     // 1 when nothing was open or the file could not be closed (for a written file: flushed,
     // checked and moved into place), else 0. The object is closed afterwards in every case.
     int Close();
+    // The system's reason (errno) why the file being written, or closed last, could not all be
+    // written or put in place: the first failure's; 0 while none is known.
+    int GetWriteError() const { return m_writeError; }
 
     // Each returns the previous set.
     const char* SetDel(const char* set);
@@ -159,6 +162,7 @@ protected:
     FILE* m_file = nullptr;
     YFileReplacer m_writer;
     bool m_writing = false;
+    int m_writeError = 0;
     // Reused by Print.
     std::string m_printText;
     uint64_t m_fileSize = 0;

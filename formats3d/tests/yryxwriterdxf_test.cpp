@@ -280,6 +280,8 @@ TEST_F(DxfWriter, AFailedWriteIsError3AndKeepsTheOldFile)
     options->Destroy(0);
     EXPECT_FALSE(ok);
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
+    // The file and the system's reason: the disk has room, the file may not grow.
+    EXPECT_EQ(std::string(writer.GetLastErrorString()), "Cannot write file \"" + path + "\" (File too large).");
     writer.FileClose();
     EXPECT_EQ(ftestobj::ReadText(path), "old content");
     size_t files = 0;

@@ -255,4 +255,59 @@ TEST_F(ExportDefaultsTest, MarkersGoOutThroughEveryRowWithTheDefaults)
     m_manager.DestroyYRyxScene(first, true);
 }
 
+// Every motion row's export that runs into a file-size limit: refused with the file and the system's
+// reason, the user's file as it was and nothing left beside it.
+TEST_F(ExportDefaultsTest, AWriteCutShortNamesTheFileAndTheSystemsReason)
+{
+    YRyxScene* markers = Import(DataPath("markers.trc"), YRyxImporter::eMotionAnalysisTrc);
+    YRyxScene* skeleton = Import(DataPath("skeleton.bvh"), YRyxImporter::eBiovisionBvh);
+    // The AMC row writes with the skeleton an ASF export leaves in its options.
+    YStreamOptions* asf = nullptr;
+    ASSERT_TRUE(Export(*skeleton, Path("skeleton.asf"), YRyxExporter::eAcclaimAsf, &asf));
+    const struct
+    {
+        int row;
+        YRyxScene* scene;
+        const char* file;
+    } cases[] = {
+        {YRyxExporter::eMotionAnalysisTrc, markers, "user.trc"}, {YRyxExporter::eViconC3d, markers, "user.c3d"},
+        {YRyxExporter::eAdaptiveOpticsAoa, markers, "user.aoa"}, {YRyxExporter::eSuperfluoMcd, markers, "user.mcd"},
+        {YRyxExporter::ePuppeteerVpm, markers, "user.vpm"},      {YRyxExporter::eWavefrontMov, markers, "user.mov"},
+        {YRyxExporter::eAscensionBrd, markers, "user.brd"},      {YRyxExporter::eBiovisionBvh, skeleton, "user.bvh"},
+        {YRyxExporter::eMotionAnalysisHtr, skeleton, "user.htr"}, {YRyxExporter::eAcclaimAsf, skeleton, "user.asf"},
+        {YRyxExporter::eAcclaimAmc, skeleton, "user.amc"},
+    };
+    const std::string folder = Path("out");
+    std::filesystem::create_directory(folder);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder + "/" + c.file;
+        WriteFile(path, "the user's own file");
+        YRyxExporter* exporter = m_manager.CreateYRyxExporter();
+        exporter->Initialize(path.c_str());
+        exporter->SetFileFormat(c.row);
+        YStreamOptions* options = c.row == YRyxExporter::eAcclaimAmc ? asf : exporter->GetExportOptions();
+        bool written = false;
+        {
+            const FileSizeLimit limit(64);
+            written = exporter->Export(*c.scene, options);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eOutOfDiskSpace);
+        EXPECT_EQ(std::string(exporter->GetLastErrorString()), "Cannot write file \"" + path + "\" (File too large).");
+        if (options != asf) options->Destroy(0);
+        m_manager.DestroyYRyxExporter(exporter);
+        EXPECT_EQ(ReadFile(path), "the user's own file");
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{c.file});
+        std::filesystem::remove(path);
+    }
+    asf->Destroy(0);
+    m_manager.DestroyYRyxScene(markers, true);
+    m_manager.DestroyYRyxScene(skeleton, true);
+}
+
 } // namespace exportdefaultstest

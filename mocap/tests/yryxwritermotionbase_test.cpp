@@ -6,9 +6,6 @@
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxtakeinfo.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -290,28 +287,6 @@ TEST_F(WriterBaseTest, ErrorsOfTheBase)
     EXPECT_TRUE(writer.FileClose());
 }
 
-class WriterFileSizeLimit
-{
-public:
-    explicit WriterFileSizeLimit(rlim_t bytes)
-    {
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~WriterFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int) = nullptr;
-};
-
 TEST_F(WriterBaseTest, AWriteThatDoesNotReachTheDiskFailsAndKeepsTheOldFile)
 {
     YRyxNode* set = AddMarkerSet();
@@ -319,10 +294,10 @@ TEST_F(WriterBaseTest, AWriteThatDoesNotReachTheDiskFailsAndKeepsTheOldFile)
     const std::string kept = Put("kept.trc", "old content\n");
     {
         YRyxWriterMotionAnalysisTrc writer(m_manager);
-        WriterFileSizeLimit limit(1000);
+        FileSizeLimit limit(1000);
         EXPECT_FALSE(WriteFrom(writer, kept, 200, YTime(), 30.0));
         EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
-        EXPECT_STREQ(writer.GetLastErrorString(), "Out of disk space");
+        EXPECT_EQ(writer.GetLastErrorString(), "Cannot write file \"" + kept + "\" (File too large).");
     }
     EXPECT_EQ(ReadFile(kept), "old content\n");
     // A target that cannot be replaced (a folder) is refused before anything is written.
