@@ -186,6 +186,7 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
     root->StartSamplingData();
     bool ok = true;
     int frames = 0;
+    int movingLines = 0;
     bool haveLast = false;
     YTime last;
     while (ok && !IsAtEnd())
@@ -231,6 +232,7 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
         haveLast = true;
         int moving = 0;
         ok = ReadFrame(skeleton, last, moving);
+        movingLines += moving;
         if (ok && fullySpecified && moving < movingBones)
         {
             Error("Frame %d lists %d of the %d bones that move\n", frame, moving, movingBones);
@@ -240,6 +242,8 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
     }
     // Not one frame: the file holds no motion (empty, or another kind of file).
     if (ok && frames == 0) ok = Fail("no frame: a frame number, then a line per bone, expected", false) != 0;
+    // Frames that list no bone that moves hold no motion either.
+    if (ok && movingBones > 0 && movingLines == 0) ok = Fail("no frame lists a bone that moves", false) != 0;
     root->StopSamplingData();
     mBones.clear();
     return ok;

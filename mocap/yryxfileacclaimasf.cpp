@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "foundation/ymathutils.h"
 #include "mocap/yryxasfscene.h"
@@ -120,7 +121,8 @@ bool YRyxFileAcclaimAsf::Read(YRyxAsfScene* scene, bool removeDummies)
     bool ok = FirstLine() || Fail("empty file", false);
     while (ok && !IsAtEnd())
     {
-        switch (HandleWord(mMain))
+        const int section = HandleWord(mMain);
+        switch (section)
         {
         case eVersion:
             ok = ReadVersion();
@@ -153,6 +155,12 @@ bool YRyxFileAcclaimAsf::Read(YRyxAsfScene* scene, bool removeDummies)
             {
             }
             break;
+        }
+        // A section that the file's end cuts short: the sections after it are lost.
+        if (!ok && GetFailure().IsEmpty() && IsAtEnd() && section >= 0)
+        {
+            const std::string cause = std::string("the file ends in its \"") + kMainWords[section] + "\" section";
+            Fail(cause.c_str());
         }
     }
     if (ok && !mScene->mRootNode) ok = Fail("no \":root\" section", false);

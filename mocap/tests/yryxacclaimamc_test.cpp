@@ -109,6 +109,7 @@ TEST_F(AmcTest, RefusedFiles)
          ":FULLY-SPECIFIED\n1\nroot 0 0 0 0 0 0\narm 1 2 3\n2\nroot 0 0 0 0 0 0\n"},
         {"fully specified, a bone missing", ":FULLY-SPECIFIED\n1\narm 1 2 3\n"},
         {"a bone's line cut short", "1\narm 1 2 3\n2\narm 1 2\n"},
+        {"frames that list no bone", "1\n2\n3\n"},
     };
     for (const auto& [label, text] : cases)
     {

@@ -287,16 +287,24 @@ TEST_F(AsfFileTest, ReaderErrors)
     EXPECT_TRUE(reader.FileClose());
 
     // A refused file: the cause, the line and the file.
-    const std::string unknownDof = kAsfRoot + ":bonedata\n" + AsfBone("a", "    dof rx rq rz\n") + ":hierarchy\n";
-    ASSERT_TRUE(reader.FileOpen(Put("dof.asf", unknownDof).c_str()));
+    const std::pair<std::string, std::string> refused[] = {
+        {kAsfRoot + ":bonedata\n" + AsfBone("a", "    dof rx rq rz\n") + ":hierarchy\n",
+         "line 10: Unknown degree of freedom (rq)"},
+        // Cut in a section: the sections after it are lost.
+        {kAsfRoot, "line 3: the file ends in its \":root\" section"},
+        {":version 1.10\n:name x\n", "line 2: the file ends in its \":name\" section"},
+    };
+    for (const auto& [text, cause] : refused)
     {
-        Options options(static_cast<YStreamOptionsMotion*>(reader.GetReadOptions(true)));
-        EXPECT_FALSE(reader.Read(*m_scene, options.get()));
+        ASSERT_TRUE(reader.FileOpen(Put("refused.asf", text).c_str()));
+        {
+            Options options(static_cast<YStreamOptionsMotion*>(reader.GetReadOptions(true)));
+            EXPECT_FALSE(reader.Read(*m_scene, options.get()));
+        }
+        EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
+        EXPECT_EQ(reader.GetLastErrorString(), "File is corrupted (ASF, " + cause + ") in \"refused.asf\"");
+        EXPECT_TRUE(reader.FileClose());
     }
-    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
-    EXPECT_STREQ(reader.GetLastErrorString(),
-                 "File is corrupted (ASF, line 10: Unknown degree of freedom (rq)) in \"dof.asf\"");
-    EXPECT_TRUE(reader.FileClose());
 
     // Two bones of one name: the message box lists it, nothing stays behind.
     static std::string shown;
