@@ -408,9 +408,11 @@ int YRyxFileMotionAnalysisHtr::ReadOptions(YStreamOptionsMotion* options)
     int result = 0;
     mSection = eSectionNone;
     m_lineNumber = 0;
-    if (FirstLine())
+    bool begun = false;
+    if (!FirstLine())
+        Fail("empty file", false);
+    else
     {
-        bool begun = false;
         for (;;)
         {
             const int section = Handle(mMainT);
@@ -433,6 +435,8 @@ int YRyxFileMotionAnalysisHtr::ReadOptions(YStreamOptionsMotion* options)
                 break;
         }
     }
+    // What the header's own checks did not name: the section missing where the file ends or goes on.
+    if (result == 0) Fail(begun ? "\"[SegmentNames&Hierarchy]\" expected" : "\"[Header]\" expected");
     if (options) options->SetOption(YStreamOptionsMotion::eImportCreateReferenceNode, YStreamOptionsMotion::eOn);
     return result;
 }

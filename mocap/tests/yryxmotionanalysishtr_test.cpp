@@ -516,6 +516,9 @@ TEST_F(HtrTest, BadFilesFailCleanlyAndSayWhy)
         {DataPath("htr_bad_cyclic.htr"), false, "(HTR: a segment is its own ancestor) in \"htr_bad_cyclic.htr\""},
         {DataPath("htr_bad_rate0.htr"), true, "(HTR, line 8: Can't read data frame rate)"},
         {DataPath("htr_bad_counts.htr"), true, "(HTR, line 7: Can't read frame count)"},
+        // No content line, or no header before the first section.
+        {Put("comment.htr", "# nothing else\n"), true, "(HTR: empty file) in \"comment.htr\""},
+        {Put("noheader.htr", "[SegmentNames&Hierarchy]\nA GLOBAL\n"), true, "(HTR, line 1: \"[Header]\" expected)"},
         // A segment naming itself as parent beside a root.
         {Put("self.htr", HtrFile("A GLOBAL\nB B\n", kHtrTwoBase, kHtrTwoFrames)), false, "(HTR: a segment is its own ancestor)"},
         // Two roots.
