@@ -117,7 +117,7 @@ bool YRyxReaderPuppeteer::ReadNode(YRyxNode* parent, const YString& takeName, YS
         {
             m_file->Fail(YRyxFrameCause(k + 1, frames, m_file->IsAtEnd(), "nine numbers").ToChars());
             cut = true;
-            m_manager.DestroyYRyxNode(node, true);
+            if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
             return false;
         }
     parent->AddChild(node);
