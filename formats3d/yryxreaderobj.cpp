@@ -1170,6 +1170,8 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         else if (IsWord(keyword, "f"))
         {
             data = true;
+            // A face line without a corner is no face, not even one to leave out.
+            if (Trim(text).empty()) return FailWith(line, "a face (f) without any corner");
             YObjMesh* mesh = CurrentMesh();
             if (!mesh) return FailLimit(line);
             const size_t first = mesh->GetCornerCount();
@@ -1283,6 +1285,14 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         return false;
     }
     ReportLeftOut();
+    // Faces all left out, or surfaces that give nothing, would read as a success with nothing in it.
+    const bool faces =
+        std::any_of(m_groups.begin(), m_groups.end(),
+                    [](const Group& group) { return group.mesh && group.mesh->GetCount() > 0; });
+    if (!faces && m_surfaceCount == 0)
+        return FailWith(0,
+                        "no face or surface: the file holds no face (f) of three corners that name a vertex "
+                        "and no rational B-spline surface (surf) that can be read");
     return LoadScene(scene);
 }
 
@@ -1701,6 +1711,8 @@ bool YRyxReaderObj::LoadScene(YRyxScene& scene)
     for (size_t g : order)
     {
         Group& group = m_groups[g];
+        // A group whose faces were all left out makes no empty node.
+        if (group.mesh->GetCount() == 0) continue;
         YName name(group.name.c_str());
         m_renaming.Rename(name);
         YRyxNode* node = m_manager.CreateYRyxNode(name.GetCurrentName());

@@ -296,13 +296,23 @@ TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
                                           "\"): a face refers to index 0, and OBJ indices count from 1");
             continue;
         }
-        // Lines and points are not read, and the note says so.
-        if (name == "line-prim.obj")
-            EXPECT_NE(ours.message.find("2 line element(s) (l) left out: lines are not read (first at line 15)"),
-                      std::string::npos) << ours.message;
-        if (name == "points-prim.obj")
-            EXPECT_NE(ours.message.find("1 point element(s) (p) left out: points are not read (first at line 15)"),
-                      std::string::npos) << ours.message;
+        // Lines and points are not read: a file of nothing else is refused, and the note says why.
+        if (name == "line-prim.obj" || name == "points-prim.obj")
+        {
+            EXPECT_FALSE(ours.ok);
+            EXPECT_EQ(ours.errorText.rfind(
+                          "File is corrupted (\"" + entry.path().string() + "\"): no face or surface: ", 0),
+                      0u)
+                << ours.errorText;
+            EXPECT_NE(ours.message.find(
+                          name == "line-prim.obj"
+                              ? "2 line element(s) (l) left out: lines are not read (first at line 15)"
+                              : "1 point element(s) (p) left out: points are not read (first at line 15)"),
+                      std::string::npos)
+                << ours.message;
+            EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
+            continue;
+        }
         ASSERT_TRUE(ours.ok) << ours.errorText;
         ASSERT_TRUE(tiny.ok) << tiny.error;
         const ObjCounts a = CountOurs(*scene);

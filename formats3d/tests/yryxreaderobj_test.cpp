@@ -79,9 +79,15 @@ TEST_F(ObjReader, FaceReferencesAndTheFacesTheyLeave)
         YRyxScene* ownScene = own.CreateYRyxScene();
         ftestobj::WriteText(folder.Path("refs.obj"), std::string(kReaderSquare) + "vn 0 0 1\n" + c.faces);
         const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, folder.Path("refs.obj"));
-        ASSERT_TRUE(result.ok) << result.errorText;
+        // A file whose only face is left out holds nothing.
+        ASSERT_EQ(result.ok, *c.expected != '\0') << result.errorText;
         YRyxNode* node = ftestobj::FindNode(*ownScene, "default");
-        ASSERT_NE(node, nullptr) << "the group's mesh is made with its first face line";
+        if (!result.ok)
+        {
+            EXPECT_EQ(node, nullptr);
+            continue;
+        }
+        ASSERT_NE(node, nullptr);
         EXPECT_EQ(ftestobj::DescribeMesh(*node->GetMesh(), false), c.expected);
     }
 }
@@ -90,15 +96,18 @@ TEST_F(ObjReader, FaceReferencesAndTheFacesTheyLeave)
 // the first line; a reference 0 is an error of the file.
 TEST_F(ObjReader, UnusableFacesAreCountedAndIndexZeroFails)
 {
-    const ftestobj::ReadResult result = Read(std::string(kReaderSquare) +
-                                             "f 1 2\nf 1 2 9 3\nf 1 x 3\nl 1 2\nf 1 2 3\nl 2 3\np 1\nf 1 9 -9 2\n");
+    const ftestobj::ReadResult result = Read(
+        std::string(kReaderSquare) + "f 1 2\nf 1 2 9 3\nf 1 x 3\nl 1 2\nf 1 2 3\nl 2 3\np 1\nf 1 9 -9 2\n"
+                                     "g edges\nf 1 2\n");
     ASSERT_TRUE(result.ok) << result.errorText;
-    EXPECT_EQ(result.message,
-              "3 face(s) left out: fewer than three corners that name a vertex, or a corner that cannot be read "
-              "(first at line 5)\n"
-              "1 face(s) kept without their corners that name no vertex (first at line 6)\n"
-              "2 line element(s) (l) left out: lines are not read (first at line 8)\n"
-              "1 point element(s) (p) left out: points are not read (first at line 11)\n");
+    EXPECT_EQ(Mesh("edges"), nullptr) << "a group whose faces were all left out makes no node";
+    EXPECT_EQ(
+        result.message,
+        "4 face(s) left out: fewer than three corners that name a vertex, or a corner that cannot be read "
+        "(first at line 5)\n"
+        "1 face(s) kept without their corners that name no vertex (first at line 6)\n"
+        "2 line element(s) (l) left out: lines are not read (first at line 8)\n"
+        "1 point element(s) (p) left out: points are not read (first at line 11)\n");
     EXPECT_EQ(Mesh("default")->GetPolygonCount(), 2);
 
     for (const char* face : {"f 0 1 2\n", "f 1/0 2/1 3/1\n", "f 1//0 2//1 3//1\n", "f 1 2 -0\n"})
@@ -602,10 +611,51 @@ TEST_F(ObjReader, BlocksCutShortByTheEndOfTheFileAreLeftOut)
     {
         YRyxSdkManager own;
         YRyxScene* ownScene = own.CreateYRyxScene();
-        ftestobj::WriteText(folder.Path("cut.obj"), points + tail);
+        ftestobj::WriteText(folder.Path("cut.obj"), points + "f 1 2 3\n" + tail);
         const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, folder.Path("cut.obj"));
         EXPECT_TRUE(result.ok);
-        EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0) << tail;
+        ASSERT_EQ(ownScene->GetRootNode()->GetChildCount(), 1) << tail;
+        EXPECT_STREQ(ownScene->GetRootNode()->GetChild(0)->GetName(), "Model::default");
+    }
+}
+
+// A file that gives nothing (vertices alone, faces all left out, elements the reader does not read,
+// surfaces it does not convert) is refused with the file, its notes kept, and the scene as it was.
+TEST_F(ObjReader, FilesThatGiveNothingAreRefused)
+{
+    Root()->AddChild(manager.CreateYRyxNode("Mine"));
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvt 0 0\n", ""},
+        {"v 0 0 0\nv 1 0 0\ng a\nf 1 2\ng b\nf 1 2 3\n",
+         "2 face(s) left out: fewer than three corners that name a vertex, or a corner that cannot be read "
+         "(first at line 4)\n"},
+        {"v 0 0 0\nv 1 0 0\nl 1 2\np 1\n",
+         "1 line element(s) (l) left out: lines are not read (first at line 3)\n"
+         "1 point element(s) (p) left out: points are not read (first at line 4)\n"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\ncstype bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\n"
+         "parm v 0 0 1 1\nend\n",
+         ""},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\ncstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 "
+         "1 1\n",
+         ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const ftestobj::ReadResult result = Read(c.text, {}, true);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
+        EXPECT_EQ(result.errorText,
+                  "File is corrupted (\"" + folder.Path("scene.obj") +
+                      "\"): no face or surface: the file holds no face (f) of three corners that "
+                      "name a vertex and no rational B-spline surface (surf) that can be read");
+        EXPECT_EQ(result.message, c.message);
+        ASSERT_EQ(Root()->GetChildCount(), 1);
+        EXPECT_STREQ(Root()->GetChild(0)->GetName(), "Model::Mine");
     }
 }
 
@@ -647,6 +697,10 @@ TEST_F(ObjReader, StatementsThatCannotBeReadFailWithTheirLine)
         {"vp x\n", "(line 1 of FILE): a parameter vertex (vp) needs a number"},
         {"v 1 2 \\\n3\nv 0 0 0\nsurf 0 1 0 1 1\n",
          "(line 4 of FILE): a surface (surf) comes before any curve type (cstype)"},
+        // A face line without a corner is no face to leave out.
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf\n", "(line 4 of FILE): a face (f) without any corner"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\ng b\nf \t \n",
+         "(line 6 of FILE): a face (f) without any corner"},
     };
     for (const auto& c : cases)
     {
