@@ -256,6 +256,88 @@ template <class Visit> int ForEachToken(std::string_view text, Visit visit)
     return count;
 }
 
+// What a texture map statement gives: its file name and the placement options a texture holds.
+struct ObjTextureMap
+{
+    std::string_view file;
+    bool scaled = false;
+    double scale[3] = {1.0, 1.0, 1.0};
+    bool offset = false;
+    double origin[3] = {0.0, 0.0, 0.0};
+};
+
+// Reads "[options] file [options]": "-o" and "-s" are kept, the other options passed over with their
+// arguments (one, two for "-mm", up to three numbers for "-t"). The file name is the text between
+// the options, blanks inside it included; a word of another form that starts with '-' belongs to it.
+ObjTextureMap ParseTextureMap(std::string_view text)
+{
+    std::vector<std::string_view> tokens;
+    for (size_t at = 0; at < text.size();)
+    {
+        while (at < text.size() && IsSpace(text[at]))
+            ++at;
+        const size_t start = at;
+        while (at < text.size() && !IsSpace(text[at]))
+            ++at;
+        if (at > start) tokens.push_back(text.substr(start, at - start));
+    }
+    struct Option
+    {
+        std::string_view word;
+        int arguments; // words taken whatever they are
+        int numbers;   // up to this many numbers taken
+    };
+    static constexpr Option kOptions[] = {
+        {"-blendu", 1, 0}, {"-blendv", 1, 0},  {"-bm", 1, 0},     {"-boost", 1, 0}, {"-cc", 1, 0},
+        {"-clamp", 1, 0},  {"-imfchan", 1, 0}, {"-texres", 1, 0}, {"-type", 1, 0},  {"-mm", 2, 0},
+        {"-o", 0, 3},      {"-s", 0, 3},       {"-t", 0, 3}};
+    const auto find = [&](size_t i) -> const Option*
+    {
+        for (const Option& option : kOptions)
+            if (tokens[i] == option.word) return &option;
+        return nullptr;
+    };
+    ObjTextureMap map;
+    // Past the option at i and its arguments, the values of "-o" and "-s" kept.
+    const auto pass = [&](size_t i, const Option& option) -> size_t
+    {
+        size_t next = std::min(tokens.size(), i + 1 + size_t(option.arguments));
+        double* values = nullptr;
+        if (option.word == "-o") values = map.origin, map.offset = true;
+        if (option.word == "-s") values = map.scale, map.scaled = true;
+        for (int k = 0; k < option.numbers && next < tokens.size(); ++k, ++next)
+        {
+            const char* at = tokens[next].data();
+            const char* end = at + tokens[next].size();
+            double value = 0.0;
+            if (!ScanDouble(at, end, value) || at != end) break;
+            if (values) values[k] = value;
+        }
+        return next;
+    };
+    size_t i = 0;
+    while (i < tokens.size())
+        if (const Option* option = find(i))
+            i = pass(i, *option);
+        else
+            break;
+    size_t last = i;
+    while (last < tokens.size() && !find(last))
+        ++last;
+    if (last > i)
+    {
+        const char* begin = tokens[i].data();
+        map.file = std::string_view(begin, size_t(tokens[last - 1].data() + tokens[last - 1].size() - begin));
+    }
+    // Options after the name count too.
+    while (last < tokens.size())
+        if (const Option* option = find(last))
+            last = pass(last, *option);
+        else
+            ++last;
+    return map;
+}
+
 int CountTokens(std::string_view text)
 {
     return ForEachToken(text, [](const char*, const char*) { return true; });
@@ -1028,10 +1110,20 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
             }
             else if (IsWord(keyword, "map_Kd"))
             {
+                const ObjTextureMap map = ParseTextureMap(rest);
+                if (map.file.empty())
+                {
+                    m_message +=
+                        ("Texture map of material \"" + name + "\" names no file: left out\n").c_str();
+                    continue;
+                }
                 // A later map replaces the earlier one, which nothing else refers to.
                 if (texture) m_manager.DestroyYRyxTexture(texture);
                 texture = m_manager.CreateYRyxTexture(name.c_str());
-                if (texture) texture->SetFileName(std::string(rest).c_str());
+                if (!texture) continue;
+                texture->SetFileName(std::string(map.file).c_str());
+                if (map.scaled) texture->SetScale(map.scale[0], map.scale[1]);
+                if (map.offset) texture->SetTranslation(map.origin[0], map.origin[1]);
             }
         }
         if (transparencyGiven && !dissolveGiven)

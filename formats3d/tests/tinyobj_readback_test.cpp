@@ -163,6 +163,36 @@ TinyObjMaterials OurMaterialValues(YRyxScene& scene)
     return values;
 }
 
+// Per material name, the file of its diffuse texture ("" without one).
+std::map<std::string, std::string> TinyObjTextureFiles(const tinyobj::ObjReader& reader)
+{
+    std::map<std::string, std::string> files;
+    for (const tinyobj::material_t& m : reader.GetMaterials())
+        files[m.name] = m.diffuse_texname;
+    return files;
+}
+
+std::map<std::string, std::string> OurTextureFiles(YRyxScene& scene)
+{
+    std::map<std::string, std::string> files;
+    ftestobj::VisitNodes(scene,
+                         [&](YRyxNode* node)
+                         {
+                             YRyxGeometry* geometry = node->GetGeometry();
+                             YRyxMesh* mesh = node->GetMesh();
+                             for (int p = 0; mesh && geometry && p < mesh->GetPolygonCount(); ++p)
+                             {
+                                 const int* materials = mesh->GetMaterialIndices();
+                                 const int* textures = mesh->GetTextureIndices();
+                                 YRyxMaterial* m = materials ? geometry->GM(materials[p], 0) : nullptr;
+                                 YRyxTexture* t = textures ? geometry->GT(textures[p], 0) : nullptr;
+                                 if (m && t && std::string(t->GetName()) != "Texture::_empty_")
+                                     files[m->GetNameWithoutNameSpacePrefix().ToChars()] = t->GetFileName();
+                             }
+                         });
+    return files;
+}
+
 // The materials both readers know, compared to single precision (ours keeps its values so).
 void ExpectSameMaterials(const TinyObjMaterials& ours, const TinyObjMaterials& theirs)
 {
@@ -277,6 +307,7 @@ TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
     const std::string corpus = RYX_CORPUS_OBJ;
     if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
     int files = 0;
+    int textures = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus))
     {
         if (entry.path().extension() != ".obj") continue;
@@ -325,7 +356,19 @@ TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
         EXPECT_EQ(a.groups, b.groups);
         // Colours and opacity ("d", else 1 - "Tr": issue-162-smoothing-group.mtl gives both).
         ExpectSameMaterials(OurMaterialValues(*scene), TinyObjMaterialValues(tiny.reader));
+        // Texture files by name, with their blanks ("texture 01.png"). The other reader takes the
+        // two optional values of "-o" whatever follows: "-o 0.1 diffuse.jpg" names no file there.
+        const auto theirTextures = TinyObjTextureFiles(tiny.reader);
+        for (const auto& [material, file] : OurTextureFiles(*scene))
+        {
+            ++textures;
+            if (name == "texture-options-issue-85.obj")
+                EXPECT_EQ(file, "diffuse.jpg");
+            else
+                EXPECT_EQ(file, theirTextures.count(material) ? theirTextures.at(material) : "?") << material;
+        }
     }
+    EXPECT_GE(textures, 2) << "the map with options and the name with blanks";
     EXPECT_EQ(files, 14);
 }
 

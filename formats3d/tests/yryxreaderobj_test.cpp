@@ -435,6 +435,60 @@ TEST_F(ObjReader, MaterialsComeFromTheLibrariesBesideTheFile)
     EXPECT_EQ(ftestobj::FindNode(*scene, "default")->GetShadingMode(), YRyxNode::eShadingLitTextured);
 }
 
+// A texture map's options are read: scale and offset kept, the others passed over with their
+// arguments, before or after the file name, whose blanks stay.
+TEST_F(ObjReader, TextureMapOptionsAreReadAndTheFileNameFollowsThem)
+{
+    const struct
+    {
+        const char* map;
+        const char* file; // null: no texture
+        double scale[2];
+        double offset[2];
+    } cases[] = {
+        {"-s 1 1 1 -o 0 0 0 red.png", "red.png", {1, 1}, {0, 0}},
+        {"-s 2 3 -o 0.5 red.png", "red.png", {2, 3}, {0.5, 0}},
+        {"-s 2 -t 1 maps/red.png", "maps/red.png", {2, 1}, {0, 0}},
+        {"-clamp on -blendu off -blendv on -mm 0 1 -t 0.1 0.2 0.3 -bm 2 -imfchan r -type sphere -texres 512 "
+         "-cc on "
+         "-boost 2 red.png",
+         "red.png",
+         {1, 1},
+         {0, 0}},
+        {"-o 1 2 3\tmy  file 01.png -bm 1.5 -s 4 5", "my  file 01.png", {4, 5}, {1, 2}},
+        {"-o -1e-1 -2 tex.png", "tex.png", {1, 1}, {-0.1, -2}},
+        {"-5.png", "-5.png", {1, 1}, {0, 0}},
+        {"-s 1 1", nullptr, {1, 1}, {0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.map);
+        YRyxSdkManager own;
+        YRyxScene* ownScene = own.CreateYRyxScene();
+        ftestobj::WriteText(folder.Path("maps.mtl"),
+                            std::string("newmtl m\nKd 1 0 0\nmap_Kd ") + c.map + "\n");
+        ftestobj::WriteText(folder.Path("maps.obj"),
+                            std::string(kReaderSquare) + "mtllib maps.mtl\nusemtl m\nf 1 2 3\n");
+        const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, folder.Path("maps.obj"));
+        ASSERT_TRUE(result.ok) << result.errorText;
+        YRyxMesh* mesh = ftestobj::FindNode(*ownScene, "default")->GetMesh();
+        if (!c.file)
+        {
+            EXPECT_EQ(mesh->GTC(0), 0);
+            EXPECT_EQ(result.message, "Texture map of material \"m\" names no file: left out\n");
+            continue;
+        }
+        EXPECT_EQ(result.message, "");
+        ASSERT_EQ(mesh->GTC(0), 1);
+        YRyxTexture* texture = mesh->GT(0, 0);
+        EXPECT_STREQ(texture->GetFileName(), c.file);
+        EXPECT_NEAR(texture->GetScaleU(), c.scale[0], 1e-6) << "curves hold single precision";
+        EXPECT_NEAR(texture->GetScaleV(), c.scale[1], 1e-6);
+        EXPECT_NEAR(texture->GetTranslationU(), c.offset[0], 1e-6);
+        EXPECT_NEAR(texture->GetTranslationV(), c.offset[1], 1e-6);
+    }
+}
+
 // The opacity is "d", else 1 - "Tr" (the transparency), but "Tr" in the material files this
 // system's writer wrote before, where it was the opacity. Colours keep their values, also beyond 1,
 // on the way back out.
