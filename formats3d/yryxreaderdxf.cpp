@@ -314,6 +314,33 @@ bool YRyxReaderDxf::FailLimit(size_t at, const std::string& what)
     return false;
 }
 
+void YRyxReaderDxf::NotePassedOver(const std::string& kind)
+{
+    // The end of an INSERT's attributes is no entity.
+    if (m_counting && !kind.empty() && kind != "SEQEND") ++m_passedOver[kind];
+}
+
+std::string YRyxReaderDxf::PassedOverText() const
+{
+    std::string text;
+    for (const auto& [kind, count] : m_passedOver)
+        text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
+    return text;
+}
+
+bool YRyxReaderDxf::FailNothingRead(size_t at)
+{
+    std::string cause = "no entity: the ENTITIES section is empty";
+    if (m_entitiesTaken > 0 || !m_passedOver.empty())
+    {
+        cause = "no entity read: the ENTITIES section gives no LINE, 3DFACE, 3D polyline or polyface mesh, "
+                "nor an "
+                "INSERT of a block that holds one";
+        if (!m_passedOver.empty()) cause += "; passed over: " + PassedOverText();
+    }
+    return Fail(cause.c_str(), at);
+}
+
 bool YRyxReaderDxf::ReadEntityPairs(Entity& entity)
 {
     int code = 0;
@@ -545,6 +572,10 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
                                                      ? SIZE_MAX
                                                      : m_text.size() * kCopiedTextPerByte);
     m_skippedInsert = false;
+    m_passedOver.clear();
+    m_entitiesTaken = 0;
+    m_counting = true;
+    m_blocksCounted.clear();
     m_failed = false;
     m_failAt = 0;
     m_cause = nullptr;
@@ -552,14 +583,18 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
 
     YRyxNode* parent = scene.GetRootNode();
     if (!parent) return Fail("the scene has no root node");
-    if (m_referenceNode)
-    {
-        YRyxNode* reference = m_manager.CreateYRyxNode(ExtractFileName(m_path, false) + "_root");
-        if (!reference) return Fail("the reference node cannot be made");
-        parent->AddChild(reference);
-        parent = reference;
-    }
+    if (!m_referenceNode) return ReadSections(parent);
+    YRyxNode* reference = m_manager.CreateYRyxNode(ExtractFileName(m_path, false) + "_root");
+    if (!reference) return Fail("the reference node cannot be made");
+    parent->AddChild(reference);
+    if (ReadSections(reference)) return true;
+    // What the read made is below it.
+    m_manager.DestroyYRyxNode(reference, true);
+    return false;
+}
 
+bool YRyxReaderDxf::ReadSections(YRyxNode* parent)
+{
     int code = 0;
     std::string value;
     Place place;
@@ -567,7 +602,8 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
     {
         if (!GetLine(code, value)) return Fail();
         if (code != 0) continue;
-        if (value == "EOF") return true;
+        if (value == "EOF")
+            return Fail("no entity: the file ends (\"EOF\") without an ENTITIES section", m_position - 1);
         if (value != "SECTION")
         {
             if (!Follow(value, place)) return false;
@@ -596,6 +632,7 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
         else if (value == "ENTITIES")
         {
             const size_t entities = m_position;
+            const int before = parent->GetChildCount(false);
             bool ok = false;
             if (m_derivation == YStreamOptionsDxf::eByEntity)
                 ok = ReadEntities(parent);
@@ -604,8 +641,11 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
             else
                 ok = ReadEntitiesByLayer(parent);
             if (m_skippedInsert) m_message += "Recursive or too deeply nested block insertion skipped\n";
+            if (!m_passedOver.empty())
+                m_message += ("Entities passed over, of kinds not read: " + PassedOverText() + "\n").c_str();
             if (!ok) return m_failed ? false : Fail();
-            return ReadAfterEntities(entities);
+            if (!ReadAfterEntities(entities)) return false;
+            return parent->GetChildCount(false) > before || FailNothingRead(entities - 1);
         }
     }
 }
@@ -723,12 +763,17 @@ bool YRyxReaderDxf::ReadEntities(YRyxNode* node)
         if (code != 0) continue;
         if (value == "ENDSEC" || value == "ENDBLK") return true;
         if (!InList(value)) return false;
+        if (value != "POLYLINE" && value != "3DFACE" && value != "LINE" && value != "INSERT")
+        {
+            NotePassedOver(value);
+            continue;
+        }
+        if (m_counting && value != "POLYLINE") ++m_entitiesTaken;
         if (value == "INSERT")
         {
             if (!ReadInsert(node)) return false;
             continue;
         }
-        if (value != "POLYLINE" && value != "3DFACE" && value != "LINE") continue;
         YRyxNode* entityNode = CreateNamedNode(value.c_str());
         if (!entityNode) return false;
         Entity entity;
@@ -793,12 +838,17 @@ bool YRyxReaderDxf::ReadEntitiesByLayer(YRyxNode* node)
         if (code != 0) continue;
         if (value == "ENDSEC" || value == "ENDBLK") break;
         if (!InList(value)) return false;
+        if (value != "POLYLINE" && value != "3DFACE" && value != "LINE" && value != "INSERT")
+        {
+            NotePassedOver(value);
+            continue;
+        }
+        if (m_counting && value != "POLYLINE") ++m_entitiesTaken;
         if (value == "INSERT")
         {
             if (!ReadInsert(node)) return false;
             continue;
         }
-        if (value != "POLYLINE" && value != "3DFACE" && value != "LINE") continue;
         Entity entity;
         if (!ReadEntityPairs(entity)) return false;
         YDxfArrays& arrays = layerOf(entity.layer);
@@ -891,6 +941,11 @@ bool YRyxReaderDxf::ReadPolylineToArrays(YDxfArrays& arrays, const Entity& heade
     // A closed 3D polyline ends where it began, when it has points of its own.
     const int last = arrays.GetPointCount() - 1;
     if ((header.flags & 9) == 9 && last >= base) AppendRecord(arrays, color, {base, last, base});
+    // A 2D polyline or a polygon mesh gives no point: such a POLYLINE is passed over.
+    if (last < base && !(header.flags & (8 | 64)))
+        NotePassedOver(header.flags & 16 ? "POLYLINE (polygon mesh)" : "POLYLINE (2D)");
+    else if (m_counting)
+        ++m_entitiesTaken;
     return true;
 }
 
@@ -965,6 +1020,14 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
     bool inserted = false;
     // A copy's own text counts against the limit as it is read; nested copies count their own.
     const size_t begin = m_position;
+    // A block's entities are counted on its first copy only.
+    struct Counting
+    {
+        bool& counting;
+        bool outer;
+        ~Counting() { counting = outer; }
+    } restore{m_counting, m_counting};
+    m_counting = m_counting && (topLevel || m_blocksCounted.insert(begin).second);
     const auto overLimit = [&] { return !topLevel && m_position - begin > m_copiedTextLimit - m_copiedText; };
     int code = 0;
     std::string value;
@@ -980,6 +1043,12 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
         if (value == "ENDSEC" || value == "ENDBLK") break;
         if (!InList(value)) return fail();
         bool ok = true;
+        if (value == "INSERT" || value == "3DFACE" || value == "LINE")
+        {
+            if (m_counting) ++m_entitiesTaken;
+        }
+        else if (value != "POLYLINE")
+            NotePassedOver(value);
         if (value == "INSERT")
         {
             inserted = true;
