@@ -574,6 +574,8 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
     m_skippedInsert = false;
     m_passedOver.clear();
     m_entitiesTaken = 0;
+    m_facesDropped = 0;
+    m_firstFaceDropped = 0;
     m_counting = true;
     m_blocksCounted.clear();
     m_failed = false;
@@ -643,6 +645,13 @@ bool YRyxReaderDxf::ReadSections(YRyxNode* parent)
             if (m_skippedInsert) m_message += "Recursive or too deeply nested block insertion skipped\n";
             if (!m_passedOver.empty())
                 m_message += ("Entities passed over, of kinds not read: " + PassedOverText() + "\n").c_str();
+            if (m_facesDropped > 0)
+                m_message +=
+                    (std::to_string(m_facesDropped) +
+                     " polyface face record(s) naming a vertex their polyline does not have left out (first "
+                     "at line " +
+                     std::to_string(LineAt(m_firstFaceDropped)) + ")\n")
+                        .c_str();
             if (!ok) return m_failed ? false : Fail();
             if (!ReadAfterEntities(entities)) return false;
             return parent->GetChildCount(false) > before || FailNothingRead(entities - 1);
@@ -954,6 +963,7 @@ bool YRyxReaderDxf::ReadVertex(YDxfArrays& arrays, int base, int color, const st
 {
     Entity vertex;
     vertex.layer = layer;
+    const size_t at = m_position - 1;
     if (!ReadEntityPairs(vertex)) return false;
     int own = color;
     if (vertex.hasColor) own = vertex.color == 256 ? color : (vertex.color >= 1 && vertex.color <= 255 ? vertex.color : 0);
@@ -963,25 +973,27 @@ bool YRyxReaderDxf::ReadVertex(YDxfArrays& arrays, int base, int color, const st
     else if (vertex.flags == 128 && vertex.index[0] != 0 && vertex.index[1] != 0)
     {
         // Face indices count from 1 within the polyline; a negative one marks an invisible edge.
-        int at[4];
+        int index[4];
         bool inside = true;
         for (int i = 0; i < 4; ++i)
         {
-            const int64_t index = std::llabs(int64_t(vertex.index[i])) + base - 1;
-            at[i] = index >= base && index < count ? int(index) : -1;
+            const int64_t point = std::llabs(int64_t(vertex.index[i])) + base - 1;
+            index[i] = point >= base && point < count ? int(point) : -1;
         }
         const int n = vertex.index[2] == 0 ? 2 : (vertex.index[3] == 0 ? 3 : 4);
         for (int i = 0; i < n; ++i)
-            if (at[i] < 0) inside = false;
+            if (index[i] < 0) inside = false;
         if (inside)
         {
             if (n == 4)
-                AppendRecord(arrays, own, {at[3], at[2], at[1], at[0]});
+                AppendRecord(arrays, own, {index[3], index[2], index[1], index[0]});
             else if (n == 3)
-                AppendRecord(arrays, own, {at[2], at[1], at[0]});
+                AppendRecord(arrays, own, {index[2], index[1], index[0]});
             else
-                AppendRecord(arrays, own, {at[0], at[1], at[0]});
+                AppendRecord(arrays, own, {index[0], index[1], index[0]});
         }
+        else if (m_counting && m_facesDropped++ == 0)
+            m_firstFaceDropped = at;
     }
     else if ((vertex.flags & 32) || (polyline3D && !(vertex.flags & (16 | 64 | 128))))
     {

@@ -219,6 +219,9 @@ private:
     // they stand in the file: a block copied again counts nothing again.
     std::map<std::string, int64_t> m_passedOver;
     int64_t m_entitiesTaken = 0;
+    // Polyface face records left out for a corner outside their polyline, and where the first is.
+    int64_t m_facesDropped = 0;
+    size_t m_firstFaceDropped = 0;
     bool m_counting = true;
     // The blocks whose entities were counted, by where their text begins.
     std::unordered_set<size_t> m_blocksCounted;

@@ -936,6 +936,10 @@ void YRyxReaderObj::ReportLeftOut()
     report(m_facesCut, " face(s) kept without their corners that name no vertex");
     report(m_linesLeftOut, " line element(s) (l) left out: lines are not read");
     report(m_pointsLeftOut, " point element(s) (p) left out: points are not read");
+    report(m_curvesLeftOut, " curve(s) (curv, curv2) left out: curves are not read");
+    report(m_surfacesLeftOut, " surface(s) (surf) left out: only rational B-spline surfaces whose parameters "
+                              "give their control points are read");
+    report(m_surfacesCut, " surface(s) (surf) left out: the end of the file cuts them short");
 }
 
 bool YRyxReaderObj::ParseObjSurf(YObjSurf& surf, std::string_view text)
@@ -1213,6 +1217,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
     m_objectsNamed = false;
     m_objectRuns.clear();
     m_facesLeftOut = m_facesCut = m_linesLeftOut = m_pointsLeftOut = LeftOut();
+    m_curvesLeftOut = m_surfacesLeftOut = m_surfacesCut = LeftOut();
     m_madeNodes.clear();
     const unsigned messageLength = m_message.GetLen();
 
@@ -1347,6 +1352,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         else if (IsWord(keyword, "curv") || IsWord(keyword, "curv2"))
         {
             data = true;
+            NoteLeftOut(m_curvesLeftOut, line);
             while (ReadLine(in, keyword, text, line) && !IsWord(keyword, "end"))
                 continue;
         }
@@ -1356,7 +1362,10 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
             if (m_curveType == YObjSurf::eNoCurveType)
                 return FailWith(line, "a surface (surf) comes before any curve type (cstype)");
             bool cutShort = false;
+            const int64_t at = line;
+            const int made = m_surfaceCount;
             if (!ReadSurface(in, scene, text, cutShort)) return m_limitReached ? FailLimit(line) : Fail(line);
+            if (m_surfaceCount == made) NoteLeftOut(cutShort ? m_surfacesCut : m_surfacesLeftOut, at);
         }
         else
         {

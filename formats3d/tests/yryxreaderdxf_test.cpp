@@ -406,6 +406,9 @@ TEST_F(DxfReader, PolyfaceFacesAreReversedAndStrayIndicesDropped)
         YRyxMesh* mesh = nodes[0]->GetMesh();
         ASSERT_EQ(mesh->GetControlPointsCount(), 4);
         EXPECT_EQ(ftestdxf::Polygons(mesh), (std::vector<std::vector<int>>{{3, 2, 1, 0}, {0, 1, 0}}));
+        EXPECT_EQ(result.message,
+                  "2 polyface face record(s) naming a vertex their polyline does not have left out "
+                  "(first at line 80)\n");
     }
 }
 

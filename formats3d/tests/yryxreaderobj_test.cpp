@@ -660,15 +660,25 @@ TEST_F(ObjReader, BlocksCutShortByTheEndOfTheFileAreLeftOut)
     std::string points;
     for (int i = 0; i < 4; ++i)
         points += "v " + std::to_string(i) + " 0 0\n";
-    for (const std::string tail : {"curv 0 1 1 2\nparm u 0 1\n", "cstype rat bspline\ndeg 1 1\n"
-                                                                   "surf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\nparm v 0 0 1 1\n"})
+    const struct
+    {
+        const char* tail;
+        const char* message;
+    } cases[] = {
+        {"curv 0 1 1 2\nparm u 0 1\n",
+         "1 curve(s) (curv, curv2) left out: curves are not read (first at line 6)\n"},
+        {"cstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\nparm v 0 0 1 1\n",
+         "1 surface(s) (surf) left out: the end of the file cuts them short (first at line 8)\n"},
+    };
+    for (const auto& c : cases)
     {
         YRyxSdkManager own;
         YRyxScene* ownScene = own.CreateYRyxScene();
-        ftestobj::WriteText(folder.Path("cut.obj"), points + "f 1 2 3\n" + tail);
+        ftestobj::WriteText(folder.Path("cut.obj"), points + "f 1 2 3\n" + c.tail);
         const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, folder.Path("cut.obj"));
         EXPECT_TRUE(result.ok);
-        ASSERT_EQ(ownScene->GetRootNode()->GetChildCount(), 1) << tail;
+        EXPECT_EQ(result.message, c.message);
+        ASSERT_EQ(ownScene->GetRootNode()->GetChildCount(), 1) << c.tail;
         EXPECT_STREQ(ownScene->GetRootNode()->GetChild(0)->GetName(), "Model::default");
     }
 }
@@ -692,10 +702,12 @@ TEST_F(ObjReader, FilesThatGiveNothingAreRefused)
          "1 point element(s) (p) left out: points are not read (first at line 4)\n"},
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\ncstype bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\n"
          "parm v 0 0 1 1\nend\n",
-         ""},
+         "1 surface(s) (surf) left out: only rational B-spline surfaces whose parameters give their control "
+         "points "
+         "are read (first at line 7)\n"},
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\ncstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 "
          "1 1\n",
-         ""},
+         "1 surface(s) (surf) left out: the end of the file cuts them short (first at line 7)\n"},
     };
     for (const auto& c : cases)
     {
