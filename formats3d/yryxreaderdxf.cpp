@@ -334,8 +334,7 @@ bool YRyxReaderDxf::FailNothingRead(size_t at)
     if (m_entitiesTaken > 0 || !m_passedOver.empty())
     {
         cause = "no entity read: the ENTITIES section gives no LINE, 3DFACE, 3D polyline or polyface mesh, "
-                "nor an "
-                "INSERT of a block that holds one";
+                "nor an INSERT of a block that holds one";
         if (!m_passedOver.empty()) cause += "; passed over: " + PassedOverText();
     }
     return Fail(cause.c_str(), at);
@@ -646,12 +645,14 @@ bool YRyxReaderDxf::ReadSections(YRyxNode* parent)
             if (!m_passedOver.empty())
                 m_message += ("Entities passed over, of kinds not read: " + PassedOverText() + "\n").c_str();
             if (m_facesDropped > 0)
-                m_message +=
-                    (std::to_string(m_facesDropped) +
-                     " polyface face record(s) naming a vertex their polyline does not have left out (first "
-                     "at line " +
-                     std::to_string(LineAt(m_firstFaceDropped)) + ")\n")
-                        .c_str();
+            {
+                const std::string note =
+                    std::to_string(m_facesDropped) +
+                    " polyface face record(s) naming a vertex their polyline does not have "
+                    "left out (first at line " +
+                    std::to_string(LineAt(m_firstFaceDropped)) + ")\n";
+                m_message += note.c_str();
+            }
             if (!ok) return m_failed ? false : Fail();
             if (!ReadAfterEntities(entities)) return false;
             return parent->GetChildCount(false) > before || FailNothingRead(entities - 1);
