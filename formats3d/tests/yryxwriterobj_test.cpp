@@ -535,6 +535,17 @@ TEST_F(ObjWriter, NothingToWriteIsRefusedAndWhatIsWrittenReads)
         EXPECT_TRUE(back.ok) << back.errorText;
         EXPECT_EQ(read->GetRootNode()->GetChildCount(), c.nodes);
     }
+
+    // A surface of one point, as read, leaves no face once it is triangles.
+    ftestobj::ReadAlone surface(
+        folder.Path("point.obj"),
+        "v 0 0 0\ncstype rat bspline\ndeg 0 0\nsurf 0 1 0 1 1\nparm u 0 1\nparm v 0 1\nend\n");
+    ASSERT_TRUE(surface.result.ok) << surface.result.errorText;
+    const ftestobj::WriteResult result =
+        ftestobj::WriteObj(surface.manager, *surface.scene, folder.Path("point2.obj"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errorText, "Cannot write \"" + folder.Path("point2.obj") + "\": " + noFace);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("point2.obj")));
 }
 
 TEST_F(ObjWriter, TheExporterWritesThroughItsRow)
