@@ -655,7 +655,20 @@ bool YRyxReaderDxf::ReadSections(YRyxNode* parent)
             }
             if (!ok) return m_failed ? false : Fail();
             if (!ReadAfterEntities(entities)) return false;
-            return parent->GetChildCount(false) > before || FailNothingRead(entities - 1);
+            // Block nodes kept for the INSERTs in them count only when some copy holds a mesh.
+            std::vector<YRyxNode*> made;
+            for (int i = before; i < parent->GetChildCount(false); ++i)
+                made.push_back(parent->GetChild(i));
+            while (!made.empty())
+            {
+                YRyxNode* node = made.back();
+                made.pop_back();
+                if (!node) continue;
+                if (node->GetMesh()) return true;
+                for (int i = 0; i < node->GetChildCount(false); ++i)
+                    made.push_back(node->GetChild(i));
+            }
+            return FailNothingRead(entities - 1);
         }
     }
 }

@@ -532,6 +532,11 @@ TEST_F(DxfReader, FilesWithoutEntities)
                                       {0, "CIRCLE"},
                                       {40, "1"},
                                       {0, "ENDBLK"},
+                                      {0, "BLOCK"},
+                                      {2, "A"},
+                                      {0, "INSERT"},
+                                      {2, "B"},
+                                      {0, "ENDBLK"},
                                       {0, "ENDSEC"}});
     const Case cases[] = {
         {Pairs({{0, "EOF"}}), 2, noSection},
@@ -543,11 +548,11 @@ TEST_F(DxfReader, FilesWithoutEntities)
                 {0, "ENDSEC"}}) +
              "0\nEOF",
          14, noSection},
-        {blocks + Pairs({{0, "EOF"}}), 18, noSection},
+        {blocks + Pairs({{0, "EOF"}}), 28, noSection},
         {DxfEntities(""), 4, "no entity: the ENTITIES section is empty"},
         {DxfEntities(Pairs({{0, "LWPOLYLINE"}, {90, "2"}, {0, "MESH"}, {0, "LWPOLYLINE"}})), 4,
          nothingRead + "; passed over: 2 LWPOLYLINE, 1 MESH"},
-        // A 2D polyline, an INSERT of a block without geometry or of none.
+        // A 2D polyline, an INSERT of a block without geometry, of one that inserts it, or of none.
         {DxfEntities(Pairs({{0, "POLYLINE"},
                             {70, "1"},
                             {0, "VERTEX"},
@@ -556,9 +561,11 @@ TEST_F(DxfReader, FilesWithoutEntities)
                             {0, "INSERT"},
                             {2, "B"},
                             {0, "INSERT"},
+                            {2, "A"},
+                            {0, "INSERT"},
                             {2, "missing"}}),
                      blocks),
-         20, nothingRead + "; passed over: 1 CIRCLE, 1 POLYLINE (2D)"},
+         30, nothingRead + "; passed over: 1 CIRCLE, 1 POLYLINE (2D)"},
         {Pairs({{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}}), 7, ends},
         // A pair cut by the end of the file.
         {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "0\n", 6, ends},
@@ -710,7 +717,8 @@ TEST_F(DxfReader, SelfInsertingBlocksAreRefused)
 TEST_F(DxfReader, BlockCopiesStopAtTheLimit)
 {
     // Outer inserts Mid 99 times; each Mid inserts the empty Leaf 100 times: with Outer's own
-    // copy, 1 + 99 + 99 x 100 copies, the most a read makes. A top-level Leaf more passes it.
+    // copy, 1 + 99 + 99 x 100 copies, the most a read makes. A top-level Leaf more passes it. A
+    // LINE after them makes the drawing hold something.
     std::string blocks = Pairs({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Outer"}});
     for (int i = 0; i < 99; ++i)
         blocks += Pairs({{0, "INSERT"}, {2, "Mid"}});
@@ -725,10 +733,13 @@ TEST_F(DxfReader, BlockCopiesStopAtTheLimit)
     {
         SCOPED_TRACE(oneMore);
         ftestdxf::ClearScene(manager, *scene);
-        const auto result = Read(DxfEntities(outer + (oneMore ? Pairs({{0, "INSERT"}, {2, "Leaf"}}) : ""), blocks),
+        const auto result = Read(DxfEntities(outer + (oneMore ? Pairs({{0, "INSERT"}, {2, "Leaf"}}) : "") +
+                                                 Pairs({{0, "LINE"}, {11, "1"}}),
+                                             blocks),
                                  YStreamOptionsDxf::eByBlock);
         EXPECT_EQ(result.ok, !oneMore) << result.errorText;
-        EXPECT_EQ(Nodes().size(), 100u) << "Outer and its Mids; the empty leaves leave no node";
+        // Outer and its Mids, and the LINE's node once read; the empty leaves leave no node.
+        EXPECT_EQ(Nodes().size(), oneMore ? 100u : 101u);
         if (!oneMore) continue;
         EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
         EXPECT_EQ(result.errorText.rfind("Limit reached (line " + std::to_string(lineOf(before)) + " of \"", 0), 0u)
