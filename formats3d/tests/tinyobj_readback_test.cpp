@@ -362,10 +362,10 @@ TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
         for (const auto& [material, file] : OurTextureFiles(*scene))
         {
             ++textures;
-            if (name == "texture-options-issue-85.obj")
-                EXPECT_EQ(file, "diffuse.jpg");
-            else
-                EXPECT_EQ(file, theirTextures.count(material) ? theirTextures.at(material) : "?") << material;
+            const std::string theirs = name == "texture-options-issue-85.obj" ? "diffuse.jpg"
+                                       : theirTextures.count(material)        ? theirTextures.at(material)
+                                                                              : "?";
+            EXPECT_EQ(file, theirs) << material;
         }
     }
     EXPECT_GE(textures, 2) << "the map with options and the name with blanks";
