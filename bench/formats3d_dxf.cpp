@@ -3,7 +3,8 @@
 // welding merges the corners they share: read by layer with welding on and off, and the scene read
 // written back. Each reports MB/s of file, points per second (corners read, or points written), and
 // its peak memory per face. The yardstick hashes the same corners into a preallocated table of the
-// welder's size: the growth that random access into a table that size costs by itself.
+// welder's size: the growth that random access into a table that size costs by itself. Two more:
+// entities passed over, counted for the read's message, and layer names made apart on a write.
 #include "bench/benchutil.h"
 #include "formats3d/tests/yryxdxftest.h"
 #include "formats3d/yryxwriterdxf.h"
@@ -191,5 +192,72 @@ void BM_DxfWrite(benchmark::State& state)
     ReportDxf(state, file, double(std::filesystem::file_size(out)), file.faces * 3, peak);
 }
 BENCHMARK(BM_DxfWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Entities of a kind the reader does not read, counted by kind for the read's message: a file of n
+// TEXT entities (100,000 and 1,000,000) and one LINE, read by layer.
+void BM_DxfReadPassedOver(benchmark::State& state)
+{
+    const int64_t count = state.range(0);
+    const std::string path = ryxbench::TempFolder("ryxdxfbench") + "/text" + std::to_string(count) + ".dxf";
+    FILE* out = std::fopen(path.c_str(), "w");
+    std::fprintf(out, "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 11\n1.0\n");
+    for (int64_t n = 0; n < count; ++n)
+        std::fprintf(out, "  0\nTEXT\n  8\n0\n 10\n%d.0\n  1\nlabel\n", int(n % 1000));
+    std::fprintf(out, "  0\nENDSEC\n  0\nEOF\n");
+    std::fclose(out);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto* manager = new YRyxSdkManager;
+        YRyxScene* scene = manager->CreateYRyxScene();
+        state.ResumeTiming();
+        const ftestdxf::ReadResult result = ReadBench(*manager, *scene, path, true);
+        state.PauseTiming();
+        if (!result.ok || result.message.find(std::to_string(count) + " TEXT") == std::string::npos)
+            state.SkipWithError("the entities passed over were not counted");
+        delete manager;
+        state.ResumeTiming();
+    }
+    state.counters["entities_per_s"] =
+        benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DxfReadPassedOver)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Layer names made apart: n mesh nodes of one triangle (3,000 and 30,000; fewer fit in the caches,
+// which makes the smaller run faster per node), all named "Part", so that every name but the first
+// takes a number; written without triangulation. Names all apart cost the same per node.
+void BM_DxfWriteLayerNames(benchmark::State& state)
+{
+    const int64_t count = state.range(0);
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    for (int64_t n = 0; n < count; ++n)
+    {
+        YRyxNode* node = manager.CreateYRyxNode("Part");
+        YRyxMesh* mesh = manager.CreateYRyxMesh();
+        mesh->InitControlPoints(3);
+        for (int k = 0; k < 3; ++k)
+            mesh->GetControlPoints()[k] = YRyxVector4(double(k == 1), double(k == 2), double(n), 1.0);
+        mesh->BeginPolygon();
+        for (int k = 0; k < 3; ++k)
+            mesh->AddPolygon(k);
+        mesh->EndPolygon();
+        node->SetNodeAttribute(mesh);
+        scene->GetRootNode()->AddChild(node);
+    }
+    const std::string out = ryxbench::TempFolder("ryxdxfbench") + "/layers.dxf";
+    for (auto _ : state)
+    {
+        YRyxWriterDxf writer(manager);
+        YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
+        options->SetOption(2, 0);
+        if (!writer.FileCreate(out.c_str()) || !writer.Write(*scene, options) || !writer.FileClose())
+            state.SkipWithError("write failed");
+        options->Destroy(0);
+    }
+    state.counters["nodes_per_s"] =
+        benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DxfWriteLayerNames)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

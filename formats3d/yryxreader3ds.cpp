@@ -186,6 +186,23 @@ bool YRyxReader3DS::ReadRecords()
                              CorruptedText("not a 3DS file: no scene chunk (0x4D4D) at offset 0"));
         return false;
     }
+    // A scene chunk of nothing (its root alone, or settings only) would read as an empty scene.
+    {
+        database3ds* db = m_database;
+        const uint32_t counts[] = {kit.GetMeshCount3ds(db),          kit.GetOmnilightCount3ds(db),
+                                   kit.GetSpotlightCount3ds(db),     kit.GetCameraCount3ds(db),
+                                   kit.GetMaterialCount3ds(db),      kit.GetObjectNodeCount3ds(db),
+                                   kit.GetOmnilightNodeCount3ds(db), kit.GetSpotlightNodeCount3ds(db),
+                                   kit.GetCameraNodeCount3ds(db)};
+        if (ToolkitFailed()) return false;
+        if (std::all_of(std::begin(counts), std::end(counts), [](uint32_t n) { return n == 0; }))
+        {
+            m_error.SetLastError(eFileCorrupted,
+                                 CorruptedText("no object: the scene chunk (0x4D4D) holds no mesh, "
+                                               "light, camera, material or keyframe node"));
+            return false;
+        }
+    }
     kit.InitMeshSet3ds(&m_meshSet);
     if (ToolkitFailed()) return false;
     kit.GetMeshSet3ds(m_database, &m_meshSet);

@@ -314,6 +314,32 @@ bool YRyxReaderDxf::FailLimit(size_t at, const std::string& what)
     return false;
 }
 
+void YRyxReaderDxf::NotePassedOver(const std::string& kind)
+{
+    // The end of an INSERT's attributes is no entity.
+    if (m_counting && !kind.empty() && kind != "SEQEND") ++m_passedOver[kind];
+}
+
+std::string YRyxReaderDxf::PassedOverText() const
+{
+    std::string text;
+    for (const auto& [kind, count] : m_passedOver)
+        text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
+    return text;
+}
+
+bool YRyxReaderDxf::FailNothingRead(size_t at)
+{
+    std::string cause = "no entity: the ENTITIES section is empty";
+    if (m_entitiesTaken > 0 || !m_passedOver.empty())
+    {
+        cause = "no entity read: the ENTITIES section gives no LINE, 3DFACE, 3D polyline or polyface mesh, "
+                "nor an INSERT of a block that holds one";
+        if (!m_passedOver.empty()) cause += "; passed over: " + PassedOverText();
+    }
+    return Fail(cause.c_str(), at);
+}
+
 bool YRyxReaderDxf::ReadEntityPairs(Entity& entity)
 {
     int code = 0;
@@ -545,6 +571,12 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
                                                      ? SIZE_MAX
                                                      : m_text.size() * kCopiedTextPerByte);
     m_skippedInsert = false;
+    m_passedOver.clear();
+    m_entitiesTaken = 0;
+    m_facesDropped = 0;
+    m_firstFaceDropped = 0;
+    m_counting = true;
+    m_blocksCounted.clear();
     m_failed = false;
     m_failAt = 0;
     m_cause = nullptr;
@@ -552,14 +584,18 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
 
     YRyxNode* parent = scene.GetRootNode();
     if (!parent) return Fail("the scene has no root node");
-    if (m_referenceNode)
-    {
-        YRyxNode* reference = m_manager.CreateYRyxNode(ExtractFileName(m_path, false) + "_root");
-        if (!reference) return Fail("the reference node cannot be made");
-        parent->AddChild(reference);
-        parent = reference;
-    }
+    if (!m_referenceNode) return ReadSections(parent);
+    YRyxNode* reference = m_manager.CreateYRyxNode(ExtractFileName(m_path, false) + "_root");
+    if (!reference) return Fail("the reference node cannot be made");
+    parent->AddChild(reference);
+    if (ReadSections(reference)) return true;
+    // What the read made is below it.
+    m_manager.DestroyYRyxNode(reference, true);
+    return false;
+}
 
+bool YRyxReaderDxf::ReadSections(YRyxNode* parent)
+{
     int code = 0;
     std::string value;
     Place place;
@@ -567,7 +603,8 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
     {
         if (!GetLine(code, value)) return Fail();
         if (code != 0) continue;
-        if (value == "EOF") return true;
+        if (value == "EOF")
+            return Fail("no entity: the file ends (\"EOF\") without an ENTITIES section", m_position - 1);
         if (value != "SECTION")
         {
             if (!Follow(value, place)) return false;
@@ -596,6 +633,7 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
         else if (value == "ENTITIES")
         {
             const size_t entities = m_position;
+            const int before = parent->GetChildCount(false);
             bool ok = false;
             if (m_derivation == YStreamOptionsDxf::eByEntity)
                 ok = ReadEntities(parent);
@@ -604,8 +642,33 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
             else
                 ok = ReadEntitiesByLayer(parent);
             if (m_skippedInsert) m_message += "Recursive or too deeply nested block insertion skipped\n";
+            if (!m_passedOver.empty())
+                m_message += ("Entities passed over, of kinds not read: " + PassedOverText() + "\n").c_str();
+            if (m_facesDropped > 0)
+            {
+                const std::string note =
+                    std::to_string(m_facesDropped) +
+                    " polyface face record(s) naming a vertex their polyline does not have "
+                    "left out (first at line " +
+                    std::to_string(LineAt(m_firstFaceDropped)) + ")\n";
+                m_message += note.c_str();
+            }
             if (!ok) return m_failed ? false : Fail();
-            return ReadAfterEntities(entities);
+            if (!ReadAfterEntities(entities)) return false;
+            // Block nodes kept for the INSERTs in them count only when some copy holds a mesh.
+            std::vector<YRyxNode*> made;
+            for (int i = before; i < parent->GetChildCount(false); ++i)
+                made.push_back(parent->GetChild(i));
+            while (!made.empty())
+            {
+                YRyxNode* node = made.back();
+                made.pop_back();
+                if (!node) continue;
+                if (node->GetMesh()) return true;
+                for (int i = 0; i < node->GetChildCount(false); ++i)
+                    made.push_back(node->GetChild(i));
+            }
+            return FailNothingRead(entities - 1);
         }
     }
 }
@@ -723,12 +786,17 @@ bool YRyxReaderDxf::ReadEntities(YRyxNode* node)
         if (code != 0) continue;
         if (value == "ENDSEC" || value == "ENDBLK") return true;
         if (!InList(value)) return false;
+        if (value != "POLYLINE" && value != "3DFACE" && value != "LINE" && value != "INSERT")
+        {
+            NotePassedOver(value);
+            continue;
+        }
+        if (m_counting && value != "POLYLINE") ++m_entitiesTaken;
         if (value == "INSERT")
         {
             if (!ReadInsert(node)) return false;
             continue;
         }
-        if (value != "POLYLINE" && value != "3DFACE" && value != "LINE") continue;
         YRyxNode* entityNode = CreateNamedNode(value.c_str());
         if (!entityNode) return false;
         Entity entity;
@@ -793,12 +861,17 @@ bool YRyxReaderDxf::ReadEntitiesByLayer(YRyxNode* node)
         if (code != 0) continue;
         if (value == "ENDSEC" || value == "ENDBLK") break;
         if (!InList(value)) return false;
+        if (value != "POLYLINE" && value != "3DFACE" && value != "LINE" && value != "INSERT")
+        {
+            NotePassedOver(value);
+            continue;
+        }
+        if (m_counting && value != "POLYLINE") ++m_entitiesTaken;
         if (value == "INSERT")
         {
             if (!ReadInsert(node)) return false;
             continue;
         }
-        if (value != "POLYLINE" && value != "3DFACE" && value != "LINE") continue;
         Entity entity;
         if (!ReadEntityPairs(entity)) return false;
         YDxfArrays& arrays = layerOf(entity.layer);
@@ -891,6 +964,11 @@ bool YRyxReaderDxf::ReadPolylineToArrays(YDxfArrays& arrays, const Entity& heade
     // A closed 3D polyline ends where it began, when it has points of its own.
     const int last = arrays.GetPointCount() - 1;
     if ((header.flags & 9) == 9 && last >= base) AppendRecord(arrays, color, {base, last, base});
+    // A 2D polyline or a polygon mesh gives no point: such a POLYLINE is passed over.
+    if (last < base && !(header.flags & (8 | 64)))
+        NotePassedOver(header.flags & 16 ? "POLYLINE (polygon mesh)" : "POLYLINE (2D)");
+    else if (m_counting)
+        ++m_entitiesTaken;
     return true;
 }
 
@@ -899,6 +977,7 @@ bool YRyxReaderDxf::ReadVertex(YDxfArrays& arrays, int base, int color, const st
 {
     Entity vertex;
     vertex.layer = layer;
+    const size_t at = m_position - 1;
     if (!ReadEntityPairs(vertex)) return false;
     int own = color;
     if (vertex.hasColor) own = vertex.color == 256 ? color : (vertex.color >= 1 && vertex.color <= 255 ? vertex.color : 0);
@@ -908,25 +987,27 @@ bool YRyxReaderDxf::ReadVertex(YDxfArrays& arrays, int base, int color, const st
     else if (vertex.flags == 128 && vertex.index[0] != 0 && vertex.index[1] != 0)
     {
         // Face indices count from 1 within the polyline; a negative one marks an invisible edge.
-        int at[4];
+        int index[4];
         bool inside = true;
         for (int i = 0; i < 4; ++i)
         {
-            const int64_t index = std::llabs(int64_t(vertex.index[i])) + base - 1;
-            at[i] = index >= base && index < count ? int(index) : -1;
+            const int64_t point = std::llabs(int64_t(vertex.index[i])) + base - 1;
+            index[i] = point >= base && point < count ? int(point) : -1;
         }
         const int n = vertex.index[2] == 0 ? 2 : (vertex.index[3] == 0 ? 3 : 4);
         for (int i = 0; i < n; ++i)
-            if (at[i] < 0) inside = false;
+            if (index[i] < 0) inside = false;
         if (inside)
         {
             if (n == 4)
-                AppendRecord(arrays, own, {at[3], at[2], at[1], at[0]});
+                AppendRecord(arrays, own, {index[3], index[2], index[1], index[0]});
             else if (n == 3)
-                AppendRecord(arrays, own, {at[2], at[1], at[0]});
+                AppendRecord(arrays, own, {index[2], index[1], index[0]});
             else
-                AppendRecord(arrays, own, {at[0], at[1], at[0]});
+                AppendRecord(arrays, own, {index[0], index[1], index[0]});
         }
+        else if (m_counting && m_facesDropped++ == 0)
+            m_firstFaceDropped = at;
     }
     else if ((vertex.flags & 32) || (polyline3D && !(vertex.flags & (16 | 64 | 128))))
     {
@@ -965,6 +1046,14 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
     bool inserted = false;
     // A copy's own text counts against the limit as it is read; nested copies count their own.
     const size_t begin = m_position;
+    // A block's entities are counted on its first copy only.
+    struct Counting
+    {
+        bool& counting;
+        bool outer;
+        ~Counting() { counting = outer; }
+    } restore{m_counting, m_counting};
+    m_counting = m_counting && (topLevel || m_blocksCounted.insert(begin).second);
     const auto overLimit = [&] { return !topLevel && m_position - begin > m_copiedTextLimit - m_copiedText; };
     int code = 0;
     std::string value;
@@ -980,6 +1069,12 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
         if (value == "ENDSEC" || value == "ENDBLK") break;
         if (!InList(value)) return fail();
         bool ok = true;
+        if (value == "INSERT" || value == "3DFACE" || value == "LINE")
+        {
+            if (m_counting) ++m_entitiesTaken;
+        }
+        else if (value != "POLYLINE")
+            NotePassedOver(value);
         if (value == "INSERT")
         {
             inserted = true;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ryxsdk_600
@@ -77,10 +79,12 @@ public:
     bool IsFileOpen() override { return m_file != nullptr; }
     // A new YStreamOptionsDxf with its defaults.
     YStreamOptions* GetReadOptions(bool parseFile) override;
-    // Up to the end of the ENTITIES section, or the pair (0, "EOF") before it. An empty file, one
-    // that ends inside a section, a group code that is not a number, a second BLOCKS section or an
-    // ENTITIES section after the first fail with error 0, the line, the file and the cause in the
-    // text; nodes made before stay in the scene.
+    // Up to the end of the ENTITIES section. An empty file, one that ends inside a section, a group
+    // code that is not a number, a second BLOCKS section or an ENTITIES section after the first,
+    // and a file that gives no node (no ENTITIES section before "EOF", or one that is empty or holds
+    // nothing the read takes) fail with error 0, the line, the file and the cause in the text; the
+    // reference node goes again with what it holds, nodes made beside it stay. The message names
+    // the kinds of entity passed over and how many of each.
     bool Read(YRyxScene& scene, YStreamOptions* options) override;
 
     // The colour of a DXF colour index; indices outside 1 to 255 leave the colour as it is.
@@ -145,7 +149,15 @@ private:
     bool ReadAfterEntities(size_t entities);
     // Error 0 with the line of the text at `at` and the file: a limit of the reader was reached.
     bool FailLimit(size_t at, const std::string& what);
+    // Counts an entity of a kind the read does not take, once per place in the file.
+    void NotePassedOver(const std::string& kind);
+    // "2 LWPOLYLINE, 1 MESH": the kinds passed over and how many of each.
+    std::string PassedOverText() const;
+    // Error 0 for an ENTITIES section (its name on the line of `at`) that gave no node.
+    bool FailNothingRead(size_t at);
 
+    // The sections up to the end of the ENTITIES section, the nodes made put under the parent.
+    bool ReadSections(YRyxNode* parent);
     bool ReadTables();
     bool ReadEntities(YRyxNode* node);
     bool ReadEntitiesByLayer(YRyxNode* node);
@@ -203,6 +215,16 @@ private:
     // Just after the INSERT whose copy is being read, for the line of a limit error.
     size_t m_insertAt = 0;
     bool m_skippedInsert = false;
+    // Entities of kinds the read does not take, by kind, and of kinds it takes, all counted where
+    // they stand in the file: a block copied again counts nothing again.
+    std::map<std::string, int64_t> m_passedOver;
+    int64_t m_entitiesTaken = 0;
+    // Polyface face records left out for a corner outside their polyline, and where the first is.
+    int64_t m_facesDropped = 0;
+    size_t m_firstFaceDropped = 0;
+    bool m_counting = true;
+    // The blocks whose entities were counted, by where their text begins.
+    std::unordered_set<size_t> m_blocksCounted;
     // The read's error text is set (a limit, or damage a step found itself).
     bool m_failed = false;
 };

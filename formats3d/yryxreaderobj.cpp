@@ -256,6 +256,88 @@ template <class Visit> int ForEachToken(std::string_view text, Visit visit)
     return count;
 }
 
+// What a texture map statement gives: its file name and the placement options a texture holds.
+struct ObjTextureMap
+{
+    std::string_view file;
+    bool scaled = false;
+    double scale[3] = {1.0, 1.0, 1.0};
+    bool offset = false;
+    double origin[3] = {0.0, 0.0, 0.0};
+};
+
+// Reads "[options] file [options]": "-o" and "-s" are kept, the other options passed over with their
+// arguments (one, two for "-mm", up to three numbers for "-t"). The file name is the text between
+// the options, blanks inside it included; a word of another form that starts with '-' belongs to it.
+ObjTextureMap ParseTextureMap(std::string_view text)
+{
+    std::vector<std::string_view> tokens;
+    for (size_t at = 0; at < text.size();)
+    {
+        while (at < text.size() && IsSpace(text[at]))
+            ++at;
+        const size_t start = at;
+        while (at < text.size() && !IsSpace(text[at]))
+            ++at;
+        if (at > start) tokens.push_back(text.substr(start, at - start));
+    }
+    struct Option
+    {
+        std::string_view word;
+        int arguments; // words taken whatever they are
+        int numbers;   // up to this many numbers taken
+    };
+    static constexpr Option kOptions[] = {
+        {"-blendu", 1, 0}, {"-blendv", 1, 0},  {"-bm", 1, 0},     {"-boost", 1, 0}, {"-cc", 1, 0},
+        {"-clamp", 1, 0},  {"-imfchan", 1, 0}, {"-texres", 1, 0}, {"-type", 1, 0},  {"-mm", 2, 0},
+        {"-o", 0, 3},      {"-s", 0, 3},       {"-t", 0, 3}};
+    const auto find = [&](size_t i) -> const Option*
+    {
+        for (const Option& option : kOptions)
+            if (tokens[i] == option.word) return &option;
+        return nullptr;
+    };
+    ObjTextureMap map;
+    // Past the option at i and its arguments, the values of "-o" and "-s" kept.
+    const auto pass = [&](size_t i, const Option& option) -> size_t
+    {
+        size_t next = std::min(tokens.size(), i + 1 + size_t(option.arguments));
+        double* values = nullptr;
+        if (option.word == "-o") values = map.origin, map.offset = true;
+        if (option.word == "-s") values = map.scale, map.scaled = true;
+        for (int k = 0; k < option.numbers && next < tokens.size(); ++k, ++next)
+        {
+            const char* at = tokens[next].data();
+            const char* end = at + tokens[next].size();
+            double value = 0.0;
+            if (!ScanDouble(at, end, value) || at != end) break;
+            if (values) values[k] = value;
+        }
+        return next;
+    };
+    size_t i = 0;
+    while (i < tokens.size())
+        if (const Option* option = find(i))
+            i = pass(i, *option);
+        else
+            break;
+    size_t last = i;
+    while (last < tokens.size() && !find(last))
+        ++last;
+    if (last > i)
+    {
+        const char* begin = tokens[i].data();
+        map.file = std::string_view(begin, size_t(tokens[last - 1].data() + tokens[last - 1].size() - begin));
+    }
+    // Options after the name count too.
+    while (last < tokens.size())
+        if (const Option* option = find(last))
+            last = pass(last, *option);
+        else
+            ++last;
+    return map;
+}
+
 int CountTokens(std::string_view text)
 {
     return ForEachToken(text, [](const char*, const char*) { return true; });
@@ -854,6 +936,10 @@ void YRyxReaderObj::ReportLeftOut()
     report(m_facesCut, " face(s) kept without their corners that name no vertex");
     report(m_linesLeftOut, " line element(s) (l) left out: lines are not read");
     report(m_pointsLeftOut, " point element(s) (p) left out: points are not read");
+    report(m_curvesLeftOut, " curve(s) (curv, curv2) left out: curves are not read");
+    report(m_surfacesLeftOut, " surface(s) (surf) left out: only rational B-spline surfaces whose parameters "
+                              "give their control points are read");
+    report(m_surfacesCut, " surface(s) (surf) left out: the end of the file cuts them short");
 }
 
 bool YRyxReaderObj::ParseObjSurf(YObjSurf& surf, std::string_view text)
@@ -1028,10 +1114,20 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
             }
             else if (IsWord(keyword, "map_Kd"))
             {
+                const ObjTextureMap map = ParseTextureMap(rest);
+                if (map.file.empty())
+                {
+                    m_message +=
+                        ("Texture map of material \"" + name + "\" names no file: left out\n").c_str();
+                    continue;
+                }
                 // A later map replaces the earlier one, which nothing else refers to.
                 if (texture) m_manager.DestroyYRyxTexture(texture);
                 texture = m_manager.CreateYRyxTexture(name.c_str());
-                if (texture) texture->SetFileName(std::string(rest).c_str());
+                if (!texture) continue;
+                texture->SetFileName(std::string(map.file).c_str());
+                if (map.scaled) texture->SetScale(map.scale[0], map.scale[1]);
+                if (map.offset) texture->SetTranslation(map.origin[0], map.origin[1]);
             }
         }
         if (transparencyGiven && !dissolveGiven)
@@ -1121,6 +1217,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
     m_objectsNamed = false;
     m_objectRuns.clear();
     m_facesLeftOut = m_facesCut = m_linesLeftOut = m_pointsLeftOut = LeftOut();
+    m_curvesLeftOut = m_surfacesLeftOut = m_surfacesCut = LeftOut();
     m_madeNodes.clear();
     const unsigned messageLength = m_message.GetLen();
 
@@ -1170,6 +1267,8 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         else if (IsWord(keyword, "f"))
         {
             data = true;
+            // A face line without a corner is no face, not even one to leave out.
+            if (Trim(text).empty()) return FailWith(line, "a face (f) without any corner");
             YObjMesh* mesh = CurrentMesh();
             if (!mesh) return FailLimit(line);
             const size_t first = mesh->GetCornerCount();
@@ -1253,6 +1352,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         else if (IsWord(keyword, "curv") || IsWord(keyword, "curv2"))
         {
             data = true;
+            NoteLeftOut(m_curvesLeftOut, line);
             while (ReadLine(in, keyword, text, line) && !IsWord(keyword, "end"))
                 continue;
         }
@@ -1262,7 +1362,10 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
             if (m_curveType == YObjSurf::eNoCurveType)
                 return FailWith(line, "a surface (surf) comes before any curve type (cstype)");
             bool cutShort = false;
+            const int64_t at = line;
+            const int made = m_surfaceCount;
             if (!ReadSurface(in, scene, text, cutShort)) return m_limitReached ? FailLimit(line) : Fail(line);
+            if (m_surfaceCount == made) NoteLeftOut(cutShort ? m_surfacesCut : m_surfacesLeftOut, at);
         }
         else
         {
@@ -1283,6 +1386,14 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         return false;
     }
     ReportLeftOut();
+    // Faces all left out, or surfaces that give nothing, would read as a success with nothing in it.
+    const bool faces =
+        std::any_of(m_groups.begin(), m_groups.end(),
+                    [](const Group& group) { return group.mesh && group.mesh->GetCount() > 0; });
+    if (!faces && m_surfaceCount == 0)
+        return FailWith(0,
+                        "no face or surface: the file holds no face (f) of three corners that name a vertex "
+                        "and no rational B-spline surface (surf) that can be read");
     return LoadScene(scene);
 }
 
@@ -1701,6 +1812,8 @@ bool YRyxReaderObj::LoadScene(YRyxScene& scene)
     for (size_t g : order)
     {
         Group& group = m_groups[g];
+        // A group whose faces were all left out makes no empty node.
+        if (group.mesh->GetCount() == 0) continue;
         YName name(group.name.c_str());
         m_renaming.Rename(name);
         YRyxNode* node = m_manager.CreateYRyxNode(name.GetCurrentName());

@@ -362,6 +362,9 @@ private:
     LeftOut m_facesCut;
     LeftOut m_linesLeftOut;
     LeftOut m_pointsLeftOut;
+    LeftOut m_curvesLeftOut;
+    LeftOut m_surfacesLeftOut;
+    LeftOut m_surfacesCut;
 };
 
 } // namespace ryxsdk_600

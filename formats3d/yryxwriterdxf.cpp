@@ -64,6 +64,59 @@ int MeshColor(YRyxMesh* mesh)
 
 YRyxWriterDxf::YRyxWriterDxf(YRyxSdkManager& manager) : YRyxWriter(manager) {}
 
+std::string YRyxWriterDxf::LayerName(const char* name)
+{
+    const std::string text = name ? name : "";
+    std::string layer;
+    for (size_t i = 0; i < text.size() && layer.size() < kMaxLayerName;)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i++]);
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '_' || c == '-' || c == '$';
+        layer += kept ? char(c) : '_';
+        if (c >= 0x80)
+            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+                ++i;
+    }
+    return layer.empty() ? std::string("_") : layer;
+}
+
+void YRyxWriterDxf::NameLayers(YRyxNode* root)
+{
+    m_layers.clear();
+    const auto key = [](const std::string& name)
+    {
+        std::string lower = name;
+        for (char& c : lower)
+            c = YAsciiToLower(c);
+        return lower;
+    };
+    std::unordered_map<std::string, int> taken; // by lower-case name: the next number to try
+    std::vector<std::pair<const YRyxNode*, std::string>> clashes;
+    VisitSubtree(root,
+                 [&](YRyxNode* node)
+                 {
+                     if (node == root || !node->GetMesh()) return;
+                     std::string name = LayerName(node->GetNameWithoutNameSpacePrefix());
+                     if (taken.try_emplace(key(name), 1).second)
+                         m_layers.emplace(node, std::move(name));
+                     else
+                         clashes.emplace_back(node, std::move(name));
+                 });
+    for (auto& [node, name] : clashes)
+    {
+        int& next = taken[key(name)];
+        for (;; ++next)
+        {
+            const std::string number = std::to_string(next);
+            std::string candidate = name.substr(0, kMaxLayerName - number.size()) + number;
+            if (!taken.try_emplace(key(candidate), 1).second) continue;
+            m_layers.emplace(node, std::move(candidate));
+            break;
+        }
+    }
+}
+
 YRyxWriterDxf::~YRyxWriterDxf()
 {
     YRyxWriterDxf::FileClose();
@@ -233,6 +286,18 @@ bool YRyxWriterDxf::Write(YRyxScene& scene, YStreamOptions* options)
         Pair(0, "TABLE");
         Pair(2, "LAYER");
         IntPair(70, nodeCount);
+        // Surfaces become meshes first: the layers are named once every mesh is known.
+        VisitSubtree(root,
+                     [this, root](YRyxNode* node)
+                     {
+                         YRyxNodeAttribute* attribute = node == root ? nullptr : node->GetNodeAttribute();
+                         const auto type =
+                             attribute ? attribute->GetAttributeType() : YRyxNodeAttribute::eNull;
+                         if (type == YRyxNodeAttribute::eNurbs || type == YRyxNodeAttribute::ePatch ||
+                             (type == YRyxNodeAttribute::eMesh && m_forceTriangulation))
+                             TriangulateKeepingShapeWeights(m_manager, node);
+                     });
+        NameLayers(root);
         for (int i = 0; i < childCount; ++i)
             if (YRyxNode* child = root->GetChild(i)) VisitSubtree(child, [this](YRyxNode* node) { WriteLayerTable(node); });
         Pair(0, "ENDTAB");
@@ -245,8 +310,17 @@ bool YRyxWriterDxf::Write(YRyxScene& scene, YStreamOptions* options)
 
     Pair(0, "SECTION");
     Pair(2, "ENTITIES");
+    m_faceRecords = 0;
     for (int i = 0; i < childCount; ++i)
         if (YRyxNode* child = root->GetChild(i)) VisitSubtree(child, [this](YRyxNode* node) { WritePolyfaceMesh(node); });
+    if (m_faceRecords == 0)
+    {
+        m_text.clear();
+        m_error.SetLastError(eFileNotCreated,
+                             "Nothing to export: the scene's meshes hold no face, and a DXF file "
+                             "of meshes without faces reads as nothing.");
+        return false;
+    }
     Pair(0, "ENDSEC");
     Pair(0, "EOF");
 
@@ -267,17 +341,11 @@ bool YRyxWriterDxf::Write(YRyxScene& scene, YStreamOptions* options)
 
 void YRyxWriterDxf::WriteLayerTable(YRyxNode* node)
 {
-    YRyxNodeAttribute* attribute = node->GetNodeAttribute();
-    if (!attribute) return;
-    const auto type = attribute->GetAttributeType();
-    if (type == YRyxNodeAttribute::eNurbs || type == YRyxNodeAttribute::ePatch ||
-        (type == YRyxNodeAttribute::eMesh && m_forceTriangulation))
-        TriangulateKeepingShapeWeights(m_manager, node);
     YRyxMesh* mesh = node->GetMesh();
     if (!mesh) return;
     const int color = MeshColor(mesh);
     Pair(0, "LAYER");
-    NamePair(2, node->GetName());
+    NamePair(2, m_layers[node].c_str());
     IntPair(70, 0);
     IntPair(62, node->GetVisibility() ? color : -color);
     Pair(6, "CONTINUOUS");
@@ -313,7 +381,8 @@ void YRyxWriterDxf::WritePolyfaceMesh(YRyxNode* node)
         faceCount += size <= 4 ? 1 : size - 2;
     }
 
-    const char* name = node->GetName();
+    const std::string layerName = m_layers[node];
+    const char* name = layerName.c_str();
     Pair(0, "POLYLINE");
     NamePair(8, name);
     if (hasMaterials) IntPair(62, meshColor);
@@ -372,6 +441,8 @@ void YRyxWriterDxf::WritePolyfaceMesh(YRyxNode* node)
         const int size = mesh->GetPolygonSize(p);
         const auto face = [&](std::initializer_list<int> corners)
         {
+            // A record of one corner names no face the reader takes.
+            if (corners.size() >= 2) ++m_faceRecords;
             Pair(0, "VERTEX");
             NamePair(8, name);
             if (color >= 0) IntPair(62, color);

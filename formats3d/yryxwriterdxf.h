@@ -1,7 +1,8 @@
 // YRyxWriterDxf: writes the meshes of a scene as a DXF text file, one layer and one polyface mesh
 // (POLYLINE, a VERTEX per point and per face, SEQEND) per mesh node, points in global space. NURBS
 // surfaces, patches and (by default) meshes are triangulated in place and shapes and skin links baked
-// into the points: the scene written is changed.
+// into the points: the scene written is changed. A layer is named after its node, as DXF names may
+// be (see LayerName), and no two layers share a name, case aside.
 #pragma once
 
 #include "foundation/yhelpers.h"
@@ -9,7 +10,9 @@
 #include "foundation/ystringa.h"
 #include "io/yryxwriter.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace ryxsdk_600
 {
@@ -31,14 +34,22 @@ public:
     // A new YStreamOptionsDxf with its defaults.
     YStreamOptions* GetWriteOptions() override;
     // The whole file: false with error 4 for options of another kind, error 1 without an open file,
-    // error 2 for a scene without a mesh, NURBS surface or patch, error 3 when it could not be
-    // written.
+    // error 2 for a scene without a mesh, NURBS surface or patch or whose meshes hold no face (a
+    // file the reader would refuse), error 3 when it could not be written.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
 
     // The DXF colour index nearest to a colour.
     static int GetACIFromRYXColor(const YRyxColor& color);
+    // A node's name without its class prefix ("Model::") as a DXF name: each character other than
+    // an ASCII letter, digit, '_', '-' or '$' made '_' (a UTF-8 character one '_'), "_" for an
+    // empty name, at most kMaxLayerName characters.
+    static std::string LayerName(const char* name);
+    static constexpr size_t kMaxLayerName = 255;
 
 private:
+    // Names every mesh node's layer: a name met again (case aside) takes the first number that
+    // makes it new, after the names that are new as they stand.
+    void NameLayers(YRyxNode* root);
     void WriteLayerTable(YRyxNode* node);
     void WritePolyfaceMesh(YRyxNode* node);
     void Code(int code);
@@ -55,6 +66,9 @@ private:
     std::string m_text;
     bool m_forceTriangulation = true;
     bool m_evaluateDeformations = true;
+    std::unordered_map<const YRyxNode*, std::string> m_layers;
+    // Face records written: a file without one reads as nothing.
+    int64_t m_faceRecords = 0;
 };
 
 } // namespace ryxsdk_600

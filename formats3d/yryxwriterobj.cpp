@@ -92,9 +92,9 @@ bool YRyxWriterObj::FileCreate(const char* fileName)
     int error = *path ? 0 : ENOENT;
     struct stat status;
     if (error == 0 && stat(path, &status) == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
+    // A missing folder is refused like any other place that cannot be written, never made.
     if (error == 0)
     {
-        YEnsureDirectoryExistance(path);
         errno = 0;
         if (!m_obj.Open(path, path)) error = errno != 0 ? errno : EIO;
     }
@@ -178,6 +178,7 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
     m_evaluateDeformations = objOptions->GetOption(3) == 1;
     m_sceneHasMaterials = false;
     m_geometryNodes = 0;
+    m_facesWritten = 0;
     YRyxNode* root = scene.GetRootNode();
     if (!InitNodes(root)) return Refuse("the scene has no root node");
     // Writing nothing in place of the user's file is no export.
@@ -198,6 +199,9 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
         m_defaultMaterial = m_manager.CreateYRyxMaterial(name.GetCurrentName());
     }
     WalkNodes(root, [this](YRyxNode* node) { WriteNode(node); });
+    if (m_facesWritten == 0)
+        return Refuse(
+            "the scene's meshes hold no face of three corners, and an OBJ file without one reads as nothing");
     if (m_defaultMaterial) m_manager.DestroyYRyxMaterial(m_defaultMaterial);
     m_defaultMaterial = nullptr;
     return Commit();
@@ -733,6 +737,7 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
                 }
             }
             m_objText += '\n';
+            if (size >= 3) ++m_facesWritten;
         }
         corner += size > 0 ? size : 0;
         Flush(false);

@@ -51,9 +51,10 @@ public:
     YStreamOptions* GetWriteOptions() override;
     // The whole scene, then both files closed and put in place: false with error 3 and the system's
     // reason when a byte could not be written or a file not put in place, with error 4 for options
-    // of another kind, with error 2 for a scene without a root node or without any mesh, NURBS
-    // surface or patch. A write that fails removes what it made (the material file, the texture
-    // copies) and puts back the material file it replaced.
+    // of another kind, with error 2 for a scene without a root node, without any mesh, NURBS
+    // surface or patch, or without a face of three corners (a file the reader would refuse). A
+    // write that fails removes what it made (the material file, the texture copies) and puts back
+    // the material file it replaced.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
 
 private:
@@ -98,6 +99,8 @@ private:
     int m_writeError = 0;
     std::string m_writeErrorPath;
     int m_geometryNodes = 0;
+    // Face lines of three corners or more: the reader leaves the others out.
+    int64_t m_facesWritten = 0;
     bool m_forceTriangulation = false;
     bool m_evaluateDeformations = true;
     bool m_sceneHasMaterials = false;

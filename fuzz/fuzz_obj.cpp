@@ -1,7 +1,8 @@
 // The OBJ reader: the input split into a choice of the reference node, an OBJ text and the MTL text
-// its first "mtllib" names, both written into the target's own folder and read into a scene. A read ends in success or a clean
-// error; what was read names only points, UVs, materials and textures that exist; and the writer's
-// file of it reads back with at least as many faces.
+// its first "mtllib" names, both written into the target's own folder and read into a scene. A read ends in
+// success or a clean error; what was read names only points, UVs, materials and textures that exist; and the
+// writer's file of it, unless the writer refuses a scene without a face, reads back with at least as many
+// faces.
 #include "formats3d/formats3d.h"
 #include "formats3d/tests/yryxobjtest.h"
 #include "fuzz/fuzzinput.h"
@@ -106,13 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int geometry = 0;
     const int faces = CheckMeshes(*scene, &geometry);
     const ftestobj::WriteResult written = ftestobj::WriteObj(manager, *scene, folder + "/output.obj");
-    // A read that made no mesh nor surface leaves nothing to write, which the writer refuses.
-    FUZZ_CHECK(written.ok == (geometry > 0));
-    if (geometry == 0)
+    // A read that made no mesh nor surface leaves nothing to write, and one of surfaces alone may
+    // leave no face once they are triangles (a surface of one point): the writer refuses both.
+    if (!written.ok)
     {
-        FUZZ_CHECK(written.error == YRyxWriter::eFileNotCreated);
+        FUZZ_CHECK(written.error == YRyxWriter::eFileNotCreated && (geometry == 0 || faces == 0));
         return 0;
     }
+    FUZZ_CHECK(geometry > 0);
     YRyxSdkManager again;
     YRyxScene* copy = again.CreateYRyxScene();
     const ftestobj::ReadResult reread = ftestobj::ReadObj(again, *copy, folder + "/output.obj");

@@ -28,6 +28,7 @@ class DxflibRecorder : public DL_CreationAdapter
 public:
     struct Polyline
     {
+        std::string layer;
         int flags = 0, m = 0, n = 0;
         std::vector<std::array<double, 3>> points;
         std::vector<std::vector<int>> faces;
@@ -46,7 +47,7 @@ public:
             current = nullptr;
             return;
         }
-        polylines.push_back({data.flags, int(data.m), int(data.n), {}, {}, 0});
+        polylines.push_back({getAttributes().getLayer(), data.flags, int(data.m), int(data.n), {}, {}, 0});
         current = &polylines.back();
     }
     void addVertex(const DL_VertexData& data) override
@@ -118,8 +119,8 @@ TEST(DxflibReadback, WrittenFileHasTheSameLayersCountsAndIndices)
     DxflibRecorder recorder;
     ASSERT_TRUE(ReadWithDxflib(path, recorder));
     EXPECT_EQ(recorder.layers.size(), 2u);
-    EXPECT_EQ(recorder.layers["Model::Cube"], 1);
-    EXPECT_EQ(recorder.layers["Model::Quad"], 0);
+    EXPECT_EQ(recorder.layers["Cube"], 1);
+    EXPECT_EQ(recorder.layers["Quad"], 0);
     ASSERT_EQ(recorder.polylines.size(), 2u);
     const auto& cubeLine = recorder.polylines[0];
     EXPECT_EQ(cubeLine.flags, 64);
@@ -134,6 +135,40 @@ TEST(DxflibReadback, WrittenFileHasTheSameLayersCountsAndIndices)
     const auto& quadLine = recorder.polylines[1];
     EXPECT_EQ(quadLine.points[1], (std::array<double, 3>{1, -3, 2}));
     EXPECT_EQ(quadLine.faces, (std::vector<std::vector<int>>{{4, 3, 2, 1}}));
+}
+
+// Nodes whose names DXF names cannot hold (a class prefix, a colon, a blank, a letter beyond ASCII)
+// or that meet once made legal, case aside: dxflib reads the drawing with a layer of a legal name
+// per mesh and each polyline on its own layer.
+TEST(DxflibReadback, LayerNamesAreLegalAndApart)
+{
+    ftestobj::Folder folder;
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    const std::vector<YRyxVector4> triangle = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+    for (const char* name : {"Model::Box", "a:b", "a_b", "my box", "W\xC3\xBCrfel", "box"})
+        ftestobj::AddMesh(manager, scene->GetRootNode(), name, triangle, {{0, 1, 2}});
+    const std::string path = folder.Path("names.dxf");
+    YRyxWriterDxf writer(manager);
+    ASSERT_TRUE(writer.FileCreate(path.c_str()));
+    YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
+    ASSERT_TRUE(writer.Write(*scene, options));
+    options->Destroy(0);
+    ASSERT_TRUE(writer.FileClose());
+
+    DxflibRecorder recorder;
+    ASSERT_TRUE(ReadWithDxflib(path, recorder));
+    const std::vector<std::string> expected = {"Box", "a_b", "a_b1", "my_box", "W_rfel", "box1"};
+    std::vector<std::string> layers;
+    for (const auto& [name, color] : recorder.layers)
+        layers.push_back(name);
+    EXPECT_EQ(layers, (std::vector<std::string>{"Box", "W_rfel", "a_b", "a_b1", "box1", "my_box"}));
+    ASSERT_EQ(recorder.polylines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(recorder.polylines[i].layer, expected[i]);
+        EXPECT_EQ(recorder.polylines[i].faces.size(), 1u);
+    }
 }
 
 #ifdef RYX_CORPUS_DXF

@@ -163,6 +163,36 @@ TinyObjMaterials OurMaterialValues(YRyxScene& scene)
     return values;
 }
 
+// Per material name, the file of its diffuse texture ("" without one).
+std::map<std::string, std::string> TinyObjTextureFiles(const tinyobj::ObjReader& reader)
+{
+    std::map<std::string, std::string> files;
+    for (const tinyobj::material_t& m : reader.GetMaterials())
+        files[m.name] = m.diffuse_texname;
+    return files;
+}
+
+std::map<std::string, std::string> OurTextureFiles(YRyxScene& scene)
+{
+    std::map<std::string, std::string> files;
+    ftestobj::VisitNodes(scene,
+                         [&](YRyxNode* node)
+                         {
+                             YRyxGeometry* geometry = node->GetGeometry();
+                             YRyxMesh* mesh = node->GetMesh();
+                             for (int p = 0; mesh && geometry && p < mesh->GetPolygonCount(); ++p)
+                             {
+                                 const int* materials = mesh->GetMaterialIndices();
+                                 const int* textures = mesh->GetTextureIndices();
+                                 YRyxMaterial* m = materials ? geometry->GM(materials[p], 0) : nullptr;
+                                 YRyxTexture* t = textures ? geometry->GT(textures[p], 0) : nullptr;
+                                 if (m && t && std::string(t->GetName()) != "Texture::_empty_")
+                                     files[m->GetNameWithoutNameSpacePrefix().ToChars()] = t->GetFileName();
+                             }
+                         });
+    return files;
+}
+
 // The materials both readers know, compared to single precision (ours keeps its values so).
 void ExpectSameMaterials(const TinyObjMaterials& ours, const TinyObjMaterials& theirs)
 {
@@ -277,6 +307,7 @@ TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
     const std::string corpus = RYX_CORPUS_OBJ;
     if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
     int files = 0;
+    int textures = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus))
     {
         if (entry.path().extension() != ".obj") continue;
@@ -296,13 +327,23 @@ TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
                                           "\"): a face refers to index 0, and OBJ indices count from 1");
             continue;
         }
-        // Lines and points are not read, and the note says so.
-        if (name == "line-prim.obj")
-            EXPECT_NE(ours.message.find("2 line element(s) (l) left out: lines are not read (first at line 15)"),
-                      std::string::npos) << ours.message;
-        if (name == "points-prim.obj")
-            EXPECT_NE(ours.message.find("1 point element(s) (p) left out: points are not read (first at line 15)"),
-                      std::string::npos) << ours.message;
+        // Lines and points are not read: a file of nothing else is refused, and the note says why.
+        if (name == "line-prim.obj" || name == "points-prim.obj")
+        {
+            EXPECT_FALSE(ours.ok);
+            EXPECT_EQ(ours.errorText.rfind(
+                          "File is corrupted (\"" + entry.path().string() + "\"): no face or surface: ", 0),
+                      0u)
+                << ours.errorText;
+            EXPECT_NE(ours.message.find(
+                          name == "line-prim.obj"
+                              ? "2 line element(s) (l) left out: lines are not read (first at line 15)"
+                              : "1 point element(s) (p) left out: points are not read (first at line 15)"),
+                      std::string::npos)
+                << ours.message;
+            EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
+            continue;
+        }
         ASSERT_TRUE(ours.ok) << ours.errorText;
         ASSERT_TRUE(tiny.ok) << tiny.error;
         const ObjCounts a = CountOurs(*scene);
@@ -315,7 +356,19 @@ TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
         EXPECT_EQ(a.groups, b.groups);
         // Colours and opacity ("d", else 1 - "Tr": issue-162-smoothing-group.mtl gives both).
         ExpectSameMaterials(OurMaterialValues(*scene), TinyObjMaterialValues(tiny.reader));
+        // Texture files by name, with their blanks ("texture 01.png"). The other reader takes the
+        // two optional values of "-o" whatever follows: "-o 0.1 diffuse.jpg" names no file there.
+        const auto theirTextures = TinyObjTextureFiles(tiny.reader);
+        for (const auto& [material, file] : OurTextureFiles(*scene))
+        {
+            ++textures;
+            const std::string theirs = name == "texture-options-issue-85.obj" ? "diffuse.jpg"
+                                       : theirTextures.count(material)        ? theirTextures.at(material)
+                                                                              : "?";
+            EXPECT_EQ(file, theirs) << material;
+        }
     }
+    EXPECT_GE(textures, 2) << "the map with options and the name with blanks";
     EXPECT_EQ(files, 14);
 }
 

@@ -184,7 +184,7 @@ TEST_F(Baking, TheObjWriterBakesPointsAndNormals)
     // With the option off, nothing is baked.
     YRyxSdkManager own;
     YRyxScene* plain = own.CreateYRyxScene();
-    YRyxMesh* unbaked = ftestobj::AddMesh(own, plain->GetRootNode(), "Skin", {{0, 0, 0, 1}}, {});
+    YRyxMesh* unbaked = ftestobj::AddMesh(own, plain->GetRootNode(), "Skin", {{0, 0, 0, 1}}, {{0, 0, 0}});
     YRyxShape* lift = own.CreateYRyxShape();
     lift->InitControlPoints(1);
     lift->GetControlPoints()[0] = YRyxVector4(0, 0, 2, 1);

@@ -170,6 +170,19 @@ TEST(DxfFiles, PublicFilesOfOtherWriters)
                 }
             }
             if (entry.path().filename() == "api-cw750-details.dxf") EXPECT_EQ(titles, 1);
+            // The kinds passed over beside the 3DFACEs of a 2018 drawing are named and counted; a
+            // drawing whose ENTITIES section is empty is refused.
+            if (entry.path().filename() == "3dface.dxf")
+            {
+                EXPECT_EQ(result.message,
+                          "Entities passed over, of kinds not read: 5 LWPOLYLINE, 16 MTEXT, 6 TEXT\n");
+            }
+            if (entry.path().filename() == "Minimal_DXF_AC1021.dxf")
+            {
+                EXPECT_NE(result.errorText.find("\"): no entity: the ENTITIES section is empty"),
+                          std::string::npos)
+                    << result.errorText;
+            }
             ftestdxf::ClearScene(manager, *scene);
         }
     }

@@ -28,8 +28,9 @@ void ReadDamaged(YRyxSdkManager& manager, YRyxScene& scene, const std::string& p
     SCOPED_TRACE(label);
     const ftestobj::ReadResult result = ftestobj::ReadObj(manager, scene, path);
     ASSERT_TRUE(result.opened);
-    // A cut copy may hold nothing of the format.
-    if (!result.ok && result.errorText.rfind("Not an OBJ file: ", 0) != 0)
+    // A cut copy may hold nothing of the format, or nothing that makes a node.
+    if (!result.ok && result.errorText.rfind("Not an OBJ file: ", 0) != 0 &&
+        result.errorText.find("\"): no face or surface: ") == std::string::npos)
     {
         EXPECT_EQ(result.errorText.rfind("File is corrupted (line ", 0), 0u) << result.errorText;
     }

@@ -1033,6 +1033,39 @@ TEST(Reader3dsFiles, AnotherRootIsRefused)
     }
 }
 
+// A scene chunk of nothing, its root alone or with empty sections, would read as an empty scene: it
+// is refused with the file and the cause.
+TEST(Reader3dsFiles, ASceneChunkOfNothingIsRefused)
+{
+    using ftest3ds::Chunk;
+    using ftest3ds::F32;
+    using ftest3ds::U16;
+    using ftest3ds::U32;
+    ftest3ds::Folder folder;
+    const std::vector<std::pair<const char*, ftest3ds::Bytes>> files = {
+        {"root.3ds", ftest3ds::Encode(Chunk(0x4D4D))},
+        {"version.3ds", ftest3ds::Encode(Chunk(0x4D4D, {}, {Chunk(0x0002, U32(3))}))},
+        {"sections.3ds",
+         ftest3ds::Encode(Chunk(
+             0x4D4D, {},
+             {Chunk(0x0002, U32(3)), Chunk(0x3D3D, {}, {Chunk(0x3D3E, U32(3)), Chunk(0x0100, F32(1))}),
+              Chunk(0xB000, {}, {Chunk(0xB00A, ftest3ds::Cat({U16(5), ftest3ds::Str(""), U32(30)}))})}))},
+    };
+    for (const auto& [name, bytes] : files)
+    {
+        SCOPED_TRACE(name);
+        ftest3ds::WriteBytes(folder.Path(name), bytes);
+        Reader3dsRead read;
+        read.Run(folder.Path(name), [](YStreamOptions3ds& o) { o.SetOption(1, 1); });
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.errorText,
+                  std::string("File is corrupted (3DS, no object: the scene chunk (0x4D4D) holds no "
+                              "mesh, light, camera, material or keyframe node) in \"") +
+                      name + "\"");
+        EXPECT_EQ(Reader3dsOutline(*read.scene), "");
+    }
+}
+
 // Files the chunk layer refuses give error 0 with its text, hold no file afterwards, and leave the
 // reader able to read the next file; the sample scenes and the committed faces out of range read.
 TEST(Reader3dsFiles, DataFiles)

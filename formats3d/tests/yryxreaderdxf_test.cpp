@@ -406,6 +406,9 @@ TEST_F(DxfReader, PolyfaceFacesAreReversedAndStrayIndicesDropped)
         YRyxMesh* mesh = nodes[0]->GetMesh();
         ASSERT_EQ(mesh->GetControlPointsCount(), 4);
         EXPECT_EQ(ftestdxf::Polygons(mesh), (std::vector<std::vector<int>>{{3, 2, 1, 0}, {0, 1, 0}}));
+        EXPECT_EQ(result.message,
+                  "2 polyface face record(s) naming a vertex their polyline does not have left out "
+                  "(first at line 80)\n");
     }
 }
 
@@ -507,38 +510,121 @@ void ExpectDxfRefused(const ftestdxf::ReadResult& result, int line, const std::s
         << result.errorText;
 }
 
+// A file that gives no node is refused, with the line and the cause: no ENTITIES section before
+// "EOF", an empty one, or one of nothing the read takes. The reference node goes again.
 TEST_F(DxfReader, FilesWithoutEntities)
 {
     struct Case
     {
         std::string text;
-        bool ok;
         int line;
-        const char* cause;
+        std::string cause;
     };
     const char* const ends = "the file ends before its \"EOF\" pair";
+    const char* const noSection = "no entity: the file ends (\"EOF\") without an ENTITIES section";
+    const std::string nothingRead =
+        "no entity read: the ENTITIES section gives no LINE, 3DFACE, 3D polyline or "
+        "polyface mesh, nor an INSERT of a block that holds one";
+    const std::string blocks = Pairs({{0, "SECTION"},
+                                      {2, "BLOCKS"},
+                                      {0, "BLOCK"},
+                                      {2, "B"},
+                                      {0, "CIRCLE"},
+                                      {40, "1"},
+                                      {0, "ENDBLK"},
+                                      {0, "BLOCK"},
+                                      {2, "A"},
+                                      {0, "INSERT"},
+                                      {2, "B"},
+                                      {0, "ENDBLK"},
+                                      {0, "ENDSEC"}});
     const Case cases[] = {
-        {Pairs({{0, "EOF"}}), true, 0, ""},
-        {Pairs({{999, "comment"}, {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {0, "ENDSEC"}}) + "0\nEOF",
-         true, 0, ""},
-        {Pairs({{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}}), false, 7, ends},
+        {Pairs({{0, "EOF"}}), 2, noSection},
+        {Pairs({{999, "comment"},
+                {0, "SECTION"},
+                {2, "HEADER"},
+                {9, "$ACADVER"},
+                {1, "AC1009"},
+                {0, "ENDSEC"}}) +
+             "0\nEOF",
+         14, noSection},
+        {blocks + Pairs({{0, "EOF"}}), 28, noSection},
+        {DxfEntities(""), 4, "no entity: the ENTITIES section is empty"},
+        {DxfEntities(Pairs({{0, "LWPOLYLINE"}, {90, "2"}, {0, "MESH"}, {0, "LWPOLYLINE"}})), 4,
+         nothingRead + "; passed over: 2 LWPOLYLINE, 1 MESH"},
+        // A 2D polyline, an INSERT of a block without geometry, of one that inserts it, or of none.
+        {DxfEntities(Pairs({{0, "POLYLINE"},
+                            {70, "1"},
+                            {0, "VERTEX"},
+                            {10, "1"},
+                            {0, "SEQEND"},
+                            {0, "INSERT"},
+                            {2, "B"},
+                            {0, "INSERT"},
+                            {2, "A"},
+                            {0, "INSERT"},
+                            {2, "missing"}}),
+                     blocks),
+         30, nothingRead + "; passed over: 1 CIRCLE, 1 POLYLINE (2D)"},
+        {Pairs({{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}}), 7, ends},
         // A pair cut by the end of the file.
-        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "0\n", false, 6, ends},
-        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "x\nLINE\n", false, 5, "a group code (a number) expected"},
-        {"", false, 1, "the file is empty, DXF group codes and values expected"},
+        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "0\n", 6, ends},
+        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "x\nLINE\n", 5, "a group code (a number) expected"},
+        {"", 1, "the file is empty, DXF group codes and values expected"},
         // Text, or another format, is no DXF.
-        {"Dear reader,\nthis is a letter.\n", false, 1, "a group code (a number) expected"},
-        {"HIERARCHY\nROOT Hips\n", false, 1, "a group code (a number) expected"},
+        {"Dear reader,\nthis is a letter.\n", 1, "a group code (a number) expected"},
+        {"HIERARCHY\nROOT Hips\n", 1, "a group code (a number) expected"},
     };
     for (const Case& c : cases)
+        for (auto derivation :
+             {YStreamOptionsDxf::eByLayer, YStreamOptionsDxf::eByEntity, YStreamOptionsDxf::eByBlock})
+        {
+            SCOPED_TRACE(c.text + " " + std::to_string(int(derivation)));
+            ftestdxf::ClearScene(manager, *scene);
+            ftestdxf::ReadSettings settings;
+            settings.derivation = derivation;
+            settings.referenceNode = true;
+            ExpectDxfRefused(ftestdxf::ReadDxfText(manager, *scene, c.text, settings), c.line, c.cause);
+            EXPECT_TRUE(Nodes().empty());
+        }
+}
+
+// The read's message names each kind of entity passed over and how many, counting the entities of
+// a block once however often it is inserted.
+TEST_F(DxfReader, EntitiesPassedOverAreNamedAndCounted)
+{
+    const std::string blocks = Pairs({{0, "SECTION"},
+                                      {2, "BLOCKS"},
+                                      {0, "BLOCK"},
+                                      {2, "B"},
+                                      {0, "CIRCLE"},
+                                      {40, "1"},
+                                      {0, "LINE"},
+                                      {11, "1"},
+                                      {0, "ENDBLK"},
+                                      {0, "ENDSEC"}});
+    const std::string entities =
+        Pairs({{0, "LWPOLYLINE"}, {90, "2"},     {0, "LINE"},   {11, "1"},    {0, "MESH"}, {0, "LWPOLYLINE"},
+               {0, "TEXT"},       {1, "label"},  {0, "INSERT"}, {2, "B"},     {66, "1"},   {0, "ATTRIB"},
+               {1, "a"},          {0, "SEQEND"}, {0, "INSERT"}, {2, "B"},     {10, "5"},   {0, "POLYLINE"},
+               {70, "16"},        {0, "VERTEX"}, {70, "64"},    {0, "SEQEND"}});
+    for (auto derivation :
+         {YStreamOptionsDxf::eByLayer, YStreamOptionsDxf::eByEntity, YStreamOptionsDxf::eByBlock})
     {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(int(derivation));
         ftestdxf::ClearScene(manager, *scene);
-        const auto result = Read(c.text, YStreamOptionsDxf::eByLayer);
-        EXPECT_EQ(result.ok, c.ok);
-        if (!c.ok) ExpectDxfRefused(result, c.line, c.cause);
-        EXPECT_TRUE(Nodes().empty());
+        const auto result = Read(DxfEntities(entities, blocks), derivation);
+        ASSERT_TRUE(result.ok) << result.errorText;
+        EXPECT_EQ(result.message,
+                  "Entities passed over, of kinds not read: 1 ATTRIB, 1 CIRCLE, 2 LWPOLYLINE, 1 MESH, "
+                  "1 POLYLINE (polygon mesh), 1 TEXT\n");
+        EXPECT_FALSE(Nodes().empty());
     }
+    // Nothing passed over, nothing said.
+    ftestdxf::ClearScene(manager, *scene);
+    const auto result = Read(DxfEntities(Pairs({{0, "LINE"}, {11, "1"}})), YStreamOptionsDxf::eByLayer);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.message, "");
 }
 
 // Entities the read would pass over without a word, in a file whose sections are damaged (a range
@@ -631,7 +717,8 @@ TEST_F(DxfReader, SelfInsertingBlocksAreRefused)
 TEST_F(DxfReader, BlockCopiesStopAtTheLimit)
 {
     // Outer inserts Mid 99 times; each Mid inserts the empty Leaf 100 times: with Outer's own
-    // copy, 1 + 99 + 99 x 100 copies, the most a read makes. A top-level Leaf more passes it.
+    // copy, 1 + 99 + 99 x 100 copies, the most a read makes. A top-level Leaf more passes it. A
+    // LINE after them makes the drawing hold something.
     std::string blocks = Pairs({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Outer"}});
     for (int i = 0; i < 99; ++i)
         blocks += Pairs({{0, "INSERT"}, {2, "Mid"}});
@@ -646,10 +733,13 @@ TEST_F(DxfReader, BlockCopiesStopAtTheLimit)
     {
         SCOPED_TRACE(oneMore);
         ftestdxf::ClearScene(manager, *scene);
-        const auto result = Read(DxfEntities(outer + (oneMore ? Pairs({{0, "INSERT"}, {2, "Leaf"}}) : ""), blocks),
+        const auto result = Read(DxfEntities(outer + (oneMore ? Pairs({{0, "INSERT"}, {2, "Leaf"}}) : "") +
+                                                 Pairs({{0, "LINE"}, {11, "1"}}),
+                                             blocks),
                                  YStreamOptionsDxf::eByBlock);
         EXPECT_EQ(result.ok, !oneMore) << result.errorText;
-        EXPECT_EQ(Nodes().size(), 100u) << "Outer and its Mids; the empty leaves leave no node";
+        // Outer and its Mids, and the LINE's node once read; the empty leaves leave no node.
+        EXPECT_EQ(Nodes().size(), oneMore ? 100u : 101u);
         if (!oneMore) continue;
         EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
         EXPECT_EQ(result.errorText.rfind("Limit reached (line " + std::to_string(lineOf(before)) + " of \"", 0), 0u)
@@ -682,11 +772,13 @@ TEST_F(DxfReader, ReferenceNodeIsNamedAfterTheFile)
 {
     ftestdxf::ReadSettings settings;
     settings.referenceNode = true;
-    const auto result = ftestdxf::ReadDxfText(manager, *scene, Pairs({{0, "EOF"}}), settings);
+    const auto result =
+        ftestdxf::ReadDxfText(manager, *scene, DxfEntities(Pairs({{0, "LINE"}, {11, "1"}})), settings);
     ASSERT_TRUE(result.ok);
     const auto nodes = Nodes();
-    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_EQ(nodes.size(), 2u);
     EXPECT_NE(std::string(nodes[0]->GetName()).find("_root"), std::string::npos);
+    EXPECT_EQ(nodes[1]->GetParent(), nodes[0]);
 }
 
 TEST_F(DxfReader, LongLinesAndBlanksAreReadSafely)

@@ -79,9 +79,15 @@ TEST_F(ObjReader, FaceReferencesAndTheFacesTheyLeave)
         YRyxScene* ownScene = own.CreateYRyxScene();
         ftestobj::WriteText(folder.Path("refs.obj"), std::string(kReaderSquare) + "vn 0 0 1\n" + c.faces);
         const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, folder.Path("refs.obj"));
-        ASSERT_TRUE(result.ok) << result.errorText;
+        // A file whose only face is left out holds nothing.
+        ASSERT_EQ(result.ok, *c.expected != '\0') << result.errorText;
         YRyxNode* node = ftestobj::FindNode(*ownScene, "default");
-        ASSERT_NE(node, nullptr) << "the group's mesh is made with its first face line";
+        if (!result.ok)
+        {
+            EXPECT_EQ(node, nullptr);
+            continue;
+        }
+        ASSERT_NE(node, nullptr);
         EXPECT_EQ(ftestobj::DescribeMesh(*node->GetMesh(), false), c.expected);
     }
 }
@@ -90,15 +96,18 @@ TEST_F(ObjReader, FaceReferencesAndTheFacesTheyLeave)
 // the first line; a reference 0 is an error of the file.
 TEST_F(ObjReader, UnusableFacesAreCountedAndIndexZeroFails)
 {
-    const ftestobj::ReadResult result = Read(std::string(kReaderSquare) +
-                                             "f 1 2\nf 1 2 9 3\nf 1 x 3\nl 1 2\nf 1 2 3\nl 2 3\np 1\nf 1 9 -9 2\n");
+    const ftestobj::ReadResult result = Read(
+        std::string(kReaderSquare) + "f 1 2\nf 1 2 9 3\nf 1 x 3\nl 1 2\nf 1 2 3\nl 2 3\np 1\nf 1 9 -9 2\n"
+                                     "g edges\nf 1 2\n");
     ASSERT_TRUE(result.ok) << result.errorText;
-    EXPECT_EQ(result.message,
-              "3 face(s) left out: fewer than three corners that name a vertex, or a corner that cannot be read "
-              "(first at line 5)\n"
-              "1 face(s) kept without their corners that name no vertex (first at line 6)\n"
-              "2 line element(s) (l) left out: lines are not read (first at line 8)\n"
-              "1 point element(s) (p) left out: points are not read (first at line 11)\n");
+    EXPECT_EQ(Mesh("edges"), nullptr) << "a group whose faces were all left out makes no node";
+    EXPECT_EQ(
+        result.message,
+        "4 face(s) left out: fewer than three corners that name a vertex, or a corner that cannot be read "
+        "(first at line 5)\n"
+        "1 face(s) kept without their corners that name no vertex (first at line 6)\n"
+        "2 line element(s) (l) left out: lines are not read (first at line 8)\n"
+        "1 point element(s) (p) left out: points are not read (first at line 11)\n");
     EXPECT_EQ(Mesh("default")->GetPolygonCount(), 2);
 
     for (const char* face : {"f 0 1 2\n", "f 1/0 2/1 3/1\n", "f 1//0 2//1 3//1\n", "f 1 2 -0\n"})
@@ -426,6 +435,60 @@ TEST_F(ObjReader, MaterialsComeFromTheLibrariesBesideTheFile)
     EXPECT_EQ(ftestobj::FindNode(*scene, "default")->GetShadingMode(), YRyxNode::eShadingLitTextured);
 }
 
+// A texture map's options are read: scale and offset kept, the others passed over with their
+// arguments, before or after the file name, whose blanks stay.
+TEST_F(ObjReader, TextureMapOptionsAreReadAndTheFileNameFollowsThem)
+{
+    const struct
+    {
+        const char* map;
+        const char* file; // null: no texture
+        double scale[2];
+        double offset[2];
+    } cases[] = {
+        {"-s 1 1 1 -o 0 0 0 red.png", "red.png", {1, 1}, {0, 0}},
+        {"-s 2 3 -o 0.5 red.png", "red.png", {2, 3}, {0.5, 0}},
+        {"-s 2 -t 1 maps/red.png", "maps/red.png", {2, 1}, {0, 0}},
+        {"-clamp on -blendu off -blendv on -mm 0 1 -t 0.1 0.2 0.3 -bm 2 -imfchan r -type sphere -texres 512 "
+         "-cc on "
+         "-boost 2 red.png",
+         "red.png",
+         {1, 1},
+         {0, 0}},
+        {"-o 1 2 3\tmy  file 01.png -bm 1.5 -s 4 5", "my  file 01.png", {4, 5}, {1, 2}},
+        {"-o -1e-1 -2 tex.png", "tex.png", {1, 1}, {-0.1, -2}},
+        {"-5.png", "-5.png", {1, 1}, {0, 0}},
+        {"-s 1 1", nullptr, {1, 1}, {0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.map);
+        YRyxSdkManager own;
+        YRyxScene* ownScene = own.CreateYRyxScene();
+        ftestobj::WriteText(folder.Path("maps.mtl"),
+                            std::string("newmtl m\nKd 1 0 0\nmap_Kd ") + c.map + "\n");
+        ftestobj::WriteText(folder.Path("maps.obj"),
+                            std::string(kReaderSquare) + "mtllib maps.mtl\nusemtl m\nf 1 2 3\n");
+        const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, folder.Path("maps.obj"));
+        ASSERT_TRUE(result.ok) << result.errorText;
+        YRyxMesh* mesh = ftestobj::FindNode(*ownScene, "default")->GetMesh();
+        if (!c.file)
+        {
+            EXPECT_EQ(mesh->GTC(0), 0);
+            EXPECT_EQ(result.message, "Texture map of material \"m\" names no file: left out\n");
+            continue;
+        }
+        EXPECT_EQ(result.message, "");
+        ASSERT_EQ(mesh->GTC(0), 1);
+        YRyxTexture* texture = mesh->GT(0, 0);
+        EXPECT_STREQ(texture->GetFileName(), c.file);
+        EXPECT_NEAR(texture->GetScaleU(), c.scale[0], 1e-6) << "curves hold single precision";
+        EXPECT_NEAR(texture->GetScaleV(), c.scale[1], 1e-6);
+        EXPECT_NEAR(texture->GetTranslationU(), c.offset[0], 1e-6);
+        EXPECT_NEAR(texture->GetTranslationV(), c.offset[1], 1e-6);
+    }
+}
+
 // The opacity is "d", else 1 - "Tr" (the transparency), but "Tr" in the material files this
 // system's writer wrote before, where it was the opacity. Colours keep their values, also beyond 1,
 // on the way back out.
@@ -597,15 +660,68 @@ TEST_F(ObjReader, BlocksCutShortByTheEndOfTheFileAreLeftOut)
     std::string points;
     for (int i = 0; i < 4; ++i)
         points += "v " + std::to_string(i) + " 0 0\n";
-    for (const std::string tail : {"curv 0 1 1 2\nparm u 0 1\n", "cstype rat bspline\ndeg 1 1\n"
-                                                                   "surf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\nparm v 0 0 1 1\n"})
+    const struct
+    {
+        const char* tail;
+        const char* message;
+    } cases[] = {
+        {"curv 0 1 1 2\nparm u 0 1\n",
+         "1 curve(s) (curv, curv2) left out: curves are not read (first at line 6)\n"},
+        {"cstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\nparm v 0 0 1 1\n",
+         "1 surface(s) (surf) left out: the end of the file cuts them short (first at line 8)\n"},
+    };
+    for (const auto& c : cases)
     {
         YRyxSdkManager own;
         YRyxScene* ownScene = own.CreateYRyxScene();
-        ftestobj::WriteText(folder.Path("cut.obj"), points + tail);
+        ftestobj::WriteText(folder.Path("cut.obj"), points + "f 1 2 3\n" + c.tail);
         const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, folder.Path("cut.obj"));
         EXPECT_TRUE(result.ok);
-        EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0) << tail;
+        EXPECT_EQ(result.message, c.message);
+        ASSERT_EQ(ownScene->GetRootNode()->GetChildCount(), 1) << c.tail;
+        EXPECT_STREQ(ownScene->GetRootNode()->GetChild(0)->GetName(), "Model::default");
+    }
+}
+
+// A file that gives nothing (vertices alone, faces all left out, elements the reader does not read,
+// surfaces it does not convert) is refused with the file, its notes kept, and the scene as it was.
+TEST_F(ObjReader, FilesThatGiveNothingAreRefused)
+{
+    Root()->AddChild(manager.CreateYRyxNode("Mine"));
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvt 0 0\n", ""},
+        {"v 0 0 0\nv 1 0 0\ng a\nf 1 2\ng b\nf 1 2 3\n",
+         "2 face(s) left out: fewer than three corners that name a vertex, or a corner that cannot be read "
+         "(first at line 4)\n"},
+        {"v 0 0 0\nv 1 0 0\nl 1 2\np 1\n",
+         "1 line element(s) (l) left out: lines are not read (first at line 3)\n"
+         "1 point element(s) (p) left out: points are not read (first at line 4)\n"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\ncstype bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\n"
+         "parm v 0 0 1 1\nend\n",
+         "1 surface(s) (surf) left out: only rational B-spline surfaces whose parameters give their control "
+         "points "
+         "are read (first at line 7)\n"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\ncstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 "
+         "1 1\n",
+         "1 surface(s) (surf) left out: the end of the file cuts them short (first at line 7)\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const ftestobj::ReadResult result = Read(c.text, {}, true);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
+        EXPECT_EQ(result.errorText,
+                  "File is corrupted (\"" + folder.Path("scene.obj") +
+                      "\"): no face or surface: the file holds no face (f) of three corners that "
+                      "name a vertex and no rational B-spline surface (surf) that can be read");
+        EXPECT_EQ(result.message, c.message);
+        ASSERT_EQ(Root()->GetChildCount(), 1);
+        EXPECT_STREQ(Root()->GetChild(0)->GetName(), "Model::Mine");
     }
 }
 
@@ -647,6 +763,10 @@ TEST_F(ObjReader, StatementsThatCannotBeReadFailWithTheirLine)
         {"vp x\n", "(line 1 of FILE): a parameter vertex (vp) needs a number"},
         {"v 1 2 \\\n3\nv 0 0 0\nsurf 0 1 0 1 1\n",
          "(line 4 of FILE): a surface (surf) comes before any curve type (cstype)"},
+        // A face line without a corner is no face to leave out.
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf\n", "(line 4 of FILE): a face (f) without any corner"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\ng b\nf \t \n",
+         "(line 6 of FILE): a face (f) without any corner"},
     };
     for (const auto& c : cases)
     {

@@ -89,14 +89,15 @@ TEST_F(DxfWriter, QuadWithoutTriangulationIsOneFaceRecordWithItsCornersReversed)
                       {{0, 1, 2, 3}});
     const std::string expected =
         std::string(kDxfWriterHeader) + "  0\nSECTION\n  2\nTABLES\n" + kDxfWriterLtype +
-        "  0\nTABLE\n  2\nLAYER\n 70\n   2\n  0\nLAYER\n  2\nModel::Quad\n 70\n   0\n 62\n   0\n  6\nCONTINUOUS\n"
+        "  0\nTABLE\n  2\nLAYER\n 70\n   2\n  0\nLAYER\n  2\nQuad\n 70\n   0\n 62\n   0\n  6\nCONTINUOUS\n"
         "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
-        "  0\nPOLYLINE\n  8\nModel::Quad\n 66\n   1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   64\n 71\n   4\n 72\n   1\n"
-        "  0\nVERTEX\n  8\nModel::Quad\n 10\n0.000000\n 20\n-0.000000\n 30\n0.000000\n 70\n   192\n"
-        "  0\nVERTEX\n  8\nModel::Quad\n 10\n1.000000\n 20\n-3.000000\n 30\n2.000000\n 70\n   192\n"
-        "  0\nVERTEX\n  8\nModel::Quad\n 10\n1.000000\n 20\n-0.000000\n 30\n0.000000\n 70\n   192\n"
-        "  0\nVERTEX\n  8\nModel::Quad\n 10\n0.000000\n 20\n-1.000000\n 30\n0.000000\n 70\n   192\n"
-        "  0\nVERTEX\n  8\nModel::Quad\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n 71\n   4\n 72\n   3\n 73\n   2\n"
+        "  0\nPOLYLINE\n  8\nQuad\n 66\n   1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   64\n 71\n   4\n 72\n   "
+        "1\n"
+        "  0\nVERTEX\n  8\nQuad\n 10\n0.000000\n 20\n-0.000000\n 30\n0.000000\n 70\n   192\n"
+        "  0\nVERTEX\n  8\nQuad\n 10\n1.000000\n 20\n-3.000000\n 30\n2.000000\n 70\n   192\n"
+        "  0\nVERTEX\n  8\nQuad\n 10\n1.000000\n 20\n-0.000000\n 30\n0.000000\n 70\n   192\n"
+        "  0\nVERTEX\n  8\nQuad\n 10\n0.000000\n 20\n-1.000000\n 30\n0.000000\n 70\n   192\n"
+        "  0\nVERTEX\n  8\nQuad\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n 71\n   4\n 72\n   3\n 73\n   2\n"
         " 74\n   1\n  0\nSEQEND\n  0\nENDSEC\n  0\nEOF\n";
     EXPECT_EQ(Write(false), expected);
 }
@@ -105,7 +106,7 @@ TEST_F(DxfWriter, CubeIsTriangulatedIntoTwelveFaces)
 {
     ftestobj::AddCube(manager, scene->GetRootNode(), "Model::Cube", false);
     const std::string text = Write(true);
-    EXPECT_NE(text.find("  0\nLAYER\n  2\nModel::Cube\n 70\n   0\n 62\n   0\n  6\nCONTINUOUS\n"), std::string::npos);
+    EXPECT_NE(text.find("  0\nLAYER\n  2\nCube\n 70\n   0\n 62\n   0\n  6\nCONTINUOUS\n"), std::string::npos);
     EXPECT_NE(text.find(" 70\n   64\n 71\n   8\n 72\n   12\n"), std::string::npos);
     size_t points = 0, faces = 0;
     for (size_t at = text.find(" 70\n   192\n"); at != std::string::npos; at = text.find(" 70\n   192\n", at + 1))
@@ -178,8 +179,8 @@ TEST_F(DxfWriter, ColourIndicesSurviveMaterialsAndAReadAndWrite)
                                                 ftestdxf::Pairs({{0, "ENDSEC"}, {0, "EOF"}}));
     ASSERT_TRUE(read.ok) << read.errorText;
     const std::string text = Write(false);
-    EXPECT_NE(text.find("  2\nModel::A\n 70\n   0\n 62\n   8\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("  2\nModel::B\n 70\n   0\n 62\n   9\n"), std::string::npos);
+    EXPECT_NE(text.find("  2\nA\n 70\n   0\n 62\n   8\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  2\nB\n 70\n   0\n 62\n   9\n"), std::string::npos);
 }
 
 TEST_F(DxfWriter, MaterialColoursGoToLayersPolylinesAndFaces)
@@ -199,12 +200,14 @@ TEST_F(DxfWriter, MaterialColoursGoToLayersPolylinesAndFaces)
     layer->GetMaterials()->mIndexArray[0] = 1;
     layer->GetMaterials()->mIndexArray[1] = 7; // no such material: no colour line
     const std::string text = Write(false);
-    EXPECT_NE(text.find("  2\nModel::Red\n 70\n   0\n 62\n   -1\n"), std::string::npos);
-    EXPECT_NE(text.find("  2\nModel::Mixed\n 70\n   0\n 62\n   2\n"), std::string::npos);
-    EXPECT_NE(text.find("  8\nModel::Red\n 62\n   1\n 66\n"), std::string::npos);
-    EXPECT_NE(text.find("  8\nModel::Red\n 62\n   1\n 10\n0.0\n"), std::string::npos);
-    EXPECT_NE(text.find("  8\nModel::Mixed\n 62\n   2\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n 71\n   3\n"), std::string::npos);
-    EXPECT_NE(text.find("  8\nModel::Mixed\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n 71\n   3\n 72\n   4\n"), std::string::npos);
+    EXPECT_NE(text.find("  2\nRed\n 70\n   0\n 62\n   -1\n"), std::string::npos);
+    EXPECT_NE(text.find("  2\nMixed\n 70\n   0\n 62\n   2\n"), std::string::npos);
+    EXPECT_NE(text.find("  8\nRed\n 62\n   1\n 66\n"), std::string::npos);
+    EXPECT_NE(text.find("  8\nRed\n 62\n   1\n 10\n0.0\n"), std::string::npos);
+    EXPECT_NE(text.find("  8\nMixed\n 62\n   2\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n 71\n   3\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("  8\nMixed\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n 71\n   3\n 72\n   4\n"),
+              std::string::npos);
 }
 
 TEST_F(DxfWriter, ShapesAreBakedIntoThePointsWrittenAndKept)
@@ -235,8 +238,121 @@ TEST_F(DxfWriter, NamesCannotAddRecords)
 {
     ftestobj::AddMesh(manager, scene->GetRootNode(), "a\n  0\nEOF\r", {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}}, {{0, 1, 2}});
     const std::string text = Write(true);
-    EXPECT_NE(text.find("::a_  0_EOF_\n"), std::string::npos);
+    EXPECT_NE(text.find("\na___0_EOF_\n"), std::string::npos);
     EXPECT_EQ(text.find("EOF\n"), text.size() - 4);
+}
+
+TEST(DxfWriterNames, LayerNamesHoldWhatDxfNamesMay)
+{
+    const struct
+    {
+        std::string name;
+        std::string layer;
+    } cases[] = {
+        {"Box", "Box"},
+        {"$Keep-this_1", "$Keep-this_1"},
+        {"a:b", "a_b"},
+        {"my box", "my_box"},
+        {"a<b>/c\\d\"e;f?g*h|i,j=k`l.m", "a_b__c_d_e_f_g_h_i_j_k_l_m"},
+        {"W\xC3\xBCrfel", "W_rfel"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "__"},
+        {"", "_"},
+        {std::string(300, 'x'), std::string(255, 'x')},
+        {std::string(254, 'x') + "\xC3\xA9z", std::string(254, 'x') + "_"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(YRyxWriterDxf::LayerName(c.name.c_str()), c.layer) << c.name;
+}
+
+// Layers are named without the class prefix and stay apart, case aside, when their names meet: the
+// names that are new as they stand keep them. The reader reads them back as nodes of those names,
+// and a file written with the class prefix still reads.
+TEST_F(DxfWriter, LayerNamesStayUniqueAndReadBack)
+{
+    const std::vector<YRyxVector4> triangle = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+    for (const char* name : {"Box", "box", "Box1", "a:b", "a_b", "Box"})
+        ftestobj::AddMesh(manager, scene->GetRootNode(), name, triangle, {{0, 1, 2}});
+    const std::string text = Write(false);
+    const std::vector<std::string> layers = {"Box", "box2", "Box1", "a_b", "a_b1", "Box3"};
+    size_t at = 0;
+    for (const std::string& layer : layers)
+    {
+        at = text.find("  0\nLAYER\n  2\n" + layer + "\n", at);
+        EXPECT_NE(at, std::string::npos) << layer;
+    }
+    for (const std::string& layer : layers)
+    {
+        at = text.find("  0\nPOLYLINE\n  8\n" + layer + "\n", at);
+        EXPECT_NE(at, std::string::npos) << layer;
+    }
+    EXPECT_EQ(text.find("Model::"), std::string::npos);
+
+    YRyxScene* back = manager.CreateYRyxScene();
+    const auto result = ftestdxf::ReadDxfFile(manager, *back, folder.Path("out.dxf"));
+    ASSERT_TRUE(result.ok) << result.errorText;
+    std::vector<std::string> names;
+    for (YRyxNode* node : ftestdxf::AllNodes(*back))
+        names.push_back(ftestdxf::ShortName(node->GetName()));
+    EXPECT_EQ(names, (std::vector<std::string>{"a_b", "a_b1", "Box", "Box1", "box2", "Box3"}));
+    manager.DestroyYRyxScene(back, true);
+
+    // Written before: the full name with its class prefix, on the layer and the polyline.
+    std::string old = text;
+    for (size_t found; (found = old.find("\nBox1\n")) != std::string::npos;)
+        old.replace(found, 6, "\nModel::Box1\n");
+    back = manager.CreateYRyxScene();
+    ftestobj::WriteText(folder.Path("old.dxf"), old);
+    const auto oldResult = ftestdxf::ReadDxfFile(manager, *back, folder.Path("old.dxf"));
+    ASSERT_TRUE(oldResult.ok) << oldResult.errorText;
+    EXPECT_NE(ftestobj::FindNode(*back, "Box1"), nullptr);
+    EXPECT_EQ(ftestdxf::AllNodes(*back).size(), 6u);
+    manager.DestroyYRyxScene(back, true);
+}
+
+// Meshes without a face would make a file the reader refuses: such a scene is refused and the file
+// already there stays; whatever is written, the reader reads.
+TEST_F(DxfWriter, MeshesWithoutFacesAreRefused)
+{
+    const std::vector<YRyxVector4> triangle = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+    const struct
+    {
+        const char* name;
+        std::vector<std::vector<int>> polygons;
+        bool written;
+    } cases[] = {
+        {"points only", {}, false},
+        {"polygons of one corner or naming missing points", {{1}, {0, 1, 7}, {-1, 0}}, false},
+        {"a polygon of two corners", {{0, 1}}, true},
+    };
+    const std::string path = folder.Path("kept.dxf");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ftestdxf::ClearScene(manager, *scene);
+        ftestobj::AddMesh(manager, scene->GetRootNode(), "Mesh", triangle, c.polygons);
+        ftestobj::WriteText(path, "old content");
+        YRyxWriterDxf writer(manager);
+        ASSERT_TRUE(writer.FileCreate(path.c_str()));
+        YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
+        options->SetOption(2, 0);
+        EXPECT_EQ(writer.Write(*scene, options), c.written);
+        options->Destroy(0);
+        EXPECT_TRUE(writer.FileClose());
+        EXPECT_EQ(folder.Count(), 1u);
+        if (!c.written)
+        {
+            EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotCreated);
+            EXPECT_STREQ(writer.GetLastErrorString(),
+                         "Nothing to export: the scene's meshes hold no face, and a DXF "
+                         "file of meshes without faces reads as nothing.");
+            EXPECT_EQ(ftestobj::ReadText(path), "old content");
+            continue;
+        }
+        YRyxScene* back = manager.CreateYRyxScene();
+        const auto result = ftestdxf::ReadDxfFile(manager, *back, path);
+        EXPECT_TRUE(result.ok) << result.errorText;
+        manager.DestroyYRyxScene(back, true);
+    }
 }
 
 // Refusals leave no file; a file that cannot be created is named with the system's reason.

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include <sys/stat.h>
 
 using namespace ryxsdk_600;
@@ -463,19 +466,86 @@ TEST_F(ObjWriter, AFailedWriteRemovesWhatItMade)
     EXPECT_EQ(ftestobj::ReadText(folder.Path("out/board.mtl")), mtl);
 }
 
-// A scene without anything an OBJ file holds is refused, with the reason; the file stays.
-TEST_F(ObjWriter, NothingToWriteIsRefused)
+// A scene without anything an OBJ file holds, or whose meshes hold no face of three corners, is
+// refused with the reason and the file stays; whatever is written, the reader reads.
+TEST_F(ObjWriter, NothingToWriteIsRefusedAndWhatIsWrittenReads)
 {
-    Root()->AddChild(manager.CreateYRyxNode("Empty"));
-    ftestobj::WriteText(folder.Path("kept.obj"), "v 0 0 0\n");
-    const ftestobj::WriteResult result = ftestobj::WriteObj(manager, *scene, folder.Path("kept.obj"));
+    const std::vector<YRyxVector4> nan = {{0, 0, 0, 1}, {std::nan(""), 0, 0, 1}, {0, -std::nan(""), 0, 1}};
+    const char* const noGeometry =
+        "the scene holds no mesh, NURBS surface or patch, and an OBJ file holds nothing else";
+    const char* const noFace =
+        "the scene's meshes hold no face of three corners, and an OBJ file without one reads as nothing";
+    const struct
+    {
+        const char* name;
+        std::function<void(YRyxSdkManager&, YRyxNode*)> build;
+        const char* refusal; // null: written
+        int nodes;           // read back
+    } cases[] = {
+        {"a node without geometry",
+         [](YRyxSdkManager& m, YRyxNode* root) { root->AddChild(m.CreateYRyxNode("Empty")); }, noGeometry, 0},
+        {"a mesh of points only",
+         [](YRyxSdkManager& m, YRyxNode* root) { ftestobj::AddMesh(m, root, "Points", kWriterTriangle, {}); },
+         noFace, 0},
+        {"polygons of one and two corners",
+         [](YRyxSdkManager& m, YRyxNode* root) {
+             ftestobj::AddMesh(m, root, "Edges", kWriterTriangle, {{0, 1}, {2}});
+         },
+         noFace, 0},
+        {"polygons naming missing points",
+         [](YRyxSdkManager& m, YRyxNode* root) {
+             ftestobj::AddMesh(m, root, "Stray", kWriterTriangle, {{0, 1, 7}, {-1, 0, 1}});
+         },
+         noFace, 0},
+        {"an empty mesh beside a triangle",
+         [](YRyxSdkManager& m, YRyxNode* root)
+         {
+             ftestobj::AddMesh(m, root, "Empty", {}, {});
+             ftestobj::AddMesh(m, root, "Tri", kWriterTriangle, {{0, 1, 2}, {0, 1}});
+         },
+         nullptr, 1},
+        {"points that are not numbers",
+         [&nan](YRyxSdkManager& m, YRyxNode* root) {
+             ftestobj::AddMesh(m, root, "Nan", nan, {{0, 1, 2}});
+         },
+         nullptr, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ftestobj::Folder own;
+        YRyxSdkManager writing;
+        YRyxScene* written = writing.CreateYRyxScene();
+        c.build(writing, written->GetRootNode());
+        ftestobj::WriteText(own.Path("kept.obj"), "v 0 0 0\n");
+        const ftestobj::WriteResult result = ftestobj::WriteObj(writing, *written, own.Path("kept.obj"));
+        if (c.refusal)
+        {
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.error, YRyxWriter::eFileNotCreated);
+            EXPECT_EQ(result.errorText, "Cannot write \"" + own.Path("kept.obj") + "\": " + c.refusal);
+            EXPECT_EQ(ftestobj::ReadText(own.Path("kept.obj")), "v 0 0 0\n");
+            EXPECT_EQ(own.Count(), 1u);
+            continue;
+        }
+        ASSERT_TRUE(result.ok) << result.errorText;
+        YRyxSdkManager reading;
+        YRyxScene* read = reading.CreateYRyxScene();
+        const ftestobj::ReadResult back = ftestobj::ReadObj(reading, *read, own.Path("kept.obj"));
+        EXPECT_TRUE(back.ok) << back.errorText;
+        EXPECT_EQ(read->GetRootNode()->GetChildCount(), c.nodes);
+    }
+
+    // A surface of one point, as read, leaves no face once it is triangles.
+    ftestobj::ReadAlone surface(
+        folder.Path("point.obj"),
+        "v 0 0 0\ncstype rat bspline\ndeg 0 0\nsurf 0 1 0 1 1\nparm u 0 1\nparm v 0 1\nend\n");
+    ASSERT_TRUE(surface.result.ok) << surface.result.errorText;
+    const ftestobj::WriteResult result =
+        ftestobj::WriteObj(surface.manager, *surface.scene, folder.Path("point2.obj"));
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, YRyxWriter::eFileNotCreated);
-    EXPECT_EQ(result.errorText,
-              "Cannot write \"" + folder.Path("kept.obj") +
-                  "\": the scene holds no mesh, NURBS surface or patch, and an OBJ file holds nothing else");
-    EXPECT_EQ(ftestobj::ReadText(folder.Path("kept.obj")), "v 0 0 0\n");
-    EXPECT_EQ(folder.Count(), 1u);
+    EXPECT_EQ(result.errorText, "Cannot write \"" + folder.Path("point2.obj") + "\": " + noFace);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("point2.obj")));
 }
 
 TEST_F(ObjWriter, TheExporterWritesThroughItsRow)
@@ -511,6 +581,7 @@ TEST_F(ObjWriter, FailuresLeaveTheOldFile)
     ftestobj::WriteText(folder.Path("plain"), "");
     for (const auto& [name, reason] : {std::pair<std::string, std::string>{"taken.obj", "Is a directory"},
                                        {"plain/under.obj", "Not a directory"},
+                                       {"missing/deeper/new.obj", "No such file or directory"},
                                        {"", "No such file or directory"}})
     {
         const std::string path = name.empty() ? name : folder.Path(name);
