@@ -1265,7 +1265,7 @@ void RyxSornExport::ExportDefaultTransform(HFnTransform transform, YRyxTakeNode*
                           take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
                           take->GetScaleX(),        take->GetScaleY(),         take->GetScaleZ()};
     for (int i = 0; i < 9; ++i)
-        if (curves[i]) curves[i]->SetValue(float(values[i]));
+        if (curves[i]) curves[i]->SetValue(values[i]);
 }
 
 bool RyxSornExport::ExportAnimatedVisibility(RyxSornNode* node, YFCurve& curve)
@@ -1527,7 +1527,7 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor, c
         // a cubic auto key's slots take auto values below
         const bool autoKey =
             interpolation[i] == YFCURVE_INTERPOLATION_CUBIC && mode[i] == YFCURVE_TANGEANT_AUTO;
-        curve.KeyGetPtr(int(i))->Set(SecondsToYTime(key.seconds), float(key.value), interpolation[i], mode[i],
+        curve.KeyGetPtr(int(i))->Set(SecondsToYTime(key.seconds), key.value, interpolation[i], mode[i],
                                      constant || autoKey ? 0.0f : float(key.outSlope),
                                      last ? 0.0f : float(keys[i + 1].inSlope), 0, kOneThird, kOneThird, 0.0f,
                                      0.0f);
@@ -1642,7 +1642,7 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
         for (YTime t = start; t < stop + period && written < capacity; t = t + period)
         {
             const double value = animCurve.evaluate(HTime(t.GetSecondDouble(), HTime::kSeconds));
-            curve.KeyGetPtr(written)->Set(t, float(map ? map->value(value) : value * factor),
+            curve.KeyGetPtr(written)->Set(t, map ? map->value(value) : value * factor,
                                           YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0,
                                           kOneThird, kOneThird, 0.0f, 0.0f);
             ++written;

@@ -133,7 +133,7 @@ void RyxSornExport::ExportMaterialCurves(YRyxMaterial* material, const HObject& 
         double sum = 0.0;
         for (int i = 0; i < 3; ++i)
             sum += transparency[i].numKeys() > 0 ? transparency[i].evaluate(at) : still[i];
-        opacity->KeyGetPtr(written)->Set(t, float(1.0 - sum / 3.0), YFCURVE_INTERPOLATION_CUBIC,
+        opacity->KeyGetPtr(written)->Set(t, 1.0 - sum / 3.0, YFCURVE_INTERPOLATION_CUBIC,
                                          YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0, 0.3333333432674408f,
                                          0.3333333432674408f, 0.0f, 0.0f);
     }
