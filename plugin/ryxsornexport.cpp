@@ -1579,23 +1579,28 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor, c
 
 void RyxSornExport::ConvertSornCurve(const HFnTransform& transform, YFCurveNode* curveNode, bool resample)
 {
+    constexpr ChannelKind kT = ChannelKind::eTranslation, kR = ChannelKind::eRotation, kS = ChannelKind::eScaling;
     static const struct
     {
         const char* plug;
         const char* channel;
         const char* sub;
         double factor;
+        ChannelKind kind;
     } kChannels[9] = {
-        {"translateX", "T", "X", 1.0},      {"translateY", "T", "Y", 1.0},      {"translateZ", "T", "Z", 1.0},
-        {"scaleX", "S", "X", 1.0},          {"scaleY", "S", "Y", 1.0},          {"scaleZ", "S", "Z", 1.0},
-        {"rotateX", "R", "X", kRadToDeg}, {"rotateY", "R", "Y", kRadToDeg}, {"rotateZ", "R", "Z", kRadToDeg},
+        {"translateX", "T", "X", 1.0, kT},       {"translateY", "T", "Y", 1.0, kT},
+        {"translateZ", "T", "Z", 1.0, kT},       {"scaleX", "S", "X", 1.0, kS},
+        {"scaleY", "S", "Y", 1.0, kS},           {"scaleZ", "S", "Z", 1.0, kS},
+        {"rotateX", "R", "X", kRadToDeg, kR},    {"rotateY", "R", "Y", kRadToDeg, kR},
+        {"rotateZ", "R", "Z", kRadToDeg, kR},
     };
     for (const auto& row : kChannels)
-        SetFCurve(transform, row.plug, curveNode, row.channel, row.sub, resample, row.factor);
+        SetFCurve(transform, row.plug, curveNode, row.channel, row.sub, resample, row.factor, row.kind);
 }
 
 void RyxSornExport::SetFCurve(const HFnTransform& transform, const char* plugName, YFCurveNode* curveNode,
-                              const char* channel, const char* subChannel, bool resample, double factor)
+                              const char* channel, const char* subChannel, bool resample, double factor,
+                              ChannelKind kind)
 {
     if (!curveNode) return;
     HStatus status;
@@ -1606,11 +1611,11 @@ void RyxSornExport::SetFCurve(const HFnTransform& transform, const char* plugNam
     YFCurveNode* found = curveNode->FindRecursive(channel);
     if (found) found = found->FindRecursive(subChannel);
     if (!found || !found->FCurveGet()) return;
-    SetFCurve(animCurve, *found->FCurveGet(), resample, factor);
+    SetFCurve(animCurve, *found->FCurveGet(), resample, factor, nullptr, kind);
 }
 
 void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, bool resample, double factor,
-                              const RyxSornCurveMap* map)
+                              const RyxSornCurveMap* map, ChannelKind kind)
 {
     m_curvesRead.insert(animCurve.object().serial());
     const unsigned n = animCurve.numKeys();
@@ -1653,17 +1658,37 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
         ConvertKeys(animCurve, curve, factor, map);
 
     if (RyxSornUserParams::Instance()->GetBoolParam(YRyxUserParams::kExportApplyCstKeyRed))
+        ReduceConstantKeys(curve, kind);
+}
+
+void RyxSornExport::ReduceConstantKeys(YFCurve& curve, ChannelKind kind, bool keepEnds)
+{
+    const int count = curve.KeyGetCount();
+    if (count == 0) return;
+    static constexpr YRyxUserParams::EParam kPrecisions[4] = {
+        YRyxUserParams::kExportCstKeyRedTPrec, YRyxUserParams::kExportCstKeyRedRPrec,
+        YRyxUserParams::kExportCstKeyRedSPrec, YRyxUserParams::kExportCstKeyRedOPrec};
+    double tolerance = RyxSornUserParams::Instance()->GetDoubleParam(kPrecisions[static_cast<int>(kind)]);
+    double low = curve.KeyGetValueD(0), high = low;
+    for (int i = 1; i < count; ++i)
     {
-        YFCurveFilterConstantKeyReducer reducer;
-        reducer.SetKeepFirstAndLastKeys(true);
-        // the filter takes the option but may still drop the ends of a flat curve: put them back,
-        // so the curve keeps its span and its values
-        const int count = curve.KeyGetCount();
-        if (count == 0) return;
-        const YFCurveKey first = curve.KeyGet(0);
-        const YFCurveKey last = curve.KeyGet(count - 1);
-        reducer.Apply(curve);
-        if (curve.KeyGetCount() == 0 || curve.KeyGetTime(0) != first.GetTime()) curve.KeyAdd(first.GetTime(), first);
-        if (curve.KeyGetTime(curve.KeyGetCount() - 1) != last.GetTime()) curve.KeyAdd(last.GetTime(), last);
+        low = std::min(low, curve.KeyGetValueD(i));
+        high = std::max(high, curve.KeyGetValueD(i));
     }
+    const double range = high - low;
+    tolerance = std::isfinite(range) ? std::min(tolerance, range * 1e-4) : 0.0;
+    // a setting of no number, or below 0, reduces only keys that hold the very same value
+    if (!(tolerance >= 0.0)) tolerance = 0.0;
+    YFCurveFilterConstantKeyReducer reducer;
+    reducer.SetValueTolerance(tolerance);
+    reducer.SetDerivativeTolerance(tolerance);
+    reducer.SetKeepFirstAndLastKeys(keepEnds);
+    // the filter takes the option but may still drop the ends of a flat curve: put them back,
+    // so the curve keeps its span and its values
+    const YFCurveKey first = curve.KeyGet(0);
+    const YFCurveKey last = curve.KeyGet(count - 1);
+    reducer.Apply(curve);
+    if (!keepEnds) return;
+    if (curve.KeyGetCount() == 0 || curve.KeyGetTime(0) != first.GetTime()) curve.KeyAdd(first.GetTime(), first);
+    if (curve.KeyGetTime(curve.KeyGetCount() - 1) != last.GetTime()) curve.KeyAdd(last.GetTime(), last);
 }

@@ -111,12 +111,26 @@ public:
     void NoteHiddenShape(RyxSornNode* node, const HFnTransform& transform);
 
     // --- curves ---
+    // The kinds of channel the constant-key reduction knows, each with its own precision setting.
+    enum class ChannelKind
+    {
+        eTranslation,
+        eRotation,
+        eScaling,
+        eOther,
+    };
     void ConvertSornCurve(const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode, bool resample);
     void SetFCurve(const HFnTransform& transform, const char* plugName, ryxsdk_600::YFCurveNode* curveNode,
-                   const char* channel, const char* subChannel, bool resample, double factor);
-    // With a map, values and slopes go through it in place of the factor.
+                   const char* channel, const char* subChannel, bool resample, double factor,
+                   ChannelKind kind = ChannelKind::eOther);
+    // With a map, values and slopes go through it in place of the factor. With parameter 16 the
+    // curve's constant keys are reduced at the kind's precision.
     void SetFCurve(const HFnAnimCurve& animCurve, ryxsdk_600::YFCurve& curve, bool resample, double factor,
-                   const RyxSornCurveMap* map = nullptr);
+                   const RyxSornCurveMap* map = nullptr, ChannelKind kind = ChannelKind::eOther);
+    // Removes the keys that hold the curve's value on flat stretches: the kind's precision, never
+    // more than a ten-thousandth of the curve's range, so that its motion stays. With keepEnds the
+    // first and last keys stay; without, a curve whose keys all hold one value keeps none.
+    static void ReduceConstantKeys(ryxsdk_600::YFCurve& curve, ChannelKind kind, bool keepEnds = true);
 
     // --- steps of later parts of the export (ryxsornexportmesh.cpp, ryxsornexportrig.cpp) ---
     RyxSornNode* BuildMeshGeometry(const HDagPath& path, const HFnDagNode& node);

@@ -5,6 +5,8 @@
 // once more without change.
 #include "plugin/tests/ryxsornroundtrip.h"
 
+#include "fcurve/yfcurve.h"
+#include "scene/yryxtakenode.h"
 #include "sornapi/hfnmesh.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,83 @@ std::vector<double> PrecisionTripTimes()
     return times;
 }
 } // namespace
+
+namespace
+{
+// Motion smaller than the reducer's default tolerance on each kind of channel, beside a curve whose
+// keys all hold one value.
+const char kPrecisionSmallMotionScene[] = R"(units -time 8
+playback 0 90
+node transform box
+node locator boxShape -parent |box
+attr |box dial double -keyable
+curve moveX -type 1
+key moveX 0 0 -in 2 -out 2
+key moveX 1 0.006 -in 2 -out 2
+key moveX 2 0.006 -in 2 -out 2
+connect moveX.output |box.translateX
+curve turnX -type 0
+key turnX 0 0
+key turnX 1 0.00012
+key turnX 2 0
+connect turnX.output |box.rotateX
+curve growY -type 3
+key growY 0 0.001
+key growY 1 0.004
+key growY 2 0.002
+connect growY.output |box.scaleY
+curve dialTurn -type 3
+key dialTurn 0 0
+key dialTurn 1 0.008
+key dialTurn 2 0.004
+connect dialTurn.output |box.dial
+curve holdZ -type 1
+key holdZ 0 2
+key holdZ 0.5 2
+key holdZ 1 2
+key holdZ 1.5 2
+key holdZ 2 2
+connect holdZ.output |box.translateZ
+)";
+} // namespace
+
+// The constant-key reducer of the export, on by default, takes each channel kind's own precision and
+// never one as large as the curve's motion: small moves, turns, scales and attribute changes come
+// back as they were between their keys, while keys that all hold one value still go.
+TEST_F(RyxSornRoundTripTest, PrecisionConstantKeyReducerKeepsSmallMotion)
+{
+    ASSERT_TRUE(RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kExportApplyCstKeyRed));
+    const RoundTripResult trip = RoundTrip(kPrecisionSmallMotionScene, PrecisionTripTimes());
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(trip.original.curves.size(), 5u);
+    ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
+    // the keys of the curve that drives the held channel
+    std::string hold;
+    for (const std::string& line : RoundTripLines(trip.first.listing, "connect "))
+        if (line.ends_with(".output |box.translateZ")) hold = line.substr(8, line.find(".output") - 8);
+    ASSERT_FALSE(hold.empty()) << trip.first.listing;
+    EXPECT_EQ(RoundTripLines(trip.first.listing, "key " + hold + " ").size(), 2u) << trip.first.listing;
+
+    // the translation precision is the setting's: a wobble of 0.003 cm on a move of 100 cm stays at
+    // the default 0.00009 cm and goes at 0.005 cm
+    const char wobble[] = "node transform box\ncurve wobbleY -type 1\nkey wobbleY 0 0 -in 2 -out 2\n"
+                          "key wobbleY 0.5 50 -in 2 -out 2\nkey wobbleY 1 50.003 -in 2 -out 2\n"
+                          "key wobbleY 1.5 50 -in 2 -out 2\nkey wobbleY 2 50.003 -in 2 -out 2\n"
+                          "key wobbleY 2.5 50 -in 2 -out 2\nkey wobbleY 3 100 -in 2 -out 2\n"
+                          "connect wobbleY.output |box.translateY\n";
+    for (const auto& [precision, keys] : {std::pair{-1.0, 7}, std::pair{0.005, 6}})
+    {
+        if (precision > 0.0)
+            RyxSornUserParams::Instance()->SetDoubleParam(RyxSornUserParams::kExportCstKeyRedTPrec, precision);
+        Build(wobble);
+        ASSERT_TRUE(ExportTo(Path("wobble.ryx"))) << m_errors;
+        RyxSornReadBack back(Path("wobble.ryx"));
+        ASSERT_TRUE(back.GetScene());
+        ryxsdk_600::YRyxNode* box = back.GetScene()->GetRootNode()->GetChild(0);
+        ASSERT_TRUE(box && box->SetCurrentTakeNode("Take 001"));
+        EXPECT_EQ(box->GetCurrentTakeNode()->GetTranslationY()->KeyGetCount(), keys) << "precision " << precision;
+    }
+}
 
 namespace
 {
