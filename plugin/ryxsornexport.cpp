@@ -82,6 +82,20 @@ YTime SecondsToYTime(double seconds)
     return time;
 }
 
+// A host time unit as the export's messages name it.
+const char* TimeUnitName(HTime::Unit unit)
+{
+    switch (unit)
+    {
+    case HTime::kHours: return "hours";
+    case HTime::kMinutes: return "minutes";
+    case HTime::kSeconds: return "seconds";
+    case HTime::kMilliseconds: return "milliseconds";
+    case HTime::kGames: return "frames at 15 per second";
+    default: return "a unit of its own";
+    }
+}
+
 double KeySeconds(const HFnAnimCurve& curve, unsigned index)
 {
     return curve.time(index).as(HTime::kSeconds);
@@ -266,10 +280,15 @@ HStatus RyxSornExport::Export(const char* fileName)
     if (params->GetBoolParam(RyxSornUserParams::kExportHardEdges)) SplitMeshOnNormalPerPolyVertex(m_root);
     DescribeTakes();
 
-    // the file counts in the host's time unit when the file format has a frame rate for it
+    // the file counts in the host's time unit when the file format has a frame rate for it; the
+    // file's frame rates are those of its time-mode table, where 1000 per second has no row
     const YTime::ETimeMode timeMode = YTime::ConvertFrameRateToTimeMode(HTime::perSecond(HTime::uiUnit()), 0.0);
     if (timeMode != YTime::eModeGlobal && m_scene->GetGlobalTimeSettings())
         m_scene->GetGlobalTimeSettings()->SetTimeMode(timeMode);
+    else if (timeMode == YTime::eModeGlobal)
+        NotCarried(std::string("Scene: it counts time in ") + TimeUnitName(HTime::uiUnit()) +
+                   ", for which the RYX file has no frame rate; it comes back at 30 frames per second, its keys "
+                   "at the same times.");
 
     NoteUncarriedAnimation();
     ReportNotCarried();

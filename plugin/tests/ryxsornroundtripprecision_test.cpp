@@ -202,3 +202,34 @@ TEST_F(RyxSornRoundTripTest, PrecisionDoublesComeBackWhole)
         EXPECT_NEAR(meshBack[i], mesh[i], i < 9 ? 0.0 : 1e-9) << "mesh value " << i;
 }
 
+// A scene counting time in a unit the file has no frame rate for comes back at 30 frames per second
+// with its keys at their times, and the export says so; milliseconds make the round trip.
+TEST_F(RyxSornRoundTripTest, PrecisionTimeUnitsWithoutFrameRateAreNamed)
+{
+    const std::string keyed = "node transform box\ncurve boxX -type 1\nkey boxX 0.25 0\nkey boxX 1.5 4\n"
+                              "connect boxX.output |box.translateX\n";
+    const RoundTripResult trip = RoundTrip("units -time 4\nplayback 0 2000\n" + keyed, PrecisionTripTimes());
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
+    EXPECT_EQ(RoundTripLines(trip.first.listing, "playback "), std::vector<std::string>{"playback 0 60"});
+
+    const struct
+    {
+        int unit;
+        const char* name;
+    } units[] = {{1, "hours"}, {2, "minutes"}, {3, "seconds"}, {4, "milliseconds"}, {5, "frames at 15 per second"}};
+    for (const auto& [unit, name] : units)
+    {
+        Build("units -time " + std::to_string(unit) + "\n" + keyed);
+        ASSERT_TRUE(ExportTo(Path("unit.ryx"))) << m_errors;
+        const std::string line = std::string("\tScene: it counts time in ") + name +
+                                 ", for which the RYX file has no frame rate; it comes back at 30 frames per second, "
+                                 "its keys at the same times.";
+        EXPECT_NE(Log().find(line), std::string::npos) << line << "\n" << Log();
+    }
+    // the log keeps every run's lines: a unit the file has a rate for adds none
+    const int named = Count(Log(), "counts time in");
+    Build("units -time 6\n" + keyed);
+    ASSERT_TRUE(ExportTo(Path("film.ryx"))) << m_errors;
+    EXPECT_EQ(Count(Log(), "counts time in"), named) << Log();
+}
