@@ -1494,7 +1494,7 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
             const HFnAnimCurve curve(weight, &curveStatus);
             double value = 0.0;
             if (curveStatus)
-                value = curve.evaluate(HAnimControl::currentTime());
+                value = HostCurveValue(curve, HAnimControl::currentTime().as(HTime::kSeconds));
             else
                 weight.getValue(value);
             SetShapeDefault(node, geometry, shapeIndex, value * 100.0);

@@ -57,7 +57,137 @@ std::vector<double> PrecisionTripTimes()
         times.push_back(i / 24.0);
     return times;
 }
+
+// A door turned by a handle's keyed rotation through a driven key, a lamp dimmed by a slider that
+// stands still, a user attribute driven by the door's own (driven) rotation, and a visibility
+// switched by the handle. The handle turns over the first two seconds and then rests.
+const char kPrecisionDrivenScene[] = R"(units -time 8
+playback 0 90
+currentTime 0
+node transform handle
+node transform door
+node locator doorShape -parent |door
+attr |door swing double -keyable
+node transform lamp
+node pointLight lampShape -parent |lamp
+node transform dimmer
+set |dimmer.translateX 1.4
+node transform sign
+node locator signShape -parent |sign
+curve handleTurn -type 0
+key handleTurn 0 0 -in 2 -out 2
+key handleTurn 2 1 -in 2 -out 2
+connect handleTurn.output |handle.rotateZ
+curve doorOpen -type 4
+key doorOpen 0 0 -in 2 -out 2
+key doorOpen 1 1.4 -in 2 -out 2
+connect |handle.rotateZ doorOpen.input
+connect doorOpen.output |door.rotateY
+curve swingFromDoor -type 7
+key swingFromDoor 0 0 -in 2 -out 2
+key swingFromDoor 1.4 7 -in 2 -out 2
+connect |door.rotateY swingFromDoor.input
+connect swingFromDoor.output |door.swing
+curve lampDim -type 7
+key lampDim 0 0 -in 2 -out 2
+key lampDim 3 3 -in 2 -out 2
+connect |dimmer.translateX lampDim.input
+connect lampDim.output |lamp|lampShape.intensity
+curve signShown -type 7
+key signShown 0 0 -in 5 -out 5
+key signShown 0.5 1 -in 5 -out 5
+connect |handle.rotateZ signShown.input
+connect signShown.output |sign.visibility
+)";
+
+// A shader's transparency in red cleared by a keyed handle through a driven key.
+const char kPrecisionDrivenGlassScene[] = R"(units -time 8
+playback 0 90
+currentTime 0
+node transform handle
+curve handleTurn -type 0
+key handleTurn 0 0 -in 2 -out 2
+key handleTurn 2 1 -in 2 -out 2
+connect handleTurn.output |handle.rotateZ
+node transform pane
+node mesh paneShape -parent |pane
+mesh |pane|paneShape -points 0 0 0 1 0 0 0 1 0 -polygons 3 0 1 2
+node lambert glass
+set glass.transparency 0 0.2 0.8
+node shadingGroup glassSG
+connect glass.outColor glassSG.surfaceShader
+member glassSG |pane|paneShape
+curve glassClear -type 7
+key glassClear 0 0 -in 2 -out 2
+key glassClear 1 0.5 -in 2 -out 2
+connect |handle.rotateZ glassClear.input
+connect glassClear.output glass.transparencyR
+)";
 } // namespace
+
+// An attribute keyed against another attribute comes back with the values the host gave it: a driver
+// that moves gives a time curve sampled at the export's rate, a driver that stands still a plain
+// value. The export names each link it cannot keep, one line each.
+TEST_F(RyxSornRoundTripTest, PrecisionDrivenKeysComeBackAsTheSceneShowsThem)
+{
+    const std::vector<std::string> plugs = {"|door.rotateY", "|door.swing", "|lamp|lampShape.intensity",
+                                            "|sign.visibility"};
+    const std::vector<double> times = PrecisionTripTimes();
+    Build(kPrecisionDrivenScene);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::vector<double>> before = PrecisionTripValues(plugs, times);
+    ASSERT_NEAR(before[0][24], 0.7, 1e-12); // half open after a second
+    ASSERT_NEAR(before[2][40], 1.4, 1e-6);
+
+    const RoundTripResult trip = RoundTrip(kPrecisionDrivenScene, times);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string log = Log();
+    const std::vector<std::vector<double>> first = PrecisionTripValues(plugs, times);
+    // the rotation and the attribute move on a line, which samples give back between them too; the
+    // visibility switches on between two samples, where it comes back on at the later one
+    ExpectPrecisionValuesNear({plugs[0], plugs[1]}, {before[0], before[1]}, {first[0], first[1]}, 1e-6, "first trip");
+    for (std::size_t j = 0; j < times.size(); ++j)
+    {
+        EXPECT_NEAR(first[2][j], 1.4, 1e-6) << "the lamp's intensity at " << times[j];
+        if (times[j] < 0.95 || times[j] > 1.05)
+        {
+            EXPECT_EQ(first[3][j], before[3][j]) << "the sign's visibility at " << times[j];
+        }
+    }
+    // no attribute drives another any more, and the lamp's intensity is a value, not a curve
+    EXPECT_EQ(RoundTripLines(trip.first.listing, "connect |"), std::vector<std::string>{});
+    EXPECT_EQ(trip.first.curves.count("|lamp|lampShape.intensity"), 0u);
+    for (const char* line : {
+             "\tAttribute \"|door.rotateY\": driven by \"|handle.rotateZ\"; the file keeps no driven keys: it comes "
+             "back as the values it takes over time, keyed at the export's rate, not linked to its driver.",
+             "\tAttribute \"|door.swing\": driven by \"|door.rotateY\"; the file keeps no driven keys: it comes back "
+             "as the values it takes over time, keyed at the export's rate, not linked to its driver.",
+             "\tAttribute \"|lamp|lampShape.intensity\": driven by \"|dimmer.translateX\"; the file keeps no driven "
+             "keys: it comes back as the value it has, not linked to its driver.",
+             "\tAttribute \"|sign.visibility\": driven by \"|handle.rotateZ\"; the file keeps no driven keys: it comes "
+             "back as the values it takes over time, keyed at the export's rate, not linked to its driver.",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+
+    // a transparency channel driven so: the file keeps one opacity, and each channel comes back as the
+    // mean of the three as the host gave them
+    const std::vector<std::string> glass = {"glass.transparencyR", "glass.transparencyG", "glass.transparencyB"};
+    Build(kPrecisionDrivenGlassScene);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::vector<double>> clear = PrecisionTripValues(glass, times);
+    ASSERT_TRUE(ExportTo(Path("glass.ryx"))) << m_errors;
+    EXPECT_NE(Log().find("\tAttribute \"glass.transparencyR\": driven by \"|handle.rotateZ\"; the file keeps no "
+                         "driven keys: it comes back as the values it takes over time, keyed at the export's rate, "
+                         "not linked to its driver."),
+              std::string::npos)
+        << Log();
+    ASSERT_TRUE(ImportIntoNewSession(Path("glass.ryx"))) << m_errors;
+    const std::vector<std::vector<double>> cleared = PrecisionTripValues(glass, times);
+    for (std::size_t j = 0; j < times.size(); ++j)
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(cleared[c][j], (clear[0][j] + clear[1][j] + clear[2][j]) / 3.0, 1e-6)
+                << glass[c] << " at " << times[j];
+}
 
 namespace
 {
