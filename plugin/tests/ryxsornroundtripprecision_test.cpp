@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,11 @@ std::vector<std::vector<double>> PrecisionTripValues(const std::vector<std::stri
         {
             HPlug plug;
             std::string error;
-            double value = 0.0;
-            EXPECT_TRUE(HHost::instance().scene().plugFromText(plugs[i], plug, error)) << plugs[i] << ": " << error;
-            EXPECT_TRUE(plug.getValue(value)) << plugs[i];
+            double value = std::nan("");
+            if (!HHost::instance().scene().plugFromText(plugs[i], plug, error))
+                ADD_FAILURE() << plugs[i] << ": " << error;
+            else
+                EXPECT_TRUE(plug.getValue(value)) << plugs[i];
             values[i].push_back(value);
         }
     }
@@ -98,6 +101,33 @@ key signShown 0 0 -in 5 -out 5
 key signShown 0.5 1 -in 5 -out 5
 connect |handle.rotateZ signShown.input
 connect signShown.output |sign.visibility
+)";
+
+// A blend shape whose weight a slider that stands still drives.
+const char kPrecisionDrivenBlendScene[] = R"(units -time 8
+playback 0 90
+currentTime 0
+node transform face
+node mesh faceShape -parent |face
+node mesh faceShapeOrig -parent |face
+set |face|faceShapeOrig.intermediateObject 1
+mesh |face|faceShapeOrig -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3
+mesh |face|faceShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3
+node transform full
+node mesh fullShape -parent |full
+mesh |full|fullShape -points 0 0 1 1 0 1 1 1 0 0 1 0 -polygons 4 0 1 2 3
+node blendShape face_BlendShaper
+connect |face|faceShapeOrig.outMesh face_BlendShaper.input[0].inputGeometry
+connect face_BlendShaper.outputGeometry[0] |face|faceShape.inMesh
+connect |full|fullShape.outMesh face_BlendShaper.target[0].targetGroup[0].targetGeometry[6000]
+set face_BlendShaper.weight[0] 0.2
+node transform slider
+set |slider.translateX 0.6
+curve smile -type 7
+key smile 0 0 -in 2 -out 2
+key smile 1 1 -in 2 -out 2
+connect |slider.translateX smile.input
+connect smile.output face_BlendShaper.weight[0]
 )";
 
 // A shader's transparency in red cleared by a keyed handle through a driven key.
@@ -187,6 +217,22 @@ TEST_F(RyxSornRoundTripTest, PrecisionDrivenKeysComeBackAsTheSceneShowsThem)
         for (std::size_t c = 0; c < 3; ++c)
             EXPECT_NEAR(cleared[c][j], (clear[0][j] + clear[1][j] + clear[2][j]) / 3.0, 1e-6)
                 << glass[c] << " at " << times[j];
+
+    // a blend-shape weight driven by a slider that stands still keeps its value, at every time
+    const RoundTripResult blend = RoundTrip(kPrecisionDrivenBlendScene, times);
+    ASSERT_FALSE(HasFatalFailure());
+    // the import names the deformer its own way
+    const std::vector<std::string> deformers = RoundTripLines(blend.first.listing, "node blendShape ");
+    ASSERT_EQ(deformers.size(), 1u) << blend.first.listing;
+    const std::string weight = deformers[0].substr(16) + ".weight[0]";
+    const std::vector<std::vector<double>> weights = PrecisionTripValues({weight}, times);
+    for (double value : weights[0])
+        EXPECT_NEAR(value, 0.6, 1e-6);
+    EXPECT_EQ(blend.first.curves.count(weight), 0u) << blend.first.listing;
+    EXPECT_NE(Log().find("\tAttribute \"face_BlendShaper.weight[0]\": driven by \"|slider.translateX\"; the file "
+                         "keeps no driven keys: it comes back as the value it has, not linked to its driver."),
+              std::string::npos)
+        << Log();
 }
 
 namespace
