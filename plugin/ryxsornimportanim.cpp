@@ -420,14 +420,11 @@ HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::A
 void RyxSornImport::SetTransformVector(double values[3], YFCurve* x, YFCurve* y, YFCurve* z)
 {
     YFCurve* curves[3] = {x, y, z};
+    // a curve without keys holds its value whole
     for (int i = 0; i < 3; ++i)
-    {
-        // a curve without keys holds its value whole
-        if (!curves[i])
-            values[i] = 0.0;
-        else
-            values[i] = curves[i]->KeyGetCount() == 0 ? curves[i]->GetValueD() : curves[i]->CandidateEvaluate(m_currentTime);
-    }
+        values[i] = !curves[i]                       ? 0.0
+                    : curves[i]->KeyGetCount() == 0 ? curves[i]->GetValueD()
+                                                     : curves[i]->CandidateEvaluate(m_currentTime);
 }
 
 // --- the per-node pass ---

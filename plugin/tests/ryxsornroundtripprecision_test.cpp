@@ -43,16 +43,19 @@ std::vector<std::vector<double>> PrecisionTripValues(const std::vector<std::stri
     return values;
 }
 
-void ExpectPrecisionValuesNear(const std::vector<std::string>& plugs, const std::vector<std::vector<double>>& expected,
-                               const std::vector<std::vector<double>>& actual, double tolerance, const std::string& what)
+void ExpectPrecisionValuesNear(const std::vector<std::string>& plugs,
+                               const std::vector<std::vector<double>>& expected,
+                               const std::vector<std::vector<double>>& actual, double tolerance,
+                               const std::string& what)
 {
     for (std::size_t i = 0; i < plugs.size() && i < expected.size() && i < actual.size(); ++i)
         for (std::size_t j = 0; j < expected[i].size() && j < actual[i].size(); ++j)
             EXPECT_NEAR(actual[i][j], expected[i][j], tolerance)
-                << what << ": " << plugs[i] << " sample " << j << " is " << actual[i][j] << ", expected " << expected[i][j];
+                << what << ": " << plugs[i] << " sample " << j << " is " << actual[i][j] << ", expected "
+                << expected[i][j];
 }
 
-// 0 to 3 s in steps of 1/24 s: on the export's samples (every 1/30 s) only at whole tenths of a second.
+// 0 to 3 s in steps of 1/24 s: on the export's samples (every 1/30 s) only every sixth of a second.
 std::vector<double> PrecisionTripTimes()
 {
     std::vector<double> times;
