@@ -218,7 +218,7 @@ void YFCurve::CandidateResetTime()
 // ---------------------------------------------------------------------------------------------
 // Settings
 
-void YFCurve::SetValue(float value)
+void YFCurve::SetValue(double value)
 {
     Hold hold(this);
     mValue = value;
@@ -258,19 +258,19 @@ void YFCurve::SetPostExtrapolationCount(unsigned long count)
 // ---------------------------------------------------------------------------------------------
 // Key values and selection
 
-void YFCurve::KeySetValue(int index, float value)
+void YFCurve::KeySetValue(int index, double value)
 {
     KeyGetPtr(index)->SetValue(value);
     CallbackAddEvent(YFCurveEvent::eKEY_VALUE, index);
 }
 
-void YFCurve::KeyIncValue(int index, float delta)
+void YFCurve::KeyIncValue(int index, double delta)
 {
     KeyGetPtr(index)->IncValue(delta);
     CallbackAddEvent(YFCurveEvent::eKEY_VALUE, index);
 }
 
-void YFCurve::KeyMultValue(int index, float factor)
+void YFCurve::KeyMultValue(int index, double factor)
 {
     KeyGetPtr(index)->MultValue(factor);
     CallbackAddEvent(YFCurveEvent::eKEY_VALUE, index);
@@ -639,7 +639,7 @@ int YFCurve::KeyAdd(YTime time, YFCurve* source, int index, int* hint)
     return KeyAdd(time, source->KeyGet(index), hint);
 }
 
-int YFCurve::KeyAppendFast(YTime time, float value)
+int YFCurve::KeyAppendFast(YTime time, double value)
 {
     if (!ReservePages(mKeyCount + 1)) return -1;
     // Built whole, so that a slot left behind by a removed key passes none of its flags on.

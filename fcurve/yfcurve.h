@@ -92,8 +92,11 @@ public:
     bool IsDestroyPending() const { return mDestroyPending; }
 
     // Settings.
-    float GetValue() const { return mValue; }
-    void SetValue(float value);
+    // The default value, kept as a double (what the file holds); the curve's arithmetic reads it in
+    // single precision.
+    float GetValue() const { return static_cast<float>(mValue); }
+    double GetValueD() const { return mValue; }
+    void SetValue(double value);
     float* GetColor() { return mColor; }
     void SetColor(const float* color);
     unsigned GetPreExtrapolation() const { return mPreExtrapolation; }
@@ -158,6 +161,7 @@ public:
     }
     float* KeyGetDataPtr(int index) { return KeyGetPtr(index)->GetDataPtr(); }
     float KeyGetValue(int index) const { return KeyGetPtr(index)->GetValue(); }
+    double KeyGetValueD(int index) const { return KeyGetPtr(index)->GetValueD(); }
     void KeyMultTangeant(int index, float factor) { KeyGetPtr(index)->MultTangeant(factor); }
     YTime KeyGetTime(int index) const { return KeyGetPtr(index)->GetTime(); }
     void KeySetTime(int index, YTime time) { KeyGetPtr(index)->SetTime(time); }
@@ -173,7 +177,7 @@ public:
     }
     bool KeyGetBreak(int index) const { return KeyGetPtr(index)->GetBreak(); }
     void KeySetBreak(int index, bool brk) { KeyGetPtr(index)->SetBreak(brk); }
-    void KeySet(int index, YTime time, float value, unsigned interpolation = YFCURVE_INTERPOLATION_CUBIC,
+    void KeySet(int index, YTime time, double value, unsigned interpolation = YFCURVE_INTERPOLATION_CUBIC,
                 unsigned tangeantMode = YFCURVE_TANGEANT_AUTO, float data0 = 0.0f, float data1 = 0.0f,
                 unsigned weightMode = 0, float weight2 = YFCURVE_DEFAULT_WEIGHT,
                 float weight3 = YFCURVE_DEFAULT_WEIGHT, float velocity4 = 0.0f, float velocity5 = 0.0f)
@@ -181,16 +185,16 @@ public:
         KeyGetPtr(index)->Set(time, value, interpolation, tangeantMode, data0, data1, weightMode, weight2,
                               weight3, velocity4, velocity5);
     }
-    void KeySetTCB(int index, YTime time, float value, float tension = 0.0f, float continuity = 0.0f,
+    void KeySetTCB(int index, YTime time, double value, float tension = 0.0f, float continuity = 0.0f,
                    float bias = 0.0f)
     {
         KeyGetPtr(index)->SetTCB(time, value, tension, continuity, bias);
     }
 
     // Change one key's value and report event 2048 for it.
-    void KeySetValue(int index, float value);
-    void KeyIncValue(int index, float delta);
-    void KeyMultValue(int index, float factor);
+    void KeySetValue(int index, double value);
+    void KeyIncValue(int index, double delta);
+    void KeyMultValue(int index, double factor);
 
     int KeyGetSelectionCount() const;
 
@@ -204,7 +208,7 @@ public:
     int KeyAdd(YTime time, const YFCurveKey& key, int* hint = nullptr);
     int KeyAdd(YTime time, YFCurve* source, int index, int* hint = nullptr);
     // Appends a cubic auto key after the last one without any order check and without an event.
-    int KeyAppendFast(YTime time, float value);
+    int KeyAppendFast(YTime time, double value);
     // Overwrites key index; 1 (refused) when that would break the time order, else 0.
     int KeySet(int index, const YFCurveKey& key);
     int KeySet(int index, YFCurve* source, int sourceIndex);
@@ -544,8 +548,8 @@ protected:
     // the callbacks held: each removal moves only the keys near it.
     void KeyRemoveSorted(const std::vector<int>& indices);
 
+    double mValue = 0.0;
     float mColor[3] = {1.0f, 1.0f, 1.0f};
-    float mValue = 0.0f;
     std::uint32_t mUpdateId = 0; // wraps
     bool mCallbacksEnabled = true;
     bool mEventsOn = true;

@@ -175,7 +175,7 @@ void YFCurve::CopyFrom(YFCurve& source, bool withKeys)
     Hold hold(this);
     Hold holdSource(&source);
     // Read first: the source may be this curve, and the bracket below resets the candidate.
-    const float value = source.mValue;
+    const double value = source.mValue;
     float color[3];
     std::memcpy(color, source.mColor, sizeof color);
     const int wasData = source.mWasData;

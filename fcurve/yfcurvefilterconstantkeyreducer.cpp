@@ -16,14 +16,14 @@ constexpr double kDefaultScalingThreshold = 0.004;
 
 // Key i may go when it is not a hand-shaped cubic key and the keys up to two away on each side
 // within first..last hold values in the band (a NaN value is outside every band).
-bool IsKeyConstant(YFCurve& curve, int i, int first, int last, float low, float high)
+bool IsKeyConstant(YFCurve& curve, int i, int first, int last, double low, double high)
 {
     if ((curve.KeyGetInterpolation(i) & YFCURVE_INTERPOLATION_CUBIC) && !curve.IsKeyInterpolationPureCubicAuto(i))
         return false;
     for (int j = i + 2; j >= i - 2; --j)
     {
         if (j < first || j > last) continue;
-        const float value = curve.KeyGetValue(j);
+        const double value = curve.KeyGetValueD(j);
         if (!(value >= low && value <= high)) return false;
     }
     return true;
@@ -113,10 +113,11 @@ bool YFCurveFilterConstantKeyReducer::Reduce(YFCurve& curve, bool keyByKey)
     int i = last;
     while (i >= first)
     {
-        // The band is computed in double and compared in single precision.
-        const double value = curve.KeyGetValue(i);
-        const float low = static_cast<float>(value - mValueTolerance);
-        const float high = static_cast<float>(value + mValueTolerance);
+        // Keys keep their values in double precision: so does the band, so that a move smaller
+        // than a float's step far from 0 is no flat stretch.
+        const double value = curve.KeyGetValueD(i);
+        const double low = value - mValueTolerance;
+        const double high = value + mValueTolerance;
         int run = 0;
         int lowest = i;
         while (i >= first)
@@ -139,7 +140,7 @@ bool YFCurveFilterConstantKeyReducer::Reduce(YFCurve& curve, bool keyByKey)
             }
             else
             {
-                const float firstValue = curve.KeyGetValue(0);
+                const double firstValue = curve.KeyGetValueD(0);
                 curve.KeyClear();
                 if (takenAway(0)) return true;
                 curve.SetValue(firstValue);

@@ -34,7 +34,7 @@ std::int16_t EncodeSlot(float value)
 
 } // namespace
 
-void YFCurveKey::Set(YTime time, float value, unsigned interpolation, unsigned tangeantMode, float data0,
+void YFCurveKey::Set(YTime time, double value, unsigned interpolation, unsigned tangeantMode, float data0,
                      float data1, unsigned weightMode, float weight2, float weight3, float velocity4,
                      float velocity5)
 {
@@ -52,7 +52,7 @@ void YFCurveKey::Set(YTime time, float value, unsigned interpolation, unsigned t
     SetTangeantVisibility(0);
 }
 
-void YFCurveKey::SetTCB(YTime time, float value, float tension, float continuity, float bias)
+void YFCurveKey::SetTCB(YTime time, double value, float tension, float continuity, float bias)
 {
     mTime = time;
     mValue = value;
@@ -67,7 +67,7 @@ void YFCurveKey::SetTCB(YTime time, float value, float tension, float continuity
 
 void YFCurveKey::Init()
 {
-    mValue = 0.0f;
+    mValue = 0.0;
     mTime = YTime{};
     mFlags = 0;
 }

@@ -87,19 +87,22 @@ class YFCurveKey
 public:
     YFCurveKey() = default;
 
-    void Set(YTime time, float value, unsigned interpolation = YFCURVE_INTERPOLATION_CUBIC,
+    void Set(YTime time, double value, unsigned interpolation = YFCURVE_INTERPOLATION_CUBIC,
              unsigned tangeantMode = YFCURVE_TANGEANT_AUTO, float data0 = 0.0f, float data1 = 0.0f,
              unsigned weightMode = 0, float weight2 = YFCURVE_DEFAULT_WEIGHT,
              float weight3 = YFCURVE_DEFAULT_WEIGHT, float velocity4 = 0.0f, float velocity5 = 0.0f);
-    void SetTCB(YTime time, float value, float tension = 0.0f, float continuity = 0.0f, float bias = 0.0f);
+    void SetTCB(YTime time, double value, float tension = 0.0f, float continuity = 0.0f, float bias = 0.0f);
     void Set(const YFCurveKey& source) { *this = source; }
     // Value, time and flags to 0; the data area keeps its bytes.
     void Init();
 
-    float GetValue() const { return mValue; }
-    void SetValue(float value) { mValue = value; }
-    void IncValue(float delta) { mValue += delta; }
-    void MultValue(float factor) { mValue *= factor; }
+    // The value is kept as the file holds it, a double; the curve's own arithmetic (evaluation,
+    // tangents, filters) reads it in single precision.
+    float GetValue() const { return static_cast<float>(mValue); }
+    double GetValueD() const { return mValue; }
+    void SetValue(double value) { mValue = value; }
+    void IncValue(double delta) { mValue += delta; }
+    void MultValue(double factor) { mValue *= factor; }
 
     YTime GetTime() const { return mTime; }
     void SetTime(YTime time) { mTime = time; }
@@ -174,13 +177,12 @@ private:
     float GetSlot(EYFCurveDataIndex index) const;
     void SetSlot(EYFCurveDataIndex index, float value);
 
-    // Time first so that the 8-byte alignment adds no padding.
     YTime mTime{};
-    float mValue = 0.0f;
+    double mValue = 0.0;
     std::uint32_t mFlags = 0;
     float mData[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-static_assert(sizeof(YFCurveKey) == 32, "a curve key is 32 bytes: 32 keys make a 1 kB page");
+static_assert(sizeof(YFCurveKey) == 40, "a curve key is 40 bytes: 32 keys make a 1.25 kB page");
 
 } // namespace ryxsdk_600

@@ -163,7 +163,7 @@ void WriteKey(YRyx& file, YFCurve& curve, int i, bool version5Form)
 {
     const YFCurveKey* key = curve.KeyGetPtr(i);
     file.FieldWriteT(key->GetTime());
-    file.FieldWriteD(key->GetValue());
+    file.FieldWriteD(key->GetValueD());
     switch (key->GetInterpolation())
     {
     case YFCURVE_INTERPOLATION_CONSTANT:
@@ -257,10 +257,10 @@ private:
         }
         key->SetTime(time);
 
-        float value = 0.0f;
+        double value = 0.0;
         next = mBinary ? mValues.Type() : 0;
         if (!mBinary || next == 'D' || next == 'F')
-            value = ReadFloat();
+            value = mValues.D();
         else
             marked = true;
         key->SetValue(value);
@@ -629,7 +629,7 @@ bool YFCurve::RyxInternalRetrieve(YRyx* file, bool defaultsOnly, bool withColor)
     const double defaultValue = file->FieldReadD();
     file->FieldReadEnd();
     KeyClear();
-    SetValue(static_cast<float>(defaultValue));
+    SetValue(defaultValue);
     if (defaultsOnly) return false;
 
     const int version = file->FieldReadI("KeyVer", 0);

@@ -82,6 +82,20 @@ YTime SecondsToYTime(double seconds)
     return time;
 }
 
+// A host time unit as the export's messages name it.
+const char* TimeUnitName(HTime::Unit unit)
+{
+    switch (unit)
+    {
+    case HTime::kHours: return "hours";
+    case HTime::kMinutes: return "minutes";
+    case HTime::kSeconds: return "seconds";
+    case HTime::kMilliseconds: return "milliseconds";
+    case HTime::kGames: return "frames at 15 per second";
+    default: return "a unit of its own";
+    }
+}
+
 double KeySeconds(const HFnAnimCurve& curve, unsigned index)
 {
     return curve.time(index).as(HTime::kSeconds);
@@ -266,10 +280,15 @@ HStatus RyxSornExport::Export(const char* fileName)
     if (params->GetBoolParam(RyxSornUserParams::kExportHardEdges)) SplitMeshOnNormalPerPolyVertex(m_root);
     DescribeTakes();
 
-    // the file counts in the host's time unit when the file format has a frame rate for it
+    // the file counts in the host's time unit when the file format has a frame rate for it; the
+    // file's frame rates are those of its time-mode table, where 1000 per second has no row
     const YTime::ETimeMode timeMode = YTime::ConvertFrameRateToTimeMode(HTime::perSecond(HTime::uiUnit()), 0.0);
     if (timeMode != YTime::eModeGlobal && m_scene->GetGlobalTimeSettings())
         m_scene->GetGlobalTimeSettings()->SetTimeMode(timeMode);
+    else if (timeMode == YTime::eModeGlobal)
+        NotCarried(std::string("Scene: it counts time in ") + TimeUnitName(HTime::uiUnit()) +
+                   ", for which the RYX file has no frame rate; it comes back at 30 frames per second, its keys "
+                   "at the same times.");
 
     NoteUncarriedAnimation();
     ReportNotCarried();
@@ -1265,7 +1284,7 @@ void RyxSornExport::ExportDefaultTransform(HFnTransform transform, YRyxTakeNode*
                           take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
                           take->GetScaleX(),        take->GetScaleY(),         take->GetScaleZ()};
     for (int i = 0; i < 9; ++i)
-        if (curves[i]) curves[i]->SetValue(float(values[i]));
+        if (curves[i]) curves[i]->SetValue(values[i]);
 }
 
 bool RyxSornExport::ExportAnimatedVisibility(RyxSornNode* node, YFCurve& curve)
@@ -1281,6 +1300,8 @@ bool RyxSornExport::ExportAnimatedVisibility(RyxSornNode* node, YFCurve& curve)
     m_curvesRead.insert(animCurve.object().serial());
     const unsigned n = animCurve.numKeys();
     if (n == 0) return false;
+    HPlug driver;
+    if (DriverOf(animCurve, driver)) return ExportDrivenVisibility(node, animCurve, driver, curve);
     // The host shows the node wherever the curve is not 0, between keys of any tangent too; the file's
     // visibility steps from key to key. So each key goes as 1 or 0, stepped, and a 0 whose curve
     // leaves 0 at once is shown again a tick after its key.
@@ -1315,6 +1336,38 @@ bool RyxSornExport::ExportAnimatedVisibility(RyxSornNode* node, YFCurve& curve)
     }
     curve.KeyModifyEnd(written);
     if (written == 0) return false;
+    node->SetVisibility(true);
+    return true;
+}
+
+bool RyxSornExport::ExportDrivenVisibility(RyxSornNode* node, const HFnAnimCurve& animCurve, const HPlug& driver,
+                                           YFCurve& curve)
+{
+    double from = 0.0, to = 0.0;
+    const bool moves = TimeSpanOf(animCurve, from, to);
+    NoteDrivenKey(animCurve, driver, moves);
+    if (!moves) return false;
+    // shown or hidden at the export's rate, a step where that changes
+    const YTime period = ResamplingPeriod();
+    const YTime start = (SecondsToYTime(from) / period) * period;
+    const YTime stop = SecondsToYTime(to);
+    std::vector<std::pair<YTime, bool>> steps;
+    for (YTime t = start; t < stop + period && steps.size() < (std::size_t(1) << 28); t = t + period)
+    {
+        const double value = HostCurveValue(animCurve, t.GetSecondDouble());
+        const bool shown = value != 0.0 && !std::isnan(value);
+        if (steps.empty() || steps.back().second != shown) steps.emplace_back(t, shown);
+    }
+    if (steps.empty()) return false;
+    if (!curve.KeyModifyBegin(int(steps.size())))
+    {
+        curve.KeyModifyEnd(0);
+        throw std::bad_alloc();
+    }
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        curve.KeyGetPtr(int(i))->Set(steps[i].first, steps[i].second ? 1.0 : 0.0, YFCURVE_INTERPOLATION_CONSTANT,
+                                     YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0, kOneThird, kOneThird, 0.0f, 0.0f);
+    curve.KeyModifyEnd(int(steps.size()));
     node->SetVisibility(true);
     return true;
 }
@@ -1527,7 +1580,7 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor, c
         // a cubic auto key's slots take auto values below
         const bool autoKey =
             interpolation[i] == YFCURVE_INTERPOLATION_CUBIC && mode[i] == YFCURVE_TANGEANT_AUTO;
-        curve.KeyGetPtr(int(i))->Set(SecondsToYTime(key.seconds), float(key.value), interpolation[i], mode[i],
+        curve.KeyGetPtr(int(i))->Set(SecondsToYTime(key.seconds), key.value, interpolation[i], mode[i],
                                      constant || autoKey ? 0.0f : float(key.outSlope),
                                      last ? 0.0f : float(keys[i + 1].inSlope), 0, kOneThird, kOneThird, 0.0f,
                                      0.0f);
@@ -1553,7 +1606,9 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor, c
         YFCURVE_ComputeToLeftAndToRight(toLeft, toRight, &curve, int(i));
         const double own = right ? toRight : toLeft;
         const double other = right ? toLeft : toRight;
-        if (own == other) return 0.0f;
+        // the secants come from single-precision values: ones equal but for that (keys on a line)
+        // give the mean, the smooth slope, not a ratio of rounding errors
+        if (std::fabs(own - other) <= 1e-5 * std::max(std::fabs(own), std::fabs(other))) return 0.0f;
         const double value = (200.0 * slope - 100.0 * own - 100.0 * other) / (own - other);
         return std::isfinite(value) ? float(std::clamp(value, -100.0, 100.0)) : 0.0f;
     };
@@ -1579,23 +1634,28 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor, c
 
 void RyxSornExport::ConvertSornCurve(const HFnTransform& transform, YFCurveNode* curveNode, bool resample)
 {
+    constexpr ChannelKind kT = ChannelKind::eTranslation, kR = ChannelKind::eRotation, kS = ChannelKind::eScaling;
     static const struct
     {
         const char* plug;
         const char* channel;
         const char* sub;
         double factor;
+        ChannelKind kind;
     } kChannels[9] = {
-        {"translateX", "T", "X", 1.0},      {"translateY", "T", "Y", 1.0},      {"translateZ", "T", "Z", 1.0},
-        {"scaleX", "S", "X", 1.0},          {"scaleY", "S", "Y", 1.0},          {"scaleZ", "S", "Z", 1.0},
-        {"rotateX", "R", "X", kRadToDeg}, {"rotateY", "R", "Y", kRadToDeg}, {"rotateZ", "R", "Z", kRadToDeg},
+        {"translateX", "T", "X", 1.0, kT},       {"translateY", "T", "Y", 1.0, kT},
+        {"translateZ", "T", "Z", 1.0, kT},       {"scaleX", "S", "X", 1.0, kS},
+        {"scaleY", "S", "Y", 1.0, kS},           {"scaleZ", "S", "Z", 1.0, kS},
+        {"rotateX", "R", "X", kRadToDeg, kR},    {"rotateY", "R", "Y", kRadToDeg, kR},
+        {"rotateZ", "R", "Z", kRadToDeg, kR},
     };
     for (const auto& row : kChannels)
-        SetFCurve(transform, row.plug, curveNode, row.channel, row.sub, resample, row.factor);
+        SetFCurve(transform, row.plug, curveNode, row.channel, row.sub, resample, row.factor, row.kind);
 }
 
 void RyxSornExport::SetFCurve(const HFnTransform& transform, const char* plugName, YFCurveNode* curveNode,
-                              const char* channel, const char* subChannel, bool resample, double factor)
+                              const char* channel, const char* subChannel, bool resample, double factor,
+                              ChannelKind kind)
 {
     if (!curveNode) return;
     HStatus status;
@@ -1606,15 +1666,128 @@ void RyxSornExport::SetFCurve(const HFnTransform& transform, const char* plugNam
     YFCurveNode* found = curveNode->FindRecursive(channel);
     if (found) found = found->FindRecursive(subChannel);
     if (!found || !found->FCurveGet()) return;
-    SetFCurve(animCurve, *found->FCurveGet(), resample, factor);
+    SetFCurve(animCurve, *found->FCurveGet(), resample, factor, nullptr, kind);
+}
+
+namespace
+{
+// Hops through driven keys and connections before a chain counts as a loop.
+constexpr int kMostDriverHops = 64;
+
+// The plug that feeds this one: a connection into it or into its compound.
+bool SourceOf(const HPlug& plug, HPlug& source)
+{
+    HPlugArray sources;
+    for (HPlug at = plug; !at.isNull();)
+    {
+        if (at.connectedTo(sources, true, false) && sources.length() > 0)
+        {
+            source = sources[0];
+            return true;
+        }
+        HStatus status;
+        at = at.parent(&status);
+        if (!status) break;
+    }
+    return false;
+}
+
+// The times over which the plug's value can change, through the curves and connections it reads.
+bool PlugTimeSpan(const HPlug& plug, double& first, double& last, int hops)
+{
+    if (hops > kMostDriverHops) return false;
+    HStatus status;
+    const HFnAnimCurve curve(plug, &status);
+    if (!status)
+    {
+        // a plug fed by another plug moves as that one does
+        HPlug source;
+        return SourceOf(plug, source) && PlugTimeSpan(source, first, last, hops + 1);
+    }
+    if (curve.numKeys() == 0) return false;
+    HPlug driver;
+    if (RyxSornExport::DriverOf(curve, driver)) return PlugTimeSpan(driver, first, last, hops + 1);
+    first = KeySeconds(curve, 0);
+    last = KeySeconds(curve, curve.numKeys() - 1);
+    return last > first;
+}
+} // namespace
+
+bool RyxSornExport::DriverOf(const HFnAnimCurve& animCurve, HPlug& driver)
+{
+    HStatus status;
+    const HPlug input = animCurve.findPlug("input", &status);
+    return status && !input.isNull() && SourceOf(input, driver);
+}
+
+bool RyxSornExport::TimeSpanOf(const HFnAnimCurve& animCurve, double& first, double& last)
+{
+    const unsigned n = animCurve.numKeys();
+    if (n == 0) return false;
+    HPlug driver;
+    if (DriverOf(animCurve, driver)) return PlugTimeSpan(driver, first, last, 1);
+    first = KeySeconds(animCurve, 0);
+    last = KeySeconds(animCurve, n - 1);
+    return last > first;
+}
+
+double RyxSornExport::HostCurveValue(const HFnAnimCurve& animCurve, double seconds)
+{
+    HStatus status;
+    const HPlug input = animCurve.findPlug("input", &status);
+    HPlug driver;
+    if (!status || input.isNull() || !SourceOf(input, driver))
+        return animCurve.evaluate(HTime(seconds, HTime::kSeconds));
+    // the host reads the input through its connection at the current time, whatever drives it
+    const HTime was = HAnimControl::currentTime();
+    HAnimControl::setCurrentTime(HTime(seconds, HTime::kSeconds));
+    double at = 0.0;
+    const bool read = static_cast<bool>(input.getValue(at));
+    HAnimControl::setCurrentTime(was);
+    return animCurve.evaluate(HTime(read ? at : 0.0, HTime::kSeconds));
+}
+
+std::string RyxSornExport::PlugPathName(const HPlug& plug)
+{
+    HStatus status;
+    const HObject node = plug.node();
+    const HFnDagNode dag(node, &status);
+    const std::string owner = status ? dag.fullPathName().str() : HFnDependencyNode(node).name().str();
+    return owner + "." + plug.partialName(false, false, false, false, false, true).str();
+}
+
+void RyxSornExport::NoteDrivenKey(const HFnAnimCurve& animCurve, const HPlug& driver, bool moves)
+{
+    HStatus status;
+    const HPlug output = animCurve.findPlug("output", &status);
+    HPlugArray driven;
+    if (!status || !output.connectedTo(driven, false, true)) return;
+    for (const HPlug& plug : driven)
+        NotCarried("Attribute \"" + PlugPathName(plug) + "\": driven by \"" + PlugPathName(driver) +
+                   "\"; the file keeps no driven keys: it comes back as " +
+                   (moves ? "the values it takes over time, keyed at the export's rate, not linked to its driver."
+                          : "the value it has, not linked to its driver."));
 }
 
 void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, bool resample, double factor,
-                              const RyxSornCurveMap* map)
+                              const RyxSornCurveMap* map, ChannelKind kind)
 {
     m_curvesRead.insert(animCurve.object().serial());
     const unsigned n = animCurve.numKeys();
     if (n == 0) return;
+    // A driven key is read at its driver's value, not at a time: what goes is the value the host
+    // gives the plug, sampled over the times its driver moves, or its value alone (the caller's
+    // default) when nothing moves it.
+    HPlug driver;
+    const bool driven = DriverOf(animCurve, driver);
+    double from = 0.0, to = 0.0;
+    if (driven)
+    {
+        const bool moves = TimeSpanOf(animCurve, from, to);
+        NoteDrivenKey(animCurve, driver, moves);
+        if (!moves) return;
+        resample = true;
+    }
     for (unsigned i = 0; !resample && i < n; ++i)
     {
         const int in = animCurve.inTangentType(i);
@@ -1624,8 +1797,8 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
     if (resample)
     {
         const YTime period = ResamplingPeriod();
-        const YTime first = SecondsToYTime(KeySeconds(animCurve, 0));
-        const YTime stop = SecondsToYTime(KeySeconds(animCurve, n - 1));
+        const YTime first = SecondsToYTime(driven ? from : KeySeconds(animCurve, 0));
+        const YTime stop = SecondsToYTime(driven ? to : KeySeconds(animCurve, n - 1));
         const YTime start = (first / period) * period;
         if (stop.Get() <= start.Get()) return;
         const int64_t spans = (stop - start).Get() / period.Get();
@@ -1641,8 +1814,9 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
         int written = 0;
         for (YTime t = start; t < stop + period && written < capacity; t = t + period)
         {
-            const double value = animCurve.evaluate(HTime(t.GetSecondDouble(), HTime::kSeconds));
-            curve.KeyGetPtr(written)->Set(t, float(map ? map->value(value) : value * factor),
+            const double value = driven ? HostCurveValue(animCurve, t.GetSecondDouble())
+                                        : animCurve.evaluate(HTime(t.GetSecondDouble(), HTime::kSeconds));
+            curve.KeyGetPtr(written)->Set(t, map ? map->value(value) : value * factor,
                                           YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0,
                                           kOneThird, kOneThird, 0.0f, 0.0f);
             ++written;
@@ -1653,17 +1827,37 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
         ConvertKeys(animCurve, curve, factor, map);
 
     if (RyxSornUserParams::Instance()->GetBoolParam(YRyxUserParams::kExportApplyCstKeyRed))
+        ReduceConstantKeys(curve, kind);
+}
+
+void RyxSornExport::ReduceConstantKeys(YFCurve& curve, ChannelKind kind, bool keepEnds)
+{
+    const int count = curve.KeyGetCount();
+    if (count == 0) return;
+    static constexpr YRyxUserParams::EParam kPrecisions[4] = {
+        YRyxUserParams::kExportCstKeyRedTPrec, YRyxUserParams::kExportCstKeyRedRPrec,
+        YRyxUserParams::kExportCstKeyRedSPrec, YRyxUserParams::kExportCstKeyRedOPrec};
+    double tolerance = RyxSornUserParams::Instance()->GetDoubleParam(kPrecisions[static_cast<int>(kind)]);
+    double low = curve.KeyGetValueD(0), high = low;
+    for (int i = 1; i < count; ++i)
     {
-        YFCurveFilterConstantKeyReducer reducer;
-        reducer.SetKeepFirstAndLastKeys(true);
-        // the filter takes the option but may still drop the ends of a flat curve: put them back,
-        // so the curve keeps its span and its values
-        const int count = curve.KeyGetCount();
-        if (count == 0) return;
-        const YFCurveKey first = curve.KeyGet(0);
-        const YFCurveKey last = curve.KeyGet(count - 1);
-        reducer.Apply(curve);
-        if (curve.KeyGetCount() == 0 || curve.KeyGetTime(0) != first.GetTime()) curve.KeyAdd(first.GetTime(), first);
-        if (curve.KeyGetTime(curve.KeyGetCount() - 1) != last.GetTime()) curve.KeyAdd(last.GetTime(), last);
+        low = std::min(low, curve.KeyGetValueD(i));
+        high = std::max(high, curve.KeyGetValueD(i));
     }
+    const double range = high - low;
+    tolerance = std::isfinite(range) ? std::min(tolerance, range * 1e-4) : 0.0;
+    // a setting of no number, or below 0, reduces only keys that hold the very same value
+    if (!(tolerance >= 0.0)) tolerance = 0.0;
+    YFCurveFilterConstantKeyReducer reducer;
+    reducer.SetValueTolerance(tolerance);
+    reducer.SetDerivativeTolerance(tolerance);
+    reducer.SetKeepFirstAndLastKeys(keepEnds);
+    // the filter takes the option but may still drop the ends of a flat curve: put them back,
+    // so the curve keeps its span and its values
+    const YFCurveKey first = curve.KeyGet(0);
+    const YFCurveKey last = curve.KeyGet(count - 1);
+    reducer.Apply(curve);
+    if (!keepEnds) return;
+    if (curve.KeyGetCount() == 0 || curve.KeyGetTime(0) != first.GetTime()) curve.KeyAdd(first.GetTime(), first);
+    if (curve.KeyGetTime(curve.KeyGetCount() - 1) != last.GetTime()) curve.KeyAdd(last.GetTime(), last);
 }

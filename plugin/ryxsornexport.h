@@ -104,6 +104,10 @@ public:
     void ExportRotationOrder(RyxSornNode* node);
     void ExportDefaultTransform(HFnTransform transform, ryxsdk_600::YRyxTakeNode* take);
     bool ExportAnimatedVisibility(RyxSornNode* node, ryxsdk_600::YFCurve& curve);
+    // A visibility read through a driven key: stepped where the host shows or hides the node, at
+    // the export's rate; false (no keys) when its driver does not move.
+    bool ExportDrivenVisibility(RyxSornNode* node, const HFnAnimCurve& animCurve, const HPlug& driver,
+                                ryxsdk_600::YFCurve& curve);
     HStatus ExportUserProperties(RyxSornNode* node, const HFnTransform& transform);
     void AdjustTransform(RyxSornNode* node, const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode);
     bool GetNodeVisibility(const HFnDagNode& node);
@@ -111,12 +115,40 @@ public:
     void NoteHiddenShape(RyxSornNode* node, const HFnTransform& transform);
 
     // --- curves ---
+    // The kinds of channel the constant-key reduction knows, each with its own precision setting.
+    enum class ChannelKind
+    {
+        eTranslation,
+        eRotation,
+        eScaling,
+        eOther,
+    };
     void ConvertSornCurve(const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode, bool resample);
     void SetFCurve(const HFnTransform& transform, const char* plugName, ryxsdk_600::YFCurveNode* curveNode,
-                   const char* channel, const char* subChannel, bool resample, double factor);
-    // With a map, values and slopes go through it in place of the factor.
+                   const char* channel, const char* subChannel, bool resample, double factor,
+                   ChannelKind kind = ChannelKind::eOther);
+    // With a map, values and slopes go through it in place of the factor. With parameter 16 the
+    // curve's constant keys are reduced at the kind's precision.
     void SetFCurve(const HFnAnimCurve& animCurve, ryxsdk_600::YFCurve& curve, bool resample, double factor,
-                   const RyxSornCurveMap* map = nullptr);
+                   const RyxSornCurveMap* map = nullptr, ChannelKind kind = ChannelKind::eOther);
+    // A host curve read at the value of another plug, its driver (a driven key), rather than at the
+    // time: false for a curve read at the time.
+    static bool DriverOf(const HFnAnimCurve& animCurve, HPlug& driver);
+    // The times over which the curve's value can change: its keys' times, or for a driven key those
+    // of the time curves its driver reads through. False when nothing it reads through moves.
+    static bool TimeSpanOf(const HFnAnimCurve& animCurve, double& first, double& last);
+    // The curve's value as the host gives it at the time (seconds): a driven key at the value its
+    // driver has then. The host's current time is put back.
+    static double HostCurveValue(const HFnAnimCurve& animCurve, double seconds);
+    // A plug by its node's full path and its attribute's long name ("|door.rotateY").
+    static std::string PlugPathName(const HPlug& plug);
+    // The export's line on a driven key: what it drives, its driver and what comes back.
+    void NoteDrivenKey(const HFnAnimCurve& animCurve, const HPlug& driver, bool moves);
+
+    // Removes the keys that hold the curve's value on flat stretches: the kind's precision, never
+    // more than a ten-thousandth of the curve's range, so that its motion stays. With keepEnds the
+    // first and last keys stay; without, a curve whose keys all hold one value keeps none.
+    static void ReduceConstantKeys(ryxsdk_600::YFCurve& curve, ChannelKind kind, bool keepEnds = true);
 
     // --- steps of later parts of the export (ryxsornexportmesh.cpp, ryxsornexportrig.cpp) ---
     RyxSornNode* BuildMeshGeometry(const HDagPath& path, const HFnDagNode& node);

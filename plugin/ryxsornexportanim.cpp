@@ -83,8 +83,12 @@ void RyxSornExport::ExportMaterialCurves(YRyxMaterial* material, const HObject& 
     if (!transparent || !opacity) return;
 
     // The opacity is one minus the mean of the three channels: one channel's curve when all three
-    // are keyed alike, else their mean sampled at the export's rate.
-    const bool alike = transparency[0].numKeys() > 0 && SameKeys(transparency[0], transparency[1]) &&
+    // are keyed alike (against the time), else their mean sampled at the export's rate.
+    HPlug driver;
+    bool driven = false;
+    for (const HFnAnimCurve& curve : transparency)
+        driven = driven || (curve.numKeys() > 0 && DriverOf(curve, driver));
+    const bool alike = !driven && transparency[0].numKeys() > 0 && SameKeys(transparency[0], transparency[1]) &&
                        SameKeys(transparency[0], transparency[2]);
     if (alike)
     {
@@ -97,22 +101,40 @@ void RyxSornExport::ExportMaterialCurves(YRyxMaterial* material, const HObject& 
     double first = 0.0, last = 0.0;
     bool any = false;
     double still[3] = {0.0, 0.0, 0.0};
+    bool moving[3] = {false, false, false};
     for (int i = 0; i < 3; ++i)
     {
-        if (transparency[i].numKeys() == 0)
+        double from = 0.0, to = 0.0;
+        if (transparency[i].numKeys() > 0)
         {
+            m_curvesRead.insert(transparency[i].object().serial());
+            HPlug channelDriver;
+            if (DriverOf(transparency[i], channelDriver))
+            {
+                moving[i] = TimeSpanOf(transparency[i], from, to);
+                NoteDrivenKey(transparency[i], channelDriver, moving[i]);
+            }
+            else
+            {
+                moving[i] = true;
+                from = transparency[i].time(0).as(HTime::kSeconds);
+                to = transparency[i].time(transparency[i].numKeys() - 1).as(HTime::kSeconds);
+            }
+        }
+        if (!moving[i])
+        {
+            // the value the host gives it now: as it is set, or through a driver that stands still
             HStatus found;
             const HPlug plug = fn.findPlug(("transparency" + std::string(1, "RGB"[i])).c_str(), &found);
             if (found) plug.getValue(still[i]);
             continue;
         }
-        const double from = transparency[i].time(0).as(HTime::kSeconds);
-        const double to = transparency[i].time(transparency[i].numKeys() - 1).as(HTime::kSeconds);
         first = any ? std::min(first, from) : from;
         last = any ? std::max(last, to) : to;
         any = true;
-        m_curvesRead.insert(transparency[i].object().serial());
     }
+    // driven channels whose drivers stand still: the material's own opacity holds
+    if (!any) return;
     const YTime period = ResamplingPeriod();
     YTime start, stop;
     start.SetSecondDouble(first);
@@ -132,8 +154,8 @@ void RyxSornExport::ExportMaterialCurves(YRyxMaterial* material, const HObject& 
         const HTime at(t.GetSecondDouble(), HTime::kSeconds);
         double sum = 0.0;
         for (int i = 0; i < 3; ++i)
-            sum += transparency[i].numKeys() > 0 ? transparency[i].evaluate(at) : still[i];
-        opacity->KeyGetPtr(written)->Set(t, float(1.0 - sum / 3.0), YFCURVE_INTERPOLATION_CUBIC,
+            sum += moving[i] ? HostCurveValue(transparency[i], at.as(HTime::kSeconds)) : still[i];
+        opacity->KeyGetPtr(written)->Set(t, 1.0 - sum / 3.0, YFCURVE_INTERPOLATION_CUBIC,
                                          YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0, 0.3333333432674408f,
                                          0.3333333432674408f, 0.0f, 0.0f);
     }

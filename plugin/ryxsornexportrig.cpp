@@ -14,7 +14,6 @@
 
 #include "character/yryxpose.h"
 #include "fcurve/yfcurve.h"
-#include "fcurve/yfcurvefilterconstantkeyreducer.h"
 #include "foundation/ryxlogfile.h"
 #include "geometry/yryxgeometry.h"
 #include "geometry/yryxlink.h"
@@ -334,18 +333,20 @@ bool RyxSornExport::ExportLightAttributesCurves(RyxSornNode* node)
     TempCurve green(defaults->GetColorG());
     TempCurve blue(defaults->GetColorB());
     TempCurve cone(defaults->GetLightConeAngle());
-    YFCurveFilterConstantKeyReducer reducer;
     const bool reduce = RigParam(YRyxUserParams::kExportApplyCstKeyRed);
     bool coneAnimated = false;
 
-    auto convert = [&](const HFnDependencyNode& light, const char* plugName, TempCurve& target, double factor) {
+    // constant keys reduced at the channel's own precision, down to none on a flat channel: the
+    // light then animates only where its values change
+    auto convert = [&](const HFnDependencyNode& light, const char* plugName, TempCurve& target, double factor,
+                       ChannelKind kind = ChannelKind::eOther) {
         HStatus status;
         const HPlug plug = light.findPlug(plugName, &status);
         if (!status || !target.get()) return;
         const HFnAnimCurve animCurve(plug, &status);
         if (!status) return;
-        SetFCurve(animCurve, *target.get(), false, factor);
-        if (reduce) reducer.Apply(*target.get());
+        SetFCurve(animCurve, *target.get(), false, factor, nullptr, kind);
+        if (reduce) ReduceConstantKeys(*target.get(), kind, false);
     };
     auto colourAndIntensity = [&](const HFnDependencyNode& light, bool spot) {
         convert(light, "colorR", red, 1.0);
@@ -353,7 +354,7 @@ bool RyxSornExport::ExportLightAttributesCurves(RyxSornNode* node)
         convert(light, "colorB", blue, 1.0);
         if (spot)
         {
-            convert(light, "coneAngle", cone, kRigRadToDeg);
+            convert(light, "coneAngle", cone, kRigRadToDeg, ChannelKind::eRotation);
             coneAnimated = cone.HasKeys();
         }
         convert(light, "intensity", intensity, 100.0);
@@ -514,7 +515,6 @@ bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo*
     TempCurve horizontal(defaults->GetCameraFieldOfViewX()); // A
     TempCurve vertical(defaults->GetCameraFieldOfView());    // B
     TempCurve roll(defaults->GetCameraRoll());               // C
-    YFCurveFilterConstantKeyReducer reducer;
     const bool reduce = RigParam(YRyxUserParams::kExportApplyCstKeyRed);
     const int mode = int(camera->GetApertureMode());
     bool animated = false;
@@ -538,12 +538,8 @@ bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo*
             const RyxSornCurveMap map{[modifier](double length) { return modifier->FieldOfView(length); },
                                       [modifier](double length)
                                       { return modifier->FieldOfViewSlope(length); }};
-            SetFCurve(focalCurve, *target, false, 1.0, &map);
-        }
-        if (reduce)
-        {
-            reducer.Apply(*horizontal.get());
-            reducer.Apply(*vertical.get());
+            SetFCurve(focalCurve, *target, false, 1.0, &map, ChannelKind::eRotation);
+            if (reduce) ReduceConstantKeys(*target, ChannelKind::eRotation, false);
         }
         animated = ((mode == 0 || mode == 1) && horizontal.HasKeys()) || ((mode == 0 || mode == 2) && vertical.HasKeys());
     }
@@ -556,8 +552,8 @@ bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo*
         if (status)
         {
             const double factor = HAngle::internalUnit() == HAngle::kRadians ? -kRigRadToDeg : -1.0;
-            SetFCurve(twistCurve, *roll.get(), false, factor);
-            if (reduce) reducer.Apply(*roll.get());
+            SetFCurve(twistCurve, *roll.get(), false, factor, nullptr, ChannelKind::eRotation);
+            if (reduce) ReduceConstantKeys(*roll.get(), ChannelKind::eRotation, false);
             animated = animated || roll.HasKeys();
         }
     }
@@ -1498,7 +1494,7 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
             const HFnAnimCurve curve(weight, &curveStatus);
             double value = 0.0;
             if (curveStatus)
-                value = curve.evaluate(HAnimControl::currentTime());
+                value = HostCurveValue(curve, HAnimControl::currentTime().as(HTime::kSeconds));
             else
                 weight.getValue(value);
             SetShapeDefault(node, geometry, shapeIndex, value * 100.0);

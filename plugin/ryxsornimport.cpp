@@ -565,7 +565,9 @@ void RyxSornImport::ImportBindPoses()
             record.mNode = found->second;
             record.mBind = pose->GetMatrix(i);
             HFnTransform transform(*record.mNode->GetDagPath());
-            RyxSornUtility::GetHFnTransformNode(transform, record.mSaved);
+            record.mSavedTranslation = transform.translation(HSpace::kTransform);
+            transform.getRotation(record.mSavedRotation);
+            transform.getScale(record.mSavedScale);
             list.push_back(record);
         }
         SortBySceneOrder(list, m_root);
@@ -621,7 +623,9 @@ void RyxSornImport::ImportBindPoses()
         {
             if (record.mNode->mMerged || !record.mNode->GetDagPath()) continue;
             HFnTransform transform(*record.mNode->GetDagPath());
-            RyxSornUtility::SetHFnTransformNode(transform, record.mSaved);
+            DebugCheckStatus(transform.setTranslation(record.mSavedTranslation, HSpace::kTransform));
+            DebugCheckStatus(transform.setRotation(record.mSavedRotation));
+            DebugCheckStatus(transform.setScale(record.mSavedScale));
         }
 }
 

@@ -340,12 +340,15 @@ private:
 // --- helpers of the import ---
 // The node, then each child's subtree in order.
 void CollectNodesDepthFirst(ryxsdk_600::YRyxNode* node, std::vector<ryxsdk_600::YRyxNode*>& list);
-// A record of the bind-pose step: the node, the pose's matrix and the host matrix before it.
+// A record of the bind-pose step: the node, the pose's matrix and the host transform's values
+// before it, kept as they are so that they come back to the last bit.
 struct RyxSornBindPoseRecord
 {
     RyxSornNode* mNode = nullptr;
     ryxsdk_600::YRyxMatrix mBind;
-    ryxsdk_600::YRyxMatrix mSaved;
+    HVector mSavedTranslation;
+    HEulerRotation mSavedRotation;
+    double mSavedScale[3] = {1.0, 1.0, 1.0};
 };
 // Records in the tree's depth-first order from root; records of nodes outside it are dropped. A
 // list of one record is left alone.

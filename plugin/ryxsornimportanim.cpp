@@ -258,7 +258,7 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
         if (animCurve.numKeys() == 1)
         {
             animCurve.setTime(0, HTime(0.0, HTime::kSeconds));
-            animCurve.setValue(0, curve->GetValue());
+            animCurve.setValue(0, curve->GetValueD());
         }
         return HStatus::kSuccess;
     }
@@ -299,7 +299,7 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
         const YFCurveKey* key = curve->KeyGetPtr(i);
         const YTime time = key->GetTime();
         const double seconds = time.GetSecondDouble();
-        const double value = key->GetValue() / a;
+        const double value = RyxSornUtility::Unscale(key->GetValueD(), a);
         const unsigned interpolation = key->GetInterpolation();
         const unsigned mode = key->GetTangeantMode();
         const bool autoMode = mode == YFCURVE_TANGEANT_AUTO || mode == YFCURVE_TANGEANT_AUTO_BREAK;
@@ -420,8 +420,11 @@ HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::A
 void RyxSornImport::SetTransformVector(double values[3], YFCurve* x, YFCurve* y, YFCurve* z)
 {
     YFCurve* curves[3] = {x, y, z};
+    // a curve without keys holds its value whole
     for (int i = 0; i < 3; ++i)
-        values[i] = curves[i] ? curves[i]->CandidateEvaluate(m_currentTime) : 0.0;
+        values[i] = !curves[i]                       ? 0.0
+                    : curves[i]->KeyGetCount() == 0 ? curves[i]->GetValueD()
+                                                     : curves[i]->CandidateEvaluate(m_currentTime);
 }
 
 // --- the per-node pass ---

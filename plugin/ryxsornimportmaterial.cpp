@@ -681,9 +681,10 @@ void RyxSornImport::SetDefaultGeometry(RyxSornNode* node, HFnTransform& transfor
     static const int kHostOrder[6] = {1, 4, 2, 5, 3, 6};
     const int sdk = static_cast<int>(order);
     if (sdk >= 0 && sdk < 6)
-        DebugCheckStatus(transform.setRotation(
-            HEulerRotation(r[0] * 0.017453292519943295, r[1] * 0.017453292519943295, r[2] * 0.017453292519943295,
-                           static_cast<HEulerRotation::RotationOrder>(kHostOrder[sdk] - 1))));
+        DebugCheckStatus(transform.setRotation(HEulerRotation(
+            RyxSornUtility::Unscale(r[0], 57.29577951308232), RyxSornUtility::Unscale(r[1], 57.29577951308232),
+            RyxSornUtility::Unscale(r[2], 57.29577951308232),
+            static_cast<HEulerRotation::RotationOrder>(kHostOrder[sdk] - 1))));
     DebugCheckStatus(transform.setScale(s));
 
     // Local matrix: rotation rows scaled by S, T as the translation row.

@@ -253,8 +253,11 @@ void RyxSornImport::CreateMeshGeometry(RyxSornNode* node)
     const bool byPolygonVertex = mesh->GetNormalsMappingMode() == YRyxLayerElement::eByPolygonVertex;
     const YRyxLayerElementNormal* normalElement = mesh->GetNormalsElement();
     const int normalCount = normalElement ? normalElement->mDirectArray.GetCount() : 0;
+    // the host makes a mesh from single-precision points; the file's doubles are set on it after
     std::vector<HFloatPoint> points;
+    std::vector<HPoint> exact;
     points.reserve(std::size_t(pointCount));
+    exact.reserve(std::size_t(pointCount));
     std::vector<HVector> vertexNormals;
     std::vector<int> vertexIndices;
     if (!byPolygonVertex && normalCount > 0)
@@ -266,6 +269,7 @@ void RyxSornImport::CreateMeshGeometry(RyxSornNode* node)
     {
         const YRyxVector4& p = controlPoints[i];
         points.emplace_back(float(p.mData[0]), float(p.mData[1]), float(p.mData[2]), 1.0f);
+        exact.emplace_back(p.mData[0], p.mData[1], p.mData[2], 1.0);
         // a point without a normal in the array gets none
         if (!byPolygonVertex && i < normalCount)
         {
@@ -301,6 +305,7 @@ void RyxSornImport::CreateMeshGeometry(RyxSornNode* node)
                   HIntArray(std::move(connects)), transform, &status);
     const std::string what = "Mesh \"" + std::string(node->GetNameWithoutNameSpacePrefix().ToChars()) + "\"";
     CheckHostCall(status, what, "Cannot create Mesh");
+    if (status) CheckHostCall(meshFn.setPoints(HPointArray(std::move(exact))), what + ": its points");
 
     // 4. the host may leave polygons out; its own counts are used from here on
     const int hostCount = meshFn.numPolygons();

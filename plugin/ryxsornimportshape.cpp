@@ -52,7 +52,7 @@ double WholeComponent(const YRyxUserProperty& property, int i, YFCurve* curve)
 {
     double own[3] = {0.0, 0.0, 0.0};
     property.GetDefaultValue(own[0], own[1], own[2]);
-    return curve->KeyGetCount() == 0 && static_cast<float>(own[i]) == curve->GetValue() ? own[i] : curve->GetValue();
+    return curve->KeyGetCount() == 0 && static_cast<float>(own[i]) == curve->GetValue() ? own[i] : curve->GetValueD();
 }
 
 // A curve without keys whose default is exactly 0 stands for the property's own default.
@@ -115,7 +115,7 @@ HStatus RyxSornImport::ImportUserProperties(RyxSornNode* node)
         {
             if (!curve) break;
             SetSornCurve(transform, hostName.c_str(), curve, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, curveStatus);
-            double value = WholeValue(*property, curve, double(curve->GetValue()));
+            double value = WholeValue(*property, curve, curve->GetValueD());
             if (TakesPropertyDefault(curve)) property->GetDefaultValue(value);
             if (unit == HFnNumericData::kDouble)
                 plug.setValue(value);
@@ -127,7 +127,7 @@ HStatus RyxSornImport::ImportUserProperties(RyxSornNode* node)
         {
             if (!curve) break;
             SetSornCurve(transform, hostName.c_str(), curve, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, curveStatus);
-            int value = WholeValue(*property, curve, static_cast<int>(curve->GetValue()));
+            int value = WholeValue(*property, curve, static_cast<int>(curve->GetValueD()));
             if (TakesPropertyDefault(curve)) property->GetDefaultValue(value);
             // set as an int whatever the attribute holds: a byte of 200 is no char
             if (unit == HFnNumericData::kInt || unit == HFnNumericData::kShort || unit == HFnNumericData::kByte ||

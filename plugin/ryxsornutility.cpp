@@ -26,7 +26,6 @@ namespace
 const char kVantoryName[] = "vantoryTypeID";
 const char kVantoryShortName[] = "ryxID";
 const double kRadiansToDegrees = 57.29577951308232;
-const double kDegreesToRadians = 0.017453292519943295;
 
 bool DrivenByKeys(const HPlug& plug)
 {
@@ -64,7 +63,7 @@ void SetTriple(const HFnTransform& transform, const char* name, const HPoint& an
         if (found[i]) plugs[i].setValue(0.0);
     }
     for (int i = 0; i < 3; ++i)
-        if (found[i]) plugs[i].setValue(values[i] * kDegreesToRadians);
+        if (found[i]) plugs[i].setValue(RyxSornUtility::Unscale(values[i], kRadiansToDegrees));
 }
 
 // The index of the node among the members of the pose it feeds (a bind pose only, when asked);
@@ -228,6 +227,21 @@ double RyxSornUtility::TimeUnitRatio()
     default:
         return 1.0;
     }
+}
+
+double RyxSornUtility::Unscale(double value, double factor)
+{
+    const double quotient = value / factor;
+    if (factor == 1.0 || !std::isfinite(quotient) || quotient * factor == value) return quotient;
+    double up = quotient, down = quotient;
+    for (int step = 0; step < 4; ++step)
+    {
+        up = std::nextafter(up, HUGE_VAL);
+        if (up * factor == value) return up;
+        down = std::nextafter(down, -HUGE_VAL);
+        if (down * factor == value) return down;
+    }
+    return quotient;
 }
 
 void RyxSornUtility::GetRotateAxis(const HFnTransform& transform, HPoint& angles)

@@ -44,6 +44,10 @@ public:
     static double DistanceUnitRatio();
     // Units of the host's user-interface time unit per second (1 for an unknown one).
     static double TimeUnitRatio();
+    // The value that the export's multiplication by factor (radians to degrees: 57.29577951308232)
+    // gives back as exactly this one, when one lies within a few steps of the quotient; else the
+    // quotient. Values then come back the same from every further trip.
+    static double Unscale(double value, double factor);
 
     // The "rotateAxis" (or "jointOrient") X, Y and Z plugs in degrees; a plug not found reads 0.
     static void GetRotateAxis(const HFnTransform& transform, HPoint& angles);

@@ -61,7 +61,7 @@ void ReadVectorIfPresent(IRyxObject& file, const char* name, YRyxVector4& vector
 double CurveValue(YFCurveNode* channel, double fallback)
 {
     const YFCurve* curve = channel != nullptr ? channel->FCurveGet() : nullptr;
-    return curve != nullptr ? double(curve->GetValue()) : fallback;
+    return curve != nullptr ? curve->GetValueD() : fallback;
 }
 
 // The values of a channel of a built tree: its three members' curves' (3), its own curve's (1), or

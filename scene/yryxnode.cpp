@@ -95,7 +95,7 @@ const TransformChannel* TransformChannels()
     return channels;
 }
 
-YFCurveNode* ChannelWithCurve(const char* name, YDataType* type, int layerType, float value, const float* color)
+YFCurveNode* ChannelWithCurve(const char* name, YDataType* type, int layerType, double value, const float* color)
 {
     YFCurveNode* channel = YFCurveNodeCreate(name, type, layerType, 0);
     YFCurve* curve = YFCurveCreate();
@@ -779,7 +779,7 @@ void YRyxNode::AddChannels(YRyxTakeNode* take)
     YFCurveNode::Hold holdRoot(root);
     const bool isDefault = YString(take->GetName()).CompareNoCase("Default") == 0;
 
-    float values[10];
+    double values[10];
     ReadTransformValues(values);
     AddTransformChannels(root, values, isDefault);
 
@@ -798,7 +798,7 @@ void YRyxNode::AddChannels(YRyxTakeNode* take)
     }
 }
 
-void YRyxNode::ReadTransformValues(float values[10])
+void YRyxNode::ReadTransformValues(double values[10])
 {
     YRyxNodeProperties* properties = Props();
     for (int c = 0; c < 3; ++c)
@@ -808,13 +808,13 @@ void YRyxNode::ReadTransformValues(float values[10])
         if (YProperty* property = properties ? properties->FindAnimatable(channel.property) : nullptr)
             property->GetData(read, 0, nullptr, nullptr);
         for (int axis = 0; axis < 3; ++axis)
-            values[3 * c + axis] = float(read[axis]);
+            values[3 * c + axis] = read[axis];
     }
     YProperty* visibility = properties ? properties->FindAnimatable(YRyxNodeProperties::eVisibility) : nullptr;
-    values[9] = float(visibility ? visibility->AsDouble() : 1.0);
+    values[9] = visibility ? visibility->AsDouble() : 1.0;
 }
 
-void YRyxNode::AddTransformChannels(YFCurveNode* root, const float values[10], bool isDefault)
+void YRyxNode::AddTransformChannels(YFCurveNode* root, const double values[10], bool isDefault)
 {
     static const char* const kAxes[3] = {"X", "Y", "Z"};
     static const float kAxisColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
@@ -986,7 +986,7 @@ constexpr int kMostKeptWrites = 64;
 struct KeptWrites
 {
     int value[kMostKeptWrites];
-    float read[kMostKeptWrites];
+    double read[kMostKeptWrites];
     int count = 0;
 };
 // Each user property's channel kept has room for one value of each of its members.
@@ -1043,7 +1043,7 @@ bool ReadKeptBlock(YRyx& file, const KeptSlot& slot, KeptWrites& writes)
         if (ok)
         {
             writes.value[writes.count] = slot.value;
-            writes.read[writes.count] = float(value);
+            writes.read[writes.count] = value;
             ++writes.count;
         }
     }
@@ -1187,11 +1187,11 @@ int YRyxNode::GetKeptDefaultChannelValues(const char* name, double values[3])
     if (!kept.values) return -1;
     const int count = kept.members ? 3 : 1;
     for (int i = 0; i < count; ++i)
-        values[i] = double(kept.values[i]);
+        values[i] = kept.values[i];
     return count;
 }
 
-void YRyxNode::WriteKeptDefault(int index, float value)
+void YRyxNode::WriteKeptDefault(int index, double value)
 {
     const int user = index < kFirstKeptUserValue ? -1 : (index - kFirstKeptUserValue) / 3;
     const int member = index < 9 ? index % 3 : index == 9 ? 0 : (index - kFirstKeptUserValue) % 3;

@@ -507,10 +507,10 @@ private:
     // built at its first request, from values kept meanwhile: AddChannels's own channels only.
     // The values AddChannels gives the curves: translation, rotation and scaling X, Y, Z, then
     // visibility.
-    void ReadTransformValues(float values[10]);
+    void ReadTransformValues(double values[10]);
     // "Transform" (T, R, S with X, Y, Z) and "Visibility" with those values, added to the root;
     // on the default take each curve writes into its property.
-    void AddTransformChannels(YFCurveNode* root, const float values[10], bool isDefault);
+    void AddTransformChannels(YFCurveNode* root, const double values[10], bool isDefault);
     bool DeferDefaultChannels() final;
     void BuildDeferredChannels(YRyxTakeNode* take) final;
     DeferredChannel FindDeferredChannel(const char* name) final;
@@ -522,7 +522,7 @@ private:
         YProperty* property = nullptr;
         HdlYPlug propertyHandle;
         bool members = false;
-        float values[3] = {};
+        double values[3] = {};
     };
     bool KeepDeferredChannel(YRyxUserProperty* userProperty, const char* name) final;
     bool CopiesFromKeptState() const final;
@@ -531,7 +531,7 @@ private:
     void AddKeptChannels(YFCurveNode* root, bool isDefault);
     // A value read for a kept channel (the transform's nine, visibility, then three for each user
     // property's channel), and what its curve's callback would write into the property.
-    void WriteKeptDefault(int index, float value);
+    void WriteKeptDefault(int index, double value);
 
     YRyxNodeProperties* m_properties = nullptr;
     HdlYPlug m_propertiesHandle;
@@ -577,7 +577,7 @@ private:
     mutable std::unique_ptr<YRyxNodeMatrices> m_matrices;
     // The curve values of an unbuilt default take: translation, rotation and scaling X, Y, Z,
     // then visibility.
-    float m_deferredValues[10] = {};
+    double m_deferredValues[10] = {};
     std::unique_ptr<std::vector<KeptChannel>> m_keptChannels;
 };
 

@@ -160,8 +160,9 @@ void YRyxNode::ConvertTakes(const YRyxVector4& offset, YFCurveFilterMatrixConver
             YRyxTakeNode* take = GetTakeNode(i);
             YFCurve* curve = take ? take->GetYFCurve("Transform", "T", kAxes[k]) : nullptr;
             if (!curve) continue;
-            const float delta = static_cast<float>(offset[k]);
-            curve->SetValue(curve->GetValue() + delta);
+            // in double precision, as the curve keeps its values
+            const double delta = offset[k];
+            curve->SetValue(curve->GetValueD() + delta);
             take = IsDestroyPending() ? nullptr : GetTakeNode(i);
             if (!take || take->GetYFCurve("Transform", "T", kAxes[k]) != curve) continue;
             // One bracket: the keys move together and the callbacks hear one event.

@@ -61,7 +61,7 @@ bool FitsFourDoubles(YProperty* property)
 void WriteCurve(YFCurve* curve, double value)
 {
     curve->CallbackEnable(false);
-    curve->SetValue(float(value));
+    curve->SetValue(value);
     curve->CallbackClear();
     curve->CallbackEnable(true);
 }
@@ -133,11 +133,11 @@ void WritePropertyIntoKept(YProperty* property, const YRyxTakeNodeContainer::Def
         double value[4] = {0.0, 0.0, 0.0, 0.0};
         property->GetData(value, 0, nullptr, nullptr);
         for (int i = 0; i < 3; ++i)
-            channel.values[i] = float(value[i]);
+            channel.values[i] = value[i];
     }
     else if (!channel.members)
     {
-        channel.values[0] = float(property->AsDouble());
+        channel.values[0] = property->AsDouble();
     }
 }
 
@@ -153,13 +153,13 @@ bool WriteUserPropertyIntoKept(YRyxUserProperty* property, const YRyxTakeNodeCon
         double value[3] = {0.0, 0.0, 0.0};
         property->GetDefaultValue(value[0], value[1], value[2]);
         for (int i = 0; i < 3; ++i)
-            channel.values[i] = float(value[i]);
+            channel.values[i] = value[i];
     }
     else
     {
         double value = 0.0;
         property->GetDefaultValue(value);
-        channel.values[0] = float(value);
+        channel.values[0] = value;
     }
     return true;
 }
@@ -202,12 +202,12 @@ void DefaultTakeValueChangedCallback(YFCurve* curve, YFCurveEvent* event, void* 
     YProperty* property = record->property;
     const HdlYPlug propertyHandle = record->propertyHandle;
     const int member = record->member;
-    const double value = record->curve ? record->curve->GetValue() : curve->GetValue();
+    const double value = record->curve ? record->curve->GetValueD() : curve->GetValueD();
     if (event->mType & YFCurveEvent::eDESTROY) record->container->UnregisterDefaultTakeCallback(record);
     if (write && property && propertyHandle.IsValid()) WriteCurveIntoProperty(property, member, value);
 }
 
-void YRyxWriteDefaultTakeValue(YProperty* property, int member, float value)
+void YRyxWriteDefaultTakeValue(YProperty* property, int member, double value)
 {
     if (property) WriteCurveIntoProperty(property, member, value);
 }

@@ -47,7 +47,7 @@ struct YRyxDefaultTakeCallback
 // record's property member, and the curve's destruction frees the record.
 void DefaultTakeValueChangedCallback(YFCurve* curve, YFCurveEvent* event, void* record);
 // What that callback writes into the property member when the curve's value is set to value.
-void YRyxWriteDefaultTakeValue(YProperty* property, int member, float value);
+void YRyxWriteDefaultTakeValue(YProperty* property, int member, double value);
 
 class YRyxTakeNodeContainer : public YRyxObject
 {
@@ -145,7 +145,7 @@ public:
     // its own curve's, the channel having no members).
     struct DeferredChannel
     {
-        float* values = nullptr;
+        double* values = nullptr;
         bool members = false;
         bool found = true;
     };

@@ -33,7 +33,7 @@ void FillSeconds(YFCurve& curve, std::initializer_list<double> seconds)
         curve.KeyAppendFast(Seconds(s), value++);
 }
 
-constexpr int kPageBytes = 32 * 32;
+constexpr int kPageBytes = 32 * static_cast<int>(sizeof(YFCurveKey));
 constexpr int kTableBytesPerBlock = 64 * static_cast<int>(sizeof(void*));
 
 } // namespace

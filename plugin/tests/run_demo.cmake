@@ -35,8 +35,8 @@ set(expected
   "node joint wrist -parent \\|rig\\|shoulder\\|elbow\n"
   "\ncurve elbow_rotateZ -type 0\ncurve shoulder_rotateZ -type 0\n"
   "\nset \\|rig\\|shoulder\\|elbow\\|wrist.vantoryTypeID 5\n"
-  "key elbow_rotateZ 0.03333333333333333 0 -in 4 -out 4\nkey elbow_rotateZ 1 1.20000001[0-9]* -in 4 -out 4\n"
-  "key shoulder_rotateZ 0.03333333333333333 0 -in 4 -out 4\nkey shoulder_rotateZ 0.5 0.80000000[0-9]* -in 4 -out 4\n"
+  "key elbow_rotateZ 0.03333333333333333 0 -in 4 -out 4\nkey elbow_rotateZ 1 1.2 -in 4 -out 4\n"
+  "key shoulder_rotateZ 0.03333333333333333 0 -in 4 -out 4\nkey shoulder_rotateZ 0.5 0.8 -in 4 -out 4\n"
   "key shoulder_rotateZ 1 0 -in 4 -out 4\n"
   "connect shoulder_rotateZ.output \\|rig\\|shoulder.rotateZ\nconnect elbow_rotateZ.output \\|rig\\|shoulder\\|elbow.rotateZ\n"
   "select \\|cam\n$")

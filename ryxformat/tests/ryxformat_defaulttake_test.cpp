@@ -74,8 +74,8 @@ TEST_F(RyxDefaultTakeTest, FilesReadWriteBackTheRecordedBytes)
     } cases[] = {
         {"made6.ryx", YRyxExporter::eRyxBinary, 13258254214349677966ull},
         {"made6.ryx", YRyxExporter::eRyx5Ascii, 10149225118744615482ull},
-        {"edited5.ryx", YRyxExporter::eRyxAscii, 4565859627287240743ull},
-        {"edited5.ryx", YRyxExporter::eRyx5Ascii, 13483790757909418898ull},
+        {"edited5.ryx", YRyxExporter::eRyxAscii, 2877432067991988039ull},
+        {"edited5.ryx", YRyxExporter::eRyx5Ascii, 10483973219123163526ull},
     };
     for (const auto& c : cases)
     {
