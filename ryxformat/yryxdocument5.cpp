@@ -50,7 +50,8 @@ bool YRyxWriterRyx::WriteNodes(YRyxScene& scene)
                          [&](YRyxNode& node)
                          {
                              ReportProgress("Storing models");
-                             ok = WriteYRyxNode(node) && ok;
+                             // A node the call-out destroyed is not written (the write fails).
+                             if (!node.IsDestroyPending()) ok = WriteYRyxNode(node) && ok;
                          });
     CloseProgressSection();
     return ok;

@@ -166,7 +166,8 @@ bool YRyxWriterRyx6::WriteObjectProperties(YRyxScene& scene)
                                          [&](YRyxNode& node)
                                          {
                                              ReportProgress("Storing models");
-                                             WriteYRyxNode(node);
+                                             // A node the call-out destroyed is not written (the write fails).
+                                             if (!node.IsDestroyPending()) WriteYRyxNode(node);
                                          });
                             WriteYRyxGenericNodes(scene);
                             WriteSceneInfo(scene.GetSceneInfo());
