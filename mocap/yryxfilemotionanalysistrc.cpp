@@ -169,9 +169,11 @@ bool YRyxFileMotionAnalysisTrc::ParseFrame(YArrayTemplate<YRyxVector4>& points, 
     // A line that ends with the time holds no marker (other writers leave such frames).
     if (*m_cursor == '\0') return true;
     if (!GetChar(c) || !IsWhite(c)) return false;
-    // Markers as long as the line allows; one cut short by the line's end is left out. Past the
-    // header's markers, empty fields (trailing tabs) make no marker unless one with a value follows.
-    // Anything else in a field is damage: the frame is refused rather than read without its markers.
+    // Markers as long as the line allows; one cut short by the line's end is left out, unless it is
+    // one of the header's markers and holds a value: its values would be lost, and that is damage.
+    // Past the header's markers, empty fields (trailing tabs) make no marker unless one with a value
+    // follows. Anything else in a field is damage: the frame is refused rather than read without
+    // its markers.
     const int first = points.GetCount();
     int kept = first;
     for (;;)
@@ -195,6 +197,7 @@ bool YRyxFileMotionAnalysisTrc::ParseFrame(YArrayTemplate<YRyxVector4>& points, 
                 whole = false;
             else
                 damaged = marker;
+            if (!whole && axis > empty && marker <= markerCount) damaged = marker;
             if (damaged) return false;
         }
         if (!whole) break;

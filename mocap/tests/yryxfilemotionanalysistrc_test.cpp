@@ -159,8 +159,13 @@ TEST_F(TrcTest, FrameLinesCharacterByCharacter)
         {"7\t0.5\t1\t2\t3\t4\t5\t6", true, {{1, 2, 3, 0}, {4, 5, 6, 0}}, 7, 0.5},
         {"7\t0.5\t1\t2\t3\t\t\t\t4\t5\t6 ", true, {{1, 2, 3, 0}, {0, 0, 0, 1}, {4, 5, 6, 0}}, 7, 0.5},
         {"7\t0.5\t1\t\t3\t4\t5\t6", true, {{1, 0, 3, 1}, {4, 5, 6, 0}}, 7, 0.5},
-        // The line ends inside the second marker, or right after its Z's separator.
-        {"7\t0.5\t1\t2\t3\t4\t5", true, {{1, 2, 3, 0}}, 7, 0.5},
+        // The line ends after the first marker, in the second's empty fields, or right after its
+        // Z's separator: the second is left out (and keyed occluded by the reader). Inside the
+        // second after a value, the value would be lost: damage.
+        {"7\t0.5\t1\t2\t3\t4\t5", false, {}, 0, 0},
+        {"7\t0.5\t1\t2\t3\t4", false, {}, 0, 0},
+        {"7\t0.5\t1\t2\t3\t\t5", false, {}, 0, 0},
+        {"7\t0.5\t1\t2\t3\t\t", true, {{1, 2, 3, 0}}, 7, 0.5},
         {"7\t0.5\t1\t2\t3\t\t\t", true, {{1, 2, 3, 0}}, 7, 0.5},
         {"7\t0.5\t1\t2\t3\t", true, {{1, 2, 3, 0}}, 7, 0.5},
         {"7\t0.5\t1\t2\t3\r\r", true, {{1, 2, 3, 0}}, 7, 0.5},
@@ -184,7 +189,7 @@ TEST_F(TrcTest, FrameLinesCharacterByCharacter)
         {"7\t0.5x\t1\t2\t3", false, {}, 0, 0},
         {"7.5\t0.5\t1\t2\t3", false, {}, 0, 0},
         // Leading delimiters go with the line's blank start.
-        {"\t\t1\t2\t3", true, {}, 1, 2.0},
+        {"\t\t1\t2", true, {}, 1, 2.0},
     };
     for (const Case& c : cases)
     {
