@@ -425,7 +425,8 @@ TEST_F(ReaderSweep, EveryRowOnEveryBadInput)
 {
     const std::string unwritten = WriteGoodFiles();
     ASSERT_EQ(unwritten, "") << "the good files come from the exporter's rows";
-    SweepTable table("Readers × inputs", "importer row");
+    SweepTable table(SweepTable::Full() ? "Readers × inputs" : "Readers × inputs (a slice: \"-\" also marks a case not run)",
+                     "importer row");
     struct Case
     {
         int row;
@@ -435,7 +436,10 @@ TEST_F(ReaderSweep, EveryRowOnEveryBadInput)
     std::vector<Case> cases;
     for (int row = 0; row < YRyxImporter::eFileFormatCount; ++row)
         for (int input = 0; input < eReaderSweepInputCount; ++input)
+        {
+            table.Set(YRyxImporter::GetFileFormatDescription(row), kReaderSweepInputNames[input], "-");
             if (SweepTable::Full() || (row + input) % 3 == 0) cases.push_back({row, input, InputFiles(row, input)});
+        }
     const std::vector<std::string> cells = ryxsweep::RunForked(
         cases.size(),
         [&](size_t i)

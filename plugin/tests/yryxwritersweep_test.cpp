@@ -34,8 +34,8 @@ enum WriterSweepForm
     eWriterSweepTargetIsFolder, // the name is a folder's
     eWriterSweepMissingParent,  // the name's folder does not exist
     eWriterSweepFileSizeLimit,  // RLIMIT_FSIZE at half the row's file, SIGXFSZ ignored
-    eWriterSweepCalloutStops,   // a progress call-out destroys every node under the root
-    eWriterSweepCalloutDestroys, // a progress call-out destroys a joint, a marker and the mesh
+    eWriterSweepCalloutStops,   // the write's middle progress call-out destroys every node under the root
+    eWriterSweepCalloutDestroys, // the write's middle progress call-out destroys a joint, a marker and the mesh
     eWriterSweepFormCount
 };
 
@@ -45,14 +45,15 @@ const char* const kWriterSweepFormNames[eWriterSweepFormCount] = {
 
 const char kWriterSweepUsersBytes[] = "the user's own bytes\n";
 
-// The nodes a progress call-out destroys, once, at its first call past a third of the write.
+// The progress call-outs of a write are counted; the nodes named are destroyed, once, at the call
+// whose number is set (0: none).
 YRyxSdkManager* gWriterSweepManager = nullptr;
 std::vector<std::string> gWriterSweepDoomed;
-bool gWriterSweepCalled = false;
-void WriterSweepProgress(const char*, const char*, float percent)
+int gWriterSweepCalls = 0;
+int gWriterSweepDestroyAt = 0;
+void WriterSweepProgress(const char*, const char*, float)
 {
-    if (gWriterSweepCalled || percent < 30.0f || !gWriterSweepManager) return;
-    gWriterSweepCalled = true;
+    if (++gWriterSweepCalls != gWriterSweepDestroyAt || !gWriterSweepManager) return;
     for (const std::string& name : gWriterSweepDoomed)
         if (YRyxNode* node = gWriterSweepManager->FindYRyxNode(name.c_str(), 0))
             gWriterSweepManager->DestroyYRyxNode(node, true);
@@ -77,6 +78,7 @@ protected:
         bool done = false;
         std::string fault; // empty when the row writes the sweep scene and it reads back
         size_t size = 0;
+        int calls = 0; // progress call-outs of the write
         std::set<std::string> entries;
     };
 
@@ -157,10 +159,13 @@ protected:
         YRyxScene* scene = manager.CreateYRyxScene();
         ryxsweep::BuildScene(manager, *scene, m_texture);
         YStreamOptions* options = RowOptions(manager, *scene, row);
+        if (options) options->ProgressCallback = WriterSweepProgress;
+        gWriterSweepCalls = gWriterSweepDestroyAt = 0;
         YRyxExporter* exporter = manager.CreateYRyxExporter();
         exporter->Initialize(path.c_str());
         exporter->SetFileFormat(row);
         const bool written = exporter->Export(*scene, options);
+        m_calls = gWriterSweepCalls;
         const std::string fault = written ? "" : std::string("not written: ") + exporter->GetLastErrorString();
         if (options) options->Destroy(0);
         manager.DestroyYRyxExporter(exporter);
@@ -179,6 +184,7 @@ protected:
         {
             YRyxSdkManager manager;
             baseline.fault = WriteScene(manager, row, target);
+            baseline.calls = m_calls;
         }
         if (baseline.fault.empty() && ryxsweep::ReadBytes(target) == kWriterSweepUsersBytes)
             baseline.fault = "reported success, the user's file unchanged";
@@ -239,8 +245,11 @@ protected:
             YRyxExporter* exporter = manager.CreateYRyxExporter();
             exporter->Initialize(target.c_str());
             exporter->SetFileFormat(row);
-            gWriterSweepCalled = false;
-            if (form == eWriterSweepCalloutStops || form == eWriterSweepCalloutDestroys)
+            // The call-out forms destroy at the write's middle call-out.
+            const bool callout = form == eWriterSweepCalloutStops || form == eWriterSweepCalloutDestroys;
+            gWriterSweepCalls = 0;
+            gWriterSweepDestroyAt = callout ? (baseline.calls + 1) / 2 : 0;
+            if (callout)
             {
                 gWriterSweepManager = &manager;
                 gWriterSweepDoomed = form == eWriterSweepCalloutStops
@@ -262,8 +271,8 @@ protected:
             if (options) options->Destroy(0);
             manager.DestroyYRyxExporter(exporter);
             manager.DestroyYRyxScene(scene, true);
-            if ((form == eWriterSweepCalloutStops || form == eWriterSweepCalloutDestroys) && !gWriterSweepCalled)
-                fault = "-"; // the row reports no progress past a third
+            if (callout && baseline.calls == 0)
+                fault = "-"; // the row reports no progress
             else
                 fault = Judge(row, written, mayWrite, error, target, usersFile, reason, folder, before);
         }
@@ -400,17 +409,23 @@ protected:
 
     ryxsweep::PinnedFiles m_pinned;
     std::string m_texture;
+    int m_calls = 0; // the call-outs of the last WriteScene
     Baseline m_baselines[YRyxExporter::eFileFormatCount];
 };
 
-// Every row × every form; without RYX_SWEEP_FULL, the rows and forms on a diagonal slice.
+// Every row × every form; without RYX_SWEEP_FULL, each row's write and the rows and forms on a
+// diagonal slice.
 TEST_F(WriterSweep, EveryRowUnderEveryFailure)
 {
-    SweepTable table("Writers × failure forms", "exporter row");
+    SweepTable table(SweepTable::Full() ? "Writers × failure forms" : "Writers × failure forms (a slice: \"-\" also marks a case not run)",
+                     "exporter row");
     std::vector<std::pair<int, int>> cases;
     for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
         for (int form = 0; form < eWriterSweepFormCount; ++form)
+        {
+            table.Set(YRyxExporter::GetFileFormatDescription(row), kWriterSweepFormNames[form], "-");
             if (SweepTable::Full() || form == eWriterSweepWrites || (row + form) % 3 == 0) cases.push_back({row, form});
+        }
     const std::vector<std::string> cells =
         ryxsweep::RunForked(cases.size(), [&](size_t i) { return RunCase(cases[i].first, cases[i].second); });
     for (size_t i = 0; i < cases.size(); ++i)
