@@ -390,6 +390,7 @@ protected:
         {
             std::unique_ptr<ryxsweep::Unprivileged> user;
             if (input == eReaderSweepNoPermission) user = std::make_unique<ryxsweep::Unprivileged>();
+            if (user && !user->Enforced()) return "-";
             result = importstate::ImportIntoContent(manager, row, path, options.get());
         }
         if (result.ok && input == eReaderSweepOtherFormat)

@@ -199,6 +199,8 @@ public:
         if (geteuid() != 0) return;
         m_changed = setegid(65534) == 0 && seteuid(65534) == 0;
     }
+    // False when permissions are not enforced: root that could not become another user.
+    bool Enforced() const { return m_changed || geteuid() != 0; }
     ~Unprivileged()
     {
         if (!m_changed) return;

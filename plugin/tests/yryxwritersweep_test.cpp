@@ -258,21 +258,23 @@ protected:
                 if (options) options->ProgressCallback = WriterSweepProgress;
             }
             bool written = false;
+            bool enforced = true; // as root, a read-only folder refuses nothing
             {
                 std::unique_ptr<ryxsweep::Unprivileged> user;
                 std::unique_ptr<ryxsweep::FileSizeLimit> limit;
                 if (form == eWriterSweepReadOnlyFolder) user = std::make_unique<ryxsweep::Unprivileged>();
+                enforced = !user || user->Enforced();
                 if (form == eWriterSweepFileSizeLimit)
                     limit = std::make_unique<ryxsweep::FileSizeLimit>(rlim_t(baseline.size / 2 > 0 ? baseline.size / 2 : 1));
-                written = exporter->Export(*scene, options);
+                if (enforced) written = exporter->Export(*scene, options);
             }
             gWriterSweepManager = nullptr;
             const std::string error = exporter->GetLastErrorString();
             if (options) options->Destroy(0);
             manager.DestroyYRyxExporter(exporter);
             manager.DestroyYRyxScene(scene, true);
-            if (callout && baseline.calls == 0)
-                fault = "-"; // the row reports no progress
+            if ((callout && baseline.calls == 0) || !enforced)
+                fault = "-"; // the row reports no progress, or nothing refuses root
             else
                 fault = Judge(row, written, mayWrite, error, target, usersFile, reason, folder, before);
         }
