@@ -159,8 +159,9 @@ bool YRyxReaderPuppeteer::Read(YRyxScene& scene, YStreamOptions* given)
                 why += "\": ";
             }
             why += m_file->GetFailure();
-            m_error.SetLastError(eFileCorrupted, YRyxCorruptedText(m_format ? m_format : m_file->GetFormatName(), m_fileName,
-                                                                   YRyxLineText(m_file->GetFailureLine()), why));
+            m_error.SetLastError(eFileCorrupted,
+                                 YRyxCorruptedText(m_format ? m_format : m_file->GetFormatName(), m_fileName,
+                                                   YRyxLineText(m_file->GetFailureLine()), why));
             return false;
         }
         break;

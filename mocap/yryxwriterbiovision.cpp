@@ -178,7 +178,10 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     for (YRyxNode* joint : joints)
         holds.emplace_back(joint);
     const auto destroyed = [&joints]
-    { return std::any_of(joints.begin(), joints.end(), [](const YRyxNode* joint) { return joint->IsDestroyPending(); }); };
+    {
+        return std::any_of(joints.begin(), joints.end(),
+                           [](const YRyxNode* joint) { return joint->IsDestroyPending(); });
+    };
     m_file->PrintMotionHeader(n, period.GetSecondDouble());
     for (int i = 0; i < n; ++i)
     {

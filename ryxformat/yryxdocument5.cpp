@@ -50,7 +50,7 @@ bool YRyxWriterRyx::WriteNodes(YRyxScene& scene)
                          [&](YRyxNode& node)
                          {
                              ReportProgress("Storing models");
-                             // A node the call-out destroyed is not written (the write fails).
+                             // Not a node the call-out destroyed (the write then fails).
                              if (!node.IsDestroyPending()) ok = WriteYRyxNode(node) && ok;
                          });
     CloseProgressSection();

@@ -166,7 +166,7 @@ bool YRyxWriterRyx6::WriteObjectProperties(YRyxScene& scene)
                                          [&](YRyxNode& node)
                                          {
                                              ReportProgress("Storing models");
-                                             // A node the call-out destroyed is not written (the write fails).
+                                             // Not a node the call-out destroyed (the write then fails).
                                              if (!node.IsDestroyPending()) WriteYRyxNode(node);
                                          });
                             WriteYRyxGenericNodes(scene);

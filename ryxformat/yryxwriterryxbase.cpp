@@ -85,7 +85,8 @@ std::string AsciiPasswordMessage(const char* fileName)
 }
 
 // The text of a write stopped because a call-out destroyed a node of the scene being written.
-const char* const kWriteStopped = "The export was stopped: a node being written was destroyed during the write.";
+const char* const kWriteStopped =
+    "The export was stopped: a node being written was destroyed during the write.";
 
 // Every node a write may reach, held across the write's call-outs: a node one destroys stays in
 // memory (marked as destroyed) until the write is over.
@@ -97,12 +98,14 @@ public:
         YRyxForEachNodeBelow(scene.GetRootNode(), [this](YRyxNode& node) { Add(&node); });
         if (YRyxGlobalCameraSettings* settings = scene.GetGlobalCameraSettings())
             for (int i = 0; i < YRyxGlobalCameraSettings::eProducerCount; ++i)
-                if (YRyxNode* node = settings->GetCameraProducerNode(YRyxGlobalCameraSettings::EProducer(i))) Add(node);
+                if (YRyxNode* node = settings->GetCameraProducerNode(YRyxGlobalCameraSettings::EProducer(i)))
+                    Add(node);
         if (YRyxNode* switcher = scene.GetCameraSwitcher()) Add(switcher);
     }
     bool AnyDestroyed() const
     {
-        return std::any_of(m_nodes.begin(), m_nodes.end(), [](const YRyxNode* node) { return node->IsDestroyPending(); });
+        return std::any_of(m_nodes.begin(), m_nodes.end(),
+                           [](const YRyxNode* node) { return node->IsDestroyPending(); });
     }
 
 private:

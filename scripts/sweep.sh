@@ -13,13 +13,16 @@ cmake --build build/sweep -j "$jobs"
 
 status=0
 found=0
+# The bug-report tool's tests are a Qt program: without a display it runs on the offscreen platform.
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 while IFS= read -r program; do
   # Only the programs that hold a sweep; each runs in its own build folder, as CTest runs it.
-  "$program" --gtest_list_tests --gtest_filter='*Sweep.*' | grep -q '^ ' || continue
+  listing=$("$program" --gtest_list_tests --gtest_filter='*Sweep.*' 2>/dev/null) || continue
+  grep -q '^ ' <<<"$listing" || continue
   found=$((found + 1))
   echo "## $(basename "$program")"
   (cd "$(dirname "$program")" &&
     RYX_SWEEP_FULL=1 RYX_SWEEP_TABLES=1 "$program" --gtest_filter='*Sweep.*' --gtest_brief=1) || status=1
-done < <(find build/sweep -type f -name '*_tests' -perm -u+x | sort)
+done < <(find "$PWD/build/sweep" -type f -name '*_tests' -perm -u+x | sort)
 echo "sweeps run in $found test programs"
 exit "$status"

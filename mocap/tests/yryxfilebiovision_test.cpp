@@ -611,7 +611,8 @@ YRyxSdkManager* gBvhDestroyManager = nullptr;
 void BvhDestroyLegOnProgress(const char*, const char*, float percent)
 {
     if (percent < 50.0f || !gBvhDestroyManager) return;
-    if (YRyxNode* leg = gBvhDestroyManager->FindYRyxNode("Leg", 0)) gBvhDestroyManager->DestroyYRyxNode(leg, true);
+    if (YRyxNode* leg = gBvhDestroyManager->FindYRyxNode("Leg", 0))
+        gBvhDestroyManager->DestroyYRyxNode(leg, true);
 }
 
 TEST_F(BvhTest, AJointDestroyedDuringTheWriteStopsIt)
@@ -621,10 +622,12 @@ TEST_F(BvhTest, AJointDestroyedDuringTheWriteStopsIt)
     WriteFile(path, "the user's file");
     YRyxWriterBiovision writer(m_manager);
     gBvhDestroyManager = &m_manager;
-    EXPECT_FALSE(WriteBvh(*m_scene, Find(m_scene->GetRootNode(), "Hips"), path, 10, 30.0, [](YStreamOptionsMotion& o)
-                          { o.ProgressCallback = BvhDestroyLegOnProgress; }, &writer));
+    EXPECT_FALSE(WriteBvh(
+        *m_scene, Find(m_scene->GetRootNode(), "Hips"), path, 10, 30.0,
+        [](YStreamOptionsMotion& o) { o.ProgressCallback = BvhDestroyLegOnProgress; }, &writer));
     gBvhDestroyManager = nullptr;
-    EXPECT_STREQ(writer.GetLastErrorString(), "The export was stopped: a joint being written was destroyed during the write.");
+    EXPECT_STREQ(writer.GetLastErrorString(),
+                 "The export was stopped: a joint being written was destroyed during the write.");
     EXPECT_EQ(ReadFile(path), "the user's file");
     EXPECT_EQ(Find(m_scene->GetRootNode(), "Leg"), nullptr);
 }

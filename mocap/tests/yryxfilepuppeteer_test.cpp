@@ -120,8 +120,10 @@ TEST_F(VpmTest, LaterBlocksThatFailRefuseTheFile)
         const char* cause;
     };
     const Case cases[] = {
-        {VpmBlock("Bad", 2, "0", VpmRows(2)), "line 10: segment \"Bad\": \"Frame Time:\" and a time above 0 expected"},
-        {VpmBlock("Cut", 2, "0.04", {"1 2 3 4 5 6 7 8"}), "line 13: segment \"Cut\": frame 1: nine numbers expected"},
+        {VpmBlock("Bad", 2, "0", VpmRows(2)),
+         "line 10: segment \"Bad\": \"Frame Time:\" and a time above 0 expected"},
+        {VpmBlock("Cut", 2, "0.04", {"1 2 3 4 5 6 7 8"}),
+         "line 13: segment \"Cut\": frame 1: nine numbers expected"},
         {VpmBlock("Few", 2, "0.04", VpmRows(1)), "segment \"Few\": frame 2: nine numbers expected"},
     };
     for (const Case& c : cases)
@@ -129,7 +131,8 @@ TEST_F(VpmTest, LaterBlocksThatFailRefuseTheFile)
         ClearScene();
         int error = -1;
         std::string text;
-        const std::string file = VpmBlock("First", 2, "0.04", VpmRows(2)) + c.second + VpmBlock("After", 2, "0.04", VpmRows(2));
+        const std::string file =
+            VpmBlock("First", 2, "0.04", VpmRows(2)) + c.second + VpmBlock("After", 2, "0.04", VpmRows(2));
         EXPECT_FALSE(ReadVpm(Put("later.vpm", file), {}, &error, nullptr, &text)) << c.cause;
         EXPECT_EQ(error, YRyxReader::eFileCorrupted) << c.cause;
         EXPECT_NE(text.find(c.cause), std::string::npos) << text;

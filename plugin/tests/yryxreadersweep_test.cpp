@@ -42,14 +42,14 @@ enum ReaderSweepInput
     eReaderSweepHalf,        // the first half of a good file
     eReaderSweepOtherFormat, // the good files of the rows of other extensions
     eReaderSweepHeaderOnly,
-    eReaderSweepZeroFrames,  // the motion rows: the header, its frame count 0
-    eReaderSweepShortLine,   // the text rows: a line of numbers one value short
+    eReaderSweepZeroFrames, // the motion rows: the header, its frame count 0
+    eReaderSweepShortLine,  // the text rows: a line of numbers one value short
     eReaderSweepInputCount
 };
 
 const char* const kReaderSweepInputNames[eReaderSweepInputCount] = {
-    "empty", "folder", "missing", "no permission", "image", "text", "random bytes", "first half",
-    "other format", "header only", "zero frames", "short line"};
+    "empty",        "folder",     "missing",      "no permission", "image",       "text",
+    "random bytes", "first half", "other format", "header only",   "zero frames", "short line"};
 
 bool ReaderSweepIsText(const std::string& bytes)
 {
@@ -95,10 +95,12 @@ std::pair<int, int> ReaderSweepDataLines(const std::vector<std::string>& lines)
 {
     std::map<std::string, std::vector<int>> shapes;
     for (int i = 0; i < int(lines.size()); ++i)
-        if (const auto [shape, numbers] = ReaderSweepShape(lines[size_t(i)]); numbers >= 2) shapes[shape].push_back(i);
+        if (const auto [shape, numbers] = ReaderSweepShape(lines[size_t(i)]); numbers >= 2)
+            shapes[shape].push_back(i);
     const std::vector<int>* commonest = nullptr;
     for (const auto& [shape, at] : shapes)
-        if (!commonest || at.size() > commonest->size() || (at.size() == commonest->size() && at[0] < (*commonest)[0]))
+        if (!commonest || at.size() > commonest->size() ||
+            (at.size() == commonest->size() && at[0] < (*commonest)[0]))
             commonest = &at;
     if (!commonest) return {-1, -1};
     return {commonest->front(), commonest->back()};
@@ -126,7 +128,8 @@ protected:
         ryxsweep::RegisterFormats();
         chmod(m_dir.c_str(), 0755);
         std::filesystem::create_directory(Path("images"));
-        ryxsweep::WriteBytes(m_texture = Path("images/wood.png"), std::string("\x89PNG\r\n\x1a\n", 8) + "wood");
+        ryxsweep::WriteBytes(m_texture = Path("images/wood.png"),
+                             std::string("\x89PNG\r\n\x1a\n", 8) + "wood");
         std::filesystem::create_directory(Path("good"));
         std::filesystem::create_directory(Path("inputs"));
         chmod(Path("inputs").c_str(), 0755);
@@ -134,40 +137,45 @@ protected:
 
     std::string GoodPath(int exporterRow) const
     {
-        return Path("good/" + std::to_string(exporterRow) + "." + YRyxExporter::GetFileFormatExtension(exporterRow));
+        return Path("good/" + std::to_string(exporterRow) + "." +
+                    YRyxExporter::GetFileFormatExtension(exporterRow));
     }
 
     // The sweep scene written through every exporter row, in a child process; the rows that could
     // not write it, with why.
     std::string WriteGoodFiles()
     {
-        const std::vector<std::string> cells = ryxsweep::RunForked(
-            size_t(YRyxExporter::eFileFormatCount),
-            [this](size_t row)
-            {
-                YRyxSdkManager manager;
-                YRyxScene* scene = manager.CreateYRyxScene();
-                ryxsweep::BuildScene(manager, *scene, m_texture);
-                YStreamOptions* options = nullptr;
-                if (int(row) == YRyxExporter::eAcclaimAmc)
-                    options = ExportOptions(manager, *scene, YRyxExporter::eAcclaimAsf, Path("good/amc_skeleton.asf"));
-                const std::string path = GoodPath(int(row));
-                YStreamOptions* used = ExportOptions(manager, *scene, int(row), path, options);
-                const bool written = used != nullptr;
-                if (used) used->Destroy(0);
-                manager.DestroyYRyxScene(scene, true);
-                return written ? std::string("ok") : "not written";
-            });
+        const std::vector<std::string> cells =
+            ryxsweep::RunForked(size_t(YRyxExporter::eFileFormatCount),
+                                [this](size_t row)
+                                {
+                                    YRyxSdkManager manager;
+                                    YRyxScene* scene = manager.CreateYRyxScene();
+                                    ryxsweep::BuildScene(manager, *scene, m_texture);
+                                    YStreamOptions* options = nullptr;
+                                    if (int(row) == YRyxExporter::eAcclaimAmc)
+                                        options = ExportOptions(manager, *scene, YRyxExporter::eAcclaimAsf,
+                                                                Path("good/amc_skeleton.asf"));
+                                    const std::string path = GoodPath(int(row));
+                                    YStreamOptions* used =
+                                        ExportOptions(manager, *scene, int(row), path, options);
+                                    const bool written = used != nullptr;
+                                    if (used) used->Destroy(0);
+                                    manager.DestroyYRyxScene(scene, true);
+                                    return written ? std::string("ok") : "not written";
+                                });
         std::string faults;
         for (size_t row = 0; row < cells.size(); ++row)
-            if (cells[row] != "ok") faults += std::string(YRyxExporter::GetFileFormatDescription(int(row))) + ": " + cells[row] + "\n";
+            if (cells[row] != "ok")
+                faults +=
+                    std::string(YRyxExporter::GetFileFormatDescription(int(row))) + ": " + cells[row] + "\n";
         return faults;
     }
 
     // Exports the scene through the row (with the options given, else the row's) and gives the
     // options used, null when the export failed.
-    static YStreamOptions* ExportOptions(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& path,
-                                         YStreamOptions* options = nullptr)
+    static YStreamOptions* ExportOptions(YRyxSdkManager& manager, YRyxScene& scene, int row,
+                                         const std::string& path, YStreamOptions* options = nullptr)
     {
         YRyxExporter* exporter = manager.CreateYRyxExporter();
         exporter->Initialize(path.c_str());
@@ -196,14 +204,16 @@ protected:
             IRyxObject* file = YRyxObjectCreate();
             YRyxFileHeaderInfo info;
             info.mFileVersion = 6000;
-            file->ProjectCreate(path.c_str(), row != YRyxImporter::eRyxAscii, row == YRyxImporter::eRyxEncrypted, &info);
+            file->ProjectCreate(path.c_str(), row != YRyxImporter::eRyxAscii,
+                                row == YRyxImporter::eRyxEncrypted, &info);
             file->ProjectClose();
             file->Destroy(0);
             const std::string bytes = ryxsweep::ReadBytes(path);
             std::filesystem::remove(path);
             return bytes;
         }
-        if (extension == "3ds") return good.substr(0, 2) + std::string("\x06\0\0\0", 4); // the root chunk alone
+        if (extension == "3ds")
+            return good.substr(0, 2) + std::string("\x06\0\0\0", 4); // the root chunk alone
         if (extension == "c3d")
         {
             // The header and parameter blocks, up to the data block the header names.
@@ -218,7 +228,8 @@ protected:
             const std::string header = "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n";
             const size_t at = good.find("HEADER");
             const size_t end = at == std::string::npos ? std::string::npos : good.find("ENDSEC", at);
-            return (end == std::string::npos ? header : good.substr(0, good.find('\n', end) + 1)) + "  0\nEOF\n";
+            return (end == std::string::npos ? header : good.substr(0, good.find('\n', end) + 1)) +
+                   "  0\nEOF\n";
         }
         for (size_t i = 0; i < lines.size(); ++i)
         {
@@ -252,8 +263,10 @@ protected:
         const std::string frames = std::to_string(ryxsweep::kFrames);
         for (size_t i = 0; i < header.size();)
         {
-            const bool atToken = header.compare(i, frames.size(), frames) == 0 && (i == 0 || !std::isalnum(uint8_t(header[i - 1]))) &&
-                                 (i + frames.size() == header.size() || !std::isalnum(uint8_t(header[i + frames.size()])));
+            const bool atToken =
+                header.compare(i, frames.size(), frames) == 0 &&
+                (i == 0 || !std::isalnum(uint8_t(header[i - 1]))) &&
+                (i + frames.size() == header.size() || !std::isalnum(uint8_t(header[i + frames.size()])));
             if (atToken)
             {
                 zero += "0";
@@ -301,7 +314,8 @@ protected:
         case eReaderSweepFolder:
             std::filesystem::create_directory(path);
             return {path};
-        case eReaderSweepMissing: return {path};
+        case eReaderSweepMissing:
+            return {path};
         case eReaderSweepNoPermission:
         {
             const std::vector<std::string> file = put(ryxsweep::ReadBytes(Good(row)));
@@ -351,10 +365,12 @@ protected:
             }
             return others;
         }
-        case eReaderSweepHeaderOnly: return put(HeaderOnly(row));
+        case eReaderSweepHeaderOnly:
+            return put(HeaderOnly(row));
         case eReaderSweepZeroFrames:
         {
-            std::unique_ptr<YStreamOptions, void (*)(YStreamOptions*)> options(nullptr, [](YStreamOptions* o) { o->Destroy(0); });
+            std::unique_ptr<YStreamOptions, void (*)(YStreamOptions*)> options(nullptr, [](YStreamOptions* o)
+                                                                               { o->Destroy(0); });
             YRyxSdkManager manager;
             YRyxExporter* exporter = manager.CreateYRyxExporter();
             exporter->SetFileFormat(ryxsweep::ExporterRowOf(row));
@@ -363,8 +379,10 @@ protected:
             if (!options || !options->Is(YStreamOptionsMotion::ClassId)) return {};
             return put(ZeroFrames(row));
         }
-        case eReaderSweepShortLine: return put(ShortLine(row));
-        default: return {};
+        case eReaderSweepShortLine:
+            return put(ShortLine(row));
+        default:
+            return {};
         }
     }
 
@@ -373,7 +391,8 @@ protected:
     std::string ReadCase(int row, int input, const std::string& path)
     {
         YRyxSdkManager manager;
-        std::unique_ptr<YStreamOptions, void (*)(YStreamOptions*)> options(nullptr, [](YStreamOptions* o) { o->Destroy(0); });
+        std::unique_ptr<YStreamOptions, void (*)(YStreamOptions*)> options(nullptr, [](YStreamOptions* o)
+                                                                           { o->Destroy(0); });
         if (row == YRyxImporter::eAcclaimAmc)
         {
             // An AMC file is read onto the skeleton an ASF read leaves in the options.
@@ -381,7 +400,8 @@ protected:
             YRyxScene* scratch = manager.CreateYRyxScene();
             YRyxImporter* importer = manager.CreateYRyxImporter();
             importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
-            const bool read = importer->Initialize(Path("good/amc_skeleton.asf").c_str()) && importer->Import(*scratch, options.get());
+            const bool read = importer->Initialize(Path("good/amc_skeleton.asf").c_str()) &&
+                              importer->Import(*scratch, options.get());
             manager.DestroyYRyxImporter(importer);
             manager.DestroyYRyxScene(scratch, true);
             if (!read) return "no skeleton to read onto";
@@ -401,14 +421,17 @@ protected:
             const std::string own = Path("own/" + std::filesystem::path(path).filename().string());
             std::filesystem::create_directories(Path("own"));
             ryxsweep::WriteBytes(own, ryxsweep::ReadBytes(Good(row)));
-            const importstate::ImportResult ownRead = importstate::ImportIntoContent(manager, row, own, options.get());
+            const importstate::ImportResult ownRead =
+                importstate::ImportIntoContent(manager, row, own, options.get());
             std::filesystem::remove(own);
             return ownRead.ok && ownRead.state == result.state ? "" : "read as a success";
         }
         if (result.ok) return "read as a success";
         std::string fault = importstate::RefusalFault(result, path);
         if (!fault.empty()) return fault;
-        const int reason = input == eReaderSweepMissing ? ENOENT : input == eReaderSweepNoPermission ? EACCES : 0;
+        const int reason = input == eReaderSweepMissing        ? ENOENT
+                           : input == eReaderSweepNoPermission ? EACCES
+                                                               : 0;
         if (reason != 0 && result.text.find(std::strerror(reason)) == std::string::npos)
             return "no \"" + std::string(std::strerror(reason)) + "\": \"" + result.text + "\"";
         if (input == eReaderSweepShortLine && result.text.find("line") == std::string::npos)
@@ -426,7 +449,8 @@ TEST_F(ReaderSweep, EveryRowOnEveryBadInput)
 {
     const std::string unwritten = WriteGoodFiles();
     ASSERT_EQ(unwritten, "") << "the good files come from the exporter's rows";
-    SweepTable table(SweepTable::Full() ? "Readers × inputs" : "Readers × inputs (a slice: \"-\" also marks a case not run)",
+    SweepTable table(SweepTable::Full() ? "Readers × inputs"
+                                        : "Readers × inputs (a slice: \"-\" also marks a case not run)",
                      "importer row");
     struct Case
     {
@@ -439,7 +463,8 @@ TEST_F(ReaderSweep, EveryRowOnEveryBadInput)
         for (int input = 0; input < eReaderSweepInputCount; ++input)
         {
             table.Set(YRyxImporter::GetFileFormatDescription(row), kReaderSweepInputNames[input], "-");
-            if (SweepTable::Full() || (row + input) % 3 == 0) cases.push_back({row, input, InputFiles(row, input)});
+            if (SweepTable::Full() || (row + input) % 3 == 0)
+                cases.push_back({row, input, InputFiles(row, input)});
         }
     const std::vector<std::string> cells = ryxsweep::RunForked(
         cases.size(),
@@ -451,7 +476,8 @@ TEST_F(ReaderSweep, EveryRowOnEveryBadInput)
             {
                 const std::string fault = ReadCase(c.row, c.input, file);
                 if (!fault.empty())
-                    return c.files.size() > 1 ? std::filesystem::path(file).filename().string() + ": " + fault : fault;
+                    return c.files.size() > 1 ? std::filesystem::path(file).filename().string() + ": " + fault
+                                              : fault;
             }
             return std::string("ok");
         });
@@ -460,7 +486,8 @@ TEST_F(ReaderSweep, EveryRowOnEveryBadInput)
         const Case& c = cases[i];
         table.Set(YRyxImporter::GetFileFormatDescription(c.row), kReaderSweepInputNames[c.input], cells[i]);
         EXPECT_TRUE(cells[i] == "ok" || cells[i] == "-")
-            << YRyxImporter::GetFileFormatDescription(c.row) << ", " << kReaderSweepInputNames[c.input] << ": " << cells[i];
+            << YRyxImporter::GetFileFormatDescription(c.row) << ", " << kReaderSweepInputNames[c.input]
+            << ": " << cells[i];
     }
 }
 

@@ -142,11 +142,13 @@ inline void BuildScene(YRyxSdkManager& manager, YRyxScene& scene, const std::str
 
     YRyxNode* box = manager.CreateYRyxNode("Box");
     YRyxMesh* mesh = manager.CreateYRyxMesh();
-    const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
     mesh->InitControlPoints(8);
     for (int i = 0; i < 8; ++i)
         mesh->GetControlPoints()[i] = YRyxVector4(corners[i][0], corners[i][1], corners[i][2], 1.0);
-    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                             {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
     for (const auto& quad : quads)
     {
         mesh->BeginPolygon();
@@ -295,7 +297,9 @@ inline std::vector<std::string> RunForked(size_t count, const std::function<std:
                 break;
         close(fds[0]);
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+        {
+        }
         size_t done = next;
         for (size_t start = 0, end; (end = received.find('\n', start)) != std::string::npos; start = end + 1)
         {
@@ -308,7 +312,9 @@ inline std::vector<std::string> RunForked(size_t count, const std::function<std:
         if (done < count)
         {
             if (WIFSIGNALED(status))
-                cells[done] = WTERMSIG(status) == SIGALRM ? "hang" : std::string("crash (") + strsignal(WTERMSIG(status)) + ")";
+                cells[done] = WTERMSIG(status) == SIGALRM
+                                  ? "hang"
+                                  : std::string("crash (") + strsignal(WTERMSIG(status)) + ")";
             else
                 cells[done] = "exit " + std::to_string(WEXITSTATUS(status));
             ++done;

@@ -26,21 +26,22 @@ using namespace ryxsdk_600;
 // The ways an export is tried, in the table's order.
 enum WriterSweepForm
 {
-    eWriterSweepWrites,         // the sweep scene over the user's file: written, and it reads back
-    eWriterSweepRefusedScene,   // scenes a format may refuse: empty, two nodes of one name, two skeletons
-    eWriterSweepForeignOptions, // the option set of a row of another kind
-    eWriterSweepNoOptions,      // Export(scene)
-    eWriterSweepReadOnlyFolder, // the user's file in a folder the user cannot write
-    eWriterSweepTargetIsFolder, // the name is a folder's
-    eWriterSweepMissingParent,  // the name's folder does not exist
-    eWriterSweepFileSizeLimit,  // RLIMIT_FSIZE at half the row's file, SIGXFSZ ignored
-    eWriterSweepCalloutStops,   // the write's middle progress call-out destroys every node under the root
-    eWriterSweepCalloutDestroys, // the write's middle progress call-out destroys a joint, a marker and the mesh
+    eWriterSweepWrites,          // the sweep scene over the user's file: written, and it reads back
+    eWriterSweepRefusedScene,    // scenes a format may refuse: empty, two nodes of one name, two skeletons
+    eWriterSweepForeignOptions,  // the option set of a row of another kind
+    eWriterSweepNoOptions,       // Export(scene)
+    eWriterSweepReadOnlyFolder,  // the user's file in a folder the user cannot write
+    eWriterSweepTargetIsFolder,  // the name is a folder's
+    eWriterSweepMissingParent,   // the name's folder does not exist
+    eWriterSweepFileSizeLimit,   // RLIMIT_FSIZE at half the row's file, SIGXFSZ ignored
+    eWriterSweepCalloutStops,    // the write's middle progress call-out destroys every node under the root
+    eWriterSweepCalloutDestroys, // the write's middle progress call-out destroys a joint, a marker and the
+                                 // mesh
     eWriterSweepFormCount
 };
 
 const char* const kWriterSweepFormNames[eWriterSweepFormCount] = {
-    "writes",           "refused scene",  "other options", "no options",      "read-only folder",
+    "writes",           "refused scene",  "other options",   "no options",     "read-only folder",
     "target is folder", "missing parent", "file size limit", "call-out stops", "call-out destroys"};
 
 const char kWriterSweepUsersBytes[] = "the user's own bytes\n";
@@ -69,7 +70,8 @@ protected:
         // An unprivileged user must reach the cases' folders.
         chmod(m_dir.c_str(), 0755);
         std::filesystem::create_directory(Path("images"));
-        ryxsweep::WriteBytes(m_texture = Path("images/wood.png"), std::string("\x89PNG\r\n\x1a\n", 8) + "wood");
+        ryxsweep::WriteBytes(m_texture = Path("images/wood.png"),
+                             std::string("\x89PNG\r\n\x1a\n", 8) + "wood");
     }
 
     // What a successful write of the row leaves, learnt once per child process.
@@ -92,7 +94,10 @@ protected:
         return folder;
     }
 
-    static std::string TargetName(int row) { return std::string("target.") + YRyxExporter::GetFileFormatExtension(row); }
+    static std::string TargetName(int row)
+    {
+        return std::string("target.") + YRyxExporter::GetFileFormatExtension(row);
+    }
 
     // An option set of the row's writer, or null; the caller destroys it.
     YStreamOptions* OptionsOf(YRyxSdkManager& manager, int row)
@@ -115,7 +120,8 @@ protected:
         if (importerRow == YRyxImporter::eAcclaimAmc)
         {
             const std::string skeleton = Path("readback_skeleton.asf");
-            if (!WriteScene(manager, YRyxExporter::eAcclaimAsf, skeleton).empty()) return "no skeleton to read onto";
+            if (!WriteScene(manager, YRyxExporter::eAcclaimAsf, skeleton).empty())
+                return "no skeleton to read onto";
             options = YStreamOptionsMotionCreate();
             YRyxScene* scratch = manager.CreateYRyxScene();
             YRyxImporter* importer = manager.CreateYRyxImporter();
@@ -130,7 +136,8 @@ protected:
         YRyxImporter* importer = manager.CreateYRyxImporter();
         importer->SetFileFormat(importerRow);
         const bool read = importer->Initialize(path.c_str()) && importer->Import(*scene, options);
-        const std::string fault = read ? "" : std::string("does not read back: ") + importer->GetLastErrorString();
+        const std::string fault =
+            read ? "" : std::string("does not read back: ") + importer->GetLastErrorString();
         manager.DestroyYRyxImporter(importer);
         manager.DestroyYRyxScene(scene, true);
         if (options) options->Destroy(0);
@@ -166,7 +173,8 @@ protected:
         exporter->SetFileFormat(row);
         const bool written = exporter->Export(*scene, options);
         m_calls = gWriterSweepCalls;
-        const std::string fault = written ? "" : std::string("not written: ") + exporter->GetLastErrorString();
+        const std::string fault =
+            written ? "" : std::string("not written: ") + exporter->GetLastErrorString();
         if (options) options->Destroy(0);
         manager.DestroyYRyxExporter(exporter);
         manager.DestroyYRyxScene(scene, true);
@@ -219,13 +227,20 @@ protected:
             usersFile = false;
             reason = ENOENT;
             break;
-        case eWriterSweepReadOnlyFolder: reason = EACCES; break;
-        case eWriterSweepFileSizeLimit: reason = EFBIG; break;
+        case eWriterSweepReadOnlyFolder:
+            reason = EACCES;
+            break;
+        case eWriterSweepFileSizeLimit:
+            reason = EFBIG;
+            break;
         case eWriterSweepForeignOptions:
         case eWriterSweepNoOptions:
         case eWriterSweepCalloutStops:
-        case eWriterSweepCalloutDestroys: mayWrite = true; break;
-        default: break;
+        case eWriterSweepCalloutDestroys:
+            mayWrite = true;
+            break;
+        default:
+            break;
         }
         if (usersFile) ryxsweep::WriteBytes(target, kWriterSweepUsersBytes);
         if (form == eWriterSweepReadOnlyFolder) chmod(folder.c_str(), 0555);
@@ -241,7 +256,8 @@ protected:
             YRyxSdkManager manager;
             YRyxScene* scene = manager.CreateYRyxScene();
             ryxsweep::BuildScene(manager, *scene, m_texture);
-            YStreamOptions* options = form == eWriterSweepNoOptions ? nullptr : RowOptions(manager, *scene, row);
+            YStreamOptions* options =
+                form == eWriterSweepNoOptions ? nullptr : RowOptions(manager, *scene, row);
             YRyxExporter* exporter = manager.CreateYRyxExporter();
             exporter->Initialize(target.c_str());
             exporter->SetFileFormat(row);
@@ -265,7 +281,8 @@ protected:
                 if (form == eWriterSweepReadOnlyFolder) user = std::make_unique<ryxsweep::Unprivileged>();
                 enforced = !user || user->Enforced();
                 if (form == eWriterSweepFileSizeLimit)
-                    limit = std::make_unique<ryxsweep::FileSizeLimit>(rlim_t(baseline.size / 2 > 0 ? baseline.size / 2 : 1));
+                    limit = std::make_unique<ryxsweep::FileSizeLimit>(
+                        rlim_t(baseline.size / 2 > 0 ? baseline.size / 2 : 1));
                 if (enforced) written = exporter->Export(*scene, options);
             }
             gWriterSweepManager = nullptr;
@@ -326,7 +343,9 @@ protected:
             manager.DestroyYRyxExporter(exporter);
             manager.DestroyYRyxScene(scene, true);
             const std::string fault = Judge(row, written, true, error, target, true, 0, folder, before);
-            if (!fault.empty()) return std::string("with options of ") + YRyxExporter::GetFileFormatExtension(other) + ": " + fault;
+            if (!fault.empty())
+                return std::string("with options of ") + YRyxExporter::GetFileFormatExtension(other) + ": " +
+                       fault;
             // A written file makes way for the user's again.
             std::filesystem::remove_all(folder);
             std::filesystem::create_directory(folder);
@@ -382,8 +401,9 @@ protected:
     }
 
     // What is wrong with the outcome of one export; empty when nothing is.
-    std::string Judge(int row, bool written, bool mayWrite, const std::string& error, const std::string& target,
-                      bool usersFile, int reason, const std::string& folder, const std::set<std::string>& before)
+    std::string Judge(int row, bool written, bool mayWrite, const std::string& error,
+                      const std::string& target, bool usersFile, int reason, const std::string& folder,
+                      const std::set<std::string>& before)
     {
         const std::string name = std::filesystem::path(target).filename().string();
         if (written)
@@ -419,14 +439,17 @@ protected:
 // diagonal slice.
 TEST_F(WriterSweep, EveryRowUnderEveryFailure)
 {
-    SweepTable table(SweepTable::Full() ? "Writers × failure forms" : "Writers × failure forms (a slice: \"-\" also marks a case not run)",
+    SweepTable table(SweepTable::Full()
+                         ? "Writers × failure forms"
+                         : "Writers × failure forms (a slice: \"-\" also marks a case not run)",
                      "exporter row");
     std::vector<std::pair<int, int>> cases;
     for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
         for (int form = 0; form < eWriterSweepFormCount; ++form)
         {
             table.Set(YRyxExporter::GetFileFormatDescription(row), kWriterSweepFormNames[form], "-");
-            if (SweepTable::Full() || form == eWriterSweepWrites || (row + form) % 3 == 0) cases.push_back({row, form});
+            if (SweepTable::Full() || form == eWriterSweepWrites || (row + form) % 3 == 0)
+                cases.push_back({row, form});
         }
     const std::vector<std::string> cells =
         ryxsweep::RunForked(cases.size(), [&](size_t i) { return RunCase(cases[i].first, cases[i].second); });
@@ -435,7 +458,8 @@ TEST_F(WriterSweep, EveryRowUnderEveryFailure)
         const auto [row, form] = cases[i];
         table.Set(YRyxExporter::GetFileFormatDescription(row), kWriterSweepFormNames[form], cells[i]);
         EXPECT_TRUE(cells[i] == "ok" || cells[i] == "-")
-            << YRyxExporter::GetFileFormatDescription(row) << ", " << kWriterSweepFormNames[form] << ": " << cells[i];
+            << YRyxExporter::GetFileFormatDescription(row) << ", " << kWriterSweepFormNames[form] << ": "
+            << cells[i];
     }
 }
 

@@ -271,7 +271,8 @@ int gWriterDestroyCalls = 0;
 void WriterDestroyOnProgress(const char*, const char*, float)
 {
     if (++gWriterDestroyCalls != gWriterDestroyAt) return;
-    if (YRyxNode* node = gWriterDestroyManager->FindYRyxNode("Arm", 0)) gWriterDestroyManager->DestroyYRyxNode(node, true);
+    if (YRyxNode* node = gWriterDestroyManager->FindYRyxNode("Arm", 0))
+        gWriterDestroyManager->DestroyYRyxNode(node, true);
 }
 
 TEST_F(RyxWriterTest, ACallOutThatDestroysNodesStopsTheWriteAndKeepsTheUsersFile)
@@ -312,7 +313,8 @@ TEST_F(RyxWriterTest, ACallOutThatDestroysNodesStopsTheWriteAndKeepsTheUsersFile
             exporter->SetFileFormat(encoding.exportRow);
             EXPECT_FALSE(exporter->Export(*doomed, options));
             EXPECT_EQ(std::string(exporter->GetLastErrorString()),
-                      target + ": The export was stopped: a node being written was destroyed during the write.");
+                      target +
+                          ": The export was stopped: a node being written was destroyed during the write.");
             EXPECT_EQ(ReadFile(target), "the user's file");
             EXPECT_EQ(manager->FindYRyxNode("Hand", 0), nullptr) << "the destroy took effect after the write";
             manager->DestroyYRyxScene(doomed, true);

@@ -1,7 +1,8 @@
 // What a scene holds, as text that two states of it compare by: the hierarchy with each node's
-// takes (with the keys of every take but the default one), user properties and default transform, the registry's lists, characters and poses, take descriptions, the current take and the
-// settings a read may change; and a scene with some of everything, for a read to leave as it was.
-// Free of GoogleTest, so the readers' tests of every folder share it.
+// takes (with the keys of every take but the default one), user properties and default transform, the
+// registry's lists, characters and poses, take descriptions, the current take and the settings a read may
+// change; and a scene with some of everything, for a read to leave as it was. Free of GoogleTest, so the
+// readers' tests of every folder share it.
 #pragma once
 
 #include <string>
@@ -55,8 +56,9 @@ inline void AppendKeys(std::string& text, YFCurveNode* channel, const std::strin
     {
         const int last = curve->KeyGetCount() - 1;
         text += " " + here + ":" + std::to_string(curve->KeyGetCount()) + " " +
-                std::to_string(curve->KeyGetTime(0).Get()) + "=" + std::to_string(curve->KeyGetValue(0)) + " " +
-                std::to_string(curve->KeyGetTime(last).Get()) + "=" + std::to_string(curve->KeyGetValue(last));
+                std::to_string(curve->KeyGetTime(0).Get()) + "=" + std::to_string(curve->KeyGetValue(0)) +
+                " " + std::to_string(curve->KeyGetTime(last).Get()) + "=" +
+                std::to_string(curve->KeyGetValue(last));
     }
     for (int i = 0; i < channel->GetCount(); ++i)
         if (YFCurveNode* child = channel->Get(i)) AppendKeys(text, child, here);
