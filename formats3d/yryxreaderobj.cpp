@@ -1224,7 +1224,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
     YObjLineReader in(m_file, size_t(1) << 20);
     std::string_view keyword, text;
     int64_t line = 0;
-    // Whether a statement of the format's data (vertices, elements, free-form blocks) was met.
+    // Whether a statement of the format's data (vertices, faces, free-form blocks) was met.
     bool data = false;
     while (ReadLine(in, keyword, text, line))
     {
@@ -1292,16 +1292,11 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
                 if (m_objectsNamed && !m_groupSeen) NoteObjectRun();
             }
         }
+        // Lines and points are not read: a file of nothing else holds nothing an import could make.
         else if (IsWord(keyword, "l"))
-        {
-            data = true;
             NoteLeftOut(m_linesLeftOut, line);
-        }
         else if (IsWord(keyword, "p"))
-        {
-            data = true;
             NoteLeftOut(m_pointsLeftOut, line);
-        }
         else if (IsWord(keyword, "g"))
         {
             // Groups name the nodes once the file has one: what objects took so far goes back to

@@ -160,17 +160,24 @@ bool YRyxReaderPuppeteer::Read(YRyxScene& scene, YStreamOptions* given)
         }
         if (!atEnd)
         {
-            // Kept as the file's format allows, but said.
-            YString note = fileName + ": segments from line ";
-            note += m_file->GetHeaderLine();
-            note += " (\"";
-            note += segment;
-            note += "\") could not be read and were not imported.\n";
-            m_message += note;
+            // A later segment that does not read whole refuses the file as the first one does:
+            // left out, a damaged file would read as a success with less in it.
+            if (!parent->IsDestroyPending()) m_manager.DestroyYRyxNode(parent, true);
+            YString why;
+            if (!segment.IsEmpty())
+            {
+                why = "segment \"";
+                why += segment;
+                why += "\": ";
+            }
+            why += m_file->GetFailure();
+            m_error.SetLastError(eFileCorrupted,
+                                 YRyxCorruptedText(m_format ? m_format : m_file->GetFormatName(), m_fileName,
+                                                   YRyxLineText(m_file->GetFailureLine()), why));
+            return false;
         }
         break;
     }
-    // What stopped a later segment is in the note, not the cause of a refusal.
     m_file->ClearFailure();
     YString message = YString("Duplicate names found in ") + fileName + ":";
     if (parent->IsDestroyPending() || !CheckDuplicateNodeNames(parent, message))

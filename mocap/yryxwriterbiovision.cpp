@@ -1,8 +1,10 @@
 // The BVH writer: the hierarchy from the default take, then one line per frame of the current take.
 #include "mocap/yryxwriterbiovision.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -162,25 +164,44 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     const YTime start = frames.start;
     const YTime period = frames.period;
 
-    YRyxTakeNodeContainer::Hold holdRoot(root);
     m_root = root;
     root->ResetPivotSetAndConvertAnimation();
     const YRyxVector4 unit(1.0, 1.0, 1.0, 1.0);
     WriteNode(root, 0, rotationOnly, true, unit);
+    // The hierarchy written fixes the channels of every frame: its joints are held across the
+    // call-outs, and one destroyed stops the write.
+    std::vector<YRyxNode*> joints{root};
+    for (size_t j = 0; j < joints.size(); ++j)
+        for (int i = 0; i < joints[j]->GetChildCount(); ++i)
+            if (YRyxNode* child = joints[j]->GetChild(i)) joints.push_back(child);
+    std::deque<YRyxTakeNodeContainer::Hold> holds;
+    for (YRyxNode* joint : joints)
+        holds.emplace_back(joint);
+    const auto destroyed = [&joints]
+    {
+        return std::any_of(joints.begin(), joints.end(),
+                           [](const YRyxNode* joint) { return joint->IsDestroyPending(); });
+    };
     m_file->PrintMotionHeader(n, period.GetSecondDouble());
     for (int i = 0; i < n; ++i)
     {
         if (progress) progress(nullptr, "Writing BVH nodes", float(int64_t(100) * i / n));
-        if (root->IsDestroyPending()) break;
+        if (destroyed()) break;
         m_file->PrintMotionFrameBegin();
         WriteNodeMotion(root, start + period * i, rotationOnly, true, unit);
         m_file->PrintMotionFrameEnd();
     }
     m_root = nullptr;
-    // A file short of the frames its header counts is never put in place.
+    // A file short of the frames its header counts, or of a joint's channels, is never put in place.
     if (root->IsDestroyPending())
     {
         m_error.SetLastError(eUnidentifiedError, kYRyxWriteStopped);
+        return false;
+    }
+    if (destroyed())
+    {
+        m_error.SetLastError(eUnidentifiedError,
+                             "The export was stopped: a joint being written was destroyed during the write.");
         return false;
     }
     return EndWrite();

@@ -50,7 +50,8 @@ bool YRyxWriterRyx::WriteNodes(YRyxScene& scene)
                          [&](YRyxNode& node)
                          {
                              ReportProgress("Storing models");
-                             ok = WriteYRyxNode(node) && ok;
+                             // Not a node the call-out destroyed (the write then fails).
+                             if (!node.IsDestroyPending()) ok = WriteYRyxNode(node) && ok;
                          });
     CloseProgressSection();
     return ok;

@@ -241,7 +241,7 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
                          [&](YRyxNode& node)
                          {
                              ReportProgress(storing.c_str());
-                             WriteTakeNode(node, takeName, "Model", false);
+                             if (!node.IsDestroyPending()) WriteTakeNode(node, takeName, "Model", false);
                          });
         if (!version5)
         {

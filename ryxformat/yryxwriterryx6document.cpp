@@ -166,7 +166,8 @@ bool YRyxWriterRyx6::WriteObjectProperties(YRyxScene& scene)
                                          [&](YRyxNode& node)
                                          {
                                              ReportProgress("Storing models");
-                                             WriteYRyxNode(node);
+                                             // Not a node the call-out destroyed (the write then fails).
+                                             if (!node.IsDestroyPending()) WriteYRyxNode(node);
                                          });
                             WriteYRyxGenericNodes(scene);
                             WriteSceneInfo(scene.GetSceneInfo());

@@ -1,8 +1,11 @@
 #include "ryxformat/yryxwriterryxbase.h"
 
+#include <algorithm>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "foundation/yhelpers.h"
 #include "io/yryxexporter.h"
@@ -15,6 +18,7 @@
 #include "ryxformat/yryxnodesbyname.h"
 #include "ryxformat/yryxsummary.h"
 #include "scene/yryxentity.h"
+#include "scene/yryxglobalcamerasettings.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
@@ -79,6 +83,40 @@ std::string AsciiPasswordMessage(const char* fileName)
     return message + " with a password: an ASCII RYX file cannot hold one, and anyone could read it; "
                      "write it binary or encrypted, or without the password";
 }
+
+// The text of a write stopped because a call-out destroyed a node of the scene being written.
+const char* const kWriteStopped =
+    "The export was stopped: a node being written was destroyed during the write.";
+
+// Every node a write may reach, held across the write's call-outs: a node one destroys stays in
+// memory (marked as destroyed) until the write is over.
+class HeldNodes
+{
+public:
+    explicit HeldNodes(YRyxScene& scene)
+    {
+        YRyxForEachNodeBelow(scene.GetRootNode(), [this](YRyxNode& node) { Add(&node); });
+        if (YRyxGlobalCameraSettings* settings = scene.GetGlobalCameraSettings())
+            for (int i = 0; i < YRyxGlobalCameraSettings::eProducerCount; ++i)
+                if (YRyxNode* node = settings->GetCameraProducerNode(YRyxGlobalCameraSettings::EProducer(i)))
+                    Add(node);
+        if (YRyxNode* switcher = scene.GetCameraSwitcher()) Add(switcher);
+    }
+    bool AnyDestroyed() const
+    {
+        return std::any_of(m_nodes.begin(), m_nodes.end(),
+                           [](const YRyxNode* node) { return node->IsDestroyPending(); });
+    }
+
+private:
+    void Add(YRyxNode* node)
+    {
+        m_holds.emplace_back(node);
+        m_nodes.push_back(node);
+    }
+    std::deque<YRyxTakeNodeContainer::Hold> m_holds;
+    std::vector<YRyxNode*> m_nodes;
+};
 
 // A motion-capture write stores animation only.
 void SetMotionOptions(YStreamOptionsRyx& options)
@@ -216,11 +254,20 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
         m_stepFailed = false;
         m_progressCounter = m_progressTotal = 0;
         const int replacedBefore = file->GetReplacedCharacterCount();
+        const HeldNodes held(scene);
         ok = WriteDocument(scene) && !m_stepFailed;
         if (given == nullptr)
         {
             file->ProjectCloseSection();
             WriteExtensionSection(scene, GetMediaCount());
+        }
+        // A node destroyed by a call-out leaves a file that holds it in some parts and not in
+        // others: nothing is written, and the user's file stays as it was.
+        if (ok && held.AnyDestroyed())
+        {
+            ok = false;
+            m_error.SetLastError(eUnidentifiedError, kWriteStopped);
+            if (given == nullptr) file->ProjectDiscardCreated();
         }
         if (const int replaced = file->GetReplacedCharacterCount() - replacedBefore; replaced > 0)
         {

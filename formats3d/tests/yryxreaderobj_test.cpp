@@ -149,7 +149,8 @@ TEST_F(ObjReader, GroupNodesStopAtTheLimit)
     EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0);
 }
 
-// A file without any vertex, element or free-form statement is no OBJ file, whatever it is: the
+// A file without any vertex, face or free-form statement is no OBJ file, whatever it is (lines and
+// points, which are not read, make none: a binary file may hold an "l" at a line's start): the
 // read fails with the file's name, makes no node and notes none of its lines.
 TEST_F(ObjReader, FilesOfAnotherKindAreRefused)
 {
@@ -166,6 +167,8 @@ TEST_F(ObjReader, FilesOfAnotherKindAreRefused)
         {"Dear Sir,\n\nthe parts came on time; thank you.\n\nYours faithfully,\nA. Reader\n",
          "holds no vertex (v), face (f) or surface (surf) statement"},
         {"# settings only\nmtllib absent.mtl\ng part\nusemtl red\ns 1\no thing\n",
+         "holds no vertex (v), face (f) or surface (surf) statement"},
+        {"RYX\x01\x9c\xfe binary\nl \x07\x10\nl 1 2\np 1\n\xff\xd8",
          "holds no vertex (v), face (f) or surface (surf) statement"},
     };
     for (const auto& c : cases)

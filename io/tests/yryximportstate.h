@@ -23,6 +23,8 @@ struct ImportResult
     std::string text;
     // The scene holds what it held before, its root the same node.
     bool unchanged = false;
+    // What the scene held after the read.
+    std::string state;
 };
 
 inline ImportResult ImportIntoContent(YRyxSdkManager& manager, int row, const std::string& path,
@@ -38,7 +40,8 @@ inline ImportResult ImportIntoContent(YRyxSdkManager& manager, int row, const st
     ImportResult result;
     result.ok = importer->Initialize(path.c_str()) && importer->Import(*scene, options);
     result.text = importer->GetLastErrorString();
-    result.unchanged = scenestate::SceneStateText(*scene) == before && scene->GetRootNode() == root;
+    result.state = scenestate::SceneStateText(*scene);
+    result.unchanged = result.state == before && scene->GetRootNode() == root;
     manager.DestroyYRyxImporter(importer);
     manager.DestroyYRyxScene(scene, true);
     return result;

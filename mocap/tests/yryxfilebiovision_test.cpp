@@ -605,6 +605,34 @@ TEST_F(BvhTest, WriterRefusals)
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
 }
 
+// A progress call-out that destroys a joint below the root once the hierarchy is written: the
+// frames could no longer hold that joint's channels, so the write stops and the file that was
+// there stays.
+YRyxSdkManager* gBvhDestroyManager = nullptr;
+void BvhDestroyLegOnProgress(const char*, const char*, float percent)
+{
+    if (percent < 50.0f || !gBvhDestroyManager) return;
+    if (YRyxNode* leg = gBvhDestroyManager->FindYRyxNode("Leg", 0))
+        gBvhDestroyManager->DestroyYRyxNode(leg, true);
+}
+
+TEST_F(BvhTest, AJointDestroyedDuringTheWriteStopsIt)
+{
+    ASSERT_TRUE(ReadBvh(DataPath("skeleton.bvh")));
+    const std::string path = Path("kept.bvh");
+    WriteFile(path, "the user's file");
+    YRyxWriterBiovision writer(m_manager);
+    gBvhDestroyManager = &m_manager;
+    EXPECT_FALSE(WriteBvh(
+        *m_scene, Find(m_scene->GetRootNode(), "Hips"), path, 10, 30.0,
+        [](YStreamOptionsMotion& o) { o.ProgressCallback = BvhDestroyLegOnProgress; }, &writer));
+    gBvhDestroyManager = nullptr;
+    EXPECT_STREQ(writer.GetLastErrorString(),
+                 "The export was stopped: a joint being written was destroyed during the write.");
+    EXPECT_EQ(ReadFile(path), "the user's file");
+    EXPECT_EQ(Find(m_scene->GetRootNode(), "Leg"), nullptr);
+}
+
 // A chain the reader could not take back is refused before any recursive walk; the deepest one it
 // takes is written.
 TEST_F(BvhTest, WriterRefusesHierarchiesDeeperThanTheReaderTakes)

@@ -165,6 +165,7 @@ TEST_F(TrcTest, FrameLinesCharacterByCharacter)
         {"7\t0.5\t1\t2\t3\t\t\t\t4\t5\t6 ", true, {{1, 2, 3, 0}, {0, 0, 0, 1}, {4, 5, 6, 0}}, 7, 0.5},
         {"7\t0.5\t1\t\t3\t4\t5\t6", true, {{1, 0, 3, 1}, {4, 5, 6, 0}}, 7, 0.5},
         // The line ends in the empty fields of the second marker, or right after its Z's separator.
+        {"7\t0.5\t1\t2\t3\t\t", true, {{1, 2, 3, 0}}, 7, 0.5},
         {"7\t0.5\t1\t2\t3\t\t\t", true, {{1, 2, 3, 0}}, 7, 0.5},
         {"7\t0.5\t1\t2\t3\t", true, {{1, 2, 3, 0}}, 7, 0.5},
         {"7\t0.5\t1\t2\t3\r\r", true, {{1, 2, 3, 0}}, 7, 0.5},

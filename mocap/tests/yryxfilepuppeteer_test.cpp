@@ -1,5 +1,5 @@
 // VPM files: segment blocks into marker nodes (inches, scaling ignored, rows past the options
-// skipped), later blocks that fail, the writer's blocks and names, round trips and damaged files.
+// skipped), later blocks that fail the file, the writer's blocks and names, round trips and damaged files.
 #include "mocap/yryxfilepuppeteer.h"
 #include "mocap/yryxreaderpuppeteer.h"
 #include "mocap/yryxwriterpuppeteer.h"
@@ -37,7 +37,7 @@ class VpmTest : public MocapTest
 {
 protected:
     bool ReadVpm(const std::string& path, const std::function<void(YStreamOptionsMotion&)>& adjust = {},
-                 int* error = nullptr, YString* message = nullptr)
+                 int* error = nullptr, YString* message = nullptr, std::string* errorText = nullptr)
     {
         YRyxReaderPuppeteer reader(m_manager);
         if (!reader.FileOpen(path.c_str())) return false;
@@ -48,6 +48,7 @@ protected:
         const bool ok = reader.Read(*m_scene, options);
         if (error) *error = reader.GetLastErrorID();
         if (message) reader.GetMessage(*message);
+        if (errorText) *errorText = reader.GetLastErrorString();
         options->Destroy(0);
         return ok;
     }
@@ -109,16 +110,38 @@ TEST_F(VpmTest, SegmentsInchesScalingAndFrameCounts)
     EXPECT_STREQ(m_scene->GetCurrentTakeName(), "segments");
 }
 
-TEST_F(VpmTest, LaterBlocksWhoseHeaderFailsEndTheSegments)
+// A later block that does not read whole refuses the file as a bad first one does: left out, a
+// damaged file would read as a success with less in it. The error names the segment and the line.
+TEST_F(VpmTest, LaterBlocksThatFailRefuseTheFile)
 {
-    YString message;
-    int error = -1;
-    const std::string text =
-        VpmBlock("First", 2, "0.04", VpmRows(2)) + VpmBlock("Bad", 2, "0", VpmRows(2)) + VpmBlock("After", 2, "0.04", VpmRows(2));
-    ASSERT_TRUE(ReadVpm(Put("later.vpm", text), {}, &error, &message));
-    EXPECT_EQ(ChildNames(TopNode("Model::VPM:reference")), std::vector<std::string>{"First"});
-    // The note names the block's line and segment.
-    EXPECT_NE(std::string(message.ToChars()).find("line 8 (\"Bad\")"), std::string::npos) << message.ToChars();
+    struct Case
+    {
+        std::string second;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {VpmBlock("Bad", 2, "0", VpmRows(2)),
+         "line 10: segment \"Bad\": \"Frame Time:\" and a time above 0 expected"},
+        {VpmBlock("Cut", 2, "0.04", {"1 2 3 4 5 6 7 8"}),
+         "line 13: segment \"Cut\": frame 1: nine numbers expected"},
+        {VpmBlock("Few", 2, "0.04", VpmRows(1)), "segment \"Few\": frame 2: nine numbers expected"},
+    };
+    for (const Case& c : cases)
+    {
+        ClearScene();
+        int error = -1;
+        std::string text;
+        const std::string file =
+            VpmBlock("First", 2, "0.04", VpmRows(2)) + c.second + VpmBlock("After", 2, "0.04", VpmRows(2));
+        EXPECT_FALSE(ReadVpm(Put("later.vpm", file), {}, &error, nullptr, &text)) << c.cause;
+        EXPECT_EQ(error, YRyxReader::eFileCorrupted) << c.cause;
+        EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+        EXPECT_NE(text.find("later.vpm"), std::string::npos) << text;
+        EXPECT_EQ(m_scene->GetRootNode()->GetChildCount(), 0) << c.cause;
+    }
+    // Blank lines after the last block end the file, not a block.
+    ClearScene();
+    EXPECT_TRUE(ReadVpm(Put("blank.vpm", VpmBlock("First", 2, "0.04", VpmRows(2)) + "\n\n")));
 }
 
 TEST_F(VpmTest, BadBlocksAndDuplicatesFail)

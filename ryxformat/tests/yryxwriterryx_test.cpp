@@ -1,7 +1,8 @@
 // The writers' frame: creating and closing, the checks of a write, a failed step (the later ones
 // skipped, the file still closed and summarised, the user's old file kept when the disk is full),
 // motion options, the remark on characters an ASCII file cannot hold, a caller-given file object,
-// progress, and the registration of the importer's and exporter's rows.
+// progress, a call-out that destroys nodes during the write, and the registration of the
+// importer's and exporter's rows.
 #include "ryxformat/tests/ryxformattest.h"
 
 #include "io/ystreamoptionsmotion.h"
@@ -259,6 +260,69 @@ TEST_F(RyxWriterTest, ProgressGoesToTheExportersOptionsCountingUpToTheTotal)
     const std::vector<std::string> expected = {"(none)|Storing models - a|0", "(none)|Storing models|25",
                                                "(none)|Storing models - c|50"};
     EXPECT_EQ(gProgressTexts, expected);
+}
+
+// A progress call-out that destroys nodes while a native row writes them: the nodes stay in memory
+// to the end of the write, which is stopped, and the user's file stays as it was. The call-out
+// destroys at its first call, at one in the middle and at its last.
+YRyxSdkManager* gWriterDestroyManager = nullptr;
+int gWriterDestroyAt = 0;
+int gWriterDestroyCalls = 0;
+void WriterDestroyOnProgress(const char*, const char*, float)
+{
+    if (++gWriterDestroyCalls != gWriterDestroyAt) return;
+    if (YRyxNode* node = gWriterDestroyManager->FindYRyxNode("Arm", 0))
+        gWriterDestroyManager->DestroyYRyxNode(node, true);
+}
+
+TEST_F(RyxWriterTest, ACallOutThatDestroysNodesStopsTheWriteAndKeepsTheUsersFile)
+{
+    const auto build = [this]
+    {
+        YRyxScene* built = manager->CreateYRyxScene();
+        YRyxNode* body = AddNode(*manager, built->GetRootNode(), "Body");
+        AddNode(*manager, AddNode(*manager, body, "Arm"), "Hand");
+        AddNode(*manager, built->GetRootNode(), "Prop");
+        built->CreateTake("Take 001");
+        built->SetCurrentTake("Take 001");
+        return built;
+    };
+    gWriterDestroyManager = manager.get();
+    const std::string target = Path("kept.ryx");
+    for (const RyxEncoding& encoding : kRyxEncodings)
+    {
+        // A write that destroys nothing counts the call-outs.
+        gWriterDestroyAt = 0;
+        gWriterDestroyCalls = 0;
+        YRyxScene* counted = build();
+        options->ProgressCallback = WriterDestroyOnProgress;
+        exporter->Initialize(Path("counted.ryx").c_str());
+        exporter->SetFileFormat(encoding.exportRow);
+        ASSERT_TRUE(exporter->Export(*counted, options)) << encoding.name;
+        manager->DestroyYRyxScene(counted, true);
+        const int calls = gWriterDestroyCalls;
+        ASSERT_GT(calls, 2) << encoding.name;
+        for (const int at : {1, calls / 2, calls})
+        {
+            SCOPED_TRACE(std::string(encoding.name) + " at call-out " + std::to_string(at));
+            WriteFile(target, "the user's file");
+            gWriterDestroyAt = at;
+            gWriterDestroyCalls = 0;
+            YRyxScene* doomed = build();
+            exporter->Initialize(target.c_str());
+            exporter->SetFileFormat(encoding.exportRow);
+            EXPECT_FALSE(exporter->Export(*doomed, options));
+            EXPECT_EQ(std::string(exporter->GetLastErrorString()),
+                      target +
+                          ": The export was stopped: a node being written was destroyed during the write.");
+            EXPECT_EQ(ReadFile(target), "the user's file");
+            EXPECT_EQ(manager->FindYRyxNode("Hand", 0), nullptr) << "the destroy took effect after the write";
+            manager->DestroyYRyxScene(doomed, true);
+        }
+        std::filesystem::remove(Path("counted.ryx"));
+        EXPECT_EQ(EntryCount(), 1u) << encoding.name << ": no twin left";
+    }
+    gWriterDestroyManager = nullptr;
 }
 
 TEST_F(RyxWriterTest, RegistrationFillsTheNativeRows)

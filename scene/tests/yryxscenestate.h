@@ -1,12 +1,15 @@
 // What a scene holds, as text that two states of it compare by: the hierarchy with each node's
-// takes, user properties and default transform, the registry's lists, characters and poses, take descriptions, the current take and the
-// settings a read may change; and a scene with some of everything, for a read to leave as it was.
-// Free of GoogleTest, so the readers' tests of every folder share it.
+// takes (with the keys of every take but the default one), user properties and default transform, the
+// registry's lists, characters and poses, take descriptions, the current take and the settings a read may
+// change; and a scene with some of everything, for a read to leave as it was. Free of GoogleTest, so the
+// readers' tests of every folder share it.
 #pragma once
 
 #include <string>
 
 #include "character/yryxcharacter.h"
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
 #include "character/yryxcharacterpose.h"
 #include "character/yryxcontrolset.h"
 #include "character/yryxpose.h"
@@ -27,6 +30,7 @@
 #include "scene/yryxscene.h"
 #include "scene/yryxsceneinfo.h"
 #include "scene/yryxtakeinfo.h"
+#include "scene/yryxtakenode.h"
 
 namespace scenestate
 {
@@ -42,6 +46,33 @@ inline void AppendTakes(std::string& text, YRyxTakeNodeContainer& object)
         text += object.GetTakeNodeName(i);
     }
     text += "] current " + std::to_string(object.GetCurrentTakeNodeIndex());
+}
+
+// Each curve with keys in the channel tree, by its path: the count, the first and the last key.
+inline void AppendKeys(std::string& text, YFCurveNode* channel, const std::string& path)
+{
+    const std::string here = path + "/" + channel->GetName();
+    if (YFCurve* curve = channel->FCurveGet(); curve != nullptr && curve->KeyGetCount() > 0)
+    {
+        const int last = curve->KeyGetCount() - 1;
+        text += " " + here + ":" + std::to_string(curve->KeyGetCount()) + " " +
+                std::to_string(curve->KeyGetTime(0).Get()) + "=" + std::to_string(curve->KeyGetValue(0)) +
+                " " + std::to_string(curve->KeyGetTime(last).Get()) + "=" +
+                std::to_string(curve->KeyGetValue(last));
+    }
+    for (int i = 0; i < channel->GetCount(); ++i)
+        if (YFCurveNode* child = channel->Get(i)) AppendKeys(text, child, here);
+}
+
+// The keys of every take but the default one (whose curves follow the property values).
+inline void AppendTakeKeys(std::string& text, YRyxTakeNodeContainer& object)
+{
+    for (int i = 1; i < object.GetTakeNodeCount(); ++i)
+        if (YRyxTakeNode* take = object.GetTakeNode(i); take != nullptr && take->GetYFCurveNode() != nullptr)
+        {
+            text += std::string(" keys of ") + object.GetTakeNodeName(i) + ":";
+            AppendKeys(text, take->GetYFCurveNode(), "");
+        }
 }
 
 inline void AppendXYZ(std::string& text, const char* label, const YRyxVector4& value)
@@ -72,6 +103,7 @@ inline void AppendNode(std::string& text, YRyxNode* node, int depth)
 {
     text += std::string(std::size_t(depth) * 2, ' ') + node->GetName();
     AppendTakes(text, *node);
+    AppendTakeKeys(text, *node);
     AppendProperties(text, *node);
     YRyxVector4 value;
     AppendXYZ(text, "T", node->GetDefaultT(value));
@@ -134,8 +166,9 @@ inline std::string SceneStateText(YRyxScene& scene)
 }
 
 // A scene with content of every kind a read may add to or clear: a skeleton chain (posed, its last
-// joint with a user property "Gain") and a textured mesh on the take "Walk" (current, described), a generic node, a deformer, a character, a bind
-// pose and settings away from their defaults.
+// joint with a user property "Gain") and a textured mesh on the take "Walk" (current, described, its
+// root's translation and rotation keyed), a generic node, a deformer, a character, a bind pose and
+// settings away from their defaults.
 inline void AddSceneContent(YRyxSdkManager& manager, YRyxScene& scene)
 {
     YRyxNode* parent = scene.GetRootNode();
@@ -171,6 +204,14 @@ inline void AddSceneContent(YRyxSdkManager& manager, YRyxScene& scene)
     scene.AddPose(manager.CreateYRyxPose("Bind", true));
     scene.CreateTake("Walk");
     scene.SetCurrentTake("Walk");
+    if (YRyxTakeNode* walk = scene.GetRootNode()->GetChild(0)->GetCurrentTakeNode())
+        for (YFCurve* curve : {walk->GetTranslationX(), walk->GetEulerRotationZ()})
+            for (int k = 0; curve != nullptr && k < 3; ++k)
+            {
+                YFCurveKey key;
+                key.Set(YTime(1539538600) * k, float(k) * 2.5f - 1.0f);
+                curve->KeyAdd(YTime(1539538600) * k, key);
+            }
     YRyxTakeInfo info;
     info.mName = "Walk";
     info.mLocalTimeSpan.Set(YTime(0), YTime(4618615800));

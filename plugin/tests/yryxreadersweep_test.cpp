@@ -1,0 +1,494 @@
+// Every row of the importer on every kind of bad input, each read into a scene that already holds
+// nodes, properties, takes and keys: refused with the file and the cause (the system's reason where
+// the system gave one, the line where a line is at fault) and the scene exactly as before, or read
+// whole. The rows are the importer's own, and their good files are what the exporter's row of the
+// same format writes of one scene, so a row registered later joins the sweep.
+#include "foundation/tests/sweeptable.h"
+#include "foundation/tests/tempfolderfixture.h"
+#include "io/tests/yryximportstate.h"
+#include "plugin/tests/yryxsweep.h"
+#include "ryxfile/iryxobject.h"
+#include "ryxfile/yryxobjectglobal.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace ryxsdk_600;
+
+// The inputs, in the table's order.
+enum ReaderSweepInput
+{
+    eReaderSweepEmpty,
+    eReaderSweepFolder,
+    eReaderSweepMissing,
+    eReaderSweepNoPermission, // a good file the reading user may not open
+    eReaderSweepImage,
+    eReaderSweepText,
+    eReaderSweepRandom,
+    eReaderSweepHalf,        // the first half of a good file
+    eReaderSweepOtherFormat, // the good files of the rows of other extensions
+    eReaderSweepHeaderOnly,
+    eReaderSweepZeroFrames, // the motion rows: the header, its frame count 0
+    eReaderSweepShortLine,  // the text rows: a line of numbers one value short
+    eReaderSweepInputCount
+};
+
+const char* const kReaderSweepInputNames[eReaderSweepInputCount] = {
+    "empty",        "folder",     "missing",      "no permission", "image",       "text",
+    "random bytes", "first half", "other format", "header only",   "zero frames", "short line"};
+
+bool ReaderSweepIsText(const std::string& bytes)
+{
+    for (const unsigned char c : bytes)
+        if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') return false;
+    return !bytes.empty();
+}
+
+std::vector<std::string> ReaderSweepLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line + "\n");
+    return lines;
+}
+
+bool ReaderSweepIsNumber(const std::string& token)
+{
+    char* end = nullptr;
+    std::strtod(token.c_str(), &end);
+    return !token.empty() && end == token.c_str() + token.size();
+}
+
+// A line's shape: each token's word, or "#" for a number; and how many numbers it holds.
+std::pair<std::string, int> ReaderSweepShape(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string shape;
+    int numbers = 0;
+    for (std::string token; in >> token;)
+    {
+        const bool number = ReaderSweepIsNumber(token);
+        numbers += number;
+        shape += (number ? std::string("#") : token) + " ";
+    }
+    return {shape, numbers};
+}
+
+// The index of the first line of the commonest shape of two numbers or more (a text file's frames
+// or data lines), and of its last line; -1 when there is none.
+std::pair<int, int> ReaderSweepDataLines(const std::vector<std::string>& lines)
+{
+    std::map<std::string, std::vector<int>> shapes;
+    for (int i = 0; i < int(lines.size()); ++i)
+        if (const auto [shape, numbers] = ReaderSweepShape(lines[size_t(i)]); numbers >= 2)
+            shapes[shape].push_back(i);
+    const std::vector<int>* commonest = nullptr;
+    for (const auto& [shape, at] : shapes)
+        if (!commonest || at.size() > commonest->size() ||
+            (at.size() == commonest->size() && at[0] < (*commonest)[0]))
+            commonest = &at;
+    if (!commonest) return {-1, -1};
+    return {commonest->front(), commonest->back()};
+}
+
+std::string ReaderSweepJoin(const std::vector<std::string>& lines, size_t count)
+{
+    std::string text;
+    for (size_t i = 0; i < count && i < lines.size(); ++i)
+        text += lines[i];
+    return text;
+}
+
+uint16_t ReaderSweepWord(const std::string& bytes, size_t at)
+{
+    return at + 1 < bytes.size() ? uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8) : 0;
+}
+
+class ReaderSweep : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        ryxsweep::RegisterFormats();
+        chmod(m_dir.c_str(), 0755);
+        std::filesystem::create_directory(Path("images"));
+        ryxsweep::WriteBytes(m_texture = Path("images/wood.png"),
+                             std::string("\x89PNG\r\n\x1a\n", 8) + "wood");
+        std::filesystem::create_directory(Path("good"));
+        std::filesystem::create_directory(Path("inputs"));
+        chmod(Path("inputs").c_str(), 0755);
+    }
+
+    std::string GoodPath(int exporterRow) const
+    {
+        return Path("good/" + std::to_string(exporterRow) + "." +
+                    YRyxExporter::GetFileFormatExtension(exporterRow));
+    }
+
+    // The sweep scene written through every exporter row, in a child process; the rows that could
+    // not write it, with why.
+    std::string WriteGoodFiles()
+    {
+        const std::vector<std::string> cells =
+            ryxsweep::RunForked(size_t(YRyxExporter::eFileFormatCount),
+                                [this](size_t row)
+                                {
+                                    YRyxSdkManager manager;
+                                    YRyxScene* scene = manager.CreateYRyxScene();
+                                    ryxsweep::BuildScene(manager, *scene, m_texture);
+                                    YStreamOptions* options = nullptr;
+                                    if (int(row) == YRyxExporter::eAcclaimAmc)
+                                        options = ExportOptions(manager, *scene, YRyxExporter::eAcclaimAsf,
+                                                                Path("good/amc_skeleton.asf"));
+                                    const std::string path = GoodPath(int(row));
+                                    YStreamOptions* used =
+                                        ExportOptions(manager, *scene, int(row), path, options);
+                                    const bool written = used != nullptr;
+                                    if (used) used->Destroy(0);
+                                    manager.DestroyYRyxScene(scene, true);
+                                    return written ? std::string("ok") : "not written";
+                                });
+        std::string faults;
+        for (size_t row = 0; row < cells.size(); ++row)
+            if (cells[row] != "ok")
+                faults +=
+                    std::string(YRyxExporter::GetFileFormatDescription(int(row))) + ": " + cells[row] + "\n";
+        return faults;
+    }
+
+    // Exports the scene through the row (with the options given, else the row's) and gives the
+    // options used, null when the export failed.
+    static YStreamOptions* ExportOptions(YRyxSdkManager& manager, YRyxScene& scene, int row,
+                                         const std::string& path, YStreamOptions* options = nullptr)
+    {
+        YRyxExporter* exporter = manager.CreateYRyxExporter();
+        exporter->Initialize(path.c_str());
+        exporter->SetFileFormat(row);
+        if (!options) options = exporter->GetExportOptions();
+        const bool written = exporter->Export(scene, options);
+        manager.DestroyYRyxExporter(exporter);
+        if (written) return options;
+        if (options) options->Destroy(0);
+        return nullptr;
+    }
+
+    // The importer row's good file: what its exporter row wrote.
+    std::string Good(int row) const { return GoodPath(ryxsweep::ExporterRowOf(row)); }
+
+    // The header alone of the row's good file, as a file of the format holds it when nothing
+    // follows: "" when the format has none that the sweep knows.
+    std::string HeaderOnly(int row)
+    {
+        const std::string extension = YRyxImporter::GetFileFormatExtension(row);
+        const std::string good = ryxsweep::ReadBytes(Good(row));
+        if (extension == "ryx")
+        {
+            // The file container's own file of no section: its header.
+            const std::string path = Path("inputs/container_header.ryx");
+            IRyxObject* file = YRyxObjectCreate();
+            YRyxFileHeaderInfo info;
+            info.mFileVersion = 6000;
+            file->ProjectCreate(path.c_str(), row != YRyxImporter::eRyxAscii,
+                                row == YRyxImporter::eRyxEncrypted, &info);
+            file->ProjectClose();
+            file->Destroy(0);
+            const std::string bytes = ryxsweep::ReadBytes(path);
+            std::filesystem::remove(path);
+            return bytes;
+        }
+        if (extension == "3ds")
+            return good.substr(0, 2) + std::string("\x06\0\0\0", 4); // the root chunk alone
+        if (extension == "c3d")
+        {
+            // The header and parameter blocks, up to the data block the header names.
+            const size_t data = size_t(ReaderSweepWord(good, 16));
+            return data >= 2 && (data - 1) * 512 <= good.size() ? good.substr(0, (data - 1) * 512) : "";
+        }
+        if (!ReaderSweepIsText(good)) return "";
+        const std::vector<std::string> lines = ReaderSweepLines(good);
+        if (extension == "dxf")
+        {
+            // The HEADER section and the end of the file.
+            const std::string header = "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n";
+            const size_t at = good.find("HEADER");
+            const size_t end = at == std::string::npos ? std::string::npos : good.find("ENDSEC", at);
+            return (end == std::string::npos ? header : good.substr(0, good.find('\n', end) + 1)) +
+                   "  0\nEOF\n";
+        }
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            // An ASF skeleton's header ends where its root starts; an OBJ file's at its first vertex.
+            if (extension == "asf" && lines[i].rfind(":root", 0) == 0) return ReaderSweepJoin(lines, i);
+            if (extension == "obj" && lines[i].rfind("v ", 0) == 0) return ReaderSweepJoin(lines, i);
+        }
+        if (extension == "asf" || extension == "obj") return "";
+        // A motion file's header ends where its frames start.
+        const int first = ReaderSweepDataLines(lines).first;
+        return first > 0 ? ReaderSweepJoin(lines, size_t(first)) : "";
+    }
+
+    // The header of a motion row with its count of frames 0: "" when it counts none.
+    std::string ZeroFrames(int row)
+    {
+        const std::string header = HeaderOnly(row);
+        if (header.empty()) return "";
+        if (std::string(YRyxImporter::GetFileFormatExtension(row)) == "c3d")
+        {
+            // The last frame before the first.
+            std::string bytes = header;
+            const uint16_t last = uint16_t(ReaderSweepWord(bytes, 6) - 1);
+            bytes[8] = char(last & 0xff);
+            bytes[9] = char(last >> 8);
+            return bytes;
+        }
+        // Every number of the header that counts the frames written.
+        std::string zero;
+        bool counted = false;
+        const std::string frames = std::to_string(ryxsweep::kFrames);
+        for (size_t i = 0; i < header.size();)
+        {
+            const bool atToken =
+                header.compare(i, frames.size(), frames) == 0 &&
+                (i == 0 || !std::isalnum(uint8_t(header[i - 1]))) &&
+                (i + frames.size() == header.size() || !std::isalnum(uint8_t(header[i + frames.size()])));
+            if (atToken)
+            {
+                zero += "0";
+                i += frames.size();
+                counted = true;
+            }
+            else
+                zero += header[i++];
+        }
+        return counted ? zero : "";
+    }
+
+    // The good file with the last line of its commonest kind of numbers one value short.
+    std::string ShortLine(int row)
+    {
+        const std::string good = ryxsweep::ReadBytes(Good(row));
+        if (!ReaderSweepIsText(good)) return "";
+        std::vector<std::string> lines = ReaderSweepLines(good);
+        const int last = ReaderSweepDataLines(lines).second;
+        if (last < 0) return "";
+        std::string& line = lines[size_t(last)];
+        const size_t end = line.find_last_not_of(" \t\r\n");
+        const size_t start = line.find_last_of(" \t", end);
+        line = line.substr(0, start) + line.substr(end + 1);
+        return ReaderSweepJoin(lines, lines.size());
+    }
+
+    // The files of one case: empty when the input does not apply to the row.
+    std::vector<std::string> InputFiles(int row, int input)
+    {
+        const std::string extension = std::string(".") + YRyxImporter::GetFileFormatExtension(row);
+        const std::string base = Path("inputs/" + std::to_string(row) + "_" + std::to_string(input));
+        const std::string path = base + extension;
+        const auto put = [&](const std::string& bytes) -> std::vector<std::string>
+        {
+            if (bytes.empty()) return {};
+            ryxsweep::WriteBytes(path, bytes);
+            return {path};
+        };
+        switch (input)
+        {
+        case eReaderSweepEmpty:
+            ryxsweep::WriteBytes(path, "");
+            return {path};
+        case eReaderSweepFolder:
+            std::filesystem::create_directory(path);
+            return {path};
+        case eReaderSweepMissing:
+            return {path};
+        case eReaderSweepNoPermission:
+        {
+            const std::vector<std::string> file = put(ryxsweep::ReadBytes(Good(row)));
+            if (!file.empty()) chmod(path.c_str(), 0);
+            return file;
+        }
+        case eReaderSweepImage:
+        case eReaderSweepText:
+        {
+            std::filesystem::create_directory(base);
+            const std::vector<std::string> nothing = importstate::WriteNothingOfAFormat(base, extension);
+            return {nothing[input == eReaderSweepImage ? 1 : 2]};
+        }
+        case eReaderSweepRandom:
+        {
+            std::mt19937 random(119u + unsigned(row));
+            std::string bytes(4096, '\0');
+            for (char& c : bytes)
+                c = char(random() & 0xff);
+            return put(bytes);
+        }
+        case eReaderSweepHalf:
+        {
+            // A text file is cut in the middle of a line: cut between two lines, it may be a
+            // shorter file that is whole.
+            const std::string good = ryxsweep::ReadBytes(Good(row));
+            size_t cut = good.size() / 2;
+            if (const size_t end = good.find('\n', cut); ReaderSweepIsText(good) && end != std::string::npos)
+            {
+                const size_t next = good.find('\n', end + 1);
+                if (next != std::string::npos && next > end + 2) cut = end + 1 + (next - end - 1) / 2;
+            }
+            return put(good.substr(0, cut));
+        }
+        case eReaderSweepOtherFormat:
+        {
+            // The good files of every other extension in full; in the CI slice, the next one.
+            std::vector<std::string> others;
+            for (int step = 1; step < YRyxExporter::eFileFormatCount; ++step)
+            {
+                const int other = (ryxsweep::ExporterRowOf(row) + step) % YRyxExporter::eFileFormatCount;
+                if (extension == std::string(".") + YRyxExporter::GetFileFormatExtension(other)) continue;
+                const std::string copy = base + "_" + std::to_string(other) + extension;
+                ryxsweep::WriteBytes(copy, ryxsweep::ReadBytes(GoodPath(other)));
+                others.push_back(copy);
+                if (!SweepTable::Full()) break;
+            }
+            return others;
+        }
+        case eReaderSweepHeaderOnly:
+            return put(HeaderOnly(row));
+        case eReaderSweepZeroFrames:
+        {
+            std::unique_ptr<YStreamOptions, void (*)(YStreamOptions*)> options(nullptr, [](YStreamOptions* o)
+                                                                               { o->Destroy(0); });
+            YRyxSdkManager manager;
+            YRyxExporter* exporter = manager.CreateYRyxExporter();
+            exporter->SetFileFormat(ryxsweep::ExporterRowOf(row));
+            options.reset(exporter->GetExportOptions());
+            manager.DestroyYRyxExporter(exporter);
+            if (!options || !options->Is(YStreamOptionsMotion::ClassId)) return {};
+            return put(ZeroFrames(row));
+        }
+        case eReaderSweepShortLine:
+            return put(ShortLine(row));
+        default:
+            return {};
+        }
+    }
+
+    // One read of one file: empty when it was refused well (or read whole, for another format's
+    // file), else what is wrong. Runs in a child process.
+    std::string ReadCase(int row, int input, const std::string& path)
+    {
+        YRyxSdkManager manager;
+        std::unique_ptr<YStreamOptions, void (*)(YStreamOptions*)> options(nullptr, [](YStreamOptions* o)
+                                                                           { o->Destroy(0); });
+        if (row == YRyxImporter::eAcclaimAmc)
+        {
+            // An AMC file is read onto the skeleton an ASF read leaves in the options.
+            options.reset(YStreamOptionsMotionCreate());
+            YRyxScene* scratch = manager.CreateYRyxScene();
+            YRyxImporter* importer = manager.CreateYRyxImporter();
+            importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
+            const bool read = importer->Initialize(Path("good/amc_skeleton.asf").c_str()) &&
+                              importer->Import(*scratch, options.get());
+            manager.DestroyYRyxImporter(importer);
+            manager.DestroyYRyxScene(scratch, true);
+            if (!read) return "no skeleton to read onto";
+        }
+        importstate::ImportResult result;
+        {
+            std::unique_ptr<ryxsweep::Unprivileged> user;
+            if (input == eReaderSweepNoPermission) user = std::make_unique<ryxsweep::Unprivileged>();
+            if (user && !user->Enforced()) return "-";
+            result = importstate::ImportIntoContent(manager, row, path, options.get());
+        }
+        if (result.ok && input == eReaderSweepOtherFormat)
+        {
+            // A file of another format that is also one of this row's, read whole: the scene the
+            // row's own file of the same scene gives.
+            // (The take is named after the file: the row's own is read under the same name.)
+            const std::string own = Path("own/" + std::filesystem::path(path).filename().string());
+            std::filesystem::create_directories(Path("own"));
+            ryxsweep::WriteBytes(own, ryxsweep::ReadBytes(Good(row)));
+            const importstate::ImportResult ownRead =
+                importstate::ImportIntoContent(manager, row, own, options.get());
+            std::filesystem::remove(own);
+            return ownRead.ok && ownRead.state == result.state ? "" : "read as a success";
+        }
+        if (result.ok) return "read as a success";
+        std::string fault = importstate::RefusalFault(result, path);
+        if (!fault.empty()) return fault;
+        const int reason = input == eReaderSweepMissing        ? ENOENT
+                           : input == eReaderSweepNoPermission ? EACCES
+                                                               : 0;
+        if (reason != 0 && result.text.find(std::strerror(reason)) == std::string::npos)
+            return "no \"" + std::string(std::strerror(reason)) + "\": \"" + result.text + "\"";
+        if (input == eReaderSweepShortLine && result.text.find("line") == std::string::npos)
+            return "no line named: \"" + result.text + "\"";
+        return "";
+    }
+
+    ryxsweep::PinnedFiles m_pinned;
+    std::string m_texture;
+};
+
+// Every row × every input; without RYX_SWEEP_FULL, the rows and inputs on a diagonal slice (and one
+// other format per row).
+TEST_F(ReaderSweep, EveryRowOnEveryBadInput)
+{
+    const std::string unwritten = WriteGoodFiles();
+    ASSERT_EQ(unwritten, "") << "the good files come from the exporter's rows";
+    SweepTable table(SweepTable::Full() ? "Readers × inputs"
+                                        : "Readers × inputs (a slice: \"-\" also marks a case not run)",
+                     "importer row");
+    struct Case
+    {
+        int row;
+        int input;
+        std::vector<std::string> files;
+    };
+    std::vector<Case> cases;
+    for (int row = 0; row < YRyxImporter::eFileFormatCount; ++row)
+        for (int input = 0; input < eReaderSweepInputCount; ++input)
+        {
+            table.Set(YRyxImporter::GetFileFormatDescription(row), kReaderSweepInputNames[input], "-");
+            if (SweepTable::Full() || (row + input) % 3 == 0)
+                cases.push_back({row, input, InputFiles(row, input)});
+        }
+    const std::vector<std::string> cells = ryxsweep::RunForked(
+        cases.size(),
+        [&](size_t i)
+        {
+            const Case& c = cases[i];
+            if (c.files.empty()) return std::string("-");
+            for (const std::string& file : c.files)
+            {
+                const std::string fault = ReadCase(c.row, c.input, file);
+                if (!fault.empty())
+                    return c.files.size() > 1 ? std::filesystem::path(file).filename().string() + ": " + fault
+                                              : fault;
+            }
+            return std::string("ok");
+        });
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        table.Set(YRyxImporter::GetFileFormatDescription(c.row), kReaderSweepInputNames[c.input], cells[i]);
+        EXPECT_TRUE(cells[i] == "ok" || cells[i] == "-")
+            << YRyxImporter::GetFileFormatDescription(c.row) << ", " << kReaderSweepInputNames[c.input]
+            << ": " << cells[i];
+    }
+}
+
+} // namespace

@@ -1,0 +1,352 @@
+// What the fault sweeps of the importer's and exporter's rows share: every format registered, one
+// scene that every writer has something of to write (a keyed skeleton, keyed markers, a textured
+// mesh with a material), cases run in child processes so that a crash fails a cell rather than the
+// test program, the files of a folder, and a lower privilege for the cases that need a refusal.
+#pragma once
+
+#include "fcurve/yfcurve.h"
+#include "formats3d/yryxformats3d.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
+#include "io/yryxexporter.h"
+#include "io/yryximporter.h"
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxmocapregistration.h"
+#include "ryxfile/yryx.h"
+#include "ryxformat/yryxformatregistration.h"
+#include "scene/yryxglobaltimesettings.h"
+#include "scene/yryxmarker.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxopticalreference.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxskeleton.h"
+#include "scene/yryxtakeinfo.h"
+#include "scene/yryxtakenode.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ryxsweep
+{
+using namespace ryxsdk_600;
+
+inline void RegisterFormats()
+{
+    YRyxFormat_Register();
+    YRyxFormats3D_Register();
+    YRyxMocap_RegisterFormats();
+}
+
+// The creation time and cipher key block of every RYX file pinned while it lives, so that a sweep
+// reads the same bytes at every run.
+class PinnedFiles
+{
+public:
+    PinnedFiles()
+    {
+        yLocalTime time;
+        time.year = 2005;
+        time.month = 6;
+        time.day = 1;
+        time.hour = 12;
+        YRyx::PinForTests(time, 0x119u);
+    }
+    ~PinnedFiles() { YRyx::UnpinForTests(); }
+    PinnedFiles(const PinnedFiles&) = delete;
+    PinnedFiles& operator=(const PinnedFiles&) = delete;
+};
+
+// Frames of the sweep scene's take, at 30 frames per second.
+inline constexpr int kFrames = 130;
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Every entry below the folder (folders too), as paths relative to it; empty when it is missing.
+inline std::set<std::string> Entries(const std::string& folder)
+{
+    std::set<std::string> entries;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        entries.insert(std::filesystem::relative(it->path(), folder).string());
+    return entries;
+}
+
+// Keys each frame of the take on a curve: value(frame).
+inline void KeyEachFrame(YFCurve* curve, const std::function<float(int)>& value)
+{
+    if (!curve || !curve->KeyModifyBegin(kFrames)) return;
+    YTime period;
+    period.SetTime(0, 0, 0, 1, 0, YTime::eMode30);
+    for (int f = 0; f < kFrames; ++f)
+        curve->KeySet(f, period * f, value(f));
+    curve->KeyModifyEnd(kFrames);
+}
+
+// The scene every row writes: under the root a skeleton "Hips" > "Spine" > "Head", a marker set
+// "Markers" of three markers, and a cube "Box" with a material "Paint" and the texture "Wood" (the
+// image at texturePath); the take "Take 001" of kFrames frames keys the skeleton and the markers.
+inline void BuildScene(YRyxSdkManager& manager, YRyxScene& scene, const std::string& texturePath)
+{
+    YRyxNode* root = scene.GetRootNode();
+    std::vector<YRyxNode*> joints;
+    YRyxNode* parent = root;
+    for (const char* name : {"Hips", "Spine", "Head"})
+    {
+        YRyxNode* joint = manager.CreateYRyxNode(name);
+        YRyxSkeleton* skeleton = manager.CreateYRyxSkeleton();
+        skeleton->SetSkeletonType(joints.empty() ? YRyxSkeleton::eRoot : YRyxSkeleton::eLimbNode);
+        joint->SetNodeAttribute(skeleton);
+        if (!joints.empty()) joint->SetDefaultT(YRyxVector4(0.0, 10.0, 0.0));
+        parent->AddChild(joint);
+        joints.push_back(joint);
+        parent = joint;
+    }
+    YRyxNode* set = manager.CreateYRyxNode("Markers");
+    set->SetNodeAttribute(manager.CreateYRyxOpticalReference());
+    root->AddChild(set);
+    std::vector<YRyxNode*> markers;
+    for (const char* name : {"M1", "M2", "M3"})
+    {
+        YRyxNode* node = manager.CreateYRyxNode(name);
+        YRyxMarker* marker = manager.CreateYRyxMarker();
+        marker->SetType(YRyxMarker::eOpticalMarker);
+        node->SetNodeAttribute(marker);
+        set->AddChild(node);
+        markers.push_back(node);
+    }
+
+    YRyxNode* box = manager.CreateYRyxNode("Box");
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    mesh->InitControlPoints(8);
+    for (int i = 0; i < 8; ++i)
+        mesh->GetControlPoints()[i] = YRyxVector4(corners[i][0], corners[i][1], corners[i][2], 1.0);
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                             {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    for (const auto& quad : quads)
+    {
+        mesh->BeginPolygon();
+        for (int point : quad)
+            mesh->AddPolygon(point);
+        mesh->EndPolygon();
+    }
+    mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    mesh->AM(manager.CreateYRyxMaterial("Paint"), 0);
+    YRyxTexture* texture = manager.CreateYRyxTexture("Wood");
+    texture->SetFileName(texturePath.c_str());
+    mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+    mesh->AT(texture, 0);
+    box->SetNodeAttribute(mesh);
+    root->AddChild(box);
+
+    scene.GetGlobalTimeSettings()->SetTimeMode(YTime::eMode30);
+    scene.CreateTake("Take 001");
+    scene.SetCurrentTake("Take 001");
+    YRyxTakeInfo info;
+    info.mName = "Take 001";
+    YTime period;
+    period.SetTime(0, 0, 0, 1, 0, YTime::eMode30);
+    info.mLocalTimeSpan.Set(YTime(0), period * (kFrames - 1));
+    scene.SetTakeInfo(info);
+    for (size_t j = 0; j < joints.size(); ++j)
+    {
+        YRyxTakeNode* take = joints[j]->GetCurrentTakeNode();
+        if (!take) continue;
+        KeyEachFrame(take->GetEulerRotationZ(), [j](int f) { return float(3 * f) + float(j); });
+        if (j == 0) KeyEachFrame(take->GetTranslationX(), [](int f) { return float(f) * 0.5f; });
+    }
+    for (size_t m = 0; m < markers.size(); ++m)
+    {
+        YRyxTakeNode* take = markers[m]->GetCurrentTakeNode();
+        if (!take) continue;
+        KeyEachFrame(take->GetTranslationX(), [m](int f) { return float(m) * 10.0f + float(f); });
+        KeyEachFrame(take->GetTranslationY(), [m](int f) { return float(m) - float(f) * 0.25f; });
+        KeyEachFrame(take->GetTranslationZ(), [](int f) { return float(f % 3); });
+    }
+}
+
+// A lower privilege for the cases whose refusal the system gives only to an unprivileged user: as
+// root, the effective user becomes "nobody" until the end of the scope; otherwise nothing changes.
+class Unprivileged
+{
+public:
+    Unprivileged()
+    {
+        if (geteuid() != 0) return;
+        m_changed = setegid(65534) == 0 && seteuid(65534) == 0;
+    }
+    // False when permissions are not enforced: root that could not become another user.
+    bool Enforced() const { return m_changed || geteuid() != 0; }
+    ~Unprivileged()
+    {
+        if (!m_changed) return;
+        if (seteuid(0) != 0 || setegid(0) != 0) _exit(97);
+    }
+    Unprivileged(const Unprivileged&) = delete;
+    Unprivileged& operator=(const Unprivileged&) = delete;
+
+private:
+    bool m_changed = false;
+};
+
+// Writes past the limit (bytes) fail with EFBIG for the length of the scope, SIGXFSZ ignored.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_saved;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = SIG_DFL;
+};
+
+// Runs the cases 0 .. count-1 in child processes, one child for as many cases as it gets through,
+// and gives each case's cell. A child that crashes, fails a sanitizer check or runs past the time
+// fails the case it was in ("crash (Segmentation fault)", "exit 1", "hang") and the next child
+// goes on after it. Cells are one line. RYX_SWEEP_NO_FORK=1 runs them in this process, to debug a
+// crashing case.
+inline std::vector<std::string> RunForked(size_t count, const std::function<std::string(size_t)>& run,
+                                          unsigned secondsPerCase = 120)
+{
+    std::vector<std::string> cells(count);
+    if (const char* inProcess = std::getenv("RYX_SWEEP_NO_FORK"); inProcess && std::string(inProcess) == "1")
+    {
+        for (size_t i = 0; i < count; ++i)
+            cells[i] = run(i);
+        return cells;
+    }
+    size_t next = 0;
+    while (next < count)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+        {
+            cells[next++] = "no pipe";
+            continue;
+        }
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            close(fds[0]);
+            for (size_t i = next; i < count; ++i)
+            {
+                alarm(secondsPerCase);
+                std::string cell = run(i);
+                for (char& c : cell)
+                    if (c == '\n' || c == '\r') c = ' ';
+                const std::string line = std::to_string(i) + "\t" + cell + "\n";
+                if (write(fds[1], line.data(), line.size()) != ssize_t(line.size())) _exit(98);
+            }
+            std::fflush(nullptr);
+            _exit(0);
+        }
+        close(fds[1]);
+        if (child < 0)
+        {
+            close(fds[0]);
+            cells[next++] = "no fork";
+            continue;
+        }
+        std::string received;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;)
+            if (n > 0)
+                received.append(buffer, size_t(n));
+            else if (errno != EINTR)
+                break;
+        close(fds[0]);
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        size_t done = next;
+        for (size_t start = 0, end; (end = received.find('\n', start)) != std::string::npos; start = end + 1)
+        {
+            const std::string line = received.substr(start, end - start);
+            const size_t tab = line.find('\t');
+            const size_t index = std::stoul(line.substr(0, tab));
+            cells[index] = line.substr(tab + 1);
+            done = index + 1;
+        }
+        if (done < count)
+        {
+            if (WIFSIGNALED(status))
+                cells[done] = WTERMSIG(status) == SIGALRM
+                                  ? "hang"
+                                  : std::string("crash (") + strsignal(WTERMSIG(status)) + ")";
+            else
+                cells[done] = "exit " + std::to_string(WEXITSTATUS(status));
+            ++done;
+        }
+        next = done;
+    }
+    return cells;
+}
+
+// The importer's row that reads what the exporter's row writes: the one of the same description,
+// else the first of the same extension; -1 when none.
+inline int ImporterRowOf(int exporterRow)
+{
+    const std::string description = YRyxExporter::GetFileFormatDescription(exporterRow);
+    const std::string extension = YRyxExporter::GetFileFormatExtension(exporterRow);
+    for (int row = 0; row < YRyxImporter::eFileFormatCount; ++row)
+        if (description == YRyxImporter::GetFileFormatDescription(row)) return row;
+    for (int row = 0; row < YRyxImporter::eFileFormatCount; ++row)
+        if (extension == YRyxImporter::GetFileFormatExtension(row)) return row;
+    return -1;
+}
+
+// The exporter's row that writes what the importer's row reads, as above.
+inline int ExporterRowOf(int importerRow)
+{
+    const std::string description = YRyxImporter::GetFileFormatDescription(importerRow);
+    const std::string extension = YRyxImporter::GetFileFormatExtension(importerRow);
+    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
+        if (description == YRyxExporter::GetFileFormatDescription(row)) return row;
+    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
+        if (extension == YRyxExporter::GetFileFormatExtension(row)) return row;
+    return -1;
+}
+
+} // namespace ryxsweep
