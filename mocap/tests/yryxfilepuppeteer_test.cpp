@@ -123,8 +123,8 @@ TEST_F(VpmTest, LaterBlocksThatFailRefuseTheFile)
         {VpmBlock("Bad", 2, "0", VpmRows(2)),
          "line 10: segment \"Bad\": \"Frame Time:\" and a time above 0 expected"},
         {VpmBlock("Cut", 2, "0.04", {"1 2 3 4 5 6 7 8"}),
-         "line 13: segment \"Cut\": frame 1: nine numbers expected"},
-        {VpmBlock("Few", 2, "0.04", VpmRows(1)), "segment \"Few\": frame 2: nine numbers expected"},
+         "line 13: frame 1: nine numbers expected"},
+        {VpmBlock("Few", 2, "0.04", VpmRows(1)), "line 14: frame 2: nine numbers expected"},
     };
     for (const Case& c : cases)
     {
