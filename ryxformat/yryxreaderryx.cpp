@@ -326,6 +326,23 @@ bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* 
     if (givenGone) m_file = m_ownFile;
     m_objectTypes.clear();
     m_options = nullptr;
+    // The reader's own file is left with no section open: the next query finds its Summary, and
+    // the next read opens the main section again and checks its password again.
+    if (given == nullptr && m_ownFile != nullptr && m_ownFile->ProjectGetCurrentSection() != -1)
+        m_ownFile->ProjectCloseSection();
+    if (ok && given == nullptr)
+    {
+        // The Summary is an extra: a file that cannot take one still read whole.
+        try
+        {
+            AddMissingSummary();
+        }
+        catch (const std::bad_alloc&)
+        {
+            m_options = nullptr;
+        }
+        m_file = m_ownFile;
+    }
     if (progress != nullptr)
     {
         progress->CloseSection();

@@ -9,11 +9,21 @@
 #include "plugin/tests/ryxsorntest.h"
 #include "foundation/ytemporaryfilemanager.h"
 #include "io/yryxexporter.h"
+#include "foundation/tests/sweeptable.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
+#include "io/ystreamoptionsryx.h"
+#include "plugin/ryxsornimport.h"
+#include "ryxfile/iryxobject.h"
+#include "ryxfile/yryxobjectglobal.h"
 #include "ryxformat/yryxformatregistration.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxsceneinfo.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 #include "sornapi/hscenefile.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -489,4 +499,178 @@ TEST_F(RyxSornCommandTest, Translator)
     // The command's failure reaches the host.
     EXPECT_EQ(translator.reader(HFileObject(Path("none.ryx").c_str()), "", HPxFileTranslator::kAccessImport).statusCode(),
               HStatus::kNotFound);
+}
+
+// ---- the plug-in's roads into a protected file ----
+
+namespace
+{
+// A protected file of one kind, as the SDK writes it.
+struct CommandSweepKind
+{
+    const char* name;
+    int row;
+    bool embedMedia;
+    bool dropSummary;
+};
+
+const CommandSweepKind kCommandSweepKinds[] = {
+    {"v6 binary", ryxsdk_600::YRyxExporter::eRyxBinary, false, false},
+    {"v6 enciphered", ryxsdk_600::YRyxExporter::eRyxEncrypted, false, false},
+    {"v6 embedded media", ryxsdk_600::YRyxExporter::eRyxBinary, true, false},
+    {"v5 binary", ryxsdk_600::YRyxExporter::eRyx5Binary, false, false},
+    {"v5 without summary", ryxsdk_600::YRyxExporter::eRyx5Binary, false, true},
+};
+
+// The import modes the plug-in offers, by the words its mode command takes.
+const char* const kCommandSweepModes[] = {"merge", "add", "exmerge"};
+} // namespace
+
+class RyxSornPasswordSweep : public RyxSornCommandTest
+{
+protected:
+    // A node, the take "Walk" and scene information, protected by "secret"; an embedded texture
+    // for the media kind, the summary cut off for the kind without one.
+    void WriteKind(const CommandSweepKind& kind, const std::string& path)
+    {
+        using namespace ryxsdk_600;
+        YRyxFormat_Register();
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxNode* node = manager.CreateYRyxNode("Guarded");
+        ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
+        ASSERT_TRUE(scene->CreateTake("Walk"));
+        YRyxSceneInfo* info = manager.CreateYRyxSceneInfo();
+        info->mTitle = "Kept";
+        scene->SetSceneInfo(info);
+        if (kind.embedMedia)
+        {
+            const std::string image = Path("wood.raw");
+            WriteFile(image, "the texture's bytes");
+            YRyxNode* board = manager.CreateYRyxNode("Board");
+            YRyxMesh* mesh = manager.CreateYRyxMesh();
+            board->SetNodeAttribute(mesh);
+            ASSERT_TRUE(scene->GetRootNode()->AddChild(board));
+            mesh->InitControlPoints(3);
+            mesh->BeginPolygon(-1, -1, 0);
+            for (int i = 0; i < 3; ++i)
+                mesh->AddPolygon(i);
+            YRyxTexture* texture = manager.CreateYRyxTexture("wood");
+            texture->SetFileName(image.c_str());
+            mesh->AT(texture, 0);
+        }
+        YRyxExporter* exporter = manager.CreateYRyxExporter();
+        exporter->SetPassword("secret");
+        ASSERT_TRUE(exporter->Initialize(path.c_str()));
+        exporter->SetFileFormat(kind.row);
+        exporter->SetState(3, kind.embedMedia);
+        ASSERT_TRUE(exporter->Export(*scene)) << exporter->GetLastErrorString();
+        manager.DestroyYRyxExporter(exporter);
+        manager.DestroyYRyxScene(scene, true);
+        if (kind.dropSummary)
+        {
+            IRyxObject* file = YRyxObjectCreate();
+            ASSERT_TRUE(file->ProjectOpen(path.c_str(), false, false, nullptr));
+            ASSERT_TRUE(file->ProjectRemoveLastExtensionSection());
+            file->ProjectClose();
+            file->Destroy(0);
+        }
+    }
+    static void AgeFile(const std::string& path)
+    {
+        const timespec times[2] = {{978307200, 0}, {978307200, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    }
+    static bool StillAged(const std::string& path)
+    {
+        struct stat status;
+        return stat(path.c_str(), &status) == 0 && status.st_mtim.tv_sec == 978307200 && status.st_mtim.tv_nsec == 0;
+    }
+};
+
+// Every road of the plug-in into a protected file (the import in each mode, the translator's
+// import, and RYXRead followed by the take commands), on every kind of protected file: the plug-in
+// has no password to give, so each refuses, says the password is wrong naming the file, leaves the
+// host's scene and extracts nothing, and no byte of the file changes (nor its time).
+TEST_F(RyxSornPasswordSweep, EveryPluginRoadAsksForThePassword)
+{
+    SweepTable table("Plug-in roads into a protected RYX file (no password to give) x kind", "road");
+    std::string error;
+    ASSERT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
+    const std::string listing = HSceneFile::listing();
+    int serial = 0;
+    for (const CommandSweepKind& kind : kCommandSweepKinds)
+    {
+        const std::string pristine = Path(std::string("pristine ") + kind.name + ".ryx");
+        WriteKind(kind, pristine);
+        const std::string bytes = ReadFile(pristine);
+        // Each road: false when it gave what the file holds; the error output it left.
+        std::vector<std::pair<std::string, std::function<bool(const std::string&, std::string&)>>> roads;
+        for (const char* mode : kCommandSweepModes)
+            roads.push_back({std::string("RYXImport, ") + mode,
+                             [this, mode](const std::string& file, std::string& errors)
+                             {
+                                 EXPECT_TRUE(Run(std::string("RYXImportMode -v ") + mode));
+                                 const bool refused = !Run("RYXImport -f " + SornQuote(file));
+                                 errors = m_errors;
+                                 EXPECT_TRUE(Run("RYXImportMode -v merge"));
+                                 return refused;
+                             }});
+        roads.push_back({"translator's import",
+                         [this](const std::string& file, std::string& errors)
+                         {
+                             m_err.str("");
+                             RyxSornTranslator translator;
+                             const bool refused =
+                                 !translator.reader(HFileObject(file.c_str()), "", HPxFileTranslator::kAccessImport);
+                             errors = m_err.str();
+                             return refused;
+                         }});
+        roads.push_back({"RYXRead, take commands",
+                         [this](const std::string& file, std::string& errors)
+                         {
+                             Run("RYXRead -f " + SornQuote(file));
+                             errors = m_errors;
+                             bool refused = true;
+                             for (const char* query : {"RYXGetTakeCount", "RYXGetTakeIndex Walk", "RYXGetTakeName 0",
+                                                       "RYXGetTakeComment 0", "RYXGetTakeLocalTimeSpan 0",
+                                                       "RYXGetTakeReferenceTimeSpan 0"})
+                             {
+                                 refused = !Run(query) && refused;
+                                 errors += m_errors;
+                                 // every answer must refuse for the password
+                                 if (m_errors.find("password is wrong") == std::string::npos) errors += "<no reason>";
+                             }
+                             return refused;
+                         }});
+        for (const auto& [road, run] : roads)
+        {
+            const std::string path = Path("case" + std::to_string(serial) + ".ryx");
+            const std::string media = Path("case" + std::to_string(serial++) + ".rym");
+            WriteFile(path, bytes);
+            AgeFile(path);
+            std::string errors;
+            const bool refused = run(path, errors);
+            std::string wrong;
+            const auto fail = [&](const char* what)
+            {
+                if (wrong.empty()) wrong = what;
+            };
+            if (!refused) fail("gave content");
+            if (errors.find("password is wrong") == std::string::npos || errors.find("<no reason>") != std::string::npos)
+                fail("no password error");
+            if (errors.find(path) == std::string::npos) fail("file not named");
+            if (HSceneFile::listing() != listing) fail("host scene changed");
+            if (ReadFile(path) != bytes) fail("file changed");
+            if (!StillAged(path)) fail("file touched");
+            if (Exists(media)) fail("media extracted");
+            table.Set(road, kind.name, wrong.empty() ? "ok" : wrong);
+            EXPECT_EQ(wrong, "") << road << ", " << kind.name << ": " << errors;
+            if (HSceneFile::listing() != listing)
+            {
+                ASSERT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
+            }
+        }
+    }
+    EXPECT_EQ(table.Failures(), 0u);
 }

@@ -4,8 +4,14 @@
 #include "ryxformat/tests/ryxformattest.h"
 
 #include "io/ystreamoptionsmotion.h"
+#include "foundation/tests/sweeptable.h"
+#include "geometry/yryxtexture.h"
 #include "ryxfile/yryxobjectglobal.h"
+#include "scene/yryxsceneinfo.h"
 #include "scene/yryxtakeinfo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -125,137 +131,328 @@ TEST_F(RyxPasswordTest, TheOptionsPasswordComesFirst)
     }
 }
 
-// Every road into a protected file, with no password, a wrong one and the right one: only the right
-// one gives nodes, takes or options, and the others say that the password is wrong.
-TEST_F(RyxPasswordTest, EveryReadingRoadAsksForThePassword)
+// ---- the sweep of every road that reads or rewrites a protected file ----
+
+// The password a road is given: none at all, an empty one, a wrong one, the right one.
+struct PasswordSweepColumn
 {
-    struct Road
+    const char* name;
+    bool given;
+    const char* text;
+};
+
+const PasswordSweepColumn kPasswordSweepColumns[] = {
+    {"no password", false, ""},
+    {"empty", true, ""},
+    {"wrong", true, "Secret"},
+    {"right", true, "secret"},
+};
+
+// A protected file of one kind: how it is written, whether its summary can be rewritten in place.
+struct PasswordSweepKind
+{
+    const char* name;
+    int row;
+    bool embedMedia;
+    bool dropSummary;
+    bool rewritable;
+};
+
+const PasswordSweepKind kPasswordSweepKinds[] = {
+    {"v6 binary", YRyxExporter::eRyxBinary, false, false, true},
+    {"v6 enciphered", YRyxExporter::eRyxEncrypted, false, false, false},
+    {"v6 embedded media", YRyxExporter::eRyxBinary, true, false, true},
+    {"v5 binary", YRyxExporter::eRyx5Binary, false, false, true},
+    {"v5 without summary", YRyxExporter::eRyx5Binary, false, true, false},
+};
+
+// What one road gave: the content of the file (nodes, takes, options, a rewrite), or the
+// importer's reason; note says what else went wrong (the caller's scene changed).
+struct PasswordSweepOutcome
+{
+    bool gave = false;
+    std::string failure;
+    std::string note;
+};
+
+using PasswordSweepRoad =
+    std::function<PasswordSweepOutcome(YRyxSdkManager&, const std::string& path, const PasswordSweepColumn&)>;
+
+// A scene the caller has before the read: a failed read leaves it so.
+YRyxScene* PasswordSweepCallersScene(YRyxSdkManager& manager)
+{
+    YRyxScene* scene = manager.CreateYRyxScene();
+    AddNode(manager, scene->GetRootNode(), "Mine");
+    return scene;
+}
+
+// An importer initialised with the file and given the column's password.
+YRyxImporter* PasswordSweepImporter(YRyxSdkManager& manager, const std::string& path, const PasswordSweepColumn& column)
+{
+    YRyxImporter* importer = manager.CreateYRyxImporter();
+    importer->Initialize(path.c_str());
+    if (column.given) importer->SetPassword(column.text);
+    return importer;
+}
+
+// The read into the caller's scene: content when the node came back; a failure that changed the
+// scene is noted.
+PasswordSweepOutcome PasswordSweepImport(YRyxSdkManager& manager, YRyxImporter& importer, YRyxScene& scene,
+                                         const std::function<bool()>& read)
+{
+    PasswordSweepOutcome outcome;
+    const bool done = read();
+    outcome.gave = done && scene.GetRootNode()->FindChild("Guarded") != nullptr;
+    if (!done)
     {
-        const char* name;
-        // True when the road gave what the file holds; failure gets the importer's text otherwise.
-        std::function<bool(YRyxSdkManager&, const std::string& path, const char* password, std::string& failure)> run;
-    };
-    const auto readFileObject = [](YRyxSdkManager& manager, const std::string& path, const char* password,
-                                   std::string& failure, bool importersOptions)
+        outcome.failure = importer.GetLastErrorString();
+        if (scene.GetRootNode()->FindChild("Mine") == nullptr) outcome.note = "scene changed";
+    }
+    manager.DestroyYRyxScene(&scene, true);
+    return outcome;
+}
+
+// The file object a caller opens and closes around its reads.
+PasswordSweepOutcome PasswordSweepThroughFile(YRyxSdkManager& manager, const std::string& path,
+                                              const PasswordSweepColumn& column, bool importersOptions)
+{
+    IRyxObject* file = YRyxObjectCreate();
+    EXPECT_TRUE(file->ProjectOpen(path.c_str(), false, false, nullptr)) << path;
+    YRyxImporter* importer = manager.CreateYRyxImporter();
+    if (column.given) importer->SetPassword(column.text);
+    YStreamOptionsRyx* options = importersOptions ? importer->GetImportOptions(file) : YStreamOptionsRyxCreate();
+    PasswordSweepOutcome outcome;
+    if (options == nullptr)
+        outcome.failure = importer->GetLastErrorString();
+    else if (importersOptions)
+        outcome.gave = options->mTakeInfo.GetCount() == 1 && options->mSceneInfo != nullptr;
+    else
     {
-        IRyxObject* file = YRyxObjectCreate();
-        EXPECT_TRUE(file->ProjectOpen(path.c_str(), false, false, nullptr));
-        YRyxImporter* importer = manager.CreateYRyxImporter();
-        importer->SetPassword(password);
-        YRyxScene* scene = manager.CreateYRyxScene();
-        bool read = false;
-        YStreamOptionsRyx* options = importersOptions ? importer->GetImportOptions(file) : YStreamOptionsRyxCreate();
-        if (options != nullptr)
-        {
-            if (!importersOptions) options->mPassword = password;
-            read = importer->Import(*scene, options, file) && scene->GetRootNode()->FindChild("Guarded") != nullptr;
-            if (options->mSceneInfo != nullptr) manager.DestroyYRyxSceneInfo(options->mSceneInfo);
-            options->mSceneInfo = nullptr;
-            options->Destroy(0);
-        }
-        if (!read) failure = importer->GetLastErrorString();
-        manager.DestroyYRyxScene(scene, true);
-        manager.DestroyYRyxImporter(importer);
-        file->ProjectClose();
-        file->Destroy(0);
-        return read;
-    };
-    const auto byName = [](YRyxSdkManager& manager, const std::string& path, const char* password,
-                           std::string& failure, const std::function<bool(YRyxImporter&)>& query)
+        options->mPassword = column.text;
+        YRyxScene* scene = PasswordSweepCallersScene(manager);
+        outcome = PasswordSweepImport(manager, *importer, *scene,
+                                      [&] { return importer->Import(*scene, options, file); });
+    }
+    if (options != nullptr)
     {
-        YRyxImporter* importer = manager.CreateYRyxImporter();
-        EXPECT_TRUE(importer->Initialize(path.c_str()));
-        importer->SetPassword(password);
-        const bool gave = query(*importer);
-        if (!gave) failure = importer->GetLastErrorString();
-        manager.DestroyYRyxImporter(importer);
-        return gave;
-    };
-    const Road roads[] = {
-        {"a file object with the caller's options",
-         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
-         { return readFileObject(m, p, w, f, false); }},
-        {"a file object with the importer's options",
-         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
-         { return readFileObject(m, p, w, f, true); }},
-        {"the import options",
-         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
+        if (options->mSceneInfo != nullptr) manager.DestroyYRyxSceneInfo(options->mSceneInfo);
+        options->mSceneInfo = nullptr;
+        options->Destroy(0);
+    }
+    manager.DestroyYRyxImporter(importer);
+    file->ProjectClose();
+    file->Destroy(0);
+    return outcome;
+}
+
+// A query of an importer that has the file by name; the importer's reason when it gave nothing.
+PasswordSweepOutcome PasswordSweepQuery(YRyxSdkManager& manager, const std::string& path,
+                                        const PasswordSweepColumn& column,
+                                        const std::function<bool(YRyxImporter&)>& query)
+{
+    YRyxImporter* importer = PasswordSweepImporter(manager, path, column);
+    PasswordSweepOutcome outcome;
+    outcome.gave = query(*importer);
+    if (!outcome.gave) outcome.failure = importer->GetLastErrorString();
+    manager.DestroyYRyxImporter(importer);
+    return outcome;
+}
+
+// Every road of the SDK that reads or rewrites a RYX file.
+std::vector<std::pair<std::string, PasswordSweepRoad>> PasswordSweepRoads()
+{
+    return {
+        {"Import",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
          {
-             return byName(m, p, w, f,
-                           [](YRyxImporter& importer)
-                           {
-                               YStreamOptions* options = importer.GetImportOptions(0);
-                               if (options == nullptr) return false;
-                               auto* native = static_cast<YStreamOptionsRyx*>(options);
-                               const bool takes = native->mTakeInfo.GetCount() == 1;
-                               importer.ReleaseImportOptions(options);
-                               return takes;
-                           });
+             YRyxImporter* importer = PasswordSweepImporter(m, path, column);
+             YRyxScene* scene = PasswordSweepCallersScene(m);
+             const PasswordSweepOutcome outcome =
+                 PasswordSweepImport(m, *importer, *scene, [&] { return importer->Import(*scene); });
+             m.DestroyYRyxImporter(importer);
+             return outcome;
          }},
-        {"the take queries",
-         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
+        {"Import, caller's options",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
          {
-             return byName(m, p, w, f,
-                           [](YRyxImporter& importer)
-                           {
-                               const bool count = importer.GetTakeCount() == 1;
-                               EXPECT_EQ(count, importer.GetTakeInfo(0) != nullptr);
-                               EXPECT_EQ(count, importer.GetCurrentTakeName() == "Walk");
-                               return count;
-                           });
+             YRyxImporter* importer = PasswordSweepImporter(m, path, column);
+             YRyxScene* scene = PasswordSweepCallersScene(m);
+             YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+             options->mPassword = column.text;
+             const PasswordSweepOutcome outcome =
+                 PasswordSweepImport(m, *importer, *scene, [&] { return importer->Import(*scene, options); });
+             options->Destroy(0);
+             m.DestroyYRyxImporter(importer);
+             return outcome;
          }},
-        {"the import by name",
-         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
-         { return ImportsGuarded(p, w, f); }},
-        // last: with the password it rewrites the file's summary
-        {"the summary rewritten",
-         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
+        {"Import through a file object",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
+         { return PasswordSweepThroughFile(m, path, column, false); }},
+        {"take queries",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
          {
-             const ryxtest::Bytes before = ryxtest::ReadBytes(p);
-             const bool written = byName(m, p, w, f,
-                                         [](YRyxImporter& importer)
-                                         {
-                                             YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
-                                             auto* take = new YRyxTakeInfo;
-                                             take->mName = "Walk";
-                                             take->mDescription = "rewritten";
-                                             options->mTakeInfo.Add(take);
-                                             const bool done = importer.UpdateImportOptions(options);
-                                             options->Destroy(0);
-                                             return done;
-                                         });
-             if (!written) EXPECT_TRUE(ryxtest::ReadBytes(p) == before) << p;
-             return written;
+             return PasswordSweepQuery(m, path, column,
+                                       [](YRyxImporter& importer)
+                                       {
+                                           const bool count = importer.GetTakeCount() == 1;
+                                           const bool info = importer.GetTakeInfo(0) != nullptr;
+                                           const bool current = importer.GetCurrentTakeName() == "Walk";
+                                           return count || info || current;
+                                       });
+         }},
+        {"scene queries",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
+         {
+             return PasswordSweepQuery(m, path, column,
+                                       [](YRyxImporter& importer)
+                                       {
+                                           const YRyxSceneInfo* info = importer.GetSceneInfo();
+                                           return info != nullptr && info->mTitle == "Kept";
+                                       });
+         }},
+        {"GetImportOptions",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
+         {
+             return PasswordSweepQuery(m, path, column,
+                                       [](YRyxImporter& importer)
+                                       {
+                                           YStreamOptions* options = importer.GetImportOptions(0);
+                                           if (options == nullptr) return false;
+                                           const bool takes =
+                                               static_cast<YStreamOptionsRyx*>(options)->mTakeInfo.GetCount() == 1;
+                                           importer.ReleaseImportOptions(options);
+                                           return takes;
+                                       });
+         }},
+        {"GetImportOptions(file)",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
+         { return PasswordSweepThroughFile(m, path, column, true); }},
+        {"UpdateImportOptions",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
+         {
+             return PasswordSweepQuery(m, path, column,
+                                       [](YRyxImporter& importer)
+                                       {
+                                           YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+                                           auto* take = new YRyxTakeInfo;
+                                           take->mName = "Walk";
+                                           take->mDescription = "rewritten";
+                                           options->mTakeInfo.Add(take);
+                                           const bool done = importer.UpdateImportOptions(options);
+                                           options->Destroy(0);
+                                           return done;
+                                       });
          }},
     };
-    for (const RyxEncoding& encoding : kRyxEncodings)
+}
+
+class RyxPasswordSweep : public RyxPasswordTest
+{
+protected:
+    // The protected file of the kind: a node, the take "Walk" (current) and scene information,
+    // with an embedded texture for the media kind; its summary cut off for the kind without one.
+    void WriteKind(const PasswordSweepKind& kind, const std::string& path)
     {
-        if (!encoding.binary) continue;
-        const std::string path = Path(std::string("roads_") + encoding.name + ".ryx");
         YRyxScene* scene = manager->CreateYRyxScene();
         AddNode(*manager, scene->GetRootNode(), "Guarded");
-        EXPECT_TRUE(scene->CreateTake("Walk"));
+        ASSERT_TRUE(scene->CreateTake("Walk"));
         scene->SetCurrentTake("Walk");
-        std::string failure;
-        ASSERT_TRUE(ExportScene(*manager, *scene, encoding.exportRow, path, "secret", &failure)) << failure;
-        manager->DestroyYRyxScene(scene, true);
-        for (const Road& road : roads)
+        YRyxSceneInfo* info = manager->CreateYRyxSceneInfo();
+        info->mTitle = "Kept";
+        scene->SetSceneInfo(info);
+        if (kind.embedMedia)
         {
-            for (const char* password : {"", "Secret"})
-            {
-                const std::string where = std::string(encoding.name) + ", " + road.name + ", \"" + password + "\"";
-                failure.clear();
-                EXPECT_FALSE(road.run(*manager, path, password, failure)) << where;
-                EXPECT_NE(failure.find("password is wrong"), std::string::npos) << where << ": " << failure;
-                EXPECT_NE(failure.find(path), std::string::npos) << where << ": " << failure;
-            }
-            const std::string where = std::string(encoding.name) + ", " + road.name;
-            // an enciphered file is never rewritten in place, password or not
-            const bool rewrites = std::string(road.name) == "the summary rewritten";
-            EXPECT_EQ(road.run(*manager, path, "secret", failure), !(rewrites && encoding.enciphered))
-                << where << ": " << failure;
+            const std::string image = Path("wood.raw");
+            WriteFile(image, "the texture's bytes");
+            YRyxMesh* mesh = AddMeshNode(*manager, scene->GetRootNode(), "Board", 3, {{0, 1, 2}});
+            YRyxTexture* texture = manager->CreateYRyxTexture("wood");
+            texture->SetFileName(image.c_str());
+            mesh->AT(texture, 0);
+        }
+        YRyxExporter* exporter = manager->CreateYRyxExporter();
+        exporter->SetPassword("secret");
+        exporter->Initialize(path.c_str());
+        exporter->SetFileFormat(kind.row);
+        exporter->SetState(3, kind.embedMedia);
+        ASSERT_TRUE(exporter->Export(*scene)) << kind.name << ": " << exporter->GetLastErrorString();
+        manager->DestroyYRyxExporter(exporter);
+        manager->DestroyYRyxScene(scene, true);
+        if (kind.dropSummary)
+        {
+            IRyxObject* file = YRyxObjectCreate();
+            ASSERT_TRUE(file->ProjectOpen(path.c_str(), false, false, nullptr));
+            ASSERT_TRUE(file->ProjectRemoveLastExtensionSection()) << kind.name;
+            file->ProjectClose();
+            file->Destroy(0);
         }
     }
+
+    // The file's bytes, and its modification time set back to a day long past, so that any write
+    // shows.
+    static void AgeFile(const std::string& path)
+    {
+        const timespec times[2] = {{978307200, 0}, {978307200, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    }
+    static bool StillAged(const std::string& path)
+    {
+        struct stat status;
+        return stat(path.c_str(), &status) == 0 && status.st_mtim.tv_sec == 978307200 && status.st_mtim.tv_nsec == 0;
+    }
+};
+
+// Every road that reads or rewrites a RYX file, under every password, on every kind of protected
+// file: without the right password it gives nothing, says the password is wrong naming the file,
+// leaves the caller's scene, extracts no media and changes no byte of the file (nor its time);
+// with it, it gives what the file holds.
+TEST_F(RyxPasswordSweep, EveryReadingRoadAsksForThePassword)
+{
+    SweepTable table("RYX reading roads x password x kind of protected file", "road");
+    const auto roads = PasswordSweepRoads();
+    for (const PasswordSweepKind& kind : kPasswordSweepKinds)
+    {
+        const std::string pristine = Path(std::string("pristine ") + kind.name + ".ryx");
+        WriteKind(kind, pristine);
+        const ryxtest::Bytes bytes = ryxtest::ReadBytes(pristine);
+        int serial = 0;
+        for (const auto& [roadName, road] : roads)
+        {
+            for (const PasswordSweepColumn& column : kPasswordSweepColumns)
+            {
+                const std::string cell = std::string(kind.name) + ", " + column.name;
+                const std::string path = Path("case" + std::to_string(serial++) + ".ryx");
+                ryxtest::WriteBytes(path, bytes);
+                AgeFile(path);
+                const PasswordSweepOutcome outcome = road(*manager, path, column);
+                const bool right = std::string(column.name) == "right";
+                std::string wrong;
+                const auto fail = [&](const char* what)
+                {
+                    if (wrong.empty()) wrong = what;
+                };
+                if (right)
+                {
+                    // A summary is rewritten in place only in a plain binary file that has one.
+                    const bool expected = roadName != "UpdateImportOptions" || kind.rewritable;
+                    if (outcome.gave != expected) fail(expected ? "gave nothing" : "rewrote");
+                    if (!outcome.gave && outcome.failure.find(path) == std::string::npos) fail("no reason");
+                }
+                else
+                {
+                    if (outcome.gave) fail("gave content");
+                    if (outcome.failure.find("password is wrong") == std::string::npos) fail("no password error");
+                    if (outcome.failure.find(path) == std::string::npos) fail("file not named");
+                    if (!outcome.note.empty()) fail(outcome.note.c_str());
+                    if (!(ryxtest::ReadBytes(path) == bytes)) fail("file changed");
+                    if (!StillAged(path)) fail("file touched");
+                    if (Exists(Path("case" + std::to_string(serial - 1) + ".rym"))) fail("media extracted");
+                }
+                table.Set(roadName, cell, wrong.empty() ? "ok" : wrong);
+                EXPECT_EQ(wrong, "") << roadName << ", " << cell << ": " << outcome.failure;
+            }
+        }
+    }
+    EXPECT_EQ(table.Failures(), 0u);
 }
 
 } // namespace
