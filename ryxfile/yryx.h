@@ -178,6 +178,8 @@ public:
     // protected. Only in the section's top-level list, with no field open: false, and nothing
     // written, inside a block, in an ASCII file, when already protected or without a password.
     bool WritePassword(const char* password);
+    // Whether WritePassword could write one where the file stands now.
+    bool CanTakePassword() const;
     // True when the open section is not protected, or when the password is the one stored (then
     // the section is no longer protected, and the record's value in the parsed section is wiped;
     // the section is protected again when next opened). Compared in constant time; never logged

@@ -127,6 +127,8 @@ protected:
     // True when the file is not protected or the password opens it, also through a listener of
     // event 16.
     bool ReadPassword(const YString& password);
+    // False when the open list holds nothing but the records the file container writes itself.
+    bool HoldsADocument() const;
     void ReportProgress(const char* text, const char* detail, float percent);
 
     // --- "Summary" and read options ---
