@@ -132,17 +132,17 @@ public:
     int GetReplacedCharacterCount() const { return m_replacedCharacters; }
 
     // ---- opening and creating ----
-    // ".ryx" is added unless the name ends in it; a project data folder beside the file is read
-    // in its place when it is the user's own (GetDirectory). The header is required.
+    // The file named (no extension is added); for a ".ryx" name, a project data folder beside the
+    // file is read in its place when it is the user's own (GetDirectory). The header is required.
     bool ProjectOpen(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
     // A file in the caller's memory, which must outlive the file object's use of it.
     bool ProjectOpen(void* buffer, unsigned size, bool checkCRC, bool openMainSection,
                      YRyxFileHeaderInfo* info);
     // Exactly the named file; a file without a header reads as ASCII version 1000.
     bool ProjectOpenDirect(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
-    // Writes into a new file beside the target, which ProjectClose puts in place; the target's old
-    // project data folder is removed then (unless another user owns it). The main section is open for writing
-    // on success.
+    // Writes into a new file beside the target (the name as given, no extension added), which
+    // ProjectClose puts in place; a ".ryx" target's old project data folder is removed then
+    // (unless another user owns it). The main section is open for writing on success.
     bool ProjectCreate(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info);
     // The name exactly as given, the creation time kept, no data folder removed.
     bool ProjectCreateDirect(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info);

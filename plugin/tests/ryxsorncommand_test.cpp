@@ -346,6 +346,50 @@ TEST_F(RyxSornCommandTest, FailuresSayWhatTheSdkSays)
         << m_errors;
 }
 
+// A file is the file named: an export to a name without ".ryx" writes that name and leaves a
+// ".ryx" file of the same stem alone; a RYX file of another name reads and imports; a file that is
+// missing or no RYX file is said at once by RYXRead and RYXImport, naming it as given.
+TEST_F(RyxSornCommandTest, TheFileNamedIsTheFileWrittenAndRead)
+{
+    const std::string file = Export();
+    const std::string bytes = ReadFile(file);
+    const std::string bare = Path("scene");
+    ASSERT_TRUE(Run("RYXExport -f " + SornQuote(bare))) << m_errors;
+    EXPECT_EQ(ReadFile(file), bytes) << "the .ryx file of the same stem is not the one named";
+    ASSERT_TRUE(Exists(bare));
+    RyxSornTranslator translator;
+    const std::string other = Path("other.bin");
+    ASSERT_TRUE(translator.writer(HFileObject(other.c_str()), "", HPxFileTranslator::kAccessExport)) << m_err.str();
+    EXPECT_TRUE(Exists(other));
+    EXPECT_FALSE(Exists(other + ".ryx"));
+    EXPECT_FALSE(Exists(Path("other.ryx")));
+
+    for (const std::string& name : {bare, other})
+    {
+        ASSERT_TRUE(Run("RYXRead -f " + SornQuote(name))) << name << ": " << m_errors;
+        ASSERT_TRUE(Run("RYXGetTakeCount")) << name << ": " << m_errors;
+        EXPECT_EQ(m_result, "1") << name;
+        ASSERT_TRUE(Run("RYXImport -f " + SornQuote(name))) << name << ": " << m_errors;
+        EXPECT_EQ(m_result, "Success") << name;
+    }
+
+    const std::string bvh = Path("walk.bvh");
+    WriteFile(bvh, "HIERARCHY\nROOT Hips\n{\n}\nMOTION\nFrames: 0\nFrame Time: 0.033333\n");
+    const std::string missing = Path("gone.bin");
+    for (const std::string& name : {bvh, missing})
+    {
+        for (const char* command : {"RYXRead", "RYXImport"})
+        {
+            EXPECT_FALSE(Run(std::string(command) + " -f " + SornQuote(name))) << command << " " << name;
+            EXPECT_NE(m_result, "Success") << command << " " << name;
+            EXPECT_NE(m_errors.find(std::string(command) + " error: "), std::string::npos) << m_errors;
+            EXPECT_NE(m_errors.find(name), std::string::npos) << command << ": " << m_errors;
+            EXPECT_EQ(m_errors.find(name + ".ryx"), std::string::npos) << command << ": " << m_errors;
+            EXPECT_EQ(m_errors.find("No such file") != std::string::npos, name == missing) << command << ": " << m_errors;
+        }
+    }
+}
+
 // The take queries of a file that opens but cannot be read fail with the SDK's reason, as the
 // import does, and never answer as for a file without takes.
 TEST_F(RyxSornCommandTest, TakeQueriesOfAnUnreadableFileSayWhy)
