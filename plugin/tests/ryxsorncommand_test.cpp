@@ -390,6 +390,35 @@ TEST_F(RyxSornCommandTest, TheFileNamedIsTheFileWrittenAndRead)
     }
 }
 
+// A file that holds its header and nothing else (what a failed export used to leave) is refused in
+// every import mode, saying why and naming the file; the host's scene stays as it was, also in
+// "add" mode, which makes a new scene only once a file has read.
+TEST_F(RyxSornCommandTest, AFileOfItsHeaderAloneLeavesTheHostScene)
+{
+    std::string error;
+    ASSERT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
+    const std::string listing = HSceneFile::listing();
+    for (const bool binary : {true, false})
+    {
+        const std::string file = Path(binary ? "header.ryx" : "header_ascii.ryx");
+        {
+            ryxsdk_600::YRyx created;
+            ASSERT_TRUE(created.ProjectCreate(file.c_str(), binary, false, nullptr));
+            ASSERT_TRUE(created.ProjectClose());
+        }
+        for (const char* mode : {"merge", "add", "exmerge"})
+        {
+            ASSERT_TRUE(Run(std::string("RYXImportMode -v ") + mode));
+            EXPECT_FALSE(Run("RYXImport -f " + SornQuote(file))) << mode;
+            EXPECT_NE(m_result, "Success") << mode;
+            EXPECT_NE(m_errors.find("holds only the file's header"), std::string::npos) << mode << ": " << m_errors;
+            EXPECT_NE(m_errors.find(file), std::string::npos) << mode << ": " << m_errors;
+            EXPECT_EQ(HSceneFile::listing(), listing) << mode;
+        }
+    }
+    EXPECT_TRUE(Run("RYXImportMode -v merge"));
+}
+
 // The take queries of a file that opens but cannot be read fail with the SDK's reason, as the
 // import does, and never answer as for a file without takes.
 TEST_F(RyxSornCommandTest, TakeQueriesOfAnUnreadableFileSayWhy)
