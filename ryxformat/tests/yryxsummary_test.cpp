@@ -364,6 +364,33 @@ TEST_F(RyxSummaryTest, ADamagedFileIsNeverWrittenByItsRead)
     EXPECT_GT(changed, 0) << "an intact file without a summary gets one";
 }
 
+// An importer that has read a file rewrites its summary afterwards, and its options come from the
+// summary again: the read leaves no section of the file open.
+TEST_F(RyxSummaryTest, TheSummaryIsRewrittenAfterARead)
+{
+    YRyxScene* scene = manager->CreateYRyxScene();
+    AddNode(*manager, scene->GetRootNode(), "Node");
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    const std::string path = Path("read.ryx");
+    ASSERT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyxBinary, path, ""));
+    YRyxImporter* importer = manager->CreateYRyxImporter();
+    ASSERT_TRUE(importer->Initialize(path.c_str()));
+    ASSERT_TRUE(importer->Import(*scene)) << importer->GetLastErrorString();
+    YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+    auto* take = new YRyxTakeInfo;
+    take->mName = "Walk";
+    take->mDescription = "rewritten after the read";
+    options->mTakeInfo.Add(take);
+    EXPECT_TRUE(importer->UpdateImportOptions(options)) << importer->GetLastErrorString();
+    options->Destroy(0);
+    manager->DestroyYRyxImporter(importer);
+    manager->DestroyYRyxScene(scene, true);
+    SummaryOptions read(*manager, path, false);
+    ASSERT_NE(read.Get(), nullptr);
+    ASSERT_EQ(read->mTakeInfo.GetCount(), 1);
+    EXPECT_STREQ(read->mTakeInfo.GetAt(0)->mDescription, "rewritten after the read");
+}
+
 TEST_F(RyxSummaryTest, TheLaterSummaryWinsAndOnlyVersion101CarriesSceneInformation)
 {
     const ryxtest::Bytes main = ryxtest::WriteRyx(Path("base.ryx"), true, 6000, [](YRyx&) {});

@@ -273,6 +273,7 @@ TEST_F(RyxWriterTest, AFileObjectWriteCarriesThePassword)
         IRyxObject* given = YRyxObjectCreate();
         YRyxFileHeaderInfo info;
         info.mFileVersion = 5800;
+        WriteFile(path, "the user's file");
         ASSERT_TRUE(given->ProjectCreate(path.c_str(), c.binary, false, &info));
         given->SetIsBeforeVersion6(true);
         YRyxExporter* writer = manager->CreateYRyxExporter();
@@ -284,10 +285,14 @@ TEST_F(RyxWriterTest, AFileObjectWriteCarriesThePassword)
         const std::string failure = writer->GetLastErrorString();
         set->Destroy(0);
         manager->DestroyYRyxExporter(writer);
+        // The caller's own write after a refused one still goes into its file.
+        if (!written) YRyxWriteField(*given, "Callers", "own");
         EXPECT_TRUE(given->ProjectClose()) << c.name;
         given->Destroy(0);
+        EXPECT_NE(ReadFile(path), "the user's file") << c.name << ": the caller's file object was put in place";
         if (c.opens == nullptr)
         {
+            EXPECT_NE(ReadFile(path).find("Callers"), std::string::npos) << c.name;
             EXPECT_FALSE(written) << c.name;
             EXPECT_NE(failure.find(c.name), std::string::npos) << c.name << ": " << failure;
             EXPECT_NE(failure.find("an ASCII RYX file cannot hold one"), std::string::npos) << c.name << ": " << failure;
