@@ -181,6 +181,7 @@ void YRyx::ProjectReset()
     m_notice.Empty();
     m_damage.Empty();
     m_replacedCharacters = 0;
+    m_topLevelRecords = 0;
     m_bottom = new (std::nothrow) YChainedFile(0, nullptr, YChainedFile::eClosed, true);
     m_top = m_bottom;
 }

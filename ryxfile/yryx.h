@@ -130,6 +130,9 @@ public:
     // How many '"', line feeds and carriage returns of ASCII names and texts were written as '\''
     // and blanks since the file was opened or created (the format has no escape for them).
     int GetReplacedCharacterCount() const { return m_replacedCharacters; }
+    // How many records were begun at the top level of a section (outside every block) since the
+    // file was opened or created, the file's own header records included.
+    int GetTopLevelRecordCount() const { return m_topLevelRecords; }
 
     // ---- opening and creating ----
     // The file named (no extension is added); for a ".ryx" name, a project data folder beside the
@@ -644,6 +647,7 @@ private:
     int64_t m_stageStart = 0;
     int m_stageLength = 0;
     int m_replacedCharacters = 0;
+    int m_topLevelRecords = 0;
 
     // A created file: the twin written in its place, the target, whether the data folder goes,
     // and whether every write went through (kept apart from the clearable error).

@@ -77,6 +77,15 @@ std::string ShownName(IRyxObject& file)
     return *file.GetFilename() != '\0' ? std::string(file.GetFullFilePath(file.GetFilename())) : std::string();
 }
 
+// Why nothing was written.
+std::string EmptyDocumentMessage(const char* fileName)
+{
+    std::string message = "Cannot write ";
+    message += fileName != nullptr && *fileName != '\0' ? "\"" + std::string(fileName) + "\"" : "the file";
+    return message + ": the scene holds nothing that the options let into the file; export a node, or "
+                     "turn on what the scene holds";
+}
+
 // Why a password cannot go where a file object given for the write stands.
 std::string BlockPasswordMessage(const char* fileName)
 {
@@ -261,7 +270,16 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
         m_stepFailed = false;
         m_progressCounter = m_progressTotal = 0;
         const int replacedBefore = file->GetReplacedCharacterCount();
+        const int recordsBefore = file->GetTopLevelRecordCount();
         ok = WriteDocument(scene) && !m_stepFailed;
+        // A document of no record (nothing in the scene that the options let through) would read
+        // as a file of its header alone, which readers refuse as damaged: it is refused here.
+        const int records = file->GetTopLevelRecordCount() - recordsBefore - (file->IsPasswordProtected() ? 1 : 0);
+        if (ok && given == nullptr && records <= 0)
+        {
+            m_error.SetLastError(eFileNotCreated, EmptyDocumentMessage(ShownName(*file).c_str()).c_str());
+            ok = false;
+        }
         // A document that failed is not summarised: the file will not replace the user's.
         if (given == nullptr && ok)
         {

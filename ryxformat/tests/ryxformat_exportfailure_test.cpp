@@ -100,6 +100,44 @@ TEST_F(RyxExportFailureTest, AFailedExportLeavesTheUsersFile)
     }
 }
 
+// A scene and options that give a file nothing to hold: every file a row writes reads back (version
+// 6 files always hold their object definitions), and a version 5 document of no record is refused
+// rather than written as a file of its header alone; the user's file stays.
+TEST_F(RyxExportFailureTest, AnExportOfNothingIsRefusedNotWrittenAsAHeader)
+{
+    const std::string target = Path("mine.ryx");
+    for (const RyxEncoding& encoding : kRyxEncodings)
+    {
+        WriteFile(target, "the user's file\n");
+        YRyxScene* scene = manager->CreateYRyxScene();
+        YRyxExporter* exporter = manager->CreateYRyxExporter();
+        exporter->Initialize(target.c_str());
+        exporter->SetFileFormat(encoding.exportRow);
+        YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+        for (uint32_t i = 0; i < YStreamOptionsRyx::eOptionCount; ++i)
+            options->SetOption(i, false);
+        const bool written = exporter->Export(*scene, options);
+        const std::string error = exporter->GetLastErrorString();
+        options->Destroy(0);
+        manager->DestroyYRyxExporter(exporter);
+        if (written)
+        {
+            EXPECT_FALSE(encoding.version5) << encoding.name;
+            std::string failure;
+            EXPECT_TRUE(ImportScene(*manager, *scene, target, "", &failure)) << encoding.name << ": " << failure;
+        }
+        else
+        {
+            EXPECT_TRUE(encoding.version5) << encoding.name << ": " << error;
+            EXPECT_NE(error.find(target), std::string::npos) << error;
+            EXPECT_NE(error.find("holds nothing that the options let into the file"), std::string::npos) << error;
+            EXPECT_EQ(ReadFile(target), "the user's file\n") << encoding.name;
+        }
+        manager->DestroyYRyxScene(scene, true);
+        EXPECT_EQ(EntryCount(), 1u) << encoding.name;
+    }
+}
+
 // A file that holds its header and nothing of a scene (what a write that stopped after creating
 // its file left) is refused as damaged in every encoding, naming the file and where, and the
 // caller's scene keeps what it had.

@@ -182,7 +182,7 @@ TEST_F(RyxWriterTest, AFullDiskKeepsTheUsersOldFile)
 
 TEST_F(RyxWriterTest, MotionOptionsWriteAnimationOnly)
 {
-    ScriptedWriter writer(*manager, *exporter, {});
+    ScriptedWriter writer(*manager, *exporter, {[](ScriptedWriter& w) { return WriteText(w, "Text", "1"); }});
     ASSERT_TRUE(writer.FileCreate(Path("a.ryx").c_str()));
     YStreamOptionsMotion* motion = new YStreamOptionsMotion;
     EXPECT_TRUE(writer.Write(*scene, motion));
@@ -331,7 +331,7 @@ TEST_F(RyxWriterTest, ProgressGoesToTheExportersOptionsCountingUpToTheTotal)
                                            w.m_progressTotal = 4;
                                            for (const char* detail : {"a", "", "c"})
                                                w.ReportProgress("Storing models", detail);
-                                           return true;
+                                           return WriteText(w, "Text", "1");
                                        }});
         },
         nullptr);
