@@ -250,6 +250,9 @@ void YRyxReaderRyx::ReadOptionsInMainSection()
 void YRyxReaderRyx::ReadOptionsInGenericSection()
 {
     YRyxReadFieldBlock(*m_file, "SceneGenericPersistence", [&] { ReplaceSceneInfo(*m_options, ReadSceneInfo()); });
+    // A version 6 document keeps its scene information among its objects.
+    if (m_options->mSceneInfo == nullptr && !m_file->IsBeforeVersion6())
+        YRyxReadFieldBlock(*m_file, "Objects", [&] { ReplaceSceneInfo(*m_options, ReadSceneInfo()); });
 }
 
 std::string YRyxReaderRyx::SummaryCannotBeWritten()

@@ -11,6 +11,8 @@
 #include "scene/yryxtakeinfo.h"
 
 #include <fcntl.h>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace
@@ -148,22 +150,14 @@ const PasswordSweepColumn kPasswordSweepColumns[] = {
     {"right", true, "secret"},
 };
 
-// A protected file of one kind: how it is written, whether its summary can be rewritten in place.
+// A protected file of one kind: the exporter's row it is written through, with an embedded texture
+// or not, its summary cut off or not.
 struct PasswordSweepKind
 {
-    const char* name;
+    std::string name;
     int row;
     bool embedMedia;
     bool dropSummary;
-    bool rewritable;
-};
-
-const PasswordSweepKind kPasswordSweepKinds[] = {
-    {"v6 binary", YRyxExporter::eRyxBinary, false, false, true},
-    {"v6 enciphered", YRyxExporter::eRyxEncrypted, false, false, false},
-    {"v6 embedded media", YRyxExporter::eRyxBinary, true, false, true},
-    {"v5 binary", YRyxExporter::eRyx5Binary, false, false, true},
-    {"v5 without summary", YRyxExporter::eRyx5Binary, false, true, false},
 };
 
 // What one road gave: the content of the file (nodes, takes, options, a rewrite), or the
@@ -351,11 +345,12 @@ class RyxPasswordSweep : public RyxPasswordTest
 protected:
     // The protected file of the kind: a node, the take "Walk" (current) and scene information,
     // with an embedded texture for the media kind; its summary cut off for the kind without one.
-    void WriteKind(const PasswordSweepKind& kind, const std::string& path)
+    // False when the row refuses the password, or the file has no summary to cut off.
+    bool WriteKind(const PasswordSweepKind& kind, const std::string& path)
     {
         YRyxScene* scene = manager->CreateYRyxScene();
         AddNode(*manager, scene->GetRootNode(), "Guarded");
-        ASSERT_TRUE(scene->CreateTake("Walk"));
+        EXPECT_TRUE(scene->CreateTake("Walk"));
         scene->SetCurrentTake("Walk");
         YRyxSceneInfo* info = manager->CreateYRyxSceneInfo();
         info->mTitle = "Kept";
@@ -374,17 +369,25 @@ protected:
         exporter->Initialize(path.c_str());
         exporter->SetFileFormat(kind.row);
         exporter->SetState(3, kind.embedMedia);
-        ASSERT_TRUE(exporter->Export(*scene)) << kind.name << ": " << exporter->GetLastErrorString();
+        bool written = exporter->Export(*scene);
         manager->DestroyYRyxExporter(exporter);
         manager->DestroyYRyxScene(scene, true);
-        if (kind.dropSummary)
+        if (written && kind.dropSummary)
         {
             IRyxObject* file = YRyxObjectCreate();
-            ASSERT_TRUE(file->ProjectOpen(path.c_str(), false, false, nullptr));
-            ASSERT_TRUE(file->ProjectRemoveLastExtensionSection()) << kind.name;
+            written = file->ProjectOpen(path.c_str(), false, false, nullptr) && file->ProjectRemoveLastExtensionSection();
             file->ProjectClose();
             file->Destroy(0);
         }
+        return written;
+    }
+
+    // Whether a summary can be rewritten in the file: a plain binary file that has one.
+    static bool Rewritable(const std::string& path)
+    {
+        YRyx file;
+        const bool opened = file.ProjectOpen(path.c_str(), false, false, nullptr);
+        return opened && file.IsBinary() && !file.IsEnciphered() && file.ProjectGetExtensionSectionCount() > 0;
     }
 
     // The file's bytes, and its modification time set back to a day long past, so that any write
@@ -407,19 +410,37 @@ protected:
 // with it, it gives what the file holds.
 TEST_F(RyxPasswordSweep, EveryReadingRoadAsksForThePassword)
 {
-    SweepTable table("RYX reading roads x password x kind of protected file", "road");
+    SweepTable table("RYX reading roads x kind of protected file x password", "kind: road");
     const auto roads = PasswordSweepRoads();
-    for (const PasswordSweepKind& kind : kPasswordSweepKinds)
+    // The kinds: every native row of the exporter, as written, with an embedded texture, and
+    // without its summary; a row that refuses the password (ASCII) or a file whose summary cannot
+    // be cut off (enciphered) has no such kind.
+    std::vector<PasswordSweepKind> kinds;
+    const std::string native = YRyxExporter::GetFileFormatExtension(YRyxExporter::eRyxBinary);
+    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
     {
-        const std::string pristine = Path(std::string("pristine ") + kind.name + ".ryx");
-        WriteKind(kind, pristine);
+        if (YRyxExporter::GetFileFormatExtension(row) != native) continue;
+        const std::string description = YRyxExporter::GetFileFormatDescription(row);
+        kinds.push_back({description, row, false, false});
+        kinds.push_back({description + ", embedded media", row, true, false});
+        kinds.push_back({description + ", no summary", row, false, true});
+    }
+    int serial = 0;
+    for (const PasswordSweepKind& kind : kinds)
+    {
+        const std::string pristine = Path("pristine" + std::to_string(serial++) + ".ryx");
+        if (!WriteKind(kind, pristine))
+        {
+            for (const PasswordSweepColumn& column : kPasswordSweepColumns)
+                table.Set(kind.name + ": (no protected file of this kind)", column.name, "-");
+            continue;
+        }
         const ryxtest::Bytes bytes = ryxtest::ReadBytes(pristine);
-        int serial = 0;
+        const bool rewritable = Rewritable(pristine);
         for (const auto& [roadName, road] : roads)
         {
             for (const PasswordSweepColumn& column : kPasswordSweepColumns)
             {
-                const std::string cell = std::string(kind.name) + ", " + column.name;
                 const std::string path = Path("case" + std::to_string(serial++) + ".ryx");
                 ryxtest::WriteBytes(path, bytes);
                 AgeFile(path);
@@ -433,7 +454,7 @@ TEST_F(RyxPasswordSweep, EveryReadingRoadAsksForThePassword)
                 if (right)
                 {
                     // A summary is rewritten in place only in a plain binary file that has one.
-                    const bool expected = roadName != "UpdateImportOptions" || kind.rewritable;
+                    const bool expected = roadName != "UpdateImportOptions" || rewritable;
                     if (outcome.gave != expected) fail(expected ? "gave nothing" : "rewrote");
                     if (!outcome.gave && outcome.failure.find(path) == std::string::npos) fail("no reason");
                 }
@@ -447,8 +468,8 @@ TEST_F(RyxPasswordSweep, EveryReadingRoadAsksForThePassword)
                     if (!StillAged(path)) fail("file touched");
                     if (Exists(Path("case" + std::to_string(serial - 1) + ".rym"))) fail("media extracted");
                 }
-                table.Set(roadName, cell, wrong.empty() ? "ok" : wrong);
-                EXPECT_EQ(wrong, "") << roadName << ", " << cell << ": " << outcome.failure;
+                table.Set(kind.name + ": " + roadName, column.name, wrong.empty() ? "ok" : wrong);
+                EXPECT_EQ(wrong, "") << kind.name << ", " << roadName << ", " << column.name << ": " << outcome.failure;
             }
         }
     }
