@@ -578,24 +578,17 @@ TEST_F(RyxSornCommandTest, Translator)
 
 namespace
 {
-// A protected file of one kind, as the SDK writes it.
+// A protected file of one kind: the exporter's row it is written through, with an embedded texture
+// or not, its summary cut off or not.
 struct CommandSweepKind
 {
-    const char* name;
+    std::string name;
     int row;
     bool embedMedia;
     bool dropSummary;
 };
 
-const CommandSweepKind kCommandSweepKinds[] = {
-    {"v6 binary", ryxsdk_600::YRyxExporter::eRyxBinary, false, false},
-    {"v6 enciphered", ryxsdk_600::YRyxExporter::eRyxEncrypted, false, false},
-    {"v6 embedded media", ryxsdk_600::YRyxExporter::eRyxBinary, true, false},
-    {"v5 binary", ryxsdk_600::YRyxExporter::eRyx5Binary, false, false},
-    {"v5 without summary", ryxsdk_600::YRyxExporter::eRyx5Binary, false, true},
-};
-
-// The import modes the plug-in offers, by the words its mode command takes.
+// The import modes, by the words of the plug-in's mode command.
 const char* const kCommandSweepModes[] = {"merge", "add", "exmerge"};
 } // namespace
 
@@ -603,16 +596,16 @@ class RyxSornPasswordSweep : public RyxSornCommandTest
 {
 protected:
     // A node, the take "Walk" and scene information, protected by "secret"; an embedded texture
-    // for the media kind, the summary cut off for the kind without one.
-    void WriteKind(const CommandSweepKind& kind, const std::string& path)
+    // for the media kind, the summary cut off for the kind without one. False when the row
+    // refuses the password or the file has no summary to cut off.
+    bool WriteKind(const CommandSweepKind& kind, const std::string& path)
     {
         using namespace ryxsdk_600;
         YRyxFormat_Register();
         YRyxSdkManager manager;
         YRyxScene* scene = manager.CreateYRyxScene();
-        YRyxNode* node = manager.CreateYRyxNode("Guarded");
-        ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
-        ASSERT_TRUE(scene->CreateTake("Walk"));
+        scene->GetRootNode()->AddChild(manager.CreateYRyxNode("Guarded"));
+        EXPECT_TRUE(scene->CreateTake("Walk"));
         YRyxSceneInfo* info = manager.CreateYRyxSceneInfo();
         info->mTitle = "Kept";
         scene->SetSceneInfo(info);
@@ -623,7 +616,7 @@ protected:
             YRyxNode* board = manager.CreateYRyxNode("Board");
             YRyxMesh* mesh = manager.CreateYRyxMesh();
             board->SetNodeAttribute(mesh);
-            ASSERT_TRUE(scene->GetRootNode()->AddChild(board));
+            scene->GetRootNode()->AddChild(board);
             mesh->InitControlPoints(3);
             mesh->BeginPolygon(-1, -1, 0);
             for (int i = 0; i < 3; ++i)
@@ -634,20 +627,20 @@ protected:
         }
         YRyxExporter* exporter = manager.CreateYRyxExporter();
         exporter->SetPassword("secret");
-        ASSERT_TRUE(exporter->Initialize(path.c_str()));
+        exporter->Initialize(path.c_str());
         exporter->SetFileFormat(kind.row);
         exporter->SetState(3, kind.embedMedia);
-        ASSERT_TRUE(exporter->Export(*scene)) << exporter->GetLastErrorString();
+        bool written = exporter->Export(*scene);
         manager.DestroyYRyxExporter(exporter);
         manager.DestroyYRyxScene(scene, true);
-        if (kind.dropSummary)
+        if (written && kind.dropSummary)
         {
             IRyxObject* file = YRyxObjectCreate();
-            ASSERT_TRUE(file->ProjectOpen(path.c_str(), false, false, nullptr));
-            ASSERT_TRUE(file->ProjectRemoveLastExtensionSection());
+            written = file->ProjectOpen(path.c_str(), false, false, nullptr) && file->ProjectRemoveLastExtensionSection();
             file->ProjectClose();
             file->Destroy(0);
         }
+        return written;
     }
     static void AgeFile(const std::string& path)
     {
@@ -662,86 +655,94 @@ protected:
 };
 
 // Every road of the plug-in into a protected file (the import in each mode, the translator's
-// import, and RYXRead followed by the take commands), on every kind of protected file: the plug-in
-// has no password to give, so each refuses, says the password is wrong naming the file, leaves the
-// host's scene and extracts nothing, and no byte of the file changes (nor its time).
+// import, and RYXRead followed by each take command the plug-in registers), on every kind of
+// protected file the exporter's RYX rows write: the plug-in has no password to give, so each
+// refuses, says the password is wrong naming the file, leaves the host's scene and extracts
+// nothing, and no byte of the file changes (nor its time).
 TEST_F(RyxSornPasswordSweep, EveryPluginRoadAsksForThePassword)
 {
-    SweepTable table("Plug-in roads into a protected RYX file (no password to give) x kind", "road");
+    using ryxsdk_600::YRyxExporter;
+    SweepTable table("Plug-in roads into a protected RYX file (the plug-in has no password to give) x kind", "road");
     std::string error;
     ASSERT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
     const std::string listing = HSceneFile::listing();
-    int serial = 0;
-    for (const CommandSweepKind& kind : kCommandSweepKinds)
-    {
-        const std::string pristine = Path(std::string("pristine ") + kind.name + ".ryx");
-        WriteKind(kind, pristine);
-        const std::string bytes = ReadFile(pristine);
-        // Each road: false when it gave what the file holds; the error output it left.
-        std::vector<std::pair<std::string, std::function<bool(const std::string&, std::string&)>>> roads;
-        for (const char* mode : kCommandSweepModes)
-            roads.push_back({std::string("RYXImport, ") + mode,
-                             [this, mode](const std::string& file, std::string& errors)
-                             {
-                                 EXPECT_TRUE(Run(std::string("RYXImportMode -v ") + mode));
-                                 const bool refused = !Run("RYXImport -f " + SornQuote(file));
-                                 errors = m_errors;
-                                 EXPECT_TRUE(Run("RYXImportMode -v merge"));
-                                 return refused;
-                             }});
-        roads.push_back({"translator's import",
-                         [this](const std::string& file, std::string& errors)
+
+    // Each road: false when it gave what the file holds; the error output it left.
+    std::vector<std::pair<std::string, std::function<bool(const std::string&, std::string&)>>> roads;
+    for (const char* mode : kCommandSweepModes)
+        roads.push_back({std::string("RYXImport, ") + mode,
+                         [this, mode](const std::string& file, std::string& errors)
                          {
-                             m_err.str("");
-                             RyxSornTranslator translator;
-                             const bool refused =
-                                 !translator.reader(HFileObject(file.c_str()), "", HPxFileTranslator::kAccessImport);
-                             errors = m_err.str();
+                             EXPECT_TRUE(Run(std::string("RYXImportMode -v ") + mode));
+                             const bool refused = !Run("RYXImport -f " + SornQuote(file));
+                             errors = m_errors;
+                             EXPECT_TRUE(Run("RYXImportMode -v merge"));
                              return refused;
                          }});
-        roads.push_back({"RYXRead, take commands",
-                         [this](const std::string& file, std::string& errors)
+    roads.push_back({"translator's import",
+                     [this](const std::string& file, std::string& errors)
+                     {
+                         m_err.str("");
+                         RyxSornTranslator translator;
+                         const bool refused =
+                             !translator.reader(HFileObject(file.c_str()), "", HPxFileTranslator::kAccessImport);
+                         errors = m_err.str();
+                         return refused;
+                     }});
+    for (const std::string& command : host().pluginCommandNames())
+    {
+        if (command.rfind("RYXGetTake", 0) != 0) continue;
+        // The count takes no argument; the others a take index (or name).
+        const std::string text = command == "RYXGetTakeCount" ? command : command + " 0";
+        roads.push_back({"RYXRead, then " + command,
+                         [this, text](const std::string& file, std::string& errors)
                          {
                              Run("RYXRead -f " + SornQuote(file));
+                             const bool refused = !Run(text);
                              errors = m_errors;
-                             bool refused = true;
-                             for (const char* query : {"RYXGetTakeCount", "RYXGetTakeIndex Walk", "RYXGetTakeName 0",
-                                                       "RYXGetTakeComment 0", "RYXGetTakeLocalTimeSpan 0",
-                                                       "RYXGetTakeReferenceTimeSpan 0"})
-                             {
-                                 refused = !Run(query) && refused;
-                                 errors += m_errors;
-                                 // every answer must refuse for the password
-                                 if (m_errors.find("password is wrong") == std::string::npos) errors += "<no reason>";
-                             }
                              return refused;
                          }});
-        for (const auto& [road, run] : roads)
+    }
+
+    const std::string native = YRyxExporter::GetFileFormatExtension(YRyxExporter::eRyxBinary);
+    int serial = 0;
+    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
+    {
+        if (YRyxExporter::GetFileFormatExtension(row) != native) continue;
+        const std::string description = YRyxExporter::GetFileFormatDescription(row);
+        for (const CommandSweepKind& kind : {CommandSweepKind{description, row, false, false},
+                                             CommandSweepKind{description + ", embedded media", row, true, false},
+                                             CommandSweepKind{description + ", no summary", row, false, true}})
         {
-            const std::string path = Path("case" + std::to_string(serial) + ".ryx");
-            const std::string media = Path("case" + std::to_string(serial++) + ".rym");
-            WriteFile(path, bytes);
-            AgeFile(path);
-            std::string errors;
-            const bool refused = run(path, errors);
-            std::string wrong;
-            const auto fail = [&](const char* what)
+            const std::string pristine = Path("pristine" + std::to_string(serial++) + ".ryx");
+            if (!WriteKind(kind, pristine)) continue;
+            const std::string bytes = ReadFile(pristine);
+            for (const auto& [road, run] : roads)
             {
-                if (wrong.empty()) wrong = what;
-            };
-            if (!refused) fail("gave content");
-            if (errors.find("password is wrong") == std::string::npos || errors.find("<no reason>") != std::string::npos)
-                fail("no password error");
-            if (errors.find(path) == std::string::npos) fail("file not named");
-            if (HSceneFile::listing() != listing) fail("host scene changed");
-            if (ReadFile(path) != bytes) fail("file changed");
-            if (!StillAged(path)) fail("file touched");
-            if (Exists(media)) fail("media extracted");
-            table.Set(road, kind.name, wrong.empty() ? "ok" : wrong);
-            EXPECT_EQ(wrong, "") << road << ", " << kind.name << ": " << errors;
-            if (HSceneFile::listing() != listing)
-            {
-                ASSERT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
+                const std::string path = Path("case" + std::to_string(serial) + ".ryx");
+                const std::string media = Path("case" + std::to_string(serial++) + ".rym");
+                WriteFile(path, bytes);
+                AgeFile(path);
+                std::string errors;
+                const bool refused = run(path, errors);
+                std::string wrong;
+                const auto fail = [&](const char* what)
+                {
+                    if (wrong.empty()) wrong = what;
+                };
+                if (!refused) fail("gave content");
+                if (errors.find("password is wrong") == std::string::npos) fail("no password error");
+                if (errors.find(path) == std::string::npos) fail("file not named");
+                if (HSceneFile::listing() != listing) fail("host scene changed");
+                if (ReadFile(path) != bytes) fail("file changed");
+                if (!StillAged(path)) fail("file touched");
+                if (Exists(media)) fail("media extracted");
+                table.Set(road, kind.name, wrong.empty() ? "ok" : wrong);
+                EXPECT_EQ(wrong, "") << road << ", " << kind.name << ": " << errors;
+                if (HSceneFile::listing() != listing)
+                {
+                    ASSERT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
+                }
             }
         }
     }
