@@ -5,7 +5,9 @@
 #include <string>
 
 #include "io/yryxwriter.h"
+#include "io/ystreamoptionsmotion.h"
 #include "io/ystreamoptionsryx.h"
+#include "ryxfile/iryxobject.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsceneinfo.h"
 #include "scene/yryxsdkmanager.h"
@@ -199,6 +201,23 @@ void YRyxExporter::SetWriterError(YRyxWriter& writer)
     SetFileError(IdOfWriterError(writer.GetLastErrorID(), eOutOfDiskSpace), writer.GetLastErrorString());
 }
 
+std::string YRyxExporter::RefusedOptions(YStreamOptions& options)
+{
+    if (IsNative())
+    {
+        if (options.Is(YStreamOptionsRyx::ClassId) || options.Is(YStreamOptionsMotion::ClassId)) return "";
+        return "RYX options (YStreamOptionsRyx) or motion-capture options (YStreamOptionsMotion)";
+    }
+    // Any other row takes the kind of options its writer gives.
+    if (!m_writer && !FileCreatePart1()) return "";
+    YStreamOptions* own = m_writer->GetWriteOptions();
+    if (!own) return "";
+    const bool taken = options.Is(own->GetClassId());
+    const std::string kind = own->GetClassIdName();
+    own->Destroy(0);
+    return taken ? "" : "its own options (" + kind + ")";
+}
+
 bool YRyxExporter::ExportWithWriter(YRyxScene& scene, YStreamOptions* options)
 {
     // A local set goes on every way out, a failed allocation in the write included; the record
@@ -208,28 +227,56 @@ bool YRyxExporter::ExportWithWriter(YRyxScene& scene, YStreamOptions* options)
         set->Destroy(0);
     };
     std::unique_ptr<YStreamOptionsRyx, decltype(release)> local(nullptr, release);
+    const auto destroy = [](YStreamOptions* set) { set->Destroy(0); };
+    std::unique_ptr<YStreamOptions, decltype(destroy)> rowDefaults(nullptr, destroy);
+    const std::string file = m_fileName.ToChars();
+    const std::string format = GetFileFormatDescription(m_fileFormat);
     // A password asks for a protected file, which only the RYX rows write: any other format is
     // refused before the file is touched.
     if (!m_password.IsEmpty() && !IsNative())
     {
-        const std::string format = GetFileFormatDescription(m_fileFormat);
-        SetFileError(eFileNotCreated, ("Cannot write \"" + std::string(m_fileName.ToChars()) + "\" with a password: " +
+        SetFileError(eFileNotCreated, ("Cannot write \"" + file + "\" with a password: " +
                                        (format.empty() ? std::string("this format") : "the format " + format) +
                                        " cannot hold one; export it without the password")
                                           .c_str());
         return false;
     }
-    if (!options)
+    if (!options && IsNative())
     {
-        if (!IsNative())
-        {
-            m_error.SetLastErrorID(eStreamOptionsNotSet);
-            return false;
-        }
         local.reset(YStreamOptionsRyxCreate());
         CopyTo(*local);
         ExchangeSceneInfo(scene, *local);
         options = local.get();
+    }
+    else if (!options)
+    {
+        // Without options, the row's own defaults, as GetExportOptions gives them.
+        if (!m_writer && !FileCreatePart1())
+        {
+            SetFileError(eFileNotCreated, ("Cannot write \"" + file + "\": no writer is registered for " +
+                                           (format.empty() ? std::string("this format") : format))
+                                              .c_str());
+            return false;
+        }
+        rowDefaults.reset(m_writer->GetWriteOptions());
+        if (!rowDefaults)
+        {
+            SetFileError(eStreamOptionsNotSet,
+                         ("Cannot write \"" + file + "\": the writer of " + format + " gave no options").c_str());
+            return false;
+        }
+        options = rowDefaults.get();
+    }
+    else if (const std::string expected = RefusedOptions(*options); !expected.empty())
+    {
+        // The options of another format: nothing is written, the user's file stays as it was.
+        FileClose();
+        SetFileError(eStreamOptionsNotSet,
+                     ("Cannot write \"" + file + "\": the options given (" + options->GetClassIdName() +
+                      ") are another format's; " + (format.empty() ? std::string("this format") : format) +
+                      " takes " + expected + ", as GetExportOptions gives them")
+                         .c_str());
+        return false;
     }
     bool written = false;
     if (!FileCreatePart2())
@@ -275,9 +322,11 @@ bool YRyxExporter::Export(YRyxScene& scene, YStreamOptions* options, IRyxObject*
             m_error.SetLastErrorID(eFileNotCreated);
             return false;
         }
+        // The password set here protects this document too, or refuses it where it cannot.
+        writer->SetPassword(m_password);
         const bool written = writer->Write(scene, options, file);
         writer->GetMessage(m_message);
-        if (!written) SetWriterError(*writer);
+        if (!written) SetFileObjectWriterError(*writer, file);
         return written;
     }
     catch (const std::bad_alloc&)
@@ -285,6 +334,16 @@ bool YRyxExporter::Export(YRyxScene& scene, YStreamOptions* options, IRyxObject*
         SetOutOfMemoryError("to write the file");
         return false;
     }
+}
+
+void YRyxExporter::SetFileObjectWriterError(YRyxWriter& writer, IRyxObject* file)
+{
+    // The file object's file when the exporter has no name of its own.
+    const YString name = m_fileName;
+    if (m_fileName.IsEmpty() && file != nullptr && *file->GetFilename() != '\0')
+        m_fileName = file->GetFullFilePath(file->GetFilename());
+    SetWriterError(writer);
+    m_fileName = name;
 }
 
 YStreamOptions* YRyxExporter::GetExportOptions()

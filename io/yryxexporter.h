@@ -3,6 +3,8 @@
 // the I/O table's ids.
 #pragma once
 
+#include <string>
+
 #include "io/yryxio.h"
 
 namespace ryxsdk_600
@@ -67,7 +69,12 @@ public:
     // All states on but embedding media (state 3).
     void ResetConfiguration();
 
+    // Without options, a RYX row uses the exporter's states and any other row the options its
+    // writer gives (GetExportOptions); the options of another format are refused before the file
+    // is touched.
     bool Export(YRyxScene& scene, YStreamOptions* options = nullptr);
+    // Into the file object where it stands, through the version 5 writer, with the exporter's
+    // password unless the options carry one.
     bool Export(YRyxScene& scene, YStreamOptions* options, IRyxObject* file);
 
     // The caller destroys the option set (ReleaseExportOptions).
@@ -87,6 +94,11 @@ private:
     bool ExportWithWriter(YRyxScene& scene, YStreamOptions* options);
     // The writer's error under the table's id, with its text and the file's name.
     void SetWriterError(YRyxWriter& writer);
+    // The same, naming the file object's file when the exporter has no name.
+    void SetFileObjectWriterError(YRyxWriter& writer, IRyxObject* file);
+    // What the row takes when the options given are another format's; "" when it takes them (or
+    // has no writer to ask).
+    std::string RefusedOptions(YStreamOptions& options);
     YRyxNativeWriter* MakeVersion5Writer();
     void CopyTo(YStreamOptionsRyx& options) const;
     void ExchangeSceneInfo(YRyxScene& scene, YStreamOptionsRyx& options);

@@ -334,10 +334,11 @@ void YRyxImporter::ReleaseImportOptions(YStreamOptions* options)
 
 bool YRyxImporter::UpdateImportOptions(YStreamOptions* options)
 {
-    if (!IsNative() || !m_nativeReader || !dynamic_cast<YStreamOptionsRyx*>(options)) return false;
+    if (!IsNative() || !dynamic_cast<YStreamOptionsRyx*>(options)) return false;
     // The takes and scene information of a protected file are its content: rewriting them asks for
     // the password as reading them does.
     if (!m_reader && !FileOpen()) return false;
+    if (!m_nativeReader) return false;
     YStreamOptions* current = nullptr;
     try
     {
@@ -353,11 +354,18 @@ bool YRyxImporter::UpdateImportOptions(YStreamOptions* options)
     if (!native)
     {
         if (current) current->Destroy(0);
+        // Nothing to rewrite; a protected file says so only to the one who has its password.
+        if (!m_nativeReader->PasswordOpens(nullptr, m_password))
+            SetFileError(ePasswordError, kWrongPassword);
+        else
+            SetFileError(eUnidentifiedError, "The summary cannot be rewritten: the file has none");
         return false;
     }
     if (RefuseLockedOptions(*native, *m_nativeReader, nullptr)) return false;
     ReleaseImportOptions(native);
-    return m_nativeReader->UpdateImportOptions(options);
+    if (m_nativeReader->UpdateImportOptions(options)) return true;
+    SetReaderError();
+    return false;
 }
 
 void YRyxImporter::GetFileVersion(int& major, int& minor, int& revision) const

@@ -86,6 +86,8 @@ public:
     YRyxSceneInfo* GetSceneInfo();
 
     bool FileOpen();
+    // Whether a reader holds the file open (Initialize opens a ".ryx" name at once, FileOpen any).
+    bool IsFileOpen() const { return m_reader != nullptr; }
     void FileClose();
     void Reset();
 

@@ -106,6 +106,9 @@ HStatus RyxSornImport::OpenProject(const HString& fileName)
     CloseProject();
     m_importer = m_manager.CreateYRyxImporter();
     if (!m_importer || !m_importer->Initialize(fileName.asChar())) return HStatus::kNotFound;
+    // The plug-in reads RYX files whatever their name: one not named ".ryx" is opened now too, so
+    // that a missing or foreign file is said at once.
+    if (!m_importer->IsFileOpen() && !m_importer->FileOpen()) return HStatus::kNotFound;
     return HStatus::kSuccess;
 }
 

@@ -181,6 +181,7 @@ void YRyx::ProjectReset()
     m_notice.Empty();
     m_damage.Empty();
     m_replacedCharacters = 0;
+    m_topLevelRecords = 0;
     m_bottom = new (std::nothrow) YChainedFile(0, nullptr, YChainedFile::eClosed, true);
     m_top = m_bottom;
 }
@@ -347,8 +348,10 @@ bool RegularOrAbsent(int folderFd, const char* name)
 
 bool YRyx::OpenBottom(const char* path, EOpenMode& mode)
 {
-    m_openErrno = 0;
+    // No file layer: there was no memory for one.
+    m_openErrno = ENOMEM;
     if (m_bottom == nullptr) return false;
+    m_openErrno = 0;
     if (!RegularOrAbsent(AT_FDCWD, path))
     {
         m_openErrno = errno;
@@ -370,8 +373,9 @@ bool YRyx::OpenBottom(const char* path, EOpenMode& mode)
 
 bool YRyx::OpenBottomAt(int folderFd, const char* name, const char* path, EOpenMode& mode)
 {
-    m_openErrno = 0;
+    m_openErrno = ENOMEM;
     if (m_bottom == nullptr) return false;
+    m_openErrno = 0;
     if (!RegularOrAbsent(folderFd, name))
     {
         m_openErrno = errno;
@@ -396,10 +400,11 @@ bool YRyx::OpenBottomAt(int folderFd, const char* name, const char* path, EOpenM
 bool YRyx::ProjectOpen(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info)
 {
     ProjectReset();
-    YString fullName = name != nullptr ? name : "";
-    if (!TestFileExtension(fullName, "ryx")) fullName += ".ryx";
+    // The file named, as named. Only a ".ryx" name may be read from a project data folder beside
+    // it: the folder beside another name may be a ".ryx" file's of the same stem.
+    const YString fullName = name != nullptr ? name : "";
     m_fullName = fullName;
-    const YString dataFolder = GetDataDirectory(false);
+    const YString dataFolder = TestFileExtension(fullName, "ryx") ? YString(GetDataDirectory(false)) : YString();
     // Read through the folder's descriptor, checked again, so that a folder swapped in since the
     // lookup is never read.
     const int folderFd = dataFolder.IsEmpty() ? -1 : YOpenFolder(dataFolder, YFolderCheck::eOwn);
@@ -904,8 +909,8 @@ bool YRyx::Create(const char* name, bool binary, bool enciphered, YRyxFileHeader
     if (info != nullptr && info->mFileVersion != 6000 && info->mFileVersion != 5800) info->mFileVersion = 6000;
     m_version = info != nullptr ? info->mFileVersion : 6000;
 
-    YString target = name != nullptr ? name : "";
-    if (!direct && !TestFileExtension(target, "ryx") && !TestFileExtension(target, "tmp")) target += ".ryx";
+    // The file named, as named: an extension added would replace a file the caller did not name.
+    const YString target = name != nullptr ? name : "";
     const YString folder = ExtractDirectoryFromFilePath(target);
     SetFileNames(target, target, folder, ExtractFileName(name != nullptr ? name : "", true));
 
@@ -925,7 +930,8 @@ bool YRyx::Create(const char* name, bool binary, bool enciphered, YRyxFileHeader
     {
         m_twinPath = twin;
         m_targetPath = target;
-        m_removeDataFolder = !direct;
+        // Only a ".ryx" file owns the data folder of its stem.
+        m_removeDataFolder = !direct && TestFileExtension(target, "ryx");
         // The permissions the target has; a new file has those open gave it under the umask.
         struct stat status;
         if (stat(target, &status) == 0 && S_ISREG(status.st_mode)) fchmod(fd, status.st_mode & 07777);
@@ -934,10 +940,12 @@ bool YRyx::Create(const char* name, bool binary, bool enciphered, YRyxFileHeader
             m_twinDevice = uint64_t(status.st_dev);
             m_twinInode = uint64_t(status.st_ino);
         }
-        if (m_bottom != nullptr)
-            m_bottom->OpenDescriptor(fd, twin, binary ? "w+b" : "w+t");
-        else
-            close(fd);
+        errno = 0;
+        const bool opened = m_bottom != nullptr && m_bottom->OpenDescriptor(fd, twin, binary ? "w+b" : "w+t") != 0;
+        if (m_bottom == nullptr) close(fd);
+        // The file was made: what the layers over it could not do, they could not for want of
+        // memory (their buffers) unless the system said otherwise.
+        if (!opened) m_openErrno = errno != 0 ? errno : ENOMEM;
     }
     m_openMode = eOpenCreated;
     return ProjectWriteHeader(info);

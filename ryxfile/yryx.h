@@ -130,19 +130,22 @@ public:
     // How many '"', line feeds and carriage returns of ASCII names and texts were written as '\''
     // and blanks since the file was opened or created (the format has no escape for them).
     int GetReplacedCharacterCount() const { return m_replacedCharacters; }
+    // How many records were begun at the top level of a section (outside every block) since the
+    // file was opened or created, the file's own header records included.
+    int GetTopLevelRecordCount() const { return m_topLevelRecords; }
 
     // ---- opening and creating ----
-    // ".ryx" is added unless the name ends in it; a project data folder beside the file is read
-    // in its place when it is the user's own (GetDirectory). The header is required.
+    // The file named (no extension is added); for a ".ryx" name, a project data folder beside the
+    // file is read in its place when it is the user's own (GetDirectory). The header is required.
     bool ProjectOpen(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
     // A file in the caller's memory, which must outlive the file object's use of it.
     bool ProjectOpen(void* buffer, unsigned size, bool checkCRC, bool openMainSection,
                      YRyxFileHeaderInfo* info);
     // Exactly the named file; a file without a header reads as ASCII version 1000.
     bool ProjectOpenDirect(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
-    // Writes into a new file beside the target, which ProjectClose puts in place; the target's old
-    // project data folder is removed then (unless another user owns it). The main section is open for writing
-    // on success.
+    // Writes into a new file beside the target (the name as given, no extension added), which
+    // ProjectClose puts in place; a ".ryx" target's old project data folder is removed then
+    // (unless another user owns it). The main section is open for writing on success.
     bool ProjectCreate(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info);
     // The name exactly as given, the creation time kept, no data folder removed.
     bool ProjectCreateDirect(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info);
@@ -178,6 +181,8 @@ public:
     // protected. Only in the section's top-level list, with no field open: false, and nothing
     // written, inside a block, in an ASCII file, when already protected or without a password.
     bool WritePassword(const char* password);
+    // Whether WritePassword could write one where the file stands now.
+    bool CanTakePassword() const;
     // True when the open section is not protected, or when the password is the one stored (then
     // the section is no longer protected, and the record's value in the parsed section is wiped;
     // the section is protected again when next opened). Compared in constant time; never logged
@@ -642,6 +647,7 @@ private:
     int64_t m_stageStart = 0;
     int m_stageLength = 0;
     int m_replacedCharacters = 0;
+    int m_topLevelRecords = 0;
 
     // A created file: the twin written in its place, the target, whether the data folder goes,
     // and whether every write went through (kept apart from the clearable error).

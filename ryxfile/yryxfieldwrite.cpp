@@ -328,6 +328,7 @@ void YRyx::BinaryBeginField(const char* name, size_t length)
         return false;
     }
     const size_t length = std::strlen(name);
+    if (m_depth == 0) ++m_topLevelRecords;
     if (m_binary)
         BinaryBeginField(name, length);
     else

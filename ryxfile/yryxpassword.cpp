@@ -87,13 +87,17 @@ void YRyx::DecryptPasswordV1(std::string_view in, std::string& out)
     if (out.size() == 1 && out[0] == '\0') out.clear();
 }
 
-bool YRyx::WritePassword(const char* password)
+bool YRyx::CanTakePassword() const
 {
-    if (m_passwordProtected || !m_binary || password == nullptr) return false;
     // A reader looks for the password in the section's top-level list only: written anywhere
     // else, it would mark the section protected while the file opens without it.
-    if (!m_writingSection || m_currentSection == -1 || m_level != 0 || m_depth != 0 || m_openFields != 0)
-        return false;
+    return !m_passwordProtected && m_binary && m_writingSection && m_currentSection != -1 && m_level == 0 &&
+           m_depth == 0 && m_openFields == 0;
+}
+
+bool YRyx::WritePassword(const char* password)
+{
+    if (!CanTakePassword() || password == nullptr) return false;
     std::string scrambled;
     EncryptPasswordV1(password, scrambled);
     if (scrambled.size() > size_t(0x7FFFFFFF - 5))

@@ -1,6 +1,7 @@
 // YRyxReaderRyx: opening and closing, the version rule, the password, and the frame of a read.
 #include "ryxformat/yryxreaderryx.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -274,12 +275,14 @@ bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* 
     bool ok = native != nullptr;
     if (!ok) m_error.SetLastErrorID(eStreamOptionsNotSet);
     const bool chosen = ok && ChooseFile(given);
+    bool openedHere = false;
     ok = ok && chosen;
     if (progress != nullptr) progress->DivideSection(1 + (ok ? SelectedTakes(native) : 0));
     if (ok)
     {
         m_options = native;
-        if (m_file->ProjectGetCurrentSection() == -1)
+        openedHere = m_file->ProjectGetCurrentSection() == -1;
+        if (openedHere)
         {
             ok = m_file->ProjectOpenMainSection();
             if (ok)
@@ -298,6 +301,16 @@ bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* 
     if (ok && !ReadPassword(native->mPassword))
     {
         m_error.SetLastErrorID(eWrongPassword);
+        ok = false;
+    }
+    // What a write that stopped after creating its file leaves reads as nothing at all: it is
+    // refused as damaged, and the caller's scene is not cleared for it.
+    if (ok && openedHere && !HoldsADocument())
+    {
+        m_file->NoteReadDamage(("the main section at " + m_file->FieldReadPlace() +
+                                " holds only the file's header and no scene")
+                                   .c_str());
+        m_error.SetLastError(eFileCorrupted, m_file->GetReadDamage());
         ok = false;
     }
     // A listener of the failed check may have destroyed the given file object.
@@ -326,12 +339,45 @@ bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* 
     if (givenGone) m_file = m_ownFile;
     m_objectTypes.clear();
     m_options = nullptr;
+    // The reader's own file is left with no section open: the next query finds its Summary, and
+    // the next read opens the main section again and checks its password again.
+    if (given == nullptr && m_ownFile != nullptr && m_ownFile->ProjectGetCurrentSection() != -1)
+        m_ownFile->ProjectCloseSection();
+    if (ok && given == nullptr)
+    {
+        // The Summary is an extra: a file that cannot take one still read whole.
+        try
+        {
+            AddMissingSummary();
+        }
+        catch (const std::bad_alloc&)
+        {
+            m_options = nullptr;
+        }
+        m_file = m_ownFile;
+    }
     if (progress != nullptr)
     {
         progress->CloseSection();
         progress->ProgressDone();
     }
     return ok;
+}
+
+bool YRyxReaderRyx::HoldsADocument() const
+{
+    // The records the file container writes into every main section itself.
+    static const char* const kContainerRecords[] = {"RYXHeaderExtension", "FileId", "Source", "CreationTime",
+                                                    "Creator", "NodeId", "Param2a"};
+    for (int i = 0; i < m_file->FieldGetCount(); ++i)
+    {
+        const char* name = m_file->FieldGetName(i);
+        bool container = false;
+        for (const char* record : kContainerRecords)
+            container = container || (name != nullptr && std::strcmp(name, record) == 0);
+        if (!container) return true;
+    }
+    return false;
 }
 
 bool YRyxReaderRyx::ReadDocument(YRyxScene& scene)

@@ -84,14 +84,15 @@ public:
     // only then.
     bool GetDefaultRenderResolution(YString& camera, YString& mode, double& width, double& height) override;
     // New options (the caller destroys them, their scene information through the SDK manager)
-    // from the file's "Summary", else, with parseFile, computed from the main section; a file
-    // without a Summary that the reader may write gets one made from them. Null when neither
-    // works. A given file object with a section open is read where it stands.
+    // from the file's "Summary", else, with parseFile, computed from the main section. Null when
+    // neither works. A given file object with a section open is read where it stands. The file
+    // is never written here.
     YStreamOptions* GetReadOptions(IRyxObject* file, bool parseFile) override;
-    // Reads the document into the scene, which is cleared first in every case.
+    // Reads the document into the scene, which is cleared first in every case. The reader's own
+    // file, read whole with its password, gets the "Summary" it lacks when it may be written.
     bool Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* file) override;
     // Rewrites the "Summary" of the reader's own file with the caller's scene information and
-    // take descriptions. True when a Summary was written.
+    // take descriptions. True when a Summary was written; otherwise the error says why.
     bool UpdateImportOptions(YStreamOptions* options) override;
     // Opens the main section for the check when none is open, and closes it again.
     bool PasswordOpens(IRyxObject* file, const YString& password) override;
@@ -126,15 +127,24 @@ protected:
     // True when the file is not protected or the password opens it, also through a listener of
     // event 16.
     bool ReadPassword(const YString& password);
+    // False when the open list holds nothing but the records the file container writes itself.
+    bool HoldsADocument() const;
     void ReportProgress(const char* text, const char* detail, float percent);
 
     // --- "Summary" and read options ---
     // Searches the extension sections from the last one; index gets the section of the Summary.
-    bool ReadOptionsInExtensionSection(int& index);
+    // damaged (when given) tells whether a section passed over did not open.
+    bool ReadOptionsInExtensionSection(int& index, bool* damaged = nullptr);
     void ReadOptionsInMainSection();
     void ReadTakeOptions();
     void ReadOptionsInGenericSection();
     bool WriteOptionsInExtensionSection(bool replaceLast);
+    // Why the reader's own file cannot take a rewritten Summary ("" when it can): ASCII,
+    // enciphered, in memory, or not open for writing (with the system's reason).
+    std::string SummaryCannotBeWritten();
+    // After a whole read of the reader's own file: a plain binary file without a Summary, whose
+    // extension sections all open, gets one computed from its main section.
+    void AddMissingSummary();
     YRyxSceneInfo* ReadSceneInfo();
     // Null unless the type is "UserData" (in any case).
     YRyxSceneInfo* ReadSceneInfo(const YString& type);

@@ -2,7 +2,11 @@
 // written back, and the scene-info and thumbnail blocks.
 #include "ryxformat/yryxreaderryx.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #include "io/ystreamoptionsryx.h"
 #include "ryxformat/yryxformaterrors.h"
@@ -62,11 +66,11 @@ YStreamOptions* YRyxReaderRyx::GetReadOptions(IRyxObject* given, bool parseFile)
             }
             else if (parseFile && m_file->ProjectOpenMainSection())
             {
+                // Not written back here: a Summary goes into a file only once it has read whole
+                // with its password (AddMissingSummary).
                 SetIsBeforeVersion6WithMainSection(false);
                 ReadOptionsInMainSection();
                 m_file->ProjectCloseSection();
-                // The file read gets the Summary it lacks, when it may be written.
-                WriteOptionsInExtensionSection(false);
                 found = true;
             }
             else if (parseFile)
@@ -88,14 +92,16 @@ YStreamOptions* YRyxReaderRyx::GetReadOptions(IRyxObject* given, bool parseFile)
     return nullptr;
 }
 
-bool YRyxReaderRyx::ReadOptionsInExtensionSection(int& index)
+bool YRyxReaderRyx::ReadOptionsInExtensionSection(int& index, bool* damaged)
 {
+    if (damaged != nullptr) *damaged = false;
     for (int section = m_file->ProjectGetExtensionSectionCount() - 1; section >= 0; --section)
     {
         if (!m_file->ProjectOpenExtensionSection(section))
         {
             // A damaged section is passed over; an earlier one may still hold a Summary.
             m_file->GetError().ClearLastError();
+            if (damaged != nullptr) *damaged = true;
             continue;
         }
         if (m_file->FieldGetInstanceCount("Summary") == 0)
@@ -244,6 +250,46 @@ void YRyxReaderRyx::ReadOptionsInMainSection()
 void YRyxReaderRyx::ReadOptionsInGenericSection()
 {
     YRyxReadFieldBlock(*m_file, "SceneGenericPersistence", [&] { ReplaceSceneInfo(*m_options, ReadSceneInfo()); });
+    // A version 6 document keeps its scene information among its objects.
+    if (m_options->mSceneInfo == nullptr && !m_file->IsBeforeVersion6())
+        YRyxReadFieldBlock(*m_file, "Objects", [&] { ReplaceSceneInfo(*m_options, ReadSceneInfo()); });
+}
+
+std::string YRyxReaderRyx::SummaryCannotBeWritten()
+{
+    IRyxObject& file = *m_ownFile;
+    if (!file.IsBinary()) return "an ASCII file holds no summary";
+    if (file.IsEnciphered()) return "an enciphered file is never written in place";
+    if (*file.GetFilename() == '\0') return "a file read from memory cannot grow";
+    if (file.GetOpenMode() != YRyx::eOpenReadWrite)
+    {
+        const std::string path = file.GetFullFilePath(file.GetFilename());
+        const int reason = access(path.c_str(), W_OK) != 0 ? errno : 0;
+        return std::string("the file could only be opened for reading (") +
+               (reason != 0 ? std::strerror(reason) : "it cannot be written") + ")";
+    }
+    return "";
+}
+
+void YRyxReaderRyx::AddMissingSummary()
+{
+    if (m_ownFile == nullptr || !SummaryCannotBeWritten().empty()) return;
+    YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+    if (options == nullptr) return;
+    m_file = m_ownFile;
+    m_options = options;
+    int index = -1;
+    bool damaged = false;
+    // A file with a section that does not open is damaged: it is left as it is.
+    if (!ReadOptionsInExtensionSection(index, &damaged) && !damaged && m_file->ProjectOpenMainSection())
+    {
+        ReadOptionsInMainSection();
+        m_file->ProjectCloseSection();
+        WriteOptionsInExtensionSection(false);
+    }
+    m_file->GetError().ClearLastError();
+    m_options = nullptr;
+    DestroyOptions(options);
 }
 
 bool YRyxReaderRyx::WriteOptionsInExtensionSection(bool replaceLast)
@@ -251,6 +297,11 @@ bool YRyxReaderRyx::WriteOptionsInExtensionSection(bool replaceLast)
     // Only a file the reader may write keeps what it adds; the file object refuses the others.
     if (m_file->GetOpenMode() != YRyx::eOpenReadWrite || !m_file->ProjectCreateExtensionSection(replaceLast))
     {
+        m_error.SetLastError(eUnidentifiedError,
+                             (std::string("The summary cannot be written: ") +
+                              (m_file->GetLastErrorID() != -1 ? m_file->GetLastErrorString()
+                                                              : "the file is not open for writing"))
+                                 .c_str());
         m_file->GetError().ClearLastError();
         return false;
     }
@@ -273,13 +324,20 @@ bool YRyxReaderRyx::UpdateImportOptions(YStreamOptions* callerOptions)
 {
     auto* caller = dynamic_cast<YStreamOptionsRyx*>(callerOptions);
     if (caller == nullptr || m_ownFile == nullptr || m_ownFile->ProjectGetCurrentSection() != -1) return false;
+    m_file = m_ownFile;
+    if (const std::string why = SummaryCannotBeWritten(); !why.empty())
+    {
+        m_error.SetLastError(eUnidentifiedError, ("The summary cannot be rewritten: " + why).c_str());
+        return false;
+    }
     YStreamOptionsRyx* fresh = YStreamOptionsRyxCreate();
     if (fresh == nullptr) return false;
     m_options = fresh;
-    m_file = m_ownFile;
     int index = -1;
     bool written = false;
-    if (ReadOptionsInExtensionSection(index))
+    if (!ReadOptionsInExtensionSection(index))
+        m_error.SetLastError(eUnidentifiedError, "The summary cannot be rewritten: the file has none");
+    else
     {
         if (fresh->mSceneInfo != nullptr)
         {

@@ -75,6 +75,30 @@ std::string SharedNodeNameMessage(const char* fileName, const std::string& name,
     return message + "; give each node a name of its own";
 }
 
+// The file a message names: its full path, or "" for a file in memory.
+std::string ShownName(IRyxObject& file)
+{
+    return *file.GetFilename() != '\0' ? std::string(file.GetFullFilePath(file.GetFilename())) : std::string();
+}
+
+// Why nothing was written.
+std::string EmptyDocumentMessage(const char* fileName)
+{
+    std::string message = "Cannot write ";
+    message += fileName != nullptr && *fileName != '\0' ? "\"" + std::string(fileName) + "\"" : "the file";
+    return message + ": the scene holds nothing that the options let into the file; export a node, or "
+                     "turn on what the scene holds";
+}
+
+// Why a password cannot go where a file object given for the write stands.
+std::string BlockPasswordMessage(const char* fileName)
+{
+    std::string message = "Cannot write ";
+    message += fileName != nullptr && *fileName != '\0' ? "\"" + std::string(fileName) + "\"" : "the file";
+    return message + " with a password here: a password protects a whole section, and this one is "
+                     "inside a block or protected already; write it without the password";
+}
+
 // Why a password cannot go into an ASCII file.
 std::string AsciiPasswordMessage(const char* fileName)
 {
@@ -155,8 +179,6 @@ void YRyxWriterRyxBase::SetPassword(const char* password)
 
 const YString* YRyxWriterRyxBase::PasswordToWrite() const
 {
-    // A document nested in another file is opened with that file: it takes no password of its own.
-    if (!m_ownWrite) return nullptr;
     if (m_options != nullptr && m_options->mPasswordProtected != 0 && !m_options->mPassword.IsEmpty())
         return &m_options->mPassword;
     return !m_password.IsEmpty() ? &m_password : nullptr;
@@ -175,6 +197,7 @@ bool YRyxWriterRyxBase::FileCreate(const char* fileName)
         if (m_version5) m_ownFile->SetIsBeforeVersion6(true);
     }
     m_file = m_ownFile;
+    m_documentWritten = false;
     YRyxFileHeaderInfo info;
     info.mFileVersion = m_version5 ? 5800 : 6000;
     const YString path = MakeFullPath(YGetCurrentDirectory(), fileName != nullptr ? fileName : "");
@@ -194,6 +217,8 @@ bool YRyxWriterRyxBase::FileClose()
         return false;
     }
     m_file = nullptr;
+    if (!m_documentWritten) m_ownFile->ProjectDiscardCreated();
+    m_documentWritten = false;
     return YRyxCloseOwnFile(m_ownFile, m_error, YRyxWriterErrorOfClose);
 }
 
@@ -204,12 +229,39 @@ YStreamOptions* YRyxWriterRyxBase::GetWriteOptions(IRyxObject*)
 
 bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObject* given)
 {
+    if (given == nullptr) m_documentWritten = false;
     BeforeWrite(scene);
     ClearMessage();
     YStreamOptionsRyx* own = YStreamOptionsRyxCreate();
     m_options = nullptr;
     IProgress* progress = YGetGlobalProgress();
-    if (progress != nullptr) progress->ProgressBegin();
+    // A failed allocation leaves the write: what the frame set up is undone on the way out (the
+    // own file stays unwritten, and FileClose keeps the user's).
+    struct Frame
+    {
+        YRyxWriterRyxBase& writer;
+        YRyxScene& scene;
+        YStreamOptionsRyx* own;
+        IProgress* progress;
+        bool progressOpen = false;
+        ~Frame()
+        {
+            writer.m_options = nullptr;
+            writer.m_file = writer.m_ownFile;
+            if (progressOpen)
+            {
+                progress->CloseSection();
+                progress->ProgressDone();
+            }
+            if (own != nullptr) own->Destroy(0);
+            writer.AfterWrite(scene);
+        }
+    } frame{*this, scene, own, progress};
+    if (progress != nullptr)
+    {
+        progress->ProgressBegin();
+        frame.progressOpen = true;
+    }
 
     YStreamOptionsRyx* inUse = dynamic_cast<YStreamOptionsRyx*>(options);
     if (inUse == nullptr && own != nullptr && dynamic_cast<YStreamOptionsMotion*>(options) != nullptr)
@@ -219,7 +271,6 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
     }
     IRyxObject* file = given != nullptr ? given : m_ownFile;
     bool ok = false;
-    m_ownWrite = given == nullptr;
     m_options = inUse;
     const bool protect = inUse != nullptr && PasswordToWrite() != nullptr;
     m_options = nullptr;
@@ -231,8 +282,12 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
     {
         // The ASCII encoding has no place for a password: the file would open for anyone. Nothing
         // is written, and the user's file stays as it was.
-        m_error.SetLastError(eFileNotCreated, AsciiPasswordMessage(file->GetFilename()).c_str());
-        file->ProjectDiscardCreated();
+        m_error.SetLastError(eFileNotCreated, AsciiPasswordMessage(ShownName(*file).c_str()).c_str());
+    }
+    else if (protect && !file->CanTakePassword())
+    {
+        // Inside a block, or in a section protected already, a password would not protect it.
+        m_error.SetLastError(eFileNotCreated, BlockPasswordMessage(ShownName(*file).c_str()).c_str());
     }
     else if (const auto [name, count] = SharedNodeName(scene, m_version5); count > 0)
     {
@@ -240,8 +295,7 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
         // nodes that share one, a read would bring back one in the place of all. Nothing is
         // written, and the user's file stays as it was.
         m_error.SetLastError(eFileNotCreated,
-                             SharedNodeNameMessage(file->GetFilename(), name, count, m_version5).c_str());
-        if (given == nullptr) file->ProjectDiscardCreated();
+                             SharedNodeNameMessage(ShownName(*file).c_str(), name, count, m_version5).c_str());
     }
     else
         ok = true;
@@ -255,8 +309,18 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
         m_progressCounter = m_progressTotal = 0;
         const int replacedBefore = file->GetReplacedCharacterCount();
         const HeldNodes held(scene);
+        const int recordsBefore = file->GetTopLevelRecordCount();
         ok = WriteDocument(scene) && !m_stepFailed;
-        if (given == nullptr)
+        // A document of no record (nothing in the scene that the options let through) would read
+        // as a file of its header alone, which readers refuse as damaged: it is refused here.
+        const int records = file->GetTopLevelRecordCount() - recordsBefore - (file->IsPasswordProtected() ? 1 : 0);
+        if (ok && given == nullptr && records <= 0)
+        {
+            m_error.SetLastError(eFileNotCreated, EmptyDocumentMessage(ShownName(*file).c_str()).c_str());
+            ok = false;
+        }
+        // A document that failed is not summarised: the file will not replace the user's.
+        if (given == nullptr && ok)
         {
             file->ProjectCloseSection();
             WriteExtensionSection(scene, GetMediaCount());
@@ -277,17 +341,8 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
                                        "and blanks: an ASCII file cannot hold them";
             AddRemark(remark.c_str());
         }
-        m_file = m_ownFile;
     }
-    m_options = nullptr;
-    if (progress != nullptr)
-    {
-        progress->CloseSection();
-        progress->ProgressDone();
-    }
-    if (own != nullptr) own->Destroy(0);
-    m_ownWrite = false;
-    AfterWrite(scene);
+    if (given == nullptr) m_documentWritten = ok;
     return ok;
 }
 

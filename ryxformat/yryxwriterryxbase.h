@@ -42,13 +42,16 @@ public:
 
     // 0, 1 or 2; call before FileCreate.
     void SetExportMode(int mode) override;
-    // Written when the options of a write into the writer's own file carry no password; an ASCII
-    // file cannot hold one, so such a write is refused. Wiped when replaced or destroyed.
+    // Written when the options of a write carry no password; an ASCII file cannot hold one, so
+    // such a write is refused. Wiped when replaced or destroyed.
     void SetPassword(const char* password) override;
     int GetExportMode() const { return m_exportMode; }
     // Creates the file (made full from the current folder) through a temporary twin that
     // FileClose puts in place.
     bool FileCreate(const char* fileName) override;
+    // Puts the file in place only when a write into it succeeded; otherwise the twin goes and the
+    // file that was there stays as it was (a failed or refused write, one cut short by a failed
+    // allocation, or none at all).
     bool FileClose() override;
     bool IsFileOpen() override { return m_ownFile != nullptr; }
     YStreamOptions* GetWriteOptions() override { return GetWriteOptions(nullptr); }
@@ -56,7 +59,9 @@ public:
     YStreamOptions* GetWriteOptions(IRyxObject* file) override;
     bool Write(YRyxScene& scene, YStreamOptions* options) override { return Write(scene, options, nullptr); }
     // Writes the scene: into the writer's own file, followed by its "Summary", or into the
-    // current block of a given file object, without closing or summarising anything.
+    // current block of a given file object, without closing or summarising anything. A password
+    // (the options', else the writer's) goes into either; one the file cannot hold where it stands
+    // (ASCII, inside a block, already protected) refuses the write before anything is written.
     bool Write(YRyxScene& scene, YStreamOptions* options, IRyxObject* file) override;
 
 protected:
@@ -81,8 +86,7 @@ protected:
 
     // The scrambled password field, when the write has a password (PasswordToWrite).
     bool WritePassword();
-    // Of a write into the writer's own file: the options' password when they ask for one, else the
-    // exporter's; null when there is none.
+    // The options' password when they ask for one, else the writer's; null when there is none.
     const YString* PasswordToWrite() const;
     // The "Summary" of a finished document; nothing when the file takes no extension section.
     void WriteExtensionSection(YRyxScene& scene, int mediaCount);
@@ -158,8 +162,9 @@ private:
     bool m_version5;
     bool m_stepFailed = false;
     YString m_password;
-    // The write under way goes into the writer's own file (the exporter's password applies).
-    bool m_ownWrite = false;
+    // Whether the last write into the writer's own file succeeded: only then does FileClose put
+    // the file in place.
+    bool m_documentWritten = false;
 };
 
 } // namespace ryxsdk_600

@@ -2,6 +2,8 @@
 // export, failures under the I/O table's ids, the password and scene information handed to the
 // writer, the file-object forms and the manager's exporter kind.
 #include "io/tests/yryxiofakes.h"
+#include "io/ystreamoptionsdxf.h"
+#include "io/ystreamoptionsmotion.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxfile/yryxobjectglobal.h"
 #include "scene/yryxscene.h"
@@ -79,18 +81,54 @@ TEST_F(ExporterTest, NativeRowsGetTheirWriterAndMode)
     EXPECT_STREQ(YRyxExporter::GetFileFormatExtension(18), "obj");
 }
 
-TEST_F(ExporterTest, OtherFormatsNeedAnOptionSet)
+// Without options a row takes its writer's own (as GetExportOptions gives them); the options of
+// another format are refused, naming the file and what the row takes, before any file is created.
+TEST_F(ExporterTest, EachRowTakesItsOwnOptionsOrItsWritersDefaults)
 {
     exporter->SetFileFormat(YRyxExporter::eAutocadDxf);
-    EXPECT_FALSE(exporter->Export(*scene));
-    EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eStreamOptionsNotSet);
-    EXPECT_EQ(gScript.made, 0);
+    ASSERT_TRUE(exporter->Export(*scene)) << exporter->GetLastErrorString();
+    EXPECT_EQ(gScript.kind, "dxf");
+    EXPECT_EQ(gScript.openedName, "out.ryx");
     YStreamOptions* options = exporter->GetExportOptions();
     ASSERT_NE(options, nullptr);
     ASSERT_TRUE(exporter->Export(*scene, options));
     EXPECT_EQ(gScript.kind, "dxf");
-    EXPECT_EQ(gScript.made, 1) << "the writer made for the options serves the export";
+    EXPECT_EQ(gScript.made, 2) << "the writer made for the options serves the export";
     exporter->ReleaseExportOptions(options);
+
+    struct Case
+    {
+        int row;
+        YStreamOptions* options;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // the fake DXF writer gives native options
+        {YRyxExporter::eAutocadDxf, YStreamOptionsMotionCreate(), "takes its own options (YStreamOptionsRyx)"},
+        {YRyxExporter::eRyxBinary, YStreamOptionsDxfCreate(), "takes RYX options (YStreamOptionsRyx) or motion"},
+        {YRyxExporter::eRyx5Ascii, YStreamOptionsDxfCreate(), "takes RYX options (YStreamOptionsRyx) or motion"},
+    };
+    for (const Case& c : cases)
+    {
+        gScript.openedName.clear();
+        exporter->SetFileFormat(c.row);
+        EXPECT_FALSE(exporter->Export(*scene, c.options)) << c.row;
+        EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eStreamOptionsNotSet) << c.row;
+        const std::string error = exporter->GetLastErrorString();
+        EXPECT_EQ(error.find("Cannot write \"out.ryx\": the options given (" + std::string(c.options->GetClassIdName()) +
+                             ") are another format's; " + YRyxExporter::GetFileFormatDescription(c.row)),
+                  0u)
+            << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(gScript.openedName, "") << c.row << ": no file was created";
+        EXPECT_EQ(gScript.alive, 0) << c.row;
+        c.options->Destroy(0);
+    }
+    // Motion options are what the RYX rows turn into their own.
+    YStreamOptions* motion = YStreamOptionsMotionCreate();
+    exporter->SetFileFormat(YRyxExporter::eRyxBinary);
+    EXPECT_TRUE(exporter->Export(*scene, motion));
+    motion->Destroy(0);
 }
 
 TEST_F(ExporterTest, IndicesWithoutAWriterFailWithFileNotCreated)
@@ -105,7 +143,9 @@ TEST_F(ExporterTest, IndicesWithoutAWriterFailWithFileNotCreated)
         EXPECT_EQ(exporter->GetExportOptions(), nullptr);
         EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated) << index;
         EXPECT_FALSE(exporter->Export(*scene)) << "no options for a non-native index";
-        EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eStreamOptionsNotSet);
+        EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated);
+        EXPECT_EQ(std::string(exporter->GetLastErrorString()).find("Cannot write \"out.ryx\": no writer is registered"), 0u)
+            << exporter->GetLastErrorString();
     }
     EXPECT_STREQ(YRyxExporter::GetFileFormatDescription(19), "");
     EXPECT_STREQ(YRyxExporter::GetFileFormatExtension(-1), "");

@@ -9,11 +9,21 @@
 #include "plugin/tests/ryxsorntest.h"
 #include "foundation/ytemporaryfilemanager.h"
 #include "io/yryxexporter.h"
+#include "foundation/tests/sweeptable.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
+#include "io/ystreamoptionsryx.h"
+#include "plugin/ryxsornimport.h"
+#include "ryxfile/iryxobject.h"
+#include "ryxfile/yryxobjectglobal.h"
 #include "ryxformat/yryxformatregistration.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxsceneinfo.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 #include "sornapi/hscenefile.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -336,6 +346,79 @@ TEST_F(RyxSornCommandTest, FailuresSayWhatTheSdkSays)
         << m_errors;
 }
 
+// A file is the file named: an export to a name without ".ryx" writes that name and leaves a
+// ".ryx" file of the same stem alone; a RYX file of another name reads and imports; a file that is
+// missing or no RYX file is said at once by RYXRead and RYXImport, naming it as given.
+TEST_F(RyxSornCommandTest, TheFileNamedIsTheFileWrittenAndRead)
+{
+    const std::string file = Export();
+    const std::string bytes = ReadFile(file);
+    const std::string bare = Path("scene");
+    ASSERT_TRUE(Run("RYXExport -f " + SornQuote(bare))) << m_errors;
+    EXPECT_EQ(ReadFile(file), bytes) << "the .ryx file of the same stem is not the one named";
+    ASSERT_TRUE(Exists(bare));
+    RyxSornTranslator translator;
+    const std::string other = Path("other.bin");
+    ASSERT_TRUE(translator.writer(HFileObject(other.c_str()), "", HPxFileTranslator::kAccessExport)) << m_err.str();
+    EXPECT_TRUE(Exists(other));
+    EXPECT_FALSE(Exists(other + ".ryx"));
+    EXPECT_FALSE(Exists(Path("other.ryx")));
+
+    for (const std::string& name : {bare, other})
+    {
+        ASSERT_TRUE(Run("RYXRead -f " + SornQuote(name))) << name << ": " << m_errors;
+        ASSERT_TRUE(Run("RYXGetTakeCount")) << name << ": " << m_errors;
+        EXPECT_EQ(m_result, "1") << name;
+        ASSERT_TRUE(Run("RYXImport -f " + SornQuote(name))) << name << ": " << m_errors;
+        EXPECT_EQ(m_result, "Success") << name;
+    }
+
+    const std::string bvh = Path("walk.bvh");
+    WriteFile(bvh, "HIERARCHY\nROOT Hips\n{\n}\nMOTION\nFrames: 0\nFrame Time: 0.033333\n");
+    const std::string missing = Path("gone.bin");
+    for (const std::string& name : {bvh, missing})
+    {
+        for (const char* command : {"RYXRead", "RYXImport"})
+        {
+            EXPECT_FALSE(Run(std::string(command) + " -f " + SornQuote(name))) << command << " " << name;
+            EXPECT_NE(m_result, "Success") << command << " " << name;
+            EXPECT_NE(m_errors.find(std::string(command) + " error: "), std::string::npos) << m_errors;
+            EXPECT_NE(m_errors.find(name), std::string::npos) << command << ": " << m_errors;
+            EXPECT_EQ(m_errors.find(name + ".ryx"), std::string::npos) << command << ": " << m_errors;
+            EXPECT_EQ(m_errors.find("No such file") != std::string::npos, name == missing) << command << ": " << m_errors;
+        }
+    }
+}
+
+// A file that holds its header and nothing else (what a failed export used to leave) is refused in
+// every import mode, saying why and naming the file; the host's scene stays as it was, also in
+// "add" mode, which makes a new scene only once a file has read.
+TEST_F(RyxSornCommandTest, AFileOfItsHeaderAloneLeavesTheHostScene)
+{
+    std::string error;
+    ASSERT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
+    const std::string listing = HSceneFile::listing();
+    for (const bool binary : {true, false})
+    {
+        const std::string file = Path(binary ? "header.ryx" : "header_ascii.ryx");
+        {
+            ryxsdk_600::YRyx created;
+            ASSERT_TRUE(created.ProjectCreate(file.c_str(), binary, false, nullptr));
+            ASSERT_TRUE(created.ProjectClose());
+        }
+        for (const char* mode : {"merge", "add", "exmerge"})
+        {
+            ASSERT_TRUE(Run(std::string("RYXImportMode -v ") + mode));
+            EXPECT_FALSE(Run("RYXImport -f " + SornQuote(file))) << mode;
+            EXPECT_NE(m_result, "Success") << mode;
+            EXPECT_NE(m_errors.find("holds only the file's header"), std::string::npos) << mode << ": " << m_errors;
+            EXPECT_NE(m_errors.find(file), std::string::npos) << mode << ": " << m_errors;
+            EXPECT_EQ(HSceneFile::listing(), listing) << mode;
+        }
+    }
+    EXPECT_TRUE(Run("RYXImportMode -v merge"));
+}
+
 // The take queries of a file that opens but cannot be read fail with the SDK's reason, as the
 // import does, and never answer as for a file without takes.
 TEST_F(RyxSornCommandTest, TakeQueriesOfAnUnreadableFileSayWhy)
@@ -489,4 +572,179 @@ TEST_F(RyxSornCommandTest, Translator)
     // The command's failure reaches the host.
     EXPECT_EQ(translator.reader(HFileObject(Path("none.ryx").c_str()), "", HPxFileTranslator::kAccessImport).statusCode(),
               HStatus::kNotFound);
+}
+
+// ---- the plug-in's roads into a protected file ----
+
+namespace
+{
+// A protected file of one kind: the exporter's row it is written through, with an embedded texture
+// or not, its summary cut off or not.
+struct CommandSweepKind
+{
+    std::string name;
+    int row;
+    bool embedMedia;
+    bool dropSummary;
+};
+
+// The import modes, by the words of the plug-in's mode command.
+const char* const kCommandSweepModes[] = {"merge", "add", "exmerge"};
+} // namespace
+
+class RyxSornPasswordSweep : public RyxSornCommandTest
+{
+protected:
+    // A node, the take "Walk" and scene information, protected by "secret"; an embedded texture
+    // for the media kind, the summary cut off for the kind without one. False when the row
+    // refuses the password or the file has no summary to cut off.
+    bool WriteKind(const CommandSweepKind& kind, const std::string& path)
+    {
+        using namespace ryxsdk_600;
+        YRyxFormat_Register();
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        scene->GetRootNode()->AddChild(manager.CreateYRyxNode("Guarded"));
+        EXPECT_TRUE(scene->CreateTake("Walk"));
+        YRyxSceneInfo* info = manager.CreateYRyxSceneInfo();
+        info->mTitle = "Kept";
+        scene->SetSceneInfo(info);
+        if (kind.embedMedia)
+        {
+            const std::string image = Path("wood.raw");
+            WriteFile(image, "the texture's bytes");
+            YRyxNode* board = manager.CreateYRyxNode("Board");
+            YRyxMesh* mesh = manager.CreateYRyxMesh();
+            board->SetNodeAttribute(mesh);
+            scene->GetRootNode()->AddChild(board);
+            mesh->InitControlPoints(3);
+            mesh->BeginPolygon(-1, -1, 0);
+            for (int i = 0; i < 3; ++i)
+                mesh->AddPolygon(i);
+            YRyxTexture* texture = manager.CreateYRyxTexture("wood");
+            texture->SetFileName(image.c_str());
+            mesh->AT(texture, 0);
+        }
+        YRyxExporter* exporter = manager.CreateYRyxExporter();
+        exporter->SetPassword("secret");
+        exporter->Initialize(path.c_str());
+        exporter->SetFileFormat(kind.row);
+        exporter->SetState(3, kind.embedMedia);
+        bool written = exporter->Export(*scene);
+        manager.DestroyYRyxExporter(exporter);
+        manager.DestroyYRyxScene(scene, true);
+        if (written && kind.dropSummary)
+        {
+            IRyxObject* file = YRyxObjectCreate();
+            written = file->ProjectOpen(path.c_str(), false, false, nullptr) && file->ProjectRemoveLastExtensionSection();
+            file->ProjectClose();
+            file->Destroy(0);
+        }
+        return written;
+    }
+    static void AgeFile(const std::string& path)
+    {
+        const timespec times[2] = {{978307200, 0}, {978307200, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    }
+    static bool StillAged(const std::string& path)
+    {
+        struct stat status;
+        return stat(path.c_str(), &status) == 0 && status.st_mtim.tv_sec == 978307200 && status.st_mtim.tv_nsec == 0;
+    }
+};
+
+// Every road of the plug-in into a protected file (the import in each mode, the translator's
+// import, and RYXRead followed by each take command the plug-in registers), on every kind of
+// protected file the exporter's RYX rows write: the plug-in has no password to give, so each
+// refuses, says the password is wrong naming the file, leaves the host's scene and extracts
+// nothing, and no byte of the file changes (nor its time).
+TEST_F(RyxSornPasswordSweep, EveryPluginRoadAsksForThePassword)
+{
+    using ryxsdk_600::YRyxExporter;
+    SweepTable table("Plug-in roads into a protected RYX file (the plug-in has no password to give) x kind", "road");
+    std::string error;
+    ASSERT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
+    const std::string listing = HSceneFile::listing();
+
+    // Each road: false when it gave what the file holds; the error output it left.
+    std::vector<std::pair<std::string, std::function<bool(const std::string&, std::string&)>>> roads;
+    for (const char* mode : kCommandSweepModes)
+        roads.push_back({std::string("RYXImport, ") + mode,
+                         [this, mode](const std::string& file, std::string& errors)
+                         {
+                             EXPECT_TRUE(Run(std::string("RYXImportMode -v ") + mode));
+                             const bool refused = !Run("RYXImport -f " + SornQuote(file));
+                             errors = m_errors;
+                             EXPECT_TRUE(Run("RYXImportMode -v merge"));
+                             return refused;
+                         }});
+    roads.push_back({"translator's import",
+                     [this](const std::string& file, std::string& errors)
+                     {
+                         m_err.str("");
+                         RyxSornTranslator translator;
+                         const bool refused =
+                             !translator.reader(HFileObject(file.c_str()), "", HPxFileTranslator::kAccessImport);
+                         errors = m_err.str();
+                         return refused;
+                     }});
+    for (const std::string& command : host().pluginCommandNames())
+    {
+        if (command.rfind("RYXGetTake", 0) != 0) continue;
+        // The count takes no argument; the others a take index (or name).
+        const std::string text = command == "RYXGetTakeCount" ? command : command + " 0";
+        roads.push_back({"RYXRead, then " + command,
+                         [this, text](const std::string& file, std::string& errors)
+                         {
+                             Run("RYXRead -f " + SornQuote(file));
+                             const bool refused = !Run(text);
+                             errors = m_errors;
+                             return refused;
+                         }});
+    }
+
+    const std::string native = YRyxExporter::GetFileFormatExtension(YRyxExporter::eRyxBinary);
+    int serial = 0;
+    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
+    {
+        if (YRyxExporter::GetFileFormatExtension(row) != native) continue;
+        const std::string description = YRyxExporter::GetFileFormatDescription(row);
+        for (const CommandSweepKind& kind : {CommandSweepKind{description, row, false, false},
+                                             CommandSweepKind{description + ", embedded media", row, true, false},
+                                             CommandSweepKind{description + ", no summary", row, false, true}})
+        {
+            const std::string pristine = Path("pristine" + std::to_string(serial++) + ".ryx");
+            if (!WriteKind(kind, pristine)) continue;
+            const std::string bytes = ReadFile(pristine);
+            for (const auto& [road, run] : roads)
+            {
+                const std::string path = Path("case" + std::to_string(serial) + ".ryx");
+                const std::string media = Path("case" + std::to_string(serial++) + ".rym");
+                WriteFile(path, bytes);
+                AgeFile(path);
+                std::string errors;
+                const bool refused = run(path, errors);
+                std::string wrong;
+                const auto fail = [&](const char* what)
+                {
+                    if (wrong.empty()) wrong = what;
+                };
+                if (!refused) fail("gave content");
+                if (errors.find("password is wrong") == std::string::npos) fail("no password error");
+                if (errors.find(path) == std::string::npos) fail("file not named");
+                if (HSceneFile::listing() != listing) fail("host scene changed");
+                if (ReadFile(path) != bytes) fail("file changed");
+                if (!StillAged(path)) fail("file touched");
+                if (Exists(media)) fail("media extracted");
+                table.Set(road, kind.name, wrong.empty() ? "ok" : wrong);
+                EXPECT_EQ(wrong, "") << road << ", " << kind.name << ": " << errors;
+                if (HSceneFile::listing() != listing)
+                {
+                    ASSERT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(table.Failures(), 0u);
 }

@@ -134,8 +134,11 @@ TEST_F(RyxSornImportTest, OpenProject)
     // a file the importer cannot be initialised with
     ryxiotest::gScript.openOk = false;
     EXPECT_EQ(import.OpenProject("/scenes/missing.ryx"), HStatus::kNotFound);
-    // a format that opens at the read
-    EXPECT_EQ(import.OpenProject("/scenes/walk.bvh"), HStatus::kSuccess);
+    // a file of another name is opened at once too: the plug-in reads it as RYX
+    EXPECT_EQ(import.OpenProject("/scenes/walk.bin"), HStatus::kNotFound);
+    ryxiotest::gScript.openOk = true;
+    EXPECT_EQ(import.OpenProject("/scenes/walk.bin"), HStatus::kSuccess);
+    EXPECT_EQ(ryxiotest::gScript.openedName, "/scenes/walk.bin");
     EXPECT_EQ(import.CloseProject(), HStatus::kSuccess);
     EXPECT_EQ(import.GetImporter(), nullptr);
     EXPECT_EQ(ryxiotest::gScript.alive, 0);

@@ -94,8 +94,10 @@ TEST_F(ExporterRowsTest, ARefusedExportLeavesTheUsersFileAsItWas)
          "Nothing to export: the scene holds no mesh, NURBS surface or patch"},
         {YRyxExporter::e3DStudio3ds, ExporterRowsScene::eEmpty,
          "Nothing to export: the scene holds no node."},
-        // Options of another format are what this writer refuses.
-        {YRyxExporter::eOstalObj, ExporterRowsScene::eEmpty, "Stream options not set"},
+        // Options of another format are refused, saying what the row takes.
+        {YRyxExporter::eOstalObj, ExporterRowsScene::eEmpty,
+         "the options given (YStreamOptionsDxf) are another format's; Ostal OBJ (*.obj) takes its own options "
+         "(YStreamOptionsObj)"},
     };
     const std::string users = "the user's own bytes\n";
     for (const Case& c : cases)
@@ -132,6 +134,39 @@ TEST_F(ExporterRowsTest, ARefusedExportLeavesTheUsersFileAsItWas)
         EXPECT_EQ(ReadFile(path), users);
         EXPECT_EQ(EntryCount(), 1u) << "a temporary file was left";
         std::filesystem::remove(path);
+    }
+}
+
+// Export(scene) without options: every row but the RYX ones writes with its writer's own defaults,
+// exactly as with the options GetExportOptions gives, and a failure says why, naming the file.
+TEST_F(ExporterRowsTest, WithoutOptionsEachRowWritesWithItsWritersDefaults)
+{
+    AddSkeleton("Hips", "Spine");
+    m_manager.FindYRyxNode("Hips", 0)->SetSelected(true);
+    for (int row = YRyxExporter::eRyx5Ascii + 1; row < YRyxExporter::eFileFormatCount; ++row)
+    {
+        SCOPED_TRACE(YRyxExporter::GetFileFormatDescription(row));
+        std::string results[2];
+        for (int given = 0; given < 2; ++given)
+        {
+            const std::string path = Path(std::string(given ? "given." : "none.") + YRyxExporter::GetFileFormatExtension(row));
+            YRyxExporter* exporter = m_manager.CreateYRyxExporter();
+            exporter->Initialize(path.c_str());
+            exporter->SetFileFormat(row);
+            YStreamOptions* options = given ? exporter->GetExportOptions() : nullptr;
+            const bool written = exporter->Export(*m_scene, options);
+            std::string error = exporter->GetLastErrorString();
+            if (options) options->Destroy(0);
+            m_manager.DestroyYRyxExporter(exporter);
+            EXPECT_EQ(error.find("Stream options not set"), std::string::npos) << error;
+            if (!written)
+            {
+                EXPECT_NE(error.find(path), std::string::npos) << error;
+                error.replace(error.find(path), path.size(), "FILE");
+            }
+            results[given] = written ? "written" : error;
+        }
+        EXPECT_EQ(results[0], results[1]);
     }
 }
 

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sys/resource.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -518,11 +521,17 @@ TEST_F(RyxFileTest, OpeningByNameAndDataFolder)
                  f.FieldWriteEnd();
              });
     YRyx f;
-    ASSERT_TRUE(f.ProjectOpen(base.c_str(), false, true, nullptr)); // ".ryx" added
+    ASSERT_TRUE(f.ProjectOpen((base + ".ryx").c_str(), false, true, nullptr));
     EXPECT_STREQ(f.FieldReadC("From", ""), "file");
     EXPECT_STREQ(f.GetFilename(), "scene.ryx");
     EXPECT_EQ(f.GetOpenMode(), YRyx::eOpenReadWrite);
     EXPECT_STREQ(f.GetDataDirectory(false), "");
+    // The file named, as named: no extension is added, and a missing name is the one named.
+    std::filesystem::copy_file(base + ".ryx", base + ".bin");
+    ASSERT_TRUE(f.ProjectOpen((base + ".bin").c_str(), false, true, nullptr));
+    EXPECT_STREQ(f.GetFilename(), "scene.bin");
+    EXPECT_FALSE(f.ProjectOpen(base.c_str(), false, true, nullptr));
+    EXPECT_EQ(std::string(f.GetLastErrorString()), "Cannot open file \"" + base + "\" for reading (No such file or directory).");
 
     // A data folder is read in the file's place: "Project.txt", else "Project.bin".
     ASSERT_EQ(mkdir((base + ".ryd").c_str(), 0755), 0);
@@ -538,8 +547,13 @@ TEST_F(RyxFileTest, OpeningByNameAndDataFolder)
     EXPECT_STREQ(f.FieldReadC("From", ""), "bin");
     EXPECT_STREQ(f.GetFilename(), "Project");
     EXPECT_EQ(std::string(f.GetDataDirectory(false)), base + ".ryd/");
+    // A name of another extension is never read from the data folder of its stem, which may be
+    // a ".ryx" file's.
+    ASSERT_TRUE(f.ProjectOpen((base + ".bin").c_str(), false, true, nullptr));
+    EXPECT_STREQ(f.FieldReadC("From", ""), "file");
+    EXPECT_STREQ(f.GetFilename(), "scene.bin");
     std::filesystem::copy_file(base + ".ryx", base + ".ryd/Project.txt");
-    ASSERT_TRUE(f.ProjectOpen(base.c_str(), false, true, nullptr));
+    ASSERT_TRUE(f.ProjectOpen((base + ".ryx").c_str(), false, true, nullptr));
     EXPECT_STREQ(f.FieldReadC("From", ""), "file");
 
     // What cannot be opened is said in one wording, with the system's reason: a missing file, a
@@ -554,7 +568,7 @@ TEST_F(RyxFileTest, OpeningByNameAndDataFolder)
     WriteFile(Path("plain"), "x");
     WriteFile(Path("empty.ryx"), "");
     const OpenCase openCases[] = {
-        {"missing", Path("missing.ryx"), "No such file or directory"},
+        {"missing.ryx", Path("missing.ryx"), "No such file or directory"},
         {"folder.ryx", Path("folder.ryx"), "Is a directory"},
         {"plain/below.ryx", Path("plain/below.ryx"), "Not a directory"},
     };
@@ -576,7 +590,7 @@ TEST_F(RyxFileTest, OpeningByNameAndDataFolder)
     chmod((base + ".ryd/Project.txt").c_str(), 0444);
     if (geteuid() != 0)
     {
-        ASSERT_TRUE(f.ProjectOpen(base.c_str(), false, true, nullptr));
+        ASSERT_TRUE(f.ProjectOpen((base + ".ryx").c_str(), false, true, nullptr));
         EXPECT_EQ(f.GetOpenMode(), YRyx::eOpenRead);
     }
 }
@@ -634,7 +648,7 @@ TEST_F(RyxFileTest, ADataFolderNotTheUsersOwnIsPassedOver)
             }
         }
         YRyx f;
-        ASSERT_TRUE(f.ProjectOpen(base.c_str(), false, true, nullptr))
+        ASSERT_TRUE(f.ProjectOpen((base + ".ryx").c_str(), false, true, nullptr))
             << c.what << ": " << f.GetLastErrorString();
         EXPECT_STREQ(f.FieldReadC("From", ""), "file") << c.what;
         EXPECT_STREQ(f.GetFilename(), "scene.ryx") << c.what;
@@ -644,7 +658,7 @@ TEST_F(RyxFileTest, ADataFolderNotTheUsersOwnIsPassedOver)
     // The notice belongs to the file it was said for.
     std::filesystem::remove_all(folder);
     YRyx f;
-    ASSERT_TRUE(f.ProjectOpen(base.c_str(), false, true, nullptr));
+    ASSERT_TRUE(f.ProjectOpen((base + ".ryx").c_str(), false, true, nullptr));
     EXPECT_STREQ(f.GetNotice(), "");
 
     // Saving removes the user's own old data folder, whatever its mode, never another user's.
@@ -656,7 +670,7 @@ TEST_F(RyxFileTest, ADataFolderNotTheUsersOwnIsPassedOver)
         ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
         WriteFile(folder + "/Project.txt", "planted");
         ASSERT_EQ(chown(folder.c_str(), owner, gid_t(-1)), 0);
-        ASSERT_TRUE(f.ProjectCreate(base.c_str(), true, false, nullptr));
+        ASSERT_TRUE(f.ProjectCreate((base + ".ryx").c_str(), true, false, nullptr));
         ASSERT_TRUE(f.ProjectClose());
         EXPECT_EQ(Exists(folder + "/Project.txt"), owner != geteuid()) << owner;
     }
@@ -674,7 +688,7 @@ TEST_F(RyxFileTest, CreatingReplacesTheFileOnlyWhenDone)
     std::filesystem::create_symlink(Path("outside"), Path("scene.ryd/link"));
 
     YRyx f;
-    ASSERT_TRUE(f.ProjectCreate(Path("scene").c_str(), true, false, nullptr));
+    ASSERT_TRUE(f.ProjectCreate(target.c_str(), true, false, nullptr));
     EXPECT_EQ(ReadFile(target), "old"); // nothing replaced before the close
     EXPECT_TRUE(Exists(Path("scene.ryd")));
     f.FieldWriteBegin("New");
@@ -691,6 +705,17 @@ TEST_F(RyxFileTest, CreatingReplacesTheFileOnlyWhenDone)
     EXPECT_EQ(f.FieldGetInstanceCount("New"), 1);
     f.ProjectClose();
 
+    // Another name is written as given, and neither the ".ryx" file of its stem nor that file's
+    // data folder is touched.
+    ASSERT_EQ(mkdir(Path("scene.ryd").c_str(), 0777), 0);
+    ASSERT_TRUE(f.ProjectCreate(Path("scene.bin").c_str(), true, false, nullptr));
+    EXPECT_TRUE(f.ProjectClose());
+    EXPECT_TRUE(Exists(Path("scene.bin")));
+    EXPECT_TRUE(Exists(Path("scene.ryd")));
+    EXPECT_EQ(ReadFile(target).substr(0, 5), ReadFile(Path("scene.bin")).substr(0, 5));
+    std::filesystem::remove(Path("scene.bin"));
+    std::filesystem::remove(Path("scene.ryd"));
+
     // Direct: the name as given ("tmp" or not), the data folder kept.
     ASSERT_EQ(mkdir(Path("direct.ryd").c_str(), 0777), 0);
     ASSERT_TRUE(f.ProjectCreateDirect(Path("direct").c_str(), false, false, nullptr));
@@ -706,7 +731,7 @@ TEST_F(RyxFileTest, CreatingReplacesTheFileOnlyWhenDone)
     EXPECT_FALSE(f.ProjectCreate(Path("no/such/scene").c_str(), true, false, nullptr));
     EXPECT_EQ(f.GetLastErrorID(), YRyx::eFileNotCreated);
     EXPECT_EQ(std::string(f.GetLastErrorString()),
-              "Cannot open file \"" + Path("no/such/scene.ryx") + "\" for writing (No such file or directory).");
+              "Cannot open file \"" + Path("no/such/scene") + "\" for writing (No such file or directory).");
     f.ProjectClose();
     ASSERT_EQ(mkdir(Path("taken.ryx").c_str(), 0755), 0);
     EXPECT_FALSE(f.ProjectCreate(Path("taken.ryx").c_str(), false, false, nullptr));
@@ -722,6 +747,71 @@ TEST_F(RyxFileTest, CreatingReplacesTheFileOnlyWhenDone)
     EXPECT_EQ(ReadFile(target), "old again");
     EXPECT_EQ(EntryCount(), 6u); // scene.ryx, outside, direct, direct.ryd, save.tmp, taken.ryx
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RYX_FILE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RYX_FILE_UNDER_ASAN 1
+#endif
+#endif
+
+// Creates the file over one of the user's with only `margin` more address space than the process
+// holds, and ends the process: 0 when the create failed saying memory and the file (and no reading),
+// the user's file stayed and nothing was left beside it; 1 created, 2 no memory cause, 3 a reason
+// for reading, 4 the user's file changed or something left, 5 no limit.
+[[noreturn]] void RyxFileCreateUnderLimit(const std::string& folder, rlim_t margin)
+{
+    const std::string target = folder + "/mine.ryx";
+    std::ofstream(target) << "the user's file";
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    const rlim_t room = rlim_t(pages * size_t(sysconf(_SC_PAGESIZE))) + margin;
+    const rlimit limit = {room, room};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(5);
+    int result = 0;
+    {
+        YRyx file;
+        const bool created = file.ProjectCreate(target.c_str(), true, false, nullptr);
+        const std::string error = file.GetLastErrorString();
+        file.ProjectClose();
+        std::fprintf(stderr, "%s\n", error.c_str());
+        result = created ? 1
+                 : error.find("Cannot allocate memory") == std::string::npos || error.find(target) == std::string::npos ? 2
+                 : error.find("for reading") != std::string::npos || error.find("cannot be read") != std::string::npos ? 3
+                                                            : 0;
+    }
+    std::ifstream in(target);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t entries = 0;
+    for (auto it = std::filesystem::directory_iterator(folder); it != std::filesystem::directory_iterator(); ++it)
+        ++entries;
+    if (result == 0 && (kept != "the user's file" || entries != 1)) result = 4;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored); // the fresh process's own folder
+    _exit(result);
+}
+
+// A create that finds no memory for its file's layers says so, with the file, and never that the
+// file cannot be read; the user's file stays. A fresh process (not a fork, whose freed memory
+// the limit would not count) with a limited address space.
+TEST_F(RyxFileTest, ACreateWithoutMemorySaysSo)
+{
+#ifdef RYX_FILE_UNDER_ASAN
+    GTEST_SKIP() << "the address sanitizer reserves more address space than a limit can allow";
+#endif
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const rlim_t margin : {rlim_t(64) << 10, rlim_t(512) << 10})
+    {
+        EXPECT_EXIT(RyxFileCreateUnderLimit(m_dir, margin), ::testing::ExitedWithCode(0), "memory")
+            << "margin " << (margin >> 10) << " KB";
+    }
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+#undef RYX_FILE_UNDER_ASAN
 
 // ---- creation time and identity ----
 

@@ -23,7 +23,7 @@ protected:
     {
         YRyx file;
         YRyxFileHeaderInfo info;
-        EXPECT_TRUE(file.ProjectCreate(Path(name).c_str(), true, enciphered, &info));
+        EXPECT_TRUE(file.ProjectCreate(Path(name + ".ryx").c_str(), true, enciphered, &info));
         file.FieldWriteBegin("Text");
         file.FieldWriteC("same content");
         file.FieldWriteEnd();

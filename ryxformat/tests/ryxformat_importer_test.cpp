@@ -1,6 +1,6 @@
 // The importer's RYX rows: a file that holds nothing of the format is refused naming the file, and
 // a refused read (a cut file, a wrong password), which clears the scene before it fills it, leaves
-// the caller's scene as it was.
+// the caller's scene as it was. A file is the file named, with or without ".ryx".
 #include "ryxformat/tests/ryxformattest.h"
 #include "io/tests/yryximportstate.h"
 
@@ -55,6 +55,46 @@ TEST_F(RyxImporterRowsTest, ARefusedReadLeavesTheSceneAsItWas)
         EXPECT_EQ(importstate::RefusalFault(Import(YRyxImporter::eRyxAscii, secret, "wrong"), secret), "")
             << encoding.name << " wrong password";
     }
+}
+
+// Every RYX row writes the file named, whatever its extension (a ".ryx" file of the same stem is
+// not touched, nor its data folder), and the importer reads it back by that name.
+TEST_F(RyxImporterRowsTest, TheFileNamedIsTheFileWrittenAndRead)
+{
+    YRyxScene* written = manager->CreateYRyxScene();
+    AddNode(*manager, written->GetRootNode(), "Named");
+    const std::string stem = Path("scene.ryx");
+    WriteFile(stem, "the user's other file");
+    ASSERT_EQ(mkdir(Path("scene.ryd").c_str(), 0755), 0);
+    for (const RyxEncoding& encoding : kRyxEncodings)
+    {
+        for (const std::string name : {"scene", "scene.bin", "scene.ryx.bak"})
+        {
+            const std::string where = std::string(encoding.name) + " " + name;
+            const std::string path = Path(name);
+            std::string failure;
+            ASSERT_TRUE(ExportScene(*manager, *written, encoding.exportRow, path, "", &failure)) << where << ": " << failure;
+            EXPECT_TRUE(Exists(path)) << where;
+            if (name != "scene")
+            {
+                EXPECT_FALSE(Exists(path + ".ryx")) << where;
+            }
+            EXPECT_EQ(ReadFile(stem), "the user's other file") << where;
+            EXPECT_TRUE(Exists(Path("scene.ryd"))) << where;
+            YRyxScene* read = manager->CreateYRyxScene();
+            EXPECT_TRUE(ImportScene(*manager, *read, path, "", &failure)) << where << ": " << failure;
+            EXPECT_NE(read->GetRootNode()->FindChild("Named"), nullptr) << where;
+            manager->DestroyYRyxScene(read, true);
+            std::filesystem::remove(path);
+        }
+    }
+    manager->DestroyYRyxScene(written, true);
+    // A missing file is named as given.
+    YRyxScene* read = manager->CreateYRyxScene();
+    std::string failure;
+    EXPECT_FALSE(ImportScene(*manager, *read, Path("gone.bin"), "", &failure));
+    EXPECT_EQ(failure, "Cannot open file \"" + Path("gone.bin") + "\" for reading (No such file or directory).");
+    manager->DestroyYRyxScene(read, true);
 }
 
 } // namespace ryxformattest

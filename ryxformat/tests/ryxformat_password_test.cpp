@@ -4,8 +4,16 @@
 #include "ryxformat/tests/ryxformattest.h"
 
 #include "io/ystreamoptionsmotion.h"
+#include "foundation/tests/sweeptable.h"
+#include "geometry/yryxtexture.h"
 #include "ryxfile/yryxobjectglobal.h"
+#include "scene/yryxsceneinfo.h"
 #include "scene/yryxtakeinfo.h"
+
+#include <fcntl.h>
+#include <string>
+#include <vector>
+#include <sys/stat.h>
 
 namespace
 {
@@ -125,137 +133,347 @@ TEST_F(RyxPasswordTest, TheOptionsPasswordComesFirst)
     }
 }
 
-// Every road into a protected file, with no password, a wrong one and the right one: only the right
-// one gives nodes, takes or options, and the others say that the password is wrong.
-TEST_F(RyxPasswordTest, EveryReadingRoadAsksForThePassword)
+// ---- the sweep of every road that reads or rewrites a protected file ----
+
+// The password a road is given: none at all, an empty one, a wrong one, the right one.
+struct PasswordSweepColumn
 {
-    struct Road
+    const char* name;
+    bool given;
+    const char* text;
+};
+
+const PasswordSweepColumn kPasswordSweepColumns[] = {
+    {"no password", false, ""},
+    {"empty", true, ""},
+    {"wrong", true, "Secret"},
+    {"right", true, "secret"},
+};
+
+// A protected file of one kind: the exporter's row it is written through, with an embedded texture
+// or not, its summary cut off or not.
+struct PasswordSweepKind
+{
+    std::string name;
+    int row;
+    bool embedMedia;
+    bool dropSummary;
+};
+
+// What one road gave: the content of the file (nodes, takes, options, a rewrite), or the
+// importer's reason; note says what else went wrong (the caller's scene changed).
+struct PasswordSweepOutcome
+{
+    bool gave = false;
+    std::string failure;
+    std::string note;
+};
+
+using PasswordSweepRoad =
+    std::function<PasswordSweepOutcome(YRyxSdkManager&, const std::string& path, const PasswordSweepColumn&)>;
+
+// A scene the caller has before the read: a failed read leaves it so.
+YRyxScene* PasswordSweepCallersScene(YRyxSdkManager& manager)
+{
+    YRyxScene* scene = manager.CreateYRyxScene();
+    AddNode(manager, scene->GetRootNode(), "Mine");
+    return scene;
+}
+
+// An importer initialised with the file and given the column's password.
+YRyxImporter* PasswordSweepImporter(YRyxSdkManager& manager, const std::string& path, const PasswordSweepColumn& column)
+{
+    YRyxImporter* importer = manager.CreateYRyxImporter();
+    importer->Initialize(path.c_str());
+    if (column.given) importer->SetPassword(column.text);
+    return importer;
+}
+
+// The read into the caller's scene: content when the node came back; a failure that changed the
+// scene is noted.
+PasswordSweepOutcome PasswordSweepImport(YRyxSdkManager& manager, YRyxImporter& importer, YRyxScene& scene,
+                                         const std::function<bool()>& read)
+{
+    PasswordSweepOutcome outcome;
+    const bool done = read();
+    outcome.gave = done && scene.GetRootNode()->FindChild("Guarded") != nullptr;
+    if (!done)
     {
-        const char* name;
-        // True when the road gave what the file holds; failure gets the importer's text otherwise.
-        std::function<bool(YRyxSdkManager&, const std::string& path, const char* password, std::string& failure)> run;
-    };
-    const auto readFileObject = [](YRyxSdkManager& manager, const std::string& path, const char* password,
-                                   std::string& failure, bool importersOptions)
+        outcome.failure = importer.GetLastErrorString();
+        if (scene.GetRootNode()->FindChild("Mine") == nullptr) outcome.note = "scene changed";
+    }
+    manager.DestroyYRyxScene(&scene, true);
+    return outcome;
+}
+
+// The file object a caller opens and closes around its reads.
+PasswordSweepOutcome PasswordSweepThroughFile(YRyxSdkManager& manager, const std::string& path,
+                                              const PasswordSweepColumn& column, bool importersOptions)
+{
+    IRyxObject* file = YRyxObjectCreate();
+    EXPECT_TRUE(file->ProjectOpen(path.c_str(), false, false, nullptr)) << path;
+    YRyxImporter* importer = manager.CreateYRyxImporter();
+    if (column.given) importer->SetPassword(column.text);
+    YStreamOptionsRyx* options = importersOptions ? importer->GetImportOptions(file) : YStreamOptionsRyxCreate();
+    PasswordSweepOutcome outcome;
+    if (options == nullptr)
+        outcome.failure = importer->GetLastErrorString();
+    else if (importersOptions)
+        outcome.gave = options->mTakeInfo.GetCount() == 1 && options->mSceneInfo != nullptr;
+    else
     {
-        IRyxObject* file = YRyxObjectCreate();
-        EXPECT_TRUE(file->ProjectOpen(path.c_str(), false, false, nullptr));
-        YRyxImporter* importer = manager.CreateYRyxImporter();
-        importer->SetPassword(password);
-        YRyxScene* scene = manager.CreateYRyxScene();
-        bool read = false;
-        YStreamOptionsRyx* options = importersOptions ? importer->GetImportOptions(file) : YStreamOptionsRyxCreate();
-        if (options != nullptr)
-        {
-            if (!importersOptions) options->mPassword = password;
-            read = importer->Import(*scene, options, file) && scene->GetRootNode()->FindChild("Guarded") != nullptr;
-            if (options->mSceneInfo != nullptr) manager.DestroyYRyxSceneInfo(options->mSceneInfo);
-            options->mSceneInfo = nullptr;
-            options->Destroy(0);
-        }
-        if (!read) failure = importer->GetLastErrorString();
-        manager.DestroyYRyxScene(scene, true);
-        manager.DestroyYRyxImporter(importer);
-        file->ProjectClose();
-        file->Destroy(0);
-        return read;
-    };
-    const auto byName = [](YRyxSdkManager& manager, const std::string& path, const char* password,
-                           std::string& failure, const std::function<bool(YRyxImporter&)>& query)
+        options->mPassword = column.text;
+        YRyxScene* scene = PasswordSweepCallersScene(manager);
+        outcome = PasswordSweepImport(manager, *importer, *scene,
+                                      [&] { return importer->Import(*scene, options, file); });
+    }
+    if (options != nullptr)
     {
-        YRyxImporter* importer = manager.CreateYRyxImporter();
-        EXPECT_TRUE(importer->Initialize(path.c_str()));
-        importer->SetPassword(password);
-        const bool gave = query(*importer);
-        if (!gave) failure = importer->GetLastErrorString();
-        manager.DestroyYRyxImporter(importer);
-        return gave;
-    };
-    const Road roads[] = {
-        {"a file object with the caller's options",
-         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
-         { return readFileObject(m, p, w, f, false); }},
-        {"a file object with the importer's options",
-         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
-         { return readFileObject(m, p, w, f, true); }},
-        {"the import options",
-         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
+        if (options->mSceneInfo != nullptr) manager.DestroyYRyxSceneInfo(options->mSceneInfo);
+        options->mSceneInfo = nullptr;
+        options->Destroy(0);
+    }
+    manager.DestroyYRyxImporter(importer);
+    file->ProjectClose();
+    file->Destroy(0);
+    return outcome;
+}
+
+// A query of an importer that has the file by name; the importer's reason when it gave nothing.
+PasswordSweepOutcome PasswordSweepQuery(YRyxSdkManager& manager, const std::string& path,
+                                        const PasswordSweepColumn& column,
+                                        const std::function<bool(YRyxImporter&)>& query)
+{
+    YRyxImporter* importer = PasswordSweepImporter(manager, path, column);
+    PasswordSweepOutcome outcome;
+    outcome.gave = query(*importer);
+    if (!outcome.gave) outcome.failure = importer->GetLastErrorString();
+    manager.DestroyYRyxImporter(importer);
+    return outcome;
+}
+
+// Every road of the SDK that reads or rewrites a RYX file.
+std::vector<std::pair<std::string, PasswordSweepRoad>> PasswordSweepRoads()
+{
+    return {
+        {"Import",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
          {
-             return byName(m, p, w, f,
-                           [](YRyxImporter& importer)
-                           {
-                               YStreamOptions* options = importer.GetImportOptions(0);
-                               if (options == nullptr) return false;
-                               auto* native = static_cast<YStreamOptionsRyx*>(options);
-                               const bool takes = native->mTakeInfo.GetCount() == 1;
-                               importer.ReleaseImportOptions(options);
-                               return takes;
-                           });
+             YRyxImporter* importer = PasswordSweepImporter(m, path, column);
+             YRyxScene* scene = PasswordSweepCallersScene(m);
+             const PasswordSweepOutcome outcome =
+                 PasswordSweepImport(m, *importer, *scene, [&] { return importer->Import(*scene); });
+             m.DestroyYRyxImporter(importer);
+             return outcome;
          }},
-        {"the take queries",
-         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
+        {"Import, caller's options",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
          {
-             return byName(m, p, w, f,
-                           [](YRyxImporter& importer)
-                           {
-                               const bool count = importer.GetTakeCount() == 1;
-                               EXPECT_EQ(count, importer.GetTakeInfo(0) != nullptr);
-                               EXPECT_EQ(count, importer.GetCurrentTakeName() == "Walk");
-                               return count;
-                           });
+             YRyxImporter* importer = PasswordSweepImporter(m, path, column);
+             YRyxScene* scene = PasswordSweepCallersScene(m);
+             YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+             options->mPassword = column.text;
+             const PasswordSweepOutcome outcome =
+                 PasswordSweepImport(m, *importer, *scene, [&] { return importer->Import(*scene, options); });
+             options->Destroy(0);
+             m.DestroyYRyxImporter(importer);
+             return outcome;
          }},
-        {"the import by name",
-         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
-         { return ImportsGuarded(p, w, f); }},
-        // last: with the password it rewrites the file's summary
-        {"the summary rewritten",
-         [&](YRyxSdkManager& m, const std::string& p, const char* w, std::string& f)
+        {"Import through a file object",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
+         { return PasswordSweepThroughFile(m, path, column, false); }},
+        {"take queries",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
          {
-             const ryxtest::Bytes before = ryxtest::ReadBytes(p);
-             const bool written = byName(m, p, w, f,
-                                         [](YRyxImporter& importer)
-                                         {
-                                             YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
-                                             auto* take = new YRyxTakeInfo;
-                                             take->mName = "Walk";
-                                             take->mDescription = "rewritten";
-                                             options->mTakeInfo.Add(take);
-                                             const bool done = importer.UpdateImportOptions(options);
-                                             options->Destroy(0);
-                                             return done;
-                                         });
-             if (!written) EXPECT_TRUE(ryxtest::ReadBytes(p) == before) << p;
-             return written;
+             return PasswordSweepQuery(m, path, column,
+                                       [](YRyxImporter& importer)
+                                       {
+                                           const bool count = importer.GetTakeCount() == 1;
+                                           const bool info = importer.GetTakeInfo(0) != nullptr;
+                                           const bool current = importer.GetCurrentTakeName() == "Walk";
+                                           return count || info || current;
+                                       });
+         }},
+        {"scene queries",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
+         {
+             return PasswordSweepQuery(m, path, column,
+                                       [](YRyxImporter& importer)
+                                       {
+                                           const YRyxSceneInfo* info = importer.GetSceneInfo();
+                                           return info != nullptr && info->mTitle == "Kept";
+                                       });
+         }},
+        {"GetImportOptions",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
+         {
+             return PasswordSweepQuery(m, path, column,
+                                       [](YRyxImporter& importer)
+                                       {
+                                           YStreamOptions* options = importer.GetImportOptions(0);
+                                           if (options == nullptr) return false;
+                                           const bool takes =
+                                               static_cast<YStreamOptionsRyx*>(options)->mTakeInfo.GetCount() == 1;
+                                           importer.ReleaseImportOptions(options);
+                                           return takes;
+                                       });
+         }},
+        {"GetImportOptions(file)",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
+         { return PasswordSweepThroughFile(m, path, column, true); }},
+        {"UpdateImportOptions",
+         [](YRyxSdkManager& m, const std::string& path, const PasswordSweepColumn& column)
+         {
+             return PasswordSweepQuery(m, path, column,
+                                       [](YRyxImporter& importer)
+                                       {
+                                           YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+                                           auto* take = new YRyxTakeInfo;
+                                           take->mName = "Walk";
+                                           take->mDescription = "rewritten";
+                                           options->mTakeInfo.Add(take);
+                                           const bool done = importer.UpdateImportOptions(options);
+                                           options->Destroy(0);
+                                           return done;
+                                       });
          }},
     };
-    for (const RyxEncoding& encoding : kRyxEncodings)
+}
+
+class RyxPasswordSweep : public RyxPasswordTest
+{
+protected:
+    // The protected file of the kind: a node, the take "Walk" (current) and scene information,
+    // with an embedded texture for the media kind; its summary cut off for the kind without one.
+    // False when the row refuses the password, or the file has no summary to cut off.
+    bool WriteKind(const PasswordSweepKind& kind, const std::string& path)
     {
-        if (!encoding.binary) continue;
-        const std::string path = Path(std::string("roads_") + encoding.name + ".ryx");
         YRyxScene* scene = manager->CreateYRyxScene();
         AddNode(*manager, scene->GetRootNode(), "Guarded");
         EXPECT_TRUE(scene->CreateTake("Walk"));
         scene->SetCurrentTake("Walk");
-        std::string failure;
-        ASSERT_TRUE(ExportScene(*manager, *scene, encoding.exportRow, path, "secret", &failure)) << failure;
-        manager->DestroyYRyxScene(scene, true);
-        for (const Road& road : roads)
+        YRyxSceneInfo* info = manager->CreateYRyxSceneInfo();
+        info->mTitle = "Kept";
+        scene->SetSceneInfo(info);
+        if (kind.embedMedia)
         {
-            for (const char* password : {"", "Secret"})
+            const std::string image = Path("wood.raw");
+            WriteFile(image, "the texture's bytes");
+            YRyxMesh* mesh = AddMeshNode(*manager, scene->GetRootNode(), "Board", 3, {{0, 1, 2}});
+            YRyxTexture* texture = manager->CreateYRyxTexture("wood");
+            texture->SetFileName(image.c_str());
+            mesh->AT(texture, 0);
+        }
+        YRyxExporter* exporter = manager->CreateYRyxExporter();
+        exporter->SetPassword("secret");
+        exporter->Initialize(path.c_str());
+        exporter->SetFileFormat(kind.row);
+        exporter->SetState(3, kind.embedMedia);
+        bool written = exporter->Export(*scene);
+        manager->DestroyYRyxExporter(exporter);
+        manager->DestroyYRyxScene(scene, true);
+        if (written && kind.dropSummary)
+        {
+            IRyxObject* file = YRyxObjectCreate();
+            written = file->ProjectOpen(path.c_str(), false, false, nullptr) && file->ProjectRemoveLastExtensionSection();
+            file->ProjectClose();
+            file->Destroy(0);
+        }
+        return written;
+    }
+
+    // Whether a summary can be rewritten in the file: a plain binary file that has one.
+    static bool Rewritable(const std::string& path)
+    {
+        YRyx file;
+        const bool opened = file.ProjectOpen(path.c_str(), false, false, nullptr);
+        return opened && file.IsBinary() && !file.IsEnciphered() && file.ProjectGetExtensionSectionCount() > 0;
+    }
+
+    // The file's bytes, and its modification time set back to a day long past, so that any write
+    // shows.
+    static void AgeFile(const std::string& path)
+    {
+        const timespec times[2] = {{978307200, 0}, {978307200, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    }
+    static bool StillAged(const std::string& path)
+    {
+        struct stat status;
+        return stat(path.c_str(), &status) == 0 && status.st_mtim.tv_sec == 978307200 && status.st_mtim.tv_nsec == 0;
+    }
+};
+
+// Every road that reads or rewrites a RYX file, under every password, on every kind of protected
+// file: without the right password it gives nothing, says the password is wrong naming the file,
+// leaves the caller's scene, extracts no media and changes no byte of the file (nor its time);
+// with it, it gives what the file holds.
+TEST_F(RyxPasswordSweep, EveryReadingRoadAsksForThePassword)
+{
+    SweepTable table("RYX reading roads x kind of protected file x password", "kind: road");
+    const auto roads = PasswordSweepRoads();
+    // The kinds: every native row of the exporter, as written, with an embedded texture, and
+    // without its summary; a row that refuses the password (ASCII) or a file whose summary cannot
+    // be cut off (enciphered) has no such kind.
+    std::vector<PasswordSweepKind> kinds;
+    const std::string native = YRyxExporter::GetFileFormatExtension(YRyxExporter::eRyxBinary);
+    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
+    {
+        if (YRyxExporter::GetFileFormatExtension(row) != native) continue;
+        const std::string description = YRyxExporter::GetFileFormatDescription(row);
+        kinds.push_back({description, row, false, false});
+        kinds.push_back({description + ", embedded media", row, true, false});
+        kinds.push_back({description + ", no summary", row, false, true});
+    }
+    int serial = 0;
+    for (const PasswordSweepKind& kind : kinds)
+    {
+        const std::string pristine = Path("pristine" + std::to_string(serial++) + ".ryx");
+        if (!WriteKind(kind, pristine))
+        {
+            for (const PasswordSweepColumn& column : kPasswordSweepColumns)
+                table.Set(kind.name + ": (no protected file of this kind)", column.name, "-");
+            continue;
+        }
+        const ryxtest::Bytes bytes = ryxtest::ReadBytes(pristine);
+        const bool rewritable = Rewritable(pristine);
+        for (const auto& [roadName, road] : roads)
+        {
+            for (const PasswordSweepColumn& column : kPasswordSweepColumns)
             {
-                const std::string where = std::string(encoding.name) + ", " + road.name + ", \"" + password + "\"";
-                failure.clear();
-                EXPECT_FALSE(road.run(*manager, path, password, failure)) << where;
-                EXPECT_NE(failure.find("password is wrong"), std::string::npos) << where << ": " << failure;
-                EXPECT_NE(failure.find(path), std::string::npos) << where << ": " << failure;
+                const std::string path = Path("case" + std::to_string(serial++) + ".ryx");
+                ryxtest::WriteBytes(path, bytes);
+                AgeFile(path);
+                const PasswordSweepOutcome outcome = road(*manager, path, column);
+                const bool right = std::string(column.name) == "right";
+                std::string wrong;
+                const auto fail = [&](const char* what)
+                {
+                    if (wrong.empty()) wrong = what;
+                };
+                if (right)
+                {
+                    // A summary is rewritten in place only in a plain binary file that has one.
+                    const bool expected = roadName != "UpdateImportOptions" || rewritable;
+                    if (outcome.gave != expected) fail(expected ? "gave nothing" : "rewrote");
+                    if (!outcome.gave && outcome.failure.find(path) == std::string::npos) fail("no reason");
+                }
+                else
+                {
+                    if (outcome.gave) fail("gave content");
+                    if (outcome.failure.find("password is wrong") == std::string::npos) fail("no password error");
+                    if (outcome.failure.find(path) == std::string::npos) fail("file not named");
+                    if (!outcome.note.empty()) fail(outcome.note.c_str());
+                    if (!(ryxtest::ReadBytes(path) == bytes)) fail("file changed");
+                    if (!StillAged(path)) fail("file touched");
+                    if (Exists(Path("case" + std::to_string(serial - 1) + ".rym"))) fail("media extracted");
+                }
+                table.Set(kind.name + ": " + roadName, column.name, wrong.empty() ? "ok" : wrong);
+                EXPECT_EQ(wrong, "") << kind.name << ", " << roadName << ", " << column.name << ": " << outcome.failure;
             }
-            const std::string where = std::string(encoding.name) + ", " + road.name;
-            // an enciphered file is never rewritten in place, password or not
-            const bool rewrites = std::string(road.name) == "the summary rewritten";
-            EXPECT_EQ(road.run(*manager, path, "secret", failure), !(rewrites && encoding.enciphered))
-                << where << ": " << failure;
         }
     }
+    EXPECT_EQ(table.Failures(), 0u);
 }
 
 } // namespace

@@ -175,7 +175,10 @@ TEST_F(RyxReaderTest, VersionRuleChoosesTheLayout)
     for (const Case& c : cases)
     {
         const std::string where = std::to_string(c.version) + (c.withDefinitions ? " with Definitions" : "");
-        const std::string path = AsciiWithVersion("v.ryx", c.version, c.withDefinitions ? definitions : std::vector<RyxField>{});
+        // A record of the document besides "Definitions": a file of its header alone is refused.
+        std::vector<RyxField> main = {RyxField("Takes", {}, true, {RyxField("Version", {ryxtest::Int('I', 101)})})};
+        if (c.withDefinitions) main.insert(main.begin(), definitions.begin(), definitions.end());
+        const std::string path = AsciiWithVersion("v.ryx", c.version, main);
         ReaderUnderTest reader(*manager, *importer);
         ASSERT_TRUE(reader.FileOpen(path.c_str())) << where;
         // The opposite mark first, so that the rule is seen to set it.

@@ -1,11 +1,13 @@
 // The "Summary": what the writers put in it, the read options taken from it or computed from the
-// main section (and the Summary then added to a file the reader may write), the rewrite of a
+// main section (and the Summary added to a file the reader may write once it has read whole with
+// its password), the rewrite of a
 // file's Summary, take options with their take files, and the scene-info and thumbnail blocks.
 #include "ryxformat/tests/ryxformattest.h"
 
 #include "ryxformat/yryxreaderryx.h"
 #include "scene/yryxentity.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,17 @@ public:
     }
     YStreamOptionsRyx* operator->() const { return m_options; }
     YStreamOptionsRyx* Get() const { return m_options; }
+    // Reads the document with the password, as the import does after asking for the options.
+    bool Read(const char* password)
+    {
+        YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+        options->mPassword = password;
+        YRyxScene* scene = m_manager.CreateYRyxScene();
+        const bool read = m_reader.Read(*scene, options);
+        m_manager.DestroyYRyxScene(scene, true);
+        options->Destroy(0);
+        return read;
+    }
     std::vector<int> Counts() const
     {
         std::vector<int> counts;
@@ -209,7 +222,7 @@ std::vector<RyxField> CountedMainSection(const char* current)
     };
 }
 
-TEST_F(RyxSummaryTest, OptionsFromTheMainSectionAndTheSummaryAddedToTheFile)
+TEST_F(RyxSummaryTest, OptionsFromTheMainSectionAndTheSummaryAddedByAWholeRead)
 {
     struct Case
     {
@@ -233,7 +246,8 @@ TEST_F(RyxSummaryTest, OptionsFromTheMainSectionAndTheSummaryAddedToTheFile)
         }
         for (int pass = 0; pass < 2; ++pass)
         {
-            // The second pass finds the Summary the first one added, or computes the same again.
+            // The first pass computes the options and writes nothing, nor does a read without the
+            // password; a read with it adds the Summary, which the second pass finds.
             SummaryOptions read(*manager, path, pass == 0, c.readOnly, m_dir);
             ASSERT_NE(read.Get(), nullptr) << c.name << " " << pass;
             EXPECT_EQ(read.Counts(), (std::vector<int>{3, 1, 2, 1, 3, 2})) << c.name;
@@ -243,6 +257,14 @@ TEST_F(RyxSummaryTest, OptionsFromTheMainSectionAndTheSummaryAddedToTheFile)
             EXPECT_STREQ(read->mCurrentTakeName, "A") << c.name << ": a current take that names none is the first";
             ASSERT_NE(read->mSceneInfo, nullptr) << c.name;
             EXPECT_STREQ(read->mSceneInfo->mTitle, "From main") << c.name;
+            if (pass == 1) break;
+            EXPECT_TRUE(before == ryxtest::ReadBytes(path)) << c.name << ": asking for the options writes nothing";
+            if (c.binary)
+            {
+                EXPECT_FALSE(read.Read("wrong")) << c.name;
+                EXPECT_TRUE(before == ryxtest::ReadBytes(path)) << c.name << ": nor does a refused read";
+            }
+            EXPECT_TRUE(read.Read(c.binary ? "pw" : "")) << c.name;
             if (!c.summaryAdded) break;
         }
         YRyx file;
@@ -262,16 +284,18 @@ TEST_F(RyxSummaryTest, AnOldFileGetsItsSummaryOnlyAfterACompleteTrailer)
     const std::string path = Path("old.ryx");
     ryxtest::WriteBytes(path, old);
     {
-        // The disk refuses the append: the options still come, and the file reads as before.
+        // The disk refuses the append: the read still succeeds, and the file reads as before.
         ryxtest::FileSizeLimit limit(old.size() + 40);
         SummaryOptions read(*manager, path, true);
         ASSERT_NE(read.Get(), nullptr);
         EXPECT_EQ(read.Counts()[0], 1);
+        EXPECT_TRUE(read.Read(""));
     }
     EXPECT_TRUE(ryxtest::OpenAndWalk(ryxtest::ReadBytes(path)).ok);
     {
         SummaryOptions read(*manager, path, true);
         ASSERT_NE(read.Get(), nullptr);
+        EXPECT_TRUE(read.Read(""));
     }
     const ryxtest::RyxWalk walk = ryxtest::OpenAndWalk(ryxtest::ReadBytes(path));
     EXPECT_TRUE(walk.ok);
@@ -279,6 +303,92 @@ TEST_F(RyxSummaryTest, AnOldFileGetsItsSummaryOnlyAfterACompleteTrailer)
     SummaryOptions fromSummary(*manager, path, false);
     ASSERT_NE(fromSummary.Get(), nullptr);
     EXPECT_EQ(fromSummary.Counts()[0], 1);
+}
+
+// Damaged copies on disk, imported by name: a copy that is refused is left byte for byte as it
+// was, and one that reads is at most added to (its own bytes untouched), never rewritten.
+TEST_F(RyxSummaryTest, ADamagedFileIsNeverWrittenByItsRead)
+{
+    YRyxScene* scene = manager->CreateYRyxScene();
+    AddNode(*manager, scene->GetRootNode(), "Node");
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    const std::string good = Path("good.ryx");
+    ASSERT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyx5Binary, good, ""));
+    manager->DestroyYRyxScene(scene, true);
+    const Bytes withSummary = ryxtest::ReadBytes(good);
+    {
+        YRyx file;
+        ASSERT_TRUE(file.ProjectOpen(good.c_str(), false, false, nullptr));
+        ASSERT_TRUE(file.ProjectRemoveLastExtensionSection());
+        file.ProjectClose();
+    }
+    const Bytes withoutSummary = ryxtest::ReadBytes(good);
+    std::mt19937 random(119);
+    int refused = 0, changed = 0;
+    for (const Bytes* original : {&withSummary, &withoutSummary})
+    {
+        const size_t stride = original->size() / 60 + 1;
+        for (size_t at = 40; at < original->size(); at += stride)
+        {
+            for (bool cut : {false, true})
+            {
+                Bytes copy = *original;
+                if (cut)
+                    copy.resize(at);
+                else
+                    for (size_t k = at; k < at + 3 && k < copy.size(); ++k)
+                        copy[k] = static_cast<unsigned char>(ryxtest::kBinaryDamage[random() % ryxtest::kBinaryDamage.size()]);
+                const std::string where = std::string(original == &withSummary ? "with" : "without") +
+                                          " a summary, " + (cut ? "cut" : "damaged") + " at " + std::to_string(at);
+                const std::string path = Path("copy.ryx");
+                ryxtest::WriteBytes(path, copy);
+                YRyxScene* read = manager->CreateYRyxScene();
+                const bool imported = ImportScene(*manager, *read, path, "");
+                manager->DestroyYRyxScene(read, true);
+                const Bytes after = ryxtest::ReadBytes(path);
+                refused += !imported;
+                changed += !(after == copy);
+                if (!imported)
+                {
+                    EXPECT_TRUE(after == copy) << where << ": a refused read wrote the file";
+                }
+                else
+                {
+                    EXPECT_TRUE(after.size() >= copy.size() && std::equal(copy.begin(), copy.end(), after.begin()))
+                        << where << ": the read rewrote the file";
+                }
+            }
+        }
+    }
+    EXPECT_GT(refused, 10) << "the damage reached the file's structure";
+    EXPECT_GT(changed, 0) << "an intact file without a summary gets one";
+}
+
+// An importer that has read a file rewrites its summary afterwards, and its options come from the
+// summary again: the read leaves no section of the file open.
+TEST_F(RyxSummaryTest, TheSummaryIsRewrittenAfterARead)
+{
+    YRyxScene* scene = manager->CreateYRyxScene();
+    AddNode(*manager, scene->GetRootNode(), "Node");
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    const std::string path = Path("read.ryx");
+    ASSERT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyxBinary, path, ""));
+    YRyxImporter* importer = manager->CreateYRyxImporter();
+    ASSERT_TRUE(importer->Initialize(path.c_str()));
+    ASSERT_TRUE(importer->Import(*scene)) << importer->GetLastErrorString();
+    YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+    auto* take = new YRyxTakeInfo;
+    take->mName = "Walk";
+    take->mDescription = "rewritten after the read";
+    options->mTakeInfo.Add(take);
+    EXPECT_TRUE(importer->UpdateImportOptions(options)) << importer->GetLastErrorString();
+    options->Destroy(0);
+    manager->DestroyYRyxImporter(importer);
+    manager->DestroyYRyxScene(scene, true);
+    SummaryOptions read(*manager, path, false);
+    ASSERT_NE(read.Get(), nullptr);
+    ASSERT_EQ(read->mTakeInfo.GetCount(), 1);
+    EXPECT_STREQ(read->mTakeInfo.GetAt(0)->mDescription, "rewritten after the read");
 }
 
 TEST_F(RyxSummaryTest, TheLaterSummaryWinsAndOnlyVersion101CarriesSceneInformation)

@@ -1,5 +1,5 @@
 // The writers' frame: creating and closing, the checks of a write, a failed step (the later ones
-// skipped, the file still closed and summarised, the user's old file kept when the disk is full),
+// skipped and the user's old file kept, also when the disk is full),
 // motion options, the remark on characters an ASCII file cannot hold, a caller-given file object,
 // progress, a call-out that destroys nodes during the write, and the registration of the
 // importer's and exporter's rows.
@@ -98,47 +98,55 @@ TEST_F(RyxWriterTest, CreateCloseAndTheChecksOfAWrite)
     }
 }
 
-TEST_F(RyxWriterTest, AFailedStepSkipsTheRestButTheFileIsClosedAndSummarised)
+TEST_F(RyxWriterTest, AFailedStepSkipsTheRestAndLeavesTheUsersFile)
 {
     struct Case
     {
         const char* name;
         ScriptedWriter::Step failing;
         int id;
-        bool summary; // a file object that holds an error writes nothing more, its Summary included
     };
     const Case cases[] = {
-        {"no reason", [](ScriptedWriter&) { return false; }, YRyxWriter::eOutOfDiskSpace, true},
+        {"no reason", [](ScriptedWriter&) { return false; }, YRyxWriter::eOutOfDiskSpace},
         {"own reason",
          [](ScriptedWriter& writer)
          {
              writer.m_error.SetLastErrorID(YRyxWriter::eFileCorrupted);
              return false;
          },
-         YRyxWriter::eFileCorrupted, true},
+         YRyxWriter::eFileCorrupted},
         {"file object's error",
          [](ScriptedWriter& writer)
          {
              writer.m_file->FieldWriteBlockEnd(); // no block open
              return true;
          },
-         YRyxWriter::eOutOfDiskSpace, false},
+         YRyxWriter::eOutOfDiskSpace},
     };
+    const std::string target = Path("a.ryx");
     for (const Case& c : cases)
     {
+        WriteFile(target, "the user's file");
+        bool third = false;
         ScriptedWriter writer(*manager, *exporter,
                               {[](ScriptedWriter& w) { return WriteText(w, "First", "1"); }, c.failing,
-                               [](ScriptedWriter& w) { return WriteText(w, "Third", "3"); }});
-        ASSERT_TRUE(writer.FileCreate(Path("a.ryx").c_str()));
+                               [&](ScriptedWriter& w) { return third = WriteText(w, "Third", "3"); }});
+        ASSERT_TRUE(writer.FileCreate(target.c_str()));
         EXPECT_FALSE(writer.Write(*scene, options)) << c.name;
         EXPECT_EQ(writer.GetLastErrorID(), c.id) << c.name;
+        EXPECT_FALSE(third) << c.name << ": the steps after a failed one are skipped";
+        // Closing puts nothing in place: the user's file stays, and no twin is left.
         EXPECT_TRUE(writer.FileClose()) << c.name;
-        const ryxtest::RyxWalk walk = ryxtest::OpenAndWalk(ryxtest::ReadBytes(Path("a.ryx")));
-        EXPECT_TRUE(walk.ok) << c.name;
-        EXPECT_NE(walk.text.find("First"), std::string::npos) << c.name;
-        EXPECT_EQ(walk.text.find("Third"), std::string::npos) << c.name;
-        EXPECT_EQ(walk.text.find("Summary") != std::string::npos, c.summary) << c.name;
+        EXPECT_EQ(writer.GetLastErrorID(), c.id) << c.name << ": the write's reason stays";
+        EXPECT_EQ(ReadFile(target), "the user's file") << c.name;
+        EXPECT_EQ(EntryCount(), 1u) << c.name;
     }
+    // Nor does a file created and closed without a write replace it.
+    YRyxWriterRyx6 idle(*manager, *exporter);
+    ASSERT_TRUE(idle.FileCreate(target.c_str()));
+    EXPECT_TRUE(idle.FileClose());
+    EXPECT_EQ(ReadFile(target), "the user's file");
+    EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(RyxWriterTest, AFullDiskKeepsTheUsersOldFile)
@@ -156,7 +164,8 @@ TEST_F(RyxWriterTest, AFullDiskKeepsTheUsersOldFile)
         // The system's reason, with the file.
         const std::string tooLarge = "Cannot write file \"" + target + "\" (File too large).";
         EXPECT_EQ(writer.GetLastErrorString(), tooLarge);
-        EXPECT_FALSE(writer.FileClose());
+        // Closing puts nothing in place; the write's reason stays.
+        EXPECT_TRUE(writer.FileClose());
         EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
         EXPECT_EQ(writer.GetLastErrorString(), tooLarge);
     }
@@ -174,7 +183,7 @@ TEST_F(RyxWriterTest, AFullDiskKeepsTheUsersOldFile)
 
 TEST_F(RyxWriterTest, MotionOptionsWriteAnimationOnly)
 {
-    ScriptedWriter writer(*manager, *exporter, {});
+    ScriptedWriter writer(*manager, *exporter, {[](ScriptedWriter& w) { return WriteText(w, "Text", "1"); }});
     ASSERT_TRUE(writer.FileCreate(Path("a.ryx").c_str()));
     YStreamOptionsMotion* motion = new YStreamOptionsMotion;
     EXPECT_TRUE(writer.Write(*scene, motion));
@@ -211,11 +220,19 @@ TEST_F(RyxWriterTest, AGivenFileObjectIsWrittenWhereItStands)
     ASSERT_TRUE(given->ProjectCreateDirect(Path("outer.ryx").c_str(), true, false, nullptr));
     given->FieldWriteBegin("Outer");
     given->FieldWriteBlockBegin();
+    // Inside a block a password protects nothing: the write with one is refused, writing nothing.
     options->mPasswordProtected = 1;
     options->mPassword = "secret";
-    // The version 5 writer through the exporter: the password goes nowhere inside a block, no
-    // Summary is started, nothing is closed, and the given object keeps its mark.
-    EXPECT_TRUE(exporter->Export(*scene, options, given));
+    EXPECT_FALSE(exporter->Export(*scene, options, given));
+    EXPECT_NE(std::string(exporter->GetLastErrorString()).find("outer.ryx"), std::string::npos)
+        << exporter->GetLastErrorString();
+    EXPECT_NE(std::string(exporter->GetLastErrorString()).find("inside a block"), std::string::npos)
+        << exporter->GetLastErrorString();
+    // The version 5 writer through the exporter, without a password: no Summary is started,
+    // nothing is closed, and the given object keeps its mark.
+    options->mPasswordProtected = 0;
+    options->mPassword = "";
+    EXPECT_TRUE(exporter->Export(*scene, options, given)) << exporter->GetLastErrorString();
     EXPECT_FALSE(given->IsBeforeVersion6());
     EXPECT_FALSE(given->IsPasswordProtected());
     EXPECT_EQ(given->ProjectGetCurrentSection(), 0);
@@ -227,6 +244,72 @@ TEST_F(RyxWriterTest, AGivenFileObjectIsWrittenWhereItStands)
     EXPECT_TRUE(walk.ok);
     EXPECT_EQ(walk.text.find("Summary"), std::string::npos);
     EXPECT_NE(walk.text.find("Outer"), std::string::npos);
+    EXPECT_EQ(walk.text.find("NodeId"), std::string::npos);
+}
+
+// A document written through a file object at the top of its section carries the password of the
+// options or the exporter's: the file reads only with it. A file object that cannot hold one (ASCII)
+// refuses the write, names the file, and stays the caller's to close.
+TEST_F(RyxWriterTest, AFileObjectWriteCarriesThePassword)
+{
+    AddNode(*manager, scene->GetRootNode(), "Guarded");
+    struct Case
+    {
+        const char* name;
+        bool binary;
+        const char* exporters;
+        const char* options;
+        const char* opens; // null: refused
+    };
+    const Case cases[] = {
+        {"exporter's, binary", true, "secret", "", "secret"},
+        {"options', binary", true, "", "theirs", "theirs"},
+        {"both, binary", true, "secret", "theirs", "theirs"},
+        {"exporter's, ascii", false, "secret", "", nullptr},
+        {"options', ascii", false, "", "theirs", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = Path(std::string(c.name) + ".ryx");
+        IRyxObject* given = YRyxObjectCreate();
+        YRyxFileHeaderInfo info;
+        info.mFileVersion = 5800;
+        WriteFile(path, "the user's file");
+        ASSERT_TRUE(given->ProjectCreate(path.c_str(), c.binary, false, &info));
+        given->SetIsBeforeVersion6(true);
+        YRyxExporter* writer = manager->CreateYRyxExporter();
+        writer->SetPassword(c.exporters);
+        YStreamOptionsRyx* set = YStreamOptionsRyxCreate();
+        set->mPasswordProtected = *c.options != '\0';
+        set->mPassword = c.options;
+        const bool written = writer->Export(*scene, set, given);
+        const std::string failure = writer->GetLastErrorString();
+        set->Destroy(0);
+        manager->DestroyYRyxExporter(writer);
+        // The caller's own write after a refused one still goes into its file.
+        if (!written) YRyxWriteField(*given, "Callers", "own");
+        EXPECT_TRUE(given->ProjectClose()) << c.name;
+        given->Destroy(0);
+        EXPECT_NE(ReadFile(path), "the user's file") << c.name << ": the caller's file object was put in place";
+        if (c.opens == nullptr)
+        {
+            EXPECT_NE(ReadFile(path).find("Callers"), std::string::npos) << c.name;
+            EXPECT_FALSE(written) << c.name;
+            EXPECT_NE(failure.find(c.name), std::string::npos) << c.name << ": " << failure;
+            EXPECT_NE(failure.find("an ASCII RYX file cannot hold one"), std::string::npos) << c.name << ": " << failure;
+            continue;
+        }
+        ASSERT_TRUE(written) << c.name << ": " << failure;
+        for (const char* password : {"", "wrong", c.opens})
+        {
+            YRyxScene* read = manager->CreateYRyxScene();
+            std::string why;
+            const bool imported = ImportScene(*manager, *read, path, password, &why);
+            EXPECT_EQ(imported, password == c.opens) << c.name << " with \"" << password << "\": " << why;
+            EXPECT_EQ(read->GetRootNode()->FindChild("Guarded") != nullptr, password == c.opens) << c.name;
+            manager->DestroyYRyxScene(read, true);
+        }
+    }
 }
 
 std::vector<std::string> gProgressTexts;
@@ -249,7 +332,7 @@ TEST_F(RyxWriterTest, ProgressGoesToTheExportersOptionsCountingUpToTheTotal)
                                            w.m_progressTotal = 4;
                                            for (const char* detail : {"a", "", "c"})
                                                w.ReportProgress("Storing models", detail);
-                                           return true;
+                                           return WriteText(w, "Text", "1");
                                        }});
         },
         nullptr);
