@@ -271,6 +271,7 @@ HStatus RyxSornExport::Export(const char* fileName)
     if (timeMode != YTime::eModeGlobal && m_scene->GetGlobalTimeSettings())
         m_scene->GetGlobalTimeSettings()->SetTimeMode(timeMode);
 
+    NoteUnattachedShading();
     NoteUncarriedAnimation();
     ReportNotCarried();
 
@@ -891,7 +892,7 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
         const HObject attribute = transform.attribute(i);
         if (transform.attributeClass(attribute) != HFnDependencyNode::kLocalDynamicAttr) continue;
         const HFnAttribute fnAttribute(attribute);
-        if (IsSkippedUserAttribute(fnAttribute.name()) || VSIsVantoryAttribute(fnAttribute.name())) continue;
+        if (IsSkippedUserAttribute(fnAttribute.name()) || VSIsVantoryAttribute(transform.object(), attribute)) continue;
         // the children of a three-value compound go with it; a joint's bind matrix goes with the
         // file's bind pose
         if (IsTriple(fnAttribute.parent())) continue;
