@@ -157,6 +157,40 @@ TEST_F(RyxSornRoundTripNamesTest, EveryNameComesBack)
 
 namespace
 {
+// A character of the solver whose body parts are nodes the export renames: two of one name under two
+// parents, two differing by case, and one whose name holds a suffix.
+const char kNamesTripCharacter[] = R"(node transform rig
+node transform arm -parent |rig
+node transform leg
+node transform arm -parent |leg
+node transform Hand
+node transform hand
+node transform door_ncl1_2
+character hero
+characterLink 0 1 0 |rig|arm
+characterLink 0 2 0 |leg|arm
+characterLink 0 2 1 |hand
+characterLink 0 3 0 |Hand
+characterLink 0 3 1 |door_ncl1_2
+)";
+} // namespace
+
+// Each body part comes back linked to its own node.
+TEST_F(RyxSornRoundTripNamesTest, CharacterLinksOfRenamedNodesComeBack)
+{
+    Build(kNamesTripCharacter);
+    host().setSolver(true);
+    const std::vector<std::string> links = RoundTripLines(HSceneFile::listing(), "characterLink ");
+    ASSERT_EQ(links.size(), 5u);
+    ASSERT_TRUE(ExportTo(Path("hero.ryx"))) << m_errors;
+    NewSession();
+    host().setSolver(true);
+    ASSERT_TRUE(RunCommand("RYXImport -f " + SornQuote(Path("hero.ryx")))) << m_errors;
+    EXPECT_EQ(RoundTripLines(HSceneFile::listing(), "characterLink "), links);
+}
+
+namespace
+{
 // A cube of eight points whose faces each have their own normal at every corner.
 const char kNamesTripCube[] =
     "node transform box\n"
