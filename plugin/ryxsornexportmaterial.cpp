@@ -9,10 +9,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/yhelpers.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxnurb.h"
-#include "foundation/yhelpers.h"
 #include "geometry/yryxtexture.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornutility.h"
@@ -506,6 +506,8 @@ void RyxSornExport::NoteUnattachedShading()
         if (!status || !group.getMembers(members, false) || members.isEmpty()) continue;
         const HObject shader = FindShader(it.item());
         if (shader.isNull() || !assigned.insert(shader.serial()).second) continue;
+        // what feeds a shader that feeds another is known already
+        if (feeding.count(shader.serial())) continue;
         for (HItDependencyGraph up(shader, HFn::kInvalid, HItDependencyGraph::kUpstream); !up.isDone(); up.next())
             feeding.insert(up.currentItem().serial());
     }
@@ -516,14 +518,13 @@ void RyxSornExport::NoteUnattachedShading()
     for (HItDependencyNodes it; !it.isDone(); it.next())
     {
         const HObject node = it.item();
-        const std::string name = HFnDependencyNode(node).name().str();
         if (node.hasFn(HFn::kLambert) && !assigned.count(node.serial()) && wanted(node))
-            NotCarried("Shader \"" + name +
+            NotCarried("Shader \"" + HFnDependencyNode(node).name().str() +
                        "\": it is assigned to nothing; the file keeps the shaders of geometry only, so it does not "
                        "come back.");
         else if ((node.hasFn(HFn::kFileTexture) || node.hasFn(HFn::kLayeredTexture)) &&
                  !feeding.count(node.serial()) && wanted(node))
-            NotCarried("Texture \"" + name +
+            NotCarried("Texture \"" + HFnDependencyNode(node).name().str() +
                        "\": it feeds no shader assigned to geometry; the file keeps the textures of geometry only, "
                        "so it does not come back.");
     }

@@ -5,6 +5,7 @@
 // hold unattached are named; a relative texture name is written relative to the file's folder.
 #include "plugin/tests/ryxsornroundtrip.h"
 
+#include "geometry/yryxshape.h"
 #include "geometry/yryxtexture.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornsdkmanager.h"
@@ -12,6 +13,7 @@
 #include "sornapi/hfnmesh.h"
 #include "sornapi/hselection.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -192,13 +194,33 @@ TEST_F(RyxSornRoundTripNamesTest, CharacterLinksOfRenamedNodesComeBack)
 namespace
 {
 // A cube of eight points whose faces each have their own normal at every corner.
-const char kNamesTripCube[] =
+#define NAMES_TRIP_CUBE_POLYGONS "-polygons 4 0 1 3 2 4 2 3 5 4 4 4 5 7 6 4 6 7 1 0 4 1 7 5 3 4 6 0 2 4 "
+#define NAMES_TRIP_CUBE_HARD                                                                                  \
+    NAMES_TRIP_CUBE_POLYGONS "-normals 0 0 1 0 1 0 0 0 -1 0 -1 0 1 0 0 -1 0 0 "                                 \
+                             "-normalIds 0 0 0 0 1 1 1 1 2 2 2 2 3 3 3 3 4 4 4 4 5 5 5 5\n"
+#define NAMES_TRIP_CUBE_POINTS "-points -1 -1 1 1 -1 1 -1 1 1 1 1 1 -1 1 -1 1 1 -1 -1 -1 -1 1 -1 -1 "
+const char kNamesTripCube[] = "node transform box\n"
+                              "node mesh boxShape -parent |box\n"
+                              "mesh |box|boxShape " NAMES_TRIP_CUBE_POINTS NAMES_TRIP_CUBE_HARD;
+// A smooth cube deformed by a blend shape whose target is a shown hard-edged cube of twice its size.
+const char kNamesTripCubeTarget[] =
     "node transform box\n"
     "node mesh boxShape -parent |box\n"
-    "mesh |box|boxShape -points -1 -1 1 1 -1 1 -1 1 1 1 1 1 -1 1 -1 1 1 -1 -1 -1 -1 1 -1 -1 "
-    "-polygons 4 0 1 3 2 4 2 3 5 4 4 4 5 7 6 4 6 7 1 0 4 1 7 5 3 4 6 0 2 4 "
-    "-normals 0 0 1 0 1 0 0 0 -1 0 -1 0 1 0 0 -1 0 0 "
-    "-normalIds 0 0 0 0 1 1 1 1 2 2 2 2 3 3 3 3 4 4 4 4 5 5 5 5\n";
+    "node mesh boxShapeOrig -parent |box\n"
+    "set |box|boxShapeOrig.intermediateObject 1\n"
+    "mesh |box|boxShapeOrig " NAMES_TRIP_CUBE_POINTS NAMES_TRIP_CUBE_POLYGONS "\n"
+    "mesh |box|boxShape " NAMES_TRIP_CUBE_POINTS NAMES_TRIP_CUBE_POLYGONS "\n"
+    "node transform big\n"
+    "node mesh bigShape -parent |big\n"
+    "mesh |big|bigShape -points -2 -2 2 2 -2 2 -2 2 2 2 2 2 -2 2 -2 2 2 -2 -2 -2 -2 2 -2 -2 " NAMES_TRIP_CUBE_HARD
+    "node blendShape box_BlendShaper\n"
+    "connect |box|boxShapeOrig.outMesh box_BlendShaper.input[0].inputGeometry\n"
+    "connect box_BlendShaper.outputGeometry[0] |box|boxShape.inMesh\n"
+    "connect |big|bigShape.outMesh box_BlendShaper.target[0].targetGroup[0].targetGeometry[6000]\n"
+    "set box_BlendShaper.weight[0] 0.5\n";
+#undef NAMES_TRIP_CUBE_POINTS
+#undef NAMES_TRIP_CUBE_HARD
+#undef NAMES_TRIP_CUBE_POLYGONS
 
 // The mesh's point count, then each corner in polygon order: its point and its normal.
 std::vector<double> NamesTripCorners(const char* transform)
@@ -245,6 +267,27 @@ TEST_F(RyxSornRoundTripNamesTest, HardEdgesComeBackByDefault)
         for (std::size_t i = 1; i < original.size(); ++i)
             EXPECT_NEAR(back[i], original[i], 1e-6) << "corner value " << i;
     }
+}
+
+// A hard-edged mesh that is a blend-shape target gives the shape the normals of its vertices, one
+// per point (the corner directions of a cube), not the normals of its first polygon vertices.
+TEST_F(RyxSornRoundTripNamesTest, HardEdgedTargetsGiveTheirShapesVertexNormals)
+{
+    Build(kNamesTripCubeTarget);
+    ASSERT_TRUE(ExportTo(Path("target.ryx"))) << m_errors;
+    RyxSornReadBack read(Path("target.ryx"));
+    ASSERT_NE(read.GetScene(), nullptr);
+    ryxsdk_600::YRyxNode* box = read.GetScene()->GetRootNode()->FindChild("box", true);
+    ASSERT_NE(box, nullptr);
+    ryxsdk_600::YRyxGeometry* geometry = box->GetGeometry();
+    ASSERT_NE(geometry, nullptr);
+    ASSERT_EQ(geometry->GetShapeCount(), 1);
+    ryxsdk_600::YRyxShape* shape = geometry->GetShape(0);
+    ASSERT_EQ(shape->GetNormalsElement() ? shape->GetNormalsElement()->mDirectArray.GetCount() : 0, 8);
+    const double corner = 1.0 / std::sqrt(3.0);
+    for (int i = 0; i < 8; ++i)
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(std::fabs(shape->GetNormals()[i][axis]), corner, 1e-6) << "normal " << i;
 }
 
 namespace
