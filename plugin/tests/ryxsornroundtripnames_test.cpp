@@ -119,8 +119,9 @@ std::vector<std::string> NamesTripThroughTheManagers(const std::vector<std::stri
 
 } // namespace
 
-// As a property of the renaming alone, over every length to 100, each name three times over: the
-// file's names are unique, and each comes back as it went.
+// As a property of the renaming alone, over every length to 100, each name three times over and
+// the names a first renaming of them wrote beside them: the file's names are unique, and each comes
+// back as it went.
 TEST_F(RyxSornRoundTripNamesTest, RenamingGivesBackEveryName)
 {
     std::vector<std::size_t> lengths;
@@ -131,6 +132,8 @@ TEST_F(RyxSornRoundTripNamesTest, RenamingGivesBackEveryName)
     for (int copy = 0; copy < 3; ++copy)
         names.insert(names.end(), once.begin(), once.end());
     std::vector<std::string> written;
+    NamesTripThroughTheManagers(names, written);
+    names.insert(names.end(), written.begin(), written.end());
     const std::vector<std::string> restored = NamesTripThroughTheManagers(names, written);
     EXPECT_EQ(std::set<std::string>(written.begin(), written.end()).size(), written.size()) << "the file's names";
     ASSERT_EQ(restored.size(), names.size());
