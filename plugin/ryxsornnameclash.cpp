@@ -98,6 +98,17 @@ struct Restored
     std::string restored; // suffixes undone, host-legal
 };
 
+// The object's initial and current names (full names), each set only when it changes: every change
+// files the object again in the manager's name index, which costs in proportion to the objects of
+// that name filed after it.
+void SetNames(YRyxObject* object, const std::string& initial, const char* current)
+{
+    const char* before = object->GetInitialName();
+    if (!before || initial != before) object->SetInitialName(initial.c_str());
+    const char* now = object->GetName();
+    if (!now || std::strcmp(now, current ? current : "") != 0) object->SetName(current);
+}
+
 // Case masks written on export count from the first character of the full name, kind prefix
 // included; the name renamed here has lost that prefix.
 Restored RenameFromFile(RyxSornRenamingStrategy& strategy, const std::string& bare, std::size_t prefixLength)
@@ -565,8 +576,7 @@ void RyxSornSdkManager::ResolveNameClashingToFile()
             }
         YName name(full.c_str());
         strategy.Rename(name);
-        node->SetInitialName(full.c_str());
-        node->SetName(name.GetCurrentName());
+        SetNames(node, full, name.GetCurrentName());
     }
     strategy.SetClashSoverType(YRyxPluginRenamingStrategy::eExactDuplicates);
     // The export writes version 6 files, whose root bears this name: a node of that name takes the
@@ -579,8 +589,7 @@ void RyxSornSdkManager::ResolveNameClashingToFile()
         const std::string full = node->GetName();
         YName name(full.c_str());
         strategy.Rename(name);
-        node->SetInitialName(full.c_str());
-        node->SetName(name.GetCurrentName());
+        SetNames(node, full, name.GetCurrentName());
     }
     m_nodeRenamingStrategy = previous;
 }
@@ -597,8 +606,7 @@ void RyxSornSdkManager::ResolveNameClashingFromFile()
         const YString prefix = object->GetNameSpacePrefix();
         const Restored names =
             RenameFromFile(strategy, object->GetNameWithoutNameSpacePrefix().ToChars(), prefix.GetLen());
-        object->SetInitialName((prefix.ToChars() + names.read).c_str());
-        object->SetName((prefix.ToChars() + names.restored).c_str());
+        SetNames(object, prefix.ToChars() + names.read, (prefix.ToChars() + names.restored).c_str());
     };
 
     YString previousNameSpace;
