@@ -1,8 +1,10 @@
 // Round trips of names, flags and paths through the plug-in: generated node names (case pairs at
 // every length, names holding the renaming's own suffixes, names that look renamed already) come back
-// as they went; a hard-edged cube comes back hard with its points; a user attribute named like the
-// import's hidden kind marker neither drops nor changes its node; shaders and textures the file cannot
-// hold unattached are named; a relative texture name is written relative to the file's folder.
+// as they went, and a character keeps the links of renamed nodes; a hard-edged cube comes back hard
+// with its points, and a hard-edged blend-shape target gives its shape vertex normals; a user
+// attribute named like the import's hidden kind marker neither drops nor changes its node; shaders
+// and textures the file cannot hold unattached are named; a relative texture name is written
+// relative to the file's folder.
 #include "plugin/tests/ryxsornroundtrip.h"
 
 #include "geometry/yryxshape.h"
