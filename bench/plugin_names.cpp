@@ -3,7 +3,10 @@
 // the same nodes as a tree (each node under node i / 8). Three kinds of names:
 // - 0: a tenth of the nodes share one name, the others are unique;
 // - 1: nine tenths share one name;
-// - 2: every second node's name differs from the one before only in letter case.
+// - 2: every second node's name differs from the one before only in letter case;
+// - 3: names of 40 letters and more, every second one differing from the one before only in the case
+//   of its last letter (a case mask past 32 positions), every fifth ending in a suffix of the
+//   renaming's own (which the export marks to keep).
 // The import reads the names the export wrote. Heap bytes are reported per node: those the table
 // holds, and those the renaming leaves behind (longer names).
 #include "plugin/ryxsornnameclash.h"
@@ -31,8 +34,11 @@ std::vector<std::string> PluginBenchNames(int count, int kind)
             names.push_back(i % 10 == 0 ? "Joint" : "Joint" + std::to_string(i));
         else if (kind == 1)
             names.push_back(i % 10 != 0 ? "Joint" : "Joint" + std::to_string(i));
-        else
+        else if (kind == 2)
             names.push_back((i % 2 ? "JOINT" : "joint") + std::to_string(i / 2));
+        else
+            names.push_back("leftHandIndexFingerControlJoint" + std::to_string(i / 2) + (i % 2 ? "_A" : "_a") +
+                            (i % 5 == 0 ? "_ncl1_2" : ""));
     }
     return names;
 }
@@ -92,7 +98,7 @@ void BM_ExportRenaming(benchmark::State& state)
     Renaming(state, RyxSornSdkManager::eExport);
 }
 BENCHMARK(BM_ExportRenaming)
-    ->ArgsProduct({{10000, 100000}, {0, 1, 2}})
+    ->ArgsProduct({{10000, 100000}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
@@ -101,7 +107,7 @@ void BM_ImportRenaming(benchmark::State& state)
     Renaming(state, RyxSornSdkManager::eImport);
 }
 BENCHMARK(BM_ImportRenaming)
-    ->ArgsProduct({{10000, 100000}, {0, 1, 2}})
+    ->ArgsProduct({{10000, 100000}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

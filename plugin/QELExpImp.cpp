@@ -3,6 +3,7 @@
 
 #include "character/yryxcharacter.h"
 #include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornwalk.h"
 #include "plugin/sornutility.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
 namespace ryxsdk_600
 {
@@ -106,6 +108,8 @@ bool ExtractCharacterFromSorn(int hostIndex, YRyxScene* scene, YRyxCharacter* ch
     if (!ProcedureExist("QELGetCharacterNodeLink")) return false;
     YRyxNode* root = scene ? scene->GetRootNode() : nullptr;
     if (!root || !character) return false;
+    // the exported nodes by host path, made at the first answer
+    std::unordered_map<std::string, YRyxNode*> byPath;
     for (int id = 0; id < kCharacterNodeIdCount; ++id)
     {
         int group = 0;
@@ -115,8 +119,20 @@ bool ExtractCharacterFromSorn(int hostIndex, YRyxScene* scene, YRyxCharacter* ch
         if (answer.empty()) continue;
         HDagPath path;
         if (!ExtractPath(HString(answer), path)) continue;
-        const HString hostName = HFnDependencyNode(path.node()).name();
-        YRyxNode* node = root->FindChild(hostName.asChar(), true);
+        // the node made for that path: the export may have renamed it (a name shared or differing
+        // by case); by name for a node the export made without a path
+        if (byPath.empty())
+            RyxSornWalkSubtree(root,
+                               [&byPath](YRyxNode* node)
+                               {
+                                   auto* sornNode = dynamic_cast<RyxSornNode*>(node);
+                                   if (sornNode && sornNode->GetDagPath() && sornNode->GetDagPath()->isValid())
+                                       byPath.try_emplace(sornNode->GetDagPath()->fullPathName().str(), node);
+                                   return true;
+                               });
+        const auto found = byPath.find(path.fullPathName().str());
+        YRyxNode* node = found != byPath.end() ? found->second : nullptr;
+        if (!node) node = root->FindChild(HFnDependencyNode(path.node()).name().asChar(), true);
         if (!node) continue;
         YRyxCharacterLink link;
         link.mNode = node;

@@ -290,6 +290,7 @@ HStatus RyxSornExport::Export(const char* fileName)
                    ", for which the RYX file has no frame rate; it comes back at 30 frames per second, its keys "
                    "at the same times.");
 
+    NoteUnattachedShading();
     NoteUncarriedAnimation();
     ReportNotCarried();
 
@@ -910,7 +911,7 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
         const HObject attribute = transform.attribute(i);
         if (transform.attributeClass(attribute) != HFnDependencyNode::kLocalDynamicAttr) continue;
         const HFnAttribute fnAttribute(attribute);
-        if (IsSkippedUserAttribute(fnAttribute.name()) || VSIsVantoryAttribute(fnAttribute.name())) continue;
+        if (IsSkippedUserAttribute(fnAttribute.name()) || VSIsVantoryAttribute(transform.object(), attribute)) continue;
         // the children of a three-value compound go with it; a joint's bind matrix goes with the
         // file's bind pose
         if (IsTriple(fnAttribute.parent())) continue;

@@ -217,6 +217,9 @@ public:
     bool SetLayeredTexture(RyxSornNode* node, const HObject& layered, YLayerMapping& record);
     void FillLayerData(const YLayerMapping& record, ryxsdk_600::YRyxGeometry* geometry, bool textured);
     bool SetVertexColors(ryxsdk_600::YRyxMesh* mesh, const HFnMesh& finalMesh);
+    // Shaders assigned to nothing and textures that feed no assigned shader, which the file cannot
+    // hold without a geometry, noted as not carried (of a selection, only those selected).
+    void NoteUnattachedShading();
     // The geometry's layer of that index, made with the layers before it when missing.
     static ryxsdk_600::YRyxLayer* MakeLayer(ryxsdk_600::YRyxGeometry* geometry, int index);
     // Something of the host scene the file cannot carry, one line saying what and what comes back

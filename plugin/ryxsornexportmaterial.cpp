@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
+#include "foundation/yhelpers.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxnurb.h"
@@ -19,6 +21,7 @@
 #include "sornapi/hfnset.h"
 #include "sornapi/hfnshader.h"
 #include "sornapi/hglobal.h"
+#include "sornapi/hitdependency.h"
 #include "sornapi/hselection.h"
 
 using namespace ryxsdk_600;
@@ -230,7 +233,10 @@ bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayer
     {
         made->SetAlphaSource(YRyxTexture::EAlphaSource(alphaSource));
         made->SetDefaultAlpha(alpha);
-        made->SetFileName(fileName.asChar());
+        // the host reads a relative name from the working directory: the file gets that path, from
+        // which the writer makes the name relative to the file's own folder
+        const std::string given = fileName.asChar();
+        made->SetFileName(given.empty() ? "" : YFullPath(given.c_str()).ToChars());
         made->SetMaterialUse(YRyxTexture::eModelMaterial);
         if (YRyxLayer* layer = geometry->GetLayer(layerIndex))
             if (const YRyxLayerElementTexture* element = layer->GetTextures())
@@ -485,4 +491,41 @@ void RyxSornExport::SetNodeGeometryMaterial(RyxSornNode* node)
             material->SetDiffuse(YRyxColor(0.5, 0.5, 0.5, 1.0));
         }
     FillLayerData(record, geometry, textured);
+}
+
+void RyxSornExport::NoteUnattachedShading()
+{
+    // the shaders of shading groups that hold something, and every node that feeds one of them
+    std::unordered_set<std::uint64_t> assigned;
+    std::unordered_set<std::uint64_t> feeding;
+    for (HItDependencyNodes it(HFn::kShadingGroup); !it.isDone(); it.next())
+    {
+        HStatus status;
+        const HFnSet group(it.item(), &status);
+        HSelectionList members;
+        if (!status || !group.getMembers(members, false) || members.isEmpty()) continue;
+        const HObject shader = FindShader(it.item());
+        if (shader.isNull() || !assigned.insert(shader.serial()).second) continue;
+        // what feeds a shader that feeds another is known already
+        if (feeding.count(shader.serial())) continue;
+        for (HItDependencyGraph up(shader, HFn::kInvalid, HItDependencyGraph::kUpstream); !up.isDone(); up.next())
+            feeding.insert(up.currentItem().serial());
+    }
+    auto wanted = [&](const HObject& node)
+    {
+        return !m_exportedNodes.count(node.serial()) && (!m_selection || m_selection->hasItem(node));
+    };
+    for (HItDependencyNodes it; !it.isDone(); it.next())
+    {
+        const HObject node = it.item();
+        if (node.hasFn(HFn::kLambert) && !assigned.count(node.serial()) && wanted(node))
+            NotCarried("Shader \"" + HFnDependencyNode(node).name().str() +
+                       "\": it is assigned to nothing; the file keeps the shaders of geometry only, so it does not "
+                       "come back.");
+        else if ((node.hasFn(HFn::kFileTexture) || node.hasFn(HFn::kLayeredTexture)) &&
+                 !feeding.count(node.serial()) && wanted(node))
+            NotCarried("Texture \"" + HFnDependencyNode(node).name().str() +
+                       "\": it feeds no shader assigned to geometry; the file keeps the textures of geometry only, "
+                       "so it does not come back.");
+    }
 }

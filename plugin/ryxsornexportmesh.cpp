@@ -280,8 +280,9 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
     finalPath.extendToShape();
     const unsigned instance = finalPath.isInstanced() ? finalPath.instanceNumber() : 0;
 
-    // points and vertex normals; with hard edges exported, a vertex whose normals differ makes them
-    // by polygon vertex (the normal count says nothing: faces may share normals)
+    // points and vertex normals; a vertex whose normals differ (a hard edge) makes them by polygon
+    // vertex, so that hard edges come back whether or not the mesh is split along them at the end
+    // (the normal count says nothing: faces may share normals)
     HStatus sourceStatus;
     HFnMesh inputMesh;
     if (!inputGeometry.isNull()) inputMesh = HFnMesh(inputGeometry, &sourceStatus);
@@ -311,7 +312,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
             vertexNormals[size_t(j)] = Normal4(normal);
         }
     }
-    const bool byPolygonVertex = MeshParam(RyxSornUserParams::kExportHardEdges) && hardVertex;
+    const bool byPolygonVertex = hardVertex;
     YRyxLayerElementNormal* normalElement = nullptr;
     if (!byPolygonVertex)
     {

@@ -1313,23 +1313,40 @@ HObject FullWeightTarget(const HFnBlendShapeDeformer& deformer, int weight, cons
     return targets[targets.length() - 1];
 }
 
+// A shape's normals are by control point: those of the host mesh's vertices; none when one fails.
+void ReadVertexNormals(const HFnMesh& mesh, int count, std::vector<YRyxVector4>& normals)
+{
+    normals.clear();
+    for (int i = 0; i < count; ++i)
+    {
+        HVector normal;
+        if (!mesh.getVertexNormal(i, normal))
+        {
+            normals.clear();
+            return;
+        }
+        normals.emplace_back(normal.x, normal.y, normal.z, 1.0);
+    }
+}
+
 RigTargetGeometry ReadTarget(RyxSornNode* target, const HObject& shape)
 {
     RigTargetGeometry out;
+    HStatus status;
     if (YRyxGeometry* geometry = target ? target->GetGeometry() : nullptr)
     {
         const int count = geometry->GetControlPointsCount();
         const YRyxVector4* points = geometry->GetControlPoints();
         if (points) out.points.assign(points, points + count);
-        if (const YRyxVector4* normals = geometry->GetNormals())
-        {
-            const auto* element = geometry->GetNormalsElement();
-            const int normalCount = element ? element->mDirectArray.GetCount() : 0;
-            out.normals.assign(normals, normals + normalCount);
-        }
+        const auto* element = geometry->GetNormalsElement();
+        if (const YRyxVector4* normals = geometry->GetNormals();
+            normals && element && element->mMappingMode == YRyxLayerElement::eByControlPoint)
+            out.normals.assign(normals, normals + element->mDirectArray.GetCount());
+        // a hard-edged mesh has its normals by polygon vertex: the host's vertex normals instead
+        else if (shape.hasFn(HFn::kMesh))
+            if (const HFnMesh mesh(shape, &status); status) ReadVertexNormals(mesh, count, out.normals);
         return out;
     }
-    HStatus status;
     if (shape.hasFn(HFn::kMesh))
     {
         const HFnMesh mesh(shape, &status);
@@ -1337,16 +1354,7 @@ RigTargetGeometry ReadTarget(RyxSornNode* target, const HObject& shape)
         if (!status || !mesh.getPoints(points)) return out;
         for (unsigned i = 0; i < points.length(); ++i)
             out.points.emplace_back(points[i].x, points[i].y, points[i].z, 1.0);
-        for (int i = 0; i < int(points.length()); ++i)
-        {
-            HVector normal;
-            if (!mesh.getVertexNormal(i, normal))
-            {
-                out.normals.clear();
-                break;
-            }
-            out.normals.emplace_back(normal.x, normal.y, normal.z, 1.0);
-        }
+        ReadVertexNormals(mesh, int(points.length()), out.normals);
     }
     else if (shape.hasFn(HFn::kNurbsSurface))
     {

@@ -11,6 +11,7 @@
 #include "scene/yryxnode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using namespace ryxsdk_600;
@@ -97,6 +98,17 @@ struct Restored
     std::string restored; // suffixes undone, host-legal
 };
 
+// The object's initial and current names (full names), each set only when it changes: every change
+// files the object again in the manager's name index, which costs in proportion to the objects of
+// that name filed after it.
+void SetNames(YRyxObject* object, const std::string& initial, const char* current)
+{
+    const char* before = object->GetInitialName();
+    if (!before || initial != before) object->SetInitialName(initial.c_str());
+    const char* now = object->GetName();
+    if (!now || std::strcmp(now, current ? current : "") != 0) object->SetName(current);
+}
+
 // Case masks written on export count from the first character of the full name, kind prefix
 // included; the name renamed here has lost that prefix.
 Restored RenameFromFile(RyxSornRenamingStrategy& strategy, const std::string& bare, std::size_t prefixLength)
@@ -109,7 +121,265 @@ Restored RenameFromFile(RyxSornRenamingStrategy& strategy, const std::string& ba
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Suffixes
+
+namespace
+{
+const char kDuplicateSuffix[] = "_ncl1_";
+const char kCaseSuffix[] = "_ncl2_";
+const char kKeepMark[] = "_ncl0_";
+constexpr std::size_t kSuffixLength = 6;
+
+bool AllDigits(const std::string& s, std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from; i < to; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+std::string Folded(const std::string& text)
+{
+    std::string folded(text);
+    for (char& c : folded)
+        c = YAsciiToLower(c);
+    return folded;
+}
+
+// A duplicate's counter at the end ("Arm_ncl1_2"), after one character at least: where it starts.
+std::size_t DuplicateSuffixAt(const std::string& s)
+{
+    const std::size_t at = s.rfind(kDuplicateSuffix);
+    if (at == std::string::npos || at == 0 || at + kSuffixLength == s.size()) return std::string::npos;
+    return AllDigits(s, at + kSuffixLength, s.size()) ? at : std::string::npos;
+}
+
+// A parenthesised number at the end ("Leg(3)", as other writers number names): where it starts.
+std::size_t CountSuffixAt(const std::string& s)
+{
+    if (s.empty() || s.back() != ')') return std::string::npos;
+    const std::size_t open = s.rfind('(');
+    if (open == std::string::npos || open == 0) return std::string::npos;
+    return AllDigits(s, open + 1, s.size() - 1) ? open : std::string::npos;
+}
+
+// The mark that keeps a name as it is, at the end after one character at least.
+bool EndsWithKeepMark(const std::string& s)
+{
+    return s.size() > kSuffixLength && s.compare(s.size() - kSuffixLength, kSuffixLength, kKeepMark) == 0;
+}
+
+// Bit j of a case mask stands for position j of the name the export renamed.
+using CaseMask = std::vector<bool>;
+
+// One mask at s[p]: "x" and hexadecimal digits, or a decimal number as files of earlier versions
+// hold it (a 32-bit value, negative when bit 31 is set). Bits from limit on are dropped, so a long
+// mask costs no more than its text. False when none stands there.
+bool ReadCaseMask(const std::string& s, std::size_t& p, std::size_t limit, CaseMask& mask)
+{
+    mask.assign(limit, false);
+    if (p < s.size() && s[p] == 'x')
+    {
+        std::size_t end = p + 1;
+        auto hexValue = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+        while (end < s.size() && hexValue(s[end]) >= 0)
+            ++end;
+        if (end == p + 1) return false;
+        // the last digit holds bits 0 to 3
+        for (std::size_t i = end; i-- > p + 1;)
+        {
+            const std::size_t base = (end - 1 - i) * 4;
+            if (base >= limit) break;
+            const int value = hexValue(s[i]);
+            for (int b = 0; b < 4; ++b)
+                if ((value >> b) & 1 && base + std::size_t(b) < limit) mask[base + std::size_t(b)] = true;
+        }
+        p = end;
+        return true;
+    }
+    std::size_t end = p;
+    const bool negative = end < s.size() && s[end] == '-';
+    if (negative) ++end;
+    const std::size_t digits = end;
+    while (end < s.size() && s[end] >= '0' && s[end] <= '9')
+        ++end;
+    // at most what a 64-bit number holds; the low 32 bits count
+    if (end == digits || end - digits > 19) return false;
+    uint64_t value = 0;
+    for (std::size_t i = digits; i < end; ++i)
+        value = value * 10 + uint64_t(s[i] - '0');
+    if (negative) value = uint64_t(0) - value;
+    for (std::size_t b = 0; b < 32 && b < limit; ++b)
+        if ((value >> b) & 1) mask[b] = true;
+    p = end;
+    return true;
+}
+
+// A case suffix at the end ("Arm_ncl2_ul128", "Arm_ncl2_lux1f00000000"): where it starts and its
+// masks, of the positions below limit. False when the name ends otherwise.
+bool CaseSuffixAt(const std::string& s, std::size_t limit, std::size_t& at, CaseMask& ul, CaseMask& lu)
+{
+    at = s.rfind(kCaseSuffix);
+    if (at == std::string::npos || at == 0) return false;
+    std::size_t p = at + kSuffixLength;
+    ul.assign(limit, false);
+    lu.assign(limit, false);
+    if (s.compare(p, 2, "ul") == 0 && !ReadCaseMask(s, p += 2, limit, ul)) return false;
+    if (s.compare(p, 2, "lu") == 0 && !ReadCaseMask(s, p += 2, limit, lu)) return false;
+    return p == s.size();
+}
+
+// A mask as the export writes it: decimal while every bit lies below 32, else "x" and hexadecimal.
+std::string CaseMaskText(const CaseMask& mask)
+{
+    std::size_t top = mask.size();
+    while (top > 0 && !mask[top - 1])
+        --top;
+    if (top <= 32)
+    {
+        uint64_t value = 0;
+        for (std::size_t b = 0; b < top; ++b)
+            if (mask[b]) value |= uint64_t(1) << b;
+        return std::to_string(value);
+    }
+    std::string text = "x";
+    for (std::size_t nibble = (top + 3) / 4; nibble-- > 0;)
+    {
+        int value = 0;
+        for (int b = 0; b < 4; ++b)
+            if (nibble * 4 + std::size_t(b) < top && mask[nibble * 4 + std::size_t(b)]) value |= 1 << b;
+        text += "0123456789abcdef"[value];
+    }
+    return text;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
 // Renaming strategy
+
+bool RyxSornRenamingStrategy::CarriesSuffix(const std::string& bareName)
+{
+    std::size_t at = 0;
+    CaseMask ul, lu;
+    return DuplicateSuffixAt(bareName) != std::string::npos || CountSuffixAt(bareName) != std::string::npos ||
+           CaseSuffixAt(bareName, 0, at, ul, lu) || EndsWithKeepMark(bareName);
+}
+
+std::string RyxSornRenamingStrategy::Protect(const std::string& bareName)
+{
+    return CarriesSuffix(bareName) ? bareName + kKeepMark : bareName;
+}
+
+void RyxSornRenamingStrategy::Remember(const std::string& name)
+{
+    Entry& entry = m_names.emplace_back(Entry{name, 0});
+    m_firstExact.try_emplace(entry.name, &entry);
+    Bucket& bucket = m_folded[Folded(entry.name)];
+    if (!bucket.first)
+        bucket.first = &entry;
+    else if (!bucket.firstOther && entry.name != bucket.first->name)
+        bucket.firstOther = &entry;
+}
+
+// The first entry, in the order names were handed out, that is an exact duplicate (unless only
+// case clashes count) or a case-only clash (unless only exact duplicates count).
+RyxSornRenamingStrategy::Entry* RyxSornRenamingStrategy::FirstQualifying(const std::string& name)
+{
+    if (GetClashSoverType() == eExactDuplicates)
+    {
+        const auto found = m_firstExact.find(name);
+        return found == m_firstExact.end() ? nullptr : found->second;
+    }
+    const auto found = m_folded.find(Folded(name));
+    if (found == m_folded.end()) return nullptr;
+    const Bucket& bucket = found->second;
+    if (GetClashSoverType() == eAllClashes || bucket.first->name != name) return bucket.first;
+    return bucket.firstOther;
+}
+
+bool RyxSornRenamingStrategy::RenameToRYX(YName& name)
+{
+    // a new clash type starts from no name handed out
+    if (GetClashSoverType() != m_seenType)
+    {
+        m_names.clear();
+        m_firstExact.clear();
+        m_folded.clear();
+        m_seenType = GetClashSoverType();
+    }
+    const char* current = name.GetCurrentName();
+    const std::string n = current ? current : "";
+    Entry* entry = FirstQualifying(n);
+    if (!entry)
+    {
+        Remember(n);
+        return false;
+    }
+    std::string renamed = entry->name;
+    if (entry->name == n)
+    {
+        ++entry->counter;
+        renamed += kDuplicateSuffix + std::to_string(entry->counter);
+    }
+    else
+    {
+        // every position where the letters differ: of ul where the earlier name has an upper-case
+        // letter there, else of lu
+        CaseMask ul(n.size(), false);
+        CaseMask lu(n.size(), false);
+        for (std::size_t p = 0; p < entry->name.size() && p < n.size(); ++p)
+            if (entry->name[p] != n[p]) (YAsciiIsUpper(entry->name[p]) ? ul : lu)[p] = true;
+        renamed += kCaseSuffix;
+        if (std::find(ul.begin(), ul.end(), true) != ul.end()) renamed += "ul" + CaseMaskText(ul);
+        if (std::find(lu.begin(), lu.end(), true) != lu.end()) renamed += "lu" + CaseMaskText(lu);
+    }
+    name.SetCurrentName(renamed.c_str());
+    Remember(renamed);
+    return true;
+}
+
+// Undone from the end, one of each: the counter (or a parenthesised number), then the case suffix,
+// then the mark that kept a name as it was.
+bool RyxSornRenamingStrategy::RenameFromRYX(YName& name)
+{
+    const char* current = name.GetCurrentName();
+    const std::string read = current ? current : "";
+    std::string s = read;
+    bool undone = false;
+    if (const std::size_t at = DuplicateSuffixAt(s); at != std::string::npos)
+    {
+        s.resize(at);
+        undone = true;
+    }
+    else if (const std::size_t open = CountSuffixAt(s); open != std::string::npos)
+    {
+        s.resize(open);
+        undone = true;
+    }
+    const std::size_t offset = GetCaseMaskOffset();
+    std::size_t at = 0;
+    CaseMask ul, lu;
+    // only positions of the name before the suffix can change
+    if (CaseSuffixAt(s, offset + s.size(), at, ul, lu))
+    {
+        for (std::size_t p = 0; p < at; ++p)
+        {
+            if (ul[offset + p]) s[p] = YAsciiToLower(s[p]);
+            if (lu[offset + p]) s[p] = YAsciiToUpper(s[p]);
+        }
+        s.resize(at);
+        undone = true;
+    }
+    if (EndsWithKeepMark(s))
+    {
+        s.resize(s.size() - kSuffixLength);
+        undone = true;
+    }
+    YString restored(s.c_str());
+    ReplaceNonAlphaNum(restored, "_");
+    name.SetInitialName(read.c_str());
+    name.SetCurrentName(restored.ToChars());
+    return undone;
+}
 
 YString& RyxSornRenamingStrategy::ReplaceNonAlphaNum(YString& name, const char* replacement)
 {
@@ -273,6 +543,22 @@ void RyxSornSdkManager::ResolveNameClashingToFile()
     YRenamingStrategy* const previous = m_nodeRenamingStrategy;
     m_nodeRenamingStrategy = &strategy;
 
+    // A name the import would shorten (the user's "door_ncl1_2") takes the mark that keeps it;
+    // materials and textures too, which the import renames as it renames nodes.
+    auto protect = [](YRyxObject* object)
+    {
+        const std::string bare = object->GetNameWithoutNameSpacePrefix().ToChars();
+        if (!RyxSornRenamingStrategy::CarriesSuffix(bare)) return;
+        const YString prefix = object->GetNameSpacePrefix();
+        object->SetName((prefix.ToChars() + RyxSornRenamingStrategy::Protect(bare)).c_str());
+    };
+    for (int i = 0; i < GetYRyxNodeCount(); ++i)
+        protect(GetYRyxNode(i));
+    for (int i = 0; i < GetYRyxMaterialCount(); ++i)
+        protect(GetYRyxMaterial(i));
+    for (int i = 0; i < GetYRyxTextureCount(); ++i)
+        protect(GetYRyxTexture(i));
+
     // Case-only clashes first, then exact duplicates, each over every node in creation order; the
     // names compared keep the kind prefix.
     strategy.SetClashSoverType(YRyxPluginRenamingStrategy::eCaseClashes);
@@ -290,8 +576,7 @@ void RyxSornSdkManager::ResolveNameClashingToFile()
             }
         YName name(full.c_str());
         strategy.Rename(name);
-        node->SetInitialName(full.c_str());
-        node->SetName(name.GetCurrentName());
+        SetNames(node, full, name.GetCurrentName());
     }
     strategy.SetClashSoverType(YRyxPluginRenamingStrategy::eExactDuplicates);
     // The export writes version 6 files, whose root bears this name: a node of that name takes the
@@ -304,8 +589,7 @@ void RyxSornSdkManager::ResolveNameClashingToFile()
         const std::string full = node->GetName();
         YName name(full.c_str());
         strategy.Rename(name);
-        node->SetInitialName(full.c_str());
-        node->SetName(name.GetCurrentName());
+        SetNames(node, full, name.GetCurrentName());
     }
     m_nodeRenamingStrategy = previous;
 }
@@ -322,8 +606,7 @@ void RyxSornSdkManager::ResolveNameClashingFromFile()
         const YString prefix = object->GetNameSpacePrefix();
         const Restored names =
             RenameFromFile(strategy, object->GetNameWithoutNameSpacePrefix().ToChars(), prefix.GetLen());
-        object->SetInitialName((prefix.ToChars() + names.read).c_str());
-        object->SetName((prefix.ToChars() + names.restored).c_str());
+        SetNames(object, prefix.ToChars() + names.read, (prefix.ToChars() + names.restored).c_str());
     };
 
     YString previousNameSpace;

@@ -7,7 +7,9 @@
 #include "foundation/ystringa.h"
 #include "scene/yrenamingstrategy.h"
 
+#include <deque>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,13 @@ namespace ryxsdk_600
 class YRyxNode;
 }
 
+// Renames so that every name comes back as it went, whatever it holds. Towards the file a name
+// equal to one handed out before takes "_ncl1_" and a counter, one equal but for letter case takes
+// "_ncl2_" with the case masks of every position ("ul"/"lu" and a decimal number while all positions
+// lie below 32, else "ulx"/"lux" and a hexadecimal one). From the file, each suffix is undone at the
+// end of the name only, one of each kind, the counter first: a name of the user's that ends in a
+// form the import would undo goes out with the mark "_ncl0_" added (Protect), which the import takes
+// off last.
 class RyxSornRenamingStrategy : public ryxsdk_600::YRyxPluginRenamingStrategy
 {
 public:
@@ -23,6 +32,15 @@ public:
     {
     }
     ~RyxSornRenamingStrategy() override = default;
+
+    bool RenameToRYX(ryxsdk_600::YName& name) override;
+    bool RenameFromRYX(ryxsdk_600::YName& name) override;
+
+    // Whether the import would take something off the name (given without its kind prefix).
+    static bool CarriesSuffix(const std::string& bareName);
+    // The name as the export writes it so that the import gives it back: with the mark when it
+    // carries a suffix, else as it is.
+    static std::string Protect(const std::string& bareName);
 
     // Host-legal: the text before the last ':' becomes the namespace, each of its levels with what
     // is not a letter or digit replaced ("chr:face"), the name the text after it; then every byte
@@ -34,7 +52,27 @@ public:
     const ryxsdk_600::YString& GetNameSpace() const { return m_nameSpace; }
 
 private:
+    struct Entry
+    {
+        std::string name;
+        int counter = 0;
+    };
+    // The entries that fold to one name: the first of them and the first whose name differs from
+    // the first's, which together give the first entry that qualifies for any clash type.
+    struct Bucket
+    {
+        Entry* first = nullptr;
+        Entry* firstOther = nullptr;
+    };
+    void Remember(const std::string& name);
+    Entry* FirstQualifying(const std::string& name);
+
     ryxsdk_600::YString m_nameSpace;
+    // The names handed out under the clash type they were handed out for; entries stay in place.
+    EClashType m_seenType = eAllClashes;
+    std::deque<Entry> m_names;
+    std::unordered_map<std::string, Entry*> m_firstExact;
+    std::unordered_map<std::string, Bucket> m_folded;
 };
 
 // Nodes kept sorted by bare name (the name without its kind prefix), byte by byte; equal names in

@@ -112,6 +112,29 @@ YRyxXMatrix Affine(const YRyxMatrix& matrix)
 // ---------------------------------------------------------------------------------------------
 // Node-type id and node search
 
+namespace
+{
+// The attribute of the marker's name when it has the form the import gives it; any value.
+bool HasVantoryForm(const HObject& attribute)
+{
+    HStatus status;
+    const HFnNumericAttribute numeric(attribute, &status);
+    return status && numeric.name() == HString(kVantoryName) && numeric.shortName() == HString(kVantoryShortName) &&
+           numeric.unitType() == HFnNumericData::kShort && numeric.isHidden();
+}
+
+// The marker's value: 1 to 5 when the node has the marker, else 0.
+int VantoryValue(const HFnDependencyNode& node)
+{
+    HStatus status;
+    const HObject attribute = node.attribute(kVantoryName, &status);
+    if (!status || !HasVantoryForm(attribute)) return 0;
+    const HPlug plug = node.findPlug(kVantoryName, &status);
+    const int value = status ? plug.asInt() : 0;
+    return value >= 1 && value <= 5 ? value : 0;
+}
+} // namespace
+
 void VSSetVantoryID(const HObject& node, int value)
 {
     HStatus status;
@@ -130,6 +153,9 @@ void VSSetVantoryID(const HObject& node, int value)
         DebugCheckStatus(status, "VSSetVantoryID : Add Vantory attribute fail.");
         if (!status) return;
     }
+    // the user's attribute of that name (one a file brought as a user property) keeps its value
+    else if (!HasVantoryForm(dependencyNode.attribute(kVantoryName)))
+        return;
     HPlug plug = dependencyNode.findPlug(kVantoryName, &status);
     DebugCheckStatus(status, "VSSetVantoryID : Cannot find Plug.");
     if (status) DebugCheckStatus(plug.setValue(value), "VSSetVantoryID : Set value fail.");
@@ -144,13 +170,14 @@ int VSGetVantoryID(const HObject& node)
         DebugCheckStatus(status);
         return 0;
     }
-    const HPlug plug = dependencyNode.findPlug(kVantoryName, &status);
-    return status ? plug.asInt() : 0;
+    return VantoryValue(dependencyNode);
 }
 
-bool VSIsVantoryAttribute(const HString& longName)
+bool VSIsVantoryAttribute(const HObject& node, const HObject& attribute)
 {
-    return std::strcmp(longName.asChar(), kVantoryName) == 0;
+    HStatus status;
+    const HFnDependencyNode dependencyNode(node, &status);
+    return status && HasVantoryForm(attribute) && VantoryValue(dependencyNode) != 0;
 }
 
 RyxSornNode* GetRyxNodeFromDagPath(RyxSornNode* root, const HDagPath* path)

@@ -24,13 +24,17 @@ class YRyxNode;
 class RyxSornNode;
 
 // The hidden attribute "vantoryTypeID" ("ryxID") that remembers the kind of skeleton node a host
-// node was in the file: 1 plain transform, 2 root, 3 effector, 4 limb, 5 limb node.
-// Adds the attribute when the node has none, then sets it.
+// node was in the file: 1 plain transform, 2 root, 3 effector, 4 limb, 5 limb node. Only an
+// attribute of the form the import gives it (short name "ryxID", a short, hidden) holding one of
+// these values is taken for it: any other attribute of that name is the user's.
+// Adds the attribute when the node has none, then sets it; a user's attribute of that name stays as
+// it is, and the node keeps no kind.
 void VSSetVantoryID(const HObject& node, int value);
 // 0 when the node has no such attribute.
 int VSGetVantoryID(const HObject& node);
-// True for that attribute's long name: its value travels as the skeleton kind, never as a user property.
-bool VSIsVantoryAttribute(const HString& longName);
+// True for that attribute as the import gives it: its value travels as the skeleton kind, never as
+// a user property.
+bool VSIsVantoryAttribute(const HObject& node, const HObject& attribute);
 // The node of root's subtree bound to that host path: root first, then each child's subtree from
 // the last child to the first; null when none.
 RyxSornNode* GetRyxNodeFromDagPath(RyxSornNode* root, const HDagPath* path);

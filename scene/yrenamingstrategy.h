@@ -89,6 +89,7 @@ public:
     // the file. A name handed back without its first characters (a kind prefix such as "Model::")
     // sets their count here, so that bit j restores character j - offset; 0 at construction.
     void SetCaseMaskOffset(unsigned offset) { m_caseMaskOffset = offset; }
+    unsigned GetCaseMaskOffset() const { return m_caseMaskOffset; }
     // Every byte of the text that is not an ASCII letter or digit becomes the replacement's first
     // character (nothing changes for an empty replacement); the text itself is answered.
     virtual YString& ReplaceNonAlphaNum(YString& text, const char* replacement);

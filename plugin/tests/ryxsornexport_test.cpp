@@ -67,8 +67,9 @@ TEST_F(RyxSornExportTest, WalkMakesOneNodePerExportableKind)
     const HDagPath effector = HSceneBuilder::transform("effector");
     VSSetVantoryID(effector.node(), 3);
     const HDagPath unknown = HSceneBuilder::transform("unknownKind");
+    // a marker value no import writes: a plain transform, its child under it
     VSSetVantoryID(unknown.node(), 7);
-    HSceneBuilder::transform("lost", unknown);
+    HSceneBuilder::transform("kept", unknown);
     HSceneBuilder::shaped(HFn::kSpotLight, "spot");
     HSceneBuilder::shaped(HFn::kPointLight, "bulb");
     HSceneBuilder::shaped(HFn::kDirectionalLight, "sun");
@@ -88,8 +89,8 @@ TEST_F(RyxSornExportTest, WalkMakesOneNodePerExportableKind)
     const Case cases[] = {
         {"group", nullptr, true},        {"loc", "group", true},  {"hip", nullptr, true},
         {"knee", "hip", true},           {"persp", nullptr, false}, {"groundPlane_transform", nullptr, false},
-        {"underGround", nullptr, true},  {"effector", nullptr, true}, {"unknownKind", nullptr, false},
-        {"lost", nullptr, true},         {"spot", nullptr, true},  {"bulb", nullptr, true},
+        {"underGround", nullptr, true},  {"effector", nullptr, true}, {"unknownKind", nullptr, true},
+        {"kept", "unknownKind", true},         {"spot", nullptr, true},  {"bulb", nullptr, true},
         {"sun", nullptr, true},
     };
     for (const Case& c : cases)

@@ -5,6 +5,7 @@
 // after every export, a failed one included.
 #include "plugin/ryxsornexport.h"
 
+#include "foundation/yhelpers.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxnurb.h"
@@ -137,7 +138,8 @@ void ExpectCubeShading(YRyxMesh* mesh, const char* where)
     YRyxTexture* wood = mesh->GT(0, 0);
     ASSERT_NE(wood, nullptr);
     EXPECT_STREQ(wood->GetName(), "Texture::wood");
-    EXPECT_STREQ(wood->GetFileName(), "textures/wood.jpg");
+    // the host's relative name, from the working directory
+    EXPECT_STREQ(wood->GetFileName(), YFullPath("textures/wood.jpg").ToChars());
     EXPECT_NEAR(wood->GetRotationW(), 90.0, 1e-9);
     EXPECT_NEAR(wood->GetTranslationU(), -1.0, 1e-9);
     EXPECT_NEAR(wood->GetTranslationV(), 0.0, 1e-9);
@@ -266,9 +268,9 @@ std::string MeshHardCube()
            normals + " 0 0 1 0 0 1 0 0 1 -normalIds" + ids + " 24 25 26\n";
 }
 
-// Normals by control point unless hard edges are exported and there are more normals than vertices;
-// then by polygon vertex, and the end-of-export split gives every further use its own point, with a
-// warning line for each point that shared another's position.
+// A mesh with hard edges has its normals by polygon vertex, on its own points; with hard edges
+// exported, the end-of-export split gives every further use its own point, which leaves normals by
+// control point, with a warning line for each point that shared another's position.
 TEST_F(RyxSornExportMeshTest, NormalModesAndTheHardEdgeSplit)
 {
     Load(MeshHardCube());
@@ -282,8 +284,8 @@ TEST_F(RyxSornExportMeshTest, NormalModesAndTheHardEdgeSplit)
         ASSERT_EQ(exporter.Export(Path("hard.ryx").c_str()), HStatus::kSuccess);
         YRyxMesh* mesh = Node(exporter, "cube")->GetMesh();
         ASSERT_NE(mesh, nullptr);
-        // split or not, the normals end by control point
-        EXPECT_EQ(mesh->GetNormalsMappingMode(), YRyxLayerElement::eByControlPoint);
+        EXPECT_EQ(mesh->GetNormalsMappingMode(),
+                  hardEdges ? YRyxLayerElement::eByControlPoint : YRyxLayerElement::eByPolygonVertex);
         EXPECT_EQ(mesh->GetControlPointsCount(), hardEdges ? 27 : 9);
         const std::string log = Log();
         EXPECT_EQ(Count(log, "have the same 3D coordinate."), hardEdges ? 1u : 0u);

@@ -1,6 +1,6 @@
 // Names between host and file: the export's reversible suffixes and namespaces, the import's
-// restored host-legal names for nodes, materials, textures and pose entries, the round trip of
-// case-only clashes, and the name-clash table.
+// restored host-legal names for nodes, materials, textures and pose entries (suffixes at the end
+// only), the round trip of case-only clashes, and the name-clash table.
 #include "plugin/ryxsornnameclash.h"
 
 #include "character/yryxpose.h"
@@ -95,6 +95,39 @@ TEST_F(RyxSornNameClash, ImportRestoresHostLegalNames)
         EXPECT_STREQ(nodes[i]->GetInitialName(), ("Model::" + std::string(cases[i].read)).c_str());
         EXPECT_STREQ(nodes[i]->mNameSpace, cases[i].nameSpace) << cases[i].read;
     }
+}
+
+// Suffixes count at the end of a name only, one of each kind; a mark keeps what stands before it;
+// masks of any length cost no more than their text, and a number too long for a mask is no suffix.
+TEST_F(RyxSornNameClash, ImportUndoesSuffixesAtTheEndOnly)
+{
+    struct Case
+    {
+        std::string read;
+        std::string current;
+    };
+    const Case cases[] = {
+        {"door_ncl1_2_ncl0_", "door_ncl1_2"},
+        {"door_ncl0__ncl0_", "door_ncl0_"},
+        {"_ncl0_", "_ncl0_"},
+        {"_ncl1_3", "_ncl1_3"},
+        {"Arm_ncl1_2x", "Arm_ncl1_2x"},
+        {"Leg(3)x", "Leg_3_x"},
+        {"Arm_ncl2_ul128_ncl1_1", "arm"},
+        {"Arm_ncl1_1_ncl1_1", "Arm_ncl1_1"},
+        // bit 7 + 40 of a hexadecimal mask: the bare name's character 40
+        {std::string(41, 'a') + "_ncl2_lux800000000000", std::string(40, 'a') + "A"},
+        {"ab_ncl2_lux" + std::string(2000, 'f'), "AB"},
+        {"ab_ncl2_ul" + std::string(25, '9'), "ab_ncl2_ul" + std::string(25, '9')},
+        {"ab_ncl2_ulx", "ab_ncl2_ulx"},
+    };
+    RyxSornSdkManager manager(RyxSornSdkManager::eImport);
+    std::vector<RyxSornNode*> nodes;
+    for (const Case& c : cases)
+        nodes.push_back(manager.CreateRyxSornNode(c.read.c_str(), nullptr));
+    manager.ResolveNameClashing();
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(std::string(nodes[i]->GetName()), "Model::" + cases[i].current) << cases[i].read.substr(0, 60);
 }
 
 TEST_F(RyxSornNameClash, ImportNamespacesMaterialsTexturesAndPoses)
