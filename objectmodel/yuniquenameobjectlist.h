@@ -72,7 +72,7 @@ private:
     uint32_t m_poolCapacity = 0;
     uint32_t m_poolUsed = 0;
     // Per bucket that got a name, its slots in the order they were added. Not a table of every
-    // bucket: 2^24 of them made and zeroed with each list cost more than most lists ever hold.
+    // bucket: one of 2^24, made and zeroed with the list, would cost more than most lists hold.
     std::unordered_map<uint32_t, std::vector<uint32_t>> m_buckets;
     uint32_t m_growthStep;
     // Lowest slot that may be free, so that filling the first free slot does not rescan from 0.

@@ -225,8 +225,8 @@ TEST(UniqueNameList, ClearOfAWideListEmptiesEveryUsedBucket)
     EXPECT_STREQ(list.AddObject("Cube", Obj(1)), "Cube");
 }
 
-// A list takes memory for what it holds, not for every bucket it could have: a table per bucket
-// made with each list of 2^24 buckets cost hundreds of megabytes, zeroed, for a few names.
+// A list takes memory for the names it holds, not for every bucket it could have: a table of 2^24
+// buckets would take hundreds of megabytes, zeroed, for a few names.
 TEST(UniqueNameList, AWideListCostsWhatItHolds)
 {
     const std::size_t before = test::HeapBytesInUse();
