@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "foundation/ysystem.h"
 
@@ -101,40 +102,16 @@ YUniqueNameObjectList::YUniqueNameObjectList(unsigned bits, unsigned growthStep)
     : m_mask(bits == 0 ? 1u : (1u << (bits > kMaxBits ? kMaxBits : bits)) - 1u),
       m_growthStep(growthStep == 0 ? 1u : growthStep)
 {
-    size_t buckets = size_t(m_mask) + 1;
-    m_buckets = static_cast<uint32_t**>(std::calloc(buckets, sizeof(uint32_t*)));
-    m_bucketCapacities = static_cast<uint32_t*>(std::calloc(buckets, sizeof(uint32_t)));
-    m_bucketCounts = static_cast<uint32_t*>(std::calloc(buckets, sizeof(uint32_t)));
-    if (!m_buckets || !m_bucketCapacities || !m_bucketCounts)
-    {
-        // Without its tables the list stays empty and refuses every addition.
-        std::free(m_buckets);
-        std::free(m_bucketCapacities);
-        std::free(m_bucketCounts);
-        m_buckets = nullptr;
-        m_bucketCapacities = m_bucketCounts = nullptr;
-    }
 }
 
 YUniqueNameObjectList::~YUniqueNameObjectList()
 {
     ClearObject();
-    std::free(m_buckets);
-    std::free(m_bucketCapacities);
-    std::free(m_bucketCounts);
 }
 
 void YUniqueNameObjectList::ClearObject()
 {
-    // Only the buckets that hold an array: a list of 2^24 buckets clears as fast as its contents.
-    for (const uint32_t b : m_allocatedBuckets)
-    {
-        std::free(m_buckets[b]);
-        m_buckets[b] = nullptr;
-        m_bucketCapacities[b] = 0;
-        m_bucketCounts[b] = 0;
-    }
-    m_allocatedBuckets.clear();
+    m_buckets.clear();
     std::free(m_objects);
     std::free(m_nameOffsets);
     std::free(m_nameLengths);
@@ -171,19 +148,20 @@ std::string YUniqueNameObjectList::IndexKey(uint32_t bucket, const char* name, s
 int YUniqueNameObjectList::FindStringInPool(uint32_t bucket, const char* name, uint32_t length,
                                             uint32_t* position) const
 {
-    if (!m_buckets || !name || length == 0 || bucket > m_mask) return -1;
+    if (!name || length == 0 || bucket > m_mask) return -1;
     auto it = m_index.find(IndexKey(bucket, name, length));
     if (it == m_index.end() || it->second.empty()) return -1;
     const uint32_t slot = it->second.back();
     if (position)
     {
-        const uint32_t* slots = m_buckets[bucket];
-        for (uint32_t i = m_bucketCounts[bucket]; i-- > 0;)
-            if (slots[i] == slot)
-            {
-                *position = i;
-                break;
-            }
+        const auto slots = m_buckets.find(bucket);
+        if (slots != m_buckets.end())
+            for (size_t i = slots->second.size(); i-- > 0;)
+                if (slots->second[i] == slot)
+                {
+                    *position = static_cast<uint32_t>(i);
+                    break;
+                }
     }
     return static_cast<int>(slot);
 }
@@ -215,7 +193,7 @@ bool YUniqueNameObjectList::GrowEntries()
 char* YUniqueNameObjectList::AddObjectAndStringInPool(void* object, uint32_t bucket, const char* name,
                                                       uint32_t length)
 {
-    if (!m_buckets || !object || !name || length == 0 || bucket > m_mask) return nullptr;
+    if (!object || !name || length == 0 || bucket > m_mask) return nullptr;
 
     uint32_t slot = m_firstFreeHint < m_entryCount ? m_firstFreeHint : m_entryCount;
     while (slot < m_entryCount && m_objects[slot])
@@ -230,12 +208,20 @@ char* YUniqueNameObjectList::AddObjectAndStringInPool(void* object, uint32_t buc
         if (grown > 0xFFFFFFFFull || !Reallocate(m_pool, grown)) return nullptr;
         m_poolCapacity = static_cast<uint32_t>(grown);
     }
-    if (m_bucketCounts[bucket] >= m_bucketCapacities[bucket])
+    std::vector<uint32_t>* slots = nullptr;
+    try
     {
-        uint64_t grown = uint64_t(m_bucketCapacities[bucket]) + GrowthFor(m_bucketCapacities[bucket]);
-        if (grown > 0x7FFFFFFFu || !Reallocate(m_buckets[bucket], grown)) return nullptr;
-        if (m_bucketCapacities[bucket] == 0) m_allocatedBuckets.push_back(bucket);
-        m_bucketCapacities[bucket] = static_cast<uint32_t>(grown);
+        slots = &m_buckets[bucket];
+        if (slots->size() == slots->capacity())
+        {
+            const uint64_t grown = uint64_t(slots->capacity()) + GrowthFor(uint32_t(slots->capacity()));
+            if (grown > 0x7FFFFFFFu) return nullptr;
+            slots->reserve(grown);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
     }
 
     if (slot + 1 > m_entryCount) m_entryCount = slot + 1;
@@ -247,7 +233,7 @@ char* YUniqueNameObjectList::AddObjectAndStringInPool(void* object, uint32_t buc
     std::memcpy(stored, name, length);
     stored[length] = '\0';
     m_poolUsed += length + 1;
-    m_buckets[bucket][m_bucketCounts[bucket]++] = slot;
+    slots->push_back(slot);
     m_index[IndexKey(bucket, stored, length)].push_back(slot);
     return stored;
 }
@@ -364,11 +350,10 @@ int YUniqueNameObjectList::RemoveObject(const char* name, void*)
         m_poolUsed = end == 0 ? 0 : end + 1;
     }
 
-    uint32_t* slots = m_buckets[bucket];
-    uint32_t count = m_bucketCounts[bucket];
-    std::memmove(slots + position, slots + position + 1, (count - position - 1) * sizeof(uint32_t));
-    slots[count - 1] = kRemoved;
-    m_bucketCounts[bucket] = count - 1;
+    // The bucket keeps its room for the next name that falls in it.
+    const auto slots = m_buckets.find(bucket);
+    if (slots != m_buckets.end() && position < slots->second.size())
+        slots->second.erase(slots->second.begin() + position);
 
     m_objects[slot] = nullptr;
     m_nameOffsets[slot] = kRemoved;

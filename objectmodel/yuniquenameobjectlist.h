@@ -2,6 +2,7 @@
 // number at their end. Names live one after another in a single character pool, found through a
 // byte-sum hash of 2^bits buckets; objects are opaque pointers the list never dereferences. Two
 // names are the same name when they fall in one bucket and differ at most in ASCII letter case.
+// Only the buckets that hold a name take memory, so a list costs what it holds, whatever its bits.
 #pragma once
 
 #include <cstdint>
@@ -70,11 +71,9 @@ private:
     char* m_pool = nullptr;
     uint32_t m_poolCapacity = 0;
     uint32_t m_poolUsed = 0;
-    uint32_t** m_buckets = nullptr;
-    uint32_t* m_bucketCapacities = nullptr;
-    uint32_t* m_bucketCounts = nullptr;
-    // The buckets that own an array, each once, so that a clear does not walk every bucket.
-    std::vector<uint32_t> m_allocatedBuckets;
+    // Per bucket that got a name, its slots in the order they were added. Not a table of every
+    // bucket: one of 2^24, made and zeroed with the list, would cost more than most lists hold.
+    std::unordered_map<uint32_t, std::vector<uint32_t>> m_buckets;
     uint32_t m_growthStep;
     // Lowest slot that may be free, so that filling the first free slot does not rescan from 0.
     uint32_t m_firstFreeHint = 0;

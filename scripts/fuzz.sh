@@ -47,8 +47,11 @@ case $target in
   script_lexer | interpreter) dict=$PWD/fuzz/dict/script.dict ;;
   *) dict=$PWD/fuzz/dict/$target.dict ;;
 esac
+# A feature counts as rare until it has been seen 32 times, not the fuzzer's 255: every run looks
+# each feature it hit up in the list of rare ones, and the scene targets (some 60,000 features)
+# spent about three quarters of their first thousands of runs there. Coverage in equal time held.
 options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
-         -artifact_prefix="$work/")
+         -entropic_feature_frequency_threshold=32 -artifact_prefix="$work/")
 [ -f "$dict" ] && options+=(-dict="$dict")
 
 # The first folder receives the new inputs; the seed corpus is read only.

@@ -3,12 +3,18 @@
 // refuse) its list events, and a callback that logs object-tree events.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's runtime exports it; not every compiler ships its header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "foundation/ymemory.h"
 #include "objectmodel/yobject.h"
@@ -246,5 +252,17 @@ protected:
 private:
     std::vector<HdlYPlug> m_made;
 };
+
+// The heap's bytes in use, as the address sanitizer's heap or the C library's counts them (0 under a
+// heap that keeps no counts, such as valgrind's).
+inline std::size_t HeapBytesInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
 
 } // namespace ryxsdk_600::test

@@ -2,13 +2,10 @@
 // their pool, and a shared pool used from several threads. Under AddressSanitizer a slot given back
 // is poisoned, so every test here also checks that nothing reads a freed object.
 #include "objectmodel/yslabpool.h"
+#include "objectmodel/tests/objecttestutil.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's runtime exports it; not every compiler ships its header.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -192,16 +189,7 @@ TEST(SlabPool, RegionsWithNoSlabOutGoBackToTheHeap)
     // Slabs are cut from regions. A pool filled over many regions and emptied leaves the heap
     // holding a few of them for later slabs (an aligned allocation may count twice its size).
     constexpr std::size_t kRegion = YSlabPool::kRegionSlabs * YSlabPool::kSlabBytes;
-    // The heap's bytes in use, as the address sanitizer's heap or the C library's counts them.
-    const auto inUse = []() -> std::size_t
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        return __sanitizer_get_current_allocated_bytes();
-#else
-        const struct mallinfo2 info = mallinfo2();
-        return info.uordblks + info.hblkhd;
-#endif
-    };
+    const auto inUse = test::HeapBytesInUse;
     std::vector<void*> objects;
     objects.reserve(6 * YSlabPool::kSlabBytes);
     const std::size_t before = inUse();

@@ -1,5 +1,6 @@
 // Unique-name lists: cleaning and suffix rules, case and buckets, removal and pool reuse, slots.
 #include "objectmodel/yuniquenameobjectlist.h"
+#include "objectmodel/tests/objecttestutil.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,24 @@ TEST(UniqueNameList, ClearOfAWideListEmptiesEveryUsedBucket)
         EXPECT_EQ(list.GetEntryCount(), 0u);
     }
     EXPECT_STREQ(list.AddObject("Cube", Obj(1)), "Cube");
+}
+
+// A list takes memory for the names it holds, not for every bucket it could have: a table of 2^24
+// buckets would take hundreds of megabytes, zeroed, for a few names.
+TEST(UniqueNameList, AWideListCostsWhatItHolds)
+{
+    const std::size_t before = test::HeapBytesInUse();
+    if (before == 0) GTEST_SKIP() << "this heap (valgrind's) keeps no counts";
+    std::size_t most = 0;
+    {
+        YUniqueNameObjectList list(24, 64);
+        for (const char* name : {"Cube", "Cube", "Light 7", "take.mp3"})
+            ASSERT_NE(list.AddObject(name, Obj(0)), nullptr);
+        EXPECT_EQ(list.RemoveObject("Cube 1", nullptr), 1);
+        EXPECT_EQ(list.GetObjectByName("Cube"), Obj(0));
+        most = test::HeapBytesInUse();
+    }
+    EXPECT_LT(most, before + (std::size_t(1) << 20));
 }
 
 TEST(UniqueNameList, LongNamesAreStoredWholeAndSuffixed)
