@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "character/yryxpose.h"
@@ -209,6 +210,50 @@ bool ReadMatrixPlug(const HPlug& plug, YRyxMatrix& matrix)
     for (unsigned i = 0; i < 16; ++i)
         matrix.mData[i] = values[i];
     return true;
+}
+
+// The bind pose feeding the skin's "bindPose"; null when none does.
+HObject HostBindPoseOf(const HFnDependencyNode& skin)
+{
+    HStatus status;
+    const HPlug plug = skin.findPlug("bindPose", &status);
+    if (!status) return HObject();
+    HPlugArray sources;
+    plug.connectedTo(sources, true, false);
+    for (const HPlug& source : sources)
+    {
+        const HObject pose = source.node();
+        if (!pose.hasFn(HFn::kPoseNode)) continue;
+        const HPlug bind = HFnDependencyNode(pose).findPlug("bindPose", &status);
+        if (status && bind.asBool()) return pose;
+    }
+    return HObject();
+}
+
+// The members of a host pose in the order of their elements, each with its "worldMatrix" element of
+// the same logical index; a member whose matrix cannot be read is left out.
+std::vector<std::pair<HObject, YRyxMatrix>> HostPoseMembers(const HObject& pose)
+{
+    std::vector<std::pair<HObject, YRyxMatrix>> out;
+    HStatus status;
+    const HFnDependencyNode fn(pose, &status);
+    if (!status) return out;
+    const HPlug members = fn.findPlug("members", &status);
+    if (!status) return out;
+    const HPlug world = fn.findPlug("worldMatrix", &status);
+    if (!status) return out;
+    HIntArray indices;
+    members.getExistingArrayAttributeIndices(indices);
+    for (unsigned i = 0; i < indices.length(); ++i)
+    {
+        HPlugArray sources;
+        members.elementByLogicalIndex(unsigned(indices[i])).connectedTo(sources, true, false);
+        YRyxMatrix matrix = Identity();
+        if (sources.length() == 0 || !ReadMatrixPlug(world.elementByLogicalIndex(unsigned(indices[i])), matrix))
+            continue;
+        out.emplace_back(sources[0].node(), matrix);
+    }
+    return out;
 }
 
 // A truncation of a value that may lie outside the type's range: clamped, not a number gives 0.
@@ -761,6 +806,25 @@ void RyxSornExport::ReportBindPoseConflicts()
     m_bindPoseConflicts.Clear();
 }
 
+void RyxSornExport::AddHostPoseMembers(const HObject& hostPose, YRyxPose* pose)
+{
+    if (!pose) return;
+    for (const auto& [member, matrix] : HostPoseMembers(hostPose))
+    {
+        HDagPath path;
+        RyxSornNode* node = HDagPath::getAPathTo(member, path) ? GetNodeOfPath(m_root, path) : nullptr;
+        if (!node) continue; // not exported
+        if (m_bindPoseAbort) return;
+        YRyxMatrix entry = matrix;
+        RemovePostRotation(node, entry);
+        if (pose->Add(node->GetName(), entry, false) == -1)
+        {
+            m_bindPoseConflicts.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
+            m_bindPoseAbort = 1;
+        }
+    }
+}
+
 void RyxSornExport::KeepOrDropPose(YRyxPose* pose)
 {
     if (!pose) return;
@@ -1101,23 +1165,51 @@ void RyxSornExport::ExportSmoothBinding()
     if (ownMaps) BuildPathMaps();
     m_bindPoseAbort = 0;
     const int count = int(skins.size());
+    // A host bind pose that skins are bound with goes as one pose, with all its members, named as
+    // it is; it is kept or dropped with its last skin. A skin without one gets a pose of its own.
+    const bool poses = RigParam(YRyxUserParams::kExportBindPose);
+    std::vector<HObject> hostPoses(skins.size());
+    std::unordered_map<std::uint64_t, int> lastSkin;
+    std::unordered_map<std::uint64_t, YRyxPose*> shared;
+    for (int i = 0; poses && i < count; ++i)
+    {
+        hostPoses[size_t(i)] = HostBindPoseOf(HFnDependencyNode(skins[size_t(i)]));
+        if (!hostPoses[size_t(i)].isNull()) lastSkin[hostPoses[size_t(i)].serial()] = i;
+    }
     for (int i = 0; i < count; ++i)
     {
+        const HObject& hostPose = hostPoses[size_t(i)];
         YRyxPose* pose = nullptr;
-        if (RigParam(YRyxUserParams::kExportBindPose))
+        if (!hostPose.isNull())
+        {
+            YRyxPose*& made = shared[hostPose.serial()];
+            if (!made)
+            {
+                made = m_manager.CreateYRyxPose(HFnDependencyNode(hostPose).name().asChar(), true);
+                AddHostPoseMembers(hostPose, made);
+            }
+            pose = made;
+        }
+        else if (poses)
             pose = m_manager.CreateYRyxPose(HFnDependencyNode(skins[size_t(i)]).name().asChar(), true);
-        ExportSmoothBinding(skins[size_t(i)], i + 1, count, pose);
-        KeepOrDropPose(pose);
+        ExportSmoothBinding(skins[size_t(i)], i + 1, count, pose, hostPose);
+        if (hostPose.isNull() || lastSkin[hostPose.serial()] == i) KeepOrDropPose(pose);
         ReportBindPoseConflicts();
     }
     if (ownMaps) ClearPathMaps();
 }
 
-void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, int count, YRyxPose* pose)
+void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, int count, YRyxPose* pose,
+                                        const HObject& hostPose)
 {
     HStatus status;
     const HFnSkinCluster skin(skinCluster, &status);
     if (!status) return;
+    // the host pose's matrices by member
+    std::unordered_map<std::uint64_t, YRyxMatrix> hostMatrices;
+    if (!hostPose.isNull())
+        for (const auto& [member, matrix] : HostPoseMembers(hostPose))
+            hostMatrices.emplace(member.serial(), matrix);
     HObjectArray outputs;
     skin.getOutputGeometry(outputs);
     HDagPathArray influences;
@@ -1135,7 +1227,8 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
 
         YRyxMatrix geometryMatrix = Identity();
         ReadMatrixPlug(geomMatrixPlug, geometryMatrix);
-        if (pose && !m_bindPoseAbort && pose->Add(node->GetName(), geometryMatrix, false) == -1)
+        // a host pose holds the geometry only when it is one of its members; the links carry its matrix
+        if (pose && hostPose.isNull() && !m_bindPoseAbort && pose->Add(node->GetName(), geometryMatrix, false) == -1)
         {
             m_bindPoseAbort = 1;
             m_bindPoseConflicts.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
@@ -1203,6 +1296,11 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
                           int(influenceCount));
             RyxSornProgressMeter::Activate(progress);
             RyxSornNode* influence = GetNodeOfPath(m_root, influences[j]);
+            if (!influence && points > 0 && !kept[j].empty())
+                NotCarried("Skin \"" + std::string(skin.name().asChar()) + "\" of \"" +
+                           shapePath.fullPathName().asChar() + "\": the weights of influence \"" +
+                           influences[j].fullPathName().asChar() +
+                           "\", which is not exported; the points keep their other weights.");
             if (!influence) continue;
             if (points == 0) continue;
             YRyxLink* link = m_manager.CreateYRyxLink();
@@ -1214,7 +1312,29 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
             for (const auto& [k, w] : kept[j])
                 link->AddControlPointIndex(k, w);
             YRyxMatrix bind = Identity();
-            GetLinkBindMatrix(influence, bind, pose, &nodeSet);
+            if (hostPose.isNull())
+                GetLinkBindMatrix(influence, bind, pose, &nodeSet);
+            else
+            {
+                // the matrix of the skin's own pose; the influence's ancestors are in it as members or not at all
+                const auto member = hostMatrices.find(influences[j].node().serial());
+                if (member != hostMatrices.end())
+                    bind = member->second;
+                else
+                    GetLinkBindMatrix(influence, bind, nullptr, nullptr);
+                YRyxMatrix entry = bind;
+                RemovePostRotation(influence, entry);
+                if (pose && !m_bindPoseAbort)
+                {
+                    if (pose->Add(influence->GetName(), entry, false) == -1)
+                    {
+                        m_bindPoseConflicts.Add(influence->GetName(), reinterpret_cast<uintptr_t>(influence));
+                        m_bindPoseAbort = 1;
+                    }
+                    else if (!nodeSet.Get(reinterpret_cast<uintptr_t>(influence)))
+                        nodeSet.Add(reinterpret_cast<uintptr_t>(influence), reinterpret_cast<uintptr_t>(influence));
+                }
+            }
             link->SetTransformLinkMatrix(ToXMatrix(bind.mData));
             link->SetTransformMatrix(ToXMatrix(geometryMatrix.mData));
         }
@@ -1384,6 +1504,8 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
     deformer.getBaseObjects(bases);
     // the host name of the node: without the SDK's "Model::" prefix
     const std::string nodeName = node->GetNameWithoutNameSpacePrefix().ToChars();
+    // a weight met again through another base object of the node adds nothing
+    std::unordered_set<int> doneWeights;
 
     for (int b = int(bases.length()) - 1; b >= 0; --b)
     {
@@ -1439,19 +1561,35 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
                       "Ignoring this target."});
                 continue;
             }
+            auto taken = [geometry](const std::string& name)
+            {
+                for (int i = 0; i < geometry->GetShapeCount(); ++i)
+                {
+                    const char* existing = geometry->GetShapeName(i);
+                    if (existing && YString(existing).GetToken(0, " ") == YString(name.c_str())) return true;
+                }
+                return false;
+            };
+            auto prefixed = [&nodeName](std::string name)
+            { return name.compare(0, nodeName.size(), nodeName) == 0 ? "s" + name : name; };
+            // A target the scene shows, or one that holds other nodes, stays in the file as the object
+            // it is, and the shape names it after the deformer ("deformer.target"), which is how the
+            // import finds it again; any other is left out and comes back as a hidden target.
+            const bool kept = target->GetVisibility() || target->GetChildCount() > 0;
+            const std::string byTarget =
+                prefixed(shapeName.substr(0, shapeName.find('.')) + "." +
+                         target->GetNameWithoutNameSpacePrefix().ToChars());
             bool listed = false;
             for (int i = 0; i < m_targetShapes.GetCount() && !listed; ++i)
                 listed = m_targetShapes[i] == target;
-            if (!listed) m_targetShapes.Add(target);
+            if (!listed && !kept) m_targetShapes.Add(target);
 
-            if (shapeName.compare(0, nodeName.size(), nodeName) == 0) shapeName = "s" + shapeName;
-            bool exists = false;
-            for (int i = 0; i < geometry->GetShapeCount() && !exists; ++i)
-            {
-                const char* existing = geometry->GetShapeName(i);
-                exists = existing && YString(existing).GetToken(0, " ") == YString(shapeName.c_str());
-            }
-            if (exists) continue;
+            if (!doneWeights.insert(index).second) continue;
+            shapeName = prefixed(shapeName);
+            if (kept && !taken(byTarget))
+                shapeName = byTarget;
+            else if (taken(shapeName))
+                continue;
 
             const int count = geometry->GetControlPointsCount();
             const RigTargetGeometry targetGeometry = ReadTarget(target, full);
