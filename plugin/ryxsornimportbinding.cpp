@@ -682,12 +682,12 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
         const unsigned influence = skin.indexForInfluenceObject(*ValidPath(links[j]->GetLink()));
         SetSornSmoothBindingSornParameter(node, links[j], static_cast<int>(influence), skin, false);
     }
-    // the weights stay as the file holds them unless the import is asked to normalise them
+    // The weights stay as the file holds them unless the import is asked to normalise them; then the
+    // skin goes on normalising them, as a skin of the host does.
     if (Params()->GetBoolParam(RyxSornUserParams::kImportForceWeightNormalize))
     {
         Run("setAttr " + SornQuote(skinName + ".normalizeWeights") + " 1");
         Run("skinPercent -normalize true " + SornWord(skinName));
-        Run("setAttr " + SornQuote(skinName + ".normalizeWeights") + " 0");
     }
     Run("select -cl");
 }

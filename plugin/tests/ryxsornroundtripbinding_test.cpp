@@ -256,6 +256,7 @@ struct BindingSkins
 {
     std::map<std::string, double> weights;
     std::map<std::string, BindingMatrix> matrices;
+    std::map<std::string, int> normalize; // "normalizeWeights" by geometry
 };
 
 BindingSkins BindingSkinsOfHost()
@@ -285,6 +286,7 @@ BindingSkins BindingSkinsOfHost()
                 if (values[k] != 0.0)
                     out.weights[geometry + " " + influences[k % columns].fullPathName().asChar() + " " +
                                 std::to_string(k / columns)] = values[k];
+            out.normalize[geometry] = skin.findPlug("normalizeWeights").asInt();
             HMatrix matrix;
             EXPECT_TRUE(skin.findPlug("geomMatrix").getValue(matrix));
             out.matrices[geometry] = BindingMatrixOf(matrix);
@@ -429,6 +431,7 @@ TEST_F(RyxSornRoundTripBindingTest, TransformInfluenceComesBackBoundWithItsWeigh
     {
         const std::string what = "trip " + std::to_string(t);
         EXPECT_EQ(held[t].skins.weights, held[0].skins.weights) << what;
+        EXPECT_EQ(held[t].skins.normalize, held[0].skins.normalize) << what;
         ExpectBindingMatricesNear(held[0].skins.matrices, held[t].skins.matrices, what);
         ASSERT_EQ(held[t].poses.size(), 1u) << what;
         ExpectBindingMatricesNear(held[0].poses.at("bindPose1").members, held[t].poses.begin()->second.members, what);
@@ -441,7 +444,8 @@ TEST_F(RyxSornRoundTripBindingTest, TransformInfluenceComesBackBoundWithItsWeigh
 }
 
 // Weights whose sums are not 1 come back as the file holds them, doubles, when the import does not
-// normalise; when it does, each point's weights keep their proportions and sum to 1.
+// normalise; when it does, each point's weights keep their proportions and sum to 1, and the skin
+// normalises them from then on.
 TEST_F(RyxSornRoundTripBindingTest, SkinWeightsFollowTheNormalisationSetting)
 {
     std::string scene = kBindingTransformScene;
@@ -470,6 +474,8 @@ TEST_F(RyxSornRoundTripBindingTest, SkinWeightsFollowTheNormalisationSetting)
         }
         for (std::size_t t = 1; t < 3; ++t)
         {
+            // a skin given normalised weights goes on normalising them
+            EXPECT_EQ(held[t].skins.normalize.at("|leg"), normalise ? 1 : 0) << t;
             ASSERT_EQ(held[t].skins.weights.size(), expected.size()) << t;
             for (const auto& [key, weight] : expected)
                 if (normalise)
