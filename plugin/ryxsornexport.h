@@ -276,10 +276,11 @@ public:
     RyxSornNode* GetNodeOfPath(RyxSornNode* root, const HDagPath& path);
     void ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* owner, const HObject& deformer,
                             ryxsdk_600::YRyxPose* pose);
-    // With the host's bind pose the skin is bound with, the pose holds that pose's members (added
-    // by AddHostPoseMembers) and the skin adds no entry of its geometry or the influences' ancestors.
+    // With the matrices of the host's bind pose the skin is bound with (by member node), the pose
+    // holds that pose's members and the skin adds no entry of its geometry or the influences'
+    // ancestors; an influence's bind matrix is its member's.
     void ExportSmoothBinding(const HObject& skinCluster, int number, int count, ryxsdk_600::YRyxPose* pose,
-                             const HObject& hostPose = HObject());
+                             const std::unordered_map<std::uint64_t, ryxsdk_600::YRyxMatrix>* hostMatrices = nullptr);
     void SetShapeOnModels(const HDagPath& path, RyxSornNode* node);
     // Builds the host-path maps of the tree under the root (answers equal to the tree searches; a
     // node destroyed since gives null); ClearPathMaps goes back to the searches. The binding and
@@ -295,8 +296,6 @@ private:
     // Entries read null once their node is destroyed.
     using PathMap = std::unordered_map<HDagPath, ryxsdk_600::YRyxObjectRef<RyxSornNode>>;
     void ReportBindPoseConflicts();
-    // Entries for the members of a host bind pose that are exported, with the pose's matrices.
-    void AddHostPoseMembers(const HObject& hostPose, ryxsdk_600::YRyxPose* pose);
     // A pose with entries and no abort goes to the scene; any other is destroyed.
     void KeepOrDropPose(ryxsdk_600::YRyxPose* pose);
     void ExportRigidBindingOfNode(RyxSornNode* node);

@@ -806,25 +806,6 @@ void RyxSornExport::ReportBindPoseConflicts()
     m_bindPoseConflicts.Clear();
 }
 
-void RyxSornExport::AddHostPoseMembers(const HObject& hostPose, YRyxPose* pose)
-{
-    if (!pose) return;
-    for (const auto& [member, matrix] : HostPoseMembers(hostPose))
-    {
-        HDagPath path;
-        RyxSornNode* node = HDagPath::getAPathTo(member, path) ? GetNodeOfPath(m_root, path) : nullptr;
-        if (!node) continue; // not exported
-        if (m_bindPoseAbort) return;
-        YRyxMatrix entry = matrix;
-        RemovePostRotation(node, entry);
-        if (pose->Add(node->GetName(), entry, false) == -1)
-        {
-            m_bindPoseConflicts.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
-            m_bindPoseAbort = 1;
-        }
-    }
-}
-
 void RyxSornExport::KeepOrDropPose(YRyxPose* pose)
 {
     if (!pose) return;
@@ -1167,49 +1148,61 @@ void RyxSornExport::ExportSmoothBinding()
     const int count = int(skins.size());
     // A host bind pose that skins are bound with goes as one pose, with all its members, named as
     // it is; it is kept or dropped with its last skin. A skin without one gets a pose of its own.
+    struct HostPose
+    {
+        YRyxPose* pose = nullptr;
+        std::unordered_map<std::uint64_t, YRyxMatrix> matrices;
+        int lastSkin = -1;
+    };
     const bool poses = RigParam(YRyxUserParams::kExportBindPose);
     std::vector<HObject> hostPoses(skins.size());
-    std::unordered_map<std::uint64_t, int> lastSkin;
-    std::unordered_map<std::uint64_t, YRyxPose*> shared;
+    std::unordered_map<std::uint64_t, HostPose> shared;
     for (int i = 0; poses && i < count; ++i)
     {
         hostPoses[size_t(i)] = HostBindPoseOf(HFnDependencyNode(skins[size_t(i)]));
-        if (!hostPoses[size_t(i)].isNull()) lastSkin[hostPoses[size_t(i)].serial()] = i;
+        if (!hostPoses[size_t(i)].isNull()) shared[hostPoses[size_t(i)].serial()].lastSkin = i;
     }
     for (int i = 0; i < count; ++i)
     {
         const HObject& hostPose = hostPoses[size_t(i)];
+        HostPose* host = hostPose.isNull() ? nullptr : &shared[hostPose.serial()];
         YRyxPose* pose = nullptr;
-        if (!hostPose.isNull())
+        if (host && !host->pose)
         {
-            YRyxPose*& made = shared[hostPose.serial()];
-            if (!made)
+            host->pose = m_manager.CreateYRyxPose(HFnDependencyNode(hostPose).name().asChar(), true);
+            // the members that are exported, with the pose's matrices
+            for (const auto& [member, matrix] : HostPoseMembers(hostPose))
             {
-                made = m_manager.CreateYRyxPose(HFnDependencyNode(hostPose).name().asChar(), true);
-                AddHostPoseMembers(hostPose, made);
+                host->matrices.emplace(member.serial(), matrix);
+                HDagPath path;
+                RyxSornNode* node = HDagPath::getAPathTo(member, path) ? GetNodeOfPath(m_root, path) : nullptr;
+                if (!node || !host->pose || m_bindPoseAbort) continue;
+                YRyxMatrix entry = matrix;
+                RemovePostRotation(node, entry);
+                if (host->pose->Add(node->GetName(), entry, false) == -1)
+                {
+                    m_bindPoseConflicts.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
+                    m_bindPoseAbort = 1;
+                }
             }
-            pose = made;
         }
+        if (host)
+            pose = host->pose;
         else if (poses)
             pose = m_manager.CreateYRyxPose(HFnDependencyNode(skins[size_t(i)]).name().asChar(), true);
-        ExportSmoothBinding(skins[size_t(i)], i + 1, count, pose, hostPose);
-        if (hostPose.isNull() || lastSkin[hostPose.serial()] == i) KeepOrDropPose(pose);
+        ExportSmoothBinding(skins[size_t(i)], i + 1, count, pose, host ? &host->matrices : nullptr);
+        if (!host || host->lastSkin == i) KeepOrDropPose(pose);
         ReportBindPoseConflicts();
     }
     if (ownMaps) ClearPathMaps();
 }
 
 void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, int count, YRyxPose* pose,
-                                        const HObject& hostPose)
+                                        const std::unordered_map<std::uint64_t, YRyxMatrix>* hostMatrices)
 {
     HStatus status;
     const HFnSkinCluster skin(skinCluster, &status);
     if (!status) return;
-    // the host pose's matrices by member
-    std::unordered_map<std::uint64_t, YRyxMatrix> hostMatrices;
-    if (!hostPose.isNull())
-        for (const auto& [member, matrix] : HostPoseMembers(hostPose))
-            hostMatrices.emplace(member.serial(), matrix);
     HObjectArray outputs;
     skin.getOutputGeometry(outputs);
     HDagPathArray influences;
@@ -1228,7 +1221,7 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
         YRyxMatrix geometryMatrix = Identity();
         ReadMatrixPlug(geomMatrixPlug, geometryMatrix);
         // a host pose holds the geometry only when it is one of its members; the links carry its matrix
-        if (pose && hostPose.isNull() && !m_bindPoseAbort && pose->Add(node->GetName(), geometryMatrix, false) == -1)
+        if (pose && !hostMatrices && !m_bindPoseAbort && pose->Add(node->GetName(), geometryMatrix, false) == -1)
         {
             m_bindPoseAbort = 1;
             m_bindPoseConflicts.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
@@ -1312,13 +1305,13 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
             for (const auto& [k, w] : kept[j])
                 link->AddControlPointIndex(k, w);
             YRyxMatrix bind = Identity();
-            if (hostPose.isNull())
+            if (!hostMatrices)
                 GetLinkBindMatrix(influence, bind, pose, &nodeSet);
             else
             {
                 // the matrix of the skin's own pose; the influence's ancestors are in it as members or not at all
-                const auto member = hostMatrices.find(influences[j].node().serial());
-                if (member != hostMatrices.end())
+                const auto member = hostMatrices->find(influences[j].node().serial());
+                if (member != hostMatrices->end())
                     bind = member->second;
                 else
                     GetLinkBindMatrix(influence, bind, nullptr, nullptr);

@@ -292,6 +292,9 @@ bool RyxSornUtility::GetDependencyOfThisType(const HObject* start, unsigned long
             if (found) *found = item;
             return true;
         }
+        // a pose lies on no deformation's way and links the whole rig it holds: the walk does not
+        // go past it (else each shape of a rig bound with one pose would walk the whole rig)
+        if (item.hasFn(HFn::kPoseNode) && !(item == *start)) walk.prune();
     }
     return false;
 }

@@ -414,7 +414,10 @@ protected:
             held.push_back({BindingSkinsOfHost(), BindingPosesOfHost()});
             if (result) (held.size() == 2 ? result->first : result->second) = capture;
         }
-        if (result) EXPECT_EQ(result->second.listing, result->first.listing) << "the second trip changed the scene";
+        if (result)
+        {
+            EXPECT_EQ(result->second.listing, result->first.listing) << "the second trip changed the scene";
+        }
         return held;
     }
 };
