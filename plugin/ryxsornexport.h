@@ -262,10 +262,11 @@ public:
     void ExportCameraAttributesDefaults(RyxSornNode* node, YSornExportCameraInfo* info);
     void ExportCameraCurvesDefaults(RyxSornNode* node, YSornExportCameraInfo* info);
     bool ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo* info);
-    // The host's bind matrix of the link node (or, on a fallback, its current global matrix) into
-    // matrix; with a pose, entries for the node and its ancestors; the nodes entered go into nodes.
+    // The host's bind matrix of the link node (else the one known, else, on a fallback, its current
+    // global matrix) into matrix; with a pose, entries for the node and its ancestors; the nodes
+    // entered go into nodes.
     void GetLinkBindMatrix(RyxSornNode* node, ryxsdk_600::YRyxMatrix& matrix, ryxsdk_600::YRyxPose* pose,
-                           ryxsdk_600::YSet* nodes);
+                           ryxsdk_600::YSet* nodes, const ryxsdk_600::YRyxMatrix* known = nullptr);
     // Asks (or, without dialogs, logs) whether the current transform may stand in for a missing bind
     // matrix; the answer Yes clears abort.
     void PromptForFallbackMatrix(const HDagPath& path, int& abort, ryxsdk_600::RyxLogFile* log);

@@ -230,6 +230,24 @@ HObject HostBindPoseOf(const HFnDependencyNode& skin)
     return HObject();
 }
 
+// The bind matrix the skin holds for its influence of that logical index: the inverse of its
+// "bindPreMatrix" element; false when the element was never set.
+bool SkinBindMatrix(const HFnDependencyNode& skin, int logical, YRyxMatrix& matrix)
+{
+    HStatus status;
+    const HPlug bindPre = skin.findPlug("bindPreMatrix", &status);
+    HIntArray set;
+    if (!status || logical < 0) return false;
+    bindPre.getExistingArrayAttributeIndices(set);
+    YRyxMatrix inverse = Identity();
+    if (std::find(set.begin(), set.end(), logical) == set.end() ||
+        !ReadMatrixPlug(bindPre.elementByLogicalIndex(unsigned(logical)), inverse))
+        return false;
+    matrix = Identity();
+    YmAi(matrix.mData, inverse.mData);
+    return true;
+}
+
 // The members of a host pose in the order of their elements, each with its "worldMatrix" element of
 // the same logical index; a member whose matrix cannot be read is left out.
 std::vector<std::pair<HObject, YRyxMatrix>> HostPoseMembers(const HObject& pose)
@@ -727,7 +745,8 @@ void RyxSornExport::PromptForFallbackMatrix(const HDagPath& path, int& abort, Ry
     LogLine(log, "");
 }
 
-void RyxSornExport::GetLinkBindMatrix(RyxSornNode* node, YRyxMatrix& matrix, YRyxPose* pose, YSet* nodes)
+void RyxSornExport::GetLinkBindMatrix(RyxSornNode* node, YRyxMatrix& matrix, YRyxPose* pose, YSet* nodes,
+                                      const YRyxMatrix* known)
 {
     if (!node) return;
     // Asks once per node and export; a node asked before gets the answer it had.
@@ -746,7 +765,13 @@ void RyxSornExport::GetLinkBindMatrix(RyxSornNode* node, YRyxMatrix& matrix, YRy
         if (!m_bindPoseAbort) target = asked->GetGlobalMatrix(YRyxNode::eSourceSet, false);
     };
 
-    if (!RyxSornUtility::GetBindPoseMatrix(node, matrix)) fallback(node, matrix);
+    if (!RyxSornUtility::GetBindPoseMatrix(node, matrix))
+    {
+        if (known)
+            matrix = *known;
+        else
+            fallback(node, matrix);
+    }
     if (!pose || m_bindPoseAbort) return;
 
     YRyxMatrix entry = matrix;
@@ -1207,6 +1232,19 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
     skin.getOutputGeometry(outputs);
     HDagPathArray influences;
     const unsigned influenceCount = skin.influenceObjects(influences);
+    // each influence's logical index, in the same order
+    std::vector<int> logical;
+    {
+        const HPlug fed = skin.findPlug("influence");
+        HIntArray existing;
+        fed.getExistingArrayAttributeIndices(existing);
+        for (int index : existing)
+        {
+            HPlugArray sources;
+            if (fed.elementByLogicalIndex(unsigned(index)).connectedTo(sources, true, false) && sources.length() > 0)
+                logical.push_back(index);
+        }
+    }
     const HPlug geomMatrixPlug = skin.findPlug("geomMatrix");
 
     for (int g = int(outputs.length()) - 1; g >= 0; --g)
@@ -1304,30 +1342,24 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
             geometry->AddLink(link);
             for (const auto& [k, w] : kept[j])
                 link->AddControlPointIndex(k, w);
-            YRyxMatrix bind = Identity();
+            // a bind matrix the host keeps nowhere else is the skin's own (a plain transform has no
+            // other): it stands in before any question
+            YRyxMatrix bind = Identity(), fromSkin;
+            const bool skinHolds = j < logical.size() && SkinBindMatrix(skin, logical[j], fromSkin);
+            const auto member = hostMatrices ? hostMatrices->find(influences[j].node().serial())
+                                             : std::unordered_map<std::uint64_t, YRyxMatrix>::const_iterator();
             if (!hostMatrices)
-                GetLinkBindMatrix(influence, bind, pose, &nodeSet);
-            else
+                GetLinkBindMatrix(influence, bind, pose, &nodeSet, skinHolds ? &fromSkin : nullptr);
+            else if (member != hostMatrices->end())
             {
-                // the matrix of the skin's own pose; the influence's ancestors are in it as members or not at all
-                const auto member = hostMatrices->find(influences[j].node().serial());
-                if (member != hostMatrices->end())
-                    bind = member->second;
-                else
-                    GetLinkBindMatrix(influence, bind, nullptr, nullptr);
-                YRyxMatrix entry = bind;
-                RemovePostRotation(influence, entry);
-                if (pose && !m_bindPoseAbort)
-                {
-                    if (pose->Add(influence->GetName(), entry, false) == -1)
-                    {
-                        m_bindPoseConflicts.Add(influence->GetName(), reinterpret_cast<uintptr_t>(influence));
-                        m_bindPoseAbort = 1;
-                    }
-                    else if (!nodeSet.Get(reinterpret_cast<uintptr_t>(influence)))
-                        nodeSet.Add(reinterpret_cast<uintptr_t>(influence), reinterpret_cast<uintptr_t>(influence));
-                }
+                // the skin's own pose holds it (and its ancestors as members or not at all)
+                bind = member->second;
+                if (!nodeSet.Get(reinterpret_cast<uintptr_t>(influence)))
+                    nodeSet.Add(reinterpret_cast<uintptr_t>(influence), reinterpret_cast<uintptr_t>(influence));
             }
+            else
+                // not a member: the link alone carries its bind matrix
+                GetLinkBindMatrix(influence, bind, nullptr, nullptr, skinHolds ? &fromSkin : nullptr);
             link->SetTransformLinkMatrix(ToXMatrix(bind.mData));
             link->SetTransformMatrix(ToXMatrix(geometryMatrix.mData));
         }

@@ -650,8 +650,9 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
             std::copy(YmIdentity, YmIdentity + 16, g);
             YmAi(g, w);
         }
-        else if (HDagPath* jointPath = ValidPath(link->GetLink()))
-            // by name: a joint has no bind matrix until one is set
+        else if (HDagPath* jointPath = IsSkeletonNode(link->GetLink()) ? ValidPath(link->GetLink()) : nullptr)
+            // by name: a joint has no bind matrix until one is set; a plain transform has none, its
+            // bind matrix is the skin's
             RyxSornUtility::SetPlugMatrix(jointPath->fullPathName() + ".bindPose", w);
         RyxSornUtility::SetPlugMatrix(bindPre.elementByLogicalIndex(static_cast<unsigned>(j)), g, true);
     }

@@ -17,6 +17,7 @@
 #include "sornapi/hplug.h"
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -423,27 +424,36 @@ protected:
 };
 
 // A plain transform skinning beside the joints comes back as an influence of the skin, with its
-// weights and bind matrix; no point's weight goes to another influence, and nothing is reported.
+// weights and bind matrix; no point's weight goes to another influence, and nothing is reported. Not
+// a member of the bind pose, its bind matrix is the skin's, and the pose keeps its members.
 TEST_F(RyxSornRoundTripBindingTest, TransformInfluenceComesBackBoundWithItsWeights)
 {
-    RoundTripResult trip;
-    const std::vector<Held> held = TwoTrips(kBindingTransformScene, &trip);
-    ASSERT_EQ(held.size(), 3u);
-    EXPECT_EQ(held[0].skins.weights.count("|leg |ctrl 5"), 1u);
-    for (std::size_t t = 1; t < 3; ++t)
+    std::string outside = kBindingTransformScene;
+    for (const char* line : {"connect |ctrl.message bindPose1.members[2]\n",
+                             "set bindPose1.worldMatrix[2] 1 0 0 0 0 1 0 0 0 0 1 0 1 2 0 1\n"})
+        outside.erase(outside.find(line), std::strlen(line));
+    for (const std::string& scene : {std::string(kBindingTransformScene), outside})
     {
-        const std::string what = "trip " + std::to_string(t);
-        EXPECT_EQ(held[t].skins.weights, held[0].skins.weights) << what;
-        EXPECT_EQ(held[t].skins.normalize, held[0].skins.normalize) << what;
-        ExpectBindingMatricesNear(held[0].skins.matrices, held[t].skins.matrices, what);
-        ASSERT_EQ(held[t].poses.size(), 1u) << what;
-        ExpectBindingMatricesNear(held[0].poses.at("bindPose1").members, held[t].poses.begin()->second.members, what);
+        RoundTripResult trip;
+        const std::vector<Held> held = TwoTrips(scene, &trip);
+        ASSERT_EQ(held.size(), 3u);
+        EXPECT_EQ(held[0].skins.weights.count("|leg |ctrl 5"), 1u);
+        for (std::size_t t = 1; t < 3; ++t)
+        {
+            const std::string what = "trip " + std::to_string(t);
+            EXPECT_EQ(held[t].skins.weights, held[0].skins.weights) << what;
+            EXPECT_EQ(held[t].skins.normalize, held[0].skins.normalize) << what;
+            ExpectBindingMatricesNear(held[0].skins.matrices, held[t].skins.matrices, what);
+            ASSERT_EQ(held[t].poses.size(), 1u) << what;
+            ExpectBindingMatricesNear(held[0].poses.at("bindPose1").members, held[t].poses.begin()->second.members,
+                                      what);
+        }
+        EXPECT_NE(trip.first.listing.find("node transform ctrl\n"), std::string::npos) << trip.first.listing;
+        EXPECT_EQ(m_errors, "");
+        const std::string log = Log();
+        EXPECT_EQ(log.find("they are ignored"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Could not retrieve bind pose"), std::string::npos) << log;
     }
-    EXPECT_NE(trip.first.listing.find("node transform ctrl\n"), std::string::npos) << trip.first.listing;
-    EXPECT_EQ(m_errors, "");
-    std::ifstream log(Path("ryxsornlog.txt"));
-    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text.find("they are ignored"), std::string::npos) << text;
 }
 
 // Weights whose sums are not 1 come back as the file holds them, doubles, when the import does not
