@@ -397,7 +397,8 @@ void ExpectBindingMatricesNear(const std::map<std::string, BindingMatrix>& expec
 class RyxSornRoundTripBindingTest : public RyxSornRoundTripTest
 {
 protected:
-    // The scene as built and after each trip, by what the host holds.
+    // The scene as built and after each trip, by what the host holds; the second trip must give
+    // the listing of the first.
     struct Held
     {
         BindingSkins skins;
@@ -405,20 +406,17 @@ protected:
     };
     std::vector<Held> TwoTrips(const std::string& scene, RoundTripResult* result = nullptr)
     {
+        RoundTripResult own;
+        RoundTripResult& trip = result ? *result : own;
         std::vector<Held> held;
         Build(scene);
         held.push_back({BindingSkinsOfHost(), BindingPosesOfHost()});
         for (const char* file : {"trip1.ryx", "trip2.ryx"})
         {
-            RoundTripCapture capture;
-            if (!Trip(file, {0.0}, capture)) return held;
+            if (!Trip(file, {0.0}, held.size() == 1 ? trip.first : trip.second)) return held;
             held.push_back({BindingSkinsOfHost(), BindingPosesOfHost()});
-            if (result) (held.size() == 2 ? result->first : result->second) = capture;
         }
-        if (result)
-        {
-            EXPECT_EQ(result->second.listing, result->first.listing) << "the second trip changed the scene";
-        }
+        EXPECT_EQ(trip.second.listing, trip.first.listing) << "the second trip changed the scene";
         return held;
     }
 };
