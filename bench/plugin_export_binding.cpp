@@ -7,7 +7,10 @@
 //   own and with a bind pose of its own; times should about double per step and grow tenfold from
 //   100 to 1,000;
 // - 2 many influences: one mesh of 5,000 points bound to J = 50 and 500 joints;
-// - 3 many points: one mesh of P = 5,000 and 50,000 points bound to 50 joints.
+// - 3 many points: one mesh of P = 5,000 and 50,000 points bound to 50 joints;
+// - 4 one bind pose: M meshes of 1,000 points (M = 100, 1,000), each bound to 4 joints of its own,
+//   all skins bound with one host bind pose of all 4 M joints, which goes out whole, once; times
+//   should grow tenfold.
 // Every influence's weight is set on every point (0 where it does not weigh), so the weights stored
 // grow with points x influences; times of shapes 2 and 3 should grow tenfold.
 // Meshes get hand-made nodes with meshes of their point count, as the mesh export gives them. Each
@@ -99,12 +102,23 @@ void SetBindingBenchWeights(int index, int points, int joints)
     }
 }
 
-void BuildBindingBenchScene(int meshes, int points, int joints)
+void BuildBindingBenchScene(int meshes, int points, int joints, bool sharedPose)
 {
     HHost::instance().resetSession();
     std::ostringstream text;
     for (int i = 0; i < meshes; ++i)
         AddBindingBenchMesh(text, i, points, joints);
+    if (sharedPose)
+    {
+        text << "node pose bindPose1\nset bindPose1.bindPose 1\n";
+        for (int i = 0, n = 0; i < meshes; ++i)
+        {
+            for (int k = 0; k < joints; ++k, ++n)
+                text << "connect |j" << i << "_" << k << ".message bindPose1.members[" << n
+                     << "]\nset bindPose1.worldMatrix[" << n << "] 1 0 0 0 0 1 0 0 0 0 1 0 " << k << " 0 0 1\n";
+            text << "connect bindPose1.message skin" << i << ".bindPose\n";
+        }
+    }
     std::string error;
     if (!HSceneFile::load(text.str(), error)) std::abort();
     for (int i = 0; i < meshes; ++i)
@@ -134,16 +148,16 @@ void BindingSections(benchmark::State& state)
 {
     const int size = int(state.range(0));
     const int shape = int(state.range(1));
-    const int meshes = shape == 1 ? size : 1;
-    const int points = shape == 0 || shape == 3 ? size : shape == 1 ? 1000 : 5000;
-    const int joints = shape == 0 ? size / 500 : shape == 1 ? 4 : shape == 2 ? size : 50;
+    const int meshes = shape == 1 || shape == 4 ? size : 1;
+    const int points = shape == 0 || shape == 3 ? size : shape == 1 || shape == 4 ? 1000 : 5000;
+    const int joints = shape == 0 ? size / 500 : shape == 1 || shape == 4 ? 4 : shape == 2 ? size : 50;
     YRyxFormat_Register();
     const std::string folder = ryxbench::TempFolder("ryxbindingbench");
     YLib_SetMasterDirectory((folder + "/").c_str());
     RyxSornUserParams* params = RyxSornUserParams::Instance();
     params->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
     params->SetBoolParam(YRyxUserParams::kExportBindPose, true);
-    BuildBindingBenchScene(meshes, points, joints);
+    BuildBindingBenchScene(meshes, points, joints, shape == 4);
     double globals = 0, clusters = 0, skins = 0, shapes = 0, peak = 0, before = 0;
     long long weights = 0;
     int poses = 0;
@@ -205,6 +219,8 @@ BENCHMARK(BindingSections)
     ->Args({500, 2})
     ->Args({5000, 3})
     ->Args({50000, 3})
+    ->Args({100, 4})
+    ->Args({1000, 4})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

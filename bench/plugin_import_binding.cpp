@@ -211,12 +211,14 @@ void ImportBindingYardstick(benchmark::State& state)
 
 // A rigid bind: the even vertices of a mesh (second argument 0) or CVs of a NURBS surface (1) bound
 // to ten joints (a tenth each), the odd ones left out, so that each bound point is a selection of its
-// own. Times should grow tenfold from V = 20,000 to 200,000.
+// own; with a third argument of 1 every bound point weighs 0.5, a weight command each. Times should
+// grow tenfold from V = 20,000 to 200,000.
 void ImportRigidBinding(benchmark::State& state)
 {
     const int side = int(std::lround(std::sqrt(double(state.range(0)))));
     const int vertices = side * side;
     const bool surface = state.range(1) != 0;
+    const double weight = state.range(2) != 0 ? 0.5 : 1.0;
     constexpr int kJoints = 10;
     RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
     const std::string host = surface ? SurfaceScene(side, kJoints) : HostScene(side, kJoints);
@@ -254,7 +256,7 @@ void ImportRigidBinding(benchmark::State& state)
             link->SetLinkMode(YRyxLink::eAdditive);
             link->SetUserData("Sorn_ClusterHint", "RigidBind");
             for (int i = 2 * j; i < vertices; i += 2 * kJoints)
-                link->AddControlPointIndex(i, 1.0);
+                link->AddControlPointIndex(i, weight);
             mesh->AddLink(link);
         }
         ryxbench::ResetPeakMemory();
@@ -272,10 +274,14 @@ void ImportRigidBinding(benchmark::State& state)
 }
 
 BENCHMARK(ImportRigidBinding)
-    ->Args({20000, 0})
-    ->Args({200000, 0})
-    ->Args({20000, 1})
-    ->Args({200000, 1})
+    ->Args({20000, 0, 0})
+    ->Args({200000, 0, 0})
+    ->Args({20000, 1, 0})
+    ->Args({200000, 1, 0})
+    ->Args({20000, 0, 1})
+    ->Args({200000, 0, 1})
+    ->Args({20000, 1, 1})
+    ->Args({200000, 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ImportBinding)

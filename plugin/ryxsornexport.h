@@ -297,10 +297,11 @@ public:
     void ExportCameraAttributesDefaults(RyxSornNode* node, YSornExportCameraInfo* info);
     void ExportCameraCurvesDefaults(RyxSornNode* node, YSornExportCameraInfo* info);
     bool ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo* info);
-    // The host's bind matrix of the link node (or, on a fallback, its current global matrix) into
-    // matrix; with a pose, entries for the node and its ancestors; the nodes entered go into nodes.
+    // The host's bind matrix of the link node (else the one known, else, on a fallback, its current
+    // global matrix) into matrix; with a pose, entries for the node and its ancestors; the nodes
+    // entered go into nodes.
     void GetLinkBindMatrix(RyxSornNode* node, ryxsdk_600::YRyxMatrix& matrix, ryxsdk_600::YRyxPose* pose,
-                           ryxsdk_600::YSet* nodes);
+                           ryxsdk_600::YSet* nodes, const ryxsdk_600::YRyxMatrix* known = nullptr);
     // Asks (or, without dialogs, logs) whether the current transform may stand in for a missing bind
     // matrix; the answer Yes clears abort.
     void PromptForFallbackMatrix(const HDagPath& path, int& abort, ryxsdk_600::RyxLogFile* log);
@@ -311,7 +312,11 @@ public:
     RyxSornNode* GetNodeOfPath(RyxSornNode* root, const HDagPath& path);
     void ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* owner, const HObject& deformer,
                             ryxsdk_600::YRyxPose* pose);
-    void ExportSmoothBinding(const HObject& skinCluster, int number, int count, ryxsdk_600::YRyxPose* pose);
+    // With the matrices of the host's bind pose the skin is bound with (by member node), the pose
+    // holds that pose's members and the skin adds no entry of its geometry or the influences'
+    // ancestors; an influence's bind matrix is its member's.
+    void ExportSmoothBinding(const HObject& skinCluster, int number, int count, ryxsdk_600::YRyxPose* pose,
+                             const std::unordered_map<std::uint64_t, ryxsdk_600::YRyxMatrix>* hostMatrices = nullptr);
     void SetShapeOnModels(const HDagPath& path, RyxSornNode* node);
     // Builds the host-path maps of the tree under the root (answers equal to the tree searches; a
     // node destroyed since gives null); ClearPathMaps goes back to the searches. The binding and

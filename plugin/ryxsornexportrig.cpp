@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "character/yryxpose.h"
@@ -208,6 +209,68 @@ bool ReadMatrixPlug(const HPlug& plug, YRyxMatrix& matrix)
     for (unsigned i = 0; i < 16; ++i)
         matrix.mData[i] = values[i];
     return true;
+}
+
+// The bind pose feeding the skin's "bindPose"; null when none does.
+HObject HostBindPoseOf(const HFnDependencyNode& skin)
+{
+    HStatus status;
+    const HPlug plug = skin.findPlug("bindPose", &status);
+    if (!status) return HObject();
+    HPlugArray sources;
+    plug.connectedTo(sources, true, false);
+    for (const HPlug& source : sources)
+    {
+        const HObject pose = source.node();
+        if (!pose.hasFn(HFn::kPoseNode)) continue;
+        const HPlug bind = HFnDependencyNode(pose).findPlug("bindPose", &status);
+        if (status && bind.asBool()) return pose;
+    }
+    return HObject();
+}
+
+// The bind matrix the skin holds for its influence of that logical index: the inverse of its
+// "bindPreMatrix" element; false when the element was never set.
+bool SkinBindMatrix(const HFnDependencyNode& skin, int logical, YRyxMatrix& matrix)
+{
+    HStatus status;
+    const HPlug bindPre = skin.findPlug("bindPreMatrix", &status);
+    HIntArray set;
+    if (!status || logical < 0) return false;
+    bindPre.getExistingArrayAttributeIndices(set);
+    YRyxMatrix inverse = Identity();
+    if (std::find(set.begin(), set.end(), logical) == set.end() ||
+        !ReadMatrixPlug(bindPre.elementByLogicalIndex(unsigned(logical)), inverse))
+        return false;
+    matrix = Identity();
+    YmAi(matrix.mData, inverse.mData);
+    return true;
+}
+
+// The members of a host pose in the order of their elements, each with its "worldMatrix" element of
+// the same logical index; a member whose matrix cannot be read is left out.
+std::vector<std::pair<HObject, YRyxMatrix>> HostPoseMembers(const HObject& pose)
+{
+    std::vector<std::pair<HObject, YRyxMatrix>> out;
+    HStatus status;
+    const HFnDependencyNode fn(pose, &status);
+    if (!status) return out;
+    const HPlug members = fn.findPlug("members", &status);
+    if (!status) return out;
+    const HPlug world = fn.findPlug("worldMatrix", &status);
+    if (!status) return out;
+    HIntArray indices;
+    members.getExistingArrayAttributeIndices(indices);
+    for (unsigned i = 0; i < indices.length(); ++i)
+    {
+        HPlugArray sources;
+        members.elementByLogicalIndex(unsigned(indices[i])).connectedTo(sources, true, false);
+        YRyxMatrix matrix = Identity();
+        if (sources.length() == 0 || !ReadMatrixPlug(world.elementByLogicalIndex(unsigned(indices[i])), matrix))
+            continue;
+        out.emplace_back(sources[0].node(), matrix);
+    }
+    return out;
 }
 
 // A truncation of a value that may lie outside the type's range: clamped, not a number gives 0.
@@ -678,7 +741,8 @@ void RyxSornExport::PromptForFallbackMatrix(const HDagPath& path, int& abort, Ry
     LogLine(log, "");
 }
 
-void RyxSornExport::GetLinkBindMatrix(RyxSornNode* node, YRyxMatrix& matrix, YRyxPose* pose, YSet* nodes)
+void RyxSornExport::GetLinkBindMatrix(RyxSornNode* node, YRyxMatrix& matrix, YRyxPose* pose, YSet* nodes,
+                                      const YRyxMatrix* known)
 {
     if (!node) return;
     // Asks once per node and export; a node asked before gets the answer it had.
@@ -697,7 +761,13 @@ void RyxSornExport::GetLinkBindMatrix(RyxSornNode* node, YRyxMatrix& matrix, YRy
         if (!m_bindPoseAbort) target = asked->GetGlobalMatrix(YRyxNode::eSourceSet, false);
     };
 
-    if (!RyxSornUtility::GetBindPoseMatrix(node, matrix)) fallback(node, matrix);
+    if (!RyxSornUtility::GetBindPoseMatrix(node, matrix))
+    {
+        if (known)
+            matrix = *known;
+        else
+            fallback(node, matrix);
+    }
     if (!pose || m_bindPoseAbort) return;
 
     YRyxMatrix entry = matrix;
@@ -1097,19 +1167,59 @@ void RyxSornExport::ExportSmoothBinding()
     if (ownMaps) BuildPathMaps();
     m_bindPoseAbort = 0;
     const int count = int(skins.size());
-    for (int i = 0; i < count; ++i)
+    // A host bind pose that skins are bound with goes as one pose, with all its members, named as
+    // it is; it is kept or dropped with its last skin. A skin without one gets a pose of its own.
+    struct HostPose
     {
         YRyxPose* pose = nullptr;
-        if (RigParam(YRyxUserParams::kExportBindPose))
+        std::unordered_map<std::uint64_t, YRyxMatrix> matrices;
+        int lastSkin = -1;
+    };
+    const bool poses = RigParam(YRyxUserParams::kExportBindPose);
+    std::vector<HObject> hostPoses(skins.size());
+    std::unordered_map<std::uint64_t, HostPose> shared;
+    for (int i = 0; poses && i < count; ++i)
+    {
+        hostPoses[size_t(i)] = HostBindPoseOf(HFnDependencyNode(skins[size_t(i)]));
+        if (!hostPoses[size_t(i)].isNull()) shared[hostPoses[size_t(i)].serial()].lastSkin = i;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const HObject& hostPose = hostPoses[size_t(i)];
+        HostPose* host = hostPose.isNull() ? nullptr : &shared[hostPose.serial()];
+        YRyxPose* pose = nullptr;
+        if (host && !host->pose)
+        {
+            host->pose = m_manager.CreateYRyxPose(HFnDependencyNode(hostPose).name().asChar(), true);
+            // the members that are exported, with the pose's matrices
+            for (const auto& [member, matrix] : HostPoseMembers(hostPose))
+            {
+                host->matrices.emplace(member.serial(), matrix);
+                HDagPath path;
+                RyxSornNode* node = HDagPath::getAPathTo(member, path) ? GetNodeOfPath(m_root, path) : nullptr;
+                if (!node || !host->pose || m_bindPoseAbort) continue;
+                YRyxMatrix entry = matrix;
+                RemovePostRotation(node, entry);
+                if (host->pose->Add(node->GetName(), entry, false) == -1)
+                {
+                    m_bindPoseConflicts.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
+                    m_bindPoseAbort = 1;
+                }
+            }
+        }
+        if (host)
+            pose = host->pose;
+        else if (poses)
             pose = m_manager.CreateYRyxPose(HFnDependencyNode(skins[size_t(i)]).name().asChar(), true);
-        ExportSmoothBinding(skins[size_t(i)], i + 1, count, pose);
-        KeepOrDropPose(pose);
+        ExportSmoothBinding(skins[size_t(i)], i + 1, count, pose, host ? &host->matrices : nullptr);
+        if (!host || host->lastSkin == i) KeepOrDropPose(pose);
         ReportBindPoseConflicts();
     }
     if (ownMaps) ClearPathMaps();
 }
 
-void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, int count, YRyxPose* pose)
+void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, int count, YRyxPose* pose,
+                                        const std::unordered_map<std::uint64_t, YRyxMatrix>* hostMatrices)
 {
     HStatus status;
     const HFnSkinCluster skin(skinCluster, &status);
@@ -1118,6 +1228,19 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
     skin.getOutputGeometry(outputs);
     HDagPathArray influences;
     const unsigned influenceCount = skin.influenceObjects(influences);
+    // each influence's logical index, in the same order
+    std::vector<int> logical;
+    {
+        const HPlug fed = skin.findPlug("influence");
+        HIntArray existing;
+        fed.getExistingArrayAttributeIndices(existing);
+        for (int index : existing)
+        {
+            HPlugArray sources;
+            if (fed.elementByLogicalIndex(unsigned(index)).connectedTo(sources, true, false) && sources.length() > 0)
+                logical.push_back(index);
+        }
+    }
     const HPlug geomMatrixPlug = skin.findPlug("geomMatrix");
 
     for (int g = int(outputs.length()) - 1; g >= 0; --g)
@@ -1131,7 +1254,8 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
 
         YRyxMatrix geometryMatrix = Identity();
         ReadMatrixPlug(geomMatrixPlug, geometryMatrix);
-        if (pose && !m_bindPoseAbort && pose->Add(node->GetName(), geometryMatrix, false) == -1)
+        // a host pose holds the geometry only when it is one of its members; the links carry its matrix
+        if (pose && !hostMatrices && !m_bindPoseAbort && pose->Add(node->GetName(), geometryMatrix, false) == -1)
         {
             m_bindPoseAbort = 1;
             m_bindPoseConflicts.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
@@ -1199,6 +1323,11 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
                           int(influenceCount));
             RyxSornProgressMeter::Activate(progress);
             RyxSornNode* influence = GetNodeOfPath(m_root, influences[j]);
+            if (!influence && points > 0 && !kept[j].empty())
+                NotCarried("Skin \"" + std::string(skin.name().asChar()) + "\" of \"" +
+                           shapePath.fullPathName().asChar() + "\": the weights of influence \"" +
+                           influences[j].fullPathName().asChar() +
+                           "\", which is not exported; the points keep their other weights.");
             if (!influence) continue;
             if (points == 0) continue;
             YRyxLink* link = m_manager.CreateYRyxLink();
@@ -1209,8 +1338,24 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
             geometry->AddLink(link);
             for (const auto& [k, w] : kept[j])
                 link->AddControlPointIndex(k, w);
-            YRyxMatrix bind = Identity();
-            GetLinkBindMatrix(influence, bind, pose, &nodeSet);
+            // a bind matrix the host keeps nowhere else is the skin's own (a plain transform has no
+            // other): it stands in before any question
+            YRyxMatrix bind = Identity(), fromSkin;
+            const bool skinHolds = j < logical.size() && SkinBindMatrix(skin, logical[j], fromSkin);
+            const auto member = hostMatrices ? hostMatrices->find(influences[j].node().serial())
+                                             : std::unordered_map<std::uint64_t, YRyxMatrix>::const_iterator();
+            if (!hostMatrices)
+                GetLinkBindMatrix(influence, bind, pose, &nodeSet, skinHolds ? &fromSkin : nullptr);
+            else if (member != hostMatrices->end())
+            {
+                // the skin's own pose holds it (and its ancestors as members or not at all)
+                bind = member->second;
+                if (!nodeSet.Get(reinterpret_cast<uintptr_t>(influence)))
+                    nodeSet.Add(reinterpret_cast<uintptr_t>(influence), reinterpret_cast<uintptr_t>(influence));
+            }
+            else
+                // not a member: the link alone carries its bind matrix
+                GetLinkBindMatrix(influence, bind, nullptr, nullptr, skinHolds ? &fromSkin : nullptr);
             link->SetTransformLinkMatrix(ToXMatrix(bind.mData));
             link->SetTransformMatrix(ToXMatrix(geometryMatrix.mData));
         }
@@ -1388,6 +1533,8 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
     deformer.getBaseObjects(bases);
     // the host name of the node: without the SDK's "Model::" prefix
     const std::string nodeName = node->GetNameWithoutNameSpacePrefix().ToChars();
+    // a weight met again through another base object of the node adds nothing
+    std::unordered_set<int> doneWeights;
 
     for (int b = int(bases.length()) - 1; b >= 0; --b)
     {
@@ -1443,19 +1590,35 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
                       "Ignoring this target."});
                 continue;
             }
+            auto taken = [geometry](const std::string& name)
+            {
+                for (int i = 0; i < geometry->GetShapeCount(); ++i)
+                {
+                    const char* existing = geometry->GetShapeName(i);
+                    if (existing && YString(existing).GetToken(0, " ") == YString(name.c_str())) return true;
+                }
+                return false;
+            };
+            auto prefixed = [&nodeName](std::string name)
+            { return name.compare(0, nodeName.size(), nodeName) == 0 ? "s" + name : name; };
+            // A target the scene shows, or one that holds other nodes, stays in the file as the object
+            // it is, and the shape names it after the deformer ("deformer.target"), which is how the
+            // import finds it again; any other is left out and comes back as a hidden target.
+            const bool kept = target->GetVisibility() || target->GetChildCount() > 0;
+            const std::string byTarget =
+                prefixed(shapeName.substr(0, shapeName.find('.')) + "." +
+                         target->GetNameWithoutNameSpacePrefix().ToChars());
             bool listed = false;
             for (int i = 0; i < m_targetShapes.GetCount() && !listed; ++i)
                 listed = m_targetShapes[i] == target;
-            if (!listed) m_targetShapes.Add(target);
+            if (!listed && !kept) m_targetShapes.Add(target);
 
-            if (shapeName.compare(0, nodeName.size(), nodeName) == 0) shapeName = "s" + shapeName;
-            bool exists = false;
-            for (int i = 0; i < geometry->GetShapeCount() && !exists; ++i)
-            {
-                const char* existing = geometry->GetShapeName(i);
-                exists = existing && YString(existing).GetToken(0, " ") == YString(shapeName.c_str());
-            }
-            if (exists) continue;
+            if (!doneWeights.insert(index).second) continue;
+            shapeName = prefixed(shapeName);
+            if (kept && !taken(byTarget))
+                shapeName = byTarget;
+            else if (taken(shapeName))
+                continue;
 
             const int count = geometry->GetControlPointsCount();
             const RigTargetGeometry targetGeometry = ReadTarget(target, full);

@@ -143,6 +143,8 @@ void RyxSornImport::DestroyScene()
     // were made from.
     m_nodeSet.Clear();
     mHostBindPoses.clear();
+    mNodesByInitialName.clear();
+    mNodesByInitialNameBuilt = false;
     m_worldTransform.reset();
     m_alternativeRoots.clear();
     if (m_scene) m_manager.DestroyYRyxScene(m_scene, true);
@@ -638,9 +640,13 @@ void RyxSornImport::CreateHostBindPose(const YRyxPose* pose, const std::vector<R
     for (const RyxSornBindPoseRecord& record : list)
         if (!record.mNode->mMerged && record.mNode->GetDagPath()) members.push_back(&record);
     if (members.empty()) return;
+    // named as the file names it, else as the host names a bind pose
     HStringArray result;
     HObject made;
-    if (!SornRunCommand("createNode pose -n bindPose", result) || !SornFindNode(SornFirstResult(result), made))
+    const std::string name = BarePoseName(pose->GetName());
+    if ((name.empty() || !SornRunCommand("createNode pose -n " + SornWord(name), result) ||
+         !SornFindNode(SornFirstResult(result), made)) &&
+        (!SornRunCommand("createNode pose -n bindPose", result) || !SornFindNode(SornFirstResult(result), made)))
         return;
     const HFnDependencyNode poseNode(made);
     poseNode.findPlug("bindPose").setValue(true);

@@ -175,6 +175,12 @@ public:
     // The host bind pose made for each bind pose of the file; a skin built for a geometry of the pose
     // is connected to it.
     std::unordered_map<const ryxsdk_600::YRyxPose*, HObject> mHostBindPoses;
+    // The node of the file a blend shape's target name names: the first of the node set with that
+    // initial name (no default prefix) whose geometry is of the base's kind and point count, has a
+    // host node and is not the base; null when none. The names are indexed on the first call.
+    RyxSornNode* FileTargetNode(const std::string& name, RyxSornNode* base);
+    std::unordered_map<std::string, std::vector<RyxSornNode*>> mNodesByInitialName;
+    bool mNodesByInitialNameBuilt = false;
 
     // --- the animation pass (ryxsornimportanim.cpp) ---
     // Curve transfer: the node form finds the attribute's plug (its status in status); the plug form

@@ -71,6 +71,19 @@ HDagPath* ValidPath(YRyxNode* node)
     return path && path->isValid() ? path : nullptr;
 }
 
+// A node the host skins to beside its joints: a transform that holds no mesh or surface.
+bool IsTransformInfluence(YRyxNode* node)
+{
+    const HDagPath* path = ValidPath(node);
+    if (!path || !path->node().hasFn(HFn::kTransform)) return false;
+    for (unsigned c = 0; c < path->childCount(); ++c)
+    {
+        const HObject child = path->child(c);
+        if (child.hasFn(HFn::kMesh) || child.hasFn(HFn::kNurbsSurface)) return false;
+    }
+    return true;
+}
+
 // The first bind pose holding the node's initial name, with the entry's index; null when none. A
 // pose read from a file names its nodes without their default prefix ("hip" for "Model::hip").
 YRyxPose* FirstBindPoseHolding(YRyxSdkManager& manager, YRyxNode* node, int& entry)
@@ -131,6 +144,16 @@ void HostSurfaceCVs(const RyxSornNode& node, const YRyxNurb& surface, int index,
                           static_cast<int>(surface.GetVOrder()),
                           node.mSdkUNonUniform || surface.GetUType() != YRyxNurb::eOpen,
                           node.mSdkVNonUniform || surface.GetVType() != YRyxNurb::eOpen, out);
+}
+
+// A weight as a command gives it: "%lf", or all the digits the value needs when six decimals would
+// change it (a small weight would come back 0).
+std::string WeightText(double weight)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%lf", weight);
+    if (std::strtod(text, nullptr) != weight) std::snprintf(text, sizeof text, "%.17g", weight);
+    return text;
 }
 
 void Inverse(const YRyxXMatrix& a, double* out)
@@ -369,7 +392,7 @@ void SetSornSmoothBindingSornParameter(RyxSornNode* node, YRyxLink* link, int in
         {
             if (!InRange(indices[i], count)) continue;
             component.addElement(indices[i]);
-            values.append(static_cast<float>(weights[i]));
+            values.append(weights[i]); // the skin holds doubles, as the file does
         }
     }
     HDagPath shape = *path;
@@ -427,7 +450,8 @@ void RyxSornImport::BuildClusterInformation(RyxSornNode* root)
             }
             case YRyxLink::eNormalize:
             case YRyxLink::eTotal1:
-                (IsSkeletonNode(linked) ? smooth : ignored).Add(link);
+                // a plain transform skins as the joints do: it keeps its weights
+                (IsSkeletonNode(linked) || IsTransformInfluence(linked) ? smooth : ignored).Add(link);
                 break;
             default:
                 break;
@@ -592,9 +616,14 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
     RyxSornUtility::GetPlug(skin, "bindPreMatrix", bindPre);
     if (bindPre.isNull() || bindPre.numElements() != static_cast<unsigned>(n)) return;
 
-    YRyxMatrix gm = node->GetGlobalMatrix(YRyxNode::eDestinationSet, false);
-    YRyxMatrix nodePose;
-    if (BindPoseMatrix(manager, node, nodePose)) gm = nodePose;
+    // the geometry's matrix at the bind: its bind-pose entry, else the one its links carry
+    YRyxMatrix gm;
+    if (!BindPoseMatrix(manager, node, gm))
+    {
+        YRyxXMatrix transform;
+        links[0]->GetTransformMatrix(transform);
+        std::copy(transform.mMatrix.mData, transform.mMatrix.mData + 16, gm.mData);
+    }
     HPlug geomMatrix;
     RyxSornUtility::GetPlug(skin, "geomMatrix", geomMatrix);
     if (!geomMatrix.isNull()) RyxSornUtility::SetPlugMatrix(geomMatrix, gm.mData, true);
@@ -621,8 +650,9 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
             std::copy(YmIdentity, YmIdentity + 16, g);
             YmAi(g, w);
         }
-        else if (HDagPath* jointPath = ValidPath(link->GetLink()))
-            // by name: a joint has no bind matrix until one is set
+        else if (HDagPath* jointPath = IsSkeletonNode(link->GetLink()) ? ValidPath(link->GetLink()) : nullptr)
+            // by name: a joint has no bind matrix until one is set; a plain transform has none, its
+            // bind matrix is the skin's
             RyxSornUtility::SetPlugMatrix(jointPath->fullPathName() + ".bindPose", w);
         RyxSornUtility::SetPlugMatrix(bindPre.elementByLogicalIndex(static_cast<unsigned>(j)), g, true);
     }
@@ -653,9 +683,13 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
         const unsigned influence = skin.indexForInfluenceObject(*ValidPath(links[j]->GetLink()));
         SetSornSmoothBindingSornParameter(node, links[j], static_cast<int>(influence), skin, false);
     }
-    Run("setAttr " + SornQuote(skinName + ".normalizeWeights") + " 1");
-    Run("skinPercent -normalize true " + SornWord(skinName));
-    Run("setAttr " + SornQuote(skinName + ".normalizeWeights") + " 0");
+    // The weights stay as the file holds them unless the import is asked to normalise them; then the
+    // skin goes on normalising them, as a skin of the host does.
+    if (Params()->GetBoolParam(RyxSornUserParams::kImportForceWeightNormalize))
+    {
+        Run("setAttr " + SornQuote(skinName + ".normalizeWeights") + " 1");
+        Run("skinPercent -normalize true " + SornWord(skinName));
+    }
     Run("select -cl");
 }
 
@@ -709,33 +743,90 @@ void RyxSornImport::BuildRigidBinding(RyxSornNode* node, RyxLogFile*, YRyxSdkMan
 {
     HDagPath* nodePath = ValidPath(node);
     if (links.GetCount() == 0 || !nodePath) return;
-    std::string joints;
+    // the joints in the order of their first link, each with its links; a node without host path is
+    // skipped
+    std::vector<std::pair<HDagPath*, std::vector<YRyxLink*>>> joints;
     for (int j = 0; j < links.GetCount(); ++j)
-        if (HDagPath* path = ValidPath(links[j]->GetLink())) // a node without host path is skipped
-            joints += SornWord(path->fullPathName().asChar()) + " ";
+        if (HDagPath* path = ValidPath(links[j]->GetLink()))
+        {
+            auto same = std::find_if(joints.begin(), joints.end(),
+                                     [path](const auto& joint) { return joint.first->node() == path->node(); });
+            if (same == joints.end()) same = joints.insert(joints.end(), {path, {}});
+            same->second.push_back(links[j]);
+        }
     if (joints.empty()) return;
-    // a mesh or a surface binds only the points its links name: the others stay where they are, unbound
     const std::string shape = nodePath->fullPathName().asChar();
-    std::string targets = SornWord(shape);
     const bool surface = AttributeType(node) == YRyxNodeAttribute::eNurbs && node->GetGeometry();
-    if (nodePath->hasFn(HFn::kMesh) || surface)
+    auto bind = [](const std::string& selected, const std::string& targets, HStringArray& made)
     {
-        std::vector<int> points;
-        for (int j = 0; j < links.GetCount(); ++j)
-            if (ValidPath(links[j]->GetLink()) && links[j]->GetControlPointIndices())
-                points.insert(points.end(), links[j]->GetControlPointIndices(),
-                              links[j]->GetControlPointIndices() + links[j]->GetControlPointIndicesCount());
-        std::sort(points.begin(), points.end());
-        points.erase(std::unique(points.begin(), points.end()), points.end());
-        points.erase(points.begin(), std::lower_bound(points.begin(), points.end(), 0));
-        targets = surface ? RigidSurfaceTargets(node, points, shape) : RigidMeshTargets(points, shape);
-        if (targets.empty()) return;
+        Run("select -cl");
+        Run("select -tgl " + selected);
+        Run("select -tgl " + targets);
+        Run("newBindSkin \"-byClosestPoint -toSelectedBones\"", made);
+        Run("select -cl");
+    };
+    HStringArray made;
+    if (!nodePath->hasFn(HFn::kMesh) && !surface)
+    {
+        // the whole shape, each point to the joint nearest to it
+        std::string selected;
+        for (const auto& joint : joints)
+            selected += SornWord(joint.first->fullPathName().asChar()) + " ";
+        bind(selected, SornWord(shape), made);
+        return;
     }
-    Run("select -cl");
-    Run("select -tgl " + joints);
-    Run("select -tgl " + targets);
-    Run("newBindSkin \"-byClosestPoint -toSelectedBones\"");
-    Run("select -cl");
+    // A mesh or a surface binds only the points its links name, each joint the points of its own
+    // links with their weights (not the points nearest to it): one bind per joint.
+    const int count = PointCount(node->GetGeometry());
+    for (const auto& [jointPath, jointLinks] : joints)
+    {
+        std::vector<std::pair<int, double>> weighted;
+        for (YRyxLink* link : jointLinks)
+            for (int i = 0; i < link->GetControlPointIndicesCount(); ++i)
+                if (InRange(link->GetControlPointIndices()[i], count))
+                    weighted.emplace_back(link->GetControlPointIndices()[i], link->GetControlPointWeights()[i]);
+        std::stable_sort(weighted.begin(), weighted.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<int> points;
+        for (const auto& [point, weight] : weighted)
+            if (points.empty() || points.back() != point) points.push_back(point);
+        const std::string targets =
+            surface ? RigidSurfaceTargets(node, points, shape) : RigidMeshTargets(points, shape);
+        if (targets.empty()) continue;
+        made.clear();
+        bind(SornWord(jointPath->fullPathName().asChar()) + " ", targets, made);
+        if (made.length() == 0) continue;
+        // the bind weighs every point 1: the file's other weights, a command per run of equal ones
+        const std::string cluster = SornWord(made[0].asChar());
+        std::vector<RyxSornSurfaceCV> cvs;
+        for (std::size_t i = 0; i < weighted.size();)
+        {
+            std::size_t last = i;
+            if (!surface)
+                while (last + 1 < weighted.size() && weighted[last + 1].first == weighted[last].first + 1 &&
+                       weighted[last + 1].second == weighted[i].second)
+                    ++last;
+            const double weight = weighted[i].second;
+            if (weight != 1.0)
+            {
+                if (surface)
+                {
+                    cvs.clear();
+                    HostSurfaceCVs(*node, *static_cast<const YRyxNurb*>(node->GetGeometry()), weighted[i].first, cvs);
+                    for (const RyxSornSurfaceCV& cv : cvs)
+                        Run("percent -v " + WeightText(weight) + " " + cluster + " " +
+                            SornWord(shape + ".cv[" + std::to_string(cv.row) + "][" + std::to_string(cv.column) + "]"));
+                }
+                else
+                {
+                    std::string item = shape + ".vtx[" + std::to_string(weighted[i].first);
+                    if (last != i) item += ":" + std::to_string(weighted[last].first);
+                    Run("percent -v " + WeightText(weight) + " " + cluster + " " + SornWord(item + "]"));
+                }
+            }
+            i = last + 1;
+        }
+    }
 }
 
 void RyxSornImport::BuildWeightedDeformers(RyxSornNode* node, RyxLogFile*, YRyxSdkManager& manager,
@@ -847,11 +938,9 @@ void RyxSornImport::BuildWeightedDeformers(RyxSornNode* node, RyxLogFile*, YRyxS
                 while (j + 1 < m && indices[j + 1] == indices[j] + 1 && InRange(indices[j + 1], count) &&
                        std::fabs(weights[j + 1] - weights[j]) <= 1e-5)
                     ++j;
-                char value[64];
-                std::snprintf(value, sizeof value, "%lf", weights[i]);
                 std::string item = geometryName + ".vtx[" + std::to_string(indices[i]);
                 item += j == i ? "]" : ":" + std::to_string(indices[j]) + "]";
-                status = SornRunCommand("percent -v " + std::string(value) + " " + SornWord(clusterName) + "  " +
+                status = SornRunCommand("percent -v " + WeightText(weights[i]) + " " + SornWord(clusterName) + "  " +
                                         SornWord(item));
                 i = j + 1;
             }
@@ -882,8 +971,7 @@ void RyxSornImport::BuildWeightedDeformers(RyxSornNode* node, RyxLogFile*, YRyxS
                     if (!InRange(indices[i], std::min(count, cvs))) continue;
                     hostCVs.clear();
                     HostSurfaceCVs(*node, *surface, indices[i], hostCVs);
-                    char value[64];
-                    std::snprintf(value, sizeof value, "%lf", weights[i]);
+                    const std::string value = WeightText(weights[i]);
                     for (const RyxSornSurfaceCV& at : hostCVs)
                     {
                         const std::string cv = geometryName + ".cv[" + std::to_string(at.row) + "][" +
@@ -892,7 +980,7 @@ void RyxSornImport::BuildWeightedDeformers(RyxSornNode* node, RyxLogFile*, YRyxS
                         HStatus added = one.add(HString(cv.c_str()));
                         if (added) added = set.addMembers(one);
                         if (!added) added.perror("Cannot create the CV cluster weight.");
-                        Run("percent -v " + std::string(value) + "  " + SornWord(clusterName) + "  " + SornWord(cv));
+                        Run("percent -v " + value + "  " + SornWord(clusterName) + "  " + SornWord(cv));
                     }
                 }
             }

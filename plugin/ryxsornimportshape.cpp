@@ -26,6 +26,7 @@
 #include "sornapi/hglobal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 using namespace ryxsdk_600;
@@ -173,6 +174,35 @@ HStatus RyxSornImport::ImportUserProperties(RyxSornNode* node)
     return status;
 }
 
+RyxSornNode* RyxSornImport::FileTargetNode(const std::string& name, RyxSornNode* base)
+{
+    if (!mNodesByInitialNameBuilt)
+    {
+        for (int i = 0; i < m_nodeSet.GetCount(); ++i)
+            if (auto* at = reinterpret_cast<RyxSornNode*>(m_nodeSet.GetFromIndex(i)))
+            {
+                const char* initial = at->GetInitialName();
+                std::string key = initial ? initial : "";
+                const YString prefix = at->GetNameSpacePrefix();
+                if (!prefix.IsEmpty() && key.compare(0, std::strlen(prefix), prefix.ToChars()) == 0)
+                    key.erase(0, std::strlen(prefix));
+                mNodesByInitialName[key].push_back(at);
+            }
+        mNodesByInitialNameBuilt = true;
+    }
+    const auto* own = dynamic_cast<YRyxGeometry*>(base->GetNodeAttribute());
+    const auto named = mNodesByInitialName.find(name);
+    if (!own || named == mNodesByInitialName.end()) return nullptr;
+    for (RyxSornNode* at : named->second)
+    {
+        const auto* geometry = dynamic_cast<YRyxGeometry*>(at->GetNodeAttribute());
+        if (at != base && geometry && at->GetDagPath() && geometry->GetAttributeType() == own->GetAttributeType() &&
+            geometry->GetControlPointsCount() == own->GetControlPointsCount())
+            return at;
+    }
+    return nullptr;
+}
+
 void RyxSornImport::ImportShapeAnimation(RyxSornNode* node)
 {
     if (!node || !node->GetDagPath()) return;
@@ -223,7 +253,8 @@ void RyxSornImport::ImportShapeAnimation(RyxSornNode* node)
         {
             std::string baseName = bare;
             std::string targetName = shapeName;
-            if (const std::size_t dot = shapeName.find('.'); dot != std::string::npos)
+            const std::size_t dot = shapeName.find('.');
+            if (dot != std::string::npos)
             {
                 baseName = shapeName.substr(0, dot);
                 targetName = shapeName.substr(dot + 1);
@@ -237,65 +268,84 @@ void RyxSornImport::ImportShapeAnimation(RyxSornNode* node)
                 blend.setName(HString((suffixed ? baseName : baseName + suffix).c_str()));
                 renamed = true;
             }
-            HFnTransform targetTransform;
-            const HObject targetParent = targetTransform.create(HObject(), &status);
-            targetTransform.setName(HString(shapeName.c_str()));
-            HObject target;
-            const YRyxVector4* points = shape->GetControlPoints();
-            const int pointCount = shape->GetControlPointsCount();
-            if (attributeType == YRyxNodeAttribute::eMesh)
+            // A target that is an object of the file stays as it came (its transform, material,
+            // visibility) and is the target.
+            RyxSornNode* fileTarget = dot != std::string::npos ? FileTargetNode(targetName, node) : nullptr;
+            if (fileTarget)
             {
-                HFnMesh mesh;
-                target = mesh.copy(shapeObject, targetParent, &status);
-                HPointArray hostPoints;
-                mesh.getPoints(hostPoints);
-                // A shape with fewer points than the mesh moves only the points it has.
-                const int shared = std::min<int>(pointCount, static_cast<int>(hostPoints.length()));
-                for (int p = 0; p < shared; ++p)
-                    hostPoints[p] = HPoint(points[p].mData[0], points[p].mData[1], points[p].mData[2]);
-                DebugCheckStatus(mesh.setPoints(hostPoints, HSpace::kObject));
-                mesh.setName(HString(targetName.c_str()));
+                HStatus found;
+                const HFnDagNode targetDag(fileTarget->GetDagPath()->transform(&found), &found);
+                const HObject targetShape = found ? targetDag.child(0, &found) : HObject();
+                if (found && !targetShape.isNull())
+                    CheckHostCall(blend.addTarget(shapeObject, i, targetShape, 1.0),
+                                  "Blend-shape target \"" + targetName + "\" of \"" + bare + "\"");
             }
-            else if (attributeType == YRyxNodeAttribute::eNurbs || attributeType == YRyxNodeAttribute::ePatch)
+            else
             {
-                // A patch left unconverted (a node bound to an existing host node) gets its surface data
-                // from an equivalent nurb made for the call; its control points are the patch's.
-                if (attributeType == YRyxNodeAttribute::ePatch && !patchSurface)
+                HFnTransform targetTransform;
+                const HObject targetParent = targetTransform.create(HObject(), &status);
+                targetTransform.setName(HString(shapeName.c_str()));
+                HObject target;
+                const YRyxVector4* points = shape->GetControlPoints();
+                const int pointCount = shape->GetControlPointsCount();
+                if (attributeType == YRyxNodeAttribute::eMesh)
                 {
-                    if (!converter) converter = m_manager.CreateYRyxGeometryConverter();
-                    patchSurface = converter ? converter->ConvertPatchToNurb(static_cast<YRyxPatch*>(geometry))
-                                             : nullptr;
+                    HFnMesh mesh;
+                    target = mesh.copy(shapeObject, targetParent, &status);
+                    HPointArray hostPoints;
+                    mesh.getPoints(hostPoints);
+                    // A shape with fewer points than the mesh moves only the points it has.
+                    const int shared = std::min<int>(pointCount, static_cast<int>(hostPoints.length()));
+                    for (int p = 0; p < shared; ++p)
+                        hostPoints[p] = HPoint(points[p].mData[0], points[p].mData[1], points[p].mData[2]);
+                    DebugCheckStatus(mesh.setPoints(hostPoints, HSpace::kObject));
+                    mesh.setName(HString(targetName.c_str()));
                 }
-                auto* nurb = attributeType == YRyxNodeAttribute::ePatch ? patchSurface
-                                                                         : static_cast<YRyxNurb*>(geometry);
-                HPointArray hostPoints;
-                HDoubleArray uKnots, vKnots;
-                unsigned uDegree = 0, vDegree = 0;
-                HFnNurbsSurface::Form uForm{}, vForm{};
-                bool uNonUniform = false, vNonUniform = false;
-                // The surface's own points where the shape has fewer.
-                if (nurb)
+                else if (attributeType == YRyxNodeAttribute::eNurbs ||
+                         attributeType == YRyxNodeAttribute::ePatch)
                 {
-                    std::vector<YRyxVector4> merged(nurb->GetControlPoints(),
-                                                    nurb->GetControlPoints() + nurb->GetControlPointsCount());
-                    // A patch's shapes come from the converted copy, whose zero weights are repaired.
-                    YRyxShape* converted = nurb == patchSurface ? patchSurface->GetShape(i) : nullptr;
-                    const YRyxVector4* from = converted ? converted->GetControlPoints() : points;
-                    const int fromCount = converted ? converted->GetControlPointsCount() : pointCount;
-                    for (int p = 0; p < std::min<int>(fromCount, static_cast<int>(merged.size())); ++p)
-                        merged[p] = from[p];
-                    GetNURBData(*nurb, merged.data(), hostPoints, uKnots, vKnots, uDegree, vDegree, uForm, vForm,
-                                status, uNonUniform, vNonUniform);
-                    HFnNurbsSurface surface;
-                    if (status)
-                        target = surface.create(hostPoints, uKnots, vKnots, uDegree, vDegree, uForm, vForm, true,
-                                                targetParent, &status);
-                    if (!target.isNull()) surface.setName(HString(targetName.c_str()));
+                    // A patch left unconverted (a node bound to an existing host node) gets its surface data
+                    // from an equivalent nurb made for the call; its control points are the patch's.
+                    if (attributeType == YRyxNodeAttribute::ePatch && !patchSurface)
+                    {
+                        if (!converter) converter = m_manager.CreateYRyxGeometryConverter();
+                        patchSurface = converter
+                                           ? converter->ConvertPatchToNurb(static_cast<YRyxPatch*>(geometry))
+                                           : nullptr;
+                    }
+                    auto* nurb = attributeType == YRyxNodeAttribute::ePatch
+                                     ? patchSurface
+                                     : static_cast<YRyxNurb*>(geometry);
+                    HPointArray hostPoints;
+                    HDoubleArray uKnots, vKnots;
+                    unsigned uDegree = 0, vDegree = 0;
+                    HFnNurbsSurface::Form uForm{}, vForm{};
+                    bool uNonUniform = false, vNonUniform = false;
+                    // The surface's own points where the shape has fewer.
+                    if (nurb)
+                    {
+                        std::vector<YRyxVector4> merged(nurb->GetControlPoints(),
+                                                        nurb->GetControlPoints() +
+                                                            nurb->GetControlPointsCount());
+                        // A patch's shapes come from the converted copy, whose zero weights are repaired.
+                        YRyxShape* converted = nurb == patchSurface ? patchSurface->GetShape(i) : nullptr;
+                        const YRyxVector4* from = converted ? converted->GetControlPoints() : points;
+                        const int fromCount = converted ? converted->GetControlPointsCount() : pointCount;
+                        for (int p = 0; p < std::min<int>(fromCount, static_cast<int>(merged.size())); ++p)
+                            merged[p] = from[p];
+                        GetNURBData(*nurb, merged.data(), hostPoints, uKnots, vKnots, uDegree, vDegree, uForm,
+                                    vForm, status, uNonUniform, vNonUniform);
+                        HFnNurbsSurface surface;
+                        if (status)
+                            target = surface.create(hostPoints, uKnots, vKnots, uDegree, vDegree, uForm,
+                                                    vForm, true, targetParent, &status);
+                        if (!target.isNull()) surface.setName(HString(targetName.c_str()));
+                    }
                 }
+                if (!target.isNull()) blend.addTarget(shapeObject, i, target, 1.0);
+                HPlug visibility(targetParent, targetTransform.attribute(HString("visibility")));
+                visibility.setValue(false);
             }
-            if (!target.isNull()) blend.addTarget(shapeObject, i, target, 1.0);
-            HPlug visibility(targetParent, targetTransform.attribute(HString("visibility")));
-            visibility.setValue(false);
         }
 
         YFCurve* channel = take ? geometry->GetShapeChannel(take, i) : nullptr;

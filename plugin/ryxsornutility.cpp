@@ -66,30 +66,24 @@ void SetTriple(const HFnTransform& transform, const char* name, const HPoint& an
         if (found[i]) plugs[i].setValue(RyxSornUtility::Unscale(values[i], kRadiansToDegrees));
 }
 
-// The index of the node among the members of the pose it feeds (a bind pose only, when asked);
-// -1 when it feeds none.
+// The logical index of the node among the members of a pose it feeds (a bind pose only, when asked),
+// with the pose; -1 when it feeds none.
 int FindBindPoseMemberIndex(const HObject& node, HObject& pose, bool bindOnly)
 {
-    if (!RyxSornUtility::GetDependencyOfThisType(&node, HFn::kPoseNode, &pose, HItDependencyGraph::kDownstream,
-                                                 HFn::kInvalid))
-        return -1;
     HStatus status;
-    const HFnDependencyNode poseNode(pose, &status);
+    const HPlug message = HFnDependencyNode(node).findPlug("message", &status);
     if (!status) return -1;
-    if (bindOnly)
+    HPlugArray destinations;
+    message.connectedTo(destinations, false, true);
+    for (const HPlug& member : destinations)
     {
-        const HPlug bindPose = poseNode.findPlug("bindPose", &status);
-        if (!status || !bindPose.asBool()) return -1;
-    }
-    const HPlug members = poseNode.findPlug("members", &status);
-    if (!status) return -1;
-    const unsigned count = members.numElements();
-    for (unsigned i = 0; i < count; ++i)
-    {
-        HPlugArray sources;
-        members.elementByLogicalIndex(i).connectedTo(sources, true, false);
-        for (const HPlug& source : sources)
-            if (source.node() == node) return int(i);
+        const HObject at = member.node();
+        if (!at.hasFn(HFn::kPoseNode) || !member.isElement()) continue;
+        const HFnDependencyNode poseNode(at, &status);
+        if (!status || !(member.array() == poseNode.findPlug("members"))) continue;
+        if (bindOnly && !poseNode.findPlug("bindPose").asBool()) continue;
+        pose = at;
+        return int(member.logicalIndex());
     }
     return -1;
 }
@@ -339,6 +333,9 @@ bool RyxSornUtility::GetDependencyOfThisType(const HObject* start, unsigned long
             if (found) *found = item;
             return true;
         }
+        // a pose lies on no deformation's way and links the whole rig it holds: the walk does not
+        // go past it (else each shape of a rig bound with one pose would walk the whole rig)
+        if (item.hasFn(HFn::kPoseNode) && !(item == *start)) walk.prune();
     }
     return false;
 }
@@ -485,7 +482,7 @@ bool RyxSornUtility::GetBindPoseMatrix(RyxSornNode* node, YRyxMatrix& matrix)
         if (index < 0) return false;
         const HPlug worldMatrix = HFnDependencyNode(pose).findPlug("worldMatrix", &status);
         if (!status) return false;
-        plug = worldMatrix.elementByPhysicalIndex(unsigned(index), &status);
+        plug = worldMatrix.elementByLogicalIndex(unsigned(index), &status);
         if (!status) return false;
     }
     HString name;

@@ -66,7 +66,7 @@ public:
     static bool IsUserPropertiesAnimated(const HFnTransform& transform);
 
     // Walks the dependency graph from start (breadth first, plug level), start itself first: the
-    // first node of the wanted function-set type goes into found.
+    // first node of the wanted function-set type goes into found. The walk does not go past a pose.
     static bool GetDependencyOfThisType(const HObject* start, unsigned long wantedType, HObject* found,
                                         HItDependencyGraph::Direction direction, HFn::Type filter);
 

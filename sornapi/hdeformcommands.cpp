@@ -179,19 +179,23 @@ struct Target
     std::vector<std::size_t> points;
 };
 
-// The selection split into joints and the geometry (whole or components) to deform.
-void splitSelection(const HScene& scene, std::vector<std::uint64_t>& joints, std::vector<Target>& targets)
+// The selection split into joints and the geometry (whole or components) to deform. With
+// transforms, a selected transform that holds no geometry counts as a joint, in selection order.
+void splitSelection(const HScene& scene, std::vector<std::uint64_t>& joints, std::vector<Target>& targets,
+                    bool transforms = false)
 {
     for (const HSelectionItem& item : scene.selection())
     {
         const HSceneNode* n = scene.node(item.node);
         if (!n) continue;
-        if (n->hasFn(HFn::kJoint) && item.component.isNull())
+        const HSceneNode* shape = shapeOf(scene, item);
+        if (item.component.isNull() &&
+            (n->hasFn(HFn::kJoint) || (transforms && n->isTransform() && !shape)))
         {
             joints.push_back(n->serial);
             continue;
         }
-        if (const HSceneNode* shape = shapeOf(scene, item))
+        if (shape)
         {
             HSelectionItem at = item;
             if (at.node != shape->serial) at = HSelectionItem{firstPath(scene, shape->serial), shape->serial, HObject()};
@@ -500,7 +504,7 @@ HStatus HDeformCommands::newSkinCluster(HHost& host, const HCall& call, HValue& 
     if (!call.args.empty() && !parseSkinOptions(call.args[0], options, error)) return fail(error, "newSkinCluster: " + error);
     std::vector<std::uint64_t> joints;
     std::vector<Target> targets;
-    splitSelection(scene, joints, targets);
+    splitSelection(scene, joints, targets, true);
     if (joints.empty() || targets.empty()) return fail(error, "newSkinCluster: select joints and geometry");
     std::uint64_t set = 0;
     HSceneNode* made = makeDeformer(scene, HFn::kSkinCluster, "", set, error);

@@ -2,7 +2,8 @@
 // put into a shape's chain as a host does: the shape's incoming geometry (or, the first time, a copy
 // of the shape named "<shape>Orig", marked intermediate) feeds the deformer's next input, whose output
 // feeds the shape; each deformer gets a set "<deformer>Set" fed by its message, holding what it deforms.
-//   newSkinCluster [OPTIONS]        skins the selected geometry or components to the selected joints:
+//   newSkinCluster [OPTIONS]        skins the selected geometry or components to the selected joints
+//                                   (a selected transform that holds no mesh or surface counts as one):
 //                                   a skin cluster with the joints as influences (bind pre-matrices the
 //                                   inverses of their world matrices), each point weighted to its
 //                                   nearest joints by distance; the options text holds

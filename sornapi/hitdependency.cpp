@@ -36,6 +36,7 @@ HStatus HItDependencyGraph::reset()
 {
     mPending.clear();
     mSeen.clear();
+    mPruned = false;
     mDone = !mValid;
     if (!mValid) return HStatus::kFailure;
     const std::uint64_t root = mRootNode.serial();
@@ -109,7 +110,16 @@ bool HItDependencyGraph::isDone(HStatus* status) const
 HStatus HItDependencyGraph::next()
 {
     if (mDone) return HStatus::kFailure;
-    settle(true);
+    const bool expandCurrent = !mPruned;
+    mPruned = false;
+    settle(expandCurrent);
+    return HStatus::kSuccess;
+}
+
+HStatus HItDependencyGraph::prune()
+{
+    if (mDone) return HStatus::kFailure;
+    mPruned = true;
     return HStatus::kSuccess;
 }
 

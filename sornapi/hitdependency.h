@@ -11,7 +11,8 @@
 //   the plug a node was reached by (the root plug for the root) and previousPlug the one it was
 //   reached from; at the node level both are null plugs;
 // - a filter kind reports only the nodes of that kind (the root too), but the walk goes through the
-//   others; nodes deleted before the walk reaches them are skipped;
+//   others; nodes deleted before the walk reaches them are skipped; prune keeps the walk from going
+//   on past the node it stands at;
 // - the node walk goes through the nodes in the order they were made, those made after it started
 //   not included.
 #pragma once
@@ -54,6 +55,8 @@ public:
     HStatus reset();
     bool isDone(HStatus* status = nullptr) const;
     HStatus next();
+    // The next call of next leaves the connections of the current node out.
+    HStatus prune();
     HObject currentItem(HStatus* status = nullptr) const;
     HObject thisNode(HStatus* status = nullptr) const { return currentItem(status); }
     HPlug thisPlug(HStatus* status = nullptr) const;
@@ -77,6 +80,7 @@ private:
     Traversal mTraversal;
     Level mLevel;
     bool mValid = false;
+    bool mPruned = false;
     std::deque<Entry> mPending;
     std::unordered_set<std::uint64_t> mSeen;
     Entry mCurrent;

@@ -474,14 +474,15 @@ TEST_F(RigExportTest, SkinClusterGivesLinksAboveTheThresholdAndItsBindPose)
         EXPECT_DOUBLE_EQ(geometryMatrix.Get(3, 0), 2.0) << "the skin's geomMatrix";
     }
 
+    // the host's bind pose the skin is bound with, as it is: its two members; the geometry, no
+    // member of it, has its matrix in the links
     auto read = Read(Path("skin.ryx"));
     ASSERT_EQ(read->scene->GetPoseCount(), 1);
     YRyxPose* pose = read->scene->GetPose(0);
-    EXPECT_EQ(NameOf(pose), "skin");
+    EXPECT_EQ(NameOf(pose), "bindPose1");
     EXPECT_TRUE(pose->IsBindPose());
-    ASSERT_EQ(pose->GetCount(), 3);
-    ASSERT_GE(pose->Find("Model::cylinder"), 0);
-    EXPECT_DOUBLE_EQ(pose->GetMatrix(pose->Find("Model::cylinder")).mData[12], 2.0);
+    ASSERT_EQ(pose->GetCount(), 2);
+    EXPECT_LT(pose->Find("Model::cylinder"), 0);
     ASSERT_GE(pose->Find("Model::tip"), 0);
     EXPECT_DOUBLE_EQ(pose->GetMatrix(pose->Find("Model::tip")).mData[13], 1.0);
     EXPECT_GE(pose->Find("Model::root"), 0);
@@ -543,7 +544,7 @@ TEST_F(RigExportTest, InsertedPivotNodesGetPoseEntriesAroundTheirJoint)
     ASSERT_GE(tip, 0);
     ASSERT_GE(pre, 0);
     ASSERT_GE(post, 0);
-    EXPECT_EQ(pose->GetCount(), 5);
+    EXPECT_EQ(pose->GetCount(), 4);
     // the joint's entry lacks its post-rotation; the post node's entry puts it back: the host's
     // bind matrix, a translation by (0, 1, 0)
     const YRyxMatrix& back = pose->GetMatrix(post);
@@ -787,9 +788,10 @@ TEST_F(RigExportTest, BlendShapesFromFullWeightTargetsWithWeightChannels)
     RyxSornNode* face = Child(exporter.GetRootNode(), "face");
     YRyxGeometry* geometry = face->GetGeometry();
     ASSERT_EQ(geometry->GetShapeCount(), 2);
-    // the weight plugs' names start with the base node's name: an "s" goes before them
-    EXPECT_STREQ(geometry->GetShapeName(0), "sfaceBlend.w[0]");
-    EXPECT_STREQ(geometry->GetShapeName(1), "sfaceBlend.w[2]");
+    // the targets are objects the scene shows: each shape names its target after the deformer; the
+    // deformer's name starts with the base node's: an "s" goes before it
+    EXPECT_STREQ(geometry->GetShapeName(0), "sfaceBlend.smile");
+    EXPECT_STREQ(geometry->GetShapeName(1), "sfaceBlend.frownToo");
     YRyxShape* smile = geometry->GetShape(0);
     ASSERT_EQ(smile->GetControlPointsCount(), 4);
     EXPECT_DOUBLE_EQ(smile->GetControlPoints()[0][2], 0.5);
@@ -806,7 +808,7 @@ TEST_F(RigExportTest, BlendShapesFromFullWeightTargetsWithWeightChannels)
     ASSERT_NE(take, nullptr);
     EXPECT_EQ(geometry->GetShapeChannel(take, 0)->KeyGetCount(), 0);
     EXPECT_NEAR(geometry->GetShapeChannel(take, 0)->GetValue(), 35.0, 1e-4) << "the static weight in every take";
-    YProperty* shapeProperty = face->GetPropertyHandler()->FindPropertyByName("sfaceBlend.w[0]");
+    YProperty* shapeProperty = face->GetPropertyHandler()->FindPropertyByName("sfaceBlend.smile");
     ASSERT_NE(shapeProperty, nullptr);
     EXPECT_NEAR(shapeProperty->AsDouble(), 35.0, 1e-4) << "the property a reader writes into the default take";
     YFCurve* keyed = geometry->GetShapeChannel(take, 1);
@@ -814,21 +816,18 @@ TEST_F(RigExportTest, BlendShapesFromFullWeightTargetsWithWeightChannels)
     EXPECT_FLOAT_EQ(keyed->KeyGetValue(0), 0.0f);
     EXPECT_FLOAT_EQ(keyed->KeyGetValue(1), 100.0f);
 
-    // the targets used are listed for removal; the unused one stays
-    std::vector<std::string> targets;
-    for (int i = 0; i < exporter.GetTargetShapes().GetCount(); ++i)
-        targets.push_back(NameOf(exporter.GetTargetShapes()[i]));
-    EXPECT_EQ(targets, (std::vector<std::string>{"smile", "frownToo"}));
+    // shown targets are not listed for removal
+    EXPECT_EQ(exporter.GetTargetShapes().GetCount(), 0);
     const auto warnings = DialogsTitled("RYX Export Warning");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].message.find("has in-between targets on weight : faceBlend.w[2]"), std::string::npos);
     EXPECT_NE(warnings[0].message.find("In-between targets are not carried"), std::string::npos);
 
-    // written without the targets, read back with both shapes
+    // written with the targets, read back with both shapes
     exporter.RemoveTargetShapes();
     ASSERT_EQ(exporter.WriteRyxFile(Path("shapes.ryx").c_str()), HStatus::kSuccess);
     auto read = Read(Path("shapes.ryx"));
-    EXPECT_EQ(read->Node("smile"), nullptr);
+    EXPECT_NE(read->Node("smile"), nullptr);
     ASSERT_NE(read->Node("face"), nullptr);
     ASSERT_NE(read->Node("face")->GetGeometry(), nullptr);
     EXPECT_EQ(read->Node("face")->GetGeometry()->GetShapeCount(), 2);
@@ -857,7 +856,7 @@ set faceBlend.weight[4] 0
     RunSteps(exporter, {"smile", "gone"});
     YRyxGeometry* geometry = Child(exporter.GetRootNode(), "face")->GetGeometry();
     ASSERT_EQ(geometry->GetShapeCount(), 1) << "only the frown";
-    EXPECT_STREQ(geometry->GetShapeName(0), "sfaceBlend.w[2]");
+    EXPECT_STREQ(geometry->GetShapeName(0), "sfaceBlend.frownToo");
 
     const std::string log = Log();
     EXPECT_EQ(Count(log, " is not available in the scene."), 2) << log;

@@ -429,10 +429,10 @@ TEST_F(RyxSornImportTest, BindPosesAreRestoredFromTheLastToTheFirst)
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(after.mData[i], before.mData[i], 1e-6) << i;
 
-    // each pose of the file is a host bind pose holding the joint with the pose's matrix, where an
-    // export finds the bind matrix again
+    // each pose of the file is a host bind pose of its name holding the joint with the pose's matrix,
+    // where an export finds the bind matrix again
     const YRyxMatrix bind(YRyxVector4(10, 1, 2), YRyxVector4(0, 30, 0), YRyxVector4(1, 1, 1));
-    for (const char* name : {"bindPose", "bindPose1"})
+    for (const char* name : {"first", "second"})
     {
         SCOPED_TRACE(name);
         HObject pose;

@@ -110,8 +110,8 @@ protected:
 
 };
 
-// The main road in both builds: joints plus a locator in normalize mode. The skin holds the file's
-// weights on the joints alone; the locator is named in the log and the dialog.
+// The main road in both builds: joints and a plain transform in normalize mode. The skin holds the
+// file's weights on all three; a null the host has no node for is named in the log and the dialog.
 TEST_F(RyxSornImportBindingTest, SmoothBindingWithLocatorInBothBuilds)
 {
     for (int version : {65, 60})
@@ -136,26 +136,31 @@ TEST_F(RyxSornImportBindingTest, SmoothBindingWithLocatorInBothBuilds)
         raised.mMatrix.mData[13] = 3.0;
         second->SetTransformLinkMatrix(raised);
         Link(mesh, {loc, YRyxLink::eNormalize, {4}, {1.0}});
+        Link(mesh, {Locator("ghost", ""), YRyxLink::eNormalize, {5}, {1.0}});
         user().queueAnswer("Ok");
         m_import.BuildClusterInformation(static_cast<RyxSornNode*>(m_scene->GetRootNode()));
 
         const auto cmds = commands();
-        EXPECT_TRUE(Contains(cmds, "select -tgl \"j1\" \"j2\" ")) << ::testing::PrintToString(cmds);
-        EXPECT_TRUE(Contains(cmds, "select -tgl  |body.vtx[0:3] |body.vtx[7]"));
+        EXPECT_TRUE(Contains(cmds, "select -tgl \"j1\" \"j2\" \"loc\" ")) << ::testing::PrintToString(cmds);
+        EXPECT_TRUE(Contains(cmds, "select -tgl  |body.vtx[0:4] |body.vtx[7]"));
         EXPECT_TRUE(Contains(cmds, "newSkinCluster \"-toSelectedBones -mi 5 -dr 4\""));
         const std::vector<double> w1 = Weights("skinCluster1", "|j1", 8), w2 = Weights("skinCluster1", "|j1|j2", 8);
         const std::vector<double> e1{1, 1, 0.7, 0.7, 0, 0, 0, 0.25}, e2{0, 0, 0.3, 0.3, 0, 0, 0, 0.75};
-        for (int i : {0, 1, 2, 3, 7})
+        const std::vector<double> w3 = Weights("skinCluster1", "|loc", 8);
+        for (int i : {0, 1, 2, 3, 4, 7})
         {
             EXPECT_NEAR(w1[i], e1[i], 1e-6) << i;
             EXPECT_NEAR(w2[i], e2[i], 1e-6) << i;
+            EXPECT_EQ(w3[i], i == 4 ? 1.0 : 0.0) << i;
         }
         if (version == 60)
             EXPECT_TRUE(Contains(cmds, "skinPercent -prw 10000 -normalize off skinCluster1 \"bodyShape\""));
         else
-            EXPECT_TRUE(Contains(cmds, "skinPercent -tv j1 0 -tv j2 0 skinCluster1")) << ::testing::PrintToString(cmds);
+            EXPECT_TRUE(Contains(cmds, "skinPercent -tv j1 0 -tv j2 0 -tv loc 0 skinCluster1"))
+                << ::testing::PrintToString(cmds);
         const auto lines = LogLines();
-        EXPECT_TRUE(Contains(lines, "loc"));
+        EXPECT_TRUE(Contains(lines, "ghost"));
+        EXPECT_FALSE(Contains(lines, "loc"));
         EXPECT_TRUE(Contains(lines, "The resulting skin operation may produce errors."));
         const auto shown = dialogs();
         ASSERT_FALSE(shown.empty());

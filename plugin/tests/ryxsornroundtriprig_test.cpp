@@ -229,13 +229,13 @@ TEST_F(RyxSornRoundTripRigTest, SkinBlendShapesUserAttributesAndMaterialsComeBac
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(m_errors.find("VSSetVantoryID"), std::string::npos) << m_errors;
 
-    // bind pose: a host bind pose of the file's entries, connected to the skin; both files hold the
-    // joints' bind matrices, not the identity
+    // bind pose: the host bind pose of the file's entries, of its name, connected to the skin; both
+    // files hold the joints' bind matrices, not the identity
     const std::string& first = trip.first.listing;
-    for (const char* line : {"set bindPose.bindPose 1", "connect |hip.message bindPose.members[0]",
-                             "connect |hip|knee.message bindPose.members[1]",
-                             "set bindPose.worldMatrix[1] 1 0 0 0 0 1 0 0 0 0 1 0 0 1 0 1",
-                             "connect bindPose.message skinCluster1.bindPose",
+    for (const char* line : {"set bindPose1.bindPose 1", "connect |hip.message bindPose1.members[0]",
+                             "connect |hip|knee.message bindPose1.members[1]",
+                             "set bindPose1.worldMatrix[1] 1 0 0 0 0 1 0 0 0 0 1 0 0 1 0 1",
+                             "connect bindPose1.message skinCluster1.bindPose",
                              "set skinCluster1.weightList[4].weights[1] 0.75"})
         EXPECT_NE(first.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << first;
     const auto bind1 = RigTripBindMatrices(Path("trip1.ryx"), "leg");

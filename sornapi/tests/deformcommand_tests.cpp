@@ -136,6 +136,22 @@ TEST_F(DeformCommands, NewSkinClusterHonoursItsInfluenceCountAndDropoff)
     }
 }
 
+// A selected transform without geometry is an influence, in selection order, as a joint is; one
+// with geometry (the tube) is deformed.
+TEST_F(DeformCommands, NewSkinClusterBindsToTransformsWithoutGeometry)
+{
+    load("node transform ctrl\nset |ctrl.translate 0 2 0\nnode locator ctrlShape -parent |ctrl\n");
+    ASSERT_TRUE(run("select -cl; select -tgl |ctrl |root |tube; newSkinCluster \"-mi 1\"; select -cl")) << lastError();
+    const HFnSkinCluster skin(downstreamOfTube(HFn::kSkinCluster));
+    HDagPathArray influences;
+    ASSERT_EQ(skin.influenceObjects(influences), 2u);
+    EXPECT_EQ(influences[0].fullPathName().str(), "|ctrl");
+    EXPECT_EQ(influences[1].fullPathName().str(), "|root");
+    EXPECT_EQ(weight("skinCluster1.weightList[4].weights[0]"), 1.0); // (0, 2, 0) is on the transform
+    EXPECT_EQ(weight("skinCluster1.weightList[0].weights[1]"), 1.0);
+    EXPECT_FALSE(run("select -cl; select -tgl |ctrl; newSkinCluster"));
+}
+
 TEST_F(DeformCommands, SkinPercentReadsConnectedWeightsAndRefusesLockedOnes)
 {
     ASSERT_TRUE(run("select -tgl |root |root|tip |tube; newSkinCluster \"-mi 1\"; select -cl")) << lastError();

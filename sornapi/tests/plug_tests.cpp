@@ -390,6 +390,14 @@ TEST_F(Plugs, DependencyGraphWalksFollowConnections)
     EXPECT_EQ(graphWalk(G(plug("a.o1"), HFn::kInvalid, G::kDownstream, G::kBreadthFirst, G::kPlugLevel)),
               (std::vector<std::string>{"a by a.o1 from ", "b by b.i from a.o1", "c by c.i from b.o",
                                         "t by t.translateX from b.o"}));
+    // pruned at b: past it the walk reaches only what it reaches by another way (d)
+    std::vector<std::string> pruned;
+    for (G it(a, HFn::kInvalid, G::kDownstream, G::kBreadthFirst); !it.isDone(); it.next())
+    {
+        pruned.push_back(HFnDependencyNode(it.currentItem()).name().str());
+        if (pruned.back() == "b") ASSERT_TRUE(it.prune());
+    }
+    EXPECT_EQ(pruned, (std::vector<std::string>{"a", "b", "d"}));
     HStatus status;
     G none(HObject(), HFn::kInvalid, G::kDownstream, G::kDepthFirst, G::kNodeLevel, &status);
     EXPECT_FALSE(status);
