@@ -89,6 +89,9 @@ std::string DirectoryForRelative(std::string_view path)
     std::string dir(ExtractDirectoryFromFilePath(std::string(path).c_str()).ToChars());
     dir += '/';
     size_t drive = ExtractDrive(std::string(path).c_str()).GetLen();
+    // A relative folder ("textures/") starts at the current directory, as a bare name does; taken
+    // as it stands it would be compared as if it began at the root.
+    if (drive == 0 && !IsSep(path.front())) return CurrentDirectory() + "/" + dir;
     return dir.substr(drive < dir.size() ? drive : dir.size());
 }
 

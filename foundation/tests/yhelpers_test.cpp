@@ -156,6 +156,10 @@ TEST(PathTexts, RelativePaths)
         {"c:\\x\\y\\f", "C:\\x\\z\\g", "../z/g"},
         {deep + "/f", "/z/g", ups + "z/g"},
         {"f.ryx", Cwd() + "/sub/g", "sub/g"},
+        // a relative folder starts at the current directory, like a bare name
+        {Cwd() + "/scenes/f.ryx", "textures/w.bmp", "../textures/w.bmp"},
+        {"scenes/f.ryx", Cwd() + "/textures/w.bmp", "../textures/w.bmp"},
+        {"scenes/f.ryx", "scenes/deeper/w.bmp", "deeper/w.bmp"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(GetRelativePath(c.source.c_str(), c.target.c_str()), c.relative.c_str()) << c.source;
@@ -163,6 +167,7 @@ TEST(PathTexts, RelativePaths)
     EXPECT_STREQ(GetRelativeFilePath("/a/b/f", "/a/c/./g"), "../c/g");
     EXPECT_STREQ(GetRelativeFilePath("/a/b/f", "/a/b/g"), "g");
     EXPECT_STREQ(GetRelativeFilePath((Cwd() + "/f").c_str(), "g"), "g");
+    EXPECT_STREQ(GetRelativeFilePath((Cwd() + "/scenes/f").c_str(), "textures/g"), "../textures/g");
 }
 
 TEST(PathTexts, TranslateSubPath)
