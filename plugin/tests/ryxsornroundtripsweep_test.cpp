@@ -9,16 +9,16 @@
 #include "plugin/tests/ryxsornsweep.h"
 
 #include "foundation/tests/sweeptable.h"
+#include "geometry/yryxtexture.h"
+#include "plugin/ryxsorn.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
 #include "sornapi/hfnanimcurve.h"
 #include "sornapi/hfndeformer.h"
 #include "sornapi/hkinds.h"
+#include "sornapi/hscene.h"
 #include "sornapi/hscenefile.h"
 #include "sornapi/huimodel.h"
-#include "sornapi/hscene.h"
-#include "plugin/ryxsorn.h"
-#include "geometry/yryxtexture.h"
-#include "scene/yryxscene.h"
-#include "scene/yryxnode.h"
 
 #include <dirent.h>
 
@@ -26,7 +26,6 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -48,13 +47,16 @@ std::string SweepExact(double value)
 // The playback range over the sample times (film frames, 24 per second).
 const char kSweepPlayback[] = "playback 0 48\ncurrentTime 0\n";
 
-// A cube as a host makes it: hard edges (a normal per face), one UV set.
-std::string SweepCube(const std::string& shape)
+// A cube as a host makes it: hard edges (a normal per face), one UV set; its points scaled and moved.
+std::string SweepCube(const std::string& shape, double scale = 1.0, double offset = 0.0)
 {
-    std::string text = "mesh " + shape +
-                       " -points -1 -1 1 1 -1 1 -1 1 1 1 1 1 -1 1 -1 1 1 -1 -1 -1 -1 1 -1 -1"
-                       " -polygons 4 0 1 3 2 4 2 3 5 4 4 4 5 7 6 4 6 7 1 0 4 1 7 5 3 4 6 0 2 4"
-                       " -normals 0 0 1 0 1 0 0 0 -1 0 -1 0 1 0 0 -1 0 0 -normalIds";
+    const int corners[8][3] = {{-1, -1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, 1}, {-1, 1, -1}, {1, 1, -1}, {-1, -1, -1}, {1, -1, -1}};
+    std::string text = "mesh " + shape + " -points";
+    for (const auto& corner : corners)
+        for (int axis : corner)
+            text.append(" ").append(SweepExact(offset + scale * axis));
+    text += " -polygons 4 0 1 3 2 4 2 3 5 4 4 4 5 7 6 4 6 7 1 0 4 1 7 5 3 4 6 0 2 4"
+            " -normals 0 0 1 0 1 0 0 0 -1 0 -1 0 1 0 0 -1 0 0 -normalIds";
     for (int face = 0; face < 6; ++face)
         for (int k = 0; k < 4; ++k)
             text += " " + std::to_string(face);
@@ -64,13 +66,17 @@ std::string SweepCube(const std::string& shape)
     return text + "\n";
 }
 
-// A bicubic patch of 4 x 4 CVs.
-std::string SweepPatch(const std::string& shape)
+// A bicubic patch of 4 x 4 CVs, scaled and moved.
+std::string SweepPatch(const std::string& shape, double scale = 1.0, double offset = 0.0)
 {
     std::string text = "surface " + shape + " -degrees 3 3 -forms 1 1 -cvs 4 4 -knotsU 0 0 0 1 1 1 -knotsV 0 0 0 1 1 1 -points";
     for (int u = 0; u < 4; ++u)
         for (int v = 0; v < 4; ++v)
-            text += " " + std::to_string(u) + " " + std::to_string((u + v) % 2) + " " + std::to_string(v) + " 1";
+        {
+            for (int at : {u, (u + v) % 2, v})
+                text.append(" ").append(SweepExact(offset + scale * at));
+            text.append(" 1");
+        }
     return text + "\n";
 }
 
@@ -136,8 +142,9 @@ struct SweepLeaf
 
 void SweepCollectLeaves(const HAttributePtr& attribute, const std::string& prefix, std::vector<SweepLeaf>& out)
 {
-    // the host's mark of a deformer's input shape, which the deformer rows sweep
-    if (attribute->longName == "intermediateObject") return;
+    // the host's mark of a deformer's input shape, and its numbering of a deformer's members (group
+    // ids): its own bookkeeping, which the deformer rows sweep
+    if (attribute->longName == "intermediateObject" || attribute->longName == "groupId") return;
     const std::string plug = prefix + attribute->longName + (attribute->array ? "[0]" : "");
     if (!attribute->children.empty())
     {
@@ -166,6 +173,7 @@ struct SweepRow
     std::string context;
     std::string subject;
     std::vector<SweepLeaf> leaves;
+    std::string alone; // the node by itself, when the context holds more
 };
 
 // The rows, from the host's kinds and attribute types; newSession gives the fresh session in which
@@ -191,18 +199,25 @@ std::vector<SweepRow> SweepKindRows(const std::function<void()>& newSession)
                            "node transform sweepUp -parent |sweepSubject\n"
                            "node locator sweepUpShape -parent |sweepSubject|sweepUp\n"
                            "set |sweepSubject|sweepUp.translate 0 5 0\n";
-            rows.push_back({name, context, "|sweepSubject", SweepLeaves(kind->attributes)});
+            rows.push_back({name, context, "|sweepSubject", SweepLeaves(kind->attributes), ""});
             continue;
         }
         if (kind->dag)
         {
             std::string context = std::string(kSweepPlayback) + "node transform sweepSubject\nnode " + name +
                                   " sweepSubjectShape -parent |sweepSubject\n";
-            if (HKinds::derives(kind->code, HFn::kMesh)) context += SweepCube("|sweepSubject|sweepSubjectShape");
-            if (HKinds::derives(kind->code, HFn::kNurbsSurface)) context += SweepPatch("|sweepSubject|sweepSubjectShape");
-            rows.push_back({name, context, "|sweepSubject|sweepSubjectShape", SweepLeaves(kind->attributes)});
-            rows.push_back({"transform above " + name, context, "|sweepSubject",
-                            SweepLeaves(HKinds::info(HFn::kTransform)->attributes)});
+            const std::string shape = "|sweepSubject|sweepSubjectShape";
+            const bool mesh = HKinds::derives(kind->code, HFn::kMesh);
+            const bool surface = HKinds::derives(kind->code, HFn::kNurbsSurface);
+            rows.push_back({name, context + (mesh ? SweepCube(shape) : surface ? SweepPatch(shape) : ""), shape,
+                            SweepLeaves(kind->attributes), ""});
+            rows.push_back({"transform above " + name, rows.back().context, "|sweepSubject",
+                            SweepLeaves(HKinds::info(HFn::kTransform)->attributes), ""});
+            // geometry only double precision holds: faces of 0.5 cm at 100 km
+            if (mesh || surface)
+                rows.push_back({name + " far from the origin", context + (mesh ? SweepCube(shape, 0.25, 10000000.5)
+                                                                              : SweepPatch(shape, 0.5, 10000000.5)),
+                                shape, {}, ""});
             continue;
         }
         // the smallest of the host's scenes that holds the kind, else the node alone
@@ -216,12 +231,12 @@ std::vector<SweepRow> SweepKindRows(const std::function<void()>& newSession)
                     subject = node;
                     break;
                 }
+        const std::string alone = std::string(kSweepPlayback) + "node " + name + " sweepSubject\n";
         if (best)
             rows.push_back({name + " (" + best->file + ")", std::string(kSweepPlayback) + best->text, subject,
-                            SweepLeaves(kind->attributes)});
+                            SweepLeaves(kind->attributes), alone});
         else
-            rows.push_back({name, std::string(kSweepPlayback) + "node " + name + " sweepSubject\n", "sweepSubject",
-                            SweepLeaves(kind->attributes)});
+            rows.push_back({name, alone, "sweepSubject", SweepLeaves(kind->attributes), ""});
     }
     // user attributes of every type the host makes, on a transform
     for (const std::string& type : HSceneFile::attributeTypes())
@@ -239,7 +254,7 @@ std::vector<SweepRow> SweepKindRows(const std::function<void()>& newSession)
         if (HSceneFile::load(context, error))
             if (const HSceneNode* node = SweepScene().node(SweepScene().nodes().back()))
                 leaves = SweepLeaves(node->dynamicAttributes);
-        rows.push_back({"transform (user attribute " + type + ")", context, "|sweepSubject", leaves});
+        rows.push_back({"transform (user attribute " + type + ")", context, "|sweepSubject", leaves, ""});
     }
     return rows;
 }
@@ -372,9 +387,7 @@ protected:
         std::string warnings;
         std::string secondWarnings;
         std::vector<SweepDifference> file; // what the first trip's file says wrong
-        std::string bytes;                 // the files written
-        std::string secondBytes;
-        std::vector<HAttributePtr> added; // attributes the first import gave nodes that did not have them
+        std::vector<HAttributePtr> added;  // attributes the first import gave nodes that did not have them
         bool normalizes = false;          // the import was asked to normalise skin weights
         // the scene as the settings of the run ask it to come back
         SweepCapture Expected() const { return normalizes ? SweepNormalized(original) : original; }
@@ -489,8 +502,6 @@ protected:
             }
             warnings += TakeLog();
             if (trip == 1) run.file = FileTextures(file, run.original);
-            std::ifstream written(file, std::ios::binary);
-            (trip == 1 ? run.bytes : run.secondBytes) = std::string(std::istreambuf_iterator<char>(written), {});
             if (!mergeBack) Fresh();
             const bool imported = (!mergeBack || BuildScene(context, change).empty()) &&
                                   RunCommand("RYXImport -f " + SornQuote(file));
@@ -519,7 +530,7 @@ protected:
     // what went wrong. Differences the baseline shows too are the scene's, not the change's, unless
     // they concern the plug the change was made on.
     std::string Verdict(const Run& run, const Run* baseline, const std::string& subjectPlug, double relative,
-                        const std::string& asked = "")
+                        const std::function<bool(const SweepCapture&, const SweepDifference&)>& asked = nullptr)
     {
         m_details.clear();
         if (!run.failure.empty()) return run.failure;
@@ -555,7 +566,7 @@ protected:
         for (const SweepDifference& difference : differences)
         {
             if (excused(knownFirst, difference)) continue;
-            if (!asked.empty() && difference.text.find(asked) != std::string::npos) continue;
+            if (asked && asked(run.original, difference)) continue;
             if (SweepNamed(run.original, difference, run.warnings))
             {
                 named = true;
@@ -634,8 +645,7 @@ protected:
         HPlug plug;
         std::string error;
         if (!PlugOf(plugText, plug, error)) return error;
-        HPlug source;
-        if (SweepScene().sourceOf(plug, source)) return "-";
+        if (!Unplug(plug)) return "-";
         HStatus status;
         HFnAnimCurve curve;
         HFnAnimCurve probe;
@@ -666,6 +676,20 @@ protected:
         return "";
     }
 
+    // Takes away what feeds a value plug (a texture, a curve, another node), on it or on a compound
+    // above it, as a user breaks a connection before setting the value. A shader that feeds a shading
+    // group stays: that link is the group's shader, not a value. False when one does.
+    static bool Unplug(const HPlug& plug)
+    {
+        for (HPlug at = plug; !at.isNull(); at = at.isChild() ? at.parent() : HPlug())
+            for (const HPlug& source : SweepScene().connections(at, true, false))
+            {
+                if (HKinds::derives(source.node().apiType(), HFn::kLambert)) return false;
+                SweepScene().disconnect(source, at);
+            }
+        return true;
+    }
+
     // The plug of the text, or when it is connected already and stands in an array, the first free
     // element of the nearest array on the way. False, with no error, when there is none.
     static bool FreePlug(const std::string& text, HPlug& plug, std::string& error)
@@ -682,6 +706,38 @@ protected:
             if (PlugOf(next, plug, error) && !SweepScene().sourceOf(plug, source)) return true;
         }
         return false;
+    }
+
+    // The plug texts of every element there is of the arrays a plug text names at index 0
+    // ("weightList[0].weights[0]" gives each weight of each point); the text itself when none is.
+    static std::vector<std::string> Elements(const std::string& text)
+    {
+        std::vector<std::string> done = {""};
+        std::size_t at = 0;
+        while (at < text.size())
+        {
+            const std::size_t open = text.find("[0]", at);
+            const std::string part = text.substr(at, open == std::string::npos ? std::string::npos : open - at);
+            std::vector<std::string> next;
+            for (const std::string& head : done)
+            {
+                if (open == std::string::npos)
+                {
+                    next.push_back(head + part);
+                    continue;
+                }
+                HPlug array;
+                std::string error;
+                HIntArray indices;
+                if (PlugOf(head + part, array, error)) array.getExistingArrayAttributeIndices(indices);
+                if (indices.length() == 0) indices.append(0);
+                for (int index : indices)
+                    next.push_back(head + part + "[" + std::to_string(index) + "]");
+            }
+            done = next;
+            at = open == std::string::npos ? text.size() : open + 3;
+        }
+        return done;
     }
 
     // A target the host's blend-shape function set adds under a weight of its own: a moved, shown
@@ -733,11 +789,9 @@ protected:
         const std::string plugText = row.subject + "." + leaf.plug;
         if (column == "static" && SweepSettable(attribute))
         {
+            // an element of an array stands for the array: every element there is takes the value
             auto set = [plugText, &attribute](double number) -> std::string
             {
-                HPlug plug;
-                std::string error;
-                if (!PlugOf(plugText, plug, error)) return error;
                 std::vector<std::string> texts;
                 if (attribute.kind == HAttribute::Kind::String)
                     texts = {"textures/sweep.bmp"};
@@ -745,9 +799,17 @@ protected:
                     texts = {"1", "0", "0", "0", "0", "1", "0", "0", "0", "0", "1", "0", "1.5", "2.5", "3.5", "1"};
                 else
                     texts = {SweepExact(number)};
-                HPlug source;
-                if (SweepScene().sourceOf(plug, source)) return "-";
-                return HSceneFile::setValues(plug, texts, "", error) ? "" : error;
+                bool any = false;
+                for (const std::string& element : Elements(plugText))
+                {
+                    HPlug plug;
+                    std::string error;
+                    if (!PlugOf(element, plug, error)) return error;
+                    if (!Unplug(plug)) continue;
+                    if (!HSceneFile::setValues(plug, texts, "", error)) return error;
+                    any = true;
+                }
+                return any ? "" : "-";
             };
             variants.push_back({"value", [set, &attribute] { return set(SweepOffValue(attribute)); }, 1e-6});
             if (SweepIsDouble(attribute))
@@ -797,7 +859,14 @@ protected:
                                     {
                                         HPlug destination;
                                         std::string error;
-                                        if (!FreePlug(plugText, destination, error)) return error.empty() ? "-" : error;
+                                        // a value fed already is freed as a user frees it; a message
+                                        // input goes to a free element
+                                        if (!message && PlugOf(plugText, destination, error))
+                                        {
+                                            if (!Unplug(destination)) return "-";
+                                        }
+                                        else if (!FreePlug(plugText, destination, error))
+                                            return error.empty() ? "-" : error;
                                         HPlug source;
                                         if (colour)
                                         {
@@ -837,7 +906,7 @@ protected:
             const Run run = Trips(row.context, variant.make);
             if (run.failure == "-") continue;
             made = true;
-            const std::string verdict = Verdict(run, &Baseline(row, variant.relative), leaf.plug, variant.relative);
+            const std::string verdict = Verdict(run, &Baseline(row), leaf.plug, variant.relative);
             if (verdict == "named")
                 named = true;
             else if (verdict != "comes back")
@@ -847,12 +916,11 @@ protected:
         return named ? "named" : "comes back";
     }
 
-    // The row's scene as built, taken round without a change, once per tolerance.
-    const Run& Baseline(const SweepRow& row, double relative)
+    // The row's scene as built, taken round without a change, once per scene.
+    const Run& Baseline(const SweepRow& row)
     {
-        const std::string key = row.context + "\n#" + std::to_string(relative);
-        auto found = m_baselines.find(key);
-        if (found == m_baselines.end()) found = m_baselines.emplace(key, Trips(row.context, nullptr)).first;
+        auto found = m_baselines.find(row.context);
+        if (found == m_baselines.end()) found = m_baselines.emplace(row.context, Trips(row.context, nullptr)).first;
         return found->second;
     }
 
@@ -925,12 +993,22 @@ struct SweepSetting
     std::function<void()> apply;
     std::function<void()> prepare;
     bool mergeOnly = false; // a mode of the import's merge: it acts on a scene that holds the file's nodes
-    std::string asks;       // a difference it asks for (part of the difference's text)
+    // a difference it asks for
+    std::function<bool(const SweepCapture&, const SweepDifference&)> asks;
 };
 
-// What a setting asks the round trip to change: nulls that deform come back as joints.
-const std::pair<const char*, const char*> kSweepAsked[] = {
-    {"RYXImportConvertDeformingNullsToJoint", "|node: \"transform\" came back \"joint\""}};
+// What a setting asks the round trip to change: nulls that deform come back as joints; without bind
+// poses written, no bind pose comes back.
+bool SweepJointMade(const SweepCapture&, const SweepDifference& difference)
+{
+    return difference.text.find("|node: \"transform\" came back \"joint\"") != std::string::npos;
+}
+bool SweepPoseLeftOut(const SweepCapture& before, const SweepDifference& difference)
+{
+    return before.nodes[difference.node].kind == "pose" || difference.key.ends_with("|sources of bindPose");
+}
+const std::pair<const char*, bool (*)(const SweepCapture&, const SweepDifference&)> kSweepAsked[] = {
+    {"RYXImportConvertDeformingNullsToJoint", SweepJointMade}, {"kExportBindPose", SweepPoseLeftOut}};
 
 // Settings of one side that a setting of the other side undoes, as a user pairs them: a master scale
 // with its inverse, pivots written as nulls with the nulls merged back into pivots, hard edges split
@@ -1029,7 +1107,7 @@ std::vector<SweepSetting> SweepSettingsOf(const std::function<bool(const std::st
                 if (after[k] != before[k]) reached.insert(k);
             const std::string text = command + " -v " + value;
             settings.push_back({text, [run, text] { std::string ignored; run(text, ignored); }, nullptr,
-                                after.back() != before.back(), ""});
+                                after.back() != before.back(), nullptr});
             for (const auto& [asking, asked] : kSweepAsked)
                 if (command == asking) settings.back().asks = asked;
             for (std::size_t k = 0; k + 1 < after.size(); ++k)
@@ -1053,7 +1131,9 @@ std::vector<SweepSetting> SweepSettingsOf(const std::function<bool(const std::st
             else
                 RyxSornUserParams::Instance()->SetDoubleParam(index, number);
         };
-        SweepSetting setting{name + " " + text(value), [set, i, value] { set(i, value); }, nullptr, false, ""};
+        SweepSetting setting{name + " " + text(value), [set, i, value] { set(i, value); }, nullptr, false, nullptr};
+        for (const auto& [asking, asked] : kSweepAsked)
+            if (name == asking) setting.asks = asked;
         set(i, value);
         SweepAddPartner(setting, i);
         reset();
@@ -1077,7 +1157,8 @@ TEST_F(RyxSornRoundTripSweep, KindsAndAttributes)
     table.Holding({"comes back", "named"});
     table.NotApplicable({"the host has none"});
     std::vector<SweepRow> rows = SweepKindRows([this] { NewSession(); });
-    SweepTable nodes("Plug-in round trip: each kind's scene as built", "kind");
+    SweepTable nodes("Plug-in round trip: each kind's scene as built, and its node alone", "kind");
+    nodes.Columns({"as built", "alone"});
     nodes.Holding({"comes back", "named"});
     std::set<std::string> reserved;
     for (std::size_t r = 0; r < rows.size(); ++r)
@@ -1086,7 +1167,7 @@ TEST_F(RyxSornRoundTripSweep, KindsAndAttributes)
         // columns in turn
         if (!SweepTable::Full() && r % 5 != 3) continue;
         const SweepRow row = rows[r];
-        const Run& baseline = Baseline(row, 1e-6);
+        const Run& baseline = Baseline(row);
         // an attribute the import gives its own nodes is one a user's node may hold too: it joins the
         // rows as a user attribute of a transform
         for (const HAttributePtr& added : baseline.added)
@@ -1101,11 +1182,19 @@ TEST_F(RyxSornRoundTripSweep, KindsAndAttributes)
                 if (const HSceneNode* node = SweepScene().node(SweepScene().nodes().back()))
                     leaves = SweepLeaves(node->dynamicAttributes);
             rows.push_back({"transform (user attribute " + added->longName + ", as the import names one)", context,
-                            "|sweepSubject", leaves});
+                            "|sweepSubject", leaves, ""});
         }
-        const std::string asBuilt = Verdict(baseline, nullptr, "", 1e-6);
+        // as built, every value comes back to the precision it has
+        const std::string asBuilt = Verdict(baseline, nullptr, "", 1e-9);
         nodes.Set(row.name, "as built", asBuilt);
         EXPECT_TRUE(nodes.Passes(asBuilt)) << row.name << ": " << asBuilt << m_details;
+        if (!row.alone.empty())
+        {
+            // a node of the kind by itself: assigned to nothing, connected to nothing
+            const std::string alone = Verdict(Trips(row.alone, nullptr), nullptr, "", 1e-9);
+            nodes.Set(row.name, "alone", alone);
+            EXPECT_TRUE(nodes.Passes(alone)) << row.name << " alone: " << alone << m_details;
+        }
         const std::string sliced = kSweepColumns[(r / 5) % std::size(kSweepColumns)];
         bool taken = false;
         for (std::size_t i = 0; i < row.leaves.size(); ++i)

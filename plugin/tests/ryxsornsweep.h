@@ -692,9 +692,20 @@ private:
                 names.push_back(index >= 0 && unsigned(index) < groups.length() ? shaderOf(groups[unsigned(index)]) : "none");
         }
         else
-            for (std::uint64_t set : m_scene.setsHolding(node.serial))
+        {
+            // a surface is shaded by the first group holding it, or else holding its transform
+            std::vector<std::uint64_t> sets = m_scene.setsHolding(node.serial);
+            if (paths.front().size() > 1)
+                for (std::uint64_t set : m_scene.setsHolding(paths.front()[paths.front().size() - 2]))
+                    sets.push_back(set);
+            for (std::uint64_t set : sets)
                 if (const HSceneNode* group = m_scene.node(set); group && group->kind == HFn::kShadingGroup)
+                {
                     names.push_back(shaderOf(group->object()));
+                    break;
+                }
+            if (names.empty()) names.push_back("none");
+        }
         std::string text;
         for (std::string& name : names)
             // the import's stand-in for no material
@@ -845,6 +856,8 @@ private:
                     ReadValue(name, plug, entry);
                     break;
                 }
+            break;
+        case SweepProbe::Scene: // read above
             break;
         }
     }
