@@ -449,7 +449,8 @@ protected:
                 if (original.nodes[n].name == name)
                     out.push_back({name + "|fileTextureName (relative name in the file)", n,
                                    "texture " + name + ": the file's relative name \"" + relative + "\" names " +
-                                       reached + ", not " + absolute});
+                                       reached + ", not " + absolute,
+                                   {"relative"}});
         }
         return out;
     }

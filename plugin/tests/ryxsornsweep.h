@@ -21,8 +21,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -96,6 +96,7 @@ struct SweepDifference
     std::string key;
     std::size_t node = 0;
     std::string text;
+    std::vector<std::string> words; // for a difference no entry reads: the words a warning would use
 };
 
 // Times (seconds) on frames of the export's rate, on and between the keys the sweep sets.
@@ -122,14 +123,13 @@ inline std::string SweepNumber(double value)
     return text;
 }
 
-// The attribute path of a plug's steps, long names, with every index ("weightList[2].weights[0]");
-// with bare, without indices ("weightList.weights").
+// The attribute path of a plug's steps, every compound on the way, long names, with every index
+// ("weightList[2].weights[0]", "translate.translateX"); with bare, without indices.
 inline std::string SweepPlugPath(const std::vector<HPlugStep>& steps, bool bare)
 {
     std::string text;
     for (const HPlugStep& step : steps)
     {
-        // a compound's child is named alone unless an array stands above it
         if (!text.empty()) text += ".";
         text += step.attribute->longName;
         if (!bare && step.index >= 0) text += "[" + std::to_string(step.index) + "]";
@@ -978,7 +978,10 @@ inline bool SweepNamed(const SweepCapture& before, const SweepDifference& differ
 {
     const SweepNode& node = before.nodes[difference.node];
     const auto entry = before.entries.find(difference.key);
-    const bool whole = entry == before.entries.end() || (entry->second.names.empty() && entry->second.words.empty());
+    const std::vector<std::string> none;
+    const std::vector<std::string>& names = entry == before.entries.end() ? none : entry->second.names;
+    const std::vector<std::string>& words = entry == before.entries.end() ? difference.words : entry->second.words;
+    const bool whole = names.empty() && words.empty();
     std::vector<std::string> nodeNames = {node.name};
     if (!node.parentPath.empty()) nodeNames.push_back(node.parentPath.substr(node.parentPath.rfind('|') + 1));
     if (!whole)
@@ -1013,14 +1016,14 @@ inline bool SweepNamed(const SweepCapture& before, const SweepDifference& differ
             continue;
         }
         if (!hasNode) continue;
-        for (const std::string& name : entry->second.names)
+        for (const std::string& name : names)
         {
             // one word names the attribute only when it is long enough to stand for it ("offset")
             const std::vector<std::string> words = SweepWords(name);
             if (SweepHasName(line, name) || ((words.size() > 1 || (words.size() == 1 && words[0].size() == 5)) && hasWords(name)))
                 return true;
         }
-        for (const std::string& word : entry->second.words)
+        for (const std::string& word : words)
             if (lower.find(word) != std::string::npos) return true;
     }
     return false;
