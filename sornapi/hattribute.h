@@ -99,6 +99,7 @@ struct HAttribute : std::enable_shared_from_this<HAttribute>
     bool storable = true;
     bool keyable = false;
     bool usedAsColor = false;
+    bool usedAsFilename = false; // a string naming a file: a relative name reads from the current folder
     bool internal = false;
     bool readable = true;
     bool writable = true;

@@ -259,6 +259,11 @@ HStatus confirmDialogCommand(HHost& host, const HCall& call, HValue& result, std
 
     HAnswer answer;
     dialog.answered = host.responder().takeAnswer(answer);
+    if (!dialog.answered && host.responder().takesFirstButtons())
+    {
+        answer.label = dialog.buttons.front();
+        dialog.answered = true;
+    }
     dialog.dismissed = !dialog.answered || answer.dismissed;
     dialog.answer = dialog.dismissed ? kDismissed : answer.label;
     const bool known = dialog.dismissed || std::find(dialog.buttons.begin(), dialog.buttons.end(),

@@ -50,7 +50,8 @@ HObject HFnAnimCurve::create(const HPlug& plug, HStatus* status)
     HPlug source;
     const HSceneNode* target = hostScene().validPlug(plug) ? hostScene().node(plug.node().serial()) : nullptr;
     const HAttribute* attribute = target ? plug.steps().back().attribute.get() : nullptr;
-    if (!attribute || attribute->kind != HAttribute::Kind::Numeric || plug.isArray() ||
+    if (!attribute || (attribute->kind != HAttribute::Kind::Numeric && attribute->kind != HAttribute::Kind::Enum) ||
+        plug.isArray() ||
         hostScene().sourceOf(plug, source))
     {
         attach(HObject(), status);

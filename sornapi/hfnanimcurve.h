@@ -6,8 +6,8 @@
 //   the plug's compound); otherwise it fails: not found (7) when nothing flows into the plug, failure
 //   when something other than a curve does;
 // - create on a plug makes a curve node named after the plug's node and attribute ("cube_translateX",
-//   numbered when taken) and connects its output to the plug; the plug must be numeric and free of
-//   incoming connections. The curve type follows the attribute: angles give 0, distances 1, times 2,
+//   numbered when taken) and connects its output to the plug; the plug must be numeric (an enum
+//   included) and free of incoming connections. The curve type follows the attribute: angles give 0, distances 1, times 2,
 //   anything else 3 (the types are time to angle, distance, time, plain value; 4 to 7 the same from a
 //   plain value; 8 unknown);
 // - key times come back in seconds; setTangent sets that side's tangent and makes it fixed (type 1);

@@ -210,7 +210,9 @@ Attributes textureOutputs()
 
 Attributes fileTextureAttributes()
 {
-    Attributes made = {HAttribute::string("fileTextureName", "ftn"), uvPair("uv", "uv")};
+    HAttributePtr file = HAttribute::string("fileTextureName", "ftn");
+    file->usedAsFilename = true;
+    Attributes made = {file, uvPair("uv", "uv")};
     for (const HAttributePtr& out : textureOutputs())
         made.push_back(out);
     return made;
@@ -391,6 +393,7 @@ struct Table
     std::unordered_map<int, HKindInfo> byCode;
     std::unordered_map<std::string, const HKindInfo*> byName;
     std::unordered_map<int, std::unordered_map<std::string, HAttributePtr>> attributeNames;
+    std::vector<const HKindInfo*> ordered;
 };
 
 void index(std::unordered_map<std::string, HAttributePtr>& names, const HAttributePtr& attribute)
@@ -424,6 +427,7 @@ const Table& table()
                 index(names, attribute);
             const HKindInfo& stored = t.byCode.emplace(row.code, std::move(info)).first->second;
             t.byName.emplace(row.name, &stored);
+            t.ordered.push_back(&stored);
         }
         return t;
     }();
@@ -441,6 +445,11 @@ const HKindInfo* HKinds::byName(std::string_view name)
 {
     auto found = table().byName.find(std::string(name));
     return found == table().byName.end() ? nullptr : found->second;
+}
+
+const std::vector<const HKindInfo*>& HKinds::all()
+{
+    return table().ordered;
 }
 
 bool HKinds::derives(HFn::Type kind, HFn::Type base)

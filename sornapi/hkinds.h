@@ -32,7 +32,7 @@
 // - lambert (31): color c (c) 0.5, transparency c (it) 0, ambientColor c (acl) 0, outColor c (oc) out;
 //   reflect (32, a lambert, no node of its own): specularColor c (sc) 0.5; phong (33, a reflect):
 //   cosinePower (cp) 20; blinn (34, a reflect)
-// - fileTexture (483): fileTextureName (ftn) "", uv uv (uv), outColor c (oc) out, outAlpha (oa) out
+// - fileTexture (483): fileTextureName (ftn) "" (a file name), uv uv (uv), outColor c (oc) out, outAlpha (oa) out
 // - layeredTexture (767): inputs[] (cs) {color c (c) 0, alpha (a) 1, blendMode (bm) enum 1: none 0,
 //   over 1, in 2, out 3, add 4, subtract 5, multiply 6}, outColor c (oc) out, outAlpha (oa) out
 // - placement2d (35): offsetU (ofu) 0, offsetV (ofv) 0, translateFrameU (tfu) 0, translateFrameV (tfv)
@@ -79,6 +79,8 @@ class HKinds
 public:
     static const HKindInfo* info(HFn::Type kind);
     static const HKindInfo* byName(std::string_view name);
+    // Every kind, each after the kind it derives from.
+    static const std::vector<const HKindInfo*>& all();
     // True when kind is base or derives from it.
     static bool derives(HFn::Type kind, HFn::Type base);
     static bool isDag(HFn::Type kind) { return derives(kind, HFn::kDagNode); }

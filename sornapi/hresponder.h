@@ -3,7 +3,8 @@
 //
 // The stand-in's choices:
 // - a dialog takes the next queued answer, a button label or "dismissed"; with none queued it is
-//   dismissed and recorded as unanswered;
+//   dismissed and recorded as unanswered, or, once the responder is told to take the dialogs'
+//   choices, answered with its first button;
 // - a control can be worked only when it exists, is of the right kind, is enabled and sits in a shown
 //   window; otherwise the call fails and changes nothing;
 // - pressing a button runs its "-c" string; a change to a check box, radio button, float field or
@@ -37,7 +38,15 @@ public:
     void queueAnswer(const std::string& label) { mAnswers.push_back(HAnswer{false, label}); }
     void queueDismiss() { mAnswers.push_back(HAnswer{true, {}}); }
     std::size_t pending() const { return mAnswers.size(); }
-    void clear() { mAnswers.clear(); }
+    // With nothing queued, a dialog is answered with its first button (the user takes its choice).
+    void takeFirstButtons(bool on) { mFirstButtons = on; }
+    bool takesFirstButtons() const { return mFirstButtons; }
+    // No answers queued, dialogs dismissed again (a new session).
+    void clear()
+    {
+        mAnswers.clear();
+        mFirstButtons = false;
+    }
     // The next queued answer; false when none is queued.
     bool takeAnswer(HAnswer& answer);
 
@@ -56,4 +65,5 @@ private:
 
     HHost& mHost;
     std::deque<HAnswer> mAnswers;
+    bool mFirstButtons = false;
 };

@@ -34,6 +34,10 @@ bool setUnits(const Flags& flags, std::string& error)
     return error.empty();
 }
 
+const std::vector<std::string> kAttributeTypes = {"bool",  "byte",   "char",   "short",  "int",
+                                                  "float", "double", "float3", "double3", "color",
+                                                  "string", "matrix", "enum",   "message", "compound"};
+
 bool makeAttribute(const std::vector<std::string>& args, const Flags& flags, std::string& error)
 {
     HSceneNode* node = nullptr;
@@ -69,7 +73,8 @@ bool makeAttribute(const std::vector<std::string>& args, const Flags& flags, std
         made = HAttribute::message(name, shortName);
     else if (type == "compound")
         made = HAttribute::compound(name, shortName);
-    else
+    const std::vector<std::string>& known = HSceneFile::attributeTypes();
+    if (!made || std::find(known.begin(), known.end(), type) == known.end())
     {
         error = "\"" + type + "\" is no attribute type";
         return false;
@@ -518,6 +523,11 @@ std::string settingsText()
     return out.str();
 }
 } // namespace
+
+const std::vector<std::string>& HSceneFile::attributeTypes()
+{
+    return kAttributeTypes;
+}
 
 bool HSceneFile::load(const std::string& text, std::string& error)
 {

@@ -71,6 +71,8 @@ public:
     // Reads statements into the host's scene.
     static bool load(const std::string& text, std::string& error);
     static std::string listing();
+    // The TYPE words of the attr statement, in the order the description above gives them.
+    static const std::vector<std::string>& attributeTypes();
 
     // Sets a plug from value texts: one number (a boolean also as true or false, an enum also by its
     // field name), one string, three numbers for a three-value compound, 16 for a matrix. A type of

@@ -11,6 +11,8 @@
 #include <vector>
 
 // A cell that holds reads "ok"; any other text is what went wrong, short ("file changed", "crash").
+// A sweep may name further words of its own for a cell that holds ("comes back", "named") and for a
+// case that cannot be made ("the host has none"), which then count as "ok" and "-" do.
 class SweepTable
 {
 public:
@@ -38,13 +40,36 @@ public:
         m_cells[{row, column}] = cell;
     }
     void Ok(const std::string& row, const std::string& column) { Set(row, column, "ok"); }
+    // Columns in this order, before any cell sets them.
+    void Columns(const std::vector<std::string>& columns)
+    {
+        for (const std::string& column : columns)
+            Index(m_columns, column);
+    }
+    void Holding(std::vector<std::string> words) { m_holding = std::move(words); }
+    void NotApplicable(std::vector<std::string> words) { m_notApplicable = std::move(words); }
+    // True for a cell that holds or marks a case that cannot be made.
+    bool Passes(const std::string& cell) const
+    {
+        if (cell == "ok" || cell == "-") return true;
+        for (const std::vector<std::string>* words : {&m_holding, &m_notApplicable})
+            for (const std::string& word : *words)
+                if (cell == word) return true;
+        return false;
+    }
+    // The text of a cell, "" when it was never set.
+    std::string Cell(const std::string& row, const std::string& column) const
+    {
+        const auto found = m_cells.find({row, column});
+        return found == m_cells.end() ? std::string() : found->second;
+    }
 
     size_t Cases() const { return m_cells.size(); }
     size_t Failures() const
     {
         size_t n = 0;
         for (const auto& [key, cell] : m_cells)
-            n += cell != "ok" && cell != "-";
+            n += !Passes(cell);
         return n;
     }
 
@@ -88,5 +113,7 @@ private:
     std::vector<std::string> m_rows;
     std::vector<std::string> m_columns;
     std::map<std::pair<std::string, std::string>, std::string> m_cells;
+    std::vector<std::string> m_holding;
+    std::vector<std::string> m_notApplicable;
     bool m_printed = false;
 };

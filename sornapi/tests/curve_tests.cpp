@@ -124,7 +124,7 @@ TEST_F(Curves, FixedTangentsKeepWhatTheyWereGiven)
 
 TEST_F(Curves, CurvesDrivePlugsAtTheCurrentTime)
 {
-    load("node transform cube\nattr cube userA double\n");
+    load("node transform cube\nattr cube userA double\nattr cube mode enum -field low 0 -field high 1\n");
     struct Case
     {
         const char* plug;
@@ -133,7 +133,8 @@ TEST_F(Curves, CurvesDrivePlugsAtTheCurrentTime)
     };
     const Case cases[] = {{"cube.rotateX", HFnAnimCurve::kAnimCurveTA, "cube_rotateX"},
                           {"cube.tx", HFnAnimCurve::kAnimCurveTL, "cube_translateX"},
-                          {"cube.userA", HFnAnimCurve::kAnimCurveTU, "cube_userA"}};
+                          {"cube.userA", HFnAnimCurve::kAnimCurveTU, "cube_userA"},
+                          {"cube.mode", HFnAnimCurve::kAnimCurveTU, "cube_mode"}};
     for (const Case& c : cases)
     {
         HFnAnimCurve curve;

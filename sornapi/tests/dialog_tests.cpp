@@ -315,6 +315,18 @@ TEST_F(Dialogs, ConfirmDialogsTakeQueuedAnswers)
     EXPECT_EQ(first.buttons, (std::vector<std::string>{"Yes", "No"}));
     EXPECT_EQ(lastError(), "confirmDialog: the answer \"Maybe\" is none of its buttons");
     EXPECT_EQ(user.pending(), 0u);
+
+    // a user who takes the dialogs' choices: the first button, unless an answer is queued
+    user.takeFirstButtons(true);
+    user.queueAnswer("No");
+    for (const char* expected : {"No", "Yes"})
+    {
+        HStringArray answer;
+        ASSERT_TRUE(HGlobal::executeCommand(twoButtons, answer));
+        EXPECT_EQ(answer[0].str(), expected);
+        EXPECT_TRUE(host().record().dialogs().back().answered);
+    }
+    user.takeFirstButtons(false);
 }
 
 TEST_F(Dialogs, EditableMessageWindowIsBuiltAndHiddenByItsButton)

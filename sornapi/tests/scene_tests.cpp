@@ -53,6 +53,23 @@ TEST_F(Scene, KindsAnswerForWhatTheyDeriveFrom)
     EXPECT_FALSE(camera.hasFn(HFn::kPlainNullKind));
 }
 
+// The list of kinds holds each kind once, after the kind it derives from, found again by its name;
+// the kinds of nodes and of attributes are all there.
+TEST_F(Scene, KindsAreListedEachAfterItsBase)
+{
+    std::vector<HFn::Type> seen;
+    for (const HKindInfo* kind : HKinds::all())
+    {
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), kind->code), 0) << kind->name;
+        if (kind->parent != HFn::kInvalid)
+            EXPECT_NE(std::find(seen.begin(), seen.end(), kind->parent), seen.end()) << kind->name;
+        EXPECT_EQ(HKinds::byName(kind->name), kind);
+        seen.push_back(kind->code);
+    }
+    for (HFn::Type code : {HFn::kDependencyNode, HFn::kTransform, HFn::kSpotLight, HFn::kSkinCluster, HFn::kNumericAttribute})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), code), seen.end()) << code;
+}
+
 TEST_F(Scene, NamesAreUniqueAmongSiblingsAndTakenNamesGetANumber)
 {
     load(kHierarchy);

@@ -57,6 +57,18 @@ const char* const kRichScene = "units -distance 8 -angle 1 -time 8\n"
                                "select |group|root|tip\n"
                                "select net\n";
 
+// Every type the attr statement names makes an attribute of its own on a node.
+TEST_F(SceneFiles, EveryAttributeTypeMakesAnAttribute)
+{
+    std::string text = "node node holder\n";
+    for (const std::string& type : HSceneFile::attributeTypes())
+        text += "attr holder " + type + "Attribute " + type + (type == "enum" ? " -field one 1" : "") + "\n";
+    load(text);
+    HSceneNode* holder = scene().node(object("holder").serial());
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->dynamicAttributes.size(), HSceneFile::attributeTypes().size());
+}
+
 TEST_F(SceneFiles, ListingReadsBackToTheSameScene)
 {
     load(kRichScene);
