@@ -745,12 +745,15 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
         }
     }
 
-    // A texture without a file (as the reader's placeholder for the faces without one) is none: no
-    // map names it, and its faces share the entry of their material alone.
+    // A texture no map names (one without a file, as the reader's placeholder for the faces without
+    // one, or one of another use than the diffuse colour) is none: its faces share the entry of
+    // their material alone.
     const auto textureAt = [&](int index) -> YRyxTexture*
     {
         YRyxTexture* texture = mesh->GT(index, 0);
-        return texture && *texture->GetFileName() ? texture : nullptr;
+        return texture && *texture->GetFileName() && texture->GetTextureUse() == YRyxTexture::eStandard
+                   ? texture
+                   : nullptr;
     };
     const bool materialData = materialCount > 0 || textureCount > 0;
     const bool oneMaterial = (materialCount == 0 || materialMode == YRyxLayerElement::eAllSame) &&

@@ -329,6 +329,33 @@ TEST_F(ObjWriter, ForcedTriangulationKeepsTheShapeWeightsForTheBaking)
     EXPECT_EQ(ftestobj::FindNode(*scene, "Lifted")->GetMesh()->GetDefaultShape(0), 25.0);
 }
 
+// A texture no map can name (one without a file, as the reader's placeholder, or a bump map) leaves
+// its material one entry, and nothing is said of a file.
+TEST_F(ObjWriter, TexturesNoMapNamesLeaveTheirMaterialOneEntry)
+{
+    YRyxMaterial* red = Material("red", 0.5);
+    YRyxTexture* bump = Texture("bump", folder.Path("bump.png"));
+    bump->SetTextureUse(YRyxTexture::eBumpNormalMap);
+    for (YRyxTexture* texture : {bump, Texture("_empty_", ""), static_cast<YRyxTexture*>(nullptr)})
+    {
+        YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), "Part", kWriterTriangle, {{0, 1, 2}});
+        mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+        mesh->AM(red, 0);
+        if (!texture) continue;
+        mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+        mesh->AT(texture, 0);
+    }
+    const std::string text = Write();
+    size_t uses = 0;
+    for (size_t at = text.find("\nusemtl red\n"); at != std::string::npos; at = text.find("\nusemtl red\n", at + 1))
+        ++uses;
+    EXPECT_EQ(uses, 3u) << text;
+    const std::string mtl = ftestobj::ReadText(folder.Path("out.mtl"));
+    EXPECT_EQ(mtl.find("newmtl red1"), std::string::npos) << mtl;
+    EXPECT_EQ(mtl.find("map_Kd"), std::string::npos) << mtl;
+    EXPECT_EQ(message, "");
+}
+
 TEST_F(ObjWriter, NamesStayOnTheirLine)
 {
     YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), "two\nlines", kWriterTriangle, {{0, 1, 2}});
