@@ -868,7 +868,9 @@ YRyxReaderObj::EFaceParse YRyxReaderObj::ParseObjFace(YObjMesh& mesh, std::strin
 {
     dropped = 0;
     flags = YObjMesh::eFaceNormals | YObjMesh::eFaceTextureVertices;
-    const size_t textureVertices = m_texturedMaterial ? m_textureVertices.size() : 0;
+    // Texture coordinates are kept also where no texture uses them yet: the mesh's UVs are the
+    // user's, and a file written from it must give them back.
+    const size_t textureVertices = m_textureVertices.size();
     EFaceParse result = eFaceRead;
     int tokens = 0;
     const char* at = text.data();

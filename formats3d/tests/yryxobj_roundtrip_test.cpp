@@ -40,6 +40,9 @@ const struct
     {"names that differ in case",
      "mtllib rt.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
      "g Cube\nusemtl Red\nf 1 2 3\ng cube\nusemtl red\nf 1 3 4\ng Cube\nf 2 3 4\n"},
+    {"texture coordinates of a group without a texture, written before the textured one",
+     "mtllib rt.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+     "g z\nusemtl wood\nf 1/1 2/2 3/3\ng a\nusemtl red\nf 1/3 2/2 3/1\n"},
     {"a material named default",
      "mtllib rt.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\ng a\nusemtl default\nf 1 2 3\ng b\nusemtl red\nf 1 2 3\n"},
     {"textured and untextured faces in one group",
@@ -115,6 +118,10 @@ TEST(ObjRoundTrip, ABuiltCubeWithMaterialsByPolygon)
     cube->AM(dark, 0);
     for (int p = 0; p < cube->GetPolygonCount(); ++p)
         cube->GetLayer(0)->GetMaterials()->mIndexArray.Add(p % 2);
+    // UVs without a texture come back too.
+    cube->InitTextureUVIndices(YRyxLayerElement::eByControlPoint);
+    for (int i = 0; i < cube->GetControlPointsCount(); ++i)
+        cube->AddTextureUV(YRyxVector2(0.125 * i, 1.0 - 0.125 * i));
     const auto expected = ftestobj::DescribeScene(*scene);
 
     ftestobj::Folder folder;

@@ -633,7 +633,8 @@ TEST_F(ObjReader, ALibraryIsAPlainFileBesideTheObjFileFirst)
                   "\" for reading (not a regular file).\nUnable to read material \"red\" in .mtl file\n");
 }
 
-TEST_F(ObjReader, TextureCoordinatesNeedATexturedMaterial)
+// Texture coordinates are kept whether a texture uses them or not; a corner without one has none.
+TEST_F(ObjReader, TextureCoordinatesAreKeptWithOrWithoutATexture)
 {
     const std::map<std::string, std::string> libraries = {{"tex.mtl", "newmtl plain\nKd 1 1 1\nnewmtl wood\nmap_Kd wood.png\n"}};
     const std::string text = std::string(kReaderSquare) +
@@ -643,7 +644,9 @@ TEST_F(ObjReader, TextureCoordinatesNeedATexturedMaterial)
                              "usemtl wood\ng after\nf 1/1 2/2 3/3\n"
                              "usemtl plain\ng mixed\nf 1/1 2/2 3/4 4\n";
     ASSERT_TRUE(Read(text, libraries).ok);
-    EXPECT_EQ(Mesh("before")->GetTextureUVCount(), 0) << "no textured material had been selected";
+    EXPECT_EQ(Faces("before"), "[plain] (0.00000 0.00000 0.00000)t(0.00000 0.00000) (1.00000 0.00000 0.00000)t(1.00000 "
+                               "0.00000) (1.00000 1.00000 0.00000)t(1.00000 1.00000)\n")
+        << "before any textured material";
     EXPECT_EQ(Faces("after"),
               "[wood wood.png] (0.00000 0.00000 0.00000)t(0.00000 0.00000) (1.00000 0.00000 0.00000)t(1.00000 0.00000) "
               "(1.00000 1.00000 0.00000)t(1.00000 1.00000)\n");
