@@ -644,8 +644,9 @@ TEST_F(ObjReader, TextureCoordinatesAreKeptWithOrWithoutATexture)
                              "usemtl wood\ng after\nf 1/1 2/2 3/3\n"
                              "usemtl plain\ng mixed\nf 1/1 2/2 3/4 4\n";
     ASSERT_TRUE(Read(text, libraries).ok);
-    EXPECT_EQ(Faces("before"), "[plain] (0.00000 0.00000 0.00000)t(0.00000 0.00000) (1.00000 0.00000 0.00000)t(1.00000 "
-                               "0.00000) (1.00000 1.00000 0.00000)t(1.00000 1.00000)\n")
+    EXPECT_EQ(Faces("before"), "[plain] (0.00000 0.00000 0.00000)t(0.00000 0.00000) "
+                               "(1.00000 0.00000 0.00000)t(1.00000 0.00000) "
+                               "(1.00000 1.00000 0.00000)t(1.00000 1.00000)\n")
         << "before any textured material";
     EXPECT_EQ(Faces("after"),
               "[wood wood.png] (0.00000 0.00000 0.00000)t(0.00000 0.00000) (1.00000 0.00000 0.00000)t(1.00000 0.00000) "
