@@ -3,7 +3,7 @@
 // materials (half of them with a diffuse map). The file is read by our reader and, in the same run,
 // by tinyobjloader (when it is installed), and the scene read is written back by our writer. Each
 // reports MB/s of file, its peak memory (the process's, scenes held for writing included) and that
-// memory per face.
+// memory per face. A second benchmark reads and writes a file of many small groups.
 #include "bench/benchutil.h"
 #include "formats3d/tests/yryxobjtest.h"
 
@@ -171,5 +171,48 @@ void BM_ObjWrite(benchmark::State& state)
     ReportObj(state, file, double(std::filesystem::file_size(out)), peak);
 }
 BENCHMARK(BM_ObjWrite)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Many small nodes, as the writer writes them (a group of one triangle on its own vertices and
+// normal, each of its own name and material): the file read into a scene and written back, at
+// 2,000 and 20,000 groups: the times stay near ten apart.
+void BM_ObjManyGroups(benchmark::State& state)
+{
+    const int64_t groups = state.range(0);
+    const std::string folder = ryxbench::TempFolder("ryxobjbench");
+    const std::string path = folder + "/groups" + std::to_string(groups) + ".obj";
+    {
+        FILE* mtl = std::fopen((folder + "/groups.mtl").c_str(), "w");
+        FILE* out = std::fopen(path.c_str(), "w");
+        std::fprintf(out, "mtllib groups.mtl\n");
+        for (int64_t g = 0; g < groups; ++g)
+        {
+            std::fprintf(mtl, "newmtl mat_%lld\nKd 0.5 0.5 0.5\n", (long long)g);
+            const long long v = 3 * g + 1, n = g + 1;
+            std::fprintf(out,
+                         "g node_%lld\nv %lld 0 0\nv %lld 1 0\nv %lld 0 1\nvn 1 0 0\nusemtl mat_%lld\n"
+                         "f %lld//%lld %lld//%lld %lld//%lld\n",
+                         (long long)g, (long long)g, (long long)g, (long long)g, (long long)g, v, n, v + 1, n,
+                         v + 2, n);
+        }
+        std::fclose(out);
+        std::fclose(mtl);
+    }
+    const std::string written = folder + "/groups_written.obj";
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto* manager = new YRyxSdkManager;
+        YRyxScene* scene = manager->CreateYRyxScene();
+        state.ResumeTiming();
+        const ftestobj::ReadResult read = ftestobj::ReadObj(*manager, *scene, path);
+        if (!read.ok) state.SkipWithError(read.errorText.c_str());
+        if (!ftestobj::WriteObj(*manager, *scene, written).ok) state.SkipWithError("write failed");
+        state.PauseTiming();
+        delete manager;
+        state.ResumeTiming();
+    }
+    state.counters["groups"] = double(groups);
+}
+BENCHMARK(BM_ObjManyGroups)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

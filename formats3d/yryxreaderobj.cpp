@@ -849,13 +849,13 @@ int YRyxReaderObj::ConvertIndex(int64_t index, size_t count) const
 YObjMesh* YRyxReaderObj::CurrentMesh()
 {
     if (m_currentMesh) return m_currentMesh;
-    std::string key = LowerKey(m_groupName);
-    auto entry = m_groupIndex.find(key);
+    // Names that differ in case alone are two groups.
+    auto entry = m_groupIndex.find(m_groupName);
     if (entry == m_groupIndex.end())
     {
         // Every group becomes a node, and a node weighs kilobytes whatever the line that made it.
-        if (m_groups.size() + size_t(m_surfaceCount) >= size_t(kMaxNodes)) return nullptr;
-        entry = m_groupIndex.emplace(key, int(m_groups.size())).first;
+        if (m_groups.size() + size_t(m_surfaceCount) >= m_nodeLimit) return nullptr;
+        entry = m_groupIndex.emplace(m_groupName, int(m_groups.size())).first;
         m_groups.push_back({m_groupName, std::make_unique<YObjMesh>()});
     }
     m_currentGroup = entry->second;
@@ -868,7 +868,9 @@ YRyxReaderObj::EFaceParse YRyxReaderObj::ParseObjFace(YObjMesh& mesh, std::strin
 {
     dropped = 0;
     flags = YObjMesh::eFaceNormals | YObjMesh::eFaceTextureVertices;
-    const size_t textureVertices = m_texturedMaterial ? m_textureVertices.size() : 0;
+    // Texture coordinates are kept also where no texture uses them yet: the mesh's UVs are the
+    // user's, and a file written from it must give them back.
+    const size_t textureVertices = m_textureVertices.size();
     EFaceParse result = eFaceRead;
     int tokens = 0;
     const char* at = text.data();
@@ -1148,12 +1150,26 @@ void YRyxReaderObj::UseMaterial(std::string_view text)
     const char* at = text.data();
     const std::string name(ScanWord(at, at + text.size()));
     if (name.empty()) return;
-    const std::string key = LowerKey(name);
-    auto known = m_materialIndex.find(key);
+    // Names that differ in case alone are two materials.
+    auto known = m_materialIndex.find(name);
     if (known != m_materialIndex.end() && !m_materials[size_t(known->second)].IsGone())
     {
         m_material = known->second;
         return;
+    }
+    // A name no library holds as it is spelt takes the material used before under that name
+    // without regard to case.
+    const std::string key = LowerKey(name);
+    if (known == m_materialIndex.end() && std::none_of(m_libraries.begin(), m_libraries.end(),
+                                                       [&](const std::shared_ptr<Library>& library)
+                                                       { return library->entries.count(name) > 0; }))
+    {
+        auto folded = m_materialFolded.find(key);
+        if (folded != m_materialFolded.end() && !m_materials[size_t(folded->second)].IsGone())
+        {
+            m_material = folded->second;
+            return;
+        }
     }
     YRyxMaterial* material = nullptr;
     YRyxTexture* texture = nullptr;
@@ -1176,14 +1192,20 @@ void YRyxReaderObj::UseMaterial(std::string_view text)
     }
     m_material = int(m_materials.size());
     m_materials.push_back(entry);
-    m_materialIndex.emplace(key, m_material);
+    m_materialIndex.emplace(name, m_material);
+    m_materialFolded.try_emplace(key, m_material);
 }
 
 YRyxMaterial* YRyxReaderObj::DefaultMaterial()
 {
-    auto named = m_materialIndex.find("default");
-    if (named != m_materialIndex.end())
+    // The material of that name, else one of that name but for case.
+    for (const auto* index : {&m_materialIndex, &m_materialFolded})
+    {
+        auto named = index->find("default");
+        if (named == index->end()) continue;
         if (YRyxMaterial* material = m_materials[size_t(named->second)].material.Get()) return material;
+        break;
+    }
     if (!m_defaultMaterial.Get()) m_defaultMaterial.Set(m_manager.CreateYRyxMaterial("default"));
     return m_defaultMaterial.Get();
 }
@@ -1213,6 +1235,10 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
     m_degreeU = m_degreeV = 0;
     m_surfaceCount = 0;
     m_limitReached = false;
+    struct stat status = {};
+    const uint64_t fileSize =
+        fstat(fileno(m_file), &status) == 0 && status.st_size > 0 ? uint64_t(status.st_size) : 0;
+    m_nodeLimit = std::max(size_t(kMaxNodes), size_t(fileSize / kFileBytesPerNode));
     m_groupSeen = false;
     m_objectsNamed = false;
     m_objectRuns.clear();
@@ -1429,7 +1455,8 @@ bool YRyxReaderObj::FoldObjects()
 bool YRyxReaderObj::FailLimit(int64_t line)
 {
     const std::string text = "Limit reached (line " + std::to_string(line) + " of \"" + m_path.ToChars() +
-                             "\"): a read makes at most " + std::to_string(kMaxNodes) + " group and surface nodes";
+                             "\"): a read of this file makes at most " + std::to_string(m_nodeLimit) +
+                             " group and surface nodes";
     Fail(line);
     m_error.SetLastError(eFileCorrupted, text.c_str());
     return false;
@@ -1463,7 +1490,7 @@ bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, std::strin
     // A block the end of the file cuts short is left out.
     YRyxNurb* nurb = cutShort ? nullptr : CreateRyxGeometryFromObjSurf(surf);
     if (!nurb) return true;
-    if (m_groups.size() + size_t(m_surfaceCount) >= size_t(kMaxNodes))
+    if (m_groups.size() + size_t(m_surfaceCount) >= m_nodeLimit)
     {
         m_manager.DestroyYRyxNodeAttribute(nurb);
         m_limitReached = true;
@@ -1796,14 +1823,15 @@ bool YRyxReaderObj::LoadScene(YRyxScene& scene)
         m_madeNodes.emplace_back(reference);
         parent = reference;
     }
-    // Groups in the order of their names, without regard to case.
+    // Groups in the order of their names without regard to case; names alike but for case in the
+    // order they were met.
     std::vector<size_t> order(m_groups.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::vector<std::string> keys;
     keys.reserve(m_groups.size());
     for (const Group& group : m_groups)
         keys.push_back(LowerKey(group.name));
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
     for (size_t g : order)
     {
         Group& group = m_groups[g];

@@ -241,12 +241,16 @@ public:
     // the read with error 0, the line, the file and what is wrong in the text; so does a file
     // without any vertex, element or free-form statement, which is no OBJ file. What the format
     // does not cover is noted in the message text. Where a file names objects ("o") and has no
-    // group ("g"), its objects are its groups.
+    // group ("g"), its objects are its groups. Group and material names are told apart by case.
     bool Read(YRyxScene& scene, YStreamOptions* options) override;
 
     // Group and surface nodes a read makes at most: a node weighs kilobytes, whatever the few
-    // bytes of file that ask for it. A file that asks for more fails with its line.
+    // bytes of file that ask for it. A larger file may make one node per kFileBytesPerNode bytes,
+    // which every file the OBJ writer writes keeps within (it writes a node in 26 bytes at the
+    // least: "g a", a vertex of three "nan" and "f 1 1 1", each on its line). A file that asks for
+    // more fails with its line.
     static constexpr int kMaxNodes = 10000;
+    static constexpr int kFileBytesPerNode = 16;
 
 private:
     // Kept from one read to the next, so the material and texture read null once destroyed; such
@@ -260,7 +264,7 @@ private:
     };
     struct Group
     {
-        std::string name; // the spelling met first
+        std::string name;
         std::unique_ptr<YObjMesh> mesh;
     };
     struct Library;
@@ -303,7 +307,7 @@ private:
     bool FoldObjects();
     bool ParseObjSurf(YObjSurf& surf, std::string_view text);
     int ConvertIndex(int64_t index, size_t count) const;
-    // Null when a new group would pass kMaxNodes.
+    // Null when a new group would pass the read's node limit.
     YObjMesh* CurrentMesh();
     bool ReadSurface(YObjLineReader& in, YRyxScene& scene, std::string_view text, bool& cutShort);
     bool LoadScene(YRyxScene& scene);
@@ -323,11 +327,13 @@ private:
     bool m_libraryNamed = false;
     bool m_texturedMaterial = false;
 
-    // Groups and materials by name without regard to case (keys in lower case).
+    // Groups and materials by name, case included; the materials also by the name in lower case
+    // (the first entry of that name).
     std::vector<Group> m_groups;
     std::unordered_map<std::string, int> m_groupIndex;
     std::vector<MaterialEntry> m_materials;
     std::unordered_map<std::string, int> m_materialIndex;
+    std::unordered_map<std::string, int> m_materialFolded;
     YRyxObjectRef<YRyxMaterial> m_defaultMaterial;
     std::vector<std::shared_ptr<Library>> m_libraries;
     // The nodes this read added to the scene (surfaces, the reference node, groups).
@@ -357,6 +363,8 @@ private:
     int m_degreeU = 0;
     int m_degreeV = 0;
     int m_surfaceCount = 0;
+    // Group and surface nodes this read may make.
+    size_t m_nodeLimit = kMaxNodes;
     bool m_limitReached = false;
     LeftOut m_facesLeftOut;
     LeftOut m_facesCut;

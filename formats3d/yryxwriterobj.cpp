@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -64,6 +65,24 @@ std::string LineName(const char* name)
     return text;
 }
 
+// A group or material name as one word, which is all that readers take of it: blanks become '_' as
+// well, and an empty name is "default", as the reader names a group without one.
+std::string WordName(const char* name)
+{
+    std::string text = LineName(name);
+    std::replace(text.begin(), text.end(), ' ', '_');
+    return text.empty() ? std::string("default") : text;
+}
+
+// A texture placement value, in the fewest digits that read back as the single-precision value the
+// texture keeps.
+void AppendPlacement(std::string& out, double value)
+{
+    char digits[64];
+    out += ' ';
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, float(value)).ptr);
+}
+
 // The index array of an element, with its length; none without the element.
 const int* IndexArray(const YRyxLayerElement* element, const YArrayTemplate<int>* indices, int& count)
 {
@@ -77,6 +96,26 @@ int IndexAt(const int* indices, int count, int at)
 }
 
 } // namespace
+
+void YRyxWriterObj::Names::Clear()
+{
+    m_reserved.clear();
+    m_taken.clear();
+    m_next.clear();
+}
+
+std::string YRyxWriterObj::Names::Take(const std::string& name, bool numbered)
+{
+    if (!numbered && m_taken.insert(name).second) return name;
+    // The next number from the last one this name took: a run of one name stays linear.
+    int& next = m_next[name];
+    std::string numberedName;
+    do
+        numberedName = name + std::to_string(++next);
+    while (m_taken.count(numberedName) > 0 || m_reserved.count(numberedName) > 0);
+    m_taken.insert(numberedName);
+    return numberedName;
+}
 
 YRyxWriterObj::YRyxWriterObj(YRyxSdkManager& manager) : YRyxWriter(manager) {}
 
@@ -179,6 +218,8 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
     m_sceneHasMaterials = false;
     m_geometryNodes = 0;
     m_facesWritten = 0;
+    m_groupNames.Clear();
+    m_entryNames.Clear();
     YRyxNode* root = scene.GetRootNode();
     if (!InitNodes(root)) return Refuse("the scene has no root node");
     // Writing nothing in place of the user's file is no export.
@@ -210,6 +251,7 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
 bool YRyxWriterObj::Commit()
 {
     m_materials.clear();
+    m_materialIndex.clear();
     Flush(true);
     bool ok = m_writeError == 0 && m_obj.IsOK() && (!m_mtlOpen || m_mtl.IsOK());
     // The material file goes in place first; the one it replaces is kept aside until the OBJ file
@@ -272,6 +314,7 @@ void YRyxWriterObj::Discard()
     m_mtlReplacing = false;
     m_mtlPath.clear();
     m_materials.clear();
+    m_materialIndex.clear();
     m_mtlText.clear();
     m_objText.clear();
     m_mtlName = "";
@@ -300,6 +343,11 @@ void YRyxWriterObj::CheckMaterials(YRyxNode* node)
 {
     YRyxGeometry* geometry = node->GetGeometry();
     if (geometry && (geometry->GMC(0) > 0 || geometry->GTC(0) > 0)) m_sceneHasMaterials = true;
+    // Each material keeps its name in the file: a second entry of a name (the material with another
+    // texture, or another material of that name) is numbered past the names the materials have.
+    for (int i = 0; geometry && i < geometry->GMC(0); ++i)
+        if (YRyxMaterial* material = geometry->GM(i, 0))
+            m_entryNames.Reserve(WordName(material->GetNameWithoutNameSpacePrefix().ToChars()));
 }
 
 bool YRyxWriterObj::InitNodes(YRyxNode* node)
@@ -310,6 +358,7 @@ bool YRyxWriterObj::InitNodes(YRyxNode* node)
               {
                   if (!IsGeometryNode(visited)) return;
                   ++m_geometryNodes;
+                  m_groupNames.Reserve(WordName(visited->GetNameWithoutNameSpacePrefix()));
                   TriangulateGeometry(visited);
                   CheckMaterials(visited);
               });
@@ -463,29 +512,33 @@ bool YRyxWriterObj::InitMtlLib()
     return true;
 }
 
+size_t YRyxWriterObj::PairHash::operator()(const std::pair<YRyxMaterial*, YRyxTexture*>& pair) const
+{
+    const size_t a = std::hash<const void*>()(pair.first);
+    return a ^ (std::hash<const void*>()(pair.second) + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
+}
+
 int YRyxWriterObj::FindObjMaterial(YRyxMaterial* material, YRyxTexture* texture) const
 {
-    for (size_t i = 0; i < m_materials.size(); ++i)
-        if (m_materials[i]->mMaterial == material && m_materials[i]->mTexture == texture) return int(i);
-    return -1;
+    const auto found = m_materialIndex.find({material, texture});
+    return found == m_materialIndex.end() ? -1 : found->second;
 }
 
 const YString& YRyxWriterObj::SelectMaterial(YRyxMaterial* material, YRyxTexture* texture)
 {
     const int found = FindObjMaterial(material, texture);
     if (found >= 0) return m_materials[size_t(found)]->mName;
-    std::string name = material->GetNameWithoutNameSpacePrefix().ToChars();
-    if (material != m_defaultMaterial)
-    {
-        const size_t blank = name.find(' ');
-        if (blank != std::string::npos) name[blank] = '_';
-    }
-    YName unique(LineName(name.c_str()).c_str());
-    m_renaming.Rename(unique);
+    // The entries of the default material are "default1", "default2" and on, past the names the
+    // scene's materials have: a material named "default" keeps its name.
+    const bool isDefault = material == m_defaultMaterial;
+    const std::string name = m_entryNames.Take(
+        isDefault ? std::string("default") : WordName(material->GetNameWithoutNameSpacePrefix().ToChars()),
+        isDefault);
     auto entry = std::make_unique<YObjMaterial>();
     entry->mMaterial = material;
     entry->mTexture = texture;
-    entry->mName = unique.GetCurrentName();
+    entry->mName = name.c_str();
+    m_materialIndex.emplace(std::make_pair(material, texture), int(m_materials.size()));
     m_materials.push_back(std::move(entry));
     WriteMaterial(m_materials.back()->mName, material, texture);
     return m_materials.back()->mName;
@@ -506,7 +559,26 @@ bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, Y
         if (!copied.IsEmpty()) m_copied.emplace_back(copied.ToChars());
         if (!refused)
         {
-            m_mtlText += "map_Kd ";
+            // Scale and offset as options before the name, when not the defaults; the third value
+            // (w) is one the texture does not keep.
+            m_mtlText += "map_Kd";
+            const double scale[2] = {texture->GetScaleU(), texture->GetScaleV()};
+            const double offset[2] = {texture->GetTranslationU(), texture->GetTranslationV()};
+            if (scale[0] != 1.0 || scale[1] != 1.0)
+            {
+                m_mtlText += " -s";
+                AppendPlacement(m_mtlText, scale[0]);
+                AppendPlacement(m_mtlText, scale[1]);
+                m_mtlText += " 1";
+            }
+            if (offset[0] != 0.0 || offset[1] != 0.0)
+            {
+                m_mtlText += " -o";
+                AppendPlacement(m_mtlText, offset[0]);
+                AppendPlacement(m_mtlText, offset[1]);
+                m_mtlText += " 0";
+            }
+            m_mtlText += ' ';
             m_mtlText += LineName(ExtractFileName(texture->GetFileName(), true));
             m_mtlText += '\n';
         }
@@ -562,8 +634,9 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
                              node->GetGlobalS(YRyxNode::eSourceSet));
     const YRyxXMatrix normalMatrix = global.Inverse().Transpose();
 
+    // Each node a group of its own: a name met again takes the first number no other node has.
     m_objText += "g ";
-    m_objText += LineName(node->GetNameWithoutNameSpacePrefix());
+    m_objText += m_groupNames.Take(WordName(node->GetNameWithoutNameSpacePrefix()), false);
     m_objText += '\n';
 
     const bool hasShapes = mesh->GetShapeCount() > 0;
@@ -599,10 +672,13 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
         Flush(false);
     }
 
-    // Texture vertices: the UV array as it is, its entries swapped for a swapping texture, or one
-    // entry per polygon corner when the textures change from polygon to polygon.
+    // Texture vertices: the UV array as it is, its entries swapped for a swapping texture, or, when
+    // the textures change from polygon to polygon, the UVs the corners use, each as their texture
+    // has it.
     bool perCorner = false;
     int64_t uvLines = 0;
+    // Per corner, when the lines go by corner: its line from the node's first on, -1 for none.
+    std::vector<int64_t> cornerLines;
     const auto writeUV = [&](const YRyxVector2& uv, bool swap)
     {
         m_objText += "vt ";
@@ -624,6 +700,10 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
     else if (uvs && textureMode == YRyxLayerElement::eByPolygon)
     {
         perCorner = true;
+        // A UV written once (as it is, or swapped) serves every corner that has it: corners that
+        // share a point and a UV come back as one point.
+        std::vector<int64_t> lineOf[2] = {std::vector<int64_t>(size_t(std::max(uvCount, 0)), -1),
+                                          std::vector<int64_t>(size_t(std::max(uvCount, 0)), -1)};
         for (int p = 0; p < polygonCount; ++p)
         {
             YRyxTexture* texture = mesh->GT(IndexAt(textureIndices, textureIndexCount, p), 0);
@@ -633,9 +713,19 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
                 int at = uvMode == YRyxLayerElement::eByControlPoint    ? mesh->GetPolygonVertex(p, k)
                          : uvMode == YRyxLayerElement::eByPolygonVertex ? mesh->GetTextureUVIndex(p, k)
                                                                         : 0;
-                // A corner whose UV is missing takes the first one, so that every corner has a line.
-                if (at < 0 || at >= uvCount) at = 0;
-                writeUV(uvs[at], swap);
+                // A corner without a UV has no line, and its face goes without UVs, as it came.
+                if (at < 0 || at >= uvCount)
+                {
+                    cornerLines.push_back(-1);
+                    continue;
+                }
+                int64_t& line = lineOf[swap ? 1 : 0][size_t(at)];
+                if (line < 0)
+                {
+                    line = uvLines;
+                    writeUV(uvs[at], swap);
+                }
+                cornerLines.push_back(line);
             }
         }
     }
@@ -645,13 +735,26 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
         for (int i = 0; i < pointCount; ++i)
         {
             YRyxVector4 n = normalMatrix.MultT(normals[i]);
-            n.Normalize();
+            // A normal of unit length to the six decimals written (one read back) is written as it
+            // is: made unit again, its last digit could change from one trip to the next.
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            if (std::fabs(length - 1.0) > 1e-6) n.Normalize();
             AppendTriple(m_objText, "vn ", n[0], n[1], n[2]);
             ++m_normalBase;
             Flush(false);
         }
     }
 
+    // A texture no map names (one without a file, as the reader's placeholder for the faces without
+    // one, or one of another use than the diffuse colour) is none: its faces share the entry of
+    // their material alone.
+    const auto textureAt = [&](int index) -> YRyxTexture*
+    {
+        YRyxTexture* texture = mesh->GT(index, 0);
+        return texture && *texture->GetFileName() && texture->GetTextureUse() == YRyxTexture::eStandard
+                   ? texture
+                   : nullptr;
+    };
     const bool materialData = materialCount > 0 || textureCount > 0;
     const bool oneMaterial = (materialCount == 0 || materialMode == YRyxLayerElement::eAllSame) &&
                              (textureCount == 0 || textureMode == YRyxLayerElement::eAllSame);
@@ -664,7 +767,7 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
     if (materialData && oneMaterial)
     {
         YRyxMaterial* material = materialCount > 0 ? mesh->GM(materialCount - 1, 0) : m_defaultMaterial;
-        YRyxTexture* texture = textureCount > 0 ? mesh->GT(textureCount - 1, 0) : nullptr;
+        YRyxTexture* texture = textureCount > 0 ? textureAt(textureCount - 1) : nullptr;
         if (material) useMaterial(material, texture);
     }
     else if (!materialData && m_sceneHasMaterials && m_defaultMaterial)
@@ -689,9 +792,9 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
                 material = mesh->GM(IndexAt(materialIndices, materialIndexCount, mesh->GetPolygonVertex(p, 0)), 0);
             YRyxTexture* texture = nullptr;
             if (textureCount > 0 && textureMode == YRyxLayerElement::eAllSame)
-                texture = mesh->GT(textureCount - 1, 0);
+                texture = textureAt(textureCount - 1);
             else if (textureMode == YRyxLayerElement::eByPolygon)
-                texture = mesh->GT(IndexAt(textureIndices, textureIndexCount, p), 0);
+                texture = textureAt(IndexAt(textureIndices, textureIndexCount, p));
             if (material != currentMaterial || texture != currentTexture)
             {
                 currentTexture = texture;
@@ -708,10 +811,11 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
         {
             const int point = mesh->GetPolygonVertex(p, k);
             if (point < 0 || point >= pointCount) pointsValid = false;
-            const int64_t uv = perCorner                                      ? corner + k
-                               : uvMode == YRyxLayerElement::eByControlPoint  ? point
-                               : uvMode == YRyxLayerElement::eByPolygonVertex ? mesh->GetTextureUVIndex(p, k)
-                                                                              : -1;
+            const int64_t uv =
+                perCorner ? (size_t(corner + k) < cornerLines.size() ? cornerLines[size_t(corner + k)] : -1)
+                : uvMode == YRyxLayerElement::eByControlPoint  ? point
+                : uvMode == YRyxLayerElement::eByPolygonVertex ? mesh->GetTextureUVIndex(p, k)
+                                                               : -1;
             if (uv < 0 || uv >= uvLines) uvValid = false;
         }
         if (pointsValid)
@@ -725,9 +829,10 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
                 if (normals || uvValid) m_objText += '/';
                 if (uvValid)
                 {
-                    const int64_t uv = perCorner                                     ? corner + k
-                                       : uvMode == YRyxLayerElement::eByControlPoint ? point
-                                                                                     : mesh->GetTextureUVIndex(p, k);
+                    const int64_t uv = perCorner ? cornerLines[size_t(corner + k)]
+                                       : uvMode == YRyxLayerElement::eByControlPoint
+                                           ? point
+                                           : mesh->GetTextureUVIndex(p, k);
                     AppendInteger(m_objText, uv + textureVertexBase);
                 }
                 if (normals)

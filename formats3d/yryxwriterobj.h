@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace ryxsdk_600
@@ -54,7 +57,8 @@ public:
     // of another kind, with error 2 for a scene without a root node, without any mesh, NURBS
     // surface or patch, or without a face of three corners (a file the reader would refuse). A
     // write that fails removes what it made (the material file, the texture copies) and puts back
-    // the material file it replaced.
+    // the material file it replaced. Every node is a group and every material an entry of a name of
+    // its own, read back as written: one word, numbered when met again.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
 
 private:
@@ -110,7 +114,32 @@ private:
     int64_t m_normalBase = 1;
     YRyxMaterial* m_defaultMaterial = nullptr;
     std::vector<std::unique_ptr<YObjMaterial>> m_materials;
+    // The entries by their pair.
+    struct PairHash
+    {
+        size_t operator()(const std::pair<YRyxMaterial*, YRyxTexture*>& pair) const;
+    };
+    std::unordered_map<std::pair<YRyxMaterial*, YRyxTexture*>, int, PairHash> m_materialIndex;
     YNumberRenamingStrategy m_renaming;
+
+    // The names one write hands out: a name taken already gets the first number (name1, name2 and
+    // on) that makes it one no other name is, nor one reserved for a name that is to come.
+    class Names
+    {
+    public:
+        void Clear();
+        void Reserve(const std::string& name) { m_reserved.insert(name); }
+        // The name itself when it is free and not numbered, else numbered.
+        std::string Take(const std::string& name, bool numbered);
+
+    private:
+        std::unordered_set<std::string> m_reserved;
+        std::unordered_set<std::string> m_taken;
+        std::unordered_map<std::string, int> m_next;
+    };
+    // Group names, by the names of the nodes written; MTL entry names, by the materials' names.
+    Names m_groupNames;
+    Names m_entryNames;
 };
 
 } // namespace ryxsdk_600

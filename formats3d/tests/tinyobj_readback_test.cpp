@@ -1,6 +1,7 @@
 // tinyobjloader, a reader of its own, against ours: it reads what our writer writes (names, face
-// sizes, vertex, texture and normal indices, positions, materials and their maps), and both read the
-// public OBJ files of other writers to the same vertices, faces, groups and materials.
+// sizes, vertex, texture and normal indices, positions, materials and their maps with their scale
+// and offset), and both read the public OBJ files of other writers to the same vertices, faces,
+// groups and materials.
 #include "formats3d/tests/yryxobjtest.h"
 
 // Positions in double precision, as ours: the double library defines TINYOBJLOADER_USE_DOUBLE.
@@ -231,6 +232,8 @@ TEST(TinyObjReadBack, ReadsWhatTheWriterWrites)
     quad->InitTextureIndices(YRyxLayerElement::eAllSame);
     YRyxTexture* wood = manager.CreateYRyxTexture("wood");
     wood->SetFileName(folder.Path("wood.png").c_str());
+    wood->SetScale(2.0, 0.5);
+    wood->SetTranslation(0.25, -1.0);
     quad->AT(wood, 0);
     ASSERT_TRUE(ftestobj::WriteObj(manager, *scene, folder.Path("ours.obj")).ok);
 
@@ -264,7 +267,14 @@ TEST(TinyObjReadBack, ReadsWhatTheWriterWrites)
     EXPECT_EQ(materialName(shapes[0], 0), "red");
     EXPECT_EQ(materialName(shapes[0], 5), "blue");
     EXPECT_EQ(materialName(shapes[1], 0), "red1");
-    EXPECT_EQ(materials.at(size_t(shapes[1].mesh.material_ids[0])).diffuse_texname, "wood.png");
+    const tinyobj::material_t& textured = materials.at(size_t(shapes[1].mesh.material_ids[0]));
+    EXPECT_EQ(textured.diffuse_texname, "wood.png");
+    // The map's scale and offset, with the third values the texture does not keep.
+    EXPECT_EQ(std::vector<double>(textured.diffuse_texopt.scale, textured.diffuse_texopt.scale + 3),
+              (std::vector<double>{2.0, 0.5, 1.0}));
+    EXPECT_EQ(
+        std::vector<double>(textured.diffuse_texopt.origin_offset, textured.diffuse_texopt.origin_offset + 3),
+        (std::vector<double>{0.25, -1.0, 0.0}));
     const tinyobj::material_t& glass = materials.at(size_t(shapes[0].mesh.material_ids.at(5)));
     EXPECT_DOUBLE_EQ(glass.dissolve, 0.25);
     EXPECT_DOUBLE_EQ(glass.ambient[0], 20.0);

@@ -228,8 +228,9 @@ inline std::string Vector(const double* v, int n)
     return text + ")";
 }
 
-// One mesh's faces, each on a line: its material and texture file, then per corner the position,
-// the normal (when the mesh has one per control point) and the UV (when the corner has one).
+// One mesh's faces, each on a line: its material and texture file (with the texture's scale and
+// offset when not the defaults), then per corner the position, the normal (when the mesh has one
+// per control point) and the UV (when the corner has one).
 inline std::string DescribeMesh(YRyxMesh& mesh, bool normals = true)
 {
     std::string text;
@@ -257,6 +258,12 @@ inline std::string DescribeMesh(YRyxMesh& mesh, bool normals = true)
         text += "[";
         text += material ? material->GetNameWithoutNameSpacePrefix().ToChars() : "-";
         text += texture && *texture->GetFileName() ? std::string(" ") + texture->GetFileName() : std::string();
+        // Its scale and offset, when not the defaults.
+        if (texture && (texture->GetScaleU() != 1.0 || texture->GetScaleV() != 1.0))
+            text += " s(" + Number(texture->GetScaleU()) + " " + Number(texture->GetScaleV()) + ")";
+        if (texture && (texture->GetTranslationU() != 0.0 || texture->GetTranslationV() != 0.0))
+            text +=
+                " o(" + Number(texture->GetTranslationU()) + " " + Number(texture->GetTranslationV()) + ")";
         text += "]";
         for (int k = 0; k < mesh.GetPolygonSize(p); ++k)
         {

@@ -125,8 +125,9 @@ TEST_F(ObjReader, UnusableFacesAreCountedAndIndexZeroFails)
     }
 }
 
-// A file of a few bytes per group cannot make a node per group without bound: past the limit the
-// read fails with the line; a group met again makes no new node.
+// A file of a few bytes per group cannot make a node per group without bound: past the limit (10,000
+// nodes, or one per 16 bytes of a larger file) the read fails with the line; a group met again makes
+// no new node.
 TEST_F(ObjReader, GroupNodesStopAtTheLimit)
 {
     std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
@@ -144,9 +145,25 @@ TEST_F(ObjReader, GroupNodesStopAtTheLimit)
     ftestobj::WriteText(folder.Path("groups.obj"), text);
     result = ftestobj::ReadObj(own, *ownScene, folder.Path("groups.obj"));
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.errorText, "Limit reached (line " + std::to_string(3 + 2 * YRyxReaderObj::kMaxNodes + 2) + " of \"" +
-                                    folder.Path("groups.obj") + "\"): a read makes at most 10000 group and surface nodes");
+    EXPECT_EQ(result.errorText,
+              "Limit reached (line " + std::to_string(3 + 2 * YRyxReaderObj::kMaxNodes + 2) + " of \"" +
+                  folder.Path("groups.obj") +
+                  "\"): a read of this file makes at most 10000 group and surface nodes");
     EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0);
+
+    // A file of 192,000 bytes makes at most 12,000: groups of three-letter names, and a comment.
+    text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int i = 0; i <= 12000; ++i)
+        text += std::string("g ") + char('a' + i / 676) + char('a' + i / 26 % 26) + char('a' + i % 26) +
+                "\nf 1 2 3\n";
+    ASSERT_LT(text.size(), 192000u);
+    text += "#" + std::string(192000 - text.size() - 2, '.') + "\n";
+    ftestobj::WriteText(folder.Path("larger.obj"), text);
+    result = ftestobj::ReadObj(own, *ownScene, folder.Path("larger.obj"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errorText, "Limit reached (line " + std::to_string(3 + 2 * 12000 + 2) + " of \"" +
+                                    folder.Path("larger.obj") +
+                                    "\"): a read of this file makes at most 12000 group and surface nodes");
 }
 
 // A file without any vertex, face or free-form statement is no OBJ file, whatever it is (lines and
@@ -297,18 +314,22 @@ TEST_F(ObjReader, GroupNamesAndTheirOrder)
                              "g\nf 1 2 3\n"
                              "g a b\nf 1 2 3\n"
                              "g a b c\nf 1 2 3\n"
-                             "g Cube\nf 1 2 3\n"
                              "g cube\nf 2 3 4\n"
+                             "g Cube\nf 1 2 3\n"
+                             "g cube\nf 1 3 4\n"
                              "o ignored\nmg 1\n";
     ASSERT_TRUE(Read(text).ok);
     std::vector<std::string> names;
     YRyxNode* root = scene->GetRootNode();
     for (int i = 0; i < root->GetChildCount(); ++i)
         names.emplace_back(root->GetChild(i)->GetNameWithoutNameSpacePrefix().ToChars());
-    // Sorted without regard to case; Cube and cube fill one mesh under the spelling met first.
-    EXPECT_EQ(names, (std::vector<std::string>{"a_b", "a_b c", "Cube", "default", "zeta"}));
+    // Sorted without regard to case, names alike but for case in the order met: cube and Cube are
+    // two groups, each filled wherever it is named.
+    EXPECT_EQ(names, (std::vector<std::string>{"a_b", "a_b c", "cube", "Cube", "default", "zeta"}));
+    ASSERT_NE(Mesh("cube"), nullptr);
+    EXPECT_EQ(Mesh("cube")->GetPolygonCount(), 2);
     ASSERT_NE(Mesh("Cube"), nullptr);
-    EXPECT_EQ(Mesh("Cube")->GetPolygonCount(), 2);
+    EXPECT_EQ(Mesh("Cube")->GetPolygonCount(), 1);
 }
 
 // A file that names its objects and no group has a node per object, as groups give; once a group
@@ -317,7 +338,7 @@ TEST_F(ObjReader, GroupNamesAndTheirOrder)
 TEST_F(ObjReader, ObjectsAreGroupsInAFileWithoutGroups)
 {
     ASSERT_TRUE(
-        Read(std::string(kReaderSquare) + "o floor\nf 1 2 3\no back wall\nf 2 3 4\no Floor\nf 1 3 4\n").ok);
+        Read(std::string(kReaderSquare) + "o floor\nf 1 2 3\no back wall\nf 2 3 4\no floor\nf 1 3 4\n").ok);
     std::vector<std::string> names;
     for (int i = 0; i < Root()->GetChildCount(); ++i)
         names.emplace_back(Root()->GetChild(i)->GetNameWithoutNameSpacePrefix().ToChars());
@@ -393,28 +414,32 @@ TEST_F(ObjReader, MaterialsComeFromTheLibrariesBesideTheFile)
         {"first.mtl", "newmtl shiny\nKa 0.1 0.2 0.3\nKd 0.4 0.5 0.6\nKs 0.7 0.8 0.9\nillum 2\nNs 50\nd 0.25\n"
                       "newmtl dull\nillum 1\nNs 50\nTr 0.5\nKd 1 2\n"},
         {"second.mtl", "newmtl shiny\nKd 0 0 0\n"
-                       "newmtl painted\n  map_Kd   paint  01.png  \nmap_Kd wood.png\n"},
+                       "newmtl painted\n  map_Kd   paint  01.png  \nmap_Kd wood.png\n"
+                       "newmtl Dull\nKd 0 0 1\n"},
     };
     const std::string text = std::string(kReaderSquare) +
                              "mtllib first.mtl second.mtl\n"
                              "f 1 2 3\n"
                              "usemtl shiny\nf 1 2 3\nusemtl dull\nf 2 3 4\nusemtl SHINY\nf 1 3 4\n"
-                             "usemtl painted\nf 1 2 4\nusemtl nowhere\nf 1 2 3\n";
+                             "usemtl painted\nf 1 2 4\nusemtl nowhere\nf 1 2 3\nusemtl Dull\nf 2 3 4\n";
     const ftestobj::ReadResult result = Read(text, libraries);
     ASSERT_TRUE(result.ok) << result.errorText;
     EXPECT_EQ(result.message, "Unable to read material \"nowhere\" in .mtl file\n");
     YRyxMesh* mesh = Mesh("default");
     ASSERT_NE(mesh, nullptr);
-    ASSERT_EQ(mesh->GetPolygonCount(), 6);
+    ASSERT_EQ(mesh->GetPolygonCount(), 7);
     ASSERT_EQ(mesh->GetMaterialMappingMode(), YRyxLayerElement::eByPolygon);
     std::vector<std::string> perPolygon;
-    for (int p = 0; p < 6; ++p)
+    for (int p = 0; p < 7; ++p)
     {
         YRyxMaterial* material = mesh->GM(mesh->GetMaterialIndices()[p], 0);
         perPolygon.emplace_back(material ? material->GetNameWithoutNameSpacePrefix().ToChars() : "null");
     }
-    // The face before any material takes "default"; names match without regard to case.
-    EXPECT_EQ(perPolygon, (std::vector<std::string>{"default", "shiny", "dull", "shiny", "painted", "nowhere"}));
+    // The face before any material takes "default". A name no library holds as it is spelt takes
+    // the material of that name but for case; names that differ in case alone are two materials.
+    EXPECT_EQ(perPolygon,
+              (std::vector<std::string>{"default", "shiny", "dull", "shiny", "painted", "nowhere", "Dull"}));
+    EXPECT_NEAR(mesh->GM(mesh->GetMaterialIndices()[6], 0)->GetDiffuse().mBlue, 1.0, 1e-6);
 
     YRyxMaterial* shiny = mesh->GM(1, 0);
     EXPECT_NEAR(shiny->GetAmbient().mBlue, 0.3, 1e-6);
@@ -608,7 +633,8 @@ TEST_F(ObjReader, ALibraryIsAPlainFileBesideTheObjFileFirst)
                   "\" for reading (not a regular file).\nUnable to read material \"red\" in .mtl file\n");
 }
 
-TEST_F(ObjReader, TextureCoordinatesNeedATexturedMaterial)
+// Texture coordinates are kept whether a texture uses them or not; a corner without one has none.
+TEST_F(ObjReader, TextureCoordinatesAreKeptWithOrWithoutATexture)
 {
     const std::map<std::string, std::string> libraries = {{"tex.mtl", "newmtl plain\nKd 1 1 1\nnewmtl wood\nmap_Kd wood.png\n"}};
     const std::string text = std::string(kReaderSquare) +
@@ -618,7 +644,10 @@ TEST_F(ObjReader, TextureCoordinatesNeedATexturedMaterial)
                              "usemtl wood\ng after\nf 1/1 2/2 3/3\n"
                              "usemtl plain\ng mixed\nf 1/1 2/2 3/4 4\n";
     ASSERT_TRUE(Read(text, libraries).ok);
-    EXPECT_EQ(Mesh("before")->GetTextureUVCount(), 0) << "no textured material had been selected";
+    EXPECT_EQ(Faces("before"), "[plain] (0.00000 0.00000 0.00000)t(0.00000 0.00000) "
+                               "(1.00000 0.00000 0.00000)t(1.00000 0.00000) "
+                               "(1.00000 1.00000 0.00000)t(1.00000 1.00000)\n")
+        << "before any textured material";
     EXPECT_EQ(Faces("after"),
               "[wood wood.png] (0.00000 0.00000 0.00000)t(0.00000 0.00000) (1.00000 0.00000 0.00000)t(1.00000 0.00000) "
               "(1.00000 1.00000 0.00000)t(1.00000 1.00000)\n");

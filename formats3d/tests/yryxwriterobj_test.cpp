@@ -144,7 +144,7 @@ TEST_F(ObjWriter, MaterialEntriesAndTheirFile)
                         "g Plain\nv 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 0.000000 1.000000 0.000000\n"
                         "usemtl default1\nf 4 5 6\n"
                         "g Letters\nv 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 0.000000 1.000000 0.000000\n"
-                        "usemtl a_b c\nf 7 8 9\n"
+                        "usemtl a_b_c\nf 7 8 9\n"
                         "g Oak\nv 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 0.000000 1.000000 0.000000\n"
                         "usemtl red_metal1\nf 10 11 12\n"
                         "g Pine\nv 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 0.000000 1.000000 0.000000\n"
@@ -163,7 +163,7 @@ TEST_F(ObjWriter, MaterialEntriesAndTheirFile)
                         "0.000000 0.000000 0.500000", "50.000000") +
                   entry("default1", "", "0.200000 0.200000 0.200000", "0.800000 0.800000 0.800000",
                         "0.200000 0.200000 0.200000", "5.000000") +
-                  entry("a_b c", "", "0.750000 0.000000 0.000000", "0.000000 0.750000 0.000000",
+                  entry("a_b_c", "", "0.750000 0.000000 0.000000", "0.000000 0.750000 0.000000",
                         "0.000000 0.000000 0.750000", "50.000000") +
                   entry("red_metal1", "oak.png", "0.250000 0.000000 0.000000", "0.000000 0.250000 0.000000",
                         "0.000000 0.000000 0.250000", "50.000000") +
@@ -173,6 +173,55 @@ TEST_F(ObjWriter, MaterialEntriesAndTheirFile)
     EXPECT_EQ(ftestobj::ReadText(folder.Path("Out/oak.png")), ftestobj::ImageBytes("oak"));
     EXPECT_EQ(message, "Unable to locate texture file \"" + images + "/missing/pine.png\".\n");
     EXPECT_EQ(manager.FindYRyxMaterial("default", 0), nullptr) << "the default material lives for one write";
+}
+
+// A texture's scale and offset go with its map, as options before the file name, when they are not
+// the defaults; the reader gives them back.
+TEST_F(ObjWriter, TextureMapsCarryTheirScaleAndOffset)
+{
+    ftestobj::WriteText(folder.Path("oak.png"), ftestobj::ImageBytes("oak"));
+    const struct
+    {
+        double scale[2];
+        double offset[2];
+        const char* map;
+    } cases[] = {
+        {{1, 1}, {0, 0}, "map_Kd oak.png\n"},
+        {{2, 3}, {0, 0}, "map_Kd -s 2 3 1 oak.png\n"},
+        {{1, 1}, {0.5, -0.25}, "map_Kd -o 0.5 -0.25 0 oak.png\n"},
+        {{0.1, 1}, {0, 1e-3}, "map_Kd -s 0.1 1 1 -o 0 0.001 0 oak.png\n"},
+        {{1.0 / 3.0, -2}, {12345.678, 0}, "map_Kd -s 0.33333334 -2 1 -o 12345.678 0 0 oak.png\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.map);
+        YRyxSdkManager own;
+        YRyxScene* written = own.CreateYRyxScene();
+        YRyxMesh* mesh =
+            ftestobj::AddMesh(own, written->GetRootNode(), "Board", kWriterTriangle, {{0, 1, 2}});
+        mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+        mesh->AM(own.CreateYRyxMaterial("oak"), 0);
+        mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+        YRyxTexture* texture = own.CreateYRyxTexture("oak");
+        texture->SetFileName(folder.Path("oak.png").c_str());
+        texture->SetScale(c.scale[0], c.scale[1]);
+        texture->SetTranslation(c.offset[0], c.offset[1]);
+        mesh->AT(texture, 0);
+        ftestobj::Folder out;
+        ASSERT_TRUE(ftestobj::WriteObj(own, *written, out.Path("board.obj")).ok);
+        const std::string mtl = ftestobj::ReadText(out.Path("board.mtl"));
+        EXPECT_NE(mtl.find("\nnewmtl oak\n" + std::string(c.map)), std::string::npos) << mtl;
+
+        YRyxSdkManager reading;
+        YRyxScene* read = reading.CreateYRyxScene();
+        ASSERT_TRUE(ftestobj::ReadObj(reading, *read, out.Path("board.obj")).ok);
+        YRyxTexture* back = ftestobj::FindNode(*read, "Board")->GetMesh()->GT(0, 0);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetScaleU(), texture->GetScaleU());
+        EXPECT_EQ(back->GetScaleV(), texture->GetScaleV());
+        EXPECT_EQ(back->GetTranslationU(), texture->GetTranslationU());
+        EXPECT_EQ(back->GetTranslationV(), texture->GetTranslationV());
+    }
 }
 
 TEST_F(ObjWriter, TextureVerticesInTheirThreeKinds)
@@ -278,6 +327,33 @@ TEST_F(ObjWriter, ForcedTriangulationKeepsTheShapeWeightsForTheBaking)
     EXPECT_NE(text.find("v 0.000000 0.000000 1.000000\nv 1.000000 0.000000 1.000000\n"), std::string::npos) << text;
     EXPECT_NE(text.find("f 1 2 3\n"), std::string::npos) << "written as triangles";
     EXPECT_EQ(ftestobj::FindNode(*scene, "Lifted")->GetMesh()->GetDefaultShape(0), 25.0);
+}
+
+// A texture no map can name (one without a file, as the reader's placeholder, or a bump map) leaves
+// its material one entry, and nothing is said of a file.
+TEST_F(ObjWriter, TexturesNoMapNamesLeaveTheirMaterialOneEntry)
+{
+    YRyxMaterial* red = Material("red", 0.5);
+    YRyxTexture* bump = Texture("bump", folder.Path("bump.png"));
+    bump->SetTextureUse(YRyxTexture::eBumpNormalMap);
+    for (YRyxTexture* texture : {bump, Texture("_empty_", ""), static_cast<YRyxTexture*>(nullptr)})
+    {
+        YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), "Part", kWriterTriangle, {{0, 1, 2}});
+        mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+        mesh->AM(red, 0);
+        if (!texture) continue;
+        mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+        mesh->AT(texture, 0);
+    }
+    const std::string text = Write();
+    size_t uses = 0;
+    for (size_t at = text.find("\nusemtl red\n"); at != std::string::npos; at = text.find("\nusemtl red\n", at + 1))
+        ++uses;
+    EXPECT_EQ(uses, 3u) << text;
+    const std::string mtl = ftestobj::ReadText(folder.Path("out.mtl"));
+    EXPECT_EQ(mtl.find("newmtl red1"), std::string::npos) << mtl;
+    EXPECT_EQ(mtl.find("map_Kd"), std::string::npos) << mtl;
+    EXPECT_EQ(message, "");
 }
 
 TEST_F(ObjWriter, NamesStayOnTheirLine)
