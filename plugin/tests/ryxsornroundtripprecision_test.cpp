@@ -434,8 +434,10 @@ key slideX 2 -0.3333333333333333 -in 2 -out 2
 connect slideX.output |slide.translateX
 node transform plate
 node mesh plateShape -parent |plate
-mesh |plate|plateShape -points 0.30000000000000004 1234567.123456789 0 1.0000000000000002 0.1 0 0 0.6666666666666666 123456789012345680 -polygons 3 0 1 2
-)";
+)"
+                                   "mesh |plate|plateShape -points 0.30000000000000004 1234567.123456789 0 "
+                                   "1.0000000000000002 0.1 0 0 0.6666666666666666 123456789012345680 "
+                                   "-polygons 3 0 1 2\n";
 
 // The points of the mesh under the transform.
 std::vector<double> PrecisionLongPoints(const char* transform)

@@ -60,7 +60,8 @@ void BuildRoundTripLongScene(YRyxSdkManager& manager, YRyxScene& scene)
     far->SetDefaultT(YRyxVector4(RoundTripLong(0), RoundTripLong(1), RoundTripLong(2), 0));
     far->SetDefaultR(YRyxVector4(RoundTripLong(3), RoundTripLong(5), RoundTripLong(9), 0));
     far->SetDefaultS(YRyxVector4(RoundTripLong(10), RoundTripLong(6), RoundTripLong(17), 0));
-    AddUserProperty(manager, far, "aim", "Vector", "")->SetDefaultValue(RoundTripLong(4), RoundTripLong(12), RoundTripLong(7));
+    AddUserProperty(manager, far, "aim", "Vector", "")
+        ->SetDefaultValue(RoundTripLong(4), RoundTripLong(12), RoundTripLong(7));
     ASSERT_TRUE(scene.CreateTake("Take 001"));
     YFCurve* curve = TakeNodeNamed(*far, "Take 001")->GetTranslationX();
     ASSERT_NE(curve, nullptr);
@@ -74,7 +75,8 @@ void BuildRoundTripLongScene(YRyxSdkManager& manager, YRyxScene& scene)
     }
     YRyxMesh* mesh = AddMeshNode(manager, scene.GetRootNode(), "plate", 4, {{0, 1, 2, 3}});
     for (int i = 0; i < 4; ++i)
-        mesh->GetControlPoints()[i] = YRyxVector4(RoundTripLong(3 * i + 20), RoundTripLong(3 * i + 21), RoundTripLong(3 * i + 22), 1);
+        mesh->GetControlPoints()[i] =
+            YRyxVector4(RoundTripLong(3 * i + 20), RoundTripLong(3 * i + 21), RoundTripLong(3 * i + 22), 1);
 }
 
 // The long values of the scene's node "far" and mesh "plate", in one order.
