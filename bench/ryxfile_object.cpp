@@ -1,6 +1,7 @@
 // The RYX file object on large files: a binary file of small fields (10,000,000 per GB, in object
-// blocks of 1,000) followed by 100 MB raw values up to the size, and an ASCII file of small fields;
-// each written, then read back field by field. The argument is the file's size in MB (1024 and 102
+// blocks of 1,000) followed by 100 MB raw values up to the size, and an ASCII file of small fields,
+// once with short doubles (0.5 steps) and once with doubles of seventeen digits (thirds); each
+// written, then read back field by field. The argument is the file's size in MB (1024 and 102
 // binary, 100 and 10 ASCII: ten times apart). The binary file is also written and read enciphered
 // (every byte after the key block through the cipher layer). Every run also copies the file it made
 // to another file and reports that time, the ratio to it, and the peak memory of the operation.
@@ -35,31 +36,34 @@ constexpr int kRawPiece = 512 * 1024;
 // record around its block.
 constexpr int64_t kBinaryFieldBytes = 16 + 5 + 9 + 11;
 constexpr int64_t kAsciiFieldBytes = 30;
+constexpr int64_t kAsciiLongFieldBytes = 42;
 
 const std::string& Folder()
 {
     return ryxbench::TempFolder("ryxbench");
 }
 
-// The three encodings measured.
+// The three encodings measured, ASCII with short and with long doubles.
 enum class Kind
 {
     eBinary,
     eAscii,
-    eEnciphered
+    eEnciphered,
+    eAsciiLong
 };
 
 std::string FileFor(Kind kind, int64_t megabytes)
 {
-    static const char* const kPrefixes[] = {"binary_", "ascii_", "enciphered_"};
+    static const char* const kPrefixes[] = {"binary_", "ascii_", "enciphered_", "ascii_long_"};
     return Folder() + "/" + kPrefixes[int(kind)] + std::to_string(megabytes) + ".ryx";
 }
 
 void WriteFile(const std::string& path, Kind kind, int64_t megabytes)
 {
-    const bool binary = kind != Kind::eAscii;
+    const bool binary = kind != Kind::eAscii && kind != Kind::eAsciiLong;
+    const bool thirds = kind == Kind::eAsciiLong;
     const int64_t bytes = megabytes * kMB;
-    const int64_t perField = binary ? kBinaryFieldBytes : kAsciiFieldBytes;
+    const int64_t perField = binary ? kBinaryFieldBytes : thirds ? kAsciiLongFieldBytes : kAsciiFieldBytes;
     // Binary: 10,000,000 fields per GB, raw values for the rest; ASCII: fields only.
     const int64_t fields = binary ? bytes / 1024 * 10000000 / kMB : bytes / perField;
     const int64_t objects = (fields + kFieldsPerObject - 1) / kFieldsPerObject;
@@ -76,7 +80,7 @@ void WriteFile(const std::string& path, Kind kind, int64_t megabytes)
             name[2] = char('0' + f % 10);
             file.FieldWriteBegin(name);
             file.FieldWriteI(f);
-            file.FieldWriteD(f * 0.5);
+            file.FieldWriteD(thirds ? f / 3.0 + double(o) : f * 0.5);
             file.FieldWriteC("value1");
             file.FieldWriteEnd();
         }
@@ -209,6 +213,16 @@ void AsciiRead(benchmark::State& state)
 {
     Read(state, Kind::eAscii);
 }
+
+void AsciiLongWrite(benchmark::State& state)
+{
+    Write(state, Kind::eAsciiLong);
+}
+
+void AsciiLongRead(benchmark::State& state)
+{
+    Read(state, Kind::eAsciiLong);
+}
 } // namespace
 
 BENCHMARK(BinaryWrite)->Arg(102)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -217,3 +231,5 @@ BENCHMARK(EncipheredWrite)->Arg(102)->Arg(1024)->Unit(benchmark::kMillisecond)->
 BENCHMARK(EncipheredRead)->Arg(102)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(AsciiWrite)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(AsciiRead)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(AsciiLongWrite)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(AsciiLongRead)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);

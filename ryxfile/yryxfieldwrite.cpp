@@ -73,15 +73,57 @@ template <class Int> char* IntTextEnd(char* first, char* last, Int value)
     return std::to_chars(first, last, value).ptr;
 }
 
-char* DoubleTextEnd(char* first, char* last, double value)
+// The fewest significant digits that read back as the same double, laid out as "%.15g" lays out
+// a number (as "%.16g" or "%.17g" where 15 digits would not read back): a value that 15 digits
+// hold keeps its text exactly. The buffer holds 32 characters.
+char* DoubleTextEnd(char* first, double value)
 {
-    return std::to_chars(first, last, value, std::chars_format::general, 15).ptr;
+    char* const end = std::to_chars(first, first + 32, value, std::chars_format::scientific).ptr;
+    const char* const e = static_cast<const char*>(std::memchr(first, 'e', size_t(end - first)));
+    if (e == nullptr) return end; // "inf", "-inf", "nan", "-nan"
+    // The digits, the first before the point and the rest after it, then the exponent.
+    const bool negative = first[0] == '-';
+    char digits[20];
+    int count = 0;
+    for (const char* p = first + (negative ? 1 : 0); p < e; ++p)
+        if (*p != '.') digits[count++] = *p;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    const int precision = count > 15 ? count : 15;
+    if (exponent < -4 || exponent >= precision) return end;
+    char* out = first + (negative ? 1 : 0);
+    if (exponent < 0)
+    {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -exponent - 1, '0');
+        return std::copy(digits, digits + count, out);
+    }
+    // exponent + 1 digits before the point, zeros where the digits end first.
+    const int whole = exponent + 1;
+    out = std::copy(digits, digits + std::min(whole, count), out);
+    if (whole >= count) return std::fill_n(out, whole - count, '0');
+    *out++ = '.';
+    return std::copy(digits + whole, digits + count, out);
 }
 
 constexpr char kBlanks[] = "                                                                ";
 
+// Whether a float's text reads back as the float, as the reader reads it: as a double, narrowed.
+bool ReadsBackAsFloat(const char* first, const char* end, float value)
+{
+    double read = 0.0;
+    const auto parsed = std::from_chars(first, end, read);
+    if (parsed.ec != std::errc() || parsed.ptr != end) return false;
+    if (std::isnan(value)) return std::isnan(read);
+    constexpr double overflow = 0x1.ffffffp127; // halfway between the largest float and 2^128
+    const float back = std::fabs(read) < overflow ? float(read) : read < 0 ? -HUGE_VALF : HUGE_VALF;
+    return std::memcmp(&back, &value, sizeof value) == 0;
+}
+
 // "%f" of a float with its trailing zeros and point removed, kept when it reads back as the same
-// float; otherwise "%.9g", which always does. Returns the end of the text.
+// float; otherwise the fewest digits that do ("%.9g" in the rare case that the reader's rounding
+// through a double takes those elsewhere). Returns the end of the text.
 char* FloatTextEnd(char* buffer, char* last, float value)
 {
     char* end = std::to_chars(buffer, last, double(value), std::chars_format::fixed, 6).ptr;
@@ -91,12 +133,10 @@ char* FloatTextEnd(char* buffer, char* last, float value)
             --end;
         if (end[-1] == '.') --end;
     }
-    float back = 0.0f;
-    const auto parsed = std::from_chars(buffer, end, back);
-    const bool same = parsed.ec == std::errc() && parsed.ptr == end &&
-                      (std::isnan(value) ? std::isnan(back) : std::memcmp(&back, &value, sizeof value) == 0);
-    if (!same) end = std::to_chars(buffer, last, double(value), std::chars_format::general, 9).ptr;
-    return end;
+    if (ReadsBackAsFloat(buffer, end, value)) return end;
+    end = std::to_chars(buffer, last, value).ptr;
+    if (ReadsBackAsFloat(buffer, end, value)) return end;
+    return std::to_chars(buffer, last, double(value), std::chars_format::general, 9).ptr;
 }
 } // namespace
 
@@ -614,7 +654,7 @@ void YRyx::RecordValues::Double(double value)
 {
     if (m_binary) return Number('D', std::bit_cast<uint64_t>(value), 8);
     char text[64];
-    AsciiNumber(text, size_t(DoubleTextEnd(text, text + sizeof text, value) - text));
+    AsciiNumber(text, size_t(DoubleTextEnd(text, value) - text));
 }
 
 void YRyx::RecordValues::Time(YTime time)
@@ -760,7 +800,7 @@ void YRyx::FieldWriteD(double value)
 {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    WriteNumberValue('D', bits, 8, [value](char* first, char* last) { return DoubleTextEnd(first, last, value); });
+    WriteNumberValue('D', bits, 8, [value](char* first, char*) { return DoubleTextEnd(first, value); });
 }
 
 void YRyx::FieldWriteR(const void* buffer, int length)

@@ -307,7 +307,8 @@ TEST_F(RyxFileTest, TheFieldsWrittenFollowTheKeysTheExtrapolationAndTheOptions)
          },
          false, false, false,
          "Default: 0\nKeyVer: 4004\nKeyCount: 4\nKey: 0,1,U,t,0.5,0.25,-0.5,46186158000,2,U,s,3,4,a,"
-         "0.499949991703033,0.333333343267441,92372316000,3,U,b,5,6,l,0.333333343267441\n,138558474000,4,U,s,0,0,n\n"},
+         "0.49994999170303345,0.3333333432674408,92372316000,3,U,b,5,6,l,0.3333333432674408\n"
+         ",138558474000,4,U,s,0,0,n\n"},
     };
     for (const Case& c : cases)
     {

@@ -1,11 +1,13 @@
 // Values through the plug-in and back as the host evaluates them: attributes driven by other
 // attributes, small motion beside the constant-key reducer, values and keys far from the origin, mesh
-// points a single-precision float cannot hold, and time units the file has no frame rate for. Each
-// scene is exported, imported into a new session and read at times between the keys, then taken round
-// once more without change.
+// points a single-precision float cannot hold, time units the file has no frame rate for, and values
+// of seventeen digits through the exporter's ASCII rows. Each scene is exported, imported into a new
+// session and read at times between the keys, then taken round once more without change.
 #include "plugin/tests/ryxsornroundtrip.h"
 
 #include "fcurve/yfcurve.h"
+#include "io/yryxexporter.h"
+#include "ryxfile/yryx.h"
 #include "scene/yryxtakenode.h"
 #include "sornapi/hfnmesh.h"
 
@@ -411,4 +413,111 @@ TEST_F(RyxSornRoundTripTest, PrecisionTimeUnitsWithoutFrameRateAreNamed)
     Build("units -time 6\n" + keyed);
     ASSERT_TRUE(ExportTo(Path("film.ryx"))) << m_errors;
     EXPECT_EQ(Count(Log(), "counts time in"), named) << Log();
+}
+
+namespace
+{
+// Values set in the host that need seventeen digits: a transform's translation and scale, keys and
+// mesh points.
+const char kPrecisionLongScene[] = R"(units -time 8
+playback 0 90
+node transform far
+node locator farShape -parent |far
+set |far.translate 0.30000000000000004 1234567.123456789 -0.3333333333333333
+set |far.scale 1.0000000000000002 0.6666666666666666 3.0000000000000004
+node transform slide
+node locator slideShape -parent |slide
+curve slideX -type 1
+key slideX 0 0.30000000000000004 -in 2 -out 2
+key slideX 1 1234567.123456789 -in 2 -out 2
+key slideX 2 -0.3333333333333333 -in 2 -out 2
+connect slideX.output |slide.translateX
+node transform plate
+node mesh plateShape -parent |plate
+)"
+                                   "mesh |plate|plateShape -points 0.30000000000000004 1234567.123456789 0 "
+                                   "1.0000000000000002 0.1 0 0 0.6666666666666666 123456789012345680 "
+                                   "-polygons 3 0 1 2\n";
+
+// The points of the mesh under the transform.
+std::vector<double> PrecisionLongPoints(const char* transform)
+{
+    HDagPath path;
+    EXPECT_TRUE(ExtractPath(transform, path)) << transform;
+    path.extendToShape();
+    HPointArray points;
+    HFnMesh(path).getPoints(points);
+    std::vector<double> values;
+    for (const HPoint& p : points)
+        values.insert(values.end(), {p.x, p.y, p.z});
+    return values;
+}
+
+// The file's scene read and written again through the exporter's row; false when the row does not
+// write it.
+bool PrecisionRewrite(const std::string& from, int row, const std::string& to)
+{
+    RyxSornSdkManager manager(RyxSornSdkManager::eImport);
+    ryxsdk_600::YRyxImporter* importer = manager.CreateYRyxImporter();
+    ryxsdk_600::YRyxScene* scene = manager.CreateYRyxScene();
+    const bool read = importer->Initialize(from.c_str()) && importer->Import(*scene);
+    manager.DestroyYRyxImporter(importer);
+    EXPECT_TRUE(read) << from;
+    ryxsdk_600::YRyxExporter* exporter = manager.CreateYRyxExporter();
+    exporter->Initialize(to.c_str());
+    exporter->SetFileFormat(row);
+    const bool written = read && exporter->Export(*scene);
+    manager.DestroyYRyxExporter(exporter);
+    return written;
+}
+} // namespace
+
+// Values that need seventeen digits, set in the host and exported, come back equal through every
+// exporter row that writes an ASCII file (the rows are the exporter's own, each kept when its file
+// is text): the plug-in's file written again through the row and imported into a new session gives
+// the host's values at and between the keys, and the mesh's points; a second trip changes nothing.
+TEST_F(RyxSornRoundTripTest, PrecisionAsciiRowsKeepSeventeenDigits)
+{
+    ryxsdk_600::YRyxFormat_Register();
+    const std::vector<double> times = PrecisionTripTimes();
+    const std::vector<double> keyTimes = {0.0, 1.0, 2.0};
+    const std::vector<std::string> plugs = {"|far.translateX", "|far.translateY", "|far.translateZ", "|far.scaleX",
+                                            "|far.scaleY",     "|far.scaleZ",     "|slide.translateX"};
+    Build(kPrecisionLongScene);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::vector<double>> original = PrecisionTripValues(plugs, keyTimes);
+    const std::vector<std::vector<double>> between = PrecisionTripValues({"|slide.translateX"}, times);
+    const std::vector<double> points = PrecisionLongPoints("|plate");
+    ASSERT_EQ(points[1], 1234567.123456789);
+    ASSERT_EQ(original[6][1], 1234567.123456789);
+    ASSERT_TRUE(ExportTo(Path("long.ryx"))) << m_errors;
+
+    int asciiRows = 0;
+    for (int row = 0; row < ryxsdk_600::YRyxExporter::eFileFormatCount; ++row)
+    {
+        SCOPED_TRACE(ryxsdk_600::YRyxExporter::GetFileFormatDescription(row));
+        const std::string text = Path("long" + std::to_string(row) + ".ryx");
+        if (!PrecisionRewrite(Path("long.ryx"), row, text)) continue;
+        ryxsdk_600::YRyx file;
+        if (!file.ProjectOpen(text.c_str(), false, true, nullptr) || file.IsBinary()) continue;
+        file.ProjectClose();
+        ++asciiRows;
+        ASSERT_TRUE(ImportIntoNewSession(text)) << m_errors;
+        EXPECT_EQ(PrecisionTripValues(plugs, keyTimes), original);
+        ExpectPrecisionValuesNear({"|slide.translateX"}, between, PrecisionTripValues({"|slide.translateX"}, times),
+                                  1e-9, "between the keys");
+        EXPECT_EQ(PrecisionLongPoints("|plate"), points);
+        const RoundTripCapture first = Capture(times);
+
+        // again: out through the plug-in, through the row, and in
+        const std::string again = Path("again" + std::to_string(row) + ".ryx");
+        const std::string againText = Path("again" + std::to_string(row) + "_text.ryx");
+        ASSERT_TRUE(ExportTo(again)) << m_errors;
+        ASSERT_TRUE(PrecisionRewrite(again, row, againText));
+        ASSERT_TRUE(ImportIntoNewSession(againText)) << m_errors;
+        const RoundTripCapture second = Capture(times);
+        EXPECT_EQ(second.listing, first.listing) << "the second trip changed the scene";
+        EXPECT_EQ(second.curves, first.curves) << "the second trip changed the curves";
+    }
+    EXPECT_GE(asciiRows, 2) << "the version 6 and version 5 text rows at least";
 }

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <random>
+#include <sstream>
 
 using namespace ryxsdk_600;
 using namespace ryxtest;
@@ -61,7 +67,8 @@ std::vector<RyxField> FieldIoDocument()
          {Text('S', ""), Text('S', " padded "), Text('S', "a,b:c;d@e{f}g"), Text('S', "quote\"inside"),
           Text('S', "line\nbreak\r"), Text('S', "Model::Cube"), Text('S', "A::B::C"), Text('S', longText)}},
         {"Reals",
-         {Real('F', 1e-7), Real('F', 100.0), Real('F', -0.25), Real('F', 3.4e38), Real('D', 0.1), Real('D', 2.5)}},
+         {Real('F', 1e-7), Real('F', 100.0), Real('F', -0.25), Real('F', 3.4e38), Real('D', 0.1), Real('D', 2.5),
+          Real('D', 0.1 + 0.2), Real('D', -1.0 / 3.0), Real('D', 1234567.123456789)}},
         {"Repeated", {Int('I', 1)}},
         {"Repeated", {Int('I', 2)}},
         {"with blank", {Int('I', 3)}},
@@ -209,7 +216,7 @@ TEST_F(FieldIoTest, AsciiTextAsWritten)
              f.FieldWriteEnd();
          },
          "Mixed: \"a\", \"b\",-7,x,0.1\n"},
-        {"floats trimmed, and exact when trimming would lose them",
+        {"floats trimmed, and in their fewest digits when trimming would lose them",
          [](YRyx& f)
          {
              f.FieldWriteBegin("F");
@@ -220,7 +227,7 @@ TEST_F(FieldIoTest, AsciiTextAsWritten)
              f.FieldWriteF(1.00000012f);
              f.FieldWriteEnd();
          },
-         "F: 100,0.25,0,1.00000001e-07,1.00000012\n"},
+         "F: 100,0.25,0,1e-07,1.0000001\n"},
         {"names quoted when they must be, never twice",
          [](YRyx& f)
          {
@@ -259,6 +266,204 @@ TEST_F(FieldIoTest, AsciiTextAsWritten)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Body(c.write), c.expected) << c.label;
+}
+
+// The values of the field, as an ASCII file of that one field holds them (wrapped lines joined).
+std::vector<std::string> FieldIoAsciiValues(const std::string& body, const std::string& field)
+{
+    std::vector<std::string> values;
+    std::string joined;
+    for (char c : body.substr(field.size() + 2))
+        if (c != '\n' && c != ' ') joined += c;
+    std::istringstream in(joined);
+    for (std::string value; std::getline(in, value, ',');)
+        values.push_back(value);
+    return values;
+}
+
+bool FieldIoSameBits(double a, double b)
+{
+    return std::isnan(a) ? std::isnan(b) : std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Significant digits of a number's text.
+int FieldIoDigits(const std::string& text)
+{
+    const std::string mantissa = text.substr(0, text.find('e'));
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string::npos) return 1;
+    int digits = 0;
+    for (size_t i = first; i < mantissa.size(); ++i)
+        digits += std::isdigit(static_cast<unsigned char>(mantissa[i])) ? 1 : 0;
+    // Zeros that end a whole number hold no digit of its own.
+    if (mantissa.find('.') == std::string::npos)
+        for (size_t i = mantissa.size(); i > first + 1 && mantissa[i - 1] == '0'; --i)
+            --digits;
+    return digits;
+}
+
+std::string FieldIoGeneral(double value, int digits)
+{
+    char text[40];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr);
+}
+
+// A double goes out in the fewest significant digits that read back as it, laid out as fifteen
+// digits were: a value those hold keeps its text. Infinities and NaN read back as they went.
+TEST_F(FieldIoTest, AsciiDoublesReadBackWhole)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {-2.0 / 3.0, "-0.6666666666666666"},
+        {1234567.123456789, "1234567.123456789"},
+        {0x1.0000000000001p+52, "4503599627370497"},
+        {1e16 + 2, "10000000000000002"},
+        {123456789012345678.0, "1.2345678901234568e+17"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {0x1p-1021, "4.450147717014403e-308"}, // the smallest the reader keeps
+        {-0x1.fffffffffffffp-1001, "-9.332636185032188e-302"},
+        {0.000123456789012345678, "0.00012345678901234567"},
+        {0x1.fffffffffffffp-5, "0.06249999999999999"},
+        {123456789.125, "123456789.125"},
+        {1e6, "1000000"},
+        {0.0001, "0.0001"},
+        {1e-5, "1e-05"},
+        {1e15, "1e+15"},
+        {-0.0, "-0"},
+        {inf, "inf"},
+        {-inf, "-inf"},
+        {std::nan(""), "nan"},
+    };
+    std::string expected;
+    for (const Case& c : cases)
+        expected += std::string("D: ") + c.text + "\n";
+    EXPECT_EQ(Body(
+                  [&](YRyx& f)
+                  {
+                      for (const Case& c : cases)
+                      {
+                          f.FieldWriteBegin("D");
+                          f.FieldWriteD(c.value);
+                          f.FieldWriteEnd();
+                      }
+                  }),
+              expected);
+    YRyx file;
+    ASSERT_TRUE(file.ProjectOpen(Path("out.txt").c_str(), false, true, nullptr)) << file.GetLastErrorString();
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(file.FieldReadBegin("D")) << c.text;
+        const double back = file.FieldReadD();
+        EXPECT_TRUE(FieldIoSameBits(back, c.value)) << c.text << " read as " << back;
+        file.FieldReadEnd();
+    }
+
+    // A file of fifteen digits, or of more than seventeen, reads each value as the nearest double.
+    WriteFile(Path("old.txt"), "; RYX 6.0.0 project file\nOld: 0.333333333333333,1234567.12345679,"
+                               "0.1000000000000000055511151231257827021181583404541015625,2.50000000000000000000001\n");
+    YRyx old;
+    ASSERT_TRUE(old.ProjectOpen(Path("old.txt").c_str(), false, true, nullptr)) << old.GetLastErrorString();
+    ASSERT_TRUE(old.FieldReadBegin("Old"));
+    for (double value : {0.333333333333333, 1234567.12345679, 0.1, 2.5})
+        EXPECT_TRUE(FieldIoSameBits(old.FieldReadD(), value)) << value;
+}
+
+// Seeded doubles of every magnitude the reader keeps, floats held in doubles and short decimals,
+// and seeded floats: each reads back as it went. A double that fifteen digits hold keeps their
+// text, any other has no digit it does not need; a float that "%f" holds keeps that text.
+TEST_F(FieldIoTest, AsciiSeededNumbersReadBackWhole)
+{
+    std::mt19937_64 random(120);
+    std::vector<double> doubles;
+    while (doubles.size() < 6000)
+    {
+        double value = 0.0;
+        switch (doubles.size() % 3)
+        {
+        case 0:
+            value = std::bit_cast<double>(random());
+            break;
+        case 1:
+            value = double(std::bit_cast<float>(uint32_t(random())));
+            break;
+        case 2:
+            value = double(int64_t(random() % 2000000001) - 1000000000) * std::pow(10.0, int(random() % 41) - 20);
+            break;
+        }
+        if (std::isfinite(value) && (value == 0.0 || std::fabs(value) >= 0x1p-1021)) doubles.push_back(value);
+    }
+    std::vector<float> floats;
+    while (floats.size() < 3000)
+        if (const float value = std::bit_cast<float>(uint32_t(random()));
+            std::isfinite(value) && (value == 0.0f || std::fabs(value) >= 0x1p-125f))
+            floats.push_back(value);
+
+    const std::string body = Body(
+        [&](YRyx& f)
+        {
+            f.FieldWriteBegin("Doubles");
+            for (double value : doubles)
+                f.FieldWriteD(value);
+            f.FieldWriteEnd();
+        });
+    const std::vector<std::string> texts = FieldIoAsciiValues(body, "Doubles");
+    ASSERT_EQ(texts.size(), doubles.size());
+    YRyx file;
+    ASSERT_TRUE(file.ProjectOpen(Path("out.txt").c_str(), false, true, nullptr)) << file.GetLastErrorString();
+    ASSERT_TRUE(file.FieldReadBegin("Doubles"));
+    int longer = 0;
+    for (size_t i = 0; i < doubles.size(); ++i)
+    {
+        const double value = doubles[i];
+        const double back = file.FieldReadD();
+        ASSERT_TRUE(FieldIoSameBits(back, value)) << texts[i] << " read as " << back;
+        const std::string fifteen = FieldIoGeneral(value, 15);
+        if (FieldIoSameBits(std::strtod(fifteen.c_str(), nullptr), value))
+        {
+            EXPECT_EQ(texts[i], fifteen);
+            continue;
+        }
+        ++longer;
+        const int digits = FieldIoDigits(texts[i]);
+        EXPECT_LE(digits, 17) << texts[i];
+        EXPECT_FALSE(FieldIoSameBits(std::strtod(FieldIoGeneral(value, digits - 1).c_str(), nullptr), value))
+            << texts[i] << " holds a digit it does not need";
+    }
+    EXPECT_GT(longer, 1000) << "most random doubles need more than fifteen digits";
+
+    const std::string floatBody = Body(
+        [&](YRyx& f)
+        {
+            f.FieldWriteBegin("Floats");
+            for (float value : floats)
+                f.FieldWriteF(value);
+            f.FieldWriteEnd();
+        });
+    const std::vector<std::string> floatTexts = FieldIoAsciiValues(floatBody, "Floats");
+    ASSERT_EQ(floatTexts.size(), floats.size());
+    YRyx floatFile;
+    ASSERT_TRUE(floatFile.ProjectOpen(Path("out.txt").c_str(), false, true, nullptr));
+    ASSERT_TRUE(floatFile.FieldReadBegin("Floats"));
+    for (size_t i = 0; i < floats.size(); ++i)
+    {
+        const float back = floatFile.FieldReadF();
+        ASSERT_EQ(std::memcmp(&back, &floats[i], sizeof back), 0) << floatTexts[i] << " read as " << back;
+        std::string fixed = std::to_string(double(floats[i]));
+        while (fixed.back() == '0')
+            fixed.pop_back();
+        if (fixed.back() == '.') fixed.pop_back();
+        if (std::strtof(fixed.c_str(), nullptr) == floats[i])
+            EXPECT_EQ(floatTexts[i], fixed);
+        else
+            EXPECT_LE(FieldIoDigits(floatTexts[i]), 9) << floatTexts[i];
+    }
 }
 
 TEST_F(FieldIoTest, AsciiLongArraysWrapAtTheSquareOfTheDepth)

@@ -402,18 +402,8 @@ inline void CheckDocument(ryxsdk_600::YRyx& file, const std::vector<RyxField>& f
                 EXPECT_EQ(file.FieldReadF(), float(v.d)) << at;
                 break;
             case 'D':
-            {
-                // ASCII keeps 15 significant digits.
-                double expected = v.d;
-                if (!binary)
-                {
-                    char text[40];
-                    char* end = std::to_chars(text, text + sizeof text, v.d, std::chars_format::general, 15).ptr;
-                    std::from_chars(text, end, expected);
-                }
-                EXPECT_EQ(file.FieldReadD(), expected) << at;
+                EXPECT_EQ(file.FieldReadD(), v.d) << at;
                 break;
-            }
             case 'R':
             {
                 int length = -1;

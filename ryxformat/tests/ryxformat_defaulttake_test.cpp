@@ -72,10 +72,10 @@ TEST_F(RyxDefaultTakeTest, FilesReadWriteBackTheRecordedBytes)
         int row;
         uint64_t hash;
     } cases[] = {
-        {"made6.ryx", YRyxExporter::eRyxBinary, 13258254214349677966ull},
-        {"made6.ryx", YRyxExporter::eRyx5Ascii, 10149225118744615482ull},
-        {"edited5.ryx", YRyxExporter::eRyxAscii, 2877432067991988039ull},
-        {"edited5.ryx", YRyxExporter::eRyx5Ascii, 10483973219123163526ull},
+        {"made6.ryx", YRyxExporter::eRyxBinary, 10158033861500734388ull},
+        {"made6.ryx", YRyxExporter::eRyx5Ascii, 3936391032399226833ull},
+        {"edited5.ryx", YRyxExporter::eRyxAscii, 15331176378290825252ull},
+        {"edited5.ryx", YRyxExporter::eRyx5Ascii, 984411758665194709ull},
     };
     for (const auto& c : cases)
     {

@@ -343,10 +343,10 @@ TEST_F(RyxGlobalSettingsTest, CameraDefaultsAreWrittenAsRecorded)
         bool reset;
         uint64_t hash;
     } cases[] = {
-        {YRyxExporter::eRyxAscii, false, 6164578048098197323ull},
-        {YRyxExporter::eRyx5Ascii, false, 7930130853055982862ull},
-        {YRyxExporter::eRyxAscii, true, 17798042267642446746ull},
-        {YRyxExporter::eRyx5Ascii, true, 10319647333856522934ull},
+        {YRyxExporter::eRyxAscii, false, 14107780616929730347ull},
+        {YRyxExporter::eRyx5Ascii, false, 13355792006957435595ull},
+        {YRyxExporter::eRyxAscii, true, 13577292618585393577ull},
+        {YRyxExporter::eRyx5Ascii, true, 18397918066628503363ull},
     };
     for (const auto& c : cases)
     {

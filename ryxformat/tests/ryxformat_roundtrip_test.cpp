@@ -4,7 +4,9 @@
 // the ryx_scene fuzz corpus.
 #include "ryxformat/tests/ryxformattest.h"
 
+#include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <set>
 
 namespace
@@ -40,3 +42,107 @@ TEST_F(RyxRoundTripTest, EverySceneInEveryEncoding)
 }
 
 } // namespace
+
+namespace
+{
+// Doubles that need sixteen or seventeen significant digits.
+constexpr double kRoundTripLong[] = {0.1 + 0.2, 1.0 / 3.0, -2.0 / 3.0, 1234567.123456789, 123456789012345678.0,
+                                     0.000123456789012345678, 9.332636185032188e-302, 1e16 + 2};
+
+double RoundTripLong(int i)
+{
+    return kRoundTripLong[i % std::size(kRoundTripLong)] * (i / std::size(kRoundTripLong) + 1);
+}
+
+void BuildRoundTripLongScene(YRyxSdkManager& manager, YRyxScene& scene)
+{
+    YRyxNode* far = AddNode(manager, scene.GetRootNode(), "far");
+    far->SetDefaultT(YRyxVector4(RoundTripLong(0), RoundTripLong(1), RoundTripLong(2), 0));
+    far->SetDefaultR(YRyxVector4(RoundTripLong(3), RoundTripLong(5), RoundTripLong(9), 0));
+    far->SetDefaultS(YRyxVector4(RoundTripLong(10), RoundTripLong(6), RoundTripLong(17), 0));
+    AddUserProperty(manager, far, "aim", "Vector", "")
+        ->SetDefaultValue(RoundTripLong(4), RoundTripLong(12), RoundTripLong(7));
+    ASSERT_TRUE(scene.CreateTake("Take 001"));
+    YFCurve* curve = TakeNodeNamed(*far, "Take 001")->GetTranslationX();
+    ASSERT_NE(curve, nullptr);
+    for (int i = 0; i < 8; ++i)
+    {
+        YTime time;
+        time.SetSecondDouble(i / 3.0);
+        YFCurveKey key;
+        key.Set(time, RoundTripLong(i + 13));
+        curve->KeyAdd(time, key);
+    }
+    YRyxMesh* mesh = AddMeshNode(manager, scene.GetRootNode(), "plate", 4, {{0, 1, 2, 3}});
+    for (int i = 0; i < 4; ++i)
+        mesh->GetControlPoints()[i] =
+            YRyxVector4(RoundTripLong(3 * i + 20), RoundTripLong(3 * i + 21), RoundTripLong(3 * i + 22), 1);
+}
+
+// The long values of the scene's node "far" and mesh "plate", in one order.
+std::vector<double> RoundTripLongValues(const YRyxScene& scene)
+{
+    std::vector<double> values;
+    YRyxNode* far = scene.GetRootNode()->FindChild("far");
+    YRyxNode* plate = scene.GetRootNode()->FindChild("plate");
+    EXPECT_TRUE(far != nullptr && plate != nullptr && plate->GetMesh() != nullptr);
+    if (far == nullptr || plate == nullptr || plate->GetMesh() == nullptr) return values;
+    YRyxVector4 t, r, s;
+    for (const YRyxVector4* v : {&far->GetDefaultT(t), &far->GetDefaultR(r), &far->GetDefaultS(s)})
+        values.insert(values.end(), v->mData, v->mData + 3);
+    for (int i = 0; i < far->GetPropertyCount(); ++i)
+    {
+        YRyxUserProperty* property = far->GetProperty(i);
+        double a = 0, b = 0, c = 0;
+        if (property->GetName() != "aim") continue;
+        property->GetDefaultValue(a, b, c);
+        values.insert(values.end(), {a, b, c});
+    }
+    YRyxTakeNode* take = TakeNodeNamed(*far, "Take 001");
+    YFCurve* curve = take != nullptr ? take->GetTranslationX() : nullptr;
+    for (int k = 0; curve != nullptr && k < curve->KeyGetCount(); ++k)
+        values.push_back(curve->KeyGetValueD(k));
+    const YRyxMesh& mesh = *plate->GetMesh();
+    for (int i = 0; i < mesh.GetControlPointsCount(); ++i)
+        values.insert(values.end(), mesh.GetControlPoints()[i].mData, mesh.GetControlPoints()[i].mData + 3);
+    return values;
+}
+} // namespace
+
+// Every exporter row that writes a text file (the rows are the exporter's own, each kept when the
+// file it writes is ASCII) keeps values that need seventeen digits: transforms, a user property,
+// keys and mesh points read back as they were, and the scene read writes the same bytes again.
+TEST_F(RyxRoundTripTest, EveryAsciiRowKeepsDoublesWhole)
+{
+    YRyxScene* built = manager->CreateYRyxScene();
+    BuildRoundTripLongScene(*manager, *built);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<double> expected = RoundTripLongValues(*built);
+    ASSERT_EQ(expected.size(), 3u * 3 + 3 + 8 + 4 * 3);
+    std::vector<std::string> asciiRows;
+    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
+    {
+        const std::string description = YRyxExporter::GetFileFormatDescription(row);
+        SCOPED_TRACE(description);
+        const std::string first = Path("long" + std::to_string(row) + ".ryx");
+        if (!ExportScene(*manager, *built, row, first, "")) continue;
+        YRyx file;
+        if (!file.ProjectOpen(first.c_str(), false, true, nullptr) || file.IsBinary()) continue;
+        file.ProjectClose();
+        asciiRows.push_back(description);
+        YRyxScene* read = manager->CreateYRyxScene();
+        std::string failure;
+        ASSERT_TRUE(ImportScene(*manager, *read, first, "", &failure)) << failure;
+        const std::vector<double> back = RoundTripLongValues(*read);
+        ASSERT_EQ(back.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(std::memcmp(&back[i], &expected[i], sizeof(double)), 0)
+                << "value " << i << ": " << std::setprecision(17) << back[i] << ", written " << expected[i];
+        const std::string second = Path("long" + std::to_string(row) + "_again.ryx");
+        ASSERT_TRUE(ExportScene(*manager, *read, row, second, "", &failure)) << failure;
+        EXPECT_TRUE(ryxtest::ReadBytes(first) == ryxtest::ReadBytes(second)) << "the second write differs";
+        manager->DestroyYRyxScene(read, true);
+    }
+    EXPECT_GE(asciiRows.size(), 2u) << "the version 6 and version 5 text rows at least";
+    manager->DestroyYRyxScene(built, true);
+}

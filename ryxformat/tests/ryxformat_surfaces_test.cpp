@@ -387,8 +387,14 @@ TEST_F(RyxSurfaceTest, LinkRecords)
     EXPECT_EQ(AsciiFieldValue(text.substr(second), "Mode"), "\"Additive\"");
     EXPECT_EQ(AsciiFieldValue(text, "Transform", "Link: \"Model::joint\""), "2,0,0,0,0,2,0,0,0,0,2,0,1,2,3,1")
         << "with an identity TransformLink, Transform as it is";
-    EXPECT_EQ(AsciiFieldValue(text.substr(second), "Transform"), "1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1")
-        << "Transform equal to TransformLink: identity";
+    // Transform equal to TransformLink: the identity, to the rounding of the inverse that makes it.
+    std::istringstream relative(AsciiFieldValue(text.substr(second), "Transform"));
+    std::string cell;
+    for (int i = 0; i < 16; ++i)
+    {
+        ASSERT_TRUE(std::getline(relative, cell, ',')) << i;
+        EXPECT_NEAR(std::stod(cell), i % 5 == 0 ? 1.0 : 0.0, 1e-15) << "cell " << i;
+    }
 
     RyxSurfaceBlockReader reader(*manager, *importer);
     YRyxNode* back = ReadBlock(WriteBlock(*mesh->GetNode(), true, "links5.ryx"), reader);

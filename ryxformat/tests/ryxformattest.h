@@ -1377,7 +1377,7 @@ struct RyxMeshView
     // and texture elements without objects, and layers with nothing left out.
     bool version6 = false;
     bool groups = true;
-    // Significant digits of the numbers: an ASCII file keeps 15.
+    // Significant digits the numbers are compared to.
     int digits = 17;
 };
 
@@ -1516,7 +1516,6 @@ inline void CheckMeshes6(const YRyxScene& built, const YRyxScene& read, const Ry
         view.groups = false;
         RyxMeshView plain;
         plain.groups = false;
-        view.digits = plain.digits = encoding.binary ? 17 : 15;
         EXPECT_EQ(MeshOutline(*mesh, view), MeshOutline(*back, plain)) << name << " " << encoding.name;
     }
 }

@@ -460,13 +460,13 @@ TEST_F(RyxWriterTest, EveryRowWritesTheBytesItWasRecordedWith)
     } cases[] = {
         {YRyxExporter::eRyxBinary, "", 6934145237281652018ull},
         {YRyxExporter::eRyxBinary, "pass", 16361183991218863284ull},
-        {YRyxExporter::eRyxAscii, "", 18025942224918768371ull},
+        {YRyxExporter::eRyxAscii, "", 13709722721984848945ull},
         {YRyxExporter::eRyxAscii, "pass", 0}, // refused: an ASCII file cannot hold a password
         {YRyxExporter::eRyxEncrypted, "", 16079284971018573583ull},
         {YRyxExporter::eRyxEncrypted, "pass", 14594220563795003128ull},
         {YRyxExporter::eRyx5Binary, "", 4035518626997643688ull},
         {YRyxExporter::eRyx5Binary, "pass", 12478722116935397783ull},
-        {YRyxExporter::eRyx5Ascii, "", 15481547872483050160ull},
+        {YRyxExporter::eRyx5Ascii, "", 4252017206065580665ull},
         {YRyxExporter::eRyx5Ascii, "pass", 0},
     };
     for (const auto& c : cases)
