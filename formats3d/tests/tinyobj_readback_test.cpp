@@ -2,6 +2,7 @@
 // sizes, vertex, texture and normal indices, positions, materials and their maps), and both read the
 // public OBJ files of other writers to the same vertices, faces, groups and materials.
 #include "formats3d/tests/yryxobjtest.h"
+#include "foundation/tests/corpusfolder.h"
 
 // Positions in double precision, as ours: the double library defines TINYOBJLOADER_USE_DOUBLE.
 #include <tiny_obj_loader.h>
@@ -274,8 +275,8 @@ TEST(TinyObjReadBack, BothReadOpacityAndColoursAlike)
 
 TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
 {
-    const std::string corpus = RYX_CORPUS_OBJ;
-    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    const std::string corpus = CorpusFolder(RYX_CORPUS_DIR, "obj");
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus))
     {
@@ -316,6 +317,7 @@ TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
         // Colours and opacity ("d", else 1 - "Tr": issue-162-smoothing-group.mtl gives both).
         ExpectSameMaterials(OurMaterialValues(*scene), TinyObjMaterialValues(tiny.reader));
     }
+    CorpusFilesRead(corpus, files);
     EXPECT_EQ(files, 14);
 }
 
