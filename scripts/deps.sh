@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, whatever the build needs and the machine lacks.
+# Installs, from Debian's packages, whatever the build needs and the machine lacks: apt-get runs as
+# root, through sudo when the caller is not root; nothing is installed when nothing is missing.
 set -euo pipefail
 # One line per need: the build and tests; the cipher; TIFF images (host stand-in, embedded clip
 # media, with zlib for Deflate); the bug-report window and its tests under a virtual display;
@@ -19,9 +20,9 @@ for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
   sudo_cmd=""
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  echo "installing as root${sudo_cmd:+ (through sudo)}, from Debian's packages: ${missing[*]}"
   $sudo_cmd apt-get -o DPkg::Lock::Timeout=900 update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends "${missing[@]}"
 fi

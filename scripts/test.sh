@@ -3,8 +3,9 @@
 # then prints the CPU seconds spent on each, so that a change which makes either much dearer shows up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=${RYX_JOBS:-$(nproc)}  # RYX_JOBS caps the parallel jobs of the build and the test run (default: one per core)
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "RYX_JOBS must be a number of jobs (1 or more), not \"$jobs\"" >&2; exit 2; }
 bash scripts/deps.sh --tests
-jobs=${RYX_JOBS:-$(nproc)}  # RYX_JOBS caps parallel jobs on a shared machine
 
 # User plus system seconds of this script's finished child processes, compilers and tests included
 # (the fields after the command name in /proc/PID/stat: 14 and 15 are cutime and cstime).
@@ -13,13 +14,22 @@ cpu_seconds() {
 }
 
 start=$(cpu_seconds)
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYX_SANITIZE=ON -DRYX_TESTS=ON
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYX_SANITIZE=ON -DRYX_TESTS=ON \
+  -DCMAKE_AUTOGEN_PARALLEL="$jobs"
 # ryx_test_names: each folder's test sources checked as one unit, so a repeated file-scope name fails here.
 cmake --build build/test -j "$jobs" --target all ryx_test_names
 built=$(cpu_seconds)
 status=0
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 || status=$?
 tested=$(cpu_seconds)
+# What the tests read of the public files of other writers, one line per test, or that the folder is missing.
+log=build/test/Testing/Temporary/LastTest.log
+if [[ -f $log ]]; then
+  grep -h '^corpus: ' "$log" | sort -u || true
+  if grep -q '^corpus: MISSING ' "$log"; then
+    echo "WARNING: tests skipped the public files of other writers: no corpus folder (set RYX_CORPUS_DIR)"
+  fi
+fi
 awk -v a="$start" -v b="$built" -v c="$tested" \
   'BEGIN { printf "CPU seconds (user + system): build %.0f, tests %.0f\n", b - a, c - b }'
 exit "$status"

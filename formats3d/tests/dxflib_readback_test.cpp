@@ -4,6 +4,7 @@
 #include "formats3d/tests/yryxdxftest.h"
 #include "formats3d/tests/yryxobjtest.h"
 #include "formats3d/yryxwriterdxf.h"
+#include "foundation/tests/corpusfolder.h"
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
@@ -171,16 +172,16 @@ TEST(DxflibReadback, LayerNamesAreLegalAndApart)
     }
 }
 
-#ifdef RYX_CORPUS_DXF
 // Our reader by entity and dxflib count the same LINE and 3DFACE entities of each public file, and
 // the same POLYLINEs among those that have vertices our reader takes.
 TEST(DxflibReadback, PublicFilesGiveTheSameCounts)
 {
-    if (!std::filesystem::is_directory(RYX_CORPUS_DXF)) GTEST_SKIP() << "no corpus at " << RYX_CORPUS_DXF;
+    const std::string corpus = CorpusFolder(RYX_CORPUS_DIR, "dxf");
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
     YRyxSdkManager manager;
     YRyxScene* scene = manager.CreateYRyxScene();
-    int compared = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(RYX_CORPUS_DXF))
+    int read = 0, compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus))
     {
         std::string extension = entry.path().extension().string();
         for (char& c : extension)
@@ -189,6 +190,7 @@ TEST(DxflibReadback, PublicFilesGiveTheSameCounts)
         if (extension != ".dxf" || std::filesystem::file_size(entry.path()) > 1000000) continue;
         SCOPED_TRACE(entry.path().filename().string());
         DxflibRecorder recorder;
+        ++read;
         if (!ReadWithDxflib(entry.path().string(), recorder)) continue;
         ftestdxf::ReadSettings settings;
         settings.derivation = YStreamOptionsDxf::eByEntity;
@@ -223,6 +225,7 @@ TEST(DxflibReadback, PublicFilesGiveTheSameCounts)
         EXPECT_EQ(ourPoints, points);
         ftestdxf::ClearScene(manager, *scene);
     }
+    CorpusFilesRead(corpus, read);
     EXPECT_GT(compared, 5);
 }
 
@@ -231,16 +234,18 @@ TEST(DxflibReadback, PublicFilesGiveTheSameCounts)
 // entity has every LINE and 3DFACE that dxflib has; otherwise ours refuses it.
 TEST(DxflibReadback, RepeatedRangesOfPublicFilesLoseNoEntity)
 {
-    if (!std::filesystem::is_directory(RYX_CORPUS_DXF)) GTEST_SKIP() << "no corpus at " << RYX_CORPUS_DXF;
+    const std::string corpus = CorpusFolder(RYX_CORPUS_DIR, "dxf");
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
     ftestobj::Folder folder;
     const std::string path = folder.Path("repeated.dxf");
     YRyxSdkManager manager;
     YRyxScene* scene = manager.CreateYRyxScene();
     std::mt19937 random(113);
-    int compared = 0;
+    int read = 0, compared = 0;
     for (const char* name : {"AC1003_LINE_Example.dxf", "Minimal_DXF_AC1006.dxf", "ASCII_R12.dxf", "cc_dxflib.dxf"})
     {
-        std::ifstream in(std::string(RYX_CORPUS_DXF) + "/" + name, std::ios::binary);
+        std::ifstream in(corpus + "/" + name, std::ios::binary);
+        ++read;
         const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_GT(good.size(), 100u) << name;
         for (int copy = 0; copy < 40; ++copy)
@@ -270,8 +275,8 @@ TEST(DxflibReadback, RepeatedRangesOfPublicFilesLoseNoEntity)
             EXPECT_EQ(faces, recorder.faces);
         }
     }
+    CorpusFilesRead(corpus, read);
     EXPECT_GT(compared, 40);
 }
-#endif
 
 } // namespace

@@ -3,6 +3,7 @@
 // and offset), and both read the public OBJ files of other writers to the same vertices, faces,
 // groups and materials.
 #include "formats3d/tests/yryxobjtest.h"
+#include "foundation/tests/corpusfolder.h"
 
 // Positions in double precision, as ours: the double library defines TINYOBJLOADER_USE_DOUBLE.
 #include <tiny_obj_loader.h>
@@ -314,8 +315,8 @@ TEST(TinyObjReadBack, BothReadOpacityAndColoursAlike)
 
 TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
 {
-    const std::string corpus = RYX_CORPUS_OBJ;
-    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    const std::string corpus = CorpusFolder(RYX_CORPUS_DIR, "obj");
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
     int files = 0;
     int textures = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus))
@@ -379,6 +380,7 @@ TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
         }
     }
     EXPECT_GE(textures, 2) << "the map with options and the name with blanks";
+    CorpusFilesRead(corpus, files);
     EXPECT_EQ(files, 14);
 }
 

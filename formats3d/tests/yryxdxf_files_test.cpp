@@ -1,6 +1,7 @@
 // DXF files read from disk: the damaged fixtures, a seeded damage sweep over a file holding every
 // entity kind, and the public files of other writers, in each derivation.
 #include "formats3d/tests/yryxdxftest.h"
+#include "foundation/tests/corpusfolder.h"
 #include "ryxfile/tests/ryxtestutil.h"
 
 #include <gtest/gtest.h>
@@ -124,16 +125,16 @@ TEST(DxfFiles, DamageSweepReadsCleanly)
                          });
 }
 
-#ifdef RYX_CORPUS_DXF
 // Every public file reads in each derivation, to success or a clean error, with every polygon
 // inside its mesh.
 TEST(DxfFiles, PublicFilesOfOtherWriters)
 {
-    if (!std::filesystem::is_directory(RYX_CORPUS_DXF)) GTEST_SKIP() << "no corpus at " << RYX_CORPUS_DXF;
+    const std::string corpus = CorpusFolder(RYX_CORPUS_DIR, "dxf");
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
     YRyxSdkManager manager;
     YRyxScene* scene = manager.CreateYRyxScene();
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(RYX_CORPUS_DXF))
+    for (const auto& entry : std::filesystem::directory_iterator(corpus))
     {
         std::string extension = entry.path().extension().string();
         for (char& c : extension)
@@ -186,8 +187,8 @@ TEST(DxfFiles, PublicFilesOfOtherWriters)
             ftestdxf::ClearScene(manager, *scene);
         }
     }
+    CorpusFilesRead(corpus, files);
     EXPECT_GT(files, 10);
 }
-#endif
 
 } // namespace

@@ -1,6 +1,7 @@
 // OBJ round trips: a scene read from an OBJ file (or built), written by the writer and read again has
 // the same meshes, faces, positions, normals, texture coordinates, materials and texture files.
 #include "formats3d/tests/yryxobjtest.h"
+#include "foundation/tests/corpusfolder.h"
 
 #include <functional>
 
@@ -263,13 +264,12 @@ TEST(ObjRoundTrip, MoreNodesThanTheReadersFloorComeBack)
     EXPECT_EQ(second->GetRootNode()->GetChildCount(), count);
 }
 
-#ifdef RYX_CORPUS_OBJ
 // The public files of other writers, read and written: read again, they hold what they held (their
 // normals made unit), and written again, the files are the same.
 TEST(ObjRoundTrip, PublicFilesComeBackAsTheyWereRead)
 {
-    const std::string corpus = RYX_CORPUS_OBJ;
-    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    const std::string corpus = CorpusFolder(RYX_CORPUS_DIR, "obj");
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus))
     {
@@ -291,8 +291,8 @@ TEST(ObjRoundTrip, PublicFilesComeBackAsTheyWereRead)
         EXPECT_EQ(copyAgain.obj, copy.obj);
         EXPECT_EQ(copyAgain.mtl, copy.mtl);
     }
+    CorpusFilesRead(corpus, files);
     EXPECT_EQ(files, 11);
 }
-#endif
 
 } // namespace

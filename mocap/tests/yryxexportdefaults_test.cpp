@@ -1,6 +1,7 @@
 // Motion files imported and exported back through the importer and the exporter with the writers'
 // default options and nothing selected, as a user does it: the frames come from the scene's current
 // take, the skeleton or the markers from the scene, and what is read again is what was imported.
+#include "foundation/tests/corpusfolder.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "io/ystreamoptionsmotion.h"
@@ -114,9 +115,8 @@ TEST_F(ExportDefaultsTest, ASkeletonGoesBackToBvhWithTheDefaults)
         // Leg's translation channels go only with the option "Translation", off by default.
         {DataPath("skeleton.bvh"), {"Hips", "Spine", "Hand", "Hand_End"}, 3},
     };
-    const std::string corpus = std::string(RYX_CORPUS_DIR) + "/bvh/standard_skeleton.bvh";
-    if (!std::string(RYX_CORPUS_DIR).empty() && std::filesystem::exists(corpus))
-        cases.push_back({corpus, {}, 1});
+    const std::string corpus = CorpusFolder(RYX_CORPUS_DIR, "bvh");
+    if (!corpus.empty()) cases.push_back({corpus + "/standard_skeleton.bvh", {}, 1});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
@@ -143,6 +143,7 @@ TEST_F(ExportDefaultsTest, ASkeletonGoesBackToBvhWithTheDefaults)
         m_manager.DestroyYRyxScene(first, true);
         m_manager.DestroyYRyxScene(second, true);
     }
+    if (!corpus.empty()) CorpusFilesRead(corpus, 1);
 }
 
 // With nothing selected the scene's only skeleton is written, whatever else the scene holds; a

@@ -1,5 +1,6 @@
 // BVH files: hierarchy and channel orders read into limb nodes and curves, the writer's layout,
 // round trips through the writer and reader, damaged and hostile files, and the public corpus.
+#include "foundation/tests/corpusfolder.h"
 #include "foundation/ymathutils.h"
 #include "foundation/yryxxmatrix.h"
 #include "io/yryximporter.h"
@@ -717,8 +718,8 @@ TEST_F(BvhTest, DamagedCopiesReadOrFailCleanly)
 
 TEST_F(BvhTest, CorpusFilesReadAndWriteBack)
 {
-    const std::filesystem::path folder = std::filesystem::path(RYX_CORPUS_DIR) / "bvh";
-    if (std::string(RYX_CORPUS_DIR).empty() || !std::filesystem::exists(folder)) GTEST_SKIP() << "no corpus";
+    const std::string folder = CorpusFolder(RYX_CORPUS_DIR, "bvh");
+    if (folder.empty()) GTEST_SKIP() << "no corpus";
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
     {
@@ -747,6 +748,7 @@ TEST_F(BvhTest, CorpusFilesReadAndWriteBack)
         EXPECT_EQ(back.joints, figures.joints);
         m_manager.DestroyYRyxScene(scene, true);
     }
+    CorpusFilesRead(folder, files);
     EXPECT_GE(files, 9);
 }
 

@@ -1,5 +1,6 @@
 // TRC files: the header, names and labels, frame lines character by character, the written text,
 // round trips, the time-code file and its two switches.
+#include "foundation/tests/corpusfolder.h"
 #include "mocap/yryxfilemotionanalysistrc.h"
 #include "mocap/yryxreadermotionanalysistrc.h"
 #include "mocap/yryxwritermotionanalysistrc.h"
@@ -412,9 +413,9 @@ TEST_F(TrcTest, TheQuestionAndTheSwitches)
 // frames without any marker, blank-separated first lines.
 TEST_F(TrcTest, FilesOfOtherWriters)
 {
-    const std::string folder = std::string(RYX_CORPUS_DIR) + "/trc/";
-    if (std::string(RYX_CORPUS_DIR).empty() || !std::filesystem::is_directory(folder))
-        GTEST_SKIP() << "no corpus folder";
+    const std::string corpus = CorpusFolder(RYX_CORPUS_DIR, "trc");
+    if (corpus.empty()) GTEST_SKIP() << "no corpus folder";
+    const std::string folder = corpus + "/";
     struct Case
     {
         const char* file;
@@ -522,6 +523,7 @@ TEST_F(TrcTest, FilesOfOtherWriters)
         EXPECT_EQ(parent->GetChild(0)->GetCurrentTakeNode()->GetTranslationX()->KeyGetCount() > 0, true);
         m_manager.DestroyYRyxScene(scene, true);
     }
+    CorpusFilesRead(corpus, int(std::size(cases)));
 }
 
 } // namespace trctest

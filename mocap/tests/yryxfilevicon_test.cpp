@@ -1,6 +1,7 @@
 // C3D files: hand-made files of each processor type, what the parameters mean for names, units,
 // axes and start, round trips through the writer and the reader, the written bytes, refused and
 // failed writes, damaged and hostile files, and the files of other writers.
+#include "foundation/tests/corpusfolder.h"
 #include "io/yryxexporter.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilevicon.h"
@@ -620,8 +621,9 @@ TEST_F(ViconTest, SeededDamage)
 
 TEST_F(ViconTest, FilesOfOtherWriters)
 {
-    const std::string folder = std::string(RYX_CORPUS_DIR) + "/c3d/";
-    if (std::string(RYX_CORPUS_DIR).empty() || !std::filesystem::exists(folder)) GTEST_SKIP() << "no corpus";
+    const std::string corpus = CorpusFolder(RYX_CORPUS_DIR, "c3d");
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    const std::string folder = corpus + "/";
     struct Case
     {
         const char* file;
@@ -666,6 +668,7 @@ TEST_F(ViconTest, FilesOfOtherWriters)
         ExpectFrames({Sample(parent->GetChild(c.markers - 1), start, period, c.frames).back()}, {c.last}, 1e-4, c.file);
         ClearScene();
     }
+    CorpusFilesRead(corpus, int(std::size(cases)));
 }
 
 } // namespace vicontest

@@ -3,6 +3,7 @@
 // and a read that cannot have memory for its keys fails with the out-of-memory error and leaves the
 // scene as it was.
 #include "fcurve/yfcurve.h"
+#include "foundation/tests/corpusfolder.h"
 #include "foundation/yryxxmatrix.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
@@ -235,12 +236,12 @@ TEST_F(MotionReadTest, TheFilesRateBecomesTheScenesTimeMode)
     ASSERT_TRUE(Import(*c3d, YRyxImporter::eViconC3d, Path("fast.c3d")));
     EXPECT_EQ(TimeModeOf(*c3d), YTime::eMode120);
     // A public file at 120 frames per second.
-    const std::string corpus = std::string(RYX_CORPUS_DIR) + "/bvh/131_01.bvh";
-    if (std::filesystem::exists(corpus))
+    if (const std::string corpus = CorpusFolder(RYX_CORPUS_DIR, "bvh"); !corpus.empty())
     {
         YRyxScene* scene = m_manager.CreateYRyxScene();
-        ASSERT_TRUE(Import(*scene, YRyxImporter::eBiovisionBvh, corpus));
+        ASSERT_TRUE(Import(*scene, YRyxImporter::eBiovisionBvh, corpus + "/131_01.bvh"));
         EXPECT_EQ(TimeModeOf(*scene), YTime::eMode120);
+        CorpusFilesRead(corpus, 1);
     }
 }
 

@@ -1,7 +1,8 @@
 # Runs the demo's sorn invocation in a fresh folder that holds a link to the plug-in, as
-# SORN_PLUG_IN_PATH, and checks the exit status, lines of standard output, and that the settings
-# file was written there when the plug-in was unloaded.
-#   cmake -DSORN=... -DPLUGIN=... -DFOLDER=... -DSCENE=... -DSCRIPT=... -P run_demo.cmake
+# SORN_PLUG_IN_PATH, and checks the exit status, lines of standard output, that the settings
+# file was written there when the plug-in was unloaded, and that the output is what the README
+# shows of it.
+#   cmake -DSORN=... -DPLUGIN=... -DFOLDER=... -DSCENE=... -DSCRIPT=... -DREADME=... -P run_demo.cmake
 file(REMOVE_RECURSE "${FOLDER}")
 file(MAKE_DIRECTORY "${FOLDER}")
 get_filename_component(plugin_name "${PLUGIN}" NAME)
@@ -57,6 +58,28 @@ if(NOT EXISTS "${output}")
 endif()
 if(NOT EXISTS "${FOLDER}/ryxplugins6.0.2registry.txt")
   string(APPEND problems "no settings file written at unload\n")
+endif()
+# The README's account: the indented block after its marker, standard error then standard output as
+# a terminal shows them, in which a line "..." stands for any lines and "..." in a line for any text.
+file(READ "${README}" readme)
+string(FIND "${readme}" "<!-- The demo's output:" at)
+if(at LESS 0)
+  string(APPEND problems "${README} holds no block of the demo's output\n")
+else()
+  string(SUBSTRING "${readme}" ${at} -1 readme)
+  string(REGEX MATCH "-->\n\n(    [^\n]*\n(\n|    [^\n]*\n)*)" block "${readme}")
+  set(block "\n${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "\n+$" "\n" block "${block}")
+  string(REPLACE "\n    " "\n" block "${block}")
+  string(REGEX REPLACE "([][^$.*+?|()\\])" "\\\\\\1" pattern "${block}")
+  string(REPLACE "\n\\.\\.\\.\n" "\n([^\n]*\n)*" pattern "${pattern}")
+  string(REPLACE "\\.\\.\\." "[^\n]*" pattern "${pattern}")
+  string(REGEX REPLACE "^\n" "" pattern "${pattern}")
+  if(block STREQUAL "\n")
+    string(APPEND problems "the README's block of the demo's output is empty\n")
+  elseif(NOT "${err}${out}" MATCHES "^${pattern}$")
+    string(APPEND problems "the output is not what the README shows of it:\n${block}")
+  endif()
 endif()
 if(problems)
   message(FATAL_ERROR "${problems}--- stdout:\n${out}--- stderr:\n${err}")
