@@ -426,9 +426,12 @@ void YFCurve::KeyAside::SetAsideFrom(int index)
 {
     int& count = mCurve.mKeyCount;
     index = std::max(index, 0);
+    // Each key leaves the curve as it goes aside: a failed allocation leaves no key in both places.
     for (int i = count - 1; i >= index; --i)
+    {
         mAside.push_back(*mCurve.KeyGetPtr(i));
-    count = std::min(count, index);
+        count = i;
+    }
 }
 
 bool YFCurve::KeyAside::BringBackOne()

@@ -210,6 +210,9 @@ public:
     int KeySet(int index, YFCurve* source, int sourceIndex);
     void KeyClear();
     void KeyShrink();
+    // Makes room for n keys ahead, without an event, so that the additions up to n keys need no
+    // memory of their own; false when the room cannot be had.
+    [[nodiscard]] bool KeyReserve(int n) { return ReservePages(n); }
 
     // Bulk bracket: callbacks held until the closing call, which always enables them (no nesting).
     // The counted forms reserve room for n keys, written directly through KeyGetPtr, and set the

@@ -99,17 +99,25 @@ bool YFCurveFilter::ApplyToRotationCurves(YFCurve* const* curves)
     static constexpr const char* kAxes[] = {"X", "Y", "Z"};
     auto* node = new YFCurveNode("R", "R", nullptr, YFCurveNode::eLAYER_EULER_ROTATION);
     const YFCurveNode::Hold holdNode(node);
+    // The curves go back out of the node on every way out, a failed allocation included: the
+    // node must not take them with it.
+    struct Release
+    {
+        YFCurveNode* node;
+        ~Release()
+        {
+            for (int k = 0; k < node->GetCount(); ++k)
+                if (YFCurveNode* child = node->Get(k)) child->FCurveSet(nullptr, false);
+            node->Destroy();
+        }
+    } release{node};
     for (int k = 0; k < 3; ++k)
     {
         auto* child = new YFCurveNode(kAxes[k], kAxes[k], YDataTypeNumber::DataType);
         node->Add(child);
         child->FCurveSet(curves[k], false);
     }
-    const bool result = Apply(*node, true);
-    for (int k = 0; k < node->GetCount(); ++k)
-        if (YFCurveNode* child = node->Get(k)) child->FCurveSet(nullptr, false);
-    node->Destroy();
-    return result;
+    return Apply(*node, true);
 }
 
 int YFCurveFilter::GetStartKey(YFCurve& curve)

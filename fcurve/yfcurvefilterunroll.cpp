@@ -17,6 +17,8 @@ namespace
 
 constexpr const char* kNotRotation = "Unroll Filter, Works only on rotation CurveNodes.";
 constexpr const char* kNoKey = "Unroll Filter, No key to be filtered.";
+// Without memory the node is left unchanged.
+constexpr int kOutOfMemory = 1;
 constexpr double kRadiansToDegrees = 57.29577951308232;
 
 // The curves of children 0 to 2; false when one of them is missing.
@@ -114,23 +116,35 @@ bool YFCurveFilterUnroll::DoUnroll(YFCurveNode& node)
     const YTime start = std::max(GetStartTime(), first);
     const YTime stop = std::min(GetStopTime(), last);
 
-    // The copy belongs to nobody else: no call-out until its span is copied back.
+    // The copy belongs to nobody else: no call-out until its span is copied back. It goes on every
+    // way out, a failed allocation included.
     const YFCurveNode::Hold hold(&node);
     YFCurveNode* clone = node.Clone(false);
     const YFCurveNode::Hold holdClone(clone);
+    struct DestroyClone
+    {
+        YFCurveNode* clone;
+        ~DestroyClone() { clone->Destroy(); }
+    } destroyClone{clone};
     YFCurve* copies[3];
     ChildCurves(*clone, copies);
+    // A copy without the memory for its keys, or keys the sync could not add, would be read past
+    // their pages and copied back over the node's keys: the node stays as it is.
+    for (int k = 0; k < 3; ++k)
+        if (copies[k]->KeyGetCount() != curves[k]->KeyGetCount()) return FailOutOfMemory(kOutOfMemory);
     YFCurveFilterKeySync sync;
     sync.SetStartTime(GetStartTime());
     sync.SetStopTime(GetStopTime());
     if (sync.NeedApply(copies, 3)) sync.Apply(copies, 3);
+    if (sync.IsOutOfMemory() || copies[1]->KeyGetCount() != copies[0]->KeyGetCount() ||
+        copies[2]->KeyGetCount() != copies[0]->KeyGetCount())
+        return FailOutOfMemory(kOutOfMemory);
 
     int hint = -1;
     const int i0 = static_cast<int>(copies[0]->KeyFind(start, &hint));
     const int i1 = static_cast<int>(copies[0]->KeyFind(stop, &hint));
     if (i0 == -1)
     {
-        clone->Destroy();
         mError.SetLastError(0, kNoKey);
         return false;
     }
@@ -151,8 +165,13 @@ bool YFCurveFilterUnroll::DoUnroll(YFCurveNode& node)
         if (!mTestForPath || InterpolationQualityFactor(previous, angles) >= mQualityTolerance)
             std::copy(angles, angles + 3, previous);
     }
-    if (i0 != i1) node.Replace(clone, start, stop, false, true);
-    clone->Destroy();
+    if (i0 == i1) return true;
+    // The replacement takes the span's keys out and puts the copy's in: with room for both ahead, no
+    // key is lost to a page that cannot be had half-way.
+    for (int k = 0; k < 3; ++k)
+        if (!curves[k]->KeyReserve(curves[k]->KeyGetCount() + copies[k]->KeyGetCount()))
+            return FailOutOfMemory(kOutOfMemory);
+    node.Replace(clone, start, stop, false, true);
     return true;
 }
 

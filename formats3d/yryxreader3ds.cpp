@@ -1247,6 +1247,8 @@ int YRyxReader3DS::CreateRotDataFrom3DSAnim(YRyxNode* node, uint32_t count, cons
         unroll.SetTestForPath(true);
         unroll.SetQualityTolerance(0.25);
         unroll.Apply(curves, 3);
+        // As a refused key room: the read fails for memory.
+        if (unroll.IsOutOfMemory()) throw std::bad_alloc();
         ReduceKeys(curves, 3);
         return 1;
     }

@@ -240,7 +240,7 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
     }
     // Not one frame: the file holds no motion (empty, or another kind of file).
     if (ok && frames == 0) ok = Fail("no frame: a frame number, then a line per bone, expected", false) != 0;
-    root->StopSamplingData();
+    if (!root->StopSamplingData() && ok) ok = FailOutOfMemory() != 0;
     mBones.clear();
     return ok;
 }

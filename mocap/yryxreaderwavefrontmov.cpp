@@ -123,7 +123,7 @@ bool YRyxReaderWavefrontMov::CreateAnimation(YStreamOptionsMotion& options, std:
             YFCurve** triple = curves + 3 * g;
             if (triple[0] && triple[1] && triple[2])
             {
-                if (g == 1) YRyxApplyRotationFilter(triple);
+                if (g == 1 && !YRyxApplyRotationFilter(triple)) return false;
                 YRyxReduceMotionKeys(triple, 3);
             }
             column += 3;
