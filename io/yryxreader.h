@@ -5,6 +5,8 @@
 #include "foundation/yerror.h"
 #include "foundation/ystringa.h"
 
+#include <string_view>
+
 namespace ryxsdk_600
 {
 
@@ -55,6 +57,12 @@ public:
     // The text of a read that ran out of memory (the importer puts the file's name before it).
     static constexpr const char* kOutOfMemoryText =
         "Not enough memory to read the file (it asks for more memory than the process may use)";
+    // The last read failed with that text.
+    bool IsOutOfMemory() const
+    {
+        return m_error.GetLastErrorID() == eUnidentifiedError &&
+               std::string_view(m_error.GetLastErrorString()) == kOutOfMemoryText;
+    }
 
 protected:
     // Error 7 with the out-of-memory text; always false.

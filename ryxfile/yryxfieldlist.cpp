@@ -205,6 +205,7 @@ void YRyxFieldList::Clear(bool keepStorage)
     std::memset(m_initials, 0, sizeof m_initials);
     m_endOffset = 0;
     m_failure.clear();
+    m_outOfMemory = false;
     m_blockSpans.SetCount(0);
     m_fill = 0;
     m_memory = nullptr;
@@ -509,6 +510,12 @@ bool YRyxFieldList::Fail(std::string text)
     return false;
 }
 
+bool YRyxFieldList::FailForMemory(std::string text)
+{
+    m_outOfMemory = true;
+    return Fail(std::move(text));
+}
+
 std::string YRyxFieldList::RecordName(int position, uint32_t nameLength)
 {
     char name[256];
@@ -645,7 +652,7 @@ bool YRyxFieldList::BinaryParse()
         if (!(inMemory ? ReadHeaderInMemory(position, bound, header, isNull) : ReadHeader(position, bound, header, isNull)))
             return false;
         if (isNull) break;
-        if (!headers.Append(header)) return Fail("not enough memory for the records at offset " + std::to_string(position));
+        if (!headers.Append(header)) return FailForMemory("not enough memory for the records at offset " + std::to_string(position));
         position = static_cast<int>(header.end);
     }
     const uint32_t size = uint32_t(position - m_startOffset) + 1;
@@ -694,7 +701,7 @@ bool YRyxFieldList::BinaryParse()
             field = AddField(name, nameLength);
         }
         auto quoted = [&header, name] { return QuotedName(name, header.nameLength); };
-        if (field == nullptr) return Fail("not enough memory for record" + quoted() + at());
+        if (field == nullptr) return FailForMemory("not enough memory for record" + quoted() + at());
         previous = field;
         YRyxFieldInstance* instance = field->GetCurrent();
         if (header.count != 0)
@@ -715,7 +722,7 @@ bool YRyxFieldList::BinaryParse()
                 // A list too large for one buffer: each record's values get their own piece, from
                 // the arena (a large piece is an allocation of its own there).
                 values = static_cast<char*>(m_arena.Allocate(header.bytes, 1));
-                if (values == nullptr) return Fail("not enough memory for the values of record" + quoted() + at());
+                if (values == nullptr) return FailForMemory("not enough memory for the values of record" + quoted() + at());
             }
             if (!inMemory && !ReadAt(valuesAt, values, int(header.bytes)))
                 return Fail("the values of record" + quoted() + at() + " are cut short by the end of the file");
