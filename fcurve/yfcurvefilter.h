@@ -86,6 +86,10 @@ public:
     bool IsOutOfMemory() const { return mOutOfMemory; }
 
 protected:
+    // node.Replace(source, start, stop, false, true), all or nothing: the replacement is made on a
+    // copy of the node, whose keys go into the node's curves only once they all had their memory.
+    // False when memory ran out, the node's keys as they were.
+    static bool ReplaceOrKeep(YFCurveNode& node, YFCurveNode& source, YTime start, YTime stop);
     // The failure of a call that could not have its memory: the error id, the flag; false.
     bool FailOutOfMemory(int id)
     {

@@ -220,11 +220,6 @@ bool YFCurveFilterGimbleKiller::Apply(YFCurveNode& node, bool)
     for (YFCurve* curve : out.mCurves)
         curve->KeyModifyEnd();
     if (out.mFailed) return FailOutOfMemory(kOutOfMemory);
-    // The replacement takes the span's keys out and puts the new ones in: with room for both ahead,
-    // no key is lost to a page that cannot be had half-way.
-    for (int k = 0; k < 3; ++k)
-        if (!c[k]->KeyReserve(c[k]->KeyGetCount() + out.mCurves[k]->KeyGetCount()))
-            return FailOutOfMemory(kOutOfMemory);
 
     YFCurveNode* clone = node.CloneTemplate(false, false, false, -1);
     const YFCurveNode::Hold holdClone(clone);
@@ -235,8 +230,7 @@ bool YFCurveFilterGimbleKiller::Apply(YFCurveNode& node, bool)
     } destroyClone{clone};
     for (int k = 0; k < 3; ++k)
         if (YFCurveNode* child = clone->Get(k)) child->FCurveReplace(std::exchange(out.mCurves[k], nullptr));
-    node.Replace(clone, GetStartTime(), GetStopTime(), false, true);
-    return true;
+    return ReplaceOrKeep(node, *clone, GetStartTime(), GetStopTime()) || FailOutOfMemory(kOutOfMemory);
 }
 
 bool YFCurveFilterGimbleKiller::Apply(YFCurve** curves, int count)

@@ -166,13 +166,7 @@ bool YFCurveFilterUnroll::DoUnroll(YFCurveNode& node)
             std::copy(angles, angles + 3, previous);
     }
     if (i0 == i1) return true;
-    // The replacement takes the span's keys out and puts the copy's in: with room for both ahead, no
-    // key is lost to a page that cannot be had half-way.
-    for (int k = 0; k < 3; ++k)
-        if (!curves[k]->KeyReserve(curves[k]->KeyGetCount() + copies[k]->KeyGetCount()))
-            return FailOutOfMemory(kOutOfMemory);
-    node.Replace(clone, start, stop, false, true);
-    return true;
+    return ReplaceOrKeep(node, *clone, start, stop) || FailOutOfMemory(kOutOfMemory);
 }
 
 double YFCurveFilterUnroll::InterpolationQualityFactor(const double* a, const double* b)
