@@ -727,6 +727,14 @@ bool YRyxReaderObj::Fail(int64_t line)
     return FailWith(line, nullptr);
 }
 
+bool YRyxReaderObj::FailForMemory()
+{
+    CloseMtlLibrary();
+    DeleteObjMeshes();
+    RemoveMadeNodes();
+    return FailOutOfMemory();
+}
+
 bool YRyxReaderObj::FailWith(int64_t line, const char* what)
 {
     std::string text = "File is corrupted (";
@@ -1117,6 +1125,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
     m_degreeU = m_degreeV = 0;
     m_surfaceCount = 0;
     m_limitReached = false;
+    m_surfaceOutOfMemory = false;
     m_groupSeen = false;
     m_objectsNamed = false;
     m_objectRuns.clear();
@@ -1262,7 +1271,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
             if (m_curveType == YObjSurf::eNoCurveType)
                 return FailWith(line, "a surface (surf) comes before any curve type (cstype)");
             bool cutShort = false;
-            if (!ReadSurface(in, scene, text, cutShort)) return m_limitReached ? FailLimit(line) : Fail(line);
+            if (!ReadSurface(in, scene, text, cutShort)) return m_limitReached ? FailLimit(line) : FailForMemory();
         }
         else
         {
@@ -1356,7 +1365,8 @@ bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, std::strin
     }
     // A block the end of the file cuts short is left out.
     YRyxNurb* nurb = cutShort ? nullptr : CreateRyxGeometryFromObjSurf(surf);
-    if (!nurb) return true;
+    // A surface that could not have its memory fails the read; one not converted is left out.
+    if (!nurb) return !m_surfaceOutOfMemory;
     if (m_groups.size() + size_t(m_surfaceCount) >= size_t(kMaxNodes))
     {
         m_manager.DestroyYRyxNodeAttribute(nurb);
@@ -1404,6 +1414,7 @@ YRyxNurb* YRyxReaderObj::CreateRyxGeometryFromObjSurf(const YObjSurf& surf)
         uCount * vCount != int64_t(surf.mControlPoints.size()))
         return nullptr;
     YRyxNurb* nurb = m_manager.CreateYRyxNurb();
+    m_surfaceOutOfMemory = nurb == nullptr;
     if (!nurb) return nullptr;
     nurb->SetOrder(unsigned(degreeV + 1), unsigned(degreeU + 1));
     nurb->InitControlPoints(int(uCount), YRyxNurb::eOpen, int(vCount), YRyxNurb::eOpen);
@@ -1412,7 +1423,9 @@ YRyxNurb* YRyxReaderObj::CreateRyxGeometryFromObjSurf(const YObjSurf& surf)
     if (nurb->GetUCount() != uCount || nurb->GetVCount() != vCount || !uKnots || !vKnots ||
         nurb->GetUKnotCount() != int64_t(surf.mV.size()) || nurb->GetVKnotCount() != int64_t(surf.mU.size()))
     {
+        // The counts were checked: only memory keeps the surface from them.
         m_manager.DestroyYRyxNodeAttribute(nurb);
+        m_surfaceOutOfMemory = true;
         return nullptr;
     }
     nurb->SetStep(3, 3);
@@ -1685,7 +1698,7 @@ bool YRyxReaderObj::LoadScene(YRyxScene& scene)
     if (m_referenceNode)
     {
         YRyxNode* reference = m_manager.CreateYRyxNode(ExtractFileName(m_path, false) + "_root");
-        if (!reference) return Fail(0);
+        if (!reference) return FailForMemory();
         parent->AddChild(reference);
         m_madeNodes.emplace_back(reference);
         parent = reference;
@@ -1704,12 +1717,14 @@ bool YRyxReaderObj::LoadScene(YRyxScene& scene)
         YName name(group.name.c_str());
         m_renaming.Rename(name);
         YRyxNode* node = m_manager.CreateYRyxNode(name.GetCurrentName());
-        if (!node) return Fail(0);
+        if (!node) return FailForMemory();
+        const bool faces = !group.mesh->mFaces.empty();
         YRyxMesh* mesh = CreateRyxMeshFromObjMesh(*group.mesh);
         if (!mesh)
         {
             m_manager.DestroyYRyxNode(node, true);
-            return Fail(0);
+            // Short of the normals' limit, a group with faces makes a mesh unless memory runs out.
+            return !faces || m_normals.size() >= size_t(INT_MAX) ? Fail(0) : FailForMemory();
         }
         // Its faces are in the mesh now.
         group.mesh.reset();

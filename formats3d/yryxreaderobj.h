@@ -269,6 +269,8 @@ private:
     bool Fail(int64_t line);
     // The same with what is wrong.
     bool FailWith(int64_t line, const char* what);
+    // The read's memory ran out: the out-of-memory error, what the read holds let go.
+    bool FailForMemory();
     // A read that fails leaves the scene as it was: the nodes it added go again.
     void RemoveMadeNodes();
     bool ReadLine(YObjLineReader& in, std::string_view& keyword, std::string_view& text, int64_t& line);
@@ -358,6 +360,8 @@ private:
     int m_degreeV = 0;
     int m_surfaceCount = 0;
     bool m_limitReached = false;
+    // A surface's geometry could not have its memory.
+    bool m_surfaceOutOfMemory = false;
     LeftOut m_facesLeftOut;
     LeftOut m_facesCut;
     LeftOut m_linesLeftOut;
