@@ -166,6 +166,13 @@ YString YRyxReader3DS::CorruptedText(const std::string& cause) const
 bool YRyxReader3DS::ToolkitFailed()
 {
     if (!m_kit.HasError()) return false;
+    // Memory the layer could not have is no damage of the file.
+    const int count = m_kit.GetErrorCount();
+    if (count > 0 && m_kit.GetErrorId(count - 1) == eOutOfMemory3ds)
+    {
+        FailOutOfMemory();
+        return true;
+    }
     // The chunk layer names the chunk and its offset; the text adds the format and the file.
     m_error.SetLastError(eFileCorrupted, CorruptedText(m_kit.GetLastErrorText()));
     return true;
