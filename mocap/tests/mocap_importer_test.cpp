@@ -1,5 +1,6 @@
 // Every motion row of the importer: a file that holds nothing of its format is refused naming the
 // file, and a refused read, of such a file or of a damaged one, leaves the caller's scene as it was.
+#include "fcurve/yfcurve.h"
 #include "io/tests/yryximportstate.h"
 #include "io/yryximporter.h"
 #include "mocap/tests/yryxmocaptest.h"
@@ -139,6 +140,56 @@ TEST_F(MocapImporterRows, ARefusedMotionLeavesTheSkeletonItMergesOntoAsItWas)
     m_manager.DestroyYRyxImporter(importer);
     m_manager.DestroyYRyxScene(scene, true);
     options->Destroy(0);
+}
+
+// Each row whose read applies the rotation filter, read while its keys run out of memory at every
+// step of a walk through the key store: the read succeeds, or fails saying memory, with the file
+// named and the scene as it was; never a crash (the filter read keys its key sync could not add).
+TEST_F(MocapImporterRows, KeysRunningOutAnywhereFailTheReadForMemory)
+{
+    const struct
+    {
+        int row;
+        std::string path;
+    } cases[] = {
+        {YRyxImporter::eBiovisionBvh, DataPath("skeleton.bvh")},
+        {YRyxImporter::eMotionAnalysisHtr, DataPath("walk.htr")},
+        {YRyxImporter::eAcclaimAmc, DataPath("walk.amc")},
+        {YRyxImporter::eAscensionBrd, DataPath("sensors.brd")},
+        {YRyxImporter::ePuppeteerVpm, Put("turn.vpm", "Segment: A\nFrames: 3\nFrame Time: 0.5\nX Y Z A B C D E F\n"
+                                                      "I I I D D D P P P\n1 2 3 10 20 30 1 1 1\n1 2 3 200 -170 90 1 1 1\n"
+                                                      "1 2 3 -20 350 180 1 1 1\n")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(YRyxImporter::GetFileFormatDescription(c.row));
+        YStreamOptionsMotion* options = c.row == YRyxImporter::eAcclaimAmc ? SkeletonOptions() : nullptr;
+        int failures = 0;
+        bool read = false;
+        for (int granted = 0; granted < 400 && !read; ++granted)
+        {
+            YRyxScene* scene = m_manager.CreateYRyxScene();
+            scenestate::AddSceneContent(m_manager, *scene);
+            const std::string before = scenestate::SceneStateText(*scene);
+            YRyxImporter* importer = m_manager.CreateYRyxImporter();
+            importer->SetFileFormat(c.row);
+            YFCurveRefuseKeyStoreAfterForTests(granted);
+            read = importer->Initialize(c.path.c_str()) && importer->Import(*scene, options);
+            YFCurveRefuseKeyStoreAfterForTests(-1);
+            if (!read)
+            {
+                ++failures;
+                const std::string error = importer->GetLastErrorString();
+                EXPECT_NE(error.find("memory"), std::string::npos) << granted << ": " << error;
+                EXPECT_NE(error.find(c.path), std::string::npos) << granted << ": " << error;
+                EXPECT_EQ(scenestate::SceneStateText(*scene), before) << granted;
+            }
+            m_manager.DestroyYRyxImporter(importer);
+            m_manager.DestroyYRyxScene(scene, true);
+        }
+        EXPECT_TRUE(read);
+        EXPECT_GT(failures, 3);
+    }
 }
 
 } // namespace mocapimportertest
