@@ -136,9 +136,7 @@ bool YFCurveFilterUnroll::DoUnroll(YFCurveNode& node)
     sync.SetStartTime(GetStartTime());
     sync.SetStopTime(GetStopTime());
     if (sync.NeedApply(copies, 3)) sync.Apply(copies, 3);
-    if (sync.IsOutOfMemory() || copies[1]->KeyGetCount() != copies[0]->KeyGetCount() ||
-        copies[2]->KeyGetCount() != copies[0]->KeyGetCount())
-        return FailOutOfMemory(kOutOfMemory);
+    if (sync.IsOutOfMemory()) return FailOutOfMemory(kOutOfMemory);
 
     int hint = -1;
     const int i0 = static_cast<int>(copies[0]->KeyFind(start, &hint));

@@ -59,8 +59,9 @@ void MoveDeformers(YRyxScene& from, YRyxScene& to)
     {
         YRyxDeformer* deformer = entity.GetDeformer(0, 0);
         to.AddDeformer(deformer);
+        // A deformer listed more than once stays listed after one removal.
         while (entity.GetDeformerCount(0) > 0 && entity.GetDeformer(0, 0) == deformer)
-            entity.RemoveDeformer(deformer);
+            if (!entity.RemoveDeformer(deformer) && entity.GetLastErrorID() != YRyxEntity::eDeformerStillInUse) return;
     }
 }
 

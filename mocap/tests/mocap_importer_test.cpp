@@ -2,6 +2,7 @@
 // file, and a refused read, of such a file or of a damaged one, leaves the caller's scene as it was.
 #include "fcurve/yfcurve.h"
 #include "io/tests/yryximportstate.h"
+#include "scene/yryxtakenode.h"
 #include "io/yryximporter.h"
 #include "mocap/tests/yryxmocaptest.h"
 #include "mocap/yryxwritervicon.h"
@@ -142,9 +143,24 @@ TEST_F(MocapImporterRows, ARefusedMotionLeavesTheSkeletonItMergesOntoAsItWas)
     options->Destroy(0);
 }
 
+// The scene's state with the rotation keys of every node's takes.
+std::string MocapMemoryState(YRyxScene& scene)
+{
+    std::string text = scenestate::SceneStateText(scene);
+    YRyxEntity* entity = scene.GetEntity();
+    for (int i = 0; i < entity->GetNodeCount(); ++i)
+        for (int t = 0; t < entity->GetNode(i)->GetTakeNodeCount(); ++t)
+            if (YRyxTakeNode* take = entity->GetNode(i)->GetTakeNode(t))
+                for (YFCurve* curve : {take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()})
+                    for (int k = 0; curve && k < curve->KeyGetCount(); ++k)
+                        text += std::to_string(curve->KeyGetTime(k).Get()) + ":" + std::to_string(curve->KeyGetValue(k)) + " ";
+    return text;
+}
+
 // Each row whose read applies the rotation filter, read while its keys run out of memory at every
-// step of a walk through the key store: the read succeeds, or fails saying memory, with the file
-// named and the scene as it was; never a crash (the filter read keys its key sync could not add).
+// step of a walk through the key store: the read fails saying memory, with the file named and the
+// scene as it was, or it reads what it reads with all the memory it wants; never a crash (the filter
+// read keys its key sync could not add) nor keys left unfiltered.
 TEST_F(MocapImporterRows, KeysRunningOutAnywhereFailTheReadForMemory)
 {
     const struct
@@ -164,9 +180,10 @@ TEST_F(MocapImporterRows, KeysRunningOutAnywhereFailTheReadForMemory)
     {
         SCOPED_TRACE(YRyxImporter::GetFileFormatDescription(c.row));
         YStreamOptionsMotion* options = c.row == YRyxImporter::eAcclaimAmc ? SkeletonOptions() : nullptr;
+        std::string whole;
         int failures = 0;
         bool read = false;
-        for (int granted = 0; granted < 400 && !read; ++granted)
+        for (int granted = -1; granted < 400 && !read; ++granted)
         {
             YRyxScene* scene = m_manager.CreateYRyxScene();
             scenestate::AddSceneContent(m_manager, *scene);
@@ -176,7 +193,16 @@ TEST_F(MocapImporterRows, KeysRunningOutAnywhereFailTheReadForMemory)
             YFCurveRefuseKeyStoreAfterForTests(granted);
             read = importer->Initialize(c.path.c_str()) && importer->Import(*scene, options);
             YFCurveRefuseKeyStoreAfterForTests(-1);
-            if (!read)
+            // First with all the memory it wants: what every later read that succeeds must give.
+            if (granted < 0)
+            {
+                EXPECT_TRUE(read) << importer->GetLastErrorString();
+                whole = MocapMemoryState(*scene);
+                read = false;
+            }
+            else if (read)
+                EXPECT_EQ(MocapMemoryState(*scene), whole) << granted;
+            else
             {
                 ++failures;
                 const std::string error = importer->GetLastErrorString();
