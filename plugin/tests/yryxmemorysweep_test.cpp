@@ -684,20 +684,31 @@ TEST_F(ReaderMemorySweep, EveryRow)
     RegisterFormats();
     WriteFile(Path("wood.png"), std::string("\x89PNG\r\n\x1a\n", 8) + std::string(4000, 'w'));
     YRyxSdkManager manager;
-    const auto write = [&](int importerRow)
+    const auto pathOf = [&](int importerRow)
+    { return Path(std::string("input.") + YRyxImporter::GetFileFormatExtension(importerRow)); };
+    // The files are written in a process of their own: the memory their scene took and gave back
+    // would stay this process's, room that a limit does not count.
+    std::fflush(nullptr);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0)
     {
-        const std::string path = Path(std::string("input.") + YRyxImporter::GetFileFormatExtension(importerRow));
-        YRyxScene* rich = manager.CreateYRyxScene();
-        MemorySweepRichScene(manager, *rich, Path("wood.png"));
-        const int writerRow = MemorySweepWriterOf(importerRow);
-        YStreamOptions* options = MemorySweepSkeletonOptions(manager, *rich, writerRow, path);
-        const std::string error = MemorySweepExport(manager, *rich, writerRow, path, options);
-        EXPECT_EQ(error, "") << path;
-        if (options) options->Destroy(0);
-        manager.DestroyYRyxScene(rich, true);
-        return path;
-    };
-    const std::string input = write(row);
+        bool written = true;
+        for (const int importerRow : {row, row == YRyxImporter::eAcclaimAmc ? int(YRyxImporter::eAcclaimAsf) : row})
+        {
+            YRyxScene* rich = manager.CreateYRyxScene();
+            MemorySweepRichScene(manager, *rich, Path("wood.png"));
+            const int writerRow = MemorySweepWriterOf(importerRow);
+            YStreamOptions* options = MemorySweepSkeletonOptions(manager, *rich, writerRow, pathOf(importerRow));
+            written = MemorySweepExport(manager, *rich, writerRow, pathOf(importerRow), options).empty() && written;
+            if (options) options->Destroy(0);
+        }
+        _exit(written ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the input was not written";
+    const std::string input = pathOf(row);
 
     YRyxScene* scene = manager.CreateYRyxScene();
     scenestate::AddSceneContent(manager, *scene);
@@ -722,7 +733,7 @@ TEST_F(ReaderMemorySweep, EveryRow)
         skeleton = YStreamOptionsMotionCreate();
         YRyxImporter* importer = manager.CreateYRyxImporter();
         importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
-        EXPECT_TRUE(importer->Initialize(write(YRyxImporter::eAcclaimAsf).c_str()) && importer->Import(*scene, skeleton))
+        EXPECT_TRUE(importer->Initialize(pathOf(YRyxImporter::eAcclaimAsf).c_str()) && importer->Import(*scene, skeleton))
             << importer->GetLastErrorString();
         manager.DestroyYRyxImporter(importer);
     }
