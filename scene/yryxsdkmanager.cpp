@@ -353,9 +353,15 @@ bool YRyxSdkManager::DestroyYRyxNode(YRyxNode* node, bool recursive)
         std::size_t next;
         std::size_t end;
     };
+    // A node that is not listed (destroyed already) is not read.
+    if (!m_nodes.Contains(node))
+    {
+        m_error.SetLastErrorID(eObjectNotFound);
+        return false;
+    }
     std::vector<YRyxNode*> children;
     std::vector<Frame> stack;
-    const std::size_t count = node ? std::size_t(node->GetChildCount(true)) + 1 : 1;
+    const std::size_t count = std::size_t(node->GetChildCount(true)) + 1;
     children.reserve(count);
     stack.reserve(count);
     if (!Unlist(m_nodes, m_nodeNames, node)) return false;

@@ -120,6 +120,17 @@ public:
         return true;
     }
 
+    // Whether the object is listed; the object is not read.
+    bool Contains(const T* object)
+    {
+        if (!object) return false;
+        if (m_table.empty() && m_live > 0) Rebuild();
+        if (!m_table.empty()) return FindEntry(object) != kNone;
+        for (std::size_t i = m_head; i < m_slots.size(); ++i)
+            if (m_slots[i] == object) return true;
+        return false;
+    }
+
     // The first object, in list order, for which the test is true; null when none is.
     template <class Test> T* FindFirst(Test test) const
     {
