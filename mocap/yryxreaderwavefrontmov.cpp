@@ -200,11 +200,8 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
     }
     const YString takeName = ExtractFileName(m_fileName, false);
     std::vector<YRyxNode*> nodes;
-    if (!CreateNodeArray(nodes, nodeCount))
-    {
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
+    // Only the manager's memory keeps a node from being made.
+    if (!CreateNodeArray(nodes, nodeCount)) return FailOutOfMemory();
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
     for (YRyxNode* node : nodes)
         holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
@@ -216,10 +213,10 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
     }
     if (!InsertNodeArrayInScene(options, scene, nodes))
     {
+        // Its parent and reference could not be made.
         for (YRyxNode* node : nodes)
             if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
+        return FailOutOfMemory();
     }
     YRyxSetReadTake(scene, takeName, start, period, n, options.GetTimeMode());
     return true;

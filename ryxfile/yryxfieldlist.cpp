@@ -822,6 +822,13 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
     m_file->SetPosition(m_startOffset);
     int position = m_file->GetPosition();
     bool ok = position == m_startOffset;
+    // An append that found no memory: the list would read as shorter than the file's.
+    bool refused = false;
+    const auto room = [&refused](bool appended)
+    {
+        refused = refused || !appended;
+        return appended;
+    };
     bool stop = false;
     int depth = 0;
     // The start of the line of each block open at this level, outermost first.
@@ -892,9 +899,9 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
         // Appends line[from, to) to the open statement, opening one (a blank first) when needed.
         auto take = [&](int from, int to)
         {
-            if (!statementOpen) ok = ok && AppendStatement(" ", 1);
+            if (!statementOpen) ok = ok && room(AppendStatement(" ", 1));
             statementOpen = true;
-            ok = ok && AppendStatement(line + from, to - from);
+            ok = ok && room(AppendStatement(line + from, to - from));
         };
         int segment = i;
         int skipTo = 0;
@@ -906,7 +913,7 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
             const char c = line[i];
             if (c == '"') quoted = !quoted;
             if (quoted || (c != '{' && c != '}')) continue;
-            if (c == '{') ok = ok && opened.Append(lineStart);
+            if (c == '{') ok = ok && room(opened.Append(lineStart));
             if (noting)
             {
                 // Blocks opened on the first line are followed, not noted; a failed note leaves
@@ -945,8 +952,8 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
                 char* end = std::to_chars(marker + 1, marker + sizeof marker - 1, blockPosition).ptr;
                 *end++ = '@';
                 take(segment, i);
-                ok = ok && AppendStatement(marker, int(end - marker)) &&
-                     m_blockPositions.Append(blockPosition);
+                ok = ok && room(AppendStatement(marker, int(end - marker))) &&
+                     room(m_blockPositions.Append(blockPosition));
                 if (stopAtBlock)
                 {
                     stop = true;
@@ -983,8 +990,9 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
     }
     // The text ended: inside a block of this level, or inside the block this list is.
     const bool unclosed = ok && !stop && (depth > 0 || (m_inBlock && !stopAtBlock));
-    ok = ok && AppendStatement("", 1);
+    ok = ok && room(AppendStatement("", 1));
     if (!ok) ReleaseStatements();
+    if (refused) return FailForMemory("not enough memory for the records from line " + std::to_string(LineAt(m_startOffset)));
     // A quote left open hides the braces after it on its line: it is the damage to name.
     if (whole && oddQuotes)
         return Fail("the quoted text that starts on line " + std::to_string(LineAt(oddQuoteLine)) +
@@ -1092,13 +1100,17 @@ bool YRyxFieldList::AsciiParse()
     // The values of the current instance are handed over together, in one allocation.
     detail::YGrowArray<const char*> pending;
     int pendingBytes = 0;
+    // A record or a value that found no memory: the list would read as shorter than the file's.
+    bool refused = false;
     auto handOver = [&]()
     {
         if (current != nullptr && pending.Count() > 0)
         {
+            const int before = current->GetValueCount();
             current->ReserveValues(pending.Count(), pendingBytes);
             for (int v = 0; v < pending.Count(); ++v)
                 current->AddValue(pending[v]);
+            if (current->GetValueCount() != before + pending.Count()) refused = true;
         }
         pending.SetCount(0);
         pendingBytes = 0;
@@ -1108,6 +1120,7 @@ bool YRyxFieldList::AsciiParse()
     {
         if (current == nullptr)
             if (YRyxField* field = AddField(name)) current = field->GetCurrent();
+        if (current == nullptr) refused = true;
         return current != nullptr;
     };
     Token token;
@@ -1122,8 +1135,13 @@ bool YRyxFieldList::AsciiParse()
             ensureInstance();
             break;
         case Token::eValue:
-            if ((token.length != 0 || token.emptyQuoted) && ensureInstance() && pending.Append(token.text))
-                pendingBytes += token.length + 1;
+            if ((token.length != 0 || token.emptyQuoted) && ensureInstance())
+            {
+                if (pending.Append(token.text))
+                    pendingBytes += token.length + 1;
+                else
+                    refused = true;
+            }
             break;
         case Token::eBlockPosition:
             if (const int position = TakeBlockPosition(token.text, token.length))
@@ -1133,6 +1151,7 @@ bool YRyxFieldList::AsciiParse()
     }
     handOver();
     ReleaseStatements();
+    if (refused) return FailForMemory("not enough memory for the records from line " + std::to_string(LineAt(m_startOffset)));
     return closed;
 }
 
