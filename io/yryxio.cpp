@@ -139,6 +139,9 @@ void YRyxIO::SetFileError(int id, const char* text)
     if (!name.empty() && message.find(base.empty() ? name : base) == std::string::npos)
         message = name + ": " + message;
     m_error.SetLastError(id, message.c_str());
+    // A text the error could not keep (no memory for it) leaves the one made as the file was named.
+    if (*m_error.GetLastErrorString() == '\0' && !message.empty() && m_outOfMemoryText && m_outOfMemoryText->IsOK())
+        m_error.SetLastError(id, std::move(m_outOfMemoryText));
 }
 
 int YRyxIO::IdOfReaderError(int readerId, int fallback)
@@ -182,7 +185,7 @@ void YRyxIO::SetOutOfMemoryError(const char* doing)
     }
     catch (const std::bad_alloc&)
     {
-        if (m_outOfMemoryText)
+        if (m_outOfMemoryText && m_outOfMemoryText->IsOK())
             m_error.SetLastError(eUnidentifiedError, std::move(m_outOfMemoryText));
         else
             m_error.SetLastErrorID(eUnidentifiedError);

@@ -5,6 +5,7 @@
 #include "foundation/yerror.h"
 #include "foundation/ystringa.h"
 
+#include <memory>
 #include <string_view>
 
 namespace ryxsdk_600
@@ -65,17 +66,18 @@ public:
     }
 
 protected:
-    // Error 7 with the out-of-memory text; always false.
-    bool FailOutOfMemory()
-    {
-        m_error.SetLastError(eUnidentifiedError, kOutOfMemoryText);
-        return false;
-    }
+    // Error 7 with the out-of-memory text; always false. The text is the one made with the reader,
+    // while a copy made now might find no memory.
+    bool FailOutOfMemory();
 
     YRyxSdkManager& m_manager;
     YError m_error;
     // Remarks for the caller that are not failures; the importer copies them after each read.
     YString m_message;
+
+private:
+    // kOutOfMemoryText, made with the reader; null once given.
+    std::unique_ptr<YString> m_outOfMemoryText;
 };
 
 // What the importer asks of the RYX reader beyond the base.
