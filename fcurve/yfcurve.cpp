@@ -91,16 +91,43 @@ template <class TimeAt> int WalkDown(int j, YTime time, TimeAt timeAt)
 namespace
 {
 std::atomic<bool> gRefuseKeyStore{false};
+// Pieces still granted before the store refuses; negative while no count is set.
+std::atomic<int> gKeyStoreGrants{-1};
+thread_local unsigned gKeyRoomRefusals = 0;
+
+void* KeyStoreCallocOrNull(std::size_t size)
+{
+    if (gRefuseKeyStore.load(std::memory_order_relaxed)) return nullptr;
+    if (gKeyStoreGrants.load(std::memory_order_relaxed) >= 0 &&
+        gKeyStoreGrants.fetch_sub(1, std::memory_order_relaxed) <= 0)
+    {
+        gKeyStoreGrants.store(0, std::memory_order_relaxed);
+        return nullptr;
+    }
+    return std::calloc(1, size);
+}
 
 void* KeyStoreCalloc(std::size_t size)
 {
-    return gRefuseKeyStore.load(std::memory_order_relaxed) ? nullptr : std::calloc(1, size);
+    void* block = KeyStoreCallocOrNull(size);
+    if (!block) ++gKeyRoomRefusals;
+    return block;
 }
 } // namespace
+
+unsigned YFCurveKeyRoomRefusals()
+{
+    return gKeyRoomRefusals;
+}
 
 void YFCurveRefuseKeyStoreForTests(bool refuse)
 {
     gRefuseKeyStore.store(refuse, std::memory_order_relaxed);
+}
+
+void YFCurveRefuseKeyStoreAfterForTests(int granted)
+{
+    gKeyStoreGrants.store(granted < 0 ? -1 : granted, std::memory_order_relaxed);
 }
 
 void* WatchMalloc(std::size_t size)
@@ -329,7 +356,11 @@ bool YFCurve::ReservePages(int n)
     CandidateResetTime();
     if (n > mKeyCapacity)
     {
-        if (n > kMaxKeyCount) return false;
+        if (n > kMaxKeyCount)
+        {
+            ++gKeyRoomRefusals;
+            return false;
+        }
         const int entries =
             n <= kKeysPerPage ? 1 : (n + kKeysPerBlock - 1) / kKeysPerBlock * kPagesPerBlock;
         YFCurveKey** table = NewPageTable(entries);
@@ -426,9 +457,12 @@ void YFCurve::KeyAside::SetAsideFrom(int index)
 {
     int& count = mCurve.mKeyCount;
     index = std::max(index, 0);
+    // Each key leaves the curve as it goes aside: a failed allocation leaves no key in both places.
     for (int i = count - 1; i >= index; --i)
+    {
         mAside.push_back(*mCurve.KeyGetPtr(i));
-    count = std::min(count, index);
+        count = i;
+    }
 }
 
 bool YFCurve::KeyAside::BringBackOne()

@@ -64,6 +64,13 @@ int GetRecordingMemory();
 // For tests: while set, every new page or page table of the key store is refused, as when memory
 // runs out (address-space limits do not work under the address sanitizer).
 void YFCurveRefuseKeyStoreForTests(bool refuse);
+// For tests: the next `granted` pages or page tables are given, every later one is refused, until
+// called again; a negative count gives them all again. Stepping the count walks a read or a filter
+// through each place where its keys run out of memory.
+void YFCurveRefuseKeyStoreAfterForTests(int granted);
+// How often this thread's curves were refused room for keys (memory or the key limit): an edit
+// that adds keys without a result of its own (a replacement) is checked by the count's change.
+unsigned YFCurveKeyRoomRefusals();
 
 class YFCurve
 {
@@ -214,6 +221,9 @@ public:
     int KeySet(int index, YFCurve* source, int sourceIndex);
     void KeyClear();
     void KeyShrink();
+    // Makes room for n keys ahead, without an event, so that the additions up to n keys need no
+    // memory of their own; false when the room cannot be had.
+    [[nodiscard]] bool KeyReserve(int n) { return ReservePages(n); }
 
     // Bulk bracket: callbacks held until the closing call, which always enables them (no nesting).
     // The counted forms reserve room for n keys, written directly through KeyGetPtr, and set the

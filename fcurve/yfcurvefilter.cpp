@@ -5,6 +5,8 @@
 #include "objectmodel/ydatatypes.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace ryxsdk_600
 {
@@ -99,17 +101,71 @@ bool YFCurveFilter::ApplyToRotationCurves(YFCurve* const* curves)
     static constexpr const char* kAxes[] = {"X", "Y", "Z"};
     auto* node = new YFCurveNode("R", "R", nullptr, YFCurveNode::eLAYER_EULER_ROTATION);
     const YFCurveNode::Hold holdNode(node);
+    // The curves go back out of the node on every way out, a failed allocation included: the
+    // node must not take them with it.
+    struct Release
+    {
+        YFCurveNode* node;
+        ~Release()
+        {
+            for (int k = 0; k < node->GetCount(); ++k)
+                if (YFCurveNode* child = node->Get(k)) child->FCurveSet(nullptr, false);
+            node->Destroy();
+        }
+    } release{node};
     for (int k = 0; k < 3; ++k)
     {
         auto* child = new YFCurveNode(kAxes[k], kAxes[k], YDataTypeNumber::DataType);
         node->Add(child);
         child->FCurveSet(curves[k], false);
     }
-    const bool result = Apply(*node, true);
-    for (int k = 0; k < node->GetCount(); ++k)
-        if (YFCurveNode* child = node->Get(k)) child->FCurveSet(nullptr, false);
-    node->Destroy();
-    return result;
+    return Apply(*node, true);
+}
+
+namespace
+{
+// The curves of the tree, children first in index order, then the node's own.
+void TreeCurves(YFCurveNode& node, std::vector<YFCurve*>& curves)
+{
+    for (int i = 0; i < node.GetCount(); ++i)
+        if (YFCurveNode* child = node.Get(i)) TreeCurves(*child, curves);
+    if (YFCurve* curve = node.FCurveGet()) curves.push_back(curve);
+}
+} // namespace
+
+bool YFCurveFilter::ReplaceOrKeep(YFCurveNode& node, YFCurveNode& source, YTime start, YTime stop)
+{
+    const YFCurveNode::Hold hold(&node);
+    YFCurveNode* result = node.Clone(false);
+    const YFCurveNode::Hold holdResult(result);
+    struct DestroyResult
+    {
+        YFCurveNode* result;
+        ~DestroyResult() { result->Destroy(); }
+    } destroyResult{result};
+    std::vector<YFCurve*> targets;
+    std::vector<YFCurve*> made;
+    TreeCurves(node, targets);
+    TreeCurves(*result, made);
+    if (targets.size() != made.size()) return false;
+    // A copy without the memory for its keys holds fewer of them.
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (made[i]->KeyGetCount() != targets[i]->KeyGetCount()) return false;
+    // The replacement adds keys without a result of its own: a refused room shows in the count.
+    const unsigned refusals = YFCurveKeyRoomRefusals();
+    result->Replace(&source, start, stop, false, true);
+    if (YFCurveKeyRoomRefusals() != refusals) return false;
+    std::vector<std::unique_ptr<YFCurve::Hold>> holds;
+    holds.reserve(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i)
+    {
+        holds.push_back(std::make_unique<YFCurve::Hold>(targets[i]));
+        if (!targets[i]->KeyReserve(made[i]->KeyGetCount())) return false;
+    }
+    // With the room had, each copy keeps all of its keys; a listener may destroy a later curve.
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (!targets[i]->IsDestroyPending()) targets[i]->CopyFrom(*made[i], true);
+    return YFCurveKeyRoomRefusals() == refusals;
 }
 
 int YFCurveFilter::GetStartKey(YFCurve& curve)

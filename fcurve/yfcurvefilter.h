@@ -80,8 +80,23 @@ public:
     YError& GetError() { return mError; }
     int GetLastErrorID() const { return mError.GetLastErrorID(); }
     const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
+    // A call failed for want of memory (the unroll, gimbal killer and key sync filters): the curves
+    // it was given keep their keys, or, for the key sync, keys of the same shapes. Stays set, like
+    // the error, for the filter's life.
+    bool IsOutOfMemory() const { return mOutOfMemory; }
 
 protected:
+    // node.Replace(source, start, stop, false, true), all or nothing: the replacement is made on a
+    // copy of the node, whose keys go into the node's curves only once they all had their memory.
+    // False when memory ran out, the node's keys as they were.
+    static bool ReplaceOrKeep(YFCurveNode& node, YFCurveNode& source, YTime start, YTime stop);
+    // The failure of a call that could not have its memory: the error id, the flag; false.
+    bool FailOutOfMemory(int id)
+    {
+        mOutOfMemory = true;
+        mError.SetLastErrorID(id);
+        return false;
+    }
     // Whether a listener other than this filter's own watch hears the curve's events: only then
     // can an edit of it call out.
     bool IsHeard(const YFCurve& curve) const;
@@ -98,6 +113,7 @@ private:
     const char* mName;
     YTime mStart;
     YTime mStop;
+    bool mOutOfMemory = false;
 };
 
 // Whether any of the curves has a listener, that is whether editing them can call out.

@@ -24,6 +24,8 @@ constexpr double kMinimumStep = 0.0008333333333333334;     // seconds, 1/1200
 // about 8 degrees; keys hours apart whose angles never settle cannot fill memory.
 constexpr int kMaxAddedPerInterval = 1 << 16;
 constexpr const char* kAxes[] = {"X", "Y", "Z"};
+// Without memory the node is left unchanged.
+constexpr int kOutOfMemory = 1;
 
 // The X, Y, Z curves below the node, null where one is missing.
 void AxisCurves(YFCurveNode& node, YFCurve* curves[3])
@@ -118,6 +120,8 @@ bool YFCurveFilterGimbleKiller::Apply(YFCurveNode& node, bool)
             sync.SetStartTime(GetStartTime());
             sync.SetStopTime(GetStopTime());
             sync.Apply(c, 3);
+            // The curves keep their shapes, not all of their keys synchronised.
+            if (sync.IsOutOfMemory()) return FailOutOfMemory(kOutOfMemory);
         }
         // A listener of the synchronised curves may have taken them away.
         YFCurve* now[3];
@@ -215,19 +219,18 @@ bool YFCurveFilterGimbleKiller::Apply(YFCurveNode& node, bool)
     }
     for (YFCurve* curve : out.mCurves)
         curve->KeyModifyEnd();
-    if (out.mFailed)
-    {
-        mError.SetLastErrorID(1);
-        return false;
-    }
+    if (out.mFailed) return FailOutOfMemory(kOutOfMemory);
 
     YFCurveNode* clone = node.CloneTemplate(false, false, false, -1);
     const YFCurveNode::Hold holdClone(clone);
+    struct DestroyClone
+    {
+        YFCurveNode* clone;
+        ~DestroyClone() { clone->Destroy(); }
+    } destroyClone{clone};
     for (int k = 0; k < 3; ++k)
         if (YFCurveNode* child = clone->Get(k)) child->FCurveReplace(std::exchange(out.mCurves[k], nullptr));
-    node.Replace(clone, GetStartTime(), GetStopTime(), false, true);
-    clone->Destroy();
-    return true;
+    return ReplaceOrKeep(node, *clone, GetStartTime(), GetStopTime()) || FailOutOfMemory(kOutOfMemory);
 }
 
 bool YFCurveFilterGimbleKiller::Apply(YFCurve** curves, int count)
@@ -246,30 +249,29 @@ bool YFCurveFilterGimbleKiller::Apply(YFCurve&)
     return false;
 }
 
-void YFCURVE_ApplyRotationFilter(YFCurveNode* node, YTime start, YTime stop)
+bool YFCURVE_ApplyRotationFilter(YFCurveNode* node, YTime start, YTime stop)
 {
-    if (!node) return;
+    if (!node) return true;
     const auto apply = [&](YFCurveFilter& filter)
     {
         filter.SetStartTime(start);
         filter.SetStopTime(stop);
         filter.Apply(*node, true);
+        return !filter.IsOutOfMemory();
     };
     switch (YFCURVE_GetRotationFilterToApply())
     {
     case 1:
     {
         YFCurveFilterGimbleKiller killer;
-        apply(killer);
-        break;
+        return apply(killer);
     }
     case 2:
     {
         YFCurveFilterUnroll unroll;
-        apply(unroll);
-        break;
+        return apply(unroll);
     }
-    default: break;
+    default: return true;
     }
 }
 

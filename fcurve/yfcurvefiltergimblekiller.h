@@ -19,7 +19,8 @@ public:
     // The node must be an Euler rotation channel of three children with "X", "Y" and "Z" curves
     // below it: error 2 for another child count or a missing curve, error 3 for another layer
     // type, error 0 when the X curve has no key; false and nothing changed. With key sync on the
-    // three curves first get keys at each other's key times. The recursive flag is not used.
+    // three curves first get keys at each other's key times. The recursive flag is not used. Error
+    // 1 and the out-of-memory flag when a key could not have its memory.
     bool Apply(YFCurveNode& node, bool recursive) override;
     // Three curves, X, Y and Z, wrapped in a temporary rotation node; error 2 for another count.
     bool Apply(YFCurve** curves, int count) override;
@@ -36,7 +37,8 @@ private:
 };
 
 // By the global rotation filter setting: 1 applies a gimbal killer, 2 an unroll filter over the
-// span to the rotation node (with recursion); any other setting does nothing.
-void YFCURVE_ApplyRotationFilter(YFCurveNode* node, YTime start, YTime stop);
+// span to the rotation node (with recursion); any other setting does nothing. False when the filter
+// ran out of memory (the node's keys left as they were).
+bool YFCURVE_ApplyRotationFilter(YFCurveNode* node, YTime start, YTime stop);
 
 } // namespace ryxsdk_600

@@ -16,6 +16,8 @@ constexpr const char* kNothingChanged = "KeySyncFilter, No key were changed by f
 constexpr const char* kTooManyCurves = "KeySyncFilter, Curve count is too mush. No support above 20 curves..";
 constexpr const char* kCountDiffers = "KeySyncFilter, Key count is different in the Curves to be filtered.";
 constexpr const char* kNotSynchronized = "KeySyncFilter, keys are not synchronized.";
+// Keys that could not have their memory leave the curves not all synchronised.
+constexpr int kOutOfMemory = 3;
 
 // Index of the first key strictly later than the time (the key count when none). A key exactly at
 // the time is passed over, so that the key after it is still found.
@@ -53,19 +55,22 @@ void SweepTimes(const std::vector<YFCurve*>& curves, YTime start, YTime stop, At
     }
 }
 
-// A key at the time, shaped like the curve around it, with the value of the curve's copy there.
-void KeyAt(YFCurve& curve, YFCurve& copy, YTime time, int* searchHint, int* evaluateHint)
+// A key at the time, shaped like the curve around it, with the value of the curve's copy there;
+// false when it could not be added (no memory).
+bool KeyAt(YFCurve& curve, YFCurve& copy, YTime time, int* searchHint, int* evaluateHint)
 {
     const int index = curve.KeyInsert(time, searchHint);
-    // A key that could not be added (no memory) gets no value.
-    if (index >= 0 && index < curve.KeyGetCount()) curve.KeySetValue(index, copy.Evaluate(time, evaluateHint));
+    if (index < 0 || index >= curve.KeyGetCount()) return false;
+    curve.KeySetValue(index, copy.Evaluate(time, evaluateHint));
+    return true;
 }
 
 // All the times into one curve, keeping kWindow keys above the added key in place and the rest of
 // the tail aside. Before the first key the evaluation reads the whole curve through its
-// extrapolation, so every key is in place for such a time.
-void KeyEachTime(YFCurve& curve, YFCurve& copy, const std::vector<YTime>& times)
+// extrapolation, so every key is in place for such a time. False when a key could not be added.
+bool KeyEachTime(YFCurve& curve, YFCurve& copy, const std::vector<YTime>& times)
 {
+    bool all = true;
     int searchHint = -1;
     int evaluateHint = -1;
     int findHint = -1;
@@ -88,8 +93,9 @@ void KeyEachTime(YFCurve& curve, YFCurve& copy, const std::vector<YTime>& times)
         // A new key needs room in the whole curve, as when no key is aside; without it the
         // insertion fails in the same way on the whole curve.
         if (!exact && !tail.IsEmpty() && !tail.Reserve(tail.GetCount() + 1)) tail.Restore();
-        KeyAt(curve, copy, t, &searchHint, &evaluateHint);
+        if (!KeyAt(curve, copy, t, &searchHint, &evaluateHint)) all = false;
     }
+    return all;
 }
 
 } // namespace
@@ -194,15 +200,42 @@ bool YFCurveFilterKeySync::Synchronize(YFCurve** curves, int count, bool keyByKe
     int maxCount = 0;
     for (YFCurve* curve : group)
         maxCount = std::max(maxCount, curve->KeyGetCount());
-    std::vector<YFCurve*> copies;
+    // The brackets opened close and the copies go on every way out, a failed allocation included.
+    struct Brackets
+    {
+        std::vector<YFCurve*>& group;
+        std::vector<YFCurve*> opened;
+        std::vector<YFCurve*> copies;
+        ~Brackets()
+        {
+            // A listener hearing one curve's closing event may destroy another curve of the group.
+            YFCurveWatch watch;
+            if (YFCurveAnyHeard(opened.data(), static_cast<int>(opened.size())))
+                for (YFCurve* curve : opened)
+                    watch.Watch(curve);
+            for (YFCurve* curve : opened)
+                if (!watch.IsDestroyed(curve)) curve->KeyModifyEnd();
+            for (auto it = copies.rbegin(); it != copies.rend(); ++it)
+                (*it)->Destroy();
+        }
+    } brackets{group, {}, {}};
+    brackets.opened.reserve(group.size());
+    brackets.copies.reserve(group.size());
+    bool whole = true;
     for (YFCurve* curve : group)
     {
         (void)curve->KeyModifyBegin(maxCount); // room ahead: each insertion checks its own
-        copies.push_back(curve->Copy(YTime::kMinusInfinity, YTime::kPlusInfinity));
+        brackets.opened.push_back(curve);
+        brackets.copies.push_back(curve->Copy(YTime::kMinusInfinity, YTime::kPlusInfinity));
+        // A copy without the memory for its keys would give the curve wrong values.
+        if (brackets.copies.back()->KeyGetCount() != curve->KeyGetCount()) whole = false;
     }
+    if (!whole) return FailOutOfMemory(kOutOfMemory);
+    std::vector<YFCurve*>& copies = brackets.copies;
 
     // Nothing calls out until the bulk edits end: each curve's keys depend only on its own copy
     // and on the times, which are the keys of the copies.
+    bool added = true;
     if (keyByKey)
     {
         std::vector<int> searchHints(group.size(), -1);
@@ -211,7 +244,7 @@ bool YFCurveFilterKeySync::Synchronize(YFCurve** curves, int count, bool keyByKe
                    [&](YTime t)
                    {
                        for (std::size_t c = 0; c < group.size(); ++c)
-                           KeyAt(*group[c], *copies[c], t, &searchHints[c], &evaluateHints[c]);
+                           if (!KeyAt(*group[c], *copies[c], t, &searchHints[c], &evaluateHints[c])) added = false;
                    });
     }
     else
@@ -219,19 +252,10 @@ bool YFCurveFilterKeySync::Synchronize(YFCurve** curves, int count, bool keyByKe
         std::vector<YTime> times;
         SweepTimes(copies, GetStartTime(), GetStopTime(), [&](YTime t) { times.push_back(t); });
         for (std::size_t c = 0; c < group.size(); ++c)
-            KeyEachTime(*group[c], *copies[c], times);
+            if (!KeyEachTime(*group[c], *copies[c], times)) added = false;
     }
-
-    // A listener hearing one curve's closing event may destroy another curve of the group.
-    YFCurveWatch watch;
-    if (YFCurveAnyHeard(group.data(), static_cast<int>(group.size())))
-        for (YFCurve* curve : group)
-            watch.Watch(curve);
-    for (YFCurve* curve : group)
-        if (!watch.IsDestroyed(curve)) curve->KeyModifyEnd();
-    for (auto it = copies.rbegin(); it != copies.rend(); ++it)
-        (*it)->Destroy();
-    return true;
+    // Keys that could not be added leave the curves unsynchronised, each with its own shape.
+    return added || FailOutOfMemory(kOutOfMemory);
 }
 
 } // namespace ryxsdk_600

@@ -32,7 +32,9 @@ public:
 protected:
     // keyByKey: each time is keyed into every curve before the next time, the tail of each curve
     // moving at every added key. Otherwise each curve gets its keys in one pass with its tail set
-    // aside. Keys, events and update ids are the same either way.
+    // aside. Keys, events and update ids are the same either way. False, with error 3 and the
+    // out-of-memory flag, when a copy or a key could not have its memory: the curves keep their
+    // shapes, not all of their keys synchronised.
     bool Synchronize(YFCurve** curves, int count, bool keyByKey);
 
 private:

@@ -17,6 +17,8 @@ namespace
 
 constexpr const char* kNotRotation = "Unroll Filter, Works only on rotation CurveNodes.";
 constexpr const char* kNoKey = "Unroll Filter, No key to be filtered.";
+// Without memory the node is left unchanged.
+constexpr int kOutOfMemory = 1;
 constexpr double kRadiansToDegrees = 57.29577951308232;
 
 // The curves of children 0 to 2; false when one of them is missing.
@@ -114,23 +116,33 @@ bool YFCurveFilterUnroll::DoUnroll(YFCurveNode& node)
     const YTime start = std::max(GetStartTime(), first);
     const YTime stop = std::min(GetStopTime(), last);
 
-    // The copy belongs to nobody else: no call-out until its span is copied back.
+    // The copy belongs to nobody else: no call-out until its span is copied back. It goes on every
+    // way out, a failed allocation included.
     const YFCurveNode::Hold hold(&node);
     YFCurveNode* clone = node.Clone(false);
     const YFCurveNode::Hold holdClone(clone);
+    struct DestroyClone
+    {
+        YFCurveNode* clone;
+        ~DestroyClone() { clone->Destroy(); }
+    } destroyClone{clone};
     YFCurve* copies[3];
     ChildCurves(*clone, copies);
+    // A copy without the memory for its keys, or keys the sync could not add, would be read past
+    // their pages and copied back over the node's keys: the node stays as it is.
+    for (int k = 0; k < 3; ++k)
+        if (copies[k]->KeyGetCount() != curves[k]->KeyGetCount()) return FailOutOfMemory(kOutOfMemory);
     YFCurveFilterKeySync sync;
     sync.SetStartTime(GetStartTime());
     sync.SetStopTime(GetStopTime());
     if (sync.NeedApply(copies, 3)) sync.Apply(copies, 3);
+    if (sync.IsOutOfMemory()) return FailOutOfMemory(kOutOfMemory);
 
     int hint = -1;
     const int i0 = static_cast<int>(copies[0]->KeyFind(start, &hint));
     const int i1 = static_cast<int>(copies[0]->KeyFind(stop, &hint));
     if (i0 == -1)
     {
-        clone->Destroy();
         mError.SetLastError(0, kNoKey);
         return false;
     }
@@ -151,9 +163,8 @@ bool YFCurveFilterUnroll::DoUnroll(YFCurveNode& node)
         if (!mTestForPath || InterpolationQualityFactor(previous, angles) >= mQualityTolerance)
             std::copy(angles, angles + 3, previous);
     }
-    if (i0 != i1) node.Replace(clone, start, stop, false, true);
-    clone->Destroy();
-    return true;
+    if (i0 == i1) return true;
+    return ReplaceOrKeep(node, *clone, start, stop) || FailOutOfMemory(kOutOfMemory);
 }
 
 double YFCurveFilterUnroll::InterpolationQualityFactor(const double* a, const double* b)

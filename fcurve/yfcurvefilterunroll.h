@@ -17,7 +17,8 @@ public:
 
     // The node must be an Euler rotation channel (layer type 2) whose children 0 to 2 hold the X,
     // Y and Z curves; the recursive flag is not used. Error 2 for any other node, error 0 without
-    // keys, false either way and nothing changed.
+    // keys, false either way and nothing changed. Error 1 and the out-of-memory flag when the copy or
+    // its synchronised keys could not have their memory, the node's keys left as they were.
     bool Apply(YFCurveNode& node, bool recursive) override;
     // Three curves, X, Y and Z, wrapped in a temporary rotation node; error 2 for another count.
     bool Apply(YFCurve** curves, int count) override;

@@ -278,17 +278,26 @@ YFCurveNode* YFCurveNode::CloneTemplate(bool useTemplate, bool copyCurves, bool 
         if (GetVisibility()) clone->mFlags |= eFLAG_VISIBLE;
         if (layerId != 0) clone->mObjectLayer = mObjectLayer;
     }
-    if (mFCurve && copyCurves)
-        clone->mFCurve = mFCurve->NewCopy();
-    else if (mFCurve && emptyCurves)
-        clone->mFCurve = YFCurveCreate();
-    clone->mChildren.reserve(mChildren.size());
-    for (YFCurveNode* child : mChildren)
+    // A failed allocation takes what was built with it.
+    try
     {
-        if (!child) continue;
-        YFCurveNode* copy = child->CloneTemplate(useTemplate, copyCurves, emptyCurves, layerId);
-        clone->mChildren.push_back(copy);
-        copy->mParent = clone;
+        if (mFCurve && copyCurves)
+            clone->mFCurve = mFCurve->NewCopy();
+        else if (mFCurve && emptyCurves)
+            clone->mFCurve = YFCurveCreate();
+        clone->mChildren.reserve(mChildren.size());
+        for (YFCurveNode* child : mChildren)
+        {
+            if (!child) continue;
+            YFCurveNode* copy = child->CloneTemplate(useTemplate, copyCurves, emptyCurves, layerId);
+            clone->mChildren.push_back(copy);
+            copy->mParent = clone;
+        }
+    }
+    catch (...)
+    {
+        DestroyNode(clone);
+        throw;
     }
     return clone;
 }

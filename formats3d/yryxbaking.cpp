@@ -265,13 +265,15 @@ bool CopyInPlace(int source, const struct stat& status, const YString& folder, c
 {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
-    std::string temporary;
+    // The block and the name have their memory before the file exists.
+    std::vector<char> block(65536);
+    std::string temporary = std::string(MakeFullPath(folder, ".ryxtexture.")) + "XXXXXX";
+    const size_t tail = temporary.size() - 6;
     int out = -1;
     for (int attempt = 0; attempt < 100 && out < 0; ++attempt)
     {
-        temporary = std::string(MakeFullPath(folder, ".ryxtexture."));
-        for (int i = 0; i < 6; ++i)
-            temporary += kChars[random() % (sizeof kChars - 1)];
+        for (size_t i = tail; i < temporary.size(); ++i)
+            temporary[i] = kChars[random() % (sizeof kChars - 1)];
         out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, status.st_mode & 0666);
         if (out < 0 && errno != EEXIST) return false;
     }
@@ -282,7 +284,6 @@ bool CopyInPlace(int source, const struct stat& status, const YString& folder, c
         ok = false;
     else if (made.st_gid != status.st_gid && (made.st_mode & 070) != 0)
         ok = fchmod(out, made.st_mode & 0707 & 07777) == 0;
-    std::vector<char> block(65536);
     for (; ok;)
     {
         const ssize_t n = read(source, block.data(), block.size());

@@ -166,6 +166,13 @@ YString YRyxReader3DS::CorruptedText(const std::string& cause) const
 bool YRyxReader3DS::ToolkitFailed()
 {
     if (!m_kit.HasError()) return false;
+    // Memory the layer could not have is no damage of the file.
+    const int count = m_kit.GetErrorCount();
+    if (count > 0 && m_kit.GetErrorId(count - 1) == eOutOfMemory3ds)
+    {
+        FailOutOfMemory();
+        return true;
+    }
     // The chunk layer names the chunk and its offset; the text adds the format and the file.
     m_error.SetLastError(eFileCorrupted, CorruptedText(m_kit.GetLastErrorText()));
     return true;
@@ -712,6 +719,12 @@ int YRyxReader3DS::ConvertMesh3DStoVT(const mesh3ds& record, YRyxMesh& mesh)
     mesh.InitMaterialIndices(YRyxLayerElement::eByPolygon);
     mesh.InitTextureIndices(YRyxLayerElement::eByPolygon);
     mesh.InitTextureUVIndices(YRyxLayerElement::eByPolygonVertex);
+    // The geometry's arrays do not throw when they cannot grow: points and normals that are not
+    // there fail the read for memory, as a refused key room does.
+    const YRyxLayerElementNormal* normalElement = mesh.GetNormalsElement();
+    if (mesh.GetControlPointsCount() != int(table.size()) || (!table.empty() && !mesh.GetControlPoints()) ||
+        !normalElement || normalElement->mDirectArray.GetCount() < int(table.size()))
+        throw std::bad_alloc();
 
     // 3. The local axes, undone; none when they are flat.
     YRyxXMatrix axes;
@@ -805,6 +818,7 @@ int YRyxReader3DS::ConvertMesh3DStoVT(const mesh3ds& record, YRyxMesh& mesh)
     }
     mesh.InitTextureUV(uvSize);
     YRyxVector2* uvs = mesh.GetTextureUV();
+    if (uvSize > 0 && (!uvs || mesh.GetTextureUVCount() < uvSize)) throw std::bad_alloc();
     YRyxVector4* points = mesh.GetControlPoints();
     const double scale = PositionFactor();
     for (int f = 0; f < faceCount; ++f)
@@ -816,12 +830,11 @@ int YRyxReader3DS::ConvertMesh3DStoVT(const mesh3ds& record, YRyxMesh& mesh)
         const int texture1 =
             m_flags.textureMapping && faceTexture1[size_t(f)] >= 0 ? faceTexture1[size_t(f)] : 0;
         const bool hasSecond = m_flags.textureMapping && faceTexture2[size_t(f)] >= 1;
+        const int polygon = mesh.GetPolygonCount();
         mesh.BeginPolygon(materialIndex, hasSecond ? faceTexture2[size_t(f)] : texture1, -1);
-        if (layer1)
-        {
-            materials1->mIndexArray.Add(materialIndex);
-            textures1->mIndexArray.Add(hasSecond ? texture1 : 0);
-        }
+        if (layer1 && (materials1->mIndexArray.Add(materialIndex) < 0 ||
+                       textures1->mIndexArray.Add(hasSecond ? texture1 : 0) < 0))
+            throw std::bad_alloc();
         for (int v : {int(face.a), int(face.b), int(face.c)})
         {
             const point3ds& file = record.vertices[size_t(v)];
@@ -842,6 +855,8 @@ int YRyxReader3DS::ConvertMesh3DStoVT(const mesh3ds& record, YRyxMesh& mesh)
             mesh.AddPolygon(controlPoint, v);
         }
         mesh.EndPolygon();
+        // A polygon without its three corners (or not begun) could not have their memory.
+        if (mesh.GetPolygonCount() != polygon + 1 || mesh.GetPolygonSize(polygon) != 3) throw std::bad_alloc();
     }
     if (layer1)
     {
@@ -1264,6 +1279,8 @@ int YRyxReader3DS::CreateRotDataFrom3DSAnim(YRyxNode* node, uint32_t count, cons
         unroll.SetTestForPath(true);
         unroll.SetQualityTolerance(0.25);
         unroll.Apply(curves, 3);
+        // As a refused key room: the read fails for memory.
+        if (unroll.IsOutOfMemory()) throw std::bad_alloc();
         ReduceKeys(curves, 3);
         return 1;
     }

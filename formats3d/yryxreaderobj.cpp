@@ -809,6 +809,14 @@ bool YRyxReaderObj::Fail(int64_t line)
     return FailWith(line, nullptr);
 }
 
+bool YRyxReaderObj::FailForMemory()
+{
+    CloseMtlLibrary();
+    DeleteObjMeshes();
+    RemoveMadeNodes();
+    return FailOutOfMemory();
+}
+
 bool YRyxReaderObj::FailWith(int64_t line, const char* what)
 {
     std::string text = "File is corrupted (";
@@ -1239,6 +1247,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
     const uint64_t fileSize =
         fstat(fileno(m_file), &status) == 0 && status.st_size > 0 ? uint64_t(status.st_size) : 0;
     m_nodeLimit = std::max(size_t(kMaxNodes), size_t(fileSize / kFileBytesPerNode));
+    m_surfaceOutOfMemory = false;
     m_groupSeen = false;
     m_objectsNamed = false;
     m_objectRuns.clear();
@@ -1385,7 +1394,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
             bool cutShort = false;
             const int64_t at = line;
             const int made = m_surfaceCount;
-            if (!ReadSurface(in, scene, text, cutShort)) return m_limitReached ? FailLimit(line) : Fail(line);
+            if (!ReadSurface(in, scene, text, cutShort)) return m_limitReached ? FailLimit(line) : FailForMemory();
             if (m_surfaceCount == made) NoteLeftOut(cutShort ? m_surfacesCut : m_surfacesLeftOut, at);
         }
         else
@@ -1489,7 +1498,8 @@ bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, std::strin
     }
     // A block the end of the file cuts short is left out.
     YRyxNurb* nurb = cutShort ? nullptr : CreateRyxGeometryFromObjSurf(surf);
-    if (!nurb) return true;
+    // A surface that could not have its memory fails the read; one not converted is left out.
+    if (!nurb) return !m_surfaceOutOfMemory;
     if (m_groups.size() + size_t(m_surfaceCount) >= m_nodeLimit)
     {
         m_manager.DestroyYRyxNodeAttribute(nurb);
@@ -1537,6 +1547,7 @@ YRyxNurb* YRyxReaderObj::CreateRyxGeometryFromObjSurf(const YObjSurf& surf)
         uCount * vCount != int64_t(surf.mControlPoints.size()))
         return nullptr;
     YRyxNurb* nurb = m_manager.CreateYRyxNurb();
+    m_surfaceOutOfMemory = nurb == nullptr;
     if (!nurb) return nullptr;
     nurb->SetOrder(unsigned(degreeV + 1), unsigned(degreeU + 1));
     nurb->InitControlPoints(int(uCount), YRyxNurb::eOpen, int(vCount), YRyxNurb::eOpen);
@@ -1545,7 +1556,9 @@ YRyxNurb* YRyxReaderObj::CreateRyxGeometryFromObjSurf(const YObjSurf& surf)
     if (nurb->GetUCount() != uCount || nurb->GetVCount() != vCount || !uKnots || !vKnots ||
         nurb->GetUKnotCount() != int64_t(surf.mV.size()) || nurb->GetVKnotCount() != int64_t(surf.mU.size()))
     {
+        // The counts were checked: only memory keeps the surface from them.
         m_manager.DestroyYRyxNodeAttribute(nurb);
+        m_surfaceOutOfMemory = true;
         return nullptr;
     }
     nurb->SetStep(3, 3);
@@ -1818,7 +1831,7 @@ bool YRyxReaderObj::LoadScene(YRyxScene& scene)
     if (m_referenceNode)
     {
         YRyxNode* reference = m_manager.CreateYRyxNode(ExtractFileName(m_path, false) + "_root");
-        if (!reference) return Fail(0);
+        if (!reference) return FailForMemory();
         parent->AddChild(reference);
         m_madeNodes.emplace_back(reference);
         parent = reference;
@@ -1840,12 +1853,14 @@ bool YRyxReaderObj::LoadScene(YRyxScene& scene)
         YName name(group.name.c_str());
         m_renaming.Rename(name);
         YRyxNode* node = m_manager.CreateYRyxNode(name.GetCurrentName());
-        if (!node) return Fail(0);
+        if (!node) return FailForMemory();
+        const bool faces = !group.mesh->mFaces.empty();
         YRyxMesh* mesh = CreateRyxMeshFromObjMesh(*group.mesh);
         if (!mesh)
         {
             m_manager.DestroyYRyxNode(node, true);
-            return Fail(0);
+            // Short of the normals' limit, a group with faces makes a mesh unless memory runs out.
+            return !faces || m_normals.size() >= size_t(INT_MAX) ? Fail(0) : FailForMemory();
         }
         // Its faces are in the mesh now.
         group.mesh.reset();

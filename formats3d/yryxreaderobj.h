@@ -273,6 +273,8 @@ private:
     bool Fail(int64_t line);
     // The same with what is wrong.
     bool FailWith(int64_t line, const char* what);
+    // The read's memory ran out: the out-of-memory error, what the read holds let go.
+    bool FailForMemory();
     // A read that fails leaves the scene as it was: the nodes it added go again.
     void RemoveMadeNodes();
     bool ReadLine(YObjLineReader& in, std::string_view& keyword, std::string_view& text, int64_t& line);
@@ -366,6 +368,8 @@ private:
     // Group and surface nodes this read may make.
     size_t m_nodeLimit = kMaxNodes;
     bool m_limitReached = false;
+    // A surface's geometry could not have its memory.
+    bool m_surfaceOutOfMemory = false;
     LeftOut m_facesLeftOut;
     LeftOut m_facesCut;
     LeftOut m_linesLeftOut;

@@ -102,7 +102,10 @@ YRyxWriter3DS::YRyxWriter3DS(YRyxSdkManager& manager) : YRyxWriter(manager) {}
 YRyxWriter3DS::~YRyxWriter3DS()
 {
     YRyxWriter3DS::FileClose();
-    // A write that never ran leaves its file to the chunk layer, which drops it unwritten.
+    // A write that never ran leaves its file to the chunk layer, which drops it unwritten; one that
+    // stopped half-way (a failed allocation) leaves the texture copies it listed, which go too.
+    for (const std::string& copy : m_copiedTextures)
+        std::remove(copy.c_str());
     if (m_meshSet) m_kit.ReleaseMeshSet3ds(&m_meshSet);
     if (m_database) m_kit.ReleaseDatabase3ds(&m_database);
 }

@@ -15,6 +15,7 @@
 #include "scene/yryxsdkmanager.h"
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <tuple>
 
@@ -90,7 +91,13 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
 
     mesh3ds* record = nullptr;
     m_kit.InitMeshObj3ds(&record, uint16_t(n), uint16_t(faceCount), 0xFFFF);
-    if (!record) return nullptr;
+    // A record whose arrays could not have their memory is not written through: the layer's error
+    // fails the write.
+    if (!record || !Tested())
+    {
+        if (record) m_kit.RelMeshObj3ds(&record);
+        return nullptr;
+    }
     SetName3ds(record->name, name);
 
     // Local axes: the rotated axes scaled, then the origin.
@@ -301,7 +308,12 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
         for (const auto& [combination, count] : counts)
         {
             const auto [m, k, l] = combination;
-            m_kit.InitMatArrayIndex3ds(record, g, uint16_t(count));
+            if (Tested()) m_kit.InitMatArrayIndex3ds(record, g, uint16_t(count));
+            if (!Tested())
+            {
+                m_kit.RelMeshObj3ds(&record);
+                return nullptr;
+            }
             if (material3ds* material = ConvMaterialVTto3DS(mesh, m, k, l))
             {
                 SetName3ds(record->faceGroups[g].material, material->name);
@@ -384,7 +396,18 @@ material3ds* YRyxWriter3DS::ConvMaterialVTto3DS(YRyxMesh* mesh, int m, int k, in
         YString copy;
         if (texture && CopyTextureFile(m_file ? m_file->GetFileName() : "", texture->GetFileName(), m_message, nullptr,
                                        &copy) && !copy.IsEmpty())
-            m_copiedTextures.emplace_back(copy.ToChars());
+        {
+            // A copy that cannot be listed goes at once: a failed write removes the listed ones.
+            try
+            {
+                m_copiedTextures.emplace_back(copy.ToChars());
+            }
+            catch (...)
+            {
+                std::remove(copy.ToChars());
+                throw;
+            }
+        }
     }
 
     material3ds* record = nullptr;

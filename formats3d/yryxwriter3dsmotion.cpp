@@ -234,7 +234,8 @@ objectmotion3ds* YRyxWriter3DS::ConvMeshNodeVTto3DS(YRyxNode* node)
     const uint32_t n = KeyCount(node, false);
     objectmotion3ds* record = nullptr;
     m_kit.InitObjectMotion3ds(&record, n, n, n, 0, 0);
-    if (!record || record->position.keys.size() < n || record->rotation.keys.size() < n ||
+    if (!record || !Tested() || record->position.values.size() < n || record->rotation.values.size() < n ||
+        record->scale.values.size() < n || record->position.keys.size() < n || record->rotation.keys.size() < n ||
         record->scale.keys.size() < n)
     {
         if (record) m_kit.ReleaseObjectMotion3ds(&record);
@@ -256,7 +257,7 @@ omnimotion3ds* YRyxWriter3DS::ConvOmnilightNodeVTto3DS(YRyxNode* node)
     const uint32_t n = KeyCount(node, false);
     omnimotion3ds* record = nullptr;
     m_kit.InitOmnilightMotion3ds(&record, n, n);
-    if (!record || record->position.keys.size() < n || record->color.keys.size() < n)
+    if (!record || !Tested() || record->position.keys.size() < n || record->color.keys.size() < n)
     {
         if (record) m_kit.ReleaseOmnilightMotion3ds(&record);
         return nullptr;
@@ -314,7 +315,7 @@ spotmotion3ds* YRyxWriter3DS::ConvSpotlightNodeVTto3DS(YRyxNode* node)
 
     spotmotion3ds* record = nullptr;
     m_kit.InitSpotlightMotion3ds(&record, n, n, n, n, 1, nt);
-    if (!record || record->position.keys.size() < n || record->color.keys.size() < n ||
+    if (!record || !Tested() || record->position.keys.size() < n || record->color.keys.size() < n ||
         record->hotspot.keys.size() < n || record->falloff.keys.size() < n || record->roll.keys.size() < 1 ||
         record->targetPosition.keys.size() < nt)
     {
@@ -399,7 +400,7 @@ cameramotion3ds* YRyxWriter3DS::ConvCameraNodeVTto3DS(YRyxNode* node)
 
     cameramotion3ds* record = nullptr;
     m_kit.InitCameraMotion3ds(&record, n, n, n, nt);
-    if (!record || record->position.keys.size() < n || record->fieldOfView.keys.size() < n ||
+    if (!record || !Tested() || record->position.keys.size() < n || record->fieldOfView.keys.size() < n ||
         record->roll.keys.size() < n || record->targetPosition.keys.size() < nt)
     {
         if (record) m_kit.ReleaseCameraMotion3ds(&record);

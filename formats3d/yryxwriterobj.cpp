@@ -121,7 +121,15 @@ YRyxWriterObj::YRyxWriterObj(YRyxSdkManager& manager) : YRyxWriter(manager) {}
 
 YRyxWriterObj::~YRyxWriterObj()
 {
-    Discard();
+    // A write that ran out of memory ends here too: the files go first, and the default material
+    // it made stays the manager's if even its destruction finds no memory.
+    try
+    {
+        Discard();
+    }
+    catch (...)
+    {
+    }
 }
 
 bool YRyxWriterObj::FileCreate(const char* fileName)

@@ -60,6 +60,12 @@ void YError::SetLastError(int id, const char* text)
     SetLastErrorString(text);
 }
 
+void YError::SetLastError(int id, std::unique_ptr<YString> text)
+{
+    m_lastId = id;
+    m_lastText = std::move(text);
+}
+
 void YError::ClearLastError()
 {
     m_lastId = -1;

@@ -28,6 +28,9 @@ public:
     void SetLastErrorString(const char* text);
     // Records the id with the owner's text in place of the table's message.
     void SetLastError(int id, const char* text);
+    // The same with a text made beforehand, taken as it is: it asks for no memory (a failure that
+    // memory ran out for). A null text keeps the table's message.
+    void SetLastError(int id, std::unique_ptr<YString> text);
     int GetLastErrorID() const { return m_lastId; }
     // The record's own text (never storage shared with other strings), made here if need be.
     char* GetLastErrorString();

@@ -55,17 +55,33 @@ uint32_t OptionOfState(int state)
 }
 
 // The read, with the scene as it was when it fails or runs out of memory. The RYX reader clears the
-// scene first: what the clear would destroy is set aside until the read is over.
-template <class Read> bool ReadRestoringOnFailure(YRyxScene& scene, bool clearsScene, Read read)
+// scene first: what the clear would destroy is set aside until the read is over. A read that ran out
+// of memory has `release` free its reader first (keeping what is reported of it), so that what the
+// reader holds is free for putting the scene back.
+template <class Read, class Release>
+bool ReadRestoringOnFailure(YRyxScene& scene, bool clearsScene, Read read, Release release)
 {
     YRyxSceneRestore restore(scene);
     if (clearsScene) restore.SetAside();
-    const bool done = read();
-    if (done)
-        restore.Keep();
-    else
+    bool done = false;
+    try
+    {
+        done = read();
+    }
+    catch (const std::bad_alloc&)
+    {
+        release(true);
         restore.Restore();
-    return done;
+        throw;
+    }
+    if (done)
+    {
+        restore.Keep();
+        return true;
+    }
+    release(false);
+    restore.Restore();
+    return false;
 }
 
 // True when the extension of the name's last component, lower-cased, contains "ryx".
@@ -479,14 +495,30 @@ bool YRyxImporter::ImportWithReader(YRyxScene& scene, YStreamOptions* options)
     // Reading the options may have closed a reader that failed; nothing is left to read with.
     if (!m_reader) return false;
     m_optionsUnderWay = options;
-    const bool read = ReadRestoringOnFailure(scene, IsNative(), [&] { return m_reader->Read(scene, options); });
-    if (read && m_sceneInfo)
-    {
-        if (!scene.GetSceneInfo()) scene.SetSceneInfo(m_manager.CreateYRyxSceneInfo());
-        if (YRyxSceneInfo* target = scene.GetSceneInfo()) *target = *m_sceneInfo;
-    }
-    m_reader->GetMessage(m_message);
+    const bool read = ReadRestoringOnFailure(
+        scene, IsNative(),
+        [&]
+        {
+            if (!m_reader->Read(scene, options)) return false;
+            // Within the read: a scene that cannot take its information goes back as it was.
+            if (m_sceneInfo)
+            {
+                if (!scene.GetSceneInfo()) scene.SetSceneInfo(m_manager.CreateYRyxSceneInfo());
+                if (YRyxSceneInfo* target = scene.GetSceneInfo()) *target = *m_sceneInfo;
+            }
+            return true;
+        },
+        [&](bool thrown)
+        {
+            if (thrown || !m_reader->IsOutOfMemory()) return;
+            m_reader->GetMessage(m_message);
+            SetReaderError();
+            FileClose();
+        });
     m_optionsUnderWay = nullptr;
+    // A reader that ran out of memory is closed, its message and error kept.
+    if (!m_reader) return false;
+    m_reader->GetMessage(m_message);
     if (!read) SetReaderError();
     return read;
 }
@@ -511,11 +543,22 @@ bool YRyxImporter::Import(YRyxScene& scene, YStreamOptions* options, IRyxObject*
             m_error.SetLastErrorID(eIndexOutOfRange);
             return false;
         }
-        const bool read = ReadRestoringOnFailure(scene, true, [&] { return reader->Read(scene, options, file); });
-        reader->GetMessage(m_message);
-        if (!read)
-            SetFileObjectError(file, IdOfReaderError(reader->GetLastErrorID(), eUnidentifiedError),
-                               reader->GetLastErrorString());
+        // What the reader says of its read, kept before a reader that ran out of memory goes.
+        const auto report = [&](bool read)
+        {
+            reader->GetMessage(m_message);
+            if (!read)
+                SetFileObjectError(file, IdOfReaderError(reader->GetLastErrorID(), eUnidentifiedError),
+                                   reader->GetLastErrorString());
+        };
+        const bool read = ReadRestoringOnFailure(scene, true, [&] { return reader->Read(scene, options, file); },
+                                                 [&](bool thrown)
+                                                 {
+                                                     if (thrown || !reader->IsOutOfMemory()) return;
+                                                     report(false);
+                                                     reader.reset();
+                                                 });
+        if (reader) report(read);
         return read;
     }
     catch (const std::bad_alloc&)

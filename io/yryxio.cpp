@@ -1,5 +1,7 @@
 #include "io/yryxio.h"
 
+#include <memory>
+#include <new>
 #include <string>
 
 #include "io/yryxreader.h"
@@ -90,6 +92,19 @@ void YRyxIO::SetPassword(const char* password)
 bool YRyxIO::Initialize(const char* fileName)
 {
     m_fileName = fileName ? fileName : "";
+    // Made now, while there is memory for it: a failure for memory may find none.
+    try
+    {
+        const std::string name = m_fileName.ToChars();
+        m_outOfMemoryText = std::make_unique<YString>(
+            ((name.empty() ? std::string() : name + ": ") +
+             "Not enough memory (the file asks for more memory than the process may use)")
+                .c_str());
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_outOfMemoryText.reset();
+    }
     return true;
 }
 
@@ -124,6 +139,9 @@ void YRyxIO::SetFileError(int id, const char* text)
     if (!name.empty() && message.find(base.empty() ? name : base) == std::string::npos)
         message = name + ": " + message;
     m_error.SetLastError(id, message.c_str());
+    // A text the error could not keep (no memory for it) leaves the one made as the file was named.
+    if (*m_error.GetLastErrorString() == '\0' && !message.empty() && m_outOfMemoryText && m_outOfMemoryText->IsOK())
+        m_error.SetLastError(id, std::move(m_outOfMemoryText));
 }
 
 int YRyxIO::IdOfReaderError(int readerId, int fallback)
@@ -167,7 +185,10 @@ void YRyxIO::SetOutOfMemoryError(const char* doing)
     }
     catch (const std::bad_alloc&)
     {
-        m_error.SetLastErrorID(eUnidentifiedError);
+        if (m_outOfMemoryText && m_outOfMemoryText->IsOK())
+            m_error.SetLastError(eUnidentifiedError, std::move(m_outOfMemoryText));
+        else
+            m_error.SetLastErrorID(eUnidentifiedError);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "foundation/yerror.h"
 #include "foundation/ystringa.h"
 
+#include <memory>
+
 namespace ryxsdk_600
 {
 
@@ -67,7 +69,8 @@ protected:
     // The table's id for a reader's or writer's own (none or unknown: the fallback).
     static int IdOfReaderError(int readerId, int fallback);
     static int IdOfWriterError(int writerId, int fallback);
-    // An allocation a file asked for failed: the reader or writer is left, the text says so.
+    // An allocation a file asked for failed: the reader or writer is left, the text says so. When
+    // even the text finds no memory, the one made as the file was named is given.
     void SetOutOfMemoryError(const char* doing);
 
     YError m_error;
@@ -78,6 +81,8 @@ protected:
     YString m_message;
     YString m_password;
     bool m_states[eStateCount] = {};
+    // "<file>: Not enough memory (...)", made by Initialize; null once given or when not made.
+    std::unique_ptr<YString> m_outOfMemoryText;
 };
 
 } // namespace ryxsdk_600

@@ -18,8 +18,18 @@ const char* const kReaderErrors[YRyxReader::eErrorCount] = {
     "Stream options not set", "Unidentified error"};
 } // namespace
 
-YRyxReader::YRyxReader(YRyxSdkManager& manager) : m_manager(manager), m_error(kReaderErrors, eErrorCount)
+YRyxReader::YRyxReader(YRyxSdkManager& manager)
+    : m_manager(manager), m_error(kReaderErrors, eErrorCount), m_outOfMemoryText(std::make_unique<YString>(kOutOfMemoryText))
 {
+}
+
+bool YRyxReader::FailOutOfMemory()
+{
+    if (m_outOfMemoryText && m_outOfMemoryText->IsOK())
+        m_error.SetLastError(eUnidentifiedError, std::move(m_outOfMemoryText));
+    else
+        m_error.SetLastError(eUnidentifiedError, kOutOfMemoryText);
+    return false;
 }
 
 YRyxReader::~YRyxReader() = default;

@@ -5,6 +5,9 @@
 #include "foundation/yerror.h"
 #include "foundation/ystringa.h"
 
+#include <memory>
+#include <string_view>
+
 namespace ryxsdk_600
 {
 
@@ -55,19 +58,26 @@ public:
     // The text of a read that ran out of memory (the importer puts the file's name before it).
     static constexpr const char* kOutOfMemoryText =
         "Not enough memory to read the file (it asks for more memory than the process may use)";
+    // The last read failed with that text.
+    bool IsOutOfMemory() const
+    {
+        return m_error.GetLastErrorID() == eUnidentifiedError &&
+               std::string_view(m_error.GetLastErrorString()) == kOutOfMemoryText;
+    }
 
 protected:
-    // Error 7 with the out-of-memory text; always false.
-    bool FailOutOfMemory()
-    {
-        m_error.SetLastError(eUnidentifiedError, kOutOfMemoryText);
-        return false;
-    }
+    // Error 7 with the out-of-memory text; always false. The text is the one made with the reader,
+    // while a copy made now might find no memory.
+    bool FailOutOfMemory();
 
     YRyxSdkManager& m_manager;
     YError m_error;
     // Remarks for the caller that are not failures; the importer copies them after each read.
     YString m_message;
+
+private:
+    // kOutOfMemoryText, made with the reader; null once given.
+    std::unique_ptr<YString> m_outOfMemoryText;
 };
 
 // What the importer asks of the RYX reader beyond the base.

@@ -582,11 +582,12 @@ bool YRyxAsfNode::AddSampleFromDOF(const double* values, YTime time, double leng
     return appended;
 }
 
-void YRyxAsfNode::StopSamplingData()
+bool YRyxAsfNode::StopSamplingData()
 {
     std::vector<YRyxAsfNode*> nodes;
     PreOrder(this, nodes);
     const int rotationFilter = YFCURVE_GetRotationFilterToApply();
+    bool filtered = true;
     for (YRyxAsfNode* node : nodes)
     {
         for (int i = 0; i < 3; ++i)
@@ -609,13 +610,24 @@ void YRyxAsfNode::StopSamplingData()
                 DestroyTriple(node->mRCurves);
                 continue;
             }
+            // Once a filter has run out of memory the read fails: the others are spared.
+            if (!filtered) continue;
             if (rotationFilter == 2)
-                YFCurveFilterUnroll().Apply(node->mRCurves, 3);
+            {
+                YFCurveFilterUnroll unroll;
+                unroll.Apply(node->mRCurves, 3);
+                filtered = !unroll.IsOutOfMemory();
+            }
             else if (rotationFilter == 1)
-                YFCurveFilterGimbleKiller().Apply(node->mRCurves, 3);
-            YRyxReduceMotionKeys(node->mRCurves, 3);
+            {
+                YFCurveFilterGimbleKiller killer;
+                killer.Apply(node->mRCurves, 3);
+                filtered = !killer.IsOutOfMemory();
+            }
+            if (filtered) YRyxReduceMotionKeys(node->mRCurves, 3);
         }
     }
+    return filtered;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -88,7 +88,9 @@ public:
     void StartSamplingData();
     // values[i] belongs to the i-th DOF. False when memory for a key could not be had.
     bool AddSampleFromDOF(const double* values, YTime time, double lengthFactor, double angleFactor);
-    void StopSamplingData();
+    // Closes the edits of the subtree's curves and filters them; false when a rotation filter ran
+    // out of memory.
+    [[nodiscard]] bool StopSamplingData();
 
     // The Euler order code of the rotation DOFs: from the last one listed and the one before it.
     int GetDofRotationOrder() const;

@@ -244,7 +244,7 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
     if (ok && frames == 0) ok = Fail("no frame: a frame number, then a line per bone, expected", false) != 0;
     // Frames that list no bone that moves hold no motion either.
     if (ok && movingBones > 0 && movingLines == 0) ok = Fail("no frame lists a bone that moves", false) != 0;
-    root->StopSamplingData();
+    if (!root->StopSamplingData() && ok) ok = FailOutOfMemory() != 0;
     mBones.clear();
     return ok;
 }

@@ -422,19 +422,23 @@ int YRyxFileBiovision::ReadFrames(YStreamOptionsMotion* options)
         m_framesRead = i + 1;
     }
 
-    // The curves keep the frames read, so that no key stays unset.
+    // The curves keep the frames read, so that no key stays unset. A filter that runs out of memory
+    // fails the read; every bracket is closed all the same.
+    bool filtered = true;
     for (YBVHJoint* joint : animated)
     {
         for (int c = joint->mChannelCount == 6 ? 0 : 3; c < 6; ++c)
             if (joint->mCurve[c]) joint->mCurve[c]->KeyModifyEnd(m_framesRead);
+        if (!filtered) continue;
         if (joint->mChannelCount == 6 && joint->mCurve[0] && joint->mCurve[1] && joint->mCurve[2])
             YRyxReduceMotionKeys(joint->mCurve, 3);
         if (joint->mCurve[3] && joint->mCurve[4] && joint->mCurve[5])
         {
-            YRyxApplyRotationFilter(joint->mCurve + 3);
-            YRyxReduceMotionKeys(joint->mCurve + 3, 3);
+            filtered = YRyxApplyRotationFilter(joint->mCurve + 3);
+            if (filtered) YRyxReduceMotionKeys(joint->mCurve + 3, 3);
         }
     }
+    if (!filtered) return FailOutOfMemory();
     return complete ? 1 : 0;
 }
 

@@ -768,7 +768,7 @@ int YRyxFileMotionAnalysisHtr::ReadFrames(YStreamOptionsMotion* options, YRyxNod
     for (int i = 0; i < n; ++i)
     {
         YFCurve** curves = mSegments.GetAt(i)->mCurves;
-        if (curves[3] && curves[4] && curves[5]) YRyxApplyRotationFilter(curves + 3);
+        if (curves[3] && curves[4] && curves[5] && !YRyxApplyRotationFilter(curves + 3)) return FailOutOfMemory();
         if (curves[0] && curves[1] && curves[2]) YRyxReduceMotionKeys(curves, 3);
         if (curves[3] && curves[4] && curves[5]) YRyxReduceMotionKeys(curves + 3, 3);
     }

@@ -37,8 +37,9 @@ inline void YRyxSetMotionKey(YFCurve* curve, int index, YTime time, double value
                   1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
 }
 
-// 2 unroll, 1 gimbal killer, 0 nothing.
-inline void YRyxApplyRotationFilter(YFCurve** curves)
+// 2 unroll, 1 gimbal killer, 0 nothing. False when the filter ran out of memory (the curves keep
+// their shapes): the read fails for memory.
+[[nodiscard]] inline bool YRyxApplyRotationFilter(YFCurve** curves)
 {
     switch (YFCURVE_GetRotationFilterToApply())
     {
@@ -46,15 +47,15 @@ inline void YRyxApplyRotationFilter(YFCurve** curves)
     {
         YFCurveFilterGimbleKiller killer;
         killer.Apply(curves, 3);
-        break;
+        return !killer.IsOutOfMemory();
     }
     case 2:
     {
         YFCurveFilterUnroll unroll;
         unroll.Apply(curves, 3);
-        break;
+        return !unroll.IsOutOfMemory();
     }
-    default: break;
+    default: return true;
     }
 }
 

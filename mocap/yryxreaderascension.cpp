@@ -197,7 +197,7 @@ bool YRyxReaderAscension::CreateAnimation(YStreamOptionsMotion& options, std::ve
         }
         for (YFCurve* curve : curves)
             if (curve) curve->KeyModifyEnd(n);
-        if (curves[3] && curves[4] && curves[5]) YRyxApplyRotationFilter(curves + 3);
+        if (curves[3] && curves[4] && curves[5] && !YRyxApplyRotationFilter(curves + 3)) return false;
         if (curves[0] && curves[1] && curves[2]) YRyxReduceMotionKeys(curves, 3);
         if (curves[3] && curves[4] && curves[5]) YRyxReduceMotionKeys(curves + 3, 3);
         YRyxReduceMotionKeys(curves + 6, 1);
@@ -237,11 +237,8 @@ bool YRyxReaderAscension::Read(YRyxScene& scene, YStreamOptions* given)
     const int n = std::min(options.GetFrameCount(), m_frameCount);
     const YString takeName = ExtractFileName(m_fileName, false);
     std::vector<YRyxNode*> nodes;
-    if (!CreateNodeArray(nodes))
-    {
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
+    // Only the manager's memory keeps a node from being made.
+    if (!CreateNodeArray(nodes)) return FailOutOfMemory();
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
     for (YRyxNode* node : nodes)
         holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
@@ -253,10 +250,10 @@ bool YRyxReaderAscension::Read(YRyxScene& scene, YStreamOptions* given)
     }
     if (!InsertNodeArrayInScene(options, scene, nodes))
     {
+        // Its parent and reference could not be made.
         for (YRyxNode* node : nodes)
             if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
+        return FailOutOfMemory();
     }
     YRyxSetReadTake(scene, takeName, options.GetStart(), options.GetFramePeriod(), n, options.GetTimeMode());
     return true;

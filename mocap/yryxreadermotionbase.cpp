@@ -376,22 +376,22 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
     if (cells > GetFileSize(m_fileName)) return FailCorrupted(false, kYRyxCountsPastEnd);
 
     std::vector<YRyxNode*> nodes;
-    if (!CreateNodeArray(nodes, names, columns))
-    {
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
+    // Only the manager's memory keeps a node from being made.
+    if (!CreateNodeArray(nodes, names, columns)) return FailOutOfMemory();
     NodeHolds holds;
     for (YRyxNode* node : nodes)
         holds.Add(node);
     YRyxNode* parent = nullptr;
     if (!InsertNodeArrayInScene(settings, scene, nodes, holds, parent))
     {
+        // A parent without its reference could not have the memory for it; else names clash.
+        const bool made = parent && !parent->IsDestroyPending() && parent->GetNodeAttribute();
         // The held nodes go when the holds end; none of this read is left in the scene.
         if (parent && !parent->IsDestroyPending()) m_manager.DestroyYRyxNode(parent, true);
         for (YRyxNode* node : nodes)
             if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
         nodes.clear();
+        if (!made) return FailOutOfMemory();
         return FailCorruptedAt(m_file->GetNamesPosition(), kYRyxDuplicateNames);
     }
 

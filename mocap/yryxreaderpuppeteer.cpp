@@ -108,7 +108,11 @@ bool YRyxReaderPuppeteer::ReadNode(YRyxNode* parent, const YString& takeName, YS
         if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
         return false;
     }
-    if (curves[3] && curves[4] && curves[5]) YRyxApplyRotationFilter(curves + 3);
+    if (curves[3] && curves[4] && curves[5] && !YRyxApplyRotationFilter(curves + 3))
+    {
+        if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
+        return m_file->FailOutOfMemory();
+    }
     for (int c = 0; c < 9; c += 3)
         if (curves[c] && curves[c + 1] && curves[c + 2]) YRyxReduceMotionKeys(curves + c, 3);
     // The rows past those asked for, so that the next header is found; they too must all be whole.
@@ -147,8 +151,8 @@ bool YRyxReaderPuppeteer::Read(YRyxScene& scene, YStreamOptions* given)
     YString segment;
     if (!ReadNode(parent, takeName, options, true, atEnd, cut, segment))
     {
-        m_manager.DestroyYRyxNode(parent, true);
-        return FailCorrupted();
+        if (!parent->IsDestroyPending()) m_manager.DestroyYRyxNode(parent, true);
+        return m_file->IsOutOfMemory() ? FailOutOfMemory() : FailCorrupted();
     }
     for (;;)
     {

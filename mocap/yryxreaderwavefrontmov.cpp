@@ -123,7 +123,7 @@ bool YRyxReaderWavefrontMov::CreateAnimation(YStreamOptionsMotion& options, std:
             YFCurve** triple = curves + 3 * g;
             if (triple[0] && triple[1] && triple[2])
             {
-                if (g == 1) YRyxApplyRotationFilter(triple);
+                if (g == 1 && !YRyxApplyRotationFilter(triple)) return false;
                 YRyxReduceMotionKeys(triple, 3);
             }
             column += 3;
@@ -207,11 +207,8 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
     }
     const YString takeName = ExtractFileName(m_fileName, false);
     std::vector<YRyxNode*> nodes;
-    if (!CreateNodeArray(nodes, nodeCount))
-    {
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
+    // Only the manager's memory keeps a node from being made.
+    if (!CreateNodeArray(nodes, nodeCount)) return FailOutOfMemory();
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
     for (YRyxNode* node : nodes)
         holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
@@ -223,10 +220,10 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
     }
     if (!InsertNodeArrayInScene(options, scene, nodes))
     {
+        // Its parent and reference could not be made.
         for (YRyxNode* node : nodes)
             if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
+        return FailOutOfMemory();
     }
     YRyxSetReadTake(scene, takeName, start, period, n, options.GetTimeMode());
     return true;

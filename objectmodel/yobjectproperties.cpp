@@ -36,17 +36,46 @@ bool HeldThroughProperty(YObject* object, YProperty* property)
 }
 
 // Properties on their way out of a list. Two properties that follow each other would otherwise
-// clean each other up without end; a property already leaving is not removed a second time.
-std::vector<YProperty*> gLeaving;
+// clean each other up without end; a property already leaving is not removed a second time. The
+// first ones take a fixed room: taking an object apart asks for no memory, as it may have to when
+// memory has run out.
+constexpr int kLeavingRoom = 64;
+YProperty* gLeavingRoom[kLeavingRoom];
+int gLeavingCount = 0;
+std::vector<YProperty*> gLeavingMore;
 
 class Leaving
 {
 public:
-    explicit Leaving(YProperty* property) : m_property(property) { gLeaving.push_back(property); }
+    explicit Leaving(YProperty* property) : m_property(property)
+    {
+        if (gLeavingCount < kLeavingRoom)
+            gLeavingRoom[gLeavingCount++] = property;
+        else
+            gLeavingMore.push_back(property);
+    }
     ~Leaving()
     {
-        auto it = std::find(gLeaving.rbegin(), gLeaving.rend(), m_property);
-        if (it != gLeaving.rend()) gLeaving.erase(std::next(it).base());
+        // The last entry of the property, in the room or beyond it (the room fills first).
+        const auto more = std::find(gLeavingMore.rbegin(), gLeavingMore.rend(), m_property);
+        if (more != gLeavingMore.rend())
+        {
+            gLeavingMore.erase(std::next(more).base());
+            return;
+        }
+        for (int i = gLeavingCount - 1; i >= 0; --i)
+        {
+            if (gLeavingRoom[i] != m_property) continue;
+            std::copy(gLeavingRoom + i + 1, gLeavingRoom + gLeavingCount, gLeavingRoom + i);
+            --gLeavingCount;
+            // The next entry beyond the room takes its place, in order.
+            if (!gLeavingMore.empty())
+            {
+                gLeavingRoom[gLeavingCount++] = gLeavingMore.front();
+                gLeavingMore.erase(gLeavingMore.begin());
+            }
+            return;
+        }
     }
     Leaving(const Leaving&) = delete;
     Leaving& operator=(const Leaving&) = delete;
@@ -54,8 +83,9 @@ public:
     static bool Contains(const YProperty* property)
     {
         // Asked for every property of an object taken apart, while almost always none is leaving.
-        if (gLeaving.empty()) return false;
-        return std::find(gLeaving.begin(), gLeaving.end(), property) != gLeaving.end();
+        if (gLeavingCount == 0) return false;
+        return std::find(gLeavingRoom, gLeavingRoom + gLeavingCount, property) != gLeavingRoom + gLeavingCount ||
+               std::find(gLeavingMore.begin(), gLeavingMore.end(), property) != gLeavingMore.end();
     }
 
 private:

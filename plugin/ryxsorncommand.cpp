@@ -11,6 +11,8 @@
 #include "plugin/sornutility.h"
 #include "scene/yryxtakeinfo.h"
 #include "sornapi/hglobal.h"
+#include "sornapi/hscene.h"
+#include "sornapi/hscenecheckpoint.h"
 
 #include <cctype>
 #include <charconv>
@@ -379,17 +381,28 @@ HStatus CommandImport::ImportFile(int takeIndex)
     // or "RYXImport" included, which must neither destroy nor reuse the object being imported.
     std::unique_ptr<RyxSornImport> importing(smImporter);
     smImporter = nullptr;
-    // A file may ask for more memory than there is: the import stops, the host goes on.
+    // A file may ask for more memory than there is: the import stops, the host scene comes back as
+    // it was, and the host goes on.
     try
     {
-        return importing->Import();
+        HSceneCheckpoint checkpoint(hostScene());
+        try
+        {
+            return importing->Import();
+        }
+        catch (const std::bad_alloc&)
+        {
+            // What the import made goes first: putting the scene back needs memory too.
+            importing.reset();
+            checkpoint.restore();
+            throw;
+        }
     }
     catch (const std::bad_alloc&)
     {
-        // What the import made goes first: the message needs memory too.
         importing.reset();
         return OutOfMemory("RYXImport error: not enough memory to import ", smFileName.ToChars(),
-                           "; the import stopped.");
+                           "; the import stopped and the scene is as it was.");
     }
 }
 

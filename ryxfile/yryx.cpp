@@ -180,6 +180,7 @@ void YRyx::ProjectReset()
     ProjectClose();
     m_notice.Empty();
     m_damage.Empty();
+    m_outOfMemory = false;
     m_replacedCharacters = 0;
     m_topLevelRecords = 0;
     m_bottom = new (std::nothrow) YChainedFile(0, nullptr, YChainedFile::eClosed, true);
@@ -581,9 +582,11 @@ bool YRyx::RefuseNewerVersion(int version)
     return true;
 }
 
-void YRyx::NoteParseFailure(const char* failure, bool damage)
+void YRyx::NoteParseFailure(const char* failure, bool damage, bool outOfMemory)
 {
-    std::string text = "File is corrupted";
+    // The flag goes with the failure a reader reports: the first damage, or a section's failure.
+    if (!damage || m_damage.IsEmpty()) m_outOfMemory = outOfMemory;
+    std::string text = outOfMemory ? "Not enough memory to read file" : "File is corrupted";
     if (!m_filePath.IsEmpty()) text += " " + Text(m_filePath);
     if (failure != nullptr && *failure != '\0') text += std::string(": ") + failure;
     m_error.SetLastError(eFileCorrupted, text.c_str());
@@ -597,7 +600,7 @@ bool YRyx::ProjectReadExtendedHeader(int& position, YRyxFileHeaderInfo* info)
     if (!list.SetPositionToFirstBlock("RYXHeaderExtension", after)) return true;
     if (!list.Parse())
     {
-        NoteParseFailure(list.GetFailure(), false);
+        NoteParseFailure(list.GetFailure(), false, list.IsOutOfMemory());
         return false;
     }
     position = after;
@@ -758,8 +761,9 @@ bool YRyx::ProjectOpenSection(int index)
                                              : "section " + std::to_string(index) + " at offset " +
                                                    std::to_string(m_sectionStarts[index]) +
                                                    " does not match its identity";
+            const bool outOfMemory = list == nullptr || list->IsOutOfMemory();
             ProjectClearSection();
-            NoteParseFailure(failure.c_str(), false);
+            NoteParseFailure(failure.c_str(), false, outOfMemory);
             return false;
         }
         if (index == 0)

@@ -121,6 +121,9 @@ public:
     // nests too deep), with the file and the place; "" when none. Readers that go on past a block
     // that fails to open ask this before they call the read a success.
     const char* GetReadDamage() const { return m_damage; }
+    // The last list that did not parse (a section's, a block's, or the header's) failed for want of
+    // memory, not for damage: a reader reports it as memory.
+    bool IsOutOfMemory() const { return m_outOfMemory; }
     // Damage a reader found in what it read (records that contradict each other): kept as the
     // read's damage, "File is corrupted", the file and the failure, as a block that does not open.
     void NoteReadDamage(const char* failure) { NoteParseFailure(failure, true); }
@@ -457,7 +460,7 @@ private:
     // A record list that did not parse: error 0 with the file and the place. A block's list is kept
     // as the damage too (callers may pass over a block that does not open); a section or the
     // header fails its open instead.
-    void NoteParseFailure(const char* failure, bool damage);
+    void NoteParseFailure(const char* failure, bool damage, bool outOfMemory = false);
     // True, with error 1 and the version as section 0's, for a major of 7 or more.
     bool RefuseNewerVersion(int version);
     bool ProjectReadHeader(bool headerRequired, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
@@ -609,6 +612,7 @@ private:
     YString m_scratchPath;
     YString m_notice;
     YString m_damage;
+    bool m_outOfMemory = false;
     YArrayTemplate<int32_t> m_sectionStarts;
     YArrayTemplate<int32_t> m_sectionVersions;
     int m_currentSection = -1;

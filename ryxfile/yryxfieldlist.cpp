@@ -205,6 +205,7 @@ void YRyxFieldList::Clear(bool keepStorage)
     std::memset(m_initials, 0, sizeof m_initials);
     m_endOffset = 0;
     m_failure.clear();
+    m_outOfMemory = false;
     m_blockSpans.SetCount(0);
     m_fill = 0;
     m_memory = nullptr;
@@ -509,6 +510,12 @@ bool YRyxFieldList::Fail(std::string text)
     return false;
 }
 
+bool YRyxFieldList::FailForMemory(std::string text)
+{
+    m_outOfMemory = true;
+    return Fail(std::move(text));
+}
+
 std::string YRyxFieldList::RecordName(int position, uint32_t nameLength)
 {
     char name[256];
@@ -645,7 +652,7 @@ bool YRyxFieldList::BinaryParse()
         if (!(inMemory ? ReadHeaderInMemory(position, bound, header, isNull) : ReadHeader(position, bound, header, isNull)))
             return false;
         if (isNull) break;
-        if (!headers.Append(header)) return Fail("not enough memory for the records at offset " + std::to_string(position));
+        if (!headers.Append(header)) return FailForMemory("not enough memory for the records at offset " + std::to_string(position));
         position = static_cast<int>(header.end);
     }
     const uint32_t size = uint32_t(position - m_startOffset) + 1;
@@ -694,7 +701,7 @@ bool YRyxFieldList::BinaryParse()
             field = AddField(name, nameLength);
         }
         auto quoted = [&header, name] { return QuotedName(name, header.nameLength); };
-        if (field == nullptr) return Fail("not enough memory for record" + quoted() + at());
+        if (field == nullptr) return FailForMemory("not enough memory for record" + quoted() + at());
         previous = field;
         YRyxFieldInstance* instance = field->GetCurrent();
         if (header.count != 0)
@@ -715,7 +722,7 @@ bool YRyxFieldList::BinaryParse()
                 // A list too large for one buffer: each record's values get their own piece, from
                 // the arena (a large piece is an allocation of its own there).
                 values = static_cast<char*>(m_arena.Allocate(header.bytes, 1));
-                if (values == nullptr) return Fail("not enough memory for the values of record" + quoted() + at());
+                if (values == nullptr) return FailForMemory("not enough memory for the values of record" + quoted() + at());
             }
             if (!inMemory && !ReadAt(valuesAt, values, int(header.bytes)))
                 return Fail("the values of record" + quoted() + at() + " are cut short by the end of the file");
@@ -815,6 +822,13 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
     m_file->SetPosition(m_startOffset);
     int position = m_file->GetPosition();
     bool ok = position == m_startOffset;
+    // An append that found no memory: the list would read as shorter than the file's.
+    bool refused = false;
+    const auto room = [&refused](bool appended)
+    {
+        refused = refused || !appended;
+        return appended;
+    };
     bool stop = false;
     int depth = 0;
     // The start of the line of each block open at this level, outermost first.
@@ -885,9 +899,9 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
         // Appends line[from, to) to the open statement, opening one (a blank first) when needed.
         auto take = [&](int from, int to)
         {
-            if (!statementOpen) ok = ok && AppendStatement(" ", 1);
+            if (!statementOpen) ok = ok && room(AppendStatement(" ", 1));
             statementOpen = true;
-            ok = ok && AppendStatement(line + from, to - from);
+            ok = ok && room(AppendStatement(line + from, to - from));
         };
         int segment = i;
         int skipTo = 0;
@@ -899,7 +913,7 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
             const char c = line[i];
             if (c == '"') quoted = !quoted;
             if (quoted || (c != '{' && c != '}')) continue;
-            if (c == '{') ok = ok && opened.Append(lineStart);
+            if (c == '{') ok = ok && room(opened.Append(lineStart));
             if (noting)
             {
                 // Blocks opened on the first line are followed, not noted; a failed note leaves
@@ -938,8 +952,8 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
                 char* end = std::to_chars(marker + 1, marker + sizeof marker - 1, blockPosition).ptr;
                 *end++ = '@';
                 take(segment, i);
-                ok = ok && AppendStatement(marker, int(end - marker)) &&
-                     m_blockPositions.Append(blockPosition);
+                ok = ok && room(AppendStatement(marker, int(end - marker))) &&
+                     room(m_blockPositions.Append(blockPosition));
                 if (stopAtBlock)
                 {
                     stop = true;
@@ -976,8 +990,9 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
     }
     // The text ended: inside a block of this level, or inside the block this list is.
     const bool unclosed = ok && !stop && (depth > 0 || (m_inBlock && !stopAtBlock));
-    ok = ok && AppendStatement("", 1);
+    ok = ok && room(AppendStatement("", 1));
     if (!ok) ReleaseStatements();
+    if (refused) return FailForMemory("not enough memory for the records from line " + std::to_string(LineAt(m_startOffset)));
     // A quote left open hides the braces after it on its line: it is the damage to name.
     if (whole && oddQuotes)
         return Fail("the quoted text that starts on line " + std::to_string(LineAt(oddQuoteLine)) +
@@ -1085,13 +1100,17 @@ bool YRyxFieldList::AsciiParse()
     // The values of the current instance are handed over together, in one allocation.
     detail::YGrowArray<const char*> pending;
     int pendingBytes = 0;
+    // A record or a value that found no memory: the list would read as shorter than the file's.
+    bool refused = false;
     auto handOver = [&]()
     {
         if (current != nullptr && pending.Count() > 0)
         {
+            const int before = current->GetValueCount();
             current->ReserveValues(pending.Count(), pendingBytes);
             for (int v = 0; v < pending.Count(); ++v)
                 current->AddValue(pending[v]);
+            if (current->GetValueCount() != before + pending.Count()) refused = true;
         }
         pending.SetCount(0);
         pendingBytes = 0;
@@ -1101,6 +1120,7 @@ bool YRyxFieldList::AsciiParse()
     {
         if (current == nullptr)
             if (YRyxField* field = AddField(name)) current = field->GetCurrent();
+        if (current == nullptr) refused = true;
         return current != nullptr;
     };
     Token token;
@@ -1115,8 +1135,13 @@ bool YRyxFieldList::AsciiParse()
             ensureInstance();
             break;
         case Token::eValue:
-            if ((token.length != 0 || token.emptyQuoted) && ensureInstance() && pending.Append(token.text))
-                pendingBytes += token.length + 1;
+            if ((token.length != 0 || token.emptyQuoted) && ensureInstance())
+            {
+                if (pending.Append(token.text))
+                    pendingBytes += token.length + 1;
+                else
+                    refused = true;
+            }
             break;
         case Token::eBlockPosition:
             if (const int position = TakeBlockPosition(token.text, token.length))
@@ -1126,6 +1151,7 @@ bool YRyxFieldList::AsciiParse()
     }
     handOver();
     ReleaseStatements();
+    if (refused) return FailForMemory("not enough memory for the records from line " + std::to_string(LineAt(m_startOffset)));
     return closed;
 }
 

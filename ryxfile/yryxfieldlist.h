@@ -40,6 +40,8 @@ public:
     bool Parse();
     // What the last failed Parse found and where (offset and record, or line); "" otherwise.
     const char* GetFailure() const { return m_failure.c_str(); }
+    // The last Parse failed for want of memory, not for damage.
+    bool IsOutOfMemory() const { return m_outOfMemory; }
     // When the list's first field has this name (case counts) and a block, the list moves into
     // that block. Binary: after gets the offset behind the record, or behind the null record that
     // follows it; ASCII: after is left as it is.
@@ -143,6 +145,8 @@ private:
     // to ReadHeader, which tells what is wrong.
     bool ReadHeaderInMemory(int position, int bound, RecordHeader& header, bool& isNull);
     bool Fail(std::string text);
+    // The same for a failure for want of memory.
+    bool FailForMemory(std::string text);
     // The record's name as far as it can be read, quoted, for a failure; "" when none can.
     std::string RecordName(int position, uint32_t nameLength);
     // The field name on the line at an offset of an ASCII file.
@@ -240,6 +244,7 @@ private:
     // Nothing parsed since the last Clear (a deleted child is cleared before it is reused).
     bool m_cleared = true;
     std::string m_failure;
+    bool m_outOfMemory = false;
     YRyxFieldList* m_child = nullptr;
     // The last child deleted, emptied but with its storage, for the next child to reuse.
     YRyxFieldList* m_spareChild = nullptr;

@@ -122,7 +122,7 @@ bool YRyx::FieldReadBlockBegin()
     EnterList(child);
     if (!child->Parse())
     {
-        NoteParseFailure(child->GetFailure(), true);
+        NoteParseFailure(child->GetFailure(), true, child->IsOutOfMemory());
         return false;
     }
     return true;

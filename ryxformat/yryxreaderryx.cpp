@@ -287,6 +287,8 @@ bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* 
             ok = m_file->ProjectOpenMainSection();
             if (ok)
                 SetIsBeforeVersion6WithMainSection(false);
+            else if (m_file->IsOutOfMemory())
+                FailOutOfMemory();
             else
                 m_error.SetLastError(YRyxReaderErrorOfOpen(m_file->GetLastErrorID()), m_file->GetLastErrorString());
         }
@@ -332,7 +334,11 @@ bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* 
     const char* damage = chosen && !givenGone && m_file != nullptr ? m_file->GetReadDamage() : "";
     if (*damage != '\0' && (ok || m_error.GetLastErrorID() < 0 || m_error.GetLastErrorID() == eUnidentifiedError))
     {
-        m_error.SetLastError(eFileCorrupted, damage);
+        // A block that could not have the memory for its records is no damage.
+        if (m_file->IsOutOfMemory())
+            FailOutOfMemory();
+        else
+            m_error.SetLastError(eFileCorrupted, damage);
         ok = false;
     }
     if (chosen && !givenGone) ReleaseFile(given);

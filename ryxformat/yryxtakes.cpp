@@ -394,7 +394,8 @@ private:
 
 void FinishMerge(YFCurveNode& node)
 {
-    YFCURVE_ApplyRotationFilter(&node, YTime::kMinusInfinity, YTime::kPlusInfinity);
+    // A filter without the memory it needs fails the read as any of its allocations does.
+    if (!YFCURVE_ApplyRotationFilter(&node, YTime::kMinusInfinity, YTime::kPlusInfinity)) throw std::bad_alloc();
     if (YFCURVE_GetUseConstantKeyReducer())
     {
         YFCurveFilterConstantKeyReducer reducer;
@@ -555,6 +556,7 @@ bool YRyxReaderRyx::ReadTakeAnimation(YRyxScene& scene, YRyxTakeInfo& take)
             // A take file with a block that does not open has lost keys.
             if (*takeFile->GetReadDamage() != '\0')
             {
+                if (takeFile->IsOutOfMemory()) return FailOutOfMemory();
                 m_error.SetLastError(eFileCorrupted, takeFile->GetReadDamage());
                 return false;
             }

@@ -50,6 +50,21 @@ void MoveGenericNodes(YRyxScene& from, YRyxScene& to)
     }
 }
 
+// Moves the deformers of one scene's registry into another's, in their order, each listing taken
+// out whole.
+void MoveDeformers(YRyxScene& from, YRyxScene& to)
+{
+    YRyxEntity& entity = *from.GetEntity();
+    while (entity.GetDeformerCount(0) > 0)
+    {
+        YRyxDeformer* deformer = entity.GetDeformer(0, 0);
+        to.AddDeformer(deformer);
+        // A deformer listed more than once stays listed after one removal.
+        while (entity.GetDeformerCount(0) > 0 && entity.GetDeformer(0, 0) == deformer)
+            if (!entity.RemoveDeformer(deformer) && entity.GetLastErrorID() != YRyxEntity::eDeformerStillInUse) return;
+    }
+}
+
 // Moves the children of one node under another, in their order.
 void MoveChildren(YRyxNode* from, YRyxNode* to)
 {
@@ -106,6 +121,14 @@ struct YRyxAddedMedia
     std::vector<YRyxObjectRef<YRyxGenericNode>> genericNodes;
 };
 } // namespace
+
+std::size_t YRyxSceneRestore::RoomFor(std::size_t takeObjects)
+{
+    constexpr std::size_t kBase = std::size_t(1) << 20;
+    constexpr std::size_t kPerObject = 256;
+    constexpr std::size_t kMost = std::size_t(64) << 20;
+    return std::min(kMost, kBase + kPerObject * takeObjects);
+}
 
 YRyxSceneRestore::YRyxSceneRestore(YRyxScene& scene) : m_manager(scene.GetSdkManager()), m_scene(&scene)
 {
@@ -165,6 +188,8 @@ YRyxSceneRestore::YRyxSceneRestore(YRyxScene& scene) : m_manager(scene.GetSdkMan
     for (int i = 0; i < scene.GetTakeInfoCount(); ++i)
         m_takeInfos.push_back(*scene.GetTakeInfo(i));
     m_currentTake = scene.m_currentTakeName;
+
+    m_room.reset(new char[RoomFor(m_takes.size())]);
 
     // The settings' copies live in a scene of their own: the camera settings need one.
     m_held = m_manager.CreateYRyxScene();
@@ -227,6 +252,8 @@ void YRyxSceneRestore::SetAside()
         scene.RemovePose(0);
     }
     MoveGenericNodes(scene, held);
+    // The RYX reader destroys the deformers it finds listed once it has made its links.
+    MoveDeformers(scene, held);
     SwapArrays(scene.m_takeInfos, held.m_takeInfos);
     std::swap(scene.m_currentTakeName, held.m_currentTakeName);
     std::swap(scene.m_sceneInfo, held.m_sceneInfo);
@@ -236,14 +263,30 @@ void YRyxSceneRestore::Keep()
 {
     if (m_done) return;
     m_done = true;
+    m_room.reset();
     m_posesAside.clear();
-    DestroyHeld();
+    // What was set aside goes, as a clear takes it: the deformers, which it leaves, come back. A
+    // failed allocation on the way leaves the rest to the manager, and the read stands.
+    try
+    {
+        if (m_setAside && Alive(m_scene) && Alive(m_held))
+        {
+            // Before the read's own, as a clear and the read would list them.
+            MoveDeformers(*m_scene, *m_held);
+            MoveDeformers(*m_held, *m_scene);
+        }
+        DestroyHeld();
+    }
+    catch (...)
+    {
+    }
 }
 
 void YRyxSceneRestore::Restore()
 {
     if (m_done) return;
     m_done = true;
+    m_room.reset();
     if (Alive(m_scene))
     {
         if (m_setAside && Alive(m_held))
@@ -341,6 +384,7 @@ void YRyxSceneRestore::RestoreSetAside()
     for (const YRyxObjectRef<YRyxPose>& ref : m_posesAside)
         if (YRyxPose* pose = ref.Get()) scene.AddPose(pose);
     MoveGenericNodes(held, scene);
+    MoveDeformers(held, scene);
     SwapArrays(scene.m_takeInfos, held.m_takeInfos);
     std::swap(scene.m_currentTakeName, held.m_currentTakeName);
     std::swap(scene.m_sceneInfo, held.m_sceneInfo);

@@ -2,6 +2,7 @@
 // was: what the read added goes, what it changed or cleared comes back.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -32,12 +33,19 @@ public:
     // Restores the scene unless Keep or Restore was called.
     ~YRyxSceneRestore();
 
+    // Room, in bytes, held from the note until the scene is put back or kept: a read that runs out
+    // of memory leaves none for putting the scene back, which then has this room to itself. It grows
+    // with what the scene held (its take objects), within a bound.
+    static std::size_t RoomFor(std::size_t takeObjects);
+
     // For a read that clears the scene before it fills it: what the scene's Clear would destroy
     // (the root's children, generic nodes, characters, control-set plugs, character poses, poses,
-    // take descriptions, current take and scene information) moves out of the scene, and the root,
-    // the camera switcher and the settings are copied, so that a failure can give them back.
+    // take descriptions, current take and scene information) moves out of the scene, with the
+    // registry's deformers (which the RYX reader destroys once it has made its links), and the
+    // root, the camera switcher and the settings are copied, so that a failure can give them back.
     void SetAside();
-    // The read succeeded: what was set aside goes, as the scene's Clear would have taken it.
+    // The read succeeded: what was set aside goes, as the scene's Clear would have taken it; the
+    // deformers, which the Clear leaves, come back.
     void Keep();
     // The read failed: the scene as it was noted. What the read made goes, objects it destroyed
     // that were not set aside stay lost.
@@ -68,6 +76,8 @@ private:
 
     YRyxSdkManager& m_manager;
     YRyxScene* m_scene;
+    // Never written: its pages are not even given until the room is handed back.
+    std::unique_ptr<char[]> m_room;
     // Holds copies of the settings and, set aside, what the scene's Clear would destroy.
     YRyxScene* m_held = nullptr;
     bool m_setAside = false;

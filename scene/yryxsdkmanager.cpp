@@ -335,45 +335,61 @@ bool YRyxSdkManager::DestroyNodeAndAttribute(YRyxNode* node)
 
 bool YRyxSdkManager::DestroyYRyxNode(YRyxNode* node, bool recursive)
 {
-    if (!Unlist(m_nodes, m_nodeNames, node)) return false;
     if (!recursive)
     {
+        if (!Unlist(m_nodes, m_nodeNames, node)) return false;
         node->Destruct();
         node->Destroy();
         return true;
     }
     // Depth first, as a recursion would go: a node leaves the list when its turn comes, its
     // children (taken as they stand then) go one subtree after the other, then its attribute and
-    // the node itself.
+    // the node itself. The room for the walk is had before anything leaves: destroying runs when
+    // memory has run out too, and a subtree half gone could not be destroyed again.
     struct Frame
     {
         YRyxNode* node;
-        std::vector<YRyxNode*> children;
+        std::size_t first; // the node's children in the shared list: first to end
         std::size_t next;
+        std::size_t end;
     };
-    auto childrenOf = [](YRyxNode* parent)
+    // A node that is not listed (destroyed already) is not read.
+    if (!m_nodes.Contains(node))
     {
-        std::vector<YRyxNode*> children(std::size_t(parent->GetChildCount(false)));
-        for (std::size_t i = 0; i < children.size(); ++i)
-            children[i] = parent->GetChild(int(i));
-        return children;
+        m_error.SetLastErrorID(eObjectNotFound);
+        return false;
+    }
+    std::vector<YRyxNode*> children;
+    std::vector<Frame> stack;
+    const std::size_t count = std::size_t(node->GetChildCount(true)) + 1;
+    children.reserve(count);
+    stack.reserve(count);
+    if (!Unlist(m_nodes, m_nodeNames, node)) return false;
+    // Within the room unless a call-out added nodes to the subtree meanwhile.
+    const auto push = [&](YRyxNode* parent)
+    {
+        const std::size_t first = children.size();
+        for (int i = 0; i < parent->GetChildCount(false); ++i)
+            children.push_back(parent->GetChild(i));
+        stack.push_back({parent, first, first, children.size()});
     };
     bool result = true;
-    std::vector<Frame> stack;
-    stack.push_back({node, childrenOf(node), 0});
+    push(node);
     while (!stack.empty())
     {
         Frame& top = stack.back();
-        if (top.next == top.children.size())
+        if (top.next == top.end)
         {
             YRyxNode* done = top.node;
+            // The deepest frame's children are the last of the list.
+            children.resize(top.first);
             stack.pop_back();
             result = DestroyNodeAndAttribute(done) && result;
             continue;
         }
-        YRyxNode* child = top.children[top.next++];
+        YRyxNode* child = children[top.next++];
         if (Unlist(m_nodes, m_nodeNames, child))
-            stack.push_back({child, childrenOf(child), 0});
+            push(child);
         else
             result = false;
     }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace ryxsdk_600
@@ -92,18 +93,42 @@ public:
         if (!m_table.empty()) File(m_slots.size() - 1);
     }
 
-    // False when the object is not listed.
+    // False when the object is not listed. Allocates nothing that it cannot do without: an object
+    // is destroyed, and so removed, when memory has run out too.
     bool Remove(T* object)
     {
         if (m_table.empty() && m_live > 0) Rebuild();
-        const std::size_t entry = FindEntry(object);
-        if (entry == kNone) return false;
-        m_slots[m_table[entry] - 1] = nullptr;
-        m_table[entry] = kTombstone;
-        ++m_tombstones;
+        std::size_t slot = kNone;
+        if (!m_table.empty())
+        {
+            const std::size_t entry = FindEntry(object);
+            if (entry == kNone) return false;
+            slot = m_table[entry] - 1;
+            m_table[entry] = kTombstone;
+            ++m_tombstones;
+        }
+        else
+        {
+            // No memory for the index: the slots are walked.
+            for (std::size_t i = m_head; i < m_slots.size() && slot == kNone; ++i)
+                if (object && m_slots[i] == object) slot = i;
+            if (slot == kNone) return false;
+        }
+        m_slots[slot] = nullptr;
         --m_live;
         if (!DropEndGaps() && m_slots.size() - m_live > m_live + kSlack) Compact();
         return true;
+    }
+
+    // Whether the object is listed; the object is not read.
+    bool Contains(const T* object)
+    {
+        if (!object) return false;
+        if (m_table.empty() && m_live > 0) Rebuild();
+        if (!m_table.empty()) return FindEntry(object) != kNone;
+        for (std::size_t i = m_head; i < m_slots.size(); ++i)
+            if (m_slots[i] == object) return true;
+        return false;
     }
 
     // The first object, in list order, for which the test is true; null when none is.
@@ -209,14 +234,23 @@ private:
         m_table[i] = static_cast<uint32_t>(slot + 1);
     }
 
-    // A table for the live objects at their present slots, at most half full.
+    // A table for the live objects at their present slots, at most half full; none (an empty table,
+    // which lookups walk the slots for) when its memory cannot be had.
     void Rebuild()
     {
         std::size_t size = 16;
         while (size < 2 * m_live)
             size *= 2;
-        m_table.assign(size, 0);
         m_tombstones = 0;
+        try
+        {
+            m_table.assign(size, 0);
+        }
+        catch (const std::bad_alloc&)
+        {
+            m_table.clear();
+            return;
+        }
         for (std::size_t i = m_head; i < m_slots.size(); ++i)
             if (m_slots[i]) Enter(i);
     }

@@ -175,3 +175,16 @@ void HAttribute::forgetDynamic()
 {
     std::erase_if(registry().bySerial, [](const auto& entry) { return entry.second->dynamic; });
 }
+
+std::vector<HAttributePtr> HAttribute::dynamicAttributes()
+{
+    std::vector<HAttributePtr> found;
+    for (const auto& [serial, attribute] : registry().bySerial)
+        if (attribute->dynamic) found.push_back(attribute);
+    return found;
+}
+
+void HAttribute::remember(const HAttributePtr& attribute)
+{
+    if (attribute) registry().bySerial[attribute->serial] = attribute;
+}

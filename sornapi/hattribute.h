@@ -141,6 +141,10 @@ struct HAttribute : std::enable_shared_from_this<HAttribute>
     static bool forget(const HObject& object);
     // Forgets every dynamic attribute (a new scene); static definitions stay.
     static void forgetDynamic();
+    // Every dynamic attribute registered now, and one registered again under its serial (what a
+    // scene checkpoint keeps and puts back).
+    static std::vector<std::shared_ptr<HAttribute>> dynamicAttributes();
+    static void remember(const std::shared_ptr<HAttribute>& attribute);
 };
 
 using HAttributePtr = std::shared_ptr<HAttribute>;

@@ -67,6 +67,23 @@ int childPosition(const HAttribute& child)
 }
 } // namespace
 
+std::unique_ptr<HValueTree> HValueTree::copy() const
+{
+    auto made = std::make_unique<HValueTree>();
+    made->set = set;
+    made->locked = locked;
+    made->number = number;
+    made->text = text;
+    made->matrix = matrix;
+    made->children.reserve(children.size());
+    for (const auto& [attribute, tree] : children)
+        made->children.emplace(attribute, tree->copy());
+    made->elements.reserve(elements.size());
+    for (const auto& [index, tree] : elements)
+        made->elements.emplace_back(index, tree->copy());
+    return made;
+}
+
 HValueTree* HValueTree::child(std::uint64_t attribute, bool create)
 {
     auto found = children.find(attribute);
@@ -148,9 +165,67 @@ const std::vector<HAttributePtr>& HSceneNode::allAttributes() const
     return out;
 }
 
+std::unique_ptr<HSceneNode> HSceneNode::copy() const
+{
+    auto made = std::make_unique<HSceneNode>();
+    made->serial = serial;
+    made->kind = kind;
+    made->info = info;
+    made->name = name;
+    made->extraKinds = extraKinds;
+    made->parents = parents;
+    made->children = children;
+    made->dynamicAttributes = dynamicAttributes;
+    made->dynamicNames = dynamicNames;
+    std::unique_ptr<HValueTree> tree = values.copy();
+    made->values = std::move(*tree);
+    made->sources = sources;
+    made->destinations = destinations;
+    if (curve) made->curve = std::make_unique<HAnimCurveData>(*curve);
+    if (mesh) made->mesh = std::make_unique<HMeshData>(*mesh);
+    if (surface) made->surface = std::make_unique<HSurfaceData>(*surface);
+    if (set) made->set = std::make_unique<HSetData>(*set);
+    made->isDefault = isDefault;
+    return made;
+}
+
 HScene::HScene() : mFirstSerial(gNextSerial)
 {
     makeDefaultNodes();
+}
+
+HScene::HScene(const HScene& other, CopyTag)
+    : mSettings(other.mSettings), mFirstSerial(other.mFirstSerial), mNodeCount(other.mNodeCount), mTop(other.mTop),
+      mSiblings(other.mSiblings), mFreeNumbers(other.mFreeNumbers), mByName(other.mByName),
+      mSelection(other.mSelection), mSelectionKeys(other.mSelectionKeys), mComponents(other.mComponents),
+      mSetsOfNode(other.mSetsOfNode), mCharacters(other.mCharacters), mLinkSequence(other.mLinkSequence),
+      mNamespaces(other.mNamespaces), mNamespaceSet(other.mNamespaceSet), mCurrentNamespace(other.mCurrentNamespace)
+{
+    mNodes.reserve(other.mNodes.size());
+    for (const std::unique_ptr<HSceneNode>& node : other.mNodes)
+        mNodes.push_back(node ? node->copy() : nullptr);
+}
+
+void HScene::swapState(HScene& other) noexcept
+{
+    ++gGraphGeneration;
+    std::swap(mSettings, other.mSettings);
+    mNodes.swap(other.mNodes);
+    std::swap(mFirstSerial, other.mFirstSerial);
+    std::swap(mNodeCount, other.mNodeCount);
+    mTop.swap(other.mTop);
+    mSiblings.swap(other.mSiblings);
+    mFreeNumbers.swap(other.mFreeNumbers);
+    mByName.swap(other.mByName);
+    mSelection.swap(other.mSelection);
+    mSelectionKeys.swap(other.mSelectionKeys);
+    mComponents.swap(other.mComponents);
+    mSetsOfNode.swap(other.mSetsOfNode);
+    mCharacters.swap(other.mCharacters);
+    std::swap(mLinkSequence, other.mLinkSequence);
+    mNamespaces.swap(other.mNamespaces);
+    mNamespaceSet.swap(other.mNamespaceSet);
+    mCurrentNamespace.swap(other.mCurrentNamespace);
 }
 
 void HScene::makeDefaultNodes()

@@ -69,6 +69,8 @@ struct HValueTree
     std::unordered_map<std::uint64_t, std::unique_ptr<HValueTree>> children;
     std::vector<std::pair<int, std::unique_ptr<HValueTree>>> elements; // ascending logical index
 
+    // A copy of the tree, every level its own.
+    std::unique_ptr<HValueTree> copy() const;
     HValueTree* child(std::uint64_t attribute, bool create);
     const HValueTree* child(std::uint64_t attribute) const;
     HValueTree* element(int index, bool create);
@@ -162,6 +164,8 @@ public:
     const std::vector<HAttributePtr>& allAttributes() const;
     // Call after the dynamic attributes changed.
     void attributesChanged() { mAllAttributes.clear(); }
+    // A copy of the node: its own values, curve, geometry and set, the same attribute definitions.
+    std::unique_ptr<HSceneNode> copy() const;
 
 private:
     mutable std::vector<HAttributePtr> mAllAttributes; // built on demand
@@ -342,6 +346,15 @@ public:
     const std::vector<HSolverCharacter>& characters() const { return mCharacters; }
 
 private:
+    friend class HSceneCheckpoint;
+    struct CopyTag
+    {
+    };
+    // A copy of every node and list of the other scene (no default nodes made).
+    HScene(const HScene& other, CopyTag);
+    // Exchanges everything the two scenes hold.
+    void swapState(HScene& other) noexcept;
+
     // The nodes every new scene holds: "defaultShaderList1".
     void makeDefaultNodes();
     bool nameTaken(std::uint64_t parent, const std::string& name) const;

@@ -38,6 +38,7 @@
 #include "sornapi/hresponder.h"
 #include "sornapi/hscene.h"
 #include "sornapi/hscenebuilder.h"
+#include "sornapi/hscenecheckpoint.h"
 #include "sornapi/hscenecommands.h"
 #include "sornapi/hscenefile.h"
 #include "sornapi/hscriptlexer.h"

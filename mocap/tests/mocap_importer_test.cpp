@@ -1,6 +1,8 @@
 // Every motion row of the importer: a file that holds nothing of its format is refused naming the
 // file, and a refused read, of such a file or of a damaged one, leaves the caller's scene as it was.
+#include "fcurve/yfcurve.h"
 #include "io/tests/yryximportstate.h"
+#include "scene/yryxtakenode.h"
 #include "io/yryximporter.h"
 #include "mocap/tests/yryxmocaptest.h"
 #include "mocap/yryxwritervicon.h"
@@ -200,6 +202,81 @@ TEST_F(MocapImporterRows, NoFrameAndShortLinesAreRefused)
         const importstate::ImportResult result = Import(c.row, c.path);
         EXPECT_EQ(importstate::RefusalFault(result, c.path), "") << c.path;
         EXPECT_NE(result.text.find(c.where), std::string::npos) << result.text;
+    }
+}
+
+// The scene's state with the rotation keys of every node's takes.
+std::string MocapMemoryState(YRyxScene& scene)
+{
+    std::string text = scenestate::SceneStateText(scene);
+    YRyxEntity* entity = scene.GetEntity();
+    for (int i = 0; i < entity->GetNodeCount(); ++i)
+        for (int t = 0; t < entity->GetNode(i)->GetTakeNodeCount(); ++t)
+            if (YRyxTakeNode* take = entity->GetNode(i)->GetTakeNode(t))
+                for (YFCurve* curve : {take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()})
+                    for (int k = 0; curve && k < curve->KeyGetCount(); ++k)
+                        text += std::to_string(curve->KeyGetTime(k).Get()) + ":" + std::to_string(curve->KeyGetValue(k)) + " ";
+    return text;
+}
+
+// Each row whose read applies the rotation filter, read while its keys run out of memory at every
+// step of a walk through the key store: the read fails saying memory, with the file named and the
+// scene as it was, or it reads what it reads with all the memory it wants; never a crash (the filter
+// read keys its key sync could not add) nor keys left unfiltered.
+TEST_F(MocapImporterRows, KeysRunningOutAnywhereFailTheReadForMemory)
+{
+    const struct
+    {
+        int row;
+        std::string path;
+    } cases[] = {
+        {YRyxImporter::eBiovisionBvh, DataPath("skeleton.bvh")},
+        {YRyxImporter::eMotionAnalysisHtr, DataPath("walk.htr")},
+        {YRyxImporter::eAcclaimAmc, DataPath("walk.amc")},
+        {YRyxImporter::eAscensionBrd, DataPath("sensors.brd")},
+        {YRyxImporter::ePuppeteerVpm, Put("turn.vpm", "Segment: A\nFrames: 3\nFrame Time: 0.5\nX Y Z A B C D E F\n"
+                                                      "I I I D D D P P P\n1 2 3 10 20 30 1 1 1\n1 2 3 200 -170 90 1 1 1\n"
+                                                      "1 2 3 -20 350 180 1 1 1\n")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(YRyxImporter::GetFileFormatDescription(c.row));
+        YStreamOptionsMotion* options = c.row == YRyxImporter::eAcclaimAmc ? SkeletonOptions() : nullptr;
+        std::string whole;
+        int failures = 0;
+        bool read = false;
+        for (int granted = -1; granted < 400 && !read; ++granted)
+        {
+            YRyxScene* scene = m_manager.CreateYRyxScene();
+            scenestate::AddSceneContent(m_manager, *scene);
+            const std::string before = scenestate::SceneStateText(*scene);
+            YRyxImporter* importer = m_manager.CreateYRyxImporter();
+            importer->SetFileFormat(c.row);
+            YFCurveRefuseKeyStoreAfterForTests(granted);
+            read = importer->Initialize(c.path.c_str()) && importer->Import(*scene, options);
+            YFCurveRefuseKeyStoreAfterForTests(-1);
+            // First with all the memory it wants: what every later read that succeeds must give.
+            if (granted < 0)
+            {
+                EXPECT_TRUE(read) << importer->GetLastErrorString();
+                whole = MocapMemoryState(*scene);
+                read = false;
+            }
+            else if (read)
+                EXPECT_EQ(MocapMemoryState(*scene), whole) << granted;
+            else
+            {
+                ++failures;
+                const std::string error = importer->GetLastErrorString();
+                EXPECT_NE(error.find("memory"), std::string::npos) << granted << ": " << error;
+                EXPECT_NE(error.find(c.path), std::string::npos) << granted << ": " << error;
+                EXPECT_EQ(scenestate::SceneStateText(*scene), before) << granted;
+            }
+            m_manager.DestroyYRyxImporter(importer);
+            m_manager.DestroyYRyxScene(scene, true);
+        }
+        EXPECT_TRUE(read);
+        EXPECT_GT(failures, 3);
     }
 }
 

@@ -164,7 +164,7 @@ TEST_F(AsfSceneTest, SamplingOnOneFrameKeepsThatFrame)
     root->StartSamplingData();
     const double values[6] = {45, 0, 0, 0, 0, 0};
     a->AddSampleFromDOF(values, YTime(0), 1.0, 1.0);
-    root->StopSamplingData();
+    EXPECT_TRUE(root->StopSamplingData());
     ASSERT_NE(a->mRCurves[0], nullptr);
     // The SDK node gets the frame's key.
     YRyxNode* node = skeleton->ASFToRYX(m_manager, "Take", false);
@@ -193,7 +193,7 @@ TEST_F(AsfSceneTest, SamplesTurnAboutTheBoneAxes)
         const double values[6] = {30.0 * f, 0, 0, 0, 0, 0};
         b->AddSampleFromDOF(values, YTime(f * 1000), 2.54, 1.0);
     }
-    root->StopSamplingData();
+    EXPECT_TRUE(root->StopSamplingData());
     ASSERT_NE(b->mRCurves[0], nullptr);
     // R = EulerXYZ(Rx(30) x C x Cparent⁻¹) with C = Rz(90): the DOF turns first, then the bone frame.
     const double expected[3] = {30, 0, 90};

@@ -133,6 +133,33 @@ TEST_F(SceneRestoreTest, AClearingReadIsUndoneOrKeptAsAClearAndTheReadWouldLeave
     EXPECT_EQ(scene->GetRootNode(), root);
 }
 
+// The RYX reader destroys every deformer listed once it has made its links: a clearing read that
+// fails gives the scene's own back, one that succeeds keeps them listed, before the read's.
+TEST_F(SceneRestoreTest, AClearingReadThatDestroysTheListedDeformersLeavesTheScenesOwn)
+{
+    for (const bool fails : {true, false})
+    {
+        SCOPED_TRACE(fails ? "failed" : "succeeded");
+        {
+            YRyxSceneRestore restore(*scene);
+            restore.SetAside();
+            scene->Clear();
+            scene->AddDeformer(manager.CreateYRyxDeformer("Linked", "Skin"));
+            scene->RemoveYRyxDeformers();
+            scene->AddDeformer(manager.CreateYRyxDeformer("Kept", "Skin"));
+            if (fails)
+                restore.Restore();
+            else
+                restore.Keep();
+        }
+        YRyxEntity* entity = scene->GetEntity();
+        ASSERT_EQ(entity->GetDeformerCount(0), fails ? 1 : 2);
+        EXPECT_STREQ(entity->GetDeformer(0, 0)->GetName(), "Deformer::Skin");
+        if (fails) EXPECT_EQ(SceneStateText(*scene), before);
+        if (!fails) EXPECT_STREQ(entity->GetDeformer(1, 0)->GetName(), "Deformer::Kept");
+    }
+}
+
 // A call-out during the read may destroy what was noted, the scene included.
 TEST_F(SceneRestoreTest, WhatTheReadDestroyedIsPassedOver)
 {

@@ -2,6 +2,7 @@
 #include "sornapi/tests/scenetest.h"
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 namespace
@@ -95,6 +96,57 @@ TEST_F(SceneFiles, ListingReadsBackToTheSameScene)
     double low = 0;
     ASSERT_TRUE(count.getMin(low));
     EXPECT_EQ(low, -5.0);
+}
+
+// A checkpoint puts the scene back whole after any change a command may make: nodes made, deleted
+// and renamed, values, connections, keys and attribute definitions changed, the selection and the
+// namespaces, a new scene; the same node and attribute objects resolve again.
+TEST_F(SceneFiles, ACheckpointPutsTheSceneBackWhole)
+{
+    load(kRichScene);
+    // The listing leaves the namespaces out.
+    const auto state = []
+    {
+        std::string text = listing() + "namespaces";
+        for (const std::string& space : scene().namespaces())
+            text += " " + space;
+        return text + " current " + scene().currentNamespace();
+    };
+    const std::string before = state();
+    const HObject net = object("net");
+    const HObject count = HFnDependencyNode(net).attribute("count");
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"made and changed", [] { load("node transform extra -parent |group\nset net.count 4\nkey spin 2 1\n"
+                                       "attr net more double\nconnect slide.output net.more\nselect extra\n"); }},
+        {"deleted and renamed", [this, &net]
+         {
+             ASSERT_TRUE(run("delete aim"));
+             std::string error;
+             ASSERT_TRUE(scene().rename(net.serial(), "other", false, error)) << error;
+         }},
+        {"namespace", [this] { ASSERT_TRUE(run("namespace -add chr")); ASSERT_TRUE(run("namespace -set chr")); }},
+        {"definition", [&count] { ASSERT_TRUE(HFnNumericAttribute(count).setMin(-9)); }},
+        {"new scene", [this] { ASSERT_TRUE(run("file -f -new")); load("node transform fresh\n"); }},
+    };
+    for (const auto& [name, change] : changes)
+    {
+        SCOPED_TRACE(name);
+        HSceneCheckpoint checkpoint(scene());
+        change();
+        EXPECT_NE(state(), before);
+        checkpoint.restore();
+        EXPECT_EQ(state(), before);
+        ASSERT_NE(scene().node(net), nullptr);
+        EXPECT_EQ(scene().node(net)->name, "net");
+        HFnNumericAttribute definition(HFnDependencyNode(net).attribute("count"));
+        EXPECT_EQ(HFnDependencyNode(net).attribute("count"), count);
+        double low = 0;
+        ASSERT_TRUE(definition.getMin(low));
+        EXPECT_EQ(low, -5.0);
+        // The scene goes on: what is made now is named as before the change.
+        load("node transform later\n");
+        EXPECT_TRUE(run("delete later"));
+    }
 }
 
 TEST_F(SceneFiles, ListingIsSortedAndWritesOnlyWhatDiffersFromTheDefaults)
