@@ -141,10 +141,14 @@ void BM_ManagerRenameShared(benchmark::State& state)
             if (away) nodes[std::size_t(i)]->SetName(own[std::size_t(i)].c_str());
             nodes[std::size_t(i)]->SetInitialName("Model::Joint");
         }
-    if (manager.FindYRyxNode("Model::Joint", count - 1) != nodes.back()) state.SkipWithError("lost a node's place");
+    if (manager.FindYRyxNode("Model::Joint", count - 1) != nodes.back())
+        state.SkipWithError("lost a node's place");
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_ManagerRenameShared)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ManagerRenameShared)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_ManagerClear(benchmark::State& state)
 {
