@@ -48,6 +48,10 @@ std::string Generate(int frames, int processor, bool floating)
     for (int m = 0; m < kMarkers; ++m)
         labels.push_back("M" + std::to_string(m));
     const std::string entries = vicontest::Group(e, "POINT", 1) + vicontest::Labels(e, labels, 8);
+    // The parameter section (four leading bytes, the entries, a zero end) takes whole blocks from
+    // block 2, and the data follows it.
+    const int parameterBlocks = int((4 + entries.size() + 2 + 511) / 512);
+    h.dataStart = 2 + parameterBlocks;
     std::string data;
     data.reserve(size_t(frames) * kMarkers * (floating ? 16 : 8));
     for (int f = 0; f < frames; ++f)
@@ -61,7 +65,8 @@ std::string Generate(int frames, int processor, bool floating)
             data += floating ? vicontest::FloatPoint(e, float(x), float(y), float(z), valid)
                              : vicontest::IntPoint(e, int(x * 2), int(y * 2), int(z * 2), valid);
         }
-    const std::string bytes = vicontest::File(e, h, entries, data);
+    std::string bytes = vicontest::File(e, h, entries, data);
+    bytes[512 + 2] = char(parameterBlocks);
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0)
         std::abort();

@@ -1,6 +1,6 @@
 // The version 6 document with many nodes: scenes of N = 1,000, 10,000 and 100,000 nodes, wide
-// (all under the root), deep (one chain), with equal names (every node "node", wide) and animated
-// (wide, translation and rotation keyed on kAnimatedKeys frames of a take), each node with three user
+// (all under the root), deep (one chain) and animated (wide, translation and rotation keyed on
+// kAnimatedKeys frames of a take), each node with three user
 // properties and the nine default-take channels of its transform, written through the exporter in
 // binary and ASCII and read back through the importer. Reported with the file's bytes per node and
 // the operation's own growth of the resident set (from its start to its peak); a read also with the
@@ -24,8 +24,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 using namespace ryxsdk_600;
 
@@ -171,7 +173,10 @@ NodeScene& SceneOf(Shape shape, int nodes)
 
 void Report(benchmark::State& state, const NodeScene& made, bool binary, int nodes, const ryxbench::ResidentGrowth& growth)
 {
-    state.counters["bytes/node"] = double(std::filesystem::file_size(made.paths[binary])) / nodes;
+    // A write that failed (the run already skipped with its error) has no file to measure.
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(made.paths[binary], error);
+    state.counters["bytes/node"] = error ? 0.0 : double(bytes) / nodes;
     state.counters["growth MB"] = growth.MB();
     state.SetItemsProcessed(int64_t(state.iterations()) * nodes);
 }
@@ -207,7 +212,7 @@ void BM_Document6Read(benchmark::State& state)
     state.counters["release kernel us/node"] = made.releaseKernel * 1e6 / nodes;
     state.counters["import s"] = made.importWall;
     state.counters["import kernel s"] = made.importKernel;
-    state.counters["import MB/s"] = double(std::filesystem::file_size(made.paths[binary])) / 1e6 / made.importCpu;
+    state.counters["import MB/s"] = state.counters["bytes/node"] * nodes / 1e6 / made.importCpu;
     // The scene's own weight: what the import left resident over the read's start.
     const double sceneMB = (made.sceneKB - startKB) / 1024.0;
     state.counters["scene MB"] = sceneMB;
@@ -216,7 +221,8 @@ void BM_Document6Read(benchmark::State& state)
 
 void Sizes(benchmark::internal::Benchmark* benchmark)
 {
-    for (int shape : {eWide, eDeep, eEqualNames, eAnimated})
+    // No scene of equal names: the writers refuse nodes of one name, which would read back as fewer.
+    for (int shape : {eWide, eDeep, eAnimated})
         for (int nodes : {1000, 10000, 100000})
             for (int binary : {1, 0})
                 benchmark->Args({shape, nodes, binary});

@@ -3,6 +3,9 @@
 // - Create N nodes, N materials and N textures.
 // - Find each of them by name.
 // - Destroy them one by one, in a shuffled order.
+// - N nodes of one shared name renamed one by one in listing order: each given the name again (as
+//   a renaming pass that resets every initial name does), or a name of its own and the shared one
+//   back.
 // - Clear a manager holding N objects (nodes, materials and textures in turn).
 // - A fresh manager with a fresh scene, made and released (what every fuzz input and every
 //   conversion pays first): not a growth, a fixed cost per scene.
@@ -121,6 +124,31 @@ void BM_ManagerDestroyOneByOne(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0) * 3);
 }
 BENCHMARK(BM_ManagerDestroyOneByOne)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// N nodes of one name, renamed one by one in listing order, each within the others of that name.
+void BM_ManagerRenameShared(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const bool away = state.range(1) == 1;
+    YRyxSdkManager manager;
+    std::vector<YRyxNode*> nodes;
+    for (int i = 0; i < count; ++i)
+        nodes.push_back(manager.CreateYRyxNode("Joint"));
+    const std::vector<std::string> own = ManagerBenchNames(count);
+    for (auto _ : state)
+        for (int i = 0; i < count; ++i)
+        {
+            if (away) nodes[std::size_t(i)]->SetName(own[std::size_t(i)].c_str());
+            nodes[std::size_t(i)]->SetInitialName("Model::Joint");
+        }
+    if (manager.FindYRyxNode("Model::Joint", count - 1) != nodes.back())
+        state.SkipWithError("lost a node's place");
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ManagerRenameShared)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_ManagerClear(benchmark::State& state)
 {

@@ -1,9 +1,12 @@
 // Unique-name lists as an entity (10 bits) uses them: 10,000 and 100,000 additions of one same name
 // (each needs the next free suffix), of distinct names, and removing and re-adding every tenth name;
-// clearing a list of 2^24 buckets that holds 1,000 and 10,000 names.
+// clearing a list of 2^24 buckets that holds 1,000 and 10,000 names; and, for reference, the same
+// names stored in plain hash maps.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "objectmodel/yuniquenameobjectlist.h"
@@ -70,6 +73,42 @@ void BM_RemoveAndReAdd(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (n / 10));
 }
 BENCHMARK(BM_RemoveAndReAdd)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// For reference, what an addition stores without the list: the name appended to a pool, a slot in
+// a hash map from a 64-bit key to a small array, and an entry in a second such map (the bucket's),
+// for the same n names. It grows as the additions do from 10,000 to 100,000, where the maps and the
+// pool leave the processor's caches; its instructions per name stay the same.
+void BM_ReferenceHashInsert(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::vector<std::string> names;
+    names.push_back("Marker");
+    for (int i = 1; i < n; i++)
+        names.push_back("Marker " + std::to_string(i));
+    for (auto _ : state)
+    {
+        std::string pool;
+        std::unordered_map<uint64_t, std::vector<uint32_t>> index;
+        std::unordered_map<uint32_t, std::vector<uint32_t>> buckets;
+        for (int i = 0; i < n; i++)
+        {
+            const std::string& name = names[size_t(i)];
+            uint64_t hash = 14695981039346656037ull;
+            uint32_t sum = 0;
+            for (char c : name)
+            {
+                hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+                sum += uint32_t(int32_t(static_cast<signed char>(c)));
+            }
+            pool.append(name).push_back('\0');
+            index[hash].push_back(uint32_t(i));
+            buckets[sum & 1023u].push_back(uint32_t(i));
+        }
+        benchmark::DoNotOptimize(pool.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ReferenceHashInsert)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The widest list with n distinct names: the clear alone is timed, and costs what the list holds.
 void BM_ClearWideList(benchmark::State& state)

@@ -16,6 +16,8 @@ namespace
 
 constexpr unsigned kMaxBits = 24;
 constexpr uint32_t kRemoved = 0xFFFFFFFFu;
+// Places marked removed that a bucket's array keeps beyond as many as it holds slots.
+constexpr size_t kBucketSlack = 8;
 
 // Grows a malloc'd array to count items; false (array untouched) when the heap refuses.
 template <class T> bool Reallocate(T*& array, size_t count)
@@ -115,9 +117,11 @@ void YUniqueNameObjectList::ClearObject()
     std::free(m_objects);
     std::free(m_nameOffsets);
     std::free(m_nameLengths);
+    std::free(m_slotBuckets);
+    std::free(m_slotPlaces);
     std::free(m_pool);
     m_objects = nullptr;
-    m_nameOffsets = m_nameLengths = nullptr;
+    m_nameOffsets = m_nameLengths = m_slotBuckets = m_slotPlaces = nullptr;
     m_pool = nullptr;
     m_entryCount = m_entryCapacity = 0;
     m_poolCapacity = m_poolUsed = 0;
@@ -134,13 +138,29 @@ uint32_t YUniqueNameObjectList::BucketOf(const char* name, size_t length) const
     return sum & m_mask;
 }
 
-std::string YUniqueNameObjectList::IndexKey(uint32_t bucket, const char* name, size_t length)
+// 64-bit FNV-1a over the bucket's four bytes and the name's lower-case bytes.
+uint64_t YUniqueNameObjectList::IndexHash(uint32_t bucket, const char* name, size_t length)
 {
-    std::string key(name, length);
-    for (char& c : key)
-        c = AsciiLower(c);
-    key.append(reinterpret_cast<const char*>(&bucket), sizeof bucket);
-    return key;
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](unsigned char byte)
+    {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    };
+    for (int shift = 0; shift < 32; shift += 8)
+        mix(static_cast<unsigned char>(bucket >> shift));
+    for (size_t i = 0; i < length; i++)
+        mix(static_cast<unsigned char>(AsciiLower(name[i])));
+    return hash;
+}
+
+bool YUniqueNameObjectList::SameName(uint32_t slot, uint32_t bucket, const char* name, uint32_t length) const
+{
+    if (m_slotBuckets[slot] != bucket || m_nameLengths[slot] != length) return false;
+    const char* stored = m_pool + m_nameOffsets[slot];
+    for (uint32_t i = 0; i < length; i++)
+        if (AsciiLower(stored[i]) != AsciiLower(name[i])) return false;
+    return true;
 }
 
 // The bucket's newest entry with the name, found through the index; the bucket array is read only
@@ -149,19 +169,20 @@ int YUniqueNameObjectList::FindStringInPool(uint32_t bucket, const char* name, u
                                             uint32_t* position) const
 {
     if (!name || length == 0 || bucket > m_mask) return -1;
-    auto it = m_index.find(IndexKey(bucket, name, length));
-    if (it == m_index.end() || it->second.empty()) return -1;
-    const uint32_t slot = it->second.back();
+    auto it = m_index.find(IndexHash(bucket, name, length));
+    if (it == m_index.end()) return -1;
+    const std::vector<uint32_t>& named = it->second;
+    size_t at = named.size();
+    while (at > 0 && !SameName(named[at - 1], bucket, name, length))
+        --at;
+    if (at == 0) return -1;
+    const uint32_t slot = named[at - 1];
     if (position)
     {
-        const auto slots = m_buckets.find(bucket);
-        if (slots != m_buckets.end())
-            for (size_t i = slots->second.size(); i-- > 0;)
-                if (slots->second[i] == slot)
-                {
-                    *position = static_cast<uint32_t>(i);
-                    break;
-                }
+        // The place among the bucket's entries still in use.
+        const std::vector<uint32_t>& slots = m_buckets.at(bucket).slots;
+        *position = static_cast<uint32_t>(std::count_if(slots.begin(), slots.begin() + m_slotPlaces[slot],
+                                                        [](uint32_t s) { return s != kRemoved; }));
     }
     return static_cast<int>(slot);
 }
@@ -178,13 +199,16 @@ bool YUniqueNameObjectList::GrowEntries()
     uint64_t grown = uint64_t(m_entryCapacity) + GrowthFor(m_entryCapacity);
     if (grown > 0x7FFFFFFFu) return false;
     if (!Reallocate(m_objects, grown) || !Reallocate(m_nameOffsets, grown) ||
-        !Reallocate(m_nameLengths, grown))
+        !Reallocate(m_nameLengths, grown) || !Reallocate(m_slotBuckets, grown) ||
+        !Reallocate(m_slotPlaces, grown))
         return false;
     for (uint64_t i = m_entryCapacity; i < grown; i++)
     {
         m_objects[i] = nullptr;
         m_nameOffsets[i] = kRemoved;
         m_nameLengths[i] = kRemoved;
+        m_slotBuckets[i] = kRemoved;
+        m_slotPlaces[i] = kRemoved;
     }
     m_entryCapacity = static_cast<uint32_t>(grown);
     return true;
@@ -208,16 +232,22 @@ char* YUniqueNameObjectList::AddObjectAndStringInPool(void* object, uint32_t buc
         if (grown > 0xFFFFFFFFull || !Reallocate(m_pool, grown)) return nullptr;
         m_poolCapacity = static_cast<uint32_t>(grown);
     }
+    Bucket* held = nullptr;
     std::vector<uint32_t>* slots = nullptr;
+    std::vector<uint32_t>* named = nullptr;
     try
     {
-        slots = &m_buckets[bucket];
+        held = &m_buckets[bucket];
+        slots = &held->slots;
         if (slots->size() == slots->capacity())
         {
             const uint64_t grown = uint64_t(slots->capacity()) + GrowthFor(uint32_t(slots->capacity()));
             if (grown > 0x7FFFFFFFu) return nullptr;
             slots->reserve(grown);
         }
+        // Room for the slot now, so that filing it once the entry is filled cannot fail.
+        named = &m_index[IndexHash(bucket, name, length)];
+        if (named->size() == named->capacity()) named->reserve(named->size() + 1 + named->size() / 2);
     }
     catch (const std::bad_alloc&)
     {
@@ -229,12 +259,15 @@ char* YUniqueNameObjectList::AddObjectAndStringInPool(void* object, uint32_t buc
     m_objects[slot] = object;
     m_nameLengths[slot] = length;
     m_nameOffsets[slot] = m_poolUsed;
+    m_slotBuckets[slot] = bucket;
+    m_slotPlaces[slot] = static_cast<uint32_t>(slots->size());
     char* stored = m_pool + m_poolUsed;
     std::memcpy(stored, name, length);
     stored[length] = '\0';
     m_poolUsed += length + 1;
     slots->push_back(slot);
-    m_index[IndexKey(bucket, stored, length)].push_back(slot);
+    ++held->live;
+    named->push_back(slot);
     return stored;
 }
 
@@ -324,15 +357,14 @@ int YUniqueNameObjectList::RemoveObject(const char* name, void*)
     size_t length = std::strlen(name);
     if (length >= 0xFFFFFFFFu) return -1;
     uint32_t bucket = BucketOf(name, length);
-    uint32_t position = 0;
-    int found = FindStringInPool(bucket, name, static_cast<uint32_t>(length), &position);
+    int found = FindStringInPool(bucket, name, static_cast<uint32_t>(length));
     if (found < 0) return -1;
     uint32_t slot = static_cast<uint32_t>(found);
 
     uint32_t offset = m_nameOffsets[slot];
     uint32_t storedLength = m_nameLengths[slot];
     LowerSuffixHints(m_pool + offset, storedLength);
-    auto indexed = m_index.find(IndexKey(bucket, m_pool + offset, storedLength));
+    auto indexed = m_index.find(IndexHash(bucket, m_pool + offset, storedLength));
     if (indexed != m_index.end())
     {
         std::vector<uint32_t>& slots = indexed->second;
@@ -351,13 +383,33 @@ int YUniqueNameObjectList::RemoveObject(const char* name, void*)
     }
 
     // The bucket keeps its room for the next name that falls in it.
-    const auto slots = m_buckets.find(bucket);
-    if (slots != m_buckets.end() && position < slots->second.size())
-        slots->second.erase(slots->second.begin() + position);
+    const auto holder = m_buckets.find(bucket);
+    if (holder != m_buckets.end())
+    {
+        Bucket& held = holder->second;
+        std::vector<uint32_t>& slots = held.slots;
+        slots[m_slotPlaces[slot]] = kRemoved;
+        --held.live;
+        while (!slots.empty() && slots.back() == kRemoved)
+            slots.pop_back();
+        if (slots.size() - held.live > held.live + kBucketSlack)
+        {
+            size_t to = 0;
+            for (size_t from = 0; from < slots.size(); from++)
+                if (slots[from] != kRemoved)
+                {
+                    m_slotPlaces[slots[from]] = static_cast<uint32_t>(to);
+                    slots[to++] = slots[from];
+                }
+            slots.resize(to);
+        }
+    }
 
     m_objects[slot] = nullptr;
     m_nameOffsets[slot] = kRemoved;
     m_nameLengths[slot] = kRemoved;
+    m_slotBuckets[slot] = kRemoved;
+    m_slotPlaces[slot] = kRemoved;
     if (slot < m_firstFreeHint) m_firstFreeHint = slot;
     while (m_entryCount > 0 && !m_objects[m_entryCount - 1])
         --m_entryCount;

@@ -59,7 +59,8 @@ private:
     bool GrowEntries();
     bool IsRegistered(const std::string& text) const;
     std::string& SuffixHint(const std::string& stem);
-    static std::string IndexKey(uint32_t bucket, const char* name, size_t length);
+    static uint64_t IndexHash(uint32_t bucket, const char* name, size_t length);
+    bool SameName(uint32_t slot, uint32_t bucket, const char* name, uint32_t length) const;
     void LowerSuffixHints(const char* name, uint32_t length);
 
     uint32_t m_mask;
@@ -68,12 +69,21 @@ private:
     uint32_t m_entryCapacity = 0;
     uint32_t* m_nameOffsets = nullptr;
     uint32_t* m_nameLengths = nullptr;
+    uint32_t* m_slotBuckets = nullptr; // the bucket each slot was stored in
+    uint32_t* m_slotPlaces = nullptr;  // its place in that bucket's array
     char* m_pool = nullptr;
     uint32_t m_poolCapacity = 0;
     uint32_t m_poolUsed = 0;
     // Per bucket that got a name, its slots in the order they were added. Not a table of every
     // bucket: one of 2^24, made and zeroed with the list, would cost more than most lists hold.
-    std::unordered_map<uint32_t, std::vector<uint32_t>> m_buckets;
+    // A removal marks its place and the array closes up once the marks outnumber the slots, so
+    // that removing from a crowded bucket moves nothing each time.
+    struct Bucket
+    {
+        std::vector<uint32_t> slots;
+        uint32_t live = 0;
+    };
+    std::unordered_map<uint32_t, Bucket> m_buckets;
     uint32_t m_growthStep;
     // Lowest slot that may be free, so that filling the first free slot does not rescan from 0.
     uint32_t m_firstFreeHint = 0;
@@ -81,9 +91,11 @@ private:
     // same name many times does not try every taken suffix again. Grouped by the stem's lower-case
     // form: a removal frees a suffix for every stem equal to it without regard to case.
     std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> m_suffixHints;
-    // Bucket and lower-case name to the slots holding that name, oldest first: the byte sums of
-    // similar names crowd into few buckets, so buckets are not searched one entry at a time.
-    std::unordered_map<std::string, std::vector<uint32_t>> m_index;
+    // A hash of bucket and lower-case name to the slots holding a name of that hash, oldest first:
+    // the byte sums of similar names crowd into few buckets, so buckets are not searched one entry
+    // at a time. Keyed by the hash alone, so that a lookup builds no key; the slots' names are
+    // compared.
+    std::unordered_map<uint64_t, std::vector<uint32_t>> m_index;
 };
 
 // The cleaning step of AddObject: leading and trailing spaces go, an empty result becomes

@@ -221,10 +221,22 @@ void YRyxSdkNameIndex::File(YRyxObject* object, uint64_t order)
         if (entries.back().order < order)
             entries.push_back(entry);
         else
-            // An object renamed into a name that later objects have: its place by listing order.
-            entries.insert(std::lower_bound(entries.begin() + std::ptrdiff_t(group.head), entries.end(), order,
-                                            CompareOrder<Entry>),
-                           entry);
+        {
+            // An object renamed into a name that later objects have: its place by listing order. A
+            // gap on either side of that place takes it without moving the later entries, so that
+            // objects given their name again one by one cost no move of the whole group each.
+            const auto first = entries.begin() + std::ptrdiff_t(group.head);
+            const auto at = std::lower_bound(first, entries.end(), order, CompareOrder<Entry>);
+            if (!at->object)
+                *at = entry;
+            else if (at != entries.begin() && !std::prev(at)->object)
+            {
+                *std::prev(at) = entry;
+                if (at == first) --group.head;
+            }
+            else
+                entries.insert(at, entry);
+        }
         ++group.live;
     }
     m_objects[FreeFrom(m_objects, ObjectHome(object))] = ObjectSlot{object, order, hash};

@@ -92,6 +92,58 @@ TEST(UniqueNameList, CaseIsIgnoredOnlyWithinABucket)
     EXPECT_EQ(list.GetObjectByName(" Cube 1"), nullptr);
 }
 
+// An entry stored under a bucket of the caller's choice is found under that bucket only; within it,
+// case is ignored and the newest entry of a name is the one found.
+TEST(UniqueNameList, EntriesAreFoundUnderTheBucketTheyWereStoredIn)
+{
+    YUniqueNameObjectList list(4, 2);
+    ASSERT_STREQ(list.AddObjectAndStringInPool(Obj(0), 3, "Cube", 4), "Cube");
+    ASSERT_STREQ(list.AddObjectAndStringInPool(Obj(1), 5, "cube", 4), "cube");
+    EXPECT_EQ(list.FindStringInPool(3, "CUBE", 4), 0);
+    EXPECT_EQ(list.FindStringInPool(5, "Cube", 4), 1);
+    EXPECT_EQ(list.FindStringInPool(6, "Cube", 4), -1);
+    EXPECT_EQ(list.FindStringInPool(3, "Cub", 3), -1);
+    EXPECT_EQ(list.FindStringInPool(3, "Cubes", 5), -1);
+    ASSERT_STREQ(list.AddObjectAndStringInPool(Obj(2), 3, "CUBE", 4), "CUBE");
+    uint32_t position = 9;
+    EXPECT_EQ(list.FindStringInPool(3, "cube", 4, &position), 2);
+    EXPECT_EQ(position, 1u);
+    EXPECT_EQ(list.AddObjectAndStringInPool(Obj(3), 16, "Cube", 4), nullptr);
+}
+
+// Names removed from crowded buckets in many rounds: every name left is found, at its place among
+// the entries of its bucket still in use, in the order they were added.
+TEST(UniqueNameList, RemovalsFromCrowdedBucketsKeepPlacesInOrder)
+{
+    YUniqueNameObjectList list(0, 4); // two buckets
+    std::vector<std::string> live;    // in the order added
+    for (int round = 0; round < 4; round++)
+    {
+        for (int i = 0; i < 150; i++)
+        {
+            const char* stored = list.AddObject("Node", Obj(i % 64));
+            ASSERT_NE(stored, nullptr);
+            live.emplace_back(stored);
+        }
+        // Four in five go, the buckets' arrays close up, and the next round removes from them.
+        std::vector<std::string> kept;
+        for (size_t i = 0; i < live.size(); i++)
+            if ((i + size_t(round)) % 5 == 0)
+                kept.push_back(live[i]);
+            else
+                ASSERT_GE(list.RemoveObject(live[i].c_str(), nullptr), 0) << live[i];
+        live = kept;
+        uint32_t placed[2] = {0, 0};
+        for (const std::string& name : live)
+        {
+            const uint32_t bucket = list.BucketOf(name.data(), name.size());
+            uint32_t position = 999;
+            ASSERT_GE(list.FindStringInPool(bucket, name.c_str(), uint32_t(name.size()), &position), 0) << name;
+            EXPECT_EQ(position, placed[bucket]++) << name;
+        }
+    }
+}
+
 TEST(UniqueNameList, RemovingTheLastNameGivesItsPoolSpaceBack)
 {
     YUniqueNameObjectList list(10, 64);

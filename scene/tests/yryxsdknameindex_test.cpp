@@ -42,6 +42,7 @@ TEST_F(NameIndexModel, RandomOperationsAgreeWithAListInListingOrder)
         {"many names, mostly one object each", nullptr, 400, 300, 6000},
         {"every hash the same", &NameIndexSameHash, 40, 80, 4000},
         {"hashes equal by length", &NameIndexLengthHash, 60, 120, 4000},
+        {"one name, renames give it again", nullptr, 1, 50, 4000},
     };
     for (const Case& c : cases)
     {
@@ -115,6 +116,55 @@ TEST_F(NameIndexModel, RandomOperationsAgreeWithAListInListingOrder)
         EXPECT_EQ(index.Find(objects.front()->GetName(), 0), nullptr);
         for (YRyxNode* object : objects)
             manager.DestroyYRyxNode(object, false);
+    }
+}
+
+// Objects of one name renamed one by one, each to that name again or away and back, keep their
+// places in listing order whichever way the renames run.
+TEST_F(NameIndexModel, RenamesWithinOneNameKeepListingOrder)
+{
+    struct Case
+    {
+        const char* what;
+        bool reverse;
+        bool away;
+    };
+    const Case cases[] = {
+        {"in order, same name", false, false},
+        {"in reverse, same name", true, false},
+        {"in order, away and back", false, true},
+        {"in reverse, away and back", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        YRyxSdkNameIndex index;
+        std::vector<YRyxNode*> objects;
+        for (int i = 0; i < 30; ++i)
+        {
+            objects.push_back(manager.CreateYRyxNode("A"));
+            index.Add(objects.back());
+        }
+        for (int pass = 0; pass < 3; ++pass)
+            for (int k = 0; k < 30; ++k)
+            {
+                YRyxNode* object = objects[std::size_t(c.reverse ? 29 - k : k)];
+                if (c.away)
+                {
+                    object->SetName(("B" + std::to_string(k)).c_str());
+                    ASSERT_TRUE(index.Renamed(object));
+                }
+                object->SetName("A");
+                ASSERT_TRUE(index.Renamed(object));
+                for (int at = 0; at <= 30; ++at)
+                    ASSERT_EQ(index.Find("Model::A", at), at < 30 ? objects[std::size_t(at)] : nullptr)
+                        << pass << " " << k << " " << at;
+            }
+        for (YRyxNode* object : objects)
+        {
+            EXPECT_TRUE(index.Remove(object));
+            manager.DestroyYRyxNode(object, false);
+        }
     }
 }
 
