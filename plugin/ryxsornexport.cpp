@@ -779,6 +779,11 @@ RyxSornNode* RyxSornExport::BuildLookAtGeometry(const HDagPath& path, const HFnD
     RyxSornNode* node = MakeNode(path, dagNode);
     if (!node) return nullptr;
     AddToPathTable(path, node);
+    // the group's own visibility: hidden, it hides the camera and its aim and up nodes
+    int shown = 1;
+    HStatus found;
+    const HPlug visibility = dagNode.findPlug("visibility", &found);
+    if (found && visibility.getValue(shown)) node->SetVisibility(shown != 0);
     // a null, as the file reads any node without one: so that the group's user properties go too
     node->SetNodeAttribute(m_manager.CreateYRyxNull());
     return node;
@@ -1143,25 +1148,18 @@ void RyxSornExport::ExportNodeTransform(RyxSornNode* node)
                 ExportDefaultTransform(transform, take);
                 ConvertSornCurve(transform, curves, false);
                 if (!cameraWithTarget) AdjustTransform(node, transform, curves);
-                if (isCamera)
+                if (cameraWithTarget)
                 {
-                    // a camera is written unscaled, and turned by its target when it has one
-                    ForgetCurves(transform, {"scaleX", "scaleY", "scaleZ"});
-                    if (cameraWithTarget) ForgetCurves(transform, {"rotateX", "rotateY", "rotateZ"});
-                    for (YFCurve* curve : {take->GetScaleX(), take->GetScaleY(), take->GetScaleZ()})
+                    // a camera is turned by its target when it has one; it keeps its scale, which
+                    // the file holds as any node's
+                    ForgetCurves(transform, {"rotateX", "rotateY", "rotateZ"});
+                    for (YFCurve* curve :
+                         {take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()})
                         if (curve)
                         {
                             curve->Delete(YTime(INT64_MIN), YTime(INT64_MAX));
-                            curve->SetValue(1.0f);
+                            curve->SetValue(0.0f);
                         }
-                    if (cameraWithTarget)
-                        for (YFCurve* curve :
-                             {take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()})
-                            if (curve)
-                            {
-                                curve->Delete(YTime(INT64_MIN), YTime(INT64_MAX));
-                                curve->SetValue(0.0f);
-                            }
                 }
             }
             if (take && visibilityAnimated)
@@ -1170,10 +1168,6 @@ void RyxSornExport::ExportNodeTransform(RyxSornNode* node)
         }
         if (visibility) visibility->Destroy();
 
-        if (isCamera)
-            if (YRyxTakeNode* defaults = node->GetDefaultTakeNode())
-                for (YFCurve* curve : {defaults->GetScaleX(), defaults->GetScaleY(), defaults->GetScaleZ()})
-                    if (curve) curve->SetValue(1.0f);
         if (!cameraWithTarget)
             if (YRyxTakeNode* defaults = node->GetDefaultTakeNode())
                 AdjustTransform(node, transform, defaults->GetYFCurveNode());
@@ -1429,7 +1423,8 @@ void RyxSornExport::AdjustTransform(RyxSornNode* node, const HFnTransform& trans
     }
     else
         return;
-    const HMatrix m = transform.rotateOrientation(HSpace::kTransform).asMatrix() * HMatrix(fixed);
+    // the file's light or camera turned onto the host's axis first, then about the rotate axis
+    const HMatrix m = HMatrix(fixed) * transform.rotateOrientation(HSpace::kTransform).asMatrix();
     YgeRMatrix rotation;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)

@@ -3,12 +3,17 @@
 #include "plugin/ryxsornexportrig.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -88,6 +93,15 @@ void RigDialog(const char* title, const std::string& message)
     dialog.Message(message.c_str());
     dialog.Button(0, "Ok");
     dialog.Pop();
+}
+
+// A number as the messages write it, whatever the process locale.
+std::string RigNumber(double value)
+{
+    char text[64];
+    auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (written.ec != std::errc()) written = std::to_chars(text, text + sizeof text, value);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string("?");
 }
 
 void LogLine(RyxLogFile* log, const std::string& line)
@@ -372,7 +386,9 @@ void RyxSornExport::ExportLightAttributesDefaults(const HDagPath& path, RyxSornN
     if (path.hasFn(HFn::kSpotLight))
     {
         const HFnSpotLight spot(path, &status);
-        if (status) SetDefault(take->GetLightConeAngle(), spot.coneAngle() * kRigRadToDeg);
+        // in double precision, as the file holds it
+        if (YFCurve* cone = take->GetLightConeAngle(); status && cone)
+            cone->SetValue(spot.coneAngle() * kRigRadToDeg);
     }
     const HFnLight light(path, &status);
     if (!status) return;
@@ -478,6 +494,15 @@ void RyxSornExport::ExportCameraAttributesDefaults(RyxSornNode* node, YSornExpor
     camera->SetFarPlane(farPlane);
     const double nearPlane = host.nearClippingPlane();
     camera->SetNearPlane(nearPlane < 0.0 ? 0.01 : nearPlane);
+    // the file's camera holds its planes to 0.001..600,000 cm, the near one no farther than the far
+    for (const auto& [name, value, held] :
+         {std::tuple{"nearClipPlane", nearPlane, camera->GetNearPlane()},
+          std::tuple{"farClipPlane", host.farClippingPlane(), camera->GetFarPlane()}})
+        if (!(value == held))
+            NotCarried("Camera \"" + std::string(bound->fullPathName().asChar()) + "\": its " + name + " " +
+                       RigNumber(value) + " comes back " + RigNumber(held) +
+                       ": the RYX file holds clip planes to 0.001..600,000 cm, the near one no farther than "
+                       "the far one.");
     // the file's camera always clips at its planes
     if (!host.isClippingPlanes())
         NotCarried("Camera \"" + std::string(bound->fullPathName().asChar()) +
@@ -564,7 +589,8 @@ void RyxSornExport::ExportCameraCurvesDefaults(RyxSornNode* node, YSornExportCam
     const HFnDependencyNode lookAt(info->mLookAtObject, &status);
     if (!status) return;
     const HPlug twist = lookAt.findPlug("twist", &status);
-    if (status) SetDefault(take->GetCameraRoll(), double(twist.asFloat()) * -kRigRadToDeg);
+    if (YFCurve* roll = take->GetCameraRoll(); status && roll)
+        roll->SetValue(twist.asDouble() * -kRigRadToDeg);
 }
 
 bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo* info)
@@ -668,10 +694,16 @@ void RyxSornExport::ExtractGlobalTransform(RyxSornNode* node)
     if (!status) return;
     HTransformationMatrix local = transform.transformation(&status);
     if (!status) return;
+    // the file's light or camera turned onto the host's axis before the rotate axis turns it, as
+    // its post-rotation says
+    HEulerRotation turn;
     if (path.hasFn(HFn::kSpotLight) || path.hasFn(HFn::kDirectionalLight))
-        local.rotateBy(HEulerRotation(kRigQuarterTurn, 0.0, 0.0), HSpace::kTransform);
+        turn = HEulerRotation(kRigQuarterTurn, 0.0, 0.0);
     else if (path.hasFn(HFn::kCamera) && !path.hasFn(HFn::kPlainNullKind))
-        local.rotateBy(HEulerRotation(0.0, kRigQuarterTurn, 0.0), HSpace::kTransform);
+        turn = HEulerRotation(0.0, kRigQuarterTurn, 0.0);
+    if (!(turn == HEulerRotation()))
+        local.setRotateOrientation(
+            HQuaternion::fromMatrix(turn.asMatrix() * local.rotateOrientation().asMatrix()));
     double rows[4][4];
     RyxSornUtility::ConvertMatrixSornToRYX(local, rows);
     double m[16];
