@@ -881,6 +881,30 @@ bool IsTriple(const HObject& attribute)
     return attribute.apiType() == HFn::kTripleAttribute || attribute.apiType() == HFn::kTripleAttributeAlt;
 }
 
+// True when a bind pose of the host holds the joint with the matrix given: the file's pose carries
+// it, and the import gives the joint that bind matrix again.
+bool HeldByBindPose(const HObject& joint, const HMatrix& bind)
+{
+    HStatus status;
+    const HPlug message = HFnDependencyNode(joint).findPlug("message", &status);
+    if (!status) return false;
+    HPlugArray targets;
+    message.connectedTo(targets, false, true);
+    for (const HPlug& target : targets)
+    {
+        const HObject pose = target.node();
+        if (!pose.hasFn(HFn::kPoseNode) || target.isNull()) continue;
+        const HFnDependencyNode fn(pose);
+        HStatus found;
+        const HPlug flag = fn.findPlug("bindPose", &found);
+        if (!found || !flag.asBool()) continue;
+        const unsigned index = target.logicalIndex(&found);
+        HMatrix held;
+        const HPlug world = found ? fn.findPlug("worldMatrix", &found) : HPlug();
+        if (found && world.elementByLogicalIndex(index).getValue(held) && held == bind) return true;
+    }
+    return false;
+}
 
 // What a user attribute of this kind is called in the export's messages, with its article.
 const char* UserAttributeKind(const HObject& attribute, int unit)
@@ -917,13 +941,25 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
         if (transform.attributeClass(attribute) != HFnDependencyNode::kLocalDynamicAttr) continue;
         const HFnAttribute fnAttribute(attribute);
         if (IsSkippedUserAttribute(fnAttribute.name()) || VSIsVantoryAttribute(transform.object(), attribute)) continue;
-        // the children of a three-value compound go with it; a joint's bind matrix goes with the
-        // file's bind pose
+        // the children of a three-value compound go with it
         if (IsTriple(fnAttribute.parent())) continue;
-        if (attribute.apiType() == HFn::kMatrixAttribute && fnAttribute.name() == HString("bindPose")) continue;
         const std::string longName = fnAttribute.name().asChar();
         const std::string shortName = fnAttribute.shortName().asChar();
         const std::string where = "User attribute \"" + nodeName + "." + longName + "\"";
+        // a joint's bind matrix goes with the file's bind pose that holds it so
+        if (attribute.apiType() == HFn::kMatrixAttribute && longName == "bindPose" &&
+            transform.object().hasFn(HFn::kJoint))
+        {
+            HMatrix bind;
+            const bool posed = RyxSornUserParams::Instance()->GetBoolParam(YRyxUserParams::kExportBindPose) &&
+                               transform.findPlug(attribute).getValue(bind) &&
+                               HeldByBindPose(transform.object(), bind);
+            if (!posed)
+                NotCarried(where +
+                           ": the joint's bind matrix goes only as a bind pose of the file holds it, and "
+                           "none holds this one; it comes back as its skin's, or not at all.");
+            continue;
+        }
         if (!node->GetNodeAttribute())
         {
             NotCarried(where + ": its node has no attribute in the file; it is not carried.");

@@ -243,6 +243,32 @@ HObject HostBindPoseOf(const HFnDependencyNode& skin)
     return HObject();
 }
 
+// What the file cannot keep of a deformer's own attributes: one line for each of the named plugs
+// (say "envelope") that stands off the value the import gives it, or is keyed, driven or fed.
+std::vector<std::string> DeformerNotes(const HFnDependencyNode& deformer,
+                                       std::initializer_list<std::pair<const char*, double>> plugs,
+                                       const char* why)
+{
+    std::vector<std::string> lines;
+    for (const auto& [name, back] : plugs)
+    {
+        HStatus status;
+        const HPlug plug = deformer.findPlug(name, &status);
+        if (!status) continue;
+        HPlugArray sources;
+        const bool fed = plug.connectedTo(sources, true, false) && sources.length() > 0;
+        double value = back;
+        if (!plug.getValue(value)) continue;
+        if (!fed && value == back) continue;
+        lines.push_back("Deformer \"" + std::string(deformer.name().asChar()) + "\": its " + name + " (" +
+                        (fed ? std::string("keyed, driven or connected") : RigNumber(value)) +
+                        ") comes back " + RigNumber(back) + ": " + why);
+    }
+    return lines;
+}
+
+const char* const kNoEnvelope = "the RYX file keeps no envelope for a deformer.";
+
 // The bind matrix the skin holds for its influence of that logical index: the inverse of its
 // "bindPreMatrix" element; false when the element was never set.
 bool SkinBindMatrix(const HFnDependencyNode& skin, int logical, YRyxMatrix& matrix)
@@ -1034,6 +1060,8 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
     HStatus status;
     const HFnDependencyNode fn(deformer, &status);
     if (!status) return;
+    for (const std::string& line : DeformerNotes(fn, {{"envelope", 1.0}}, kNoEnvelope))
+        NotCarried(line);
     const HObject listAttribute = fn.attribute("wl");
     const HObject weightsAttribute = fn.attribute("weights");
     const HPlug outputs = fn.findPlug("outputGeometry", &status);
@@ -1059,12 +1087,16 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
     bool relative = false;
     if (relativeStatus) relativePlug.getValue(relative);
 
+    // the points of its set, by geometry index, with the geometry's path: a weight the deformer holds
+    // for another point has no place in the file
+    std::map<unsigned, std::pair<std::string, std::set<int>>> inSet;
     for (HItSelectionList it(members, HFn::kSetMemberFilter); !it.isDone(); it.next())
     {
         HDagPath memberPath;
         HObject component;
         if (!it.getDagPath(memberPath, component)) continue;
         const HFn::Type componentType = component.apiType();
+        std::set<int>* memberPoints = nullptr;
 
         YRyxMatrix geometryMatrix = Identity();
         if (componentType == HFn::kSurfaceCVComponent || componentType == HFn::kMeshVertexComponent)
@@ -1095,6 +1127,9 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
             {
                 status = weights.selectAncestorLogicalIndex(grouped ? logical : matchedLogical, listAttribute);
                 DebugCheckStatus(status, "Init logical index fail.");
+                auto& entry = inSet[grouped ? logical : matchedLogical];
+                entry.first = memberPath.fullPathName().asChar();
+                memberPoints = &entry.second;
             }
         }
 
@@ -1119,6 +1154,7 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
             for (HItSurfaceCV cv(memberPath, component, true); !cv.isDone(); cv.next())
             {
                 const int index = cv.index();
+                if (memberPoints) memberPoints->insert(index);
                 int cu = 0;
                 int cv2 = 0;
                 cv.getIndex(cu, cv2);
@@ -1131,6 +1167,7 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
             for (HItMeshVertex vertex(memberPath, component); !vertex.isDone(); vertex.next())
             {
                 const int index = vertex.index();
+                if (memberPoints) memberPoints->insert(index);
                 if (listed.size() < size_t(std::max(pointCount, 0)) && index >= 0 && index < pointCount)
                     listed.emplace_back(index, weightAt(index));
             }
@@ -1154,6 +1191,16 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
 
         YRyxMatrix bind = Identity();
         GetLinkBindMatrix(owner, bind, pose, nullptr);
+        // a plain cluster holds its handle's bind matrix itself, as the inverse of its
+        // "bindPreMatrix": the link carries that one, which the import sets again
+        HStatus preFound;
+        const HPlug prePlug = jointCluster ? HPlug() : fn.findPlug("bindPreMatrix", &preFound);
+        YRyxMatrix bindPre;
+        if (!jointCluster && preFound && ReadMatrixPlug(prePlug, bindPre))
+        {
+            bind = Identity();
+            YmAi(bind.mData, bindPre.mData);
+        }
         link->SetTransformLinkMatrix(ToXMatrix(bind.mData));
         link->SetTransformMatrix(ToXMatrix(geometryMatrix.mData));
         link->SetUserData(kClusterHint,
@@ -1184,6 +1231,32 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
         compensation->SetUserData(kClusterHint, "CompensationCluster");
         geometry->AddLink(compensation);
         m_clusterLinks.push_back({geometry, compensation, deformer, memberPath.node()});
+    }
+
+    // a weight other than the default on a point outside the set deforms nothing, and a link lists
+    // the points it deforms only
+    for (const auto& [index, entry] : inSet)
+    {
+        HPlug held = fn.findPlug(weightsAttribute);
+        if (!held.selectAncestorLogicalIndex(index, listAttribute)) continue;
+        HIntArray existing;
+        held.getExistingArrayAttributeIndices(existing);
+        std::string outside;
+        int count = 0;
+        for (int point : existing)
+        {
+            double value = 1.0;
+            if (entry.second.count(point) || !held.elementByLogicalIndex(unsigned(point)).getValue(value) ||
+                value == 1.0)
+                continue;
+            if (++count <= 10) outside += " " + std::to_string(point);
+        }
+        if (count > 10) outside += " and " + std::to_string(count - 10) + " more";
+        if (count > 0)
+            NotCarried("Deformer \"" + std::string(fn.name().asChar()) + "\": its weights of points" +
+                       outside + " of \"" + entry.first +
+                       "\", which are not in its set, come back 1: the RYX file keeps the weights of the " +
+                       "points a deformer moves only.");
     }
 }
 
@@ -1256,6 +1329,13 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
     HStatus status;
     const HFnSkinCluster skin(skinCluster, &status);
     if (!status) return;
+    for (const std::string& line : DeformerNotes(skin, {{"envelope", 1.0}}, kNoEnvelope))
+        NotCarried(line);
+    for (const std::string& line :
+         DeformerNotes(skin, {{"normalizeWeights", 1.0}},
+                       "the RYX file keeps no mode of normalisation; the import gives 1 with "
+                       "kImportForceWeightNormalize (the default), else 0."))
+        NotCarried(line);
     HObjectArray outputs;
     skin.getOutputGeometry(outputs);
     HDagPathArray influences;
@@ -1557,6 +1637,8 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
     HStatus status;
     const HFnBlendShapeDeformer deformer(blend, &status);
     if (!status) return;
+    for (const std::string& line : DeformerNotes(deformer, {{"envelope", 1.0}}, kNoEnvelope))
+        NotCarried(line);
     const unsigned weightCount = deformer.numWeights();
     HIntArray indices;
     deformer.weightIndexList(indices);
