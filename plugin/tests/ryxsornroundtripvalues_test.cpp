@@ -51,28 +51,33 @@ constexpr double kValuesTripDegree = 0.017453292519943295;
 } // namespace
 
 // The transform above a camera, a spot and a directional light keeps its rotate axis and its scale
-// (a camera's keyed too): the world matrices and the values come back, and a second trip changes
-// nothing. In the file the light or camera is turned onto the host's axis first, then about the
-// rotate axis, as the node's inverted post-rotation says.
+// (a camera's keyed too), in the default rotation order and another: the world matrices and the
+// values come back, and a second trip changes nothing. In the file the light or camera is turned onto
+// the host's axis first, then about the rotate axis, as the node's inverted post-rotation says.
 TEST_F(RyxSornRoundTripTest, RotateAxisAndScaleAboveCamerasAndLightsComeBack)
 {
     struct Case
     {
         const char* kind;
         HEulerRotation turn; // the file's axis onto the host's
+        int order;           // the rotateOrder attribute (0 is XYZ)
     };
-    const Case cases[] = {{"transform", HEulerRotation()},
-                          {"camera", HEulerRotation(0.0, 90.0 * kValuesTripDegree, 0.0)},
-                          {"spotLight", HEulerRotation(90.0 * kValuesTripDegree, 0.0, 0.0)},
-                          {"directionalLight", HEulerRotation(90.0 * kValuesTripDegree, 0.0, 0.0)}};
+    const Case cases[] = {{"transform", HEulerRotation(), 0},
+                          {"camera", HEulerRotation(0.0, 90.0 * kValuesTripDegree, 0.0), 0},
+                          {"spotLight", HEulerRotation(90.0 * kValuesTripDegree, 0.0, 0.0), 0},
+                          {"directionalLight", HEulerRotation(90.0 * kValuesTripDegree, 0.0, 0.0), 0},
+                          {"camera", HEulerRotation(0.0, 90.0 * kValuesTripDegree, 0.0), 3},
+                          {"spotLight", HEulerRotation(90.0 * kValuesTripDegree, 0.0, 0.0), 5}};
     for (const Case& c : cases)
     {
-        const std::string kind = c.kind;
+        const std::string kind = std::string(c.kind) + " (rotation order " + std::to_string(c.order) + ")";
         std::string scene =
             "playback 0 24\nnode transform rig\nset |rig.translate 1 2 3\nset |rig.rotate 0.1 0.2 0.3\n"
-            "set |rig.rotateAxis 0.75 0.5 -0.25\nset |rig.scale 1.75 1.5 1.25\n";
-        if (kind != "transform") scene += "node " + kind + " rigShape -parent |rig\n";
-        if (kind == "camera")
+            "set |rig.rotateAxis 0.75 0.5 -0.25\nset |rig.scale 1.75 1.5 1.25\nset |rig.rotateOrder " +
+            std::to_string(c.order) + "\n";
+        if (std::string(c.kind) != "transform")
+            scene += "node " + std::string(c.kind) + " rigShape -parent |rig\n";
+        if (std::string(c.kind) == "camera")
             scene += "curve rigGrow -type 3\nkey rigGrow 0.5 1.5\nkey rigGrow 1 2.5\nconnect rigGrow.output "
                      "|rig.scaleY\n";
         Build(scene);
@@ -89,6 +94,7 @@ TEST_F(RyxSornRoundTripTest, RotateAxisAndScaleAboveCamerasAndLightsComeBack)
         for (std::size_t i = 0; i < std::size(plugs); ++i)
             EXPECT_NEAR(ValuesTripNumber(plugs[i]), before[i], 1e-12) << kind << " " << plugs[i];
         ValuesTripExpectMatrix(RoundTripWorld("|rig"), world, kind + ": world matrix");
+        if (c.order != 0) continue; // the file's angles are in the node's own order
 
         RyxSornReadBack back(Path("trip1.ryx"));
         ASSERT_NE(back.GetScene(), nullptr);
