@@ -517,9 +517,16 @@ void RyxSornExport::ExportCameraAttributesDefaults(RyxSornNode* node, YSornExpor
     // 0); the camera holds it to its own range
     double farPlane = host.farClippingPlane();
     if (!(farPlane >= 0.0)) farPlane = 0.0;
-    camera->SetFarPlane(farPlane);
     const double nearPlane = host.nearClippingPlane();
-    camera->SetNearPlane(nearPlane < 0.0 ? 0.01 : nearPlane);
+    const double nearSet = nearPlane < 0.0 ? 0.01 : nearPlane;
+    // where the planes cross, the one set last is kept: the near one, unless it lies beyond the
+    // file's range and the far one within it (a near plane of 5e7 took a far one of 10,000 out to
+    // 600,000)
+    auto inRange = [](double plane) { return plane >= 0.001 && plane <= 600000.0; };
+    const bool nearGivesWay = !inRange(nearSet) && inRange(farPlane);
+    if (nearGivesWay) camera->SetNearPlane(nearSet);
+    camera->SetFarPlane(farPlane);
+    if (!nearGivesWay) camera->SetNearPlane(nearSet);
     // the file's camera holds its planes to 0.001..600,000 cm, the near one no farther than the far
     for (const auto& [name, value, held] :
          {std::tuple{"nearClipPlane", nearPlane, camera->GetNearPlane()},

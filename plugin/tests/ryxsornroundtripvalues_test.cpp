@@ -134,11 +134,22 @@ curve narrowFilm -type 3
 key narrowFilm 0.5 0.001
 key narrowFilm 1 0.004
 connect narrowFilm.output |narrow|narrowShape.horizontalFilmAperture
+node transform zoom
+node camera zoomShape -parent |zoom
+set |zoom|zoomShape.lensSqueezeRatio 0.001
+curve zoomLength -type 3
+key zoomLength 0.5 35
+key zoomLength 1 50
+connect zoomLength.output |zoom|zoomShape.focalLength
+node transform deep
+node camera deepShape -parent |deep
+set |deep|deepShape.farClipPlane 10000
+set |deep|deepShape.nearClipPlane 50000000
 node transform spot
 node spotLight spotShape -parent |spot
 set |spot|spotShape.coneAngle 1.4481317308
 )";
-    const RoundTripResult trip = RoundTrip(scene, {0.5, 1.0});
+    const RoundTripResult trip = RoundTrip(scene, {0.5, 0.75, 1.0});
     ASSERT_FALSE(HasFatalFailure());
     Build(scene);
     struct Case
@@ -149,7 +160,9 @@ set |spot|spotShape.coneAngle 1.4481317308
     const Case cases[] = {{"|rig.twist", 1e-15},
                           {"|spot|spotShape.coneAngle", 1e-15},
                           {"|squeezed|squeezedShape.focalLength", 1e-12},
-                          {"|narrow|narrowShape.focalLength", 1e-12}};
+                          {"|narrow|narrowShape.focalLength", 1e-12},
+                          {"|zoom|zoomShape.focalLength", 1e-12},
+                          {"|deep|deepShape.farClipPlane", 0.0}};
     std::vector<double> before;
     for (const Case& c : cases)
         before.push_back(ValuesTripNumber(c.plug));
@@ -169,6 +182,18 @@ set |spot|spotShape.coneAngle 1.4481317308
         EXPECT_NEAR(ValuesTripNumber(plug), before[i], cases[i].relative * std::fabs(before[i]))
             << cases[i].plug;
     }
+    // the squeezed camera's keyed length, between its keys too
+    bool zoomed = false;
+    for (const auto& [plug, samples] : trip.first.curves)
+        if (plug.starts_with("|zoom|") && plug.ends_with(".focalLength"))
+        {
+            zoomed = true;
+            const std::vector<double>& built = trip.original.curves.at("|zoom|zoomShape.focalLength");
+            ASSERT_EQ(samples.size(), built.size());
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                EXPECT_NEAR(samples[i], built[i], 1e-9) << plug << " sample " << i;
+        }
+    EXPECT_TRUE(zoomed) << "the squeezed camera's focal length came back keyed";
     EXPECT_EQ(ValuesTripNumber("|rig.visibility"), 0.0)
         << "the hidden look-at group hides its camera and aim";
 }
@@ -181,6 +206,7 @@ TEST_F(RyxSornRoundTripTest, WhatTheFileCannotHoldIsNamed)
     {
         std::string scene;
         std::vector<std::string> named; // texts of the warning's lines; none for a scene that keeps all
+        std::vector<std::string> kept = {}; // words no line holds
     };
     const std::string camera = "node transform cam\nnode camera camShape -parent |cam\n";
     const std::string surface =
@@ -191,9 +217,14 @@ TEST_F(RyxSornRoundTripTest, WhatTheFileCannotHoldIsNamed)
         {camera + "set |cam|camShape.nearClipPlane 0.5\nset |cam|camShape.farClipPlane 600000\n", {}},
         {camera + "set |cam|camShape.farClipPlane 123456789.125\n",
          {"Camera \"|cam\": its farClipPlane 123456789.125 comes back 600000"}},
-        // a near plane beyond the far one takes it along
+        // a near plane beyond the far one takes it along; one beyond the file's range gives way to a
+        // far one within it
+        {camera + "set |cam|camShape.farClipPlane 100\nset |cam|camShape.nearClipPlane 500\n",
+         {"its farClipPlane 100 comes back 500"},
+         {"nearClipPlane"}},
         {camera + "set |cam|camShape.farClipPlane 10000\nset |cam|camShape.nearClipPlane 50000000\n",
-         {"its nearClipPlane 50000000 comes back 600000", "its farClipPlane 10000 comes back 600000"}},
+         {"its nearClipPlane 50000000 comes back 10000"},
+         {"farClipPlane"}},
         {surface + "set |sheet|sheetShape.curvePrecisionShaded 6\n", {}},
         {surface + "set |sheet|sheetShape.curvePrecisionShaded 4.75\n",
          {"NURBS surface \"sheet\": its curvePrecisionShaded 4.75 comes back 4"}},
@@ -224,10 +255,10 @@ TEST_F(RyxSornRoundTripTest, WhatTheFileCannotHoldIsNamed)
         const std::string log = Log();
         for (const std::string& line : c.named)
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-        if (c.named.empty())
-            for (const char* word :
-                 {"ClipPlane", "curvePrecisionShaded", "envelope", "not in its set", "bindPose"})
-                EXPECT_EQ(log.find(word), std::string::npos) << word << "\n" << log;
+        std::vector<std::string> kept = c.kept;
+        if (c.named.empty()) kept = {"ClipPlane", "curvePrecisionShaded", "envelope", "not in its set", "bindPose"};
+        for (const std::string& word : kept)
+            EXPECT_EQ(log.find(word), std::string::npos) << word << "\n" << log;
     }
 }
 
