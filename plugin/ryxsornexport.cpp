@@ -779,6 +779,11 @@ RyxSornNode* RyxSornExport::BuildLookAtGeometry(const HDagPath& path, const HFnD
     RyxSornNode* node = MakeNode(path, dagNode);
     if (!node) return nullptr;
     AddToPathTable(path, node);
+    // the group's own visibility: hidden, it hides the camera and its aim and up nodes
+    int shown = 1;
+    HStatus found;
+    const HPlug visibility = dagNode.findPlug("visibility", &found);
+    if (found && visibility.getValue(shown)) node->SetVisibility(shown != 0);
     // a null, as the file reads any node without one: so that the group's user properties go too
     node->SetNodeAttribute(m_manager.CreateYRyxNull());
     return node;
@@ -876,6 +881,30 @@ bool IsTriple(const HObject& attribute)
     return attribute.apiType() == HFn::kTripleAttribute || attribute.apiType() == HFn::kTripleAttributeAlt;
 }
 
+// True when a bind pose of the host holds the joint with the matrix given: the file's pose carries
+// it, and the import gives the joint that bind matrix again.
+bool HeldByBindPose(const HObject& joint, const HMatrix& bind)
+{
+    HStatus status;
+    const HPlug message = HFnDependencyNode(joint).findPlug("message", &status);
+    if (!status) return false;
+    HPlugArray targets;
+    message.connectedTo(targets, false, true);
+    for (const HPlug& target : targets)
+    {
+        const HObject pose = target.node();
+        if (!pose.hasFn(HFn::kPoseNode) || target.isNull()) continue;
+        const HFnDependencyNode fn(pose);
+        HStatus found;
+        const HPlug flag = fn.findPlug("bindPose", &found);
+        if (!found || !flag.asBool()) continue;
+        const unsigned index = target.logicalIndex(&found);
+        HMatrix held;
+        const HPlug world = found ? fn.findPlug("worldMatrix", &found) : HPlug();
+        if (found && world.elementByLogicalIndex(index).getValue(held) && held == bind) return true;
+    }
+    return false;
+}
 
 // What a user attribute of this kind is called in the export's messages, with its article.
 const char* UserAttributeKind(const HObject& attribute, int unit)
@@ -912,13 +941,25 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
         if (transform.attributeClass(attribute) != HFnDependencyNode::kLocalDynamicAttr) continue;
         const HFnAttribute fnAttribute(attribute);
         if (IsSkippedUserAttribute(fnAttribute.name()) || VSIsVantoryAttribute(transform.object(), attribute)) continue;
-        // the children of a three-value compound go with it; a joint's bind matrix goes with the
-        // file's bind pose
+        // the children of a three-value compound go with it
         if (IsTriple(fnAttribute.parent())) continue;
-        if (attribute.apiType() == HFn::kMatrixAttribute && fnAttribute.name() == HString("bindPose")) continue;
         const std::string longName = fnAttribute.name().asChar();
         const std::string shortName = fnAttribute.shortName().asChar();
         const std::string where = "User attribute \"" + nodeName + "." + longName + "\"";
+        // a joint's bind matrix goes with the file's bind pose that holds it so
+        if (attribute.apiType() == HFn::kMatrixAttribute && longName == "bindPose" &&
+            transform.object().hasFn(HFn::kJoint))
+        {
+            HMatrix bind;
+            const bool posed = RyxSornUserParams::Instance()->GetBoolParam(YRyxUserParams::kExportBindPose) &&
+                               transform.findPlug(attribute).getValue(bind) &&
+                               HeldByBindPose(transform.object(), bind);
+            if (!posed)
+                NotCarried(where +
+                           ": the joint's bind matrix goes only as a bind pose of the file holds it, and "
+                           "none holds this one; it comes back as its skin's, or not at all.");
+            continue;
+        }
         if (!node->GetNodeAttribute())
         {
             NotCarried(where + ": its node has no attribute in the file; it is not carried.");
@@ -1143,25 +1184,18 @@ void RyxSornExport::ExportNodeTransform(RyxSornNode* node)
                 ExportDefaultTransform(transform, take);
                 ConvertSornCurve(transform, curves, false);
                 if (!cameraWithTarget) AdjustTransform(node, transform, curves);
-                if (isCamera)
+                if (cameraWithTarget)
                 {
-                    // a camera is written unscaled, and turned by its target when it has one
-                    ForgetCurves(transform, {"scaleX", "scaleY", "scaleZ"});
-                    if (cameraWithTarget) ForgetCurves(transform, {"rotateX", "rotateY", "rotateZ"});
-                    for (YFCurve* curve : {take->GetScaleX(), take->GetScaleY(), take->GetScaleZ()})
+                    // a camera is turned by its target when it has one; it keeps its scale, which
+                    // the file holds as any node's
+                    ForgetCurves(transform, {"rotateX", "rotateY", "rotateZ"});
+                    for (YFCurve* curve :
+                         {take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()})
                         if (curve)
                         {
                             curve->Delete(YTime(INT64_MIN), YTime(INT64_MAX));
-                            curve->SetValue(1.0f);
+                            curve->SetValue(0.0f);
                         }
-                    if (cameraWithTarget)
-                        for (YFCurve* curve :
-                             {take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()})
-                            if (curve)
-                            {
-                                curve->Delete(YTime(INT64_MIN), YTime(INT64_MAX));
-                                curve->SetValue(0.0f);
-                            }
                 }
             }
             if (take && visibilityAnimated)
@@ -1170,10 +1204,6 @@ void RyxSornExport::ExportNodeTransform(RyxSornNode* node)
         }
         if (visibility) visibility->Destroy();
 
-        if (isCamera)
-            if (YRyxTakeNode* defaults = node->GetDefaultTakeNode())
-                for (YFCurve* curve : {defaults->GetScaleX(), defaults->GetScaleY(), defaults->GetScaleZ()})
-                    if (curve) curve->SetValue(1.0f);
         if (!cameraWithTarget)
             if (YRyxTakeNode* defaults = node->GetDefaultTakeNode())
                 AdjustTransform(node, transform, defaults->GetYFCurveNode());
@@ -1429,7 +1459,8 @@ void RyxSornExport::AdjustTransform(RyxSornNode* node, const HFnTransform& trans
     }
     else
         return;
-    const HMatrix m = transform.rotateOrientation(HSpace::kTransform).asMatrix() * HMatrix(fixed);
+    // the file's light or camera turned onto the host's axis first, then about the rotate axis
+    const HMatrix m = HMatrix(fixed) * transform.rotateOrientation(HSpace::kTransform).asMatrix();
     YgeRMatrix rotation;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)

@@ -5,9 +5,11 @@
 #include "plugin/ryxsornexport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "foundation/ryxlogfile.h"
@@ -696,6 +698,15 @@ bool RepeatsFirstCVs(const HFnNurbsSurface& surface, bool alongU, int degree)
     return true;
 }
 
+// A number as the messages write it, whatever the process locale.
+std::string MeshNumber(double value)
+{
+    char text[64];
+    auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (written.ec != std::errc()) written = std::to_chars(text, text + sizeof text, value);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string("?");
+}
+
 // count host knots extended by one step at each end, into at most room entries.
 void ExtendedKnots(double* out, int room, int count, double (*knot)(const HFnNurbsSurface&, int),
                    const HFnNurbsSurface& surface)
@@ -775,6 +786,11 @@ RyxSornNode* RyxSornExport::ExportGeometryNurb(const HDagPath& path, const HFnDa
     if (status && !plug.isNull() && !plug.getValue(precision)) precision = 1.0;
     const int step = std::isfinite(precision) ? int(std::clamp(precision, double(INT_MIN), double(INT_MAX))) : 1;
     nurb->SetStep(step, step);
+    // the file keeps whole steps, and the host takes 0..32767 of them
+    if (const int back = std::clamp(step, 0, int(INT16_MAX)); !(precision == double(back)))
+        NotCarried("NURBS surface \"" + std::string(dagNode.name().asChar()) +
+                   "\": its curvePrecisionShaded " + MeshNumber(precision) + " comes back " +
+                   std::to_string(back) + " (the RYX file keeps whole display steps).");
 
     ExtendedKnots(nurb->GetUKnotVector(), nurb->GetUKnotCount(), knotsV,
                   [](const HFnNurbsSurface& s, int i) { return s.knotInV(i); }, host);

@@ -3,12 +3,17 @@
 #include "plugin/ryxsornexportrig.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -88,6 +93,15 @@ void RigDialog(const char* title, const std::string& message)
     dialog.Message(message.c_str());
     dialog.Button(0, "Ok");
     dialog.Pop();
+}
+
+// A number as the messages write it, whatever the process locale.
+std::string RigNumber(double value)
+{
+    char text[64];
+    auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (written.ec != std::errc()) written = std::to_chars(text, text + sizeof text, value);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string("?");
 }
 
 void LogLine(RyxLogFile* log, const std::string& line)
@@ -228,6 +242,32 @@ HObject HostBindPoseOf(const HFnDependencyNode& skin)
     }
     return HObject();
 }
+
+// What the file cannot keep of a deformer's own attributes: one line for each of the named plugs
+// (say "envelope") that stands off the value the import gives it, or is keyed, driven or fed.
+std::vector<std::string> DeformerNotes(const HFnDependencyNode& deformer,
+                                       std::initializer_list<std::pair<const char*, double>> plugs,
+                                       const char* why)
+{
+    std::vector<std::string> lines;
+    for (const auto& [name, back] : plugs)
+    {
+        HStatus status;
+        const HPlug plug = deformer.findPlug(name, &status);
+        if (!status) continue;
+        HPlugArray sources;
+        const bool fed = plug.connectedTo(sources, true, false) && sources.length() > 0;
+        double value = back;
+        if (!plug.getValue(value)) continue;
+        if (!fed && value == back) continue;
+        lines.push_back("Deformer \"" + std::string(deformer.name().asChar()) + "\": its " + name + " (" +
+                        (fed ? std::string("keyed, driven or connected") : RigNumber(value)) +
+                        ") comes back " + RigNumber(back) + ": " + why);
+    }
+    return lines;
+}
+
+const char* const kNoEnvelope = "the RYX file keeps no envelope for a deformer.";
 
 // The bind matrix the skin holds for its influence of that logical index: the inverse of its
 // "bindPreMatrix" element; false when the element was never set.
@@ -372,7 +412,9 @@ void RyxSornExport::ExportLightAttributesDefaults(const HDagPath& path, RyxSornN
     if (path.hasFn(HFn::kSpotLight))
     {
         const HFnSpotLight spot(path, &status);
-        if (status) SetDefault(take->GetLightConeAngle(), spot.coneAngle() * kRigRadToDeg);
+        // in double precision, as the file holds it
+        if (YFCurve* cone = take->GetLightConeAngle(); status && cone)
+            cone->SetValue(spot.coneAngle() * kRigRadToDeg);
     }
     const HFnLight light(path, &status);
     if (!status) return;
@@ -475,9 +517,25 @@ void RyxSornExport::ExportCameraAttributesDefaults(RyxSornNode* node, YSornExpor
     // 0); the camera holds it to its own range
     double farPlane = host.farClippingPlane();
     if (!(farPlane >= 0.0)) farPlane = 0.0;
-    camera->SetFarPlane(farPlane);
     const double nearPlane = host.nearClippingPlane();
-    camera->SetNearPlane(nearPlane < 0.0 ? 0.01 : nearPlane);
+    const double nearSet = nearPlane < 0.0 ? 0.01 : nearPlane;
+    // where the planes cross, the one set last is kept: the near one, unless it lies beyond the
+    // file's range and the far one within it (a near plane of 5e7 took a far one of 10,000 out to
+    // 600,000)
+    auto inRange = [](double plane) { return plane >= 0.001 && plane <= 600000.0; };
+    const bool nearGivesWay = !inRange(nearSet) && inRange(farPlane);
+    if (nearGivesWay) camera->SetNearPlane(nearSet);
+    camera->SetFarPlane(farPlane);
+    if (!nearGivesWay) camera->SetNearPlane(nearSet);
+    // the file's camera holds its planes to 0.001..600,000 cm, the near one no farther than the far
+    for (const auto& [name, value, held] :
+         {std::tuple{"nearClipPlane", nearPlane, camera->GetNearPlane()},
+          std::tuple{"farClipPlane", host.farClippingPlane(), camera->GetFarPlane()}})
+        if (!(value == held))
+            NotCarried("Camera \"" + std::string(bound->fullPathName().asChar()) + "\": its " + name + " " +
+                       RigNumber(value) + " comes back " + RigNumber(held) +
+                       ": the RYX file holds clip planes to 0.001..600,000 cm, the near one no farther than "
+                       "the far one.");
     // the file's camera always clips at its planes
     if (!host.isClippingPlanes())
         NotCarried("Camera \"" + std::string(bound->fullPathName().asChar()) +
@@ -564,7 +622,8 @@ void RyxSornExport::ExportCameraCurvesDefaults(RyxSornNode* node, YSornExportCam
     const HFnDependencyNode lookAt(info->mLookAtObject, &status);
     if (!status) return;
     const HPlug twist = lookAt.findPlug("twist", &status);
-    if (status) SetDefault(take->GetCameraRoll(), double(twist.asFloat()) * -kRigRadToDeg);
+    if (YFCurve* roll = take->GetCameraRoll(); status && roll)
+        roll->SetValue(twist.asDouble() * -kRigRadToDeg);
 }
 
 bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo* info)
@@ -668,10 +727,16 @@ void RyxSornExport::ExtractGlobalTransform(RyxSornNode* node)
     if (!status) return;
     HTransformationMatrix local = transform.transformation(&status);
     if (!status) return;
+    // the file's light or camera turned onto the host's axis before the rotate axis turns it, as
+    // its post-rotation says
+    HEulerRotation turn;
     if (path.hasFn(HFn::kSpotLight) || path.hasFn(HFn::kDirectionalLight))
-        local.rotateBy(HEulerRotation(kRigQuarterTurn, 0.0, 0.0), HSpace::kTransform);
+        turn = HEulerRotation(kRigQuarterTurn, 0.0, 0.0);
     else if (path.hasFn(HFn::kCamera) && !path.hasFn(HFn::kPlainNullKind))
-        local.rotateBy(HEulerRotation(0.0, kRigQuarterTurn, 0.0), HSpace::kTransform);
+        turn = HEulerRotation(0.0, kRigQuarterTurn, 0.0);
+    if (!(turn == HEulerRotation()))
+        local.setRotateOrientation(
+            HQuaternion::fromMatrix(turn.asMatrix() * local.rotateOrientation().asMatrix()));
     double rows[4][4];
     RyxSornUtility::ConvertMatrixSornToRYX(local, rows);
     double m[16];
@@ -1002,6 +1067,8 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
     HStatus status;
     const HFnDependencyNode fn(deformer, &status);
     if (!status) return;
+    for (const std::string& line : DeformerNotes(fn, {{"envelope", 1.0}}, kNoEnvelope))
+        NotCarried(line);
     const HObject listAttribute = fn.attribute("wl");
     const HObject weightsAttribute = fn.attribute("weights");
     const HPlug outputs = fn.findPlug("outputGeometry", &status);
@@ -1027,12 +1094,16 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
     bool relative = false;
     if (relativeStatus) relativePlug.getValue(relative);
 
+    // the points of its set, by geometry index, with the geometry's path: a weight the deformer holds
+    // for another point has no place in the file
+    std::map<unsigned, std::pair<std::string, std::set<int>>> inSet;
     for (HItSelectionList it(members, HFn::kSetMemberFilter); !it.isDone(); it.next())
     {
         HDagPath memberPath;
         HObject component;
         if (!it.getDagPath(memberPath, component)) continue;
         const HFn::Type componentType = component.apiType();
+        std::set<int>* memberPoints = nullptr;
 
         YRyxMatrix geometryMatrix = Identity();
         if (componentType == HFn::kSurfaceCVComponent || componentType == HFn::kMeshVertexComponent)
@@ -1063,6 +1134,9 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
             {
                 status = weights.selectAncestorLogicalIndex(grouped ? logical : matchedLogical, listAttribute);
                 DebugCheckStatus(status, "Init logical index fail.");
+                auto& entry = inSet[grouped ? logical : matchedLogical];
+                entry.first = memberPath.fullPathName().asChar();
+                memberPoints = &entry.second;
             }
         }
 
@@ -1087,6 +1161,7 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
             for (HItSurfaceCV cv(memberPath, component, true); !cv.isDone(); cv.next())
             {
                 const int index = cv.index();
+                if (memberPoints) memberPoints->insert(index);
                 int cu = 0;
                 int cv2 = 0;
                 cv.getIndex(cu, cv2);
@@ -1099,6 +1174,7 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
             for (HItMeshVertex vertex(memberPath, component); !vertex.isDone(); vertex.next())
             {
                 const int index = vertex.index();
+                if (memberPoints) memberPoints->insert(index);
                 if (listed.size() < size_t(std::max(pointCount, 0)) && index >= 0 && index < pointCount)
                     listed.emplace_back(index, weightAt(index));
             }
@@ -1122,6 +1198,16 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
 
         YRyxMatrix bind = Identity();
         GetLinkBindMatrix(owner, bind, pose, nullptr);
+        // a plain cluster holds its handle's bind matrix itself, as the inverse of its
+        // "bindPreMatrix": the link carries that one, which the import sets again
+        HStatus preFound;
+        const HPlug prePlug = jointCluster ? HPlug() : fn.findPlug("bindPreMatrix", &preFound);
+        YRyxMatrix bindPre;
+        if (!jointCluster && preFound && ReadMatrixPlug(prePlug, bindPre))
+        {
+            bind = Identity();
+            YmAi(bind.mData, bindPre.mData);
+        }
         link->SetTransformLinkMatrix(ToXMatrix(bind.mData));
         link->SetTransformMatrix(ToXMatrix(geometryMatrix.mData));
         link->SetUserData(kClusterHint,
@@ -1152,6 +1238,32 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
         compensation->SetUserData(kClusterHint, "CompensationCluster");
         geometry->AddLink(compensation);
         m_clusterLinks.push_back({geometry, compensation, deformer, memberPath.node()});
+    }
+
+    // a weight other than the default on a point outside the set deforms nothing, and a link lists
+    // the points it deforms only
+    for (const auto& [index, entry] : inSet)
+    {
+        HPlug held = fn.findPlug(weightsAttribute);
+        if (!held.selectAncestorLogicalIndex(index, listAttribute)) continue;
+        HIntArray existing;
+        held.getExistingArrayAttributeIndices(existing);
+        std::string outside;
+        int count = 0;
+        for (int point : existing)
+        {
+            double value = 1.0;
+            if (entry.second.count(point) || !held.elementByLogicalIndex(unsigned(point)).getValue(value) ||
+                value == 1.0)
+                continue;
+            if (++count <= 10) outside += " " + std::to_string(point);
+        }
+        if (count > 10) outside += " and " + std::to_string(count - 10) + " more";
+        if (count > 0)
+            NotCarried("Deformer \"" + std::string(fn.name().asChar()) + "\": its weights of points" +
+                       outside + " of \"" + entry.first +
+                       "\", which are not in its set, come back 1: the RYX file keeps the weights of the " +
+                       "points a deformer moves only.");
     }
 }
 
@@ -1224,6 +1336,13 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
     HStatus status;
     const HFnSkinCluster skin(skinCluster, &status);
     if (!status) return;
+    for (const std::string& line : DeformerNotes(skin, {{"envelope", 1.0}}, kNoEnvelope))
+        NotCarried(line);
+    for (const std::string& line :
+         DeformerNotes(skin, {{"normalizeWeights", 1.0}},
+                       "the RYX file keeps no mode of normalisation; the import gives 1 with "
+                       "kImportForceWeightNormalize (the default), else 0."))
+        NotCarried(line);
     HObjectArray outputs;
     skin.getOutputGeometry(outputs);
     HDagPathArray influences;
@@ -1525,6 +1644,8 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
     HStatus status;
     const HFnBlendShapeDeformer deformer(blend, &status);
     if (!status) return;
+    for (const std::string& line : DeformerNotes(deformer, {{"envelope", 1.0}}, kNoEnvelope))
+        NotCarried(line);
     const unsigned weightCount = deformer.numWeights();
     HIntArray indices;
     deformer.weightIndexList(indices);

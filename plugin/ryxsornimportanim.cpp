@@ -728,10 +728,12 @@ HStatus RyxSornImport::ImportAnimationCamera(RyxSornNode* node)
         }
         else
         {
+            // a still camera's angle of view is its own length's, held to 1..179 degrees: a length
+            // whose angle lies beyond (a film squeezed or narrowed to almost nothing) is kept too
             const double angle = keys ? fieldOfView->GetValue() : attribute->GetAngleOfView();
             const double own = attribute->GetFocalLength();
-            camera.setFocalLength(float(modifier.FieldOfView(own)) == float(angle) ? own
-                                                                                   : modifier.Modify(angle));
+            const bool same = !keys || float(modifier.FieldOfView(own)) == float(angle);
+            camera.setFocalLength(same ? own : modifier.Modify(angle));
         }
     }
 
@@ -747,7 +749,7 @@ HStatus RyxSornImport::ImportAnimationCamera(RyxSornNode* node)
             const bool radians = HAngle::internalUnit() == HAngle::kRadians;
             SetSornCurve(twist, roll, HFnAnimCurve::kAnimCurveTA, radians ? -kRadToDeg : 1.0,
                          radians ? kDegToRad : 1.0);
-            twist.setValue(roll->GetValue() * (radians ? -kDegToRad : 1.0));
+            twist.setValue(roll->GetValueD() * (radians ? -kDegToRad : 1.0));
         }
     }
     return HStatus::kSuccess;
@@ -782,7 +784,8 @@ HStatus RyxSornImport::ImportAnimationLight(RyxSornNode* node)
         HStatus status;
         HFnSpotLight spot(path, &status);
         if (take) transfer(take->GetLightConeAngle(), "coneAngle", HFnAnimCurve::kAnimCurveTA, kRadToDeg);
-        if (status) spot.setConeAngle(baseValue(&YRyxTakeNode::GetLightConeAngle, 40.0) * kDegToRad);
+        YFCurve* cone = base ? base->GetLightConeAngle() : nullptr;
+        if (status) spot.setConeAngle((cone ? cone->GetValueD() : 40.0) * kDegToRad);
     }
     HStatus status;
     HFnLight light(path, &status);

@@ -25,6 +25,7 @@
 #include "sornapi/hfnnurbssurface.h"
 #include "sornapi/hfnset.h"
 #include "sornapi/hglobal.h"
+#include "sornapi/hitdependency.h"
 #include "sornapi/hselection.h"
 
 #include <algorithm>
@@ -160,6 +161,41 @@ void Inverse(const YRyxXMatrix& a, double* out)
 {
     std::copy(YmIdentity, YmIdentity + 16, out);
     YmAi(out, a.mMatrix.mData);
+}
+
+// The deformer's "geomMatrix" of the geometry that ends in the shape on the path (or under it) is the
+// link's geometry matrix: where the geometry stood when it was bound.
+void SetGeometryMatrix(const HObject& deformer, const HDagPath& path, const YRyxLink& link)
+{
+    HStatus status;
+    const HFnDependencyNode fn(deformer, &status);
+    const HPlug outputs = status ? fn.findPlug("outputGeometry", &status) : HPlug();
+    const HPlug matrices = status ? fn.findPlug("geomMatrix", &status) : HPlug();
+    if (!status) return;
+    auto onPath = [&path](const HObject& shape)
+    {
+        if (shape == path.node()) return true;
+        for (unsigned c = 0; c < path.childCount(); ++c)
+            if (path.child(c) == shape) return true;
+        return false;
+    };
+    for (unsigned i = 0; i < outputs.numElements(); ++i)
+    {
+        const HPlug element = outputs.elementByPhysicalIndex(i);
+        const unsigned logical = element.logicalIndex(&status);
+        if (!status) continue;
+        for (const HFn::Type type : {HFn::kMesh, HFn::kNurbsSurface})
+        {
+            HItDependencyGraph down(element, type, HItDependencyGraph::kDownstream,
+                                    HItDependencyGraph::kDepthFirst, HItDependencyGraph::kPlugLevel);
+            if (down.isDone() || !onPath(down.currentItem())) continue;
+            YRyxXMatrix transform;
+            link.GetTransformMatrix(transform);
+            RyxSornUtility::SetPlugMatrix(matrices.elementByLogicalIndex(logical), transform.mMatrix.mData,
+                                          true);
+            return;
+        }
+    }
 }
 } // namespace
 
@@ -652,7 +688,7 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
         }
         else if (HDagPath* jointPath = IsSkeletonNode(link->GetLink()) ? ValidPath(link->GetLink()) : nullptr)
             // by name: a joint has no bind matrix until one is set; a plain transform has none, its
-            // bind matrix is the skin's
+            // bind matrix is the skin's (a joint of a bind pose has the pose's)
             RyxSornUtility::SetPlugMatrix(jointPath->fullPathName() + ".bindPose", w);
         RyxSornUtility::SetPlugMatrix(bindPre.elementByLogicalIndex(static_cast<unsigned>(j)), g, true);
     }
@@ -796,6 +832,8 @@ void RyxSornImport::BuildRigidBinding(RyxSornNode* node, RyxLogFile*, YRyxSdkMan
         made.clear();
         bind(SornWord(jointPath->fullPathName().asChar()) + " ", targets, made);
         if (made.length() == 0) continue;
+        if (HObject deformer; SornFindNode(made[0].asChar(), deformer))
+            SetGeometryMatrix(deformer, *nodePath, *jointLinks.front());
         // the bind weighs every point 1: the file's other weights, a command per run of equal ones
         const std::string cluster = SornWord(made[0].asChar());
         std::vector<RyxSornSurfaceCV> cvs;
@@ -987,5 +1025,6 @@ void RyxSornImport::BuildWeightedDeformers(RyxSornNode* node, RyxLogFile*, YRyxS
             if (temporary) manager.DestroyYRyxNodeAttribute(temporary);
             if (converter) manager.DestroyYRyxGeometryConverter(converter);
         }
+        SetGeometryMatrix(clusterObject, path, *link);
     }
 }

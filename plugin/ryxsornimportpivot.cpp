@@ -218,7 +218,8 @@ void RyxSornImport::SetSornPivotsRecursive(YRyxNode* root)
                                         light ? YgeRVector{90.0, 0.0, 0.0} : YgeRVector{0.0, 90.0, 0.0});
                 YmRR(product.mData, fixedMatrix.mData, postMatrix.mData);
                 YgeRVector angles;
-                rotationOrder.M2V(angles, product);
+                // in Euler XYZ, as the pivots read every post-rotation
+                YPTRotationOrder{0}.M2V(angles, product);
                 node->SetPostRotation(kSet0, YRyxVector4(angles.X, angles.Y, angles.Z, 1.0));
             }
 

@@ -317,12 +317,12 @@ TEST_F(RyxSornExportTest, CamerasLookAtGroupsAndQuarterTurns)
     EXPECT_EQ(info->mLookAtObject, rig->GetDagPath()->node());
     EXPECT_FALSE(info->mCameraObject.isNull());
 
-    // a camera keeps scaling 1, in the default take and in Take 001, where it has no keys
+    // a camera keeps its scaling, in the default take and in Take 001, where it has no keys
     RyxSornNode* camera = Child(root, "lone");
-    EXPECT_FLOAT_EQ(camera->GetDefaultTakeNode()->GetScaleX()->GetValue(), 1.0f);
+    EXPECT_FLOAT_EQ(camera->GetDefaultTakeNode()->GetScaleX()->GetValue(), 2.0f);
     ASSERT_EQ(camera->GetTakeNodeCount(), 2);
     EXPECT_EQ(camera->GetTakeNode(1)->GetScaleY()->KeyGetCount(), 0);
-    EXPECT_FLOAT_EQ(camera->GetTakeNode(1)->GetScaleY()->GetValue(), 1.0f);
+    EXPECT_FLOAT_EQ(camera->GetTakeNode(1)->GetScaleY()->GetValue(), 2.0f);
     EXPECT_EQ(camera->GetTakeNode(1)->GetTranslationX()->KeyGetCount(), 2);
 
     // the quarter turns: about Y for a camera, about X for a spot light, none for a plain node

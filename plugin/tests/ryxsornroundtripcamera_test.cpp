@@ -164,7 +164,8 @@ TEST_F(RyxSornRoundTripTest, CameraSettingsAndLookAtGroupsComeBack)
     EXPECT_NE(trip.first.listing.find("set |stage|shotRig.dolly 2.5\n"), std::string::npos) << "its user attribute";
     const std::vector<std::string> twist = RoundTripLines(trip.first.listing, "set |stage|shotRig.twist ");
     ASSERT_EQ(twist.size(), 1u) << trip.first.listing;
-    EXPECT_NEAR(std::stod(twist[0].substr(twist[0].rfind(' ') + 1)), 0.3, 1e-7) << "the roll, in single precision";
+    EXPECT_NEAR(std::stod(twist[0].substr(twist[0].rfind(' ') + 1)), 0.3, 1e-15)
+        << "the roll, in double precision";
 }
 
 namespace

@@ -261,7 +261,11 @@ TEST_F(RyxSornRoundTripRigTest, SkinBlendShapesUserAttributesAndMaterialsComeBac
               (std::vector<std::string>{"attr |ctrl power double -softMin 0 -softMax 300 -keyable -internal",
                                         "attr |ctrl gain double -softMin 0 -softMax 10 -keyable -internal",
                                         "attr |ctrl free double -keyable -internal"}));
-    EXPECT_EQ(RoundTripLines(first, "attr |hip ").size(), 1u) << first;
+    // the joint's bind matrix as its binding gives it one (the identity, its bind pose's)
+    EXPECT_EQ(RoundTripLines(first, "attr |hip "),
+              (std::vector<std::string>{"attr |hip vantoryTypeID short -short ryxID -hidden -notConnectable",
+                                        "attr |hip bindPose matrix -short bps"}))
+        << first;
     EXPECT_EQ(first.find("ryxID1"), std::string::npos);
 
     // the plane's own material and texture
