@@ -913,9 +913,11 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
         const HFnAttribute fnAttribute(attribute);
         if (IsSkippedUserAttribute(fnAttribute.name()) || VSIsVantoryAttribute(transform.object(), attribute)) continue;
         // the children of a three-value compound go with it; a joint's bind matrix goes with the
-        // file's bind pose
+        // file's bind pose (another node's attribute of that name is the user's)
         if (IsTriple(fnAttribute.parent())) continue;
-        if (attribute.apiType() == HFn::kMatrixAttribute && fnAttribute.name() == HString("bindPose")) continue;
+        if (attribute.apiType() == HFn::kMatrixAttribute && fnAttribute.name() == HString("bindPose") &&
+            transform.object().hasFn(HFn::kJoint))
+            continue;
         const std::string longName = fnAttribute.name().asChar();
         const std::string shortName = fnAttribute.shortName().asChar();
         const std::string where = "User attribute \"" + nodeName + "." + longName + "\"";

@@ -200,7 +200,7 @@ public:
         void AddData(int layer, int textureIndex, const HObject& texture);
     };
     // The shape, undeformed shape and input geometry of a host path (child index childIndex of a
-    // transform). With bind poses exported, a skin or cluster deformer's input stands for the shape,
+    // transform). A skin or cluster deformer's input stands for the shape,
     // and a smooth-facet operator's divisions are set to 0 until restore (a host command) is run.
     // wrapShown keeps the wrap warning's dialog to once per export. True when a shape was found.
     bool GetExportShape(ryxsdk_600::RyxLogFile* log, const HDagPath& path, const HFnDagNode& node,

@@ -37,11 +37,6 @@ bool MeshShowUI()
     return RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kExportShowUI);
 }
 
-bool MeshParam(int index)
-{
-    return RyxSornUserParams::Instance()->GetBoolParam(index);
-}
-
 void MeshLog(RyxLogFile* log, const std::string& line)
 {
     if (log) *log += line.c_str();
@@ -120,7 +115,9 @@ bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const 
         if (parent.pop(1) && parent.apiType() == HFn::kTransform && parent.childCount() >= 2) shape = path.node();
     }
     undeformedShape = shape;
-    if (shape.isNull() || !MeshParam(YRyxUserParams::kExportBindPose)) return !shape.isNull();
+    // a deformer's input stands for the shape whether or not bind poses go: the deformer goes either
+    // way, and binds those points
+    if (shape.isNull()) return false;
 
     bool visible = true;
     bool visibilityRead = false;
@@ -286,13 +283,15 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
     HStatus sourceStatus;
     HFnMesh inputMesh;
     if (!inputGeometry.isNull()) inputMesh = HFnMesh(inputGeometry, &sourceStatus);
-    const HFnMesh& source = !inputGeometry.isNull() && sourceStatus ? inputMesh : undeformed;
+    const bool fromInput = !inputGeometry.isNull() && sourceStatus;
+    const HFnMesh& source = fromInput ? inputMesh : undeformed;
     YRyxVector4* points = mesh->GetControlPoints();
     std::vector<YRyxVector4> vertexNormals(size_t(std::max(vertexCount, 0)));
     bool hardVertex = false;
     int normalTotal = 0;
     {
-        HItMeshVertex it(finalPath);
+        // the normals of the points written: the undeformed mesh's, not those the deformers make
+        HItMeshVertex it(fromInput ? inputGeometry : undeformedShape);
         HVectorArray around;
         for (int j = 0; !it.isDone() && j < vertexCount; it.next(), ++j)
         {
@@ -332,7 +331,8 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         if (normalElement) normalElement->mMappingMode = YRyxLayerElement::eByPolygonVertex;
     }
     {
-        HItMeshPolygon it(finalPath);
+        // the normal ids of the undeformed mesh, whose normals are written
+        HItMeshPolygon it(undeformedShape);
         int next = 0;
         for (int j = 0; j < polygonCount && !it.isDone(); ++j, it.next())
         {

@@ -50,7 +50,6 @@ namespace
 {
 constexpr double kRigRadToDeg = 57.29577951308232;
 constexpr double kRigQuarterTurn = 1.5707963267948966;
-constexpr double kSkinWeightThreshold = 0.001;
 // Points whose weights of every influence the smooth-binding export reads in one call.
 constexpr int kSkinWeightSlice = 256;
 
@@ -242,6 +241,19 @@ bool SkinBindMatrix(const HFnDependencyNode& skin, int logical, YRyxMatrix& matr
     if (std::find(set.begin(), set.end(), logical) == set.end() ||
         !ReadMatrixPlug(bindPre.elementByLogicalIndex(unsigned(logical)), inverse))
         return false;
+    matrix = Identity();
+    YmAi(matrix.mData, inverse.mData);
+    return true;
+}
+
+// The bind matrix a plain cluster holds for its handle: the inverse of its "bindPreMatrix"; false for
+// a deformer without one (a joint cluster).
+bool ClusterBindMatrix(const HFnDependencyNode& cluster, YRyxMatrix& matrix)
+{
+    HStatus status;
+    const HPlug bindPre = cluster.findPlug("bindPreMatrix", &status);
+    YRyxMatrix inverse = Identity();
+    if (!status || bindPre.isArray() || !ReadMatrixPlug(bindPre, inverse)) return false;
     matrix = Identity();
     YmAi(matrix.mData, inverse.mData);
     return true;
@@ -1120,8 +1132,11 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
         geometry->AddLink(link);
         m_clusterLinks.push_back({geometry, link, deformer, memberPath.node()});
 
-        YRyxMatrix bind = Identity();
+        YRyxMatrix bind = Identity(), fromCluster;
         GetLinkBindMatrix(owner, bind, pose, nullptr);
+        // what deforms is the cluster's own bind matrix (the inverse of its bind pre-matrix): the link
+        // carries it, whatever the bind pose got
+        if (ClusterBindMatrix(fn, fromCluster)) bind = fromCluster;
         link->SetTransformLinkMatrix(ToXMatrix(bind.mData));
         link->SetTransformMatrix(ToXMatrix(geometryMatrix.mData));
         link->SetUserData(kClusterHint,
@@ -1309,7 +1324,8 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
             const std::vector<double>& values = all.items();
             for (std::size_t k = 0; read && columns && k < values.size() / columns; ++k)
                 for (unsigned j = 0; j < columns; ++j)
-                    if (const double w = values[k * columns + j]; w > kSkinWeightThreshold)
+                    // every weight the point has goes, however small: only a point without one is left out
+                    if (const double w = values[k * columns + j]; w > 0.0)
                         kept[j].emplace_back(first + int(k), w);
         }
         const int points = read ? elements : 0;

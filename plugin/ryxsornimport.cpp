@@ -577,6 +577,11 @@ void RyxSornImport::ImportBindPoses()
         }
         SortBySceneOrder(list, m_root);
         CreateHostBindPose(pose, list);
+        // a joint keeps its bind matrix of its own too, as the pose gives it
+        for (const RyxSornBindPoseRecord& record : list)
+            if (!record.mNode->mMerged && record.mNode->GetDagPath()->hasFn(HFn::kJoint))
+                RyxSornUtility::SetPlugMatrix(record.mNode->GetDagPath()->fullPathName() + ".bindPose",
+                                              record.mBind.mData);
 
         // The nearest earlier record of each initial name, kept as the walk goes down the list.
         std::unordered_map<std::string, const RyxSornBindPoseRecord*> earlier;

@@ -364,8 +364,8 @@ TEST_F(RyxSornExportMeshTest, PolygonVertexNormalsInPolygonOrder)
     EXPECT_EQ(mesh->GetPolygonVertex(6, 0), 8);
 }
 
-// Bind poses: with parameter 14 the skin cluster's input gives the points, without it the shown
-// mesh; a blend shape's envelope is back to its value after either.
+// The skin cluster's input gives the points, with bind poses or without (the skin goes out either
+// way and binds them); a blend shape's envelope is back to its value after either.
 TEST_F(RyxSornExportMeshTest, SkinnedAndBlendShapedInputs)
 {
     LoadFile("skinned_cylinder.sorn");

@@ -261,7 +261,11 @@ TEST_F(RyxSornRoundTripRigTest, SkinBlendShapesUserAttributesAndMaterialsComeBac
               (std::vector<std::string>{"attr |ctrl power double -softMin 0 -softMax 300 -keyable -internal",
                                         "attr |ctrl gain double -softMin 0 -softMax 10 -keyable -internal",
                                         "attr |ctrl free double -keyable -internal"}));
-    EXPECT_EQ(RoundTripLines(first, "attr |hip ").size(), 1u) << first;
+    // the skeleton kind, and the bind matrix of its own the pose gives a joint
+    EXPECT_EQ(RoundTripLines(first, "attr |hip "),
+              (std::vector<std::string>{"attr |hip vantoryTypeID short -short ryxID -hidden -notConnectable",
+                                        "attr |hip bindPose matrix -short bps"}))
+        << first;
     EXPECT_EQ(first.find("ryxID1"), std::string::npos);
 
     // the plane's own material and texture
