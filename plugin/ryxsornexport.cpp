@@ -546,7 +546,11 @@ void RyxSornExport::SetCurrentTakeOnNode(RyxSornNode* node, const char* takeName
 
 bool RyxSornExport::InSelection(const HDagPath& path) const
 {
-    return !m_selection || m_selection->hasItem(path);
+    if (!m_selection || m_selection->hasItem(path)) return true;
+    // the camera, aim and up nodes of a selected look-at group are the group's own: without them it
+    // would be no look-at group
+    HDagPath group = path;
+    return group.length() > 1 && group.pop(1) && group.apiType() == HFn::kLookAt && m_selection->hasItem(group);
 }
 
 void RyxSornExport::AddToPathTable(const HDagPath& path, RyxSornNode* node)
