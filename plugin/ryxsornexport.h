@@ -210,6 +210,9 @@ public:
                        const HObject& inputGeometry);
     HObject FindShadingGroup(const HDagPath& path);
     HObject FindShader(const HObject& shadingGroup);
+    // The host Phong "Default_Material" that stands in for a geometry without a shader, made for its
+    // geometry only (the caller deletes it by name, given back); null when the host refuses it.
+    HObject CreateDefaultShader(std::string& name);
     int DefineMaterial(const char* name, const HObject& shader, ryxsdk_600::YRyxGeometry* geometry);
     bool DefineTextures(const HObject& shader, RyxSornNode* node, YLayerMapping& record);
     bool SetTexture(RyxSornNode* node, const HObject& texture, YLayerMapping& record, int connection, int layer,

@@ -366,23 +366,9 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
     std::string defaultName;
     bool hasDefault = false;
     auto makeDefault = [&]() {
-        HStatus made;
-        HFnPhongShader phong;
-        phong.create(true, &made);
-        if (!made)
-        {
-            made.perror("Cannot create default shader");
-            return false;
-        }
-        defaultName = phong.setName("Default_Material").asChar();
-        phong.setCosPower(3.0f);
-        phong.setSpecularColor(HColor(0.3f, 0.3f, 0.3f, 1.0f));
-        phong.setColor(HColor(0.5f, 0.5f, 0.5f, 1.0f));
-        phong.setTransparency(HColor(0.0f, 0.0f, 0.0f, 1.0f));
-        phong.setAmbientColor(HColor(0.4f, 0.4f, 0.4f, 1.0f));
-        defaultShader = phong.object();
-        hasDefault = true;
-        return true;
+        defaultShader = CreateDefaultShader(defaultName);
+        hasDefault = !defaultShader.isNull();
+        return hasDefault;
     };
     // the new shader node is itself the shader when it answers to no shading-group search
     auto defaultShaderNode = [&]() {
