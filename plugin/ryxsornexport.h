@@ -229,6 +229,16 @@ public:
     // in its place; the lines are logged, and shown with parameter 57, once at the end of the run.
     // A line already noted is not noted again.
     void NotCarried(const std::string& line);
+    // The same, for a line that names a host node the file does not carry.
+    void NotCarried(const std::string& line, const HObject& node);
+    // A host node the file carries beside the path table's nodes and those read for their values
+    // (a deformer with the sets it fills, a bind pose, a blend shape, a layered texture, a target).
+    void NoteCarried(const HObject& node) { m_carriedNodes.insert(node.serial()); }
+    // A deformer the file carries, with the sets that hold its members.
+    void NoteDeformerCarried(const HObject& deformer);
+    // Every node of the scene (of a selection, only those selected) that the file does not carry and
+    // no other line names, noted as not carried.
+    void NoteUncarriedNodes();
 
     // --- animation of shaders, and what the file cannot carry (ryxsornexportanim.cpp) ---
     // The shader's animated colours, transparency and cosine power into the material's "Take 001".
@@ -248,9 +258,12 @@ private:
     void WarnMaterialNamespaces();
     void WarnSharedRootNamespaces();
     void ReportNotCarried();
+    // The scene's distance and angle units, which the file does not keep, noted as not carried.
+    void NoteSceneUnits();
     void AdjustRoot();
     void DescribeTakes();
     void EndRun();
+    // Every path, or with a selection its paths (a selected look-at group's with it).
     bool InSelection(const HDagPath& path) const;
     void AddToPathTable(const HDagPath& path, RyxSornNode* node);
     // The transform export of one node, without its children.
@@ -291,6 +304,9 @@ private:
     // number.
     std::unordered_set<std::uint64_t> m_curvesRead;
     std::unordered_set<std::uint64_t> m_exportedNodes;
+    // The nodes noted as carried, and those a line of what is not carried names already.
+    std::unordered_set<std::uint64_t> m_carriedNodes;
+    std::unordered_set<std::uint64_t> m_namedNodes;
 
     // --- lights and cameras, global transforms and bind poses, binding and blend shapes
     // (ryxsornexportrig.cpp) ---
@@ -336,7 +352,8 @@ private:
     using PathMap = std::unordered_map<HDagPath, ryxsdk_600::YRyxObjectRef<RyxSornNode>>;
     void ReportBindPoseConflicts();
     // A pose with entries and no abort goes to the scene; any other is destroyed.
-    void KeepOrDropPose(ryxsdk_600::YRyxPose* pose);
+    // True when the pose was kept.
+    bool KeepOrDropPose(ryxsdk_600::YRyxPose* pose);
     void ExportRigidBindingOfNode(RyxSornNode* node);
     static void ExtractGlobalTransform(RyxSornNode* node);
 

@@ -368,6 +368,8 @@ bool RyxSornExport::SetLayeredTexture(RyxSornNode* node, const HObject& layered,
         }
     }
     gLayeredOpen.pop_back();
+    // it comes back as a layered texture of the import's naming, over the textures it layers
+    if (result) NoteCarried(layered);
     return result;
 }
 
@@ -551,12 +553,14 @@ void RyxSornExport::NoteUnattachedShading()
         const HObject node = it.item();
         if (node.hasFn(HFn::kLambert) && !assigned.count(node.serial()) && wanted(node))
             NotCarried("Shader \"" + HFnDependencyNode(node).name().str() +
-                       "\": it is assigned to nothing; the file keeps the shaders of geometry only, so it does not "
-                       "come back.");
+                           "\": it is assigned to nothing; the file keeps the shaders of geometry only, so it does "
+                           "not come back.",
+                       node);
         else if ((node.hasFn(HFn::kFileTexture) || node.hasFn(HFn::kLayeredTexture)) &&
                  !feeding.count(node.serial()) && wanted(node))
             NotCarried("Texture \"" + HFnDependencyNode(node).name().str() +
-                       "\": it feeds no shader assigned to geometry; the file keeps the textures of geometry only, "
-                       "so it does not come back.");
+                           "\": it feeds no shader assigned to geometry; the file keeps the textures of geometry "
+                           "only, so it does not come back.",
+                       node);
     }
 }

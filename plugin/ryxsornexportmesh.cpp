@@ -137,7 +137,8 @@ bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const 
         MeshLog(log, std::string(kMeshWarning) + ": " + message);
         MeshLog(log, "");
         NotCarried("Shape \"" + std::string(shapePath.fullPathName().asChar()) +
-                   "\": its wrap deformer; the shape comes back as it stands, without the wrap.");
+                       "\": its wrap deformer; the shape comes back as it stands, without the wrap.",
+                   found);
         if (MeshShowUI() && wrapShown && *wrapShown == 0)
         {
             *wrapShown = 1;
@@ -164,7 +165,8 @@ bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const 
         if (RyxSornUtility::GetDependencyOfThisType(&shape, HFn::kSmoothFacet, &smoother,
                                                     HItDependencyGraph::kUpstream, HFn::kInvalid))
             NotCarried("Smooth-facet operator \"" + std::string(HFnDependencyNode(smoother).name().asChar()) +
-                       "\": the shape comes back smoothed, as it stands, without the operator.");
+                           "\": the shape comes back smoothed, as it stands, without the operator.",
+                       smoother);
         return true;
     }
     HStatus filterStatus;
@@ -187,7 +189,8 @@ bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const 
         if (MeshShowUI())
             MeshDialog(std::string(lines[0]) + "\\n" + lines[1] + "\\n" + lines[2] + "\\n\\n");
         NotCarried("Smooth-facet operator \"" + std::string(HFnDependencyNode(smoother).name().asChar()) +
-                   "\" after a skin: the shape comes back unsmoothed, without the operator.");
+                       "\" after a skin: the shape comes back unsmoothed, without the operator.",
+                   smoother);
         const std::string plug = SornQuote(std::string(HFnDependencyNode(smoother).name().asChar()) + ".divisions");
         int divisions = 0;
         HGlobal::executeCommand(("getAttr " + plug).c_str(), divisions);

@@ -839,11 +839,12 @@ void RyxSornExport::ReportBindPoseConflicts()
     m_bindPoseConflicts.Clear();
 }
 
-void RyxSornExport::KeepOrDropPose(YRyxPose* pose)
+bool RyxSornExport::KeepOrDropPose(YRyxPose* pose)
 {
-    if (!pose) return;
-    if (pose->GetCount() > 0 && !m_bindPoseAbort && m_scene->AddPose(pose)) return;
+    if (!pose) return false;
+    if (pose->GetCount() > 0 && !m_bindPoseAbort && m_scene->AddPose(pose)) return true;
     m_manager.DestroyYRyxPose(pose);
+    return false;
 }
 
 // --- host path maps ---
@@ -1119,6 +1120,7 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
 
         YRyxLink* link = m_manager.CreateYRyxLink();
         if (!link) continue;
+        NoteDeformerCarried(deformer);
         link->SetLinkMode(YRyxLink::eAdditive);
         link->SetLink(owner);
         for (const auto& [point, weight] : listed)
@@ -1227,7 +1229,8 @@ void RyxSornExport::ExportSmoothBinding()
         else if (poses)
             pose = m_manager.CreateYRyxPose(HFnDependencyNode(skins[size_t(i)]).name().asChar(), true);
         ExportSmoothBinding(skins[size_t(i)], i + 1, count, pose, host ? &host->matrices : nullptr);
-        if (!host || host->lastSkin == i) KeepOrDropPose(pose);
+        // the host pose goes when its pose does
+        if ((!host || host->lastSkin == i) && KeepOrDropPose(pose) && host) NoteCarried(hostPose);
         ReportBindPoseConflicts();
     }
     if (ownMaps) ClearPathMaps();
@@ -1348,6 +1351,7 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
             if (points == 0) continue;
             YRyxLink* link = m_manager.CreateYRyxLink();
             if (!link) continue;
+            NoteDeformerCarried(skinCluster);
             links.push_back(link);
             link->SetLinkMode(YRyxLink::eNormalize);
             link->SetLink(influence);
@@ -1655,6 +1659,10 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
                 m_manager.DestroyYRyxShape(made);
                 continue;
             }
+            // the deformer and its target come back, the target kept in the file or made anew
+            NoteCarried(blend);
+            NoteCarried(full);
+            NoteCarried(targetPath.transform());
             made->InitControlPoints(count);
             const double* pivot = target->GetRelativePivot();
             const double* own = node->GetRelativePivot();
