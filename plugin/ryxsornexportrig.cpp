@@ -259,6 +259,20 @@ bool ClusterBindMatrix(const HFnDependencyNode& cluster, YRyxMatrix& matrix)
     return true;
 }
 
+// True when the joint's own "bindPose" matrix is there and is not the matrix its pose holds for it.
+bool JointBindDiffers(const HObject& member, const YRyxMatrix& posed)
+{
+    if (!member.hasFn(HFn::kJoint)) return false;
+    HStatus status;
+    const HPlug own = HFnDependencyNode(member).findPlug("bindPose", &status);
+    YRyxMatrix matrix = Identity();
+    if (!status || own.isArray() || !ReadMatrixPlug(own, matrix)) return false;
+    for (int k = 0; k < 16; ++k)
+        if (std::fabs(matrix.mData[k] - posed.mData[k]) > 1e-12 * std::max(1.0, std::fabs(posed.mData[k])))
+            return true;
+    return false;
+}
+
 // The members of a host pose in the order of their elements, each with its "worldMatrix" element of
 // the same logical index; a member whose matrix cannot be read is left out.
 std::vector<std::pair<HObject, YRyxMatrix>> HostPoseMembers(const HObject& pose)
@@ -1215,6 +1229,12 @@ void RyxSornExport::ExportSmoothBinding()
                 HDagPath path;
                 RyxSornNode* node = HDagPath::getAPathTo(member, path) ? GetNodeOfPath(m_root, path) : nullptr;
                 if (!node || !host->pose || m_bindPoseAbort) continue;
+                // the file keeps one bind matrix per joint and pose: the joint's own comes back as the pose's
+                if (JointBindDiffers(member, matrix))
+                    NotCarried("Joint \"" + path.fullPathName().str() + "\": its bindPose matrix is not the one its bind pose \"" +
+                               HFnDependencyNode(hostPose).name().str() +
+                               "\" holds for it; the file keeps one bind matrix per joint, so it comes back as the "
+                               "pose's.");
                 YRyxMatrix entry = matrix;
                 RemovePostRotation(node, entry);
                 if (host->pose->Add(node->GetName(), entry, false) == -1)

@@ -182,6 +182,27 @@ TEST_F(ScenesTripTest, SkinnedCylinderComesBackWithEveryWeightNormalsAndBindMatr
     }
 }
 
+// The file keeps one bind matrix per joint: a joint whose own bind matrix is not its pose's comes
+// back with the pose's, and the export names it; one that agrees is not named.
+TEST_F(ScenesTripTest, JointBindMatrixApartFromItsPoseIsNamed)
+{
+    for (const bool apart : {false, true})
+    {
+        SCOPED_TRACE(apart ? "apart" : "agreeing");
+        ForgetLog();
+        const std::string scene =
+            RoundTripData("skinned_cylinder.sorn") + (apart ? "set |root|tip.bindPose 1 0 0 0 0 1 0 0 0 0 1 0 0 2 0 1\n" : "");
+        Build(scene);
+        const std::vector<double> posed = Values("bindPose1.worldMatrix[1]");
+        ASSERT_TRUE(ExportTo(Path("apart.ryx"))) << m_errors;
+        EXPECT_EQ(Count(Log(), "Joint \"|root|tip\": its bindPose matrix is not the one its bind pose \"bindPose1\""),
+                  apart ? 1 : 0)
+            << Log();
+        ASSERT_TRUE(ImportIntoNewSession(Path("apart.ryx"))) << m_errors;
+        EXPECT_EQ(Values("|root|tip.bindPose"), posed);
+    }
+}
+
 // Without the import's normalisation the weights stay as the file holds them, and the skin goes on
 // normalising only when they sum to 1 at every point already; with it, both always.
 TEST_F(ScenesTripTest, SkinNormalisesAsItsWeightsAndTheSettingSay)
