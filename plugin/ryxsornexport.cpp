@@ -96,6 +96,36 @@ const char* TimeUnitName(HTime::Unit unit)
     }
 }
 
+// A host distance unit as the export's messages name it.
+const char* DistanceUnitName(HDistance::Unit unit)
+{
+    switch (unit)
+    {
+    case HDistance::kInches: return "inches";
+    case HDistance::kFeet: return "feet";
+    case HDistance::kYards: return "yards";
+    case HDistance::kMiles: return "miles";
+    case HDistance::kMillimeters: return "millimetres";
+    case HDistance::kCentimeters: return "centimetres";
+    case HDistance::kKilometers: return "kilometres";
+    case HDistance::kMeters: return "metres";
+    default: return "a unit of its own";
+    }
+}
+
+// A host angle unit as the export's messages name it.
+const char* AngleUnitName(HAngle::Unit unit)
+{
+    switch (unit)
+    {
+    case HAngle::kRadians: return "radians";
+    case HAngle::kDegrees: return "degrees";
+    case HAngle::kAngMinutes: return "minutes of arc";
+    case HAngle::kAngSeconds: return "seconds of arc";
+    default: return "a unit of its own";
+    }
+}
+
 double KeySeconds(const HFnAnimCurve& curve, unsigned index)
 {
     return curve.time(index).as(HTime::kSeconds);
@@ -289,9 +319,11 @@ HStatus RyxSornExport::Export(const char* fileName)
         NotCarried(std::string("Scene: it counts time in ") + TimeUnitName(HTime::uiUnit()) +
                    ", for which the RYX file has no frame rate; it comes back at 30 frames per second, its keys "
                    "at the same times.");
+    NoteSceneUnits();
 
     NoteUnattachedShading();
     NoteUncarriedAnimation();
+    NoteUncarriedNodes();
     ReportNotCarried();
 
     RyxSornProgressMeter::Section("Writing output file...");
@@ -343,9 +375,30 @@ void RyxSornExport::WarnMaterialNamespaces()
     Report(kExportWarning, log, message);
 }
 
+void RyxSornExport::NoteSceneUnits()
+{
+    // the file counts in centimetres and degrees and keeps no unit of the scene's: sizes and angles
+    // come back the same, in the units of the scene they are read into
+    if (HDistance::uiUnit() != HDistance::kCentimeters)
+        NotCarried(std::string("Scene: its distance unit is ") + DistanceUnitName(HDistance::uiUnit()) +
+                   "; the RYX file counts in centimetres and keeps no distance unit, so the scene comes back in "
+                   "the distance unit of the scene it is read into (centimetres in a new one), its sizes the "
+                   "same.");
+    if (HAngle::uiUnit() != HAngle::kDegrees)
+        NotCarried(std::string("Scene: its angle unit is ") + AngleUnitName(HAngle::uiUnit()) +
+                   "; the RYX file counts in degrees and keeps no angle unit, so the scene comes back in the "
+                   "angle unit of the scene it is read into (degrees in a new one), its angles the same.");
+}
+
 void RyxSornExport::NotCarried(const std::string& line)
 {
     if (m_notCarriedSeen.insert(line).second) m_notCarried.push_back(line);
+}
+
+void RyxSornExport::NotCarried(const std::string& line, const HObject& node)
+{
+    m_namedNodes.insert(node.serial());
+    NotCarried(line);
 }
 
 void RyxSornExport::ReportNotCarried()
@@ -546,7 +599,11 @@ void RyxSornExport::SetCurrentTakeOnNode(RyxSornNode* node, const char* takeName
 
 bool RyxSornExport::InSelection(const HDagPath& path) const
 {
-    return !m_selection || m_selection->hasItem(path);
+    if (!m_selection || m_selection->hasItem(path)) return true;
+    // the camera, aim and up nodes of a selected look-at group are the group's own: without them it
+    // would be no look-at group
+    HDagPath group = path;
+    return group.length() > 1 && group.pop(1) && group.apiType() == HFn::kLookAt && m_selection->hasItem(group);
 }
 
 void RyxSornExport::AddToPathTable(const HDagPath& path, RyxSornNode* node)
@@ -941,8 +998,12 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
         if (transform.attributeClass(attribute) != HFnDependencyNode::kLocalDynamicAttr) continue;
         const HFnAttribute fnAttribute(attribute);
         if (IsSkippedUserAttribute(fnAttribute.name()) || VSIsVantoryAttribute(transform.object(), attribute)) continue;
-        // the children of a three-value compound go with it
+        // the children of a three-value compound go with it; a joint's bind matrix goes with the
+        // file's bind pose (another node's attribute of that name is the user's)
         if (IsTriple(fnAttribute.parent())) continue;
+        if (attribute.apiType() == HFn::kMatrixAttribute && fnAttribute.name() == HString("bindPose") &&
+            transform.object().hasFn(HFn::kJoint))
+            continue;
         const std::string longName = fnAttribute.name().asChar();
         const std::string shortName = fnAttribute.shortName().asChar();
         const std::string where = "User attribute \"" + nodeName + "." + longName + "\"";

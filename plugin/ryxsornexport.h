@@ -200,7 +200,7 @@ public:
         void AddData(int layer, int textureIndex, const HObject& texture);
     };
     // The shape, undeformed shape and input geometry of a host path (child index childIndex of a
-    // transform). With bind poses exported, a skin or cluster deformer's input stands for the shape,
+    // transform). A skin or cluster deformer's input stands for the shape,
     // and a smooth-facet operator's divisions are set to 0 until restore (a host command) is run.
     // wrapShown keeps the wrap warning's dialog to once per export. True when a shape was found.
     bool GetExportShape(ryxsdk_600::RyxLogFile* log, const HDagPath& path, const HFnDagNode& node,
@@ -210,6 +210,9 @@ public:
                        const HObject& inputGeometry);
     HObject FindShadingGroup(const HDagPath& path);
     HObject FindShader(const HObject& shadingGroup);
+    // The host Phong "Default_Material" that stands in for a geometry without a shader, made for its
+    // geometry only (the caller deletes it by name, given back); null when the host refuses it.
+    HObject CreateDefaultShader(std::string& name);
     int DefineMaterial(const char* name, const HObject& shader, ryxsdk_600::YRyxGeometry* geometry);
     bool DefineTextures(const HObject& shader, RyxSornNode* node, YLayerMapping& record);
     bool SetTexture(RyxSornNode* node, const HObject& texture, YLayerMapping& record, int connection, int layer,
@@ -226,6 +229,16 @@ public:
     // in its place; the lines are logged, and shown with parameter 57, once at the end of the run.
     // A line already noted is not noted again.
     void NotCarried(const std::string& line);
+    // The same, for a line that names a host node the file does not carry.
+    void NotCarried(const std::string& line, const HObject& node);
+    // A host node the file carries beside the path table's nodes and those read for their values
+    // (a deformer with the sets it fills, a bind pose, a blend shape, a layered texture, a target).
+    void NoteCarried(const HObject& node) { m_carriedNodes.insert(node.serial()); }
+    // A deformer the file carries, with the sets that hold its members.
+    void NoteDeformerCarried(const HObject& deformer);
+    // Every node of the scene (of a selection, only those selected) that the file does not carry and
+    // no other line names, noted as not carried.
+    void NoteUncarriedNodes();
 
     // --- animation of shaders, and what the file cannot carry (ryxsornexportanim.cpp) ---
     // The shader's animated colours, transparency and cosine power into the material's "Take 001".
@@ -245,9 +258,12 @@ private:
     void WarnMaterialNamespaces();
     void WarnSharedRootNamespaces();
     void ReportNotCarried();
+    // The scene's distance and angle units, which the file does not keep, noted as not carried.
+    void NoteSceneUnits();
     void AdjustRoot();
     void DescribeTakes();
     void EndRun();
+    // Every path, or with a selection its paths (a selected look-at group's with it).
     bool InSelection(const HDagPath& path) const;
     void AddToPathTable(const HDagPath& path, RyxSornNode* node);
     // The transform export of one node, without its children.
@@ -288,6 +304,9 @@ private:
     // number.
     std::unordered_set<std::uint64_t> m_curvesRead;
     std::unordered_set<std::uint64_t> m_exportedNodes;
+    // The nodes noted as carried, and those a line of what is not carried names already.
+    std::unordered_set<std::uint64_t> m_carriedNodes;
+    std::unordered_set<std::uint64_t> m_namedNodes;
 
     // --- lights and cameras, global transforms and bind poses, binding and blend shapes
     // (ryxsornexportrig.cpp) ---
@@ -333,7 +352,8 @@ private:
     using PathMap = std::unordered_map<HDagPath, ryxsdk_600::YRyxObjectRef<RyxSornNode>>;
     void ReportBindPoseConflicts();
     // A pose with entries and no abort goes to the scene; any other is destroyed.
-    void KeepOrDropPose(ryxsdk_600::YRyxPose* pose);
+    // True when the pose was kept.
+    bool KeepOrDropPose(ryxsdk_600::YRyxPose* pose);
     void ExportRigidBindingOfNode(RyxSornNode* node);
     static void ExtractGlobalTransform(RyxSornNode* node);
 

@@ -13,9 +13,12 @@
 #include "foundation/ryxlogfile.h"
 #include "geometry/yryxmaterial.h"
 #include "plugin/ryxsornmaterialchannels.h"
+#include "plugin/ryxsornutility.h"
 #include "scene/yryxtakenode.h"
 #include "sornapi/hfnattribute.h"
+#include "sornapi/hfnset.h"
 #include "sornapi/hitdependency.h"
+#include "sornapi/hselection.h"
 
 using namespace ryxsdk_600;
 
@@ -212,6 +215,89 @@ void RyxSornExport::NoteUncarriedAnimation()
                             destination.partialName(false, false, false, false, false, true).str() +
                             ": animated; the file keeps its value at the current time, not its curve");
         }
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines)
+        NotCarried(line);
+}
+
+void RyxSornExport::NoteDeformerCarried(const HObject& deformer)
+{
+    if (!m_carriedNodes.insert(deformer.serial()).second) return;
+    HStatus status;
+    const HPlug message = HFnDependencyNode(deformer).findPlug("message", &status);
+    HPlugArray sets;
+    if (status) message.connectedTo(sets, false, true);
+    for (const HPlug& set : sets)
+        if (set.node().hasFn(HFn::kSet)) NoteCarried(set.node());
+}
+
+namespace
+{
+// The host's own nodes of a new scene that the export leaves out: the default cameras and the ground
+// plane at the top.
+bool IsHostOwn(const HDagPath& path)
+{
+    HDagPath top = path;
+    if (top.length() > 1) top.pop(top.length() - 1);
+    const std::string name = HFnDagNode(top).name().str();
+    return (top.hasFn(HFn::kCamera) && RyxSornUtility::IsCameraNameReserved(name.c_str())) ||
+           name == "groundPlane_transform";
+}
+} // namespace
+
+void RyxSornExport::NoteUncarriedNodes()
+{
+    // what the file carries: the nodes of the path table with their transforms and shapes, and the
+    // nodes the steps noted
+    std::unordered_set<std::uint64_t> carried = m_exportedNodes;
+    carried.insert(m_carriedNodes.begin(), m_carriedNodes.end());
+    for (const auto& [path, node] : m_pathTable.Entries())
+    {
+        carried.insert(path.node().serial());
+        HStatus status;
+        const HObject transform = path.transform(&status);
+        if (status) carried.insert(transform.serial());
+        for (unsigned i = 0; i < path.childCount(); ++i)
+            carried.insert(path.child(i).serial());
+    }
+    // a shading group is the faces it shades: it comes back, named anew, when it holds exported geometry
+    auto holdsCarried = [&carried](const HObject& group)
+    {
+        HSelectionList members;
+        if (!HFnSet(group).getMembers(members, false)) return false;
+        for (HItSelectionList it(members); !it.isDone(); it.next())
+        {
+            HDagPath path;
+            if (it.getDagPath(path) && carried.count(path.node().serial())) return true;
+        }
+        return false;
+    };
+    std::vector<std::string> lines;
+    for (HItDependencyNodes it; !it.isDone(); it.next())
+    {
+        const HObject node = it.item();
+        if (carried.count(node.serial()) || m_namedNodes.count(node.serial())) continue;
+        // curves go with the plugs they animate; group ids and the shader list are the host's bookkeeping
+        if (node.hasFn(HFn::kAnimCurve) || node.hasFn(HFn::kGroupId) || node.hasFn(HFn::kShaderList)) continue;
+        HStatus status;
+        const HFnDagNode dag(node, &status);
+        std::string name;
+        if (status)
+        {
+            HDagPath path;
+            if (!HDagPath::getAPathTo(node, path) || !InSelection(path) || IsHostOwn(path)) continue;
+            name = path.fullPathName().str();
+        }
+        else
+        {
+            if (m_selection && !m_selection->hasItem(node)) continue;
+            name = HFnDependencyNode(node).name().str();
+        }
+        if (node.hasFn(HFn::kShadingGroup) && holdsCarried(node)) continue;
+        lines.push_back("Node \"" + name + "\" (" + HFnDependencyNode(node).typeName().str() +
+                        "): nothing exported uses it, and the file keeps no such node by itself; it does not "
+                        "come back.");
     }
     std::sort(lines.begin(), lines.end());
     for (const std::string& line : lines)

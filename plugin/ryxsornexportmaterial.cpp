@@ -368,6 +368,8 @@ bool RyxSornExport::SetLayeredTexture(RyxSornNode* node, const HObject& layered,
         }
     }
     gLayeredOpen.pop_back();
+    // it comes back as a layered texture of the import's naming, over the textures it layers
+    if (result) NoteCarried(layered);
     return result;
 }
 
@@ -457,6 +459,25 @@ bool RyxSornExport::SetVertexColors(YRyxMesh* mesh, const HFnMesh& finalMesh)
     return true;
 }
 
+HObject RyxSornExport::CreateDefaultShader(std::string& name)
+{
+    HStatus made;
+    HFnPhongShader phong;
+    phong.create(true, &made);
+    if (!made)
+    {
+        made.perror("Cannot create default shader");
+        return HObject();
+    }
+    name = phong.setName("Default_Material").asChar();
+    phong.setCosPower(3.0f);
+    phong.setSpecularColor(HColor(0.3f, 0.3f, 0.3f, 1.0f));
+    phong.setColor(HColor(0.5f, 0.5f, 0.5f, 1.0f));
+    phong.setTransparency(HColor(0.0f, 0.0f, 0.0f, 1.0f));
+    phong.setAmbientColor(HColor(0.4f, 0.4f, 0.4f, 1.0f));
+    return phong.object();
+}
+
 void RyxSornExport::SetNodeGeometryMaterial(RyxSornNode* node)
 {
     if (!node) return;
@@ -471,8 +492,10 @@ void RyxSornExport::SetNodeGeometryMaterial(RyxSornNode* node)
         const HObject found = FindShadingGroup(child);
         if (found.hasFn(HFn::kSet)) group = found;
     }
-    if (group.isNull()) return;
-    const HObject shader = FindShader(group);
+    // a surface without a shader goes with the default one, as a mesh does; it lives for this surface
+    HObject shader = group.isNull() ? HObject() : FindShader(group);
+    std::string defaultName;
+    if (shader.isNull()) shader = CreateDefaultShader(defaultName);
     if (shader.isNull()) return;
     HStatus status;
     const HString name = HFnDependencyNode(shader, &status).name();
@@ -489,8 +512,18 @@ void RyxSornExport::SetNodeGeometryMaterial(RyxSornNode* node)
         {
             material->SetAmbient(YRyxColor(0.5, 0.5, 0.5, 1.0));
             material->SetDiffuse(YRyxColor(0.5, 0.5, 0.5, 1.0));
+            // the texture gives the colour; an ambient colour of another grey is lost with it
+            HStatus lambertStatus;
+            const HFnLambertShader lambert(shader, &lambertStatus);
+            const HColor a = lambertStatus ? lambert.ambientColor() : HColor(0.5f, 0.5f, 0.5f);
+            if (a.r != 0.5f || a.g != 0.5f || a.b != 0.5f)
+                NotCarried("Shader \"" + std::string(name.asChar()) + "\" on NURBS surface \"" +
+                           path.fullPathName().str() +
+                           "\": textured, it goes with a grey colour and ambient colour (the texture gives the "
+                           "colour), so its ambientColor comes back 0.5 grey.");
         }
     FillLayerData(record, geometry, textured);
+    if (!defaultName.empty()) HGlobal::executeCommand(("delete " + SornWord(defaultName)).c_str());
 }
 
 void RyxSornExport::NoteUnattachedShading()
@@ -520,12 +553,14 @@ void RyxSornExport::NoteUnattachedShading()
         const HObject node = it.item();
         if (node.hasFn(HFn::kLambert) && !assigned.count(node.serial()) && wanted(node))
             NotCarried("Shader \"" + HFnDependencyNode(node).name().str() +
-                       "\": it is assigned to nothing; the file keeps the shaders of geometry only, so it does not "
-                       "come back.");
+                           "\": it is assigned to nothing; the file keeps the shaders of geometry only, so it does "
+                           "not come back.",
+                       node);
         else if ((node.hasFn(HFn::kFileTexture) || node.hasFn(HFn::kLayeredTexture)) &&
                  !feeding.count(node.serial()) && wanted(node))
             NotCarried("Texture \"" + HFnDependencyNode(node).name().str() +
-                       "\": it feeds no shader assigned to geometry; the file keeps the textures of geometry only, "
-                       "so it does not come back.");
+                           "\": it feeds no shader assigned to geometry; the file keeps the textures of geometry "
+                           "only, so it does not come back.",
+                       node);
     }
 }

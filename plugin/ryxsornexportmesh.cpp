@@ -39,11 +39,6 @@ bool MeshShowUI()
     return RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kExportShowUI);
 }
 
-bool MeshParam(int index)
-{
-    return RyxSornUserParams::Instance()->GetBoolParam(index);
-}
-
 void MeshLog(RyxLogFile* log, const std::string& line)
 {
     if (log) *log += line.c_str();
@@ -122,7 +117,9 @@ bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const 
         if (parent.pop(1) && parent.apiType() == HFn::kTransform && parent.childCount() >= 2) shape = path.node();
     }
     undeformedShape = shape;
-    if (shape.isNull() || !MeshParam(YRyxUserParams::kExportBindPose)) return !shape.isNull();
+    // a deformer's input stands for the shape whether or not bind poses go: the deformer goes either
+    // way, and binds those points
+    if (shape.isNull()) return false;
 
     bool visible = true;
     bool visibilityRead = false;
@@ -142,7 +139,8 @@ bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const 
         MeshLog(log, std::string(kMeshWarning) + ": " + message);
         MeshLog(log, "");
         NotCarried("Shape \"" + std::string(shapePath.fullPathName().asChar()) +
-                   "\": its wrap deformer; the shape comes back as it stands, without the wrap.");
+                       "\": its wrap deformer; the shape comes back as it stands, without the wrap.",
+                   found);
         if (MeshShowUI() && wrapShown && *wrapShown == 0)
         {
             *wrapShown = 1;
@@ -169,7 +167,8 @@ bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const 
         if (RyxSornUtility::GetDependencyOfThisType(&shape, HFn::kSmoothFacet, &smoother,
                                                     HItDependencyGraph::kUpstream, HFn::kInvalid))
             NotCarried("Smooth-facet operator \"" + std::string(HFnDependencyNode(smoother).name().asChar()) +
-                       "\": the shape comes back smoothed, as it stands, without the operator.");
+                           "\": the shape comes back smoothed, as it stands, without the operator.",
+                       smoother);
         return true;
     }
     HStatus filterStatus;
@@ -192,7 +191,8 @@ bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const 
         if (MeshShowUI())
             MeshDialog(std::string(lines[0]) + "\\n" + lines[1] + "\\n" + lines[2] + "\\n\\n");
         NotCarried("Smooth-facet operator \"" + std::string(HFnDependencyNode(smoother).name().asChar()) +
-                   "\" after a skin: the shape comes back unsmoothed, without the operator.");
+                       "\" after a skin: the shape comes back unsmoothed, without the operator.",
+                   smoother);
         const std::string plug = SornQuote(std::string(HFnDependencyNode(smoother).name().asChar()) + ".divisions");
         int divisions = 0;
         HGlobal::executeCommand(("getAttr " + plug).c_str(), divisions);
@@ -288,13 +288,15 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
     HStatus sourceStatus;
     HFnMesh inputMesh;
     if (!inputGeometry.isNull()) inputMesh = HFnMesh(inputGeometry, &sourceStatus);
-    const HFnMesh& source = !inputGeometry.isNull() && sourceStatus ? inputMesh : undeformed;
+    const bool fromInput = !inputGeometry.isNull() && sourceStatus;
+    const HFnMesh& source = fromInput ? inputMesh : undeformed;
     YRyxVector4* points = mesh->GetControlPoints();
     std::vector<YRyxVector4> vertexNormals(size_t(std::max(vertexCount, 0)));
     bool hardVertex = false;
     int normalTotal = 0;
     {
-        HItMeshVertex it(finalPath);
+        // the normals of the points written: the undeformed mesh's, not those the deformers make
+        HItMeshVertex it(fromInput ? inputGeometry : undeformedShape);
         HVectorArray around;
         for (int j = 0; !it.isDone() && j < vertexCount; it.next(), ++j)
         {
@@ -334,7 +336,8 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         if (normalElement) normalElement->mMappingMode = YRyxLayerElement::eByPolygonVertex;
     }
     {
-        HItMeshPolygon it(finalPath);
+        // the normal ids of the undeformed mesh, whose normals are written
+        HItMeshPolygon it(undeformedShape);
         int next = 0;
         for (int j = 0; j < polygonCount && !it.isDone(); ++j, it.next())
         {
@@ -368,23 +371,9 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
     std::string defaultName;
     bool hasDefault = false;
     auto makeDefault = [&]() {
-        HStatus made;
-        HFnPhongShader phong;
-        phong.create(true, &made);
-        if (!made)
-        {
-            made.perror("Cannot create default shader");
-            return false;
-        }
-        defaultName = phong.setName("Default_Material").asChar();
-        phong.setCosPower(3.0f);
-        phong.setSpecularColor(HColor(0.3f, 0.3f, 0.3f, 1.0f));
-        phong.setColor(HColor(0.5f, 0.5f, 0.5f, 1.0f));
-        phong.setTransparency(HColor(0.0f, 0.0f, 0.0f, 1.0f));
-        phong.setAmbientColor(HColor(0.4f, 0.4f, 0.4f, 1.0f));
-        defaultShader = phong.object();
-        hasDefault = true;
-        return true;
+        defaultShader = CreateDefaultShader(defaultName);
+        hasDefault = !defaultShader.isNull();
+        return hasDefault;
     };
     // the new shader node is itself the shader when it answers to no shading-group search
     auto defaultShaderNode = [&]() {

@@ -55,7 +55,6 @@ namespace
 {
 constexpr double kRigRadToDeg = 57.29577951308232;
 constexpr double kRigQuarterTurn = 1.5707963267948966;
-constexpr double kSkinWeightThreshold = 0.001;
 // Points whose weights of every influence the smooth-binding export reads in one call.
 constexpr int kSkinWeightSlice = 256;
 
@@ -285,6 +284,33 @@ bool SkinBindMatrix(const HFnDependencyNode& skin, int logical, YRyxMatrix& matr
     matrix = Identity();
     YmAi(matrix.mData, inverse.mData);
     return true;
+}
+
+// The bind matrix a plain cluster holds for its handle: the inverse of its "bindPreMatrix"; false for
+// a deformer without one (a joint cluster).
+bool ClusterBindMatrix(const HFnDependencyNode& cluster, YRyxMatrix& matrix)
+{
+    HStatus status;
+    const HPlug bindPre = cluster.findPlug("bindPreMatrix", &status);
+    YRyxMatrix inverse = Identity();
+    if (!status || bindPre.isArray() || !ReadMatrixPlug(bindPre, inverse)) return false;
+    matrix = Identity();
+    YmAi(matrix.mData, inverse.mData);
+    return true;
+}
+
+// True when the joint's own "bindPose" matrix is there and is not the matrix its pose holds for it.
+bool JointBindDiffers(const HObject& member, const YRyxMatrix& posed)
+{
+    if (!member.hasFn(HFn::kJoint)) return false;
+    HStatus status;
+    const HPlug own = HFnDependencyNode(member).findPlug("bindPose", &status);
+    YRyxMatrix matrix = Identity();
+    if (!status || own.isArray() || !ReadMatrixPlug(own, matrix)) return false;
+    for (int k = 0; k < 16; ++k)
+        if (std::fabs(matrix.mData[k] - posed.mData[k]) > 1e-12 * std::max(1.0, std::fabs(posed.mData[k])))
+            return true;
+    return false;
 }
 
 // The members of a host pose in the order of their elements, each with its "worldMatrix" element of
@@ -892,11 +918,12 @@ void RyxSornExport::ReportBindPoseConflicts()
     m_bindPoseConflicts.Clear();
 }
 
-void RyxSornExport::KeepOrDropPose(YRyxPose* pose)
+bool RyxSornExport::KeepOrDropPose(YRyxPose* pose)
 {
-    if (!pose) return;
-    if (pose->GetCount() > 0 && !m_bindPoseAbort && m_scene->AddPose(pose)) return;
+    if (!pose) return false;
+    if (pose->GetCount() > 0 && !m_bindPoseAbort && m_scene->AddPose(pose)) return true;
     m_manager.DestroyYRyxPose(pose);
+    return false;
 }
 
 // --- host path maps ---
@@ -1183,6 +1210,7 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
 
         YRyxLink* link = m_manager.CreateYRyxLink();
         if (!link) continue;
+        NoteDeformerCarried(deformer);
         link->SetLinkMode(YRyxLink::eAdditive);
         link->SetLink(owner);
         for (const auto& [point, weight] : listed)
@@ -1196,18 +1224,11 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
         geometry->AddLink(link);
         m_clusterLinks.push_back({geometry, link, deformer, memberPath.node()});
 
-        YRyxMatrix bind = Identity();
+        YRyxMatrix bind = Identity(), fromCluster;
         GetLinkBindMatrix(owner, bind, pose, nullptr);
-        // a plain cluster holds its handle's bind matrix itself, as the inverse of its
-        // "bindPreMatrix": the link carries that one, which the import sets again
-        HStatus preFound;
-        const HPlug prePlug = jointCluster ? HPlug() : fn.findPlug("bindPreMatrix", &preFound);
-        YRyxMatrix bindPre;
-        if (!jointCluster && preFound && ReadMatrixPlug(prePlug, bindPre))
-        {
-            bind = Identity();
-            YmAi(bind.mData, bindPre.mData);
-        }
+        // what deforms is a plain cluster's own bind matrix (the inverse of its bind pre-matrix): the
+        // link carries it, whatever the bind pose got, and the import sets it again
+        if (!jointCluster && ClusterBindMatrix(fn, fromCluster)) bind = fromCluster;
         link->SetTransformLinkMatrix(ToXMatrix(bind.mData));
         link->SetTransformMatrix(ToXMatrix(geometryMatrix.mData));
         link->SetUserData(kClusterHint,
@@ -1310,6 +1331,12 @@ void RyxSornExport::ExportSmoothBinding()
                 HDagPath path;
                 RyxSornNode* node = HDagPath::getAPathTo(member, path) ? GetNodeOfPath(m_root, path) : nullptr;
                 if (!node || !host->pose || m_bindPoseAbort) continue;
+                // the file keeps one bind matrix per joint and pose: the joint's own comes back as the pose's
+                if (JointBindDiffers(member, matrix))
+                    NotCarried("Joint \"" + path.fullPathName().str() + "\": its bindPose matrix is not the one its bind pose \"" +
+                               HFnDependencyNode(hostPose).name().str() +
+                               "\" holds for it; the file keeps one bind matrix per joint, so it comes back as the "
+                               "pose's.");
                 YRyxMatrix entry = matrix;
                 RemovePostRotation(node, entry);
                 if (host->pose->Add(node->GetName(), entry, false) == -1)
@@ -1324,7 +1351,8 @@ void RyxSornExport::ExportSmoothBinding()
         else if (poses)
             pose = m_manager.CreateYRyxPose(HFnDependencyNode(skins[size_t(i)]).name().asChar(), true);
         ExportSmoothBinding(skins[size_t(i)], i + 1, count, pose, host ? &host->matrices : nullptr);
-        if (!host || host->lastSkin == i) KeepOrDropPose(pose);
+        // the host pose goes when its pose does
+        if ((!host || host->lastSkin == i) && KeepOrDropPose(pose) && host) NoteCarried(hostPose);
         ReportBindPoseConflicts();
     }
     if (ownMaps) ClearPathMaps();
@@ -1428,7 +1456,8 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
             const std::vector<double>& values = all.items();
             for (std::size_t k = 0; read && columns && k < values.size() / columns; ++k)
                 for (unsigned j = 0; j < columns; ++j)
-                    if (const double w = values[k * columns + j]; w > kSkinWeightThreshold)
+                    // every weight the point has goes, however small: only a point without one is left out
+                    if (const double w = values[k * columns + j]; w > 0.0)
                         kept[j].emplace_back(first + int(k), w);
         }
         const int points = read ? elements : 0;
@@ -1451,6 +1480,7 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
             if (points == 0) continue;
             YRyxLink* link = m_manager.CreateYRyxLink();
             if (!link) continue;
+            NoteDeformerCarried(skinCluster);
             links.push_back(link);
             link->SetLinkMode(YRyxLink::eNormalize);
             link->SetLink(influence);
@@ -1760,6 +1790,10 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
                 m_manager.DestroyYRyxShape(made);
                 continue;
             }
+            // the deformer and its target come back, the target kept in the file or made anew
+            NoteCarried(blend);
+            NoteCarried(full);
+            NoteCarried(targetPath.transform());
             made->InitControlPoints(count);
             const double* pivot = target->GetRelativePivot();
             const double* own = node->GetRelativePivot();

@@ -260,17 +260,16 @@ HStatus RyxSornImport::Import()
     // 10.
     CheckBadScale(m_root);
     // 11.
+    // pivot nodes fold back into the nodes they stand for in any file: the export writes them into
+    // new files too
     const bool nullsToPivot = Params()->GetBoolParam(YRyxUserParams::kImportNullsToPivot);
-    if (m_oldFile)
+    if (nullsToPivot)
     {
-        if (nullsToPivot)
-        {
-            ValidatePreAndPostJoints(m_root);
-            ReplacePivotImport(m_root, YRyxNode::eSourceSet, m_manager);
-        }
-        else
-            EnablePivotUse(m_root);
+        ValidatePreAndPostJoints(m_root);
+        ReplacePivotImport(m_root, YRyxNode::eSourceSet, m_manager);
     }
+    else if (m_oldFile)
+        EnablePivotUse(m_root);
     // 12.
     m_manager.ResolveNameClashing();
     // 13.
@@ -537,7 +536,7 @@ void RyxSornImport::ImportBindPoses()
         return;
     }
 
-    if (m_oldFile && nullsToPivot) RewriteFoldedBindPoses();
+    if (nullsToPivot) RewriteFoldedBindPoses();
 
     // The node of each initial name (default prefix cut off), the first in node-set order.
     std::unordered_map<std::string, RyxSornNode*> byInitialName;
@@ -561,7 +560,7 @@ void RyxSornImport::ImportBindPoses()
         for (int i = 0; i < pose->GetCount(); ++i)
         {
             const std::string name = BarePoseName(pose->GetNodeName(i).ToChars());
-            if (nullsToPivot && m_oldFile &&
+            if (nullsToPivot &&
                 (name.find("__Pre_") != std::string::npos || name.find("__Post_") != std::string::npos))
                 continue;
             auto found = byInitialName.find(name);
@@ -577,6 +576,11 @@ void RyxSornImport::ImportBindPoses()
         }
         SortBySceneOrder(list, m_root);
         CreateHostBindPose(pose, list);
+        // a joint keeps its bind matrix of its own too, as the pose gives it
+        for (const RyxSornBindPoseRecord& record : list)
+            if (!record.mNode->mMerged && record.mNode->GetDagPath()->hasFn(HFn::kJoint))
+                RyxSornUtility::SetPlugMatrix(record.mNode->GetDagPath()->fullPathName() + ".bindPose",
+                                              record.mBind.mData);
 
         // The nearest earlier record of each initial name, kept as the walk goes down the list.
         std::unordered_map<std::string, const RyxSornBindPoseRecord*> earlier;

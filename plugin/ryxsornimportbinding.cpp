@@ -197,6 +197,23 @@ void SetGeometryMatrix(const HObject& deformer, const HDagPath& path, const YRyx
         }
     }
 }
+
+// True when every point the links weigh has weights that sum to 1 (to 1e-6); a point without any
+// weight above 0 counts as either.
+bool WeightsSumToOne(const YArrayTemplate<YRyxLink*>& links, int count)
+{
+    std::vector<double> sums(std::size_t(std::max(count, 0)), 0.0);
+    for (int j = 0; j < links.GetCount(); ++j)
+    {
+        const YRyxLink* link = links[j];
+        const int* indices = link->GetControlPointIndices();
+        const double* weights = link->GetControlPointWeights();
+        for (int i = 0; i < link->GetControlPointIndicesCount(); ++i)
+            if (InRange(indices[i], count)) sums[std::size_t(indices[i])] += weights[i];
+    }
+    return std::all_of(sums.begin(), sums.end(),
+                       [](double sum) { return sum == 0.0 || std::fabs(sum - 1.0) <= 1e-6; });
+}
 } // namespace
 
 // --- element sets and texts ---
@@ -591,6 +608,10 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
         if (linked == parent) bone = partial;
         FillClusterElements(elements, link, count);
     }
+    // a skin whose influences weigh no point yet still binds the geometry: every point, at weight 0
+    if (elements.empty())
+        for (int i = 0; i < count; ++i)
+            elements.push_back(i);
 
     if (Params()->GetBoolParam(RyxSornUserParams::kImportForceWeightNormalize)) NormalizeSmoothSkinWeights(geometry);
 
@@ -720,12 +741,15 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
         SetSornSmoothBindingSornParameter(node, links[j], static_cast<int>(influence), skin, false);
     }
     // The weights stay as the file holds them unless the import is asked to normalise them; then the
-    // skin goes on normalising them, as a skin of the host does.
+    // skin goes on normalising them, as a skin of the host does. Without, the skin normalises from
+    // then on only when the file's weights are normalised already: a later edit must not move others.
     if (Params()->GetBoolParam(RyxSornUserParams::kImportForceWeightNormalize))
     {
         Run("setAttr " + SornQuote(skinName + ".normalizeWeights") + " 1");
         Run("skinPercent -normalize true " + SornWord(skinName));
     }
+    else if (WeightsSumToOne(links, count))
+        Run("setAttr " + SornQuote(skinName + ".normalizeWeights") + " 1");
     Run("select -cl");
 }
 

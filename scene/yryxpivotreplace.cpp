@@ -66,7 +66,7 @@ void SetTranslationDefaults(YRyxTakeNode& take, const YRyxVector4& t)
 {
     YFCurve* curves[] = {take.GetTranslationX(), take.GetTranslationY(), take.GetTranslationZ()};
     for (int axis = 0; axis < 3; ++axis)
-        if (curves[axis]) curves[axis]->SetValue(float(t[axis]));
+        if (curves[axis]) curves[axis]->SetValue(t[axis]);
 }
 
 // The translation curves of every take of `from` copied, keys included, into the take of the
@@ -128,7 +128,7 @@ bool ExportNode(YRyxNode& node, YRyxSdkManager& manager, YRyxNode*& pre)
                                  YFCurve* rotations[] = {to.GetEulerRotationX(), to.GetEulerRotationY(),
                                                          to.GetEulerRotationZ()};
                                  for (int axis = 0; axis < 3; ++axis)
-                                     if (rotations[axis]) rotations[axis]->SetValue(float(preRotation[axis]));
+                                     if (rotations[axis]) rotations[axis]->SetValue(preRotation[axis]);
                              });
         inserted = true;
     }

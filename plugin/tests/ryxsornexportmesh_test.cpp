@@ -364,8 +364,8 @@ TEST_F(RyxSornExportMeshTest, PolygonVertexNormalsInPolygonOrder)
     EXPECT_EQ(mesh->GetPolygonVertex(6, 0), 8);
 }
 
-// Bind poses: with parameter 14 the skin cluster's input gives the points, without it the shown
-// mesh; a blend shape's envelope is back to its value after either.
+// The skin cluster's input gives the points, with bind poses or without (the skin goes out either
+// way and binds them); a blend shape's envelope is back to its value after either.
 TEST_F(RyxSornExportMeshTest, SkinnedAndBlendShapedInputs)
 {
     LoadFile("skinned_cylinder.sorn");
@@ -379,7 +379,7 @@ TEST_F(RyxSornExportMeshTest, SkinnedAndBlendShapedInputs)
         ASSERT_EQ(exporter.Export(Path("skin.ryx").c_str()), HStatus::kSuccess);
         YRyxMesh* cylinder = Node(exporter, "cylinder")->GetMesh();
         ASSERT_NE(cylinder, nullptr);
-        EXPECT_DOUBLE_EQ(cylinder->GetControlPoints()[4][0], bindPose ? 0.0 : 0.5);
+        EXPECT_DOUBLE_EQ(cylinder->GetControlPoints()[4][0], 0.0);
         YRyxMesh* face = Node(exporter, "face")->GetMesh();
         ASSERT_NE(face, nullptr);
         EXPECT_DOUBLE_EQ(face->GetControlPoints()[0][2], 0.0) << "the blend shape's input, read at envelope 0";
@@ -451,10 +451,14 @@ TEST_F(RyxSornExportMeshTest, VertexCountMismatchMarksTheNode)
         "Mismatched number of vertices between the original and the final mesh of the node:  Model::cylinder";
     EXPECT_NE(Log().find("RYX Export Warning: " + first), std::string::npos);
     EXPECT_NE(Log().find("unsupported operators in the construction hystory."), std::string::npos);
+    // the mismatch, then what does not come back with the mesh: its skin (the skin's bind pose goes,
+    // with its joints)
     const auto shown = dialogs();
-    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].message, first + "\n\nThis problem is most likely caused by unsupported operators in the "
                                         "construction hystory.");
+    EXPECT_NE(shown[1].message.find("Node \"skin\" (skinCluster)"), std::string::npos) << shown[1].message;
+    EXPECT_EQ(shown[1].message.find("bindPose1"), std::string::npos) << shown[1].message;
 }
 
 // After an export, and after one that fails once the meshes are read (its file cannot be

@@ -435,7 +435,7 @@ TEST_F(RigExportTest, GlobalTransformsComposeParentsMirrorsAndQuarterTurns)
 
 // --- smooth binding and bind poses ---
 
-TEST_F(RigExportTest, SkinClusterGivesLinksAboveTheThresholdAndItsBindPose)
+TEST_F(RigExportTest, SkinClusterGivesLinksOfEveryWeightAndItsBindPose)
 {
     LoadText(DataText("skinned_cylinder.sorn"));
     RyxSornExport exporter;
@@ -452,10 +452,10 @@ TEST_F(RigExportTest, SkinClusterGivesLinksAboveTheThresholdAndItsBindPose)
         std::vector<std::pair<int, double>> points;
         double bindY;
     };
-    // 0.001 itself is dropped, 0.0011 kept
+    // every weight above 0 goes, 0.001 as well as 0.0011; a point an influence does not weigh is left out
     const Expected expected[] = {
         {"root", {{0, 1.0}, {1, 1.0}, {2, 1.0}, {3, 0.999}, {7, 0.0011}}, 0.0},
-        {"tip", {{4, 1.0}, {5, 1.0}, {6, 1.0}, {7, 0.9989}}, 1.0},
+        {"tip", {{3, 0.001}, {4, 1.0}, {5, 1.0}, {6, 1.0}, {7, 0.9989}}, 1.0},
     };
     for (int i = 0; i < 2; ++i)
     {

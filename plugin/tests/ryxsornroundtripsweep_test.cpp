@@ -481,9 +481,11 @@ protected:
     }
 
     // The scene taken round: trips times out and into a new session, or with mergeBack into the scene
-    // as built again (the import's merge of a file into the scene it came from).
+    // as built again (the import's merge of a file into the scene it came from). Before each later
+    // export, again is what the user does again on the scene that came back (selects what the first
+    // export took).
     Run Trips(const std::string& context, const std::function<std::string()>& change, int trips = 2,
-              bool mergeBack = false)
+              bool mergeBack = false, const std::function<void()>& again = nullptr)
     {
         Run run;
         run.failure = BuildScene(context, change);
@@ -496,6 +498,7 @@ protected:
         {
             const std::string file = Path("sweep" + std::to_string(trip) + ".ryx");
             std::string& warnings = trip == 1 ? run.warnings : run.secondWarnings;
+            if (trip > 1 && again) again();
             if (!ExportTo(file) || !PressDialogs())
             {
                 run.failure = "export " + std::to_string(trip) + " failed: " + m_errors.substr(0, 200);
@@ -1044,15 +1047,27 @@ void SweepAddPartner(SweepSetting& setting, uint32_t index)
         }
 }
 
-// The selection a setting of the selection exports: every node at the top.
-void SweepSelectTop()
+// The selection a setting of the selection exports: every hierarchy node, as a user selects the
+// whole scene (the setting exports exactly the selected nodes, not what stands below them).
+void SweepSelectAll()
 {
+    std::vector<HNodePath> open;
     for (std::uint64_t top : SweepScene().topChildren())
+        open.push_back({top});
+    while (!open.empty())
     {
+        const HNodePath path = open.back();
+        open.pop_back();
         HSelectionItem item;
-        item.node = top;
-        item.path = {top};
+        item.node = path.back();
+        item.path = path;
         SweepScene().select(item);
+        for (std::uint64_t child : SweepScene().children(path.back()))
+        {
+            HNodePath below = path;
+            below.push_back(child);
+            open.push_back(below);
+        }
     }
 }
 
@@ -1140,8 +1155,8 @@ std::vector<SweepSetting> SweepSettingsOf(const std::function<bool(const std::st
         reset();
         if (name == "kExportSelectionOnly")
         {
-            setting.name += ", every top node selected";
-            setting.prepare = SweepSelectTop;
+            setting.name += ", every node selected";
+            setting.prepare = SweepSelectAll;
         }
         settings.push_back(setting);
     }
@@ -1273,7 +1288,7 @@ TEST_F(RyxSornRoundTripSweep, Settings)
                 scene = pool[p].name + (mergeBack ? ", merged back" : "");
                 const Run before = Trips(pool[p].context, pool[p].change, 2, mergeBack);
                 setting.apply();
-                const Run run = Trips(pool[p].context, change, 2, mergeBack);
+                const Run run = Trips(pool[p].context, change, 2, mergeBack, setting.prepare);
                 ResetParameters();
                 verdict = Verdict(run, &before, "", 1e-6, setting.asks);
             }
