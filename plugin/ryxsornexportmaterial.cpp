@@ -337,6 +337,8 @@ bool RyxSornExport::SetLayeredTexture(RyxSornNode* node, const HObject& layered,
     NoteExportedNode(layered);
     const unsigned n = inputs.numElements();
     bool result = false;
+    bool anyTextured = false;
+    std::vector<std::string> untextured;
     for (unsigned i = 0; i < n; ++i)
     {
         const HPlug element = inputs.elementByPhysicalIndex(i);
@@ -375,14 +377,17 @@ bool RyxSornExport::SetLayeredTexture(RyxSornNode* node, const HObject& layered,
                     textured = textured || sources[j].node().hasFn(HFn::kFileTexture) ||
                                sources[j].node().hasFn(HFn::kLayeredTexture);
                 if (textured)
+                {
                     NoteLinkRead(plug);
+                    anyTextured = true;
+                }
                 else
                 {
                     // the file's layers are textures: a colour alone has none to be
-                    NotCarried("Layered texture \"" + std::string(fn.name().asChar()) + "\", input " +
-                               std::to_string(element.logicalIndex()) +
-                               ": it takes no texture, and the file's layers are textures; it does not come back, "
-                               "and the inputs after it come back one place lower.");
+                    untextured.push_back("Layered texture \"" + std::string(fn.name().asChar()) + "\", input " +
+                                         std::to_string(element.logicalIndex()) +
+                                         ": it takes no texture, and the file's layers are textures; it does not come "
+                                         "back, and the inputs after it come back one place lower.");
                     NoteLinkRead(plug);
                     for (unsigned c = 0; c < plug.numChildren(); ++c)
                         NoteLinkRead(plug.child(c));
@@ -407,6 +412,13 @@ bool RyxSornExport::SetLayeredTexture(RyxSornNode* node, const HObject& layered,
         }
     }
     gLayeredOpen.pop_back();
+    if (anyTextured)
+        for (const std::string& line : untextured)
+            NotCarried(line);
+    else if (!untextured.empty())
+        NotCarried("Layered texture \"" + std::string(fn.name().asChar()) +
+                   "\": none of its inputs takes a texture, and the file's layers are textures; it does not come "
+                   "back, and the colour it feeds comes back as the value the host gives it.");
     return result;
 }
 

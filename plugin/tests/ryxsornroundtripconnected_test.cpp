@@ -10,6 +10,7 @@
 #include "sornapi/hscene.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,64 @@ TEST_F(RyxSornRoundTripConnected, TextureOnAnInputOtherThanColourIsNamed)
                 << "part " << i;
         ASSERT_TRUE(ExportTo(Path("tex2.ryx"))) << m_errors;
         ASSERT_TRUE(ImportIntoNewSession(Path("tex2.ryx"))) << m_errors;
+        EXPECT_EQ(HSceneFile::listing(), listing) << "the second trip changed the scene";
+    }
+}
+// A layered texture's input that holds a colour and no texture: the textured inputs after it come
+// back one place lower; with no textured input at all the layered texture does not come back. The
+// export names each.
+TEST_F(RyxSornRoundTripConnected, LayeredInputsWithoutTextureAreNamed)
+{
+    const std::string full = RoundTripData("surface.sorn");
+    auto without = [&full](std::initializer_list<const char*> lines)
+    {
+        std::string text = full;
+        for (const std::string line : lines)
+        {
+            const std::size_t at = text.find(line + "\n");
+            EXPECT_NE(at, std::string::npos) << line;
+            if (at != std::string::npos) text.erase(at, line.size() + 1);
+        }
+        return text + "set layers.inputs[0].color 0.375 0.25 0.125\n";
+    };
+    const struct
+    {
+        const char* what;
+        std::string scene;
+        const char* line;
+        std::vector<std::string> back; // listing lines after the trip
+        bool layered;                  // a layered texture comes back
+    } cases[] = {
+        {"first input a colour",
+         without({"connect first.outColor layers.inputs[0].color"}),
+         "Layered texture \"layers\", input 0: it takes no texture",
+         {"connect second.outColor layeredTexture0.inputs[0].color",
+          "connect third.outColor layeredTexture0.inputs[1].color",
+          "connect layeredTexture0.outColor sheetMaterial.color"},
+         true},
+        {"every input a colour",
+         without({"connect first.outColor layers.inputs[0].color", "connect second.outColor layers.inputs[1].color",
+                  "connect third.outColor layers.inputs[2].color"}),
+         "Layered texture \"layers\": none of its inputs takes a texture",
+         {},
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Build(c.scene);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(ExportTo(Path("layers1.ryx"))) << m_errors;
+        const std::string warning = Log();
+        std::remove(Path("ryxsornlog.txt").c_str());
+        EXPECT_NE(warning.find(c.line), std::string::npos) << warning;
+        ASSERT_TRUE(ImportIntoNewSession(Path("layers1.ryx"))) << m_errors;
+        const std::string listing = HSceneFile::listing();
+        for (const std::string& line : c.back)
+            EXPECT_NE(listing.find(line + "\n"), std::string::npos) << line << "\n" << listing;
+        EXPECT_EQ(listing.find("node layeredTexture") != std::string::npos, c.layered) << listing;
+        ASSERT_TRUE(ExportTo(Path("layers2.ryx"))) << m_errors;
+        ASSERT_TRUE(ImportIntoNewSession(Path("layers2.ryx"))) << m_errors;
         EXPECT_EQ(HSceneFile::listing(), listing) << "the second trip changed the scene";
     }
 }
