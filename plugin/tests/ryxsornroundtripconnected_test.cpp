@@ -5,9 +5,9 @@
 // second trip changes nothing.
 #include "plugin/tests/ryxsornroundtrip.h"
 
-#include "sornapi/hunits.h"
 #include "sornapi/hhost.h"
 #include "sornapi/hscene.h"
+#include "sornapi/hunits.h"
 
 #include <cmath>
 #include <cstdio>
