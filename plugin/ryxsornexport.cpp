@@ -324,6 +324,7 @@ HStatus RyxSornExport::Export(const char* fileName)
     NoteUnattachedShading();
     NoteUncarriedAnimation();
     NoteUncarriedNodes();
+    NoteUncarriedLinks();
     ReportNotCarried();
 
     RyxSornProgressMeter::Section("Writing output file...");
@@ -1243,13 +1244,12 @@ void RyxSornExport::ExportNodeTransform(RyxSornNode* node)
             if (take && curves && (transformAnimated || light || camera))
             {
                 ExportDefaultTransform(transform, take);
-                ConvertSornCurve(transform, curves, false);
+                // a camera with a target is turned by it: what animates its rotation is not read, and
+                // is named as not carried; it keeps its scale, which the file holds as any node's
+                ConvertSornCurve(transform, curves, false, false, cameraWithTarget);
                 if (!cameraWithTarget) AdjustTransform(node, transform, curves);
                 if (cameraWithTarget)
                 {
-                    // a camera is turned by its target when it has one; it keeps its scale, which
-                    // the file holds as any node's
-                    ForgetCurves(transform, {"rotateX", "rotateY", "rotateZ"});
                     for (YFCurve* curve :
                          {take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()})
                         if (curve)
@@ -1388,12 +1388,17 @@ bool RyxSornExport::ExportAnimatedVisibility(RyxSornNode* node, YFCurve& curve)
     const HPlug plug = dependency.findPlug("visibility", &status);
     if (!status) return false;
     const HFnAnimCurve animCurve(plug, &status);
-    if (!status) return false;
+    HPlug driver;
+    if (!status || DriverOf(animCurve, driver))
+    {
+        // read through a driven key or a link: the values the host gives it where what it reads moves
+        double from = 0.0, to = 0.0;
+        return RyxSornUtility::IsFed(plug) && FedTimeSpan(plug, from, to) &&
+               ExportSampledVisibility(node, plug, from, to, curve);
+    }
     m_curvesRead.insert(animCurve.object().serial());
     const unsigned n = animCurve.numKeys();
     if (n == 0) return false;
-    HPlug driver;
-    if (DriverOf(animCurve, driver)) return ExportDrivenVisibility(node, animCurve, driver, curve);
     // The host shows the node wherever the curve is not 0, between keys of any tangent too; the file's
     // visibility steps from key to key. So each key goes as 1 or 0, stepped, and a 0 whose curve
     // leaves 0 at once is shown again a tick after its key.
@@ -1432,13 +1437,9 @@ bool RyxSornExport::ExportAnimatedVisibility(RyxSornNode* node, YFCurve& curve)
     return true;
 }
 
-bool RyxSornExport::ExportDrivenVisibility(RyxSornNode* node, const HFnAnimCurve& animCurve, const HPlug& driver,
-                                           YFCurve& curve)
+bool RyxSornExport::ExportSampledVisibility(RyxSornNode* node, const HPlug& plug, double from, double to,
+                                            YFCurve& curve)
 {
-    double from = 0.0, to = 0.0;
-    const bool moves = TimeSpanOf(animCurve, from, to);
-    NoteDrivenKey(animCurve, driver, moves);
-    if (!moves) return false;
     // shown or hidden at the export's rate, a step where that changes
     const YTime period = ResamplingPeriod();
     const YTime start = (SecondsToYTime(from) / period) * period;
@@ -1446,7 +1447,7 @@ bool RyxSornExport::ExportDrivenVisibility(RyxSornNode* node, const HFnAnimCurve
     std::vector<std::pair<YTime, bool>> steps;
     for (YTime t = start; t < stop + period && steps.size() < (std::size_t(1) << 28); t = t + period)
     {
-        const double value = HostCurveValue(animCurve, t.GetSecondDouble());
+        const double value = HostPlugValue(plug, t.GetSecondDouble());
         const bool shown = value != 0.0 && !std::isnan(value);
         if (steps.empty() || steps.back().second != shown) steps.emplace_back(t, shown);
     }
@@ -1471,13 +1472,15 @@ HStatus RyxSornExport::ExportUserProperties(RyxSornNode* node, const HFnTransfor
     YFCurveNode* curves = take ? take->GetYFCurveNode() : nullptr;
     if (!curves) return HStatus::kSuccess;
     auto convert = [this](const HPlug& plug, YFCurveNode* channel) {
-        HStatus status;
-        const HFnAnimCurve animCurve(plug, &status);
-        if (!status || animCurve.numKeys() == 0) return;
+        if (!RyxSornUtility::IsFed(plug)) return;
         YFCurve* curve = YFCurveCreate();
         if (!curve) return;
-        SetFCurve(animCurve, *curve, false, 1.0);
-        channel->FCurveSet(curve, true);
+        ExportPlugCurve(plug, *curve, 1.0);
+        // without keys (what feeds it stands still) the channel keeps the value it has
+        if (curve->KeyGetCount() > 0)
+            channel->FCurveSet(curve, true);
+        else
+            curve->Destroy();
     };
     for (int i = 0; i < node->GetPropertyCount(); ++i)
     {
@@ -1725,7 +1728,8 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor, c
 }
 } // namespace
 
-void RyxSornExport::ConvertSornCurve(const HFnTransform& transform, YFCurveNode* curveNode, bool resample)
+void RyxSornExport::ConvertSornCurve(const HFnTransform& transform, YFCurveNode* curveNode, bool resample,
+                                     bool withoutScale, bool withoutRotation)
 {
     constexpr ChannelKind kT = ChannelKind::eTranslation, kR = ChannelKind::eRotation, kS = ChannelKind::eScaling;
     static const struct
@@ -1743,7 +1747,8 @@ void RyxSornExport::ConvertSornCurve(const HFnTransform& transform, YFCurveNode*
         {"rotateZ", "R", "Z", kRadToDeg, kR},
     };
     for (const auto& row : kChannels)
-        SetFCurve(transform, row.plug, curveNode, row.channel, row.sub, resample, row.factor, row.kind);
+        if (!(withoutScale && row.kind == kS) && !(withoutRotation && row.kind == kR))
+            SetFCurve(transform, row.plug, curveNode, row.channel, row.sub, resample, row.factor, row.kind);
 }
 
 void RyxSornExport::SetFCurve(const HFnTransform& transform, const char* plugName, YFCurveNode* curveNode,
@@ -1754,12 +1759,14 @@ void RyxSornExport::SetFCurve(const HFnTransform& transform, const char* plugNam
     HStatus status;
     const HPlug plug = transform.findPlug(plugName, &status);
     if (!status) return;
-    const HFnAnimCurve animCurve(plug, &status);
-    if (!status) return;
     YFCurveNode* found = curveNode->FindRecursive(channel);
     if (found) found = found->FindRecursive(subChannel);
     if (!found || !found->FCurveGet()) return;
-    SetFCurve(animCurve, *found->FCurveGet(), resample, factor, nullptr, kind);
+    const HFnAnimCurve animCurve(plug, &status);
+    if (status)
+        SetFCurve(animCurve, *found->FCurveGet(), resample, factor, nullptr, kind);
+    else
+        ExportPlugCurve(plug, *found->FCurveGet(), factor, nullptr, kind);
 }
 
 namespace
@@ -1889,37 +1896,117 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
 
     if (resample)
     {
-        const YTime period = ResamplingPeriod();
-        const YTime first = SecondsToYTime(driven ? from : KeySeconds(animCurve, 0));
-        const YTime stop = SecondsToYTime(driven ? to : KeySeconds(animCurve, n - 1));
-        const YTime start = (first / period) * period;
-        if (stop.Get() <= start.Get()) return;
-        const int64_t spans = (stop - start).Get() / period.Get();
-        if (spans <= 0) return;
-        // the key store is sized once; a span too long for it is cut there
-        const int64_t capacity = std::min<int64_t>(spans + 2, int64_t(1) << 28);
-        // Memory refused ends the export as any of its allocations does.
-        if (!curve.KeyModifyBegin(int(capacity)))
+        if (!driven)
         {
-            curve.KeyModifyEnd(0);
-            throw std::bad_alloc();
+            from = KeySeconds(animCurve, 0);
+            to = KeySeconds(animCurve, n - 1);
         }
-        int written = 0;
-        for (YTime t = start; t < stop + period && written < capacity; t = t + period)
-        {
-            const double value = driven ? HostCurveValue(animCurve, t.GetSecondDouble())
-                                        : animCurve.evaluate(HTime(t.GetSecondDouble(), HTime::kSeconds));
-            curve.KeyGetPtr(written)->Set(t, map ? map->value(value) : value * factor,
-                                          YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0,
-                                          kOneThird, kOneThird, 0.0f, 0.0f);
-            ++written;
-        }
-        curve.KeyModifyEnd(written);
+        const bool sampled =
+            SampleKeys(curve, from, to,
+                       [&](double seconds)
+                       {
+                           const double value = driven ? HostCurveValue(animCurve, seconds)
+                                                       : animCurve.evaluate(HTime(seconds, HTime::kSeconds));
+                           return map ? map->value(value) : value * factor;
+                       });
+        if (!sampled) return;
     }
     else
         ConvertKeys(animCurve, curve, factor, map);
 
     if (RyxSornUserParams::Instance()->GetBoolParam(YRyxUserParams::kExportApplyCstKeyRed))
+        ReduceConstantKeys(curve, kind);
+}
+
+bool RyxSornExport::SampleKeys(YFCurve& curve, double first, double last,
+                               const std::function<double(double)>& valueAt)
+{
+    const YTime period = ResamplingPeriod();
+    const YTime stop = SecondsToYTime(last);
+    const YTime start = (SecondsToYTime(first) / period) * period;
+    if (stop.Get() <= start.Get()) return false;
+    const int64_t spans = (stop - start).Get() / period.Get();
+    if (spans <= 0) return false;
+    // the key store is sized once; a span too long for it is cut there
+    const int64_t capacity = std::min<int64_t>(spans + 2, int64_t(1) << 28);
+    // Memory refused ends the export as any of its allocations does.
+    if (!curve.KeyModifyBegin(int(capacity)))
+    {
+        curve.KeyModifyEnd(0);
+        throw std::bad_alloc();
+    }
+    int written = 0;
+    for (YTime t = start; t < stop + period && written < capacity; t = t + period)
+        curve.KeyGetPtr(written++)->Set(t, valueAt(t.GetSecondDouble()), YFCURVE_INTERPOLATION_CUBIC,
+                                        YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0, kOneThird, kOneThird, 0.0f, 0.0f);
+    curve.KeyModifyEnd(written);
+    return true;
+}
+
+double RyxSornExport::HostPlugValue(const HPlug& plug, double seconds)
+{
+    const HTime was = HAnimControl::currentTime();
+    HAnimControl::setCurrentTime(HTime(seconds, HTime::kSeconds));
+    double value = 0.0;
+    plug.getValue(value);
+    HAnimControl::setCurrentTime(was);
+    return value;
+}
+
+std::string RyxSornExport::PlugKey(const HPlug& plug)
+{
+    return std::to_string(plug.node().serial()) + ":" +
+           plug.partialName(false, false, false, false, true, true).str();
+}
+
+void RyxSornExport::NoteLink(const HPlug& plug, const HPlug& at, const HPlug& source, bool moves)
+{
+    NoteLinkRead(at);
+    NotCarried("Attribute \"" + PlugPathName(plug) + "\": connected from \"" + PlugPathName(source) +
+               "\"; the file keeps no connections between attributes: it comes back as " +
+               (moves ? "the values it takes over time, keyed at the export's rate, not connected."
+                      : "the value it has, not connected."));
+}
+
+bool RyxSornExport::FedTimeSpan(const HPlug& plug, double& from, double& to)
+{
+    HStatus status;
+    const HFnAnimCurve animCurve(plug, &status);
+    if (status)
+    {
+        m_curvesRead.insert(animCurve.object().serial());
+        HPlug driver;
+        const bool moves = TimeSpanOf(animCurve, from, to);
+        if (DriverOf(animCurve, driver)) NoteDrivenKey(animCurve, driver, moves);
+        return moves;
+    }
+    HPlug source, at;
+    if (!RyxSornUtility::LinkSourceOf(plug, source, &at)) return false;
+    const bool moves = PlugTimeSpan(source, from, to, 1);
+    NoteLink(plug, at, source, moves);
+    return moves;
+}
+
+void RyxSornExport::ExportPlugCurve(const HPlug& plug, YFCurve& curve, double factor, const RyxSornCurveMap* map,
+                                    ChannelKind kind)
+{
+    HStatus status;
+    const HFnAnimCurve animCurve(plug, &status);
+    if (status)
+    {
+        SetFCurve(animCurve, curve, false, factor, map, kind);
+        return;
+    }
+    double from = 0.0, to = 0.0;
+    if (!FedTimeSpan(plug, from, to)) return;
+    // the values the host gives the plug through its link, where its source moves
+    const bool sampled = SampleKeys(curve, from, to,
+                                    [&](double seconds)
+                                    {
+                                        const double value = HostPlugValue(plug, seconds);
+                                        return map ? map->value(value) : value * factor;
+                                    });
+    if (sampled && RyxSornUserParams::Instance()->GetBoolParam(YRyxUserParams::kExportApplyCstKeyRed))
         ReduceConstantKeys(curve, kind);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -104,10 +105,10 @@ public:
     void ExportRotationOrder(RyxSornNode* node);
     void ExportDefaultTransform(HFnTransform transform, ryxsdk_600::YRyxTakeNode* take);
     bool ExportAnimatedVisibility(RyxSornNode* node, ryxsdk_600::YFCurve& curve);
-    // A visibility read through a driven key: stepped where the host shows or hides the node, at
-    // the export's rate; false (no keys) when its driver does not move.
-    bool ExportDrivenVisibility(RyxSornNode* node, const HFnAnimCurve& animCurve, const HPlug& driver,
-                                ryxsdk_600::YFCurve& curve);
+    // A visibility read through a driven key or a link to another plug, over the times from and to
+    // (seconds): stepped where the host shows or hides the node, at the export's rate.
+    bool ExportSampledVisibility(RyxSornNode* node, const HPlug& plug, double from, double to,
+                                 ryxsdk_600::YFCurve& curve);
     HStatus ExportUserProperties(RyxSornNode* node, const HFnTransform& transform);
     void AdjustTransform(RyxSornNode* node, const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode);
     bool GetNodeVisibility(const HFnDagNode& node);
@@ -123,7 +124,10 @@ public:
         eScaling,
         eOther,
     };
-    void ConvertSornCurve(const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode, bool resample);
+    // The translation, rotation and scale channels into the curve node; without the scale or the
+    // rotation their curves are not read.
+    void ConvertSornCurve(const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode, bool resample,
+                          bool withoutScale = false, bool withoutRotation = false);
     void SetFCurve(const HFnTransform& transform, const char* plugName, ryxsdk_600::YFCurveNode* curveNode,
                    const char* channel, const char* subChannel, bool resample, double factor,
                    ChannelKind kind = ChannelKind::eOther);
@@ -131,6 +135,17 @@ public:
     // curve's constant keys are reduced at the kind's precision.
     void SetFCurve(const HFnAnimCurve& animCurve, ryxsdk_600::YFCurve& curve, bool resample, double factor,
                    const RyxSornCurveMap* map = nullptr, ChannelKind kind = ChannelKind::eOther);
+    // What the plug takes over time into the curve: its animation curve (SetFCurve), else, for a plug
+    // fed by another (RyxSornUtility::LinkSourceOf), the values the host gives it, keyed at the
+    // export's rate over the times its source moves, through the map or times the factor (nothing
+    // when the source stands still: the caller's default holds). The link is noted as not carried;
+    // with parameter 16 the constant keys are reduced at the kind's precision.
+    void ExportPlugCurve(const HPlug& plug, ryxsdk_600::YFCurve& curve, double factor,
+                         const RyxSornCurveMap* map = nullptr, ChannelKind kind = ChannelKind::eOther);
+    // The times over which a plug fed from elsewhere (a curve, a driven key, another plug) changes;
+    // false when nothing it reads moves. A driven key or a link is noted as not carried, and counts as
+    // read.
+    bool FedTimeSpan(const HPlug& plug, double& from, double& to);
     // A host curve read at the value of another plug, its driver (a driven key), rather than at the
     // time: false for a curve read at the time.
     static bool DriverOf(const HFnAnimCurve& animCurve, HPlug& driver);
@@ -142,8 +157,14 @@ public:
     static double HostCurveValue(const HFnAnimCurve& animCurve, double seconds);
     // A plug by its node's full path and its attribute's long name ("|door.rotateY").
     static std::string PlugPathName(const HPlug& plug);
+    // The plug's value as the host gives it at the time (seconds), through whatever feeds it. The
+    // host's current time is put back.
+    static double HostPlugValue(const HPlug& plug, double seconds);
     // The export's line on a driven key: what it drives, its driver and what comes back.
     void NoteDrivenKey(const HFnAnimCurve& animCurve, const HPlug& driver, bool moves);
+    // The export's line on a plug fed by another one (the link lands on at, the plug or a compound
+    // above it): what feeds it and what comes back. The link counts as read.
+    void NoteLink(const HPlug& plug, const HPlug& at, const HPlug& source, bool moves);
 
     // Removes the keys that hold the curve's value on flat stretches: the kind's precision, never
     // more than a ten-thousandth of the curve's range, so that its motion stays. With keepEnds the
@@ -247,9 +268,10 @@ public:
     void NoteUncarriedAnimation();
     // A host node read by the export (a shader, a texture, a placement): its animated plugs are
     // checked too.
-    void NoteExportedNode(const HObject& node) { m_exportedNodes.insert(node.serial()); }
-    // The curves of these plugs of the node count as not written.
-    void ForgetCurves(const HFnDependencyNode& node, std::initializer_list<const char*> plugs);
+    void NoteExportedNode(const HObject& node) { m_exportedNodes.emplace(node.serial(), node); }
+    // Every link into a plug of an exported node (a value, a texture, a message from another node)
+    // that the export did not read, noted as not carried; curves are NoteUncarriedAnimation's.
+    void NoteUncarriedLinks();
 
 private:
     // A warning or error: log lines always, a one-button dialog with parameter 57. Log lines are
@@ -273,6 +295,12 @@ private:
     // The period of the export's resampling rate; a rate that is not a finite positive number
     // counts as 30 frames per second.
     static ryxsdk_600::YTime ResamplingPeriod();
+    // Cubic auto keys at the export's rate from the rate's step at or before first to the first at or
+    // after last (seconds), each the value given for its time (seconds); the span is cut at 2^28
+    // keys. False, the curve untouched, when the span holds no step. Memory refused ends the export
+    // (std::bad_alloc).
+    static bool SampleKeys(ryxsdk_600::YFCurve& curve, double first, double last,
+                           const std::function<double(double)>& valueAt);
 
     RyxSornSdkManager m_manager;
     ryxsdk_600::YRyxScene* m_scene = nullptr;
@@ -303,10 +331,23 @@ private:
     // The host curves converted and the host nodes read beside the path table's, by host serial
     // number.
     std::unordered_set<std::uint64_t> m_curvesRead;
-    std::unordered_set<std::uint64_t> m_exportedNodes;
+    std::unordered_map<std::uint64_t, HObject> m_exportedNodes;
     // The nodes noted as carried, and those a line of what is not carried names already.
     std::unordered_set<std::uint64_t> m_carriedNodes;
     std::unordered_set<std::uint64_t> m_namedNodes;
+    // The plugs whose incoming link the export read (their values, a texture, a placement), by
+    // PlugKey.
+    std::unordered_set<std::string> m_linksRead;
+    // The nodes the export read: every path's node, its transform and its shapes, and those noted.
+    std::unordered_map<std::uint64_t, HObject> ExportedHostNodes() const;
+
+public:
+    // A plug's identity among the links read: its node's serial and its full attribute path.
+    static std::string PlugKey(const HPlug& plug);
+    // The link into this plug counts as read (the file keeps what it brings).
+    void NoteLinkRead(const HPlug& plug) { m_linksRead.insert(PlugKey(plug)); }
+
+private:
 
     // --- lights and cameras, global transforms and bind poses, binding and blend shapes
     // (ryxsornexportrig.cpp) ---

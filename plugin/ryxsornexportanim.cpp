@@ -52,26 +52,29 @@ void RyxSornExport::ExportMaterialCurves(YRyxMaterial* material, const HObject& 
     HStatus status;
     const HFnDependencyNode fn(shader, &status);
     if (!material || !status) return;
-    m_exportedNodes.insert(shader.serial());
-    auto animCurve = [&fn](const char* plugName, HFnAnimCurve& curve)
+    NoteExportedNode(shader);
+    // a plug keyed, or fed by another node's plug
+    auto fed = [&fn](const char* plugName, HPlug& plug)
     {
         HStatus found;
-        const HPlug plug = fn.findPlug(plugName, &found);
-        if (found) curve = HFnAnimCurve(plug, &found);
-        return found && curve.numKeys() > 0;
+        plug = fn.findPlug(plugName, &found);
+        return found && RyxSornUtility::IsFed(plug);
     };
 
-    std::vector<std::pair<const RyxSornMaterialChannel*, HFnAnimCurve>> animated;
+    std::vector<std::pair<const RyxSornMaterialChannel*, HPlug>> animated;
     for (const RyxSornMaterialChannel& channel : kRyxSornMaterialChannels)
     {
-        HFnAnimCurve curve;
-        if (animCurve(channel.plug, curve)) animated.emplace_back(&channel, curve);
+        HPlug plug;
+        if (fed(channel.plug, plug)) animated.emplace_back(&channel, plug);
     }
-    HFnAnimCurve transparency[3];
+    HPlug transparency[3];
+    bool moving[3] = {false, false, false};
     bool transparent = false;
     for (int i = 0; i < 3; ++i)
-        transparent =
-            animCurve(("transparency" + std::string(1, "RGB"[i])).c_str(), transparency[i]) || transparent;
+    {
+        moving[i] = fed(("transparency" + std::string(1, "RGB"[i])).c_str(), transparency[i]);
+        transparent = transparent || moving[i];
+    }
     if (animated.empty() && !transparent) return;
 
     YRyxTakeNodeContainer::Hold hold(material);
@@ -80,53 +83,40 @@ void RyxSornExport::ExportMaterialCurves(YRyxMaterial* material, const HObject& 
         return;
     YRyxTakeNode* take = material->GetCurrentTakeNode();
     if (!take) return;
-    for (const auto& [channel, curve] : animated)
-        if (YFCurve* target = (take->*channel->curve)()) SetFCurve(curve, *target, false, channel->factor);
+    for (const auto& [channel, plug] : animated)
+        if (YFCurve* target = (take->*channel->curve)()) ExportPlugCurve(plug, *target, channel->factor);
     YFCurve* opacity = take->GetMaterialOpacity();
     if (!transparent || !opacity) return;
 
     // The opacity is one minus the mean of the three channels: one channel's curve when all three
     // are keyed alike (against the time), else their mean sampled at the export's rate.
-    HPlug driver;
-    bool driven = false;
-    for (const HFnAnimCurve& curve : transparency)
-        driven = driven || (curve.numKeys() > 0 && DriverOf(curve, driver));
-    const bool alike = !driven && transparency[0].numKeys() > 0 && SameKeys(transparency[0], transparency[1]) &&
-                       SameKeys(transparency[0], transparency[2]);
-    if (alike)
+    HFnAnimCurve curves[3];
+    bool timed = true;
+    for (int i = 0; i < 3; ++i)
+    {
+        HStatus keyed;
+        HPlug driver;
+        curves[i] = HFnAnimCurve(transparency[i], &keyed);
+        timed = timed && keyed && curves[i].numKeys() > 0 && !DriverOf(curves[i], driver);
+    }
+    if (timed && SameKeys(curves[0], curves[1]) && SameKeys(curves[0], curves[2]))
     {
         const RyxSornCurveMap map{[](double value) { return 1.0 - value; }, [](double) { return -1.0; }};
-        SetFCurve(transparency[0], *opacity, false, 1.0, &map);
-        for (const HFnAnimCurve& curve : transparency)
+        SetFCurve(curves[0], *opacity, false, 1.0, &map);
+        for (const HFnAnimCurve& curve : curves)
             m_curvesRead.insert(curve.object().serial());
         return;
     }
     double first = 0.0, last = 0.0;
     bool any = false;
     double still[3] = {0.0, 0.0, 0.0};
-    bool moving[3] = {false, false, false};
     for (int i = 0; i < 3; ++i)
     {
         double from = 0.0, to = 0.0;
-        if (transparency[i].numKeys() > 0)
-        {
-            m_curvesRead.insert(transparency[i].object().serial());
-            HPlug channelDriver;
-            if (DriverOf(transparency[i], channelDriver))
-            {
-                moving[i] = TimeSpanOf(transparency[i], from, to);
-                NoteDrivenKey(transparency[i], channelDriver, moving[i]);
-            }
-            else
-            {
-                moving[i] = true;
-                from = transparency[i].time(0).as(HTime::kSeconds);
-                to = transparency[i].time(transparency[i].numKeys() - 1).as(HTime::kSeconds);
-            }
-        }
+        if (moving[i]) moving[i] = FedTimeSpan(transparency[i], from, to);
         if (!moving[i])
         {
-            // the value the host gives it now: as it is set, or through a driver that stands still
+            // the value the host gives it now: as it is set, or through what feeds it standing still
             HStatus found;
             const HPlug plug = fn.findPlug(("transparency" + std::string(1, "RGB"[i])).c_str(), &found);
             if (found) plug.getValue(still[i]);
@@ -136,7 +126,7 @@ void RyxSornExport::ExportMaterialCurves(YRyxMaterial* material, const HObject& 
         last = any ? std::max(last, to) : to;
         any = true;
     }
-    // driven channels whose drivers stand still: the material's own opacity holds
+    // channels whose drivers or sources stand still: the material's own opacity holds
     if (!any) return;
     const YTime period = ResamplingPeriod();
     YTime start, stop;
@@ -154,10 +144,9 @@ void RyxSornExport::ExportMaterialCurves(YRyxMaterial* material, const HObject& 
     for (YTime t = start; written < capacity && (written == 0 || t < stop + period);
          t = t + period, ++written)
     {
-        const HTime at(t.GetSecondDouble(), HTime::kSeconds);
         double sum = 0.0;
         for (int i = 0; i < 3; ++i)
-            sum += moving[i] ? HostCurveValue(transparency[i], at.as(HTime::kSeconds)) : still[i];
+            sum += moving[i] ? HostPlugValue(transparency[i], t.GetSecondDouble()) : still[i];
         opacity->KeyGetPtr(written)->Set(t, 1.0 - sum / 3.0, YFCURVE_INTERPOLATION_CUBIC,
                                          YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0, 0.3333333432674408f,
                                          0.3333333432674408f, 0.0f, 0.0f);
@@ -167,31 +156,29 @@ void RyxSornExport::ExportMaterialCurves(YRyxMaterial* material, const HObject& 
                                  "mean, sampled at the export's rate");
 }
 
-void RyxSornExport::ForgetCurves(const HFnDependencyNode& node, std::initializer_list<const char*> plugs)
+std::unordered_map<std::uint64_t, HObject> RyxSornExport::ExportedHostNodes() const
 {
-    for (const char* name : plugs)
+    // every path's node, its transform and its shapes, and the nodes recorded on the way
+    std::unordered_map<std::uint64_t, HObject> nodes = m_exportedNodes;
+    for (const auto& [path, node] : m_pathTable.Entries())
     {
+        const HObject own = path.node();
+        nodes.emplace(own.serial(), own);
         HStatus status;
-        const HPlug plug = node.findPlug(name, &status);
-        const HFnAnimCurve curve = status ? HFnAnimCurve(plug, &status) : HFnAnimCurve();
-        if (status) m_curvesRead.erase(curve.object().serial());
+        const HObject transform = path.transform(&status);
+        if (status) nodes.emplace(transform.serial(), transform);
+        for (unsigned i = 0; i < path.childCount(); ++i)
+        {
+            const HObject child = path.child(i);
+            nodes.emplace(child.serial(), child);
+        }
     }
+    return nodes;
 }
 
 void RyxSornExport::NoteUncarriedAnimation()
 {
-    // the nodes the export read: every path's node, its transform and its shapes, and the shading
-    // nodes recorded on the way
-    std::unordered_set<std::uint64_t> nodes = m_exportedNodes;
-    for (const auto& [path, node] : m_pathTable.Entries())
-    {
-        nodes.insert(path.node().serial());
-        HStatus status;
-        const HObject transform = path.transform(&status);
-        if (status) nodes.insert(transform.serial());
-        for (unsigned i = 0; i < path.childCount(); ++i)
-            nodes.insert(path.child(i).serial());
-    }
+    const std::unordered_map<std::uint64_t, HObject> nodes = ExportedHostNodes();
     std::vector<std::string> lines;
     for (HItDependencyNodes it(HFn::kAnimCurve); !it.isDone(); it.next())
     {
@@ -250,8 +237,9 @@ void RyxSornExport::NoteUncarriedNodes()
 {
     // what the file carries: the nodes of the path table with their transforms and shapes, and the
     // nodes the steps noted
-    std::unordered_set<std::uint64_t> carried = m_exportedNodes;
-    carried.insert(m_carriedNodes.begin(), m_carriedNodes.end());
+    std::unordered_set<std::uint64_t> carried = m_carriedNodes;
+    for (const auto& [serial, node] : m_exportedNodes)
+        carried.insert(serial);
     for (const auto& [path, node] : m_pathTable.Entries())
     {
         carried.insert(path.node().serial());
@@ -298,6 +286,71 @@ void RyxSornExport::NoteUncarriedNodes()
         lines.push_back("Node \"" + name + "\" (" + HFnDependencyNode(node).typeName().str() +
                         "): nothing exported uses it, and the file keeps no such node by itself; it does not "
                         "come back.");
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines)
+        NotCarried(line);
+}
+
+void RyxSornExport::NoteUncarriedLinks()
+{
+    std::vector<std::string> lines;
+    auto note = [&](const HPlug& plug, const HPlug& source)
+    {
+        const HObject from = source.node();
+        // curves are named by NoteUncarriedAnimation; a deformer's members are its own bookkeeping
+        if (from.hasFn(HFn::kAnimCurve) || from.hasFn(HFn::kGroupId) || m_linksRead.count(PlugKey(plug))) return;
+        const HFn::Type kind = plug.attribute().apiType();
+        const bool texture = from.hasFn(HFn::kFileTexture) || from.hasFn(HFn::kLayeredTexture);
+        const std::string head = "Attribute \"" + PlugPathName(plug) + "\": connected from \"" + PlugPathName(source) + "\"";
+        if (kind == HFn::kMessageAttribute)
+            lines.push_back(head + "; the file keeps no such link: it comes back without it.");
+        else if (kind == HFn::kNumericAttribute || kind == HFn::kEnumAttribute || kind == HFn::kCompoundAttribute ||
+                 kind == HFn::kTripleAttribute || kind == HFn::kTripleAttributeAlt)
+            lines.push_back(head +
+                            (texture ? "; the file keeps no texture here: it comes back as the value it has at the "
+                                       "current time, without the texture."
+                                     : "; the file keeps no connections between attributes, and no curve for this "
+                                       "one: it comes back as the value it has at the current time, not connected."));
+        // matrices and geometry flow through the deformers the export writes as they are
+    };
+    for (const auto& [serial, node] : ExportedHostNodes())
+    {
+        HStatus status;
+        const HFnDependencyNode fn(node, &status);
+        if (!status) continue;
+        // each top-level attribute's plug, down through its elements and children; a compound that
+        // takes a link is named once, its children with it
+        std::vector<HPlug> plugs;
+        const unsigned count = fn.attributeCount();
+        for (unsigned i = 0; i < count; ++i)
+        {
+            const HObject attribute = fn.attribute(i);
+            if (!HFnAttribute(attribute).parent().isNull()) continue;
+            plugs.push_back(fn.findPlug(attribute));
+        }
+        while (!plugs.empty())
+        {
+            const HPlug plug = plugs.back();
+            plugs.pop_back();
+            if (plug.isNull()) continue;
+            if (plug.isArray())
+            {
+                HIntArray indices;
+                plug.getExistingArrayAttributeIndices(indices);
+                for (unsigned k = indices.length(); k-- > 0;)
+                    plugs.push_back(plug.elementByLogicalIndex(unsigned(indices[k])));
+                continue;
+            }
+            HPlugArray sources;
+            if (plug.connectedTo(sources, true, false) && sources.length() > 0)
+            {
+                note(plug, sources[0]);
+                continue;
+            }
+            for (unsigned c = plug.numChildren(); c-- > 0;)
+                plugs.push_back(plug.child(c));
+        }
     }
     std::sort(lines.begin(), lines.end());
     for (const std::string& line : lines)

@@ -116,7 +116,9 @@ HObject RyxSornExport::FindShader(const HObject& shadingGroup)
     const HPlug plug = group.findPlug("surfaceShader", &status);
     if (!status || plug.isNull()) return HObject();
     const HPlugArray sources = Sources(plug);
-    return sources.length() == 1 ? sources[0].node() : HObject();
+    if (sources.length() != 1) return HObject();
+    NoteLinkRead(plug);
+    return sources[0].node();
 }
 
 int RyxSornExport::DefineMaterial(const char* name, const HObject& shader, YRyxGeometry* geometry)
@@ -186,6 +188,7 @@ bool RyxSornExport::DefineTextures(const HObject& shader, RyxSornNode* node, YLa
     for (unsigned i = 0; i < sources.length(); ++i)
     {
         const HObject texture = sources[i].node();
+        if (texture.hasFn(HFn::kLayeredTexture) || texture.hasFn(HFn::kFileTexture)) NoteLinkRead(color);
         if (texture.hasFn(HFn::kLayeredTexture))
             result = SetLayeredTexture(node, texture, record);
         else if (texture.hasFn(HFn::kFileTexture) && geometry)
@@ -255,6 +258,7 @@ bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayer
     {
         const HFnDependencyNode placement(placements[unsigned(connection)].node());
         NoteExportedNode(placements[unsigned(connection)].node());
+        NoteLinkRead(fn.findPlug("uv"));
         const struct
         {
             const char* plug;
@@ -277,6 +281,23 @@ bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayer
         if (frameU != 0.0 || frameV != 0.0 || rotateUV != 0.0)
             NotCarried("Placement of texture \"" + name + "\": its frame translation and UV rotation come back "
                        "added into its offset and frame rotation.");
+    }
+    else if (placements.length() == 0)
+    {
+        // a "uv" set by hand or fed by something other than a placement: the file keeps a placement
+        const HPlug uv = fn.findPlug("uv");
+        bool given = false;
+        for (unsigned c = 0; c < uv.numChildren(); ++c)
+        {
+            const HPlug part = uv.child(c);
+            double value = 0.0;
+            HPlugArray sources;
+            given = given || (part.getValue(value) && value != 0.0) || part.connectedTo(sources, true, false);
+            NoteLinkRead(part);
+        }
+        if (given)
+            NotCarried("Texture \"" + name + "\": its \"uv\" is set without a placement; the file keeps a "
+                       "placement only, so it comes back placed as a new placement places it.");
     }
     if (!made) return false;
     const double theta = rotateFrame + rotateUV;
@@ -313,8 +334,11 @@ bool RyxSornExport::SetLayeredTexture(RyxSornNode* node, const HObject& layered,
     if (!status || inputs.isNull()) return false;
     if (std::find(gLayeredOpen.begin(), gLayeredOpen.end(), layered) != gLayeredOpen.end()) return false;
     gLayeredOpen.push_back(layered);
+    NoteExportedNode(layered);
     const unsigned n = inputs.numElements();
     bool result = false;
+    bool anyTextured = false;
+    std::vector<std::string> untextured;
     for (unsigned i = 0; i < n; ++i)
     {
         const HPlug element = inputs.elementByPhysicalIndex(i);
@@ -348,6 +372,26 @@ bool RyxSornExport::SetLayeredTexture(RyxSornNode* node, const HObject& layered,
             else if (child == 0)
             {
                 const HPlugArray sources = Sources(plug);
+                bool textured = false;
+                for (unsigned j = 0; j < sources.length(); ++j)
+                    textured = textured || sources[j].node().hasFn(HFn::kFileTexture) ||
+                               sources[j].node().hasFn(HFn::kLayeredTexture);
+                if (textured)
+                {
+                    NoteLinkRead(plug);
+                    anyTextured = true;
+                }
+                else
+                {
+                    // the file's layers are textures: a colour alone has none to be
+                    untextured.push_back("Layered texture \"" + std::string(fn.name().asChar()) + "\", input " +
+                                         std::to_string(element.logicalIndex()) +
+                                         ": it takes no texture, and the file's layers are textures; it does not come "
+                                         "back, and the inputs after it come back one place lower.");
+                    NoteLinkRead(plug);
+                    for (unsigned c = 0; c < plug.numChildren(); ++c)
+                        NoteLinkRead(plug.child(c));
+                }
                 for (unsigned j = 0; j < sources.length(); ++j)
                 {
                     const HObject texture = sources[j].node();
@@ -370,6 +414,13 @@ bool RyxSornExport::SetLayeredTexture(RyxSornNode* node, const HObject& layered,
     gLayeredOpen.pop_back();
     // it comes back as a layered texture of the import's naming, over the textures it layers
     if (result) NoteCarried(layered);
+    if (anyTextured)
+        for (const std::string& line : untextured)
+            NotCarried(line);
+    else if (!untextured.empty())
+        NotCarried("Layered texture \"" + std::string(fn.name().asChar()) +
+                   "\": none of its inputs takes a texture, and the file's layers are textures; it does not come "
+                   "back, and the colour it feeds comes back as the value the host gives it.");
     return result;
 }
 
@@ -493,6 +544,7 @@ void RyxSornExport::SetNodeGeometryMaterial(RyxSornNode* node)
         if (found.hasFn(HFn::kSet)) group = found;
     }
     // a surface without a shader goes with the default one, as a mesh does; it lives for this surface
+    if (!group.isNull()) NoteExportedNode(group);
     HObject shader = group.isNull() ? HObject() : FindShader(group);
     std::string defaultName;
     if (shader.isNull()) shader = CreateDefaultShader(defaultName);
@@ -561,6 +613,11 @@ void RyxSornExport::NoteUnattachedShading()
             NotCarried("Texture \"" + HFnDependencyNode(node).name().str() +
                            "\": it feeds no shader assigned to geometry; the file keeps the textures of geometry "
                            "only, so it does not come back.",
+                       node);
+        else if (node.hasFn(HFn::kPlacement2d) && wanted(node))
+            NotCarried("Placement \"" + HFnDependencyNode(node).name().str() +
+                           "\": it places no texture that geometry uses; the file keeps the placements of such "
+                           "textures only, so it does not come back.",
                        node);
     }
 }

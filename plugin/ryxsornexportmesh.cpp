@@ -396,6 +396,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         }
         else if (f >= 0 && unsigned(f) < groups.length())
         {
+            NoteExportedNode(groups[unsigned(f)]);
             const HObject shader = FindShader(groups[unsigned(f)]);
             if (!shader.isNull())
             {

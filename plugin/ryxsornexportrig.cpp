@@ -474,9 +474,7 @@ bool RyxSornExport::ExportLightAttributesCurves(RyxSornNode* node)
         HStatus status;
         const HPlug plug = light.findPlug(plugName, &status);
         if (!status || !target.get()) return;
-        const HFnAnimCurve animCurve(plug, &status);
-        if (!status) return;
-        SetFCurve(animCurve, *target.get(), false, factor, nullptr, kind);
+        ExportPlugCurve(plug, *target.get(), factor, nullptr, kind);
         if (reduce) ReduceConstantKeys(*target.get(), kind, false);
     };
     auto colourAndIntensity = [&](const HFnDependencyNode& light, bool spot) {
@@ -670,7 +668,6 @@ bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo*
     HStatus status;
     const HFnCamera host(path, &status);
     const HPlug focal = status ? host.findPlug("focalLength", &status) : HPlug();
-    const HFnAnimCurve focalCurve = status ? HFnAnimCurve(focal, &status) : HFnAnimCurve();
     if (status && horizontal.get() && vertical.get())
     {
         const double width = camera->GetApertureWidth() * 25.4;
@@ -686,7 +683,7 @@ bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo*
             const RyxSornCurveMap map{[modifier](double length) { return modifier->FieldOfView(length); },
                                       [modifier](double length)
                                       { return modifier->FieldOfViewSlope(length); }};
-            SetFCurve(focalCurve, *target, false, 1.0, &map, ChannelKind::eRotation);
+            ExportPlugCurve(focal, *target, 1.0, &map, ChannelKind::eRotation);
             if (reduce) ReduceConstantKeys(*target, ChannelKind::eRotation, false);
         }
         animated = ((mode == 0 || mode == 1) && horizontal.HasKeys()) || ((mode == 0 || mode == 2) && vertical.HasKeys());
@@ -696,11 +693,10 @@ bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo*
     {
         const HFnDependencyNode lookAt(info->mLookAtObject, &status);
         const HPlug twist = status ? lookAt.findPlug("twist", &status) : HPlug();
-        const HFnAnimCurve twistCurve = status ? HFnAnimCurve(twist, &status) : HFnAnimCurve();
         if (status)
         {
             const double factor = HAngle::internalUnit() == HAngle::kRadians ? -kRigRadToDeg : -1.0;
-            SetFCurve(twistCurve, *roll.get(), false, factor, nullptr, ChannelKind::eRotation);
+            ExportPlugCurve(twist, *roll.get(), factor, nullptr, ChannelKind::eRotation);
             if (reduce) ReduceConstantKeys(*roll.get(), ChannelKind::eRotation, false);
             animated = animated || roll.HasKeys();
         }
@@ -1112,6 +1108,11 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
     if (sets.length() != 1) return;
     const HObject set = sets[0].node();
     if (!set.hasFn(HFn::kSet)) return;
+    // the deformer, its set and its handle are what the file's links stand for
+    NoteExportedNode(deformer);
+    NoteExportedNode(set);
+    NoteLinkRead(sets[0]);
+    NoteLinkRead(fn.findPlug("handle"));
     HSelectionList members;
     if (!HFnSet(set).getMembers(members, true)) return;
 
@@ -1321,6 +1322,17 @@ void RyxSornExport::ExportSmoothBinding()
         const HObject& hostPose = hostPoses[size_t(i)];
         HostPose* host = hostPose.isNull() ? nullptr : &shared[hostPose.serial()];
         YRyxPose* pose = nullptr;
+        if (host)
+        {
+            // the skin's pose and its members go as the file's pose
+            NoteExportedNode(hostPose);
+            NoteLinkRead(HFnDependencyNode(skins[size_t(i)]).findPlug("bindPose"));
+            const HPlug members = HFnDependencyNode(hostPose).findPlug("members");
+            HIntArray indices;
+            members.getExistingArrayAttributeIndices(indices);
+            for (int index : indices)
+                NoteLinkRead(members.elementByLogicalIndex(unsigned(index)));
+        }
         if (host && !host->pose)
         {
             host->pose = m_manager.CreateYRyxPose(HFnDependencyNode(hostPose).name().asChar(), true);
@@ -1398,6 +1410,8 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
         RyxSornNode* node = GetNodeWithThisChildren(m_root, shapePath);
         if (!node || node->mVertexCountMismatch) continue;
         YRyxGeometry* geometry = node->GetGeometry();
+        // the skin goes as this geometry's links
+        NoteExportedNode(skinCluster);
 
         YRyxMatrix geometryMatrix = Identity();
         ReadMatrixPlug(geomMatrixPlug, geometryMatrix);
@@ -1489,6 +1503,7 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
                 link->AddControlPointIndex(k, w);
             // a bind matrix the host keeps nowhere else is the skin's own (a plain transform has no
             // other): it stands in before any question
+            if (j < logical.size()) NoteLinkRead(skin.findPlug("influence").elementByLogicalIndex(unsigned(logical[j])));
             YRyxMatrix bind = Identity(), fromSkin;
             const bool skinHolds = j < logical.size() && SkinBindMatrix(skin, logical[j], fromSkin);
             const auto member = hostMatrices ? hostMatrices->find(influences[j].node().serial())
@@ -1674,6 +1689,7 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
     HStatus status;
     const HFnBlendShapeDeformer deformer(blend, &status);
     if (!status) return;
+    NoteExportedNode(blend);
     for (const std::string& line : DeformerNotes(deformer, {{"envelope", 1.0}}, kNoEnvelope))
         NotCarried(line);
     const unsigned weightCount = deformer.numWeights();
@@ -1824,11 +1840,11 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
             else
                 weight.getValue(value);
             SetShapeDefault(node, geometry, shapeIndex, value * 100.0);
-            if (curveStatus && curve.numKeys() > 0)
+            if (RyxSornUtility::IsFed(weight))
             {
                 if (node->GetCurrentTakeNode() == node->GetDefaultTakeNode()) SetCurrentTakeOnNode(node, "Take 001");
                 if (YFCurve* channel = geometry->GetShapeChannel(node->GetCurrentTakeNode(), shapeIndex))
-                    SetFCurve(curve, *channel, false, 100.0);
+                    ExportPlugCurve(weight, *channel, 100.0);
             }
         }
     }

@@ -27,13 +27,6 @@ const char kVantoryName[] = "vantoryTypeID";
 const char kVantoryShortName[] = "ryxID";
 const double kRadiansToDegrees = 57.29577951308232;
 
-bool DrivenByKeys(const HPlug& plug)
-{
-    HStatus status;
-    HFnAnimCurve curve(plug, &status);
-    return status && curve.numKeys() > 0;
-}
-
 void GetTriple(const HFnTransform& transform, const char* name, HPoint& angles)
 {
     double values[3] = {0.0, 0.0, 0.0};
@@ -295,7 +288,38 @@ bool RyxSornUtility::IsAnimated(const HFnTransform& transform)
     {
         HStatus status;
         const HPlug plug = transform.findPlug(name, &status);
-        if (status && DrivenByKeys(plug)) return true;
+        if (status && IsFed(plug)) return true;
+    }
+    return false;
+}
+
+bool RyxSornUtility::IsFed(const HPlug& plug)
+{
+    HStatus status;
+    const HFnAnimCurve curve(plug, &status);
+    if (status) return curve.numKeys() > 0;
+    HPlug source;
+    return LinkSourceOf(plug, source);
+}
+
+bool RyxSornUtility::LinkSourceOf(const HPlug& plug, HPlug& source, HPlug* landing)
+{
+    HPlugArray sources;
+    for (HPlug at = plug; !at.isNull();)
+    {
+        if (at.connectedTo(sources, true, false) && sources.length() > 0)
+        {
+            const HObject node = sources[0].node();
+            // a curve's keys and a texture's image travel their own ways
+            if (node.hasFn(HFn::kAnimCurve) || node.hasFn(HFn::kFileTexture) || node.hasFn(HFn::kLayeredTexture))
+                return false;
+            source = sources[0];
+            if (landing) *landing = at;
+            return true;
+        }
+        HStatus status;
+        at = at.isChild() ? at.parent(&status) : HPlug();
+        if (!status) break;
     }
     return false;
 }
@@ -312,7 +336,7 @@ bool RyxSornUtility::IsUserPropertiesAnimated(const HFnTransform& transform)
             attribute.apiType() != HFn::kNumericAttribute)
             continue;
         const HPlug plug = transform.findPlug(attribute, &status);
-        if (status && DrivenByKeys(plug)) return true;
+        if (status && IsFed(plug)) return true;
     }
     return false;
 }

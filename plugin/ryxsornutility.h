@@ -60,10 +60,18 @@ public:
     static void GetJointOrient(const HFnTransform& transform, HPoint& angles);
     static void SetJointOrient(const HFnTransform& transform, const HPoint& angles);
 
-    // A translate, rotate or scale plug driven by an animation curve with keys.
+    // A translate, rotate or scale plug driven by an animation curve with keys, or fed by another
+    // plug (LinkSourceOf).
     static bool IsAnimated(const HFnTransform& transform);
-    // A dynamic numeric attribute driven by an animation curve with keys.
+    // A dynamic numeric attribute driven so.
     static bool IsUserPropertiesAnimated(const HFnTransform& transform);
+    // A plug that takes its values from elsewhere: an animation curve with keys, or another plug.
+    static bool IsFed(const HPlug& plug);
+    // The plug that feeds this one through a plain connection, on it or on a compound above it: a
+    // value of another node, not an animation curve's output and not a texture's colour (a shading
+    // link). False when the plug takes no such connection. at, when given, gets the plug the link
+    // lands on.
+    static bool LinkSourceOf(const HPlug& plug, HPlug& source, HPlug* at = nullptr);
 
     // Walks the dependency graph from start (breadth first, plug level), start itself first: the
     // first node of the wanted function-set type goes into found. The walk does not go past a pose.
