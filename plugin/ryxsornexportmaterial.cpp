@@ -614,10 +614,5 @@ void RyxSornExport::NoteUnattachedShading()
                            "\": it feeds no shader assigned to geometry; the file keeps the textures of geometry "
                            "only, so it does not come back.",
                        node);
-        else if (node.hasFn(HFn::kPlacement2d) && wanted(node))
-            NotCarried("Placement \"" + HFnDependencyNode(node).name().str() +
-                           "\": it places no texture that geometry uses; the file keeps the placements of such "
-                           "textures only, so it does not come back.",
-                       node);
     }
 }

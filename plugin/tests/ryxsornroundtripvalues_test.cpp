@@ -245,7 +245,7 @@ TEST_F(RyxSornRoundTripTest, WhatTheFileCannotHoldIsNamed)
          {"Deformer \"faceBlend\": its envelope (0.5) comes back 1"}},
         // a joint's bind matrix that its bind pose holds otherwise
         {RoundTripData("skinned_cylinder.sorn") + "set |root|tip.bindPose 1 0 0 0 0 1 0 0 0 0 1 0 0 3 0 1\n",
-         {"User attribute \"tip.bindPose\": the joint's bind matrix goes only as a bind pose"}},
+         {"Joint \"|root|tip\": its bindPose matrix is not the one its bind pose \"bindPose1\" holds for it"}},
     };
     for (const Case& c : cases)
     {
