@@ -4,6 +4,17 @@
 # into fused multiply-adds, never fast-math.
 set(RYX_COMMON_OPTIONS -ffp-contract=off -fno-fast-math)
 set(RYX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# g++ 12, once it inlines std::string's operator+ (-O2 and above), warns -Wrestrict of an overlapping
+# copy inside the standard library for a "text" + std::string(...): the compiler's own known false
+# positive, at well over a hundred such concatenations. Real overlaps are caught at run time by the
+# sanitized tests.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND RYX_WARNINGS -Wno-restrict)
+endif()
+if(RYX_WERROR)
+  list(APPEND RYX_WARNINGS -Werror)
+endif()
 
 # The sanitized build is there to check, not to be fast: -Og and line tables (enough for the
 # sanitizers' stack traces) compile in under half the time of -O2 -g, and the tests run as fast.

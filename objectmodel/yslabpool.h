@@ -70,7 +70,15 @@ public:
     static void FreeSized(void* object, std::size_t size, std::size_t pooledSize)
     {
         if (size != pooledSize)
+        {
+            // The room came from ::operator new in AllocateSized. Inlined into a class's own
+            // operator delete, g++ 12 pairs this call with that class's operator new and warns of a
+            // mismatch: its known false positive.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
             ::operator delete(object);
+#pragma GCC diagnostic pop
+        }
         else
             Free(object);
     }

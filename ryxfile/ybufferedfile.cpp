@@ -150,7 +150,7 @@ bool YBufferedFile::Adopt(int descriptor, int flags, const char* mode)
 void YBufferedFile::Close()
 {
     if (m_descriptor < 0) return;
-    const bool flushed = Flush();
+    Flush(); // a failed flush has noted its error
     const bool closed = close(m_descriptor) == 0;
     const int reason = errno;
     m_descriptor = -1;

@@ -14,10 +14,16 @@ cpu_seconds() {
 }
 
 start=$(cpu_seconds)
+# A compiler warning fails the build (RYX_WERROR): here in the sanitized build of everything, tests
+# included, and below in the Release build, where the optimiser's own warnings show.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYX_SANITIZE=ON -DRYX_TESTS=ON \
-  -DCMAKE_AUTOGEN_PARALLEL="$jobs"
+  -DRYX_WERROR=ON -DCMAKE_AUTOGEN_PARALLEL="$jobs"
 # ryx_test_names: each folder's test sources checked as one unit, so a repeated file-scope name fails here.
 cmake --build build/test -j "$jobs" --target all ryx_test_names
+# The Release build of all but the tests: the demo's programs, the plug-in and the benchmarks.
+cmake -S . -B build/warnings -G Ninja -DCMAKE_BUILD_TYPE=Release -DRYX_TESTS=OFF -DRYX_WERROR=ON \
+  -DCMAKE_AUTOGEN_PARALLEL="$jobs"
+cmake --build build/warnings -j "$jobs"
 built=$(cpu_seconds)
 status=0
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 || status=$?

@@ -202,7 +202,7 @@ TEST_F(CharacterProperties, SettersClampStoreAndWriteBack)
     {
         Set<double>(c.name, c.value);
         EXPECT_EQ(Get<double>(c.name), c.stored) << c.name << " " << c.value;
-        if (c.parameter >= 0) EXPECT_EQ(Filters().GetParameterValue(c.parameter), c.stored) << c.name;
+        if (c.parameter >= 0) { EXPECT_EQ(Filters().GetParameterValue(c.parameter), c.stored) << c.name; }
     }
     // Stores only: the mirrored parameters keep their values.
     EXPECT_EQ(Filters().GetParameterValue(67), YRyxFilterSet::GetParameterDefaultValue(67));

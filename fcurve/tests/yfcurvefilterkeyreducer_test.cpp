@@ -44,7 +44,7 @@ TEST(YFCurveFilterKeyReducer, StaysWithinThePrecisionOfEveryKey)
         reducer.SetPrecision(precision);
         EXPECT_TRUE(reducer.Apply(reduced));
         EXPECT_LE(reduced.KeyGetCount(), source.KeyGetCount());
-        if (precision >= 0.1) EXPECT_LT(reduced.KeyGetCount(), source.KeyGetCount() / 2);
+        if (precision >= 0.1) { EXPECT_LT(reduced.KeyGetCount(), source.KeyGetCount() / 2); }
         for (int i = 0; i < source.KeyGetCount(); ++i)
             EXPECT_LE(std::fabs(reduced.Evaluate(source.KeyGetTime(i)) - source.KeyGetValue(i)), precision + 1e-9)
                 << precision << " " << i;

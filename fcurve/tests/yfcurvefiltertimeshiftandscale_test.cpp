@@ -52,8 +52,10 @@ TEST(YFCurveFilterTimeShiftAndScale, ShiftThenScale)
         EXPECT_EQ(curve.KeyGetDataDouble(1, eRIGHT_SLOPE), 3.0f);
         EXPECT_EQ(curve.GetPostExtrapolation(), YFCURVE_EXTRAPOLATION_KEEP_SLOPE);
         if (c.scale <= 0 || c.scale == 1)
+        {
             for (int i = -40; i <= 40; ++i)
                 EXPECT_EQ(curve.Evaluate(Seconds(i * 0.25 + c.shift)), source.Evaluate(Seconds(i * 0.25))) << i;
+        }
     }
 }
 

@@ -170,7 +170,7 @@ TEST(DxfFiles, PublicFilesOfOtherWriters)
                     EXPECT_EQ(mesh ? mesh->GetPolygonCount() : 0, 3);
                 }
             }
-            if (entry.path().filename() == "api-cw750-details.dxf") EXPECT_EQ(titles, 1);
+            if (entry.path().filename() == "api-cw750-details.dxf") { EXPECT_EQ(titles, 1); }
             // The kinds passed over beside the 3DFACEs of a 2018 drawing are named and counted; a
             // drawing whose ENTITIES section is empty is refused.
             if (entry.path().filename() == "3dface.dxf")

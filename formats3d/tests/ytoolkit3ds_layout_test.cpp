@@ -18,7 +18,7 @@ std::string LayoutOutline(const ftest3ds::Bytes& file, int maxDepth)
     for (const ftest3ds::Listed& c : ftest3ds::List(file, exact))
         if (c.depth <= maxDepth)
         {
-            char item[16];
+            char item[32];
             std::snprintf(item, sizeof item, "%s%d:%04X", text.empty() ? "" : " ", c.depth, c.id);
             text += item;
         }

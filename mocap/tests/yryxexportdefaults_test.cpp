@@ -231,7 +231,7 @@ TEST_F(ExportDefaultsTest, MarkersGoOutThroughEveryRowWithTheDefaults)
         ASSERT_NE(secondSet, nullptr);
         ASSERT_EQ(secondSet->GetChildCount(), firstSet->GetChildCount());
         EXPECT_EQ(FrameCount(*second, rate), frames);
-        if (c.namesAndGaps) EXPECT_EQ(TakeStart(*second), TakeStart(*first));
+        if (c.namesAndGaps) { EXPECT_EQ(TakeStart(*second), TakeStart(*first)); }
         for (int i = 0; i < firstSet->GetChildCount(); ++i)
         {
             YRyxNode* a = firstSet->GetChild(i);
@@ -239,8 +239,10 @@ TEST_F(ExportDefaultsTest, MarkersGoOutThroughEveryRowWithTheDefaults)
             Frames expected = Sample(a, TakeStart(*first), PeriodOf(rate), frames);
             Frames actual = Sample(b, TakeStart(*second), PeriodOf(rate), frames);
             if (c.namesAndGaps)
+            {
                 EXPECT_STREQ(b->GetNameWithoutNameSpacePrefix().ToChars(),
                              a->GetNameWithoutNameSpacePrefix().ToChars());
+            }
             // Where a marker is not seen its position means nothing; a format without gaps has it seen.
             for (size_t f = 0; f < expected.size(); ++f)
             {

@@ -660,7 +660,7 @@ TEST_F(BvhTest, WriterRefusesHierarchiesDeeperThanTheReaderTakes)
         options->Destroy(0);
         writer.FileClose();
         EXPECT_EQ(written, depth <= YRyxFileBiovision::kMaxDepth);
-        if (!written) EXPECT_STREQ(writer.GetLastErrorString(), "The hierarchy is too deep for a BVH file.");
+        if (!written) { EXPECT_STREQ(writer.GetLastErrorString(), "The hierarchy is too deep for a BVH file."); }
     }
 }
 

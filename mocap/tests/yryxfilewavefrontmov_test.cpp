@@ -134,7 +134,7 @@ TEST_F(MovTest, ColumnGroupsFromTheOptions)
         const int group = c.translation ? 0 : 1;
         EXPECT_FLOAT_EQ(Curve(first, 3 * group + 2)->KeyGetValue(1), 3.0f) << c.row;
         EXPECT_EQ(Curve(first, 6)->KeyGetCount(), c.scaling ? 2 : 0) << c.row;
-        if (c.nodes == 3) EXPECT_FLOAT_EQ(Curve(parent->GetChild(2), 5)->KeyGetValue(0), 9.0f);
+        if (c.nodes == 3) { EXPECT_FLOAT_EQ(Curve(parent->GetChild(2), 5)->KeyGetValue(0), 9.0f); }
     }
 }
 
@@ -171,7 +171,7 @@ TEST_F(MovTest, KeyTimesAndFailures)
         if (c.groups) options.SetOption(YStreamOptionsMotion::eTranslation, YStreamOptionsMotion::eOn);
         EXPECT_FALSE(reader.Read(*scene, &options)) << c.text;
         EXPECT_EQ(reader.GetLastErrorID(), c.error) << c.text;
-        if (!c.groups) EXPECT_STREQ(reader.GetLastErrorString(), "No animation to import.");
+        if (!c.groups) { EXPECT_STREQ(reader.GetLastErrorString(), "No animation to import."); }
         EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
     }
     // A long first line and many short rows cannot size a table the file does not hold.

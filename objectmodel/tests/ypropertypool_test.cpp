@@ -72,7 +72,7 @@ TEST(PropertyPool, HoldersTakeNoHeapBlockDerivedClassesOfAnotherSizeDo)
     {
         YPlug* plug = nullptr;
         const int heapCalls = heapcalls::CallsOf([&] { plug = c.make(); });
-        if (counting) EXPECT_EQ(heapCalls, c.heapCalls) << c.what;
+        if (counting) { EXPECT_EQ(heapCalls, c.heapCalls) << c.what; }
         ASSERT_NE(plug, nullptr) << c.what;
         loose.push_back(plug);
     }
@@ -102,7 +102,7 @@ TEST(PropertyPool, AnOwnDescriptionTakesNoHeapBlock)
     const YProperty* seen = property; // the non-const description getter takes the copy itself
     ASSERT_TRUE(seen->GetPropertyInfo()->IsShared());
     const int heapCalls = heapcalls::CallsOf([&] { property->SetPropertyMin(-2); });
-    if (counting) EXPECT_EQ(heapCalls, 0);
+    if (counting) { EXPECT_EQ(heapCalls, 0); }
     EXPECT_FALSE(seen->GetPropertyInfo()->IsShared());
     EXPECT_EQ(property->GetPropertyMin(), -2);
     EXPECT_STREQ(property->GetPropertyName(), "Pooled");

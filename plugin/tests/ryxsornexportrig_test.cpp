@@ -689,9 +689,11 @@ set second.weightList[1].weights[0] 1
         const auto warnings = DialogsTitled("RYX Export Warning");
         ASSERT_EQ(warnings.size(), showUI ? 1u : 0u);
         if (showUI)
+        {
             EXPECT_NE(warnings[0].message.find(
                           "Unable to export bind poses because of conflicting data on these elements : "),
                       std::string::npos);
+        }
         // both skins keep their links
         EXPECT_EQ(Child(exporter.GetRootNode(), "m")->GetGeometry()->GetLinkCount(), 2);
     }

@@ -240,7 +240,7 @@ TEST_F(RyxSornImageConvertersTest, ImportDirectionWritesBesideTheTiffAndNeverOve
             EXPECT_EQ(width * 10 + height, 23u);
             EXPECT_EQ(written.pixels()[4], 40);
         }
-        if (c.result.empty() && c.expected == 0) EXPECT_FALSE(IsCompressedTif(name)) << "rewritten uncompressed";
+        if (c.result.empty() && c.expected == 0) { EXPECT_FALSE(IsCompressedTif(name)) << "rewritten uncompressed"; }
     }
     EXPECT_EQ(ReadFile(Path("case3/wood.jpg")), "mine");
     EXPECT_EQ(ReadFile(Path("outside.jpg")), "outside");

@@ -643,9 +643,9 @@ TEST_F(RyxSornImportGeometryTest, CamerasWithTheirHelpers)
         // the film apertures are the command's
         EXPECT_DOUBLE_EQ(shape.horizontalFilmAperture(), 1.41732);
         EXPECT_DOUBLE_EQ(shape.verticalFilmAperture(), 0.94488);
-        if (aim) EXPECT_EQ(PathOf(aim), top + "|ShotAim");
-        if (up) EXPECT_EQ(PathOf(up), top + "|ShotUp");
-        if (aim) EXPECT_TRUE(aim->GetDagPath()->isValid());
+        if (aim) { EXPECT_EQ(PathOf(aim), top + "|ShotAim"); }
+        if (up) { EXPECT_EQ(PathOf(up), top + "|ShotUp"); }
+        if (aim) { EXPECT_TRUE(aim->GetDagPath()->isValid()); }
         const std::vector<std::string> ran = commands();
         const std::string made =
             "camera -centerOfInterest 5 -focalLength 35 -lensSqueezeRatio 1 -cameraScale 1 "
@@ -658,7 +658,7 @@ TEST_F(RyxSornImportGeometryTest, CamerasWithTheirHelpers)
         ASSERT_FALSE(ran.empty());
         EXPECT_EQ(ran.back(), c.target ? "parent camera1_group Rig" : "parent Shot Rig");
         // the group of the file is the group the command made
-        if (c.underGroup) EXPECT_EQ(PathOf(static_cast<RyxSornNode*>(parent)), top);
+        if (c.underGroup) { EXPECT_EQ(PathOf(static_cast<RyxSornNode*>(parent)), top); }
     }
 }
 
@@ -729,8 +729,8 @@ TEST_F(RyxSornImportGeometryTest, UserPropertiesOfEachTypeWithClashesAndLimits)
         EXPECT_EQ(attribute.hasSoftMin(), !std::isnan(e.softMin));
         EXPECT_EQ(attribute.hasSoftMax(), !std::isnan(e.softMax));
         double value = 0.0;
-        if (attribute.hasSoftMin() && attribute.getSoftMin(value)) EXPECT_EQ(value, e.softMin);
-        if (attribute.hasSoftMax() && attribute.getSoftMax(value)) EXPECT_EQ(value, e.softMax);
+        if (attribute.hasSoftMin() && attribute.getSoftMin(value)) { EXPECT_EQ(value, e.softMin); }
+        if (attribute.hasSoftMax() && attribute.getSoftMax(value)) { EXPECT_EQ(value, e.softMax); }
         EXPECT_EQ(host.attributeClass(host.attribute(e.attribute)), HFnDependencyNode::kLocalDynamicAttr);
     }
     EXPECT_FALSE(host.hasAttribute("notUser"));

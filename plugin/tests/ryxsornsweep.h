@@ -908,21 +908,21 @@ inline std::vector<SweepDifference> SweepCompare(const SweepCapture& before, con
         if (entry.node >= after.serials.size() || after.serials[entry.node] == 0 || found == after.entries.end())
         {
             if (lost.insert(entry.node).second)
-                out.push_back({before.nodes[entry.node].label + "|node", entry.node, label + " did not come back"});
+                out.push_back({before.nodes[entry.node].label + "|node", entry.node, label + " did not come back", {}});
             continue;
         }
         const SweepEntry& other = found->second;
         if (other.text != entry.text)
         {
             out.push_back({key, entry.node,
-                           key + ": \"" + entry.text.substr(0, 120) + "\" came back \"" + other.text.substr(0, 120) + "\""});
+                           key + ": \"" + entry.text.substr(0, 120) + "\" came back \"" + other.text.substr(0, 120) + "\"", {}});
             continue;
         }
         if (other.numbers.size() != entry.numbers.size())
         {
             out.push_back({key, entry.node,
                            key + ": " + std::to_string(entry.numbers.size()) + " values came back " +
-                               std::to_string(other.numbers.size())});
+                               std::to_string(other.numbers.size()), {}});
             continue;
         }
         double scale = 1e-9;
@@ -933,7 +933,7 @@ inline std::vector<SweepDifference> SweepCompare(const SweepCapture& before, con
             {
                 out.push_back({key, entry.node,
                                key + ": " + SweepNumber(entry.numbers[k]) + " came back " + SweepNumber(other.numbers[k]) +
-                                   " (value " + std::to_string(k) + ")"});
+                                   " (value " + std::to_string(k) + ")", {}});
                 break;
             }
     }

@@ -262,7 +262,9 @@ TEST(FieldInstance, SetBufferValuesRefusesWhatDoesNotFit)
         EXPECT_EQ(instance.GetValueCount(), c.indexed) << c.what;
         EXPECT_EQ(instance.GetValueI(c.indexed, true), 0) << c.what;
         if (c.indexed > 0 && instance.GetValueType(c.indexed - 1) == 'I')
+        {
             EXPECT_EQ(instance.GetValueI(c.indexed - 1, true), c.lastI) << c.what;
+        }
     }
     // An owned buffer is the instance's to free, whatever the result.
     YRyxFieldInstance owner;

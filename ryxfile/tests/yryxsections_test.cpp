@@ -279,6 +279,7 @@ TEST_F(RyxSectionsTest, OldFilesWithADamagedEndAreNotUpgraded)
         const char* what;
         Bytes bytes;
     };
+    ASSERT_GT(old.size(), 5u);
     Bytes cut(old.begin(), old.end() - 5);
     Bytes dirty = old;
     dirty[dirty.size() - 3] = 0x7F;

@@ -21,7 +21,7 @@ class RyxRoundTripTest : public RyxFormatTest
 
 TEST_F(RyxRoundTripTest, EverySceneInEveryEncoding)
 {
-    std::set<Bytes> seeds;
+    std::set<std::string> seeds;
     for (const RyxSceneCase& sceneCase : RyxSceneTable())
     {
         for (const RyxEncoding& encoding : kRyxEncodings)
@@ -34,7 +34,9 @@ TEST_F(RyxRoundTripTest, EverySceneInEveryEncoding)
             // Importer row 0, with the case's password given (flag 4). Seeds that repeat one filed
             // before, or are too large for a fuzzer to mutate well, are left out.
             const Bytes seed = FuzzInput(bytes, sceneCase.password, sceneCase.password.empty() ? 0 : 4);
-            if (!ryxtest::RewriteFixtures() || seed.size() > kMaxSeedSize || !seeds.insert(seed).second) continue;
+            if (!ryxtest::RewriteFixtures() || seed.size() > kMaxSeedSize ||
+                !seeds.insert(std::string(seed.begin(), seed.end())).second)
+                continue;
             std::ofstream(std::string(RYX_SCENE_CORPUS) + "/" + sceneCase.name + "_" + encoding.name, std::ios::binary)
                 .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
         }

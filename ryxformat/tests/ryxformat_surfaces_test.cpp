@@ -211,9 +211,13 @@ TEST_F(RyxSurfaceTest, EachNurbsCheckReportsItsMessageAndKeepsTheSurface)
             EXPECT_EQ(nurb.GetVType(), YRyxNurb::eOpen);
         }
         if (std::string(c.what) == "63 values")
+        {
             EXPECT_EQ(nurb.GetControlPoints()[0].mData[3], 0.0) << "no point read";
+        }
         if (std::string(c.what).rfind("weight", 0) == 0)
+        {
             EXPECT_EQ(nurb.GetControlPoints()[7].mData[3], c.errorId >= 0 ? 0.00001 : 0.000011) << "values kept";
+        }
     }
 }
 
@@ -269,10 +273,12 @@ TEST_F(RyxSurfaceTest, Version5BlocksComeBackAndWriteAgainAlike)
                 EXPECT_EQ(expected.size(), actual.size()) << where;
                 EXPECT_EQ(expected.front(), actual.front()) << where;
                 if (YRyxNurb* nurb = back->GetNurb())
+                {
                     for (int p = 0; p < nurb->GetControlPointsCount(); ++p)
                         EXPECT_EQ(nurb->GetControlPoints()[p].mData[3],
                                   node->GetNurb()->GetControlPoints()[p].mData[3])
                             << where;
+                }
             }
         }
         manager->DestroyYRyxScene(built, true);

@@ -1791,11 +1791,13 @@ inline void CheckSurfaces6(const YRyxScene& built, const YRyxScene& read, const 
         ASSERT_NE(back, nullptr) << name << " " << encoding.name;
         EXPECT_EQ(SurfaceOutline(*node), SurfaceOutline(*back)) << name << " " << encoding.name;
         if (YRyxNurb* nurb = back->GetNurb())
+        {
             for (int p = 0; p < nurb->GetControlPointsCount() && p < node->GetNurb()->GetControlPointsCount();
                  ++p)
                 EXPECT_EQ(nurb->GetControlPoints()[p].mData[3],
                           node->GetNurb()->GetControlPoints()[p].mData[3])
                     << name << " point " << p;
+        }
     }
     EXPECT_EQ(const_cast<YRyxScene&>(read).GetDeformerCount(), 0) << "the deformers became links";
 }
@@ -2741,11 +2743,10 @@ inline Bytes RoundTrip(YRyxSdkManager& manager, const RyxSceneCase& sceneCase, c
 // What the fuzz target reads: a flags byte, the password and a NUL, then the file.
 inline Bytes FuzzInput(const Bytes& file, const std::string& password, uint8_t flags)
 {
-    Bytes input;
-    input.push_back(flags);
-    input.insert(input.end(), password.begin(), password.end());
-    input.push_back(0);
-    input.insert(input.end(), file.begin(), file.end());
+    Bytes input(password.size() + file.size() + 2, 0);
+    input[0] = flags;
+    std::copy(password.begin(), password.end(), input.begin() + 1);
+    std::copy(file.begin(), file.end(), input.begin() + std::ptrdiff_t(password.size()) + 2);
     return input;
 }
 

@@ -431,7 +431,7 @@ TEST_F(KeptAttributeChannels, ACameraSetToItsKeptValuesHearsAndReadsAsABuiltOne)
             camera->GetPropertyHandler()->RegisterNotify(&listener);
             c.act(camera);
             camera->GetPropertyHandler()->RemoveNotify(&listener);
-            if (!buildFirst) EXPECT_EQ(node->GetDefaultTakeNode()->IsTreeBuilt(), c.builds);
+            if (!buildFirst) { EXPECT_EQ(node->GetDefaultTakeNode()->IsTreeBuilt(), c.builds); }
             heard[buildFirst] = listener.heard;
             state[buildFirst] = KeptState(node, camera);
             if (camera->GetNode() != node) manager.DestroyYRyxNodeAttribute(camera);
@@ -467,7 +467,7 @@ TEST_F(KeptAttributeChannels, AFreshSceneClearedKeepsItsProducerTreesUnbuilt)
             YRyxNode* node = settings->GetCameraProducerNode(which);
             YRyxCamera* camera = settings->GetCameraProducer(which);
             camera->GetPropertyHandler()->RemoveNotify(&listener);
-            if (!buildFirst) EXPECT_FALSE(node->GetDefaultTakeNode()->IsTreeBuilt()) << node->GetName();
+            if (!buildFirst) { EXPECT_FALSE(node->GetDefaultTakeNode()->IsTreeBuilt()) << node->GetName(); }
             state[buildFirst] += KeptState(node, camera);
         }
         heard[buildFirst] = listener.heard;

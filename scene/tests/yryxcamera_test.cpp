@@ -125,8 +125,8 @@ TEST_F(Cameras, PropertyListHoldsTheSixtyFiveInFileOrderWithKindsAndResetValues)
         const bool animated = entry.dataType != nullptr;
         EXPECT_EQ(property->IsAnimatable(), animated);
         EXPECT_EQ(property->GetPropertyFlag(), animated ? uint32_t(ePropertyFlagAnimated) : 0u);
-        if (animated) EXPECT_STREQ(property->GetPropertyDataType()->GetName(), entry.dataType);
-        if (entry.type != ePropertyColorRGB) EXPECT_DOUBLE_EQ(property->AsDouble(), entry.value);
+        if (animated) { EXPECT_STREQ(property->GetPropertyDataType()->GetName(), entry.dataType); }
+        if (entry.type != ePropertyColorRGB) { EXPECT_DOUBLE_EQ(property->AsDouble(), entry.value); }
     }
     EXPECT_EQ(camera->GetBackgroundColor(), YRyxColor(0, 0, 0, 1));
     EXPECT_EQ(camera->GetFrameColor(), YRyxColor(0.3, 0.3, 0.3, 1));

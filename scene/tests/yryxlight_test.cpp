@@ -54,9 +54,11 @@ TEST_F(Lights, NewLightListsItsTenPropertiesWithTheirDefaults)
         EXPECT_EQ(property->GetPropertyType(), entry.type);
         EXPECT_EQ(property->IsAnimatable(), entry.animated);
         EXPECT_EQ(property->IsAnimated(), entry.animated);
-        if (entry.animated) EXPECT_STREQ(property->GetPropertyDataType()->GetName(), entry.name);
+        if (entry.animated) { EXPECT_STREQ(property->GetPropertyDataType()->GetName(), entry.name); }
         if (entry.type != ePropertyColorRGB && entry.type != ePropertyObject)
+        {
             EXPECT_DOUBLE_EQ(property->AsDouble(), entry.value);
+        }
     }
     YRyxColor color(0.5, 0.5, 0.5, 0.25);
     EXPECT_EQ(light->GetDefaultColor(color), YRyxColor(1, 1, 1, 0.25));

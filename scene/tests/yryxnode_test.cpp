@@ -814,8 +814,8 @@ TEST_F(Nodes, ANodeGoesWithTheSameNotificationsByEveryRoad)
             EXPECT_TRUE(raw->DestroyYRyxNode(bystander, false));
             EXPECT_FALSE(bystanderProperties.IsValid());
         };
-        if (road == eAlone) EXPECT_TRUE(sdk->DestroyYRyxNode(node, false));
-        if (road == eWithParent) EXPECT_TRUE(sdk->DestroyYRyxNode(parent, true));
+        if (road == eAlone) { EXPECT_TRUE(sdk->DestroyYRyxNode(node, false)); }
+        if (road == eWithParent) { EXPECT_TRUE(sdk->DestroyYRyxNode(parent, true)); }
         if (road == eWithManager) sdk.reset();
         return hearer.heard;
     };

@@ -188,7 +188,7 @@ TEST_F(NodeCopy, SettingsPivotsLimitsAndTakesAreCopiedNameAndHierarchyStay)
     source->mCullingType = 2;
     for (YRyxNode::EPivotSet set : {YRyxNode::eSourceSet, YRyxNode::eDestinationSet})
     {
-        const double k = set + 1.0;
+        const double k = int(set) + 1.0;
         source->SetRotationOffset(set, YRyxVector4(k, 0, 0));
         source->SetRotationPivot(set, YRyxVector4(0, k, 0));
         source->SetRotationPivotUpdateOffset(set, YRyxVector4(0, 0, k));

@@ -619,7 +619,7 @@ TEST_F(DefaultTakeBuild, DefaultChannelBlocksReadIntoTheUnbuiltTreeAsIntoTheBuil
                 nodes[k]->GetProperties()->RegisterNotify(&listener);
                 // The reader's two roads: into the kept values, else into the tree.
                 const bool kept = k == 1 && nodes[k]->ReadDeferredDefaultChannels(file);
-                if (k == 1) EXPECT_EQ(kept, c.kept) << c.what << " " << binary;
+                if (k == 1) { EXPECT_EQ(kept, c.kept) << c.what << " " << binary; }
                 if (!kept)
                     while (YFCurveNodeCreate(&file, nodes[k]->GetDefaultTakeNode()->GetYFCurveNode(), true, true, false))
                     {

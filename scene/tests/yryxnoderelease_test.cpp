@@ -315,8 +315,8 @@ TEST_F(NodeRelease, WhatAPropertyObjectGainsAfterItsNodeWasTakenApartGoesWithIt)
         const HdlYPlug hProperties(properties);
         HdlYPlug hUser;
         const std::string what = c.what;
-        if (what == "source") EXPECT_TRUE(properties->ConnectSrc(peer));
-        if (what == "destination") EXPECT_TRUE(properties->ConnectDst(peer));
+        if (what == "source") { EXPECT_TRUE(properties->ConnectSrc(peer)); }
+        if (what == "destination") { EXPECT_TRUE(properties->ConnectDst(peer)); }
         if (what == "user property")
         {
             YRyxUserProperty* user = owner->CreateYRyxUserProperty("Late", "Real", "Late");

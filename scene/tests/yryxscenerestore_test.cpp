@@ -155,8 +155,8 @@ TEST_F(SceneRestoreTest, AClearingReadThatDestroysTheListedDeformersLeavesTheSce
         YRyxEntity* entity = scene->GetEntity();
         ASSERT_EQ(entity->GetDeformerCount(0), fails ? 1 : 2);
         EXPECT_STREQ(entity->GetDeformer(0, 0)->GetName(), "Deformer::Skin");
-        if (fails) EXPECT_EQ(SceneStateText(*scene), before);
-        if (!fails) EXPECT_STREQ(entity->GetDeformer(1, 0)->GetName(), "Deformer::Kept");
+        if (fails) { EXPECT_EQ(SceneStateText(*scene), before); }
+        if (!fails) { EXPECT_STREQ(entity->GetDeformer(1, 0)->GetName(), "Deformer::Kept"); }
     }
 }
 

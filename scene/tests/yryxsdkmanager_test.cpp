@@ -60,7 +60,7 @@ TEST_F(Manager, UserPropertiesAreMadeFromADescriptionOrAProperty)
         YRyxUserProperty* user = manager.CreateYRyxUserProperty(c.name, c.typeName, c.label);
         EXPECT_EQ(user != nullptr, c.made)
             << (c.name ? c.name : "null") << " " << (c.label ? c.label : "null");
-        if (user) EXPECT_EQ(&user->GetSdkManager(), &manager);
+        if (user) { EXPECT_EQ(&user->GetSdkManager(), &manager); }
     }
     EXPECT_EQ(manager.CreateYRyxUserProperty(static_cast<YProperty*>(nullptr)), nullptr);
 

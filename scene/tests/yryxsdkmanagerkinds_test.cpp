@@ -207,7 +207,7 @@ TEST_F(ManagerLookup, DeformersAreNamedByTypeAndNeedANameAndAType)
     {
         YRyxDeformer* deformer = manager.CreateYRyxDeformer(c.name, c.type);
         EXPECT_EQ(deformer != nullptr, c.expected != nullptr) << (c.name ? c.name : "null");
-        if (deformer && c.expected) EXPECT_STREQ(deformer->GetName(), c.expected);
+        if (deformer && c.expected) { EXPECT_STREQ(deformer->GetName(), c.expected); }
     }
 }
 
@@ -312,7 +312,7 @@ public:
         using YRyxNull::YRyxNull;
         void RemoveChannels(YRyxTakeNode*) override
         {
-            if (YRyxNode* node = GetNode()) EXPECT_TRUE(GetSdkManager().DestroyYRyxNode(node, false));
+            if (YRyxNode* node = GetNode()) { EXPECT_TRUE(GetSdkManager().DestroyYRyxNode(node, false)); }
         }
     };
     YRyxNode* AllocateYRyxNode(const char* name) override { return new Node(*this, name); }

@@ -39,7 +39,7 @@ TEST(HString, DoublesAppendAsShortestRoundTripText)
         ASSERT_TRUE(HString::parseDouble(c.text, back)) << c.text;
         EXPECT_EQ(std::isnan(back), std::isnan(c.value)) << c.text;
         EXPECT_EQ(std::signbit(back), std::signbit(c.value)) << c.text;
-        if (!std::isnan(c.value)) EXPECT_EQ(back, c.value) << c.text;
+        if (!std::isnan(c.value)) { EXPECT_EQ(back, c.value) << c.text; }
     }
 }
 

@@ -18,10 +18,18 @@ TEST_F(Interpreter, PluginStringsSplitIntoVerbFlagsAndArguments)
 {
     ASSERT_TRUE(
         run("string $rb1 = \"radioButton1\"; string $cmd = \"RYXImport -f \\\"x\\\" -caller \\\"D\\\"\""));
+    // the parts of the call the text gives (the resolved words are checked elsewhere)
+    struct Expected
+    {
+        std::string verb;
+        Mode mode;
+        std::vector<HFlagUse> flags;
+        std::vector<std::string> args;
+    };
     struct Case
     {
         const char* text;
-        HCall expected;
+        Expected expected;
     };
     const Case cases[] = {
         // a closing quote ends its token, even with a flag right behind it

@@ -395,7 +395,7 @@ TEST_F(Plugs, DependencyGraphWalksFollowConnections)
     for (G it(a, HFn::kInvalid, G::kDownstream, G::kBreadthFirst); !it.isDone(); it.next())
     {
         pruned.push_back(HFnDependencyNode(it.currentItem()).name().str());
-        if (pruned.back() == "b") ASSERT_TRUE(it.prune());
+        if (pruned.back() == "b") { ASSERT_TRUE(it.prune()); }
     }
     EXPECT_EQ(pruned, (std::vector<std::string>{"a", "b", "d"}));
     HStatus status;
@@ -411,7 +411,7 @@ TEST_F(Plugs, DependencyGraphWalksFollowConnections)
     for (HItDependencyNodes it; !it.isDone(); it.next())
     {
         all.push_back(HFnDependencyNode(it.item()).name().str());
-        if (all.size() == 1) ASSERT_TRUE(run("delete c")); // deleted before the walk reaches it: skipped
+        if (all.size() == 1) { ASSERT_TRUE(run("delete c")); } // deleted before the walk reaches it: skipped
     }
     EXPECT_EQ(all, (std::vector<std::string>{"defaultShaderList1", "a", "b", "d", "t"}));
 }

@@ -62,7 +62,9 @@ TEST_F(Scene, KindsAreListedEachAfterItsBase)
     {
         EXPECT_EQ(std::count(seen.begin(), seen.end(), kind->code), 0) << kind->name;
         if (kind->parent != HFn::kInvalid)
+        {
             EXPECT_NE(std::find(seen.begin(), seen.end(), kind->parent), seen.end()) << kind->name;
+        }
         EXPECT_EQ(HKinds::byName(kind->name), kind);
         seen.push_back(kind->code);
     }
@@ -232,11 +234,15 @@ TEST_F(Scene, PathsStayValidOnlyWhileEveryLinkHolds)
         HDagPath pushed = shorter;
         ASSERT_TRUE(pushed.push(p.node()));
         std::string error;
-        if (c.direct == kCommand) ASSERT_TRUE(run(c.command)) << err.str();
+        if (c.direct == kCommand) { ASSERT_TRUE(run(c.command)) << err.str(); }
         if (c.direct == kTakeSharedOutOfGroup)
+        {
             ASSERT_TRUE(scene().removeParent(object("|group|shared").serial(), object("|group").serial()));
+        }
         if (c.direct == kRenameArm)
+        {
             ASSERT_TRUE(scene().rename(object("|group|arm").serial(), "leg", true, error));
+        }
         for (const HDagPath& each : {p, pushed})
         {
             EXPECT_EQ(each.isValid(), c.valid);
@@ -283,7 +289,7 @@ TEST_F(Scene, EqualPathsAreOneWhateverTheirMakingAndDepth)
         {
             HDagPath walked;
             for (HItDag it; !it.isDone(); it.next())
-                if (it.depth() == serials.size()) ASSERT_TRUE(it.getPath(walked));
+                if (it.depth() == serials.size()) { ASSERT_TRUE(it.getPath(walked)); }
             HDagPath first;
             ASSERT_TRUE(HDagPath::getAPathTo(walked.node(), first));
             HDagPath pushed;
@@ -477,7 +483,7 @@ TEST_F(Scene, DagWalkSurvivesTheSceneChangingUnderIt)
         ASSERT_TRUE(it.getPath(p));
         seen.push_back(p.fullPathName().str());
         // deleting what comes next, and adding below what is current, while walking
-        if (seen.back() == "|group|cam") ASSERT_TRUE(run("delete |group|arm; delete |group|cam|camShape"));
+        if (seen.back() == "|group|cam") { ASSERT_TRUE(run("delete |group|arm; delete |group|cam|camShape")); }
         std::string error;
         if (seen.back() == "|other") scene().create(HFn::kTransform, "late", p.nodes().back(), true, error);
     }

@@ -207,7 +207,7 @@ TEST_F(Transforms, LimitsAreKeptPerCode)
         const auto type = static_cast<HFnTransform::LimitType>(code);
         EXPECT_FALSE(fn.isLimited(type)) << code;
         ASSERT_TRUE(fn.setLimit(type, code * 0.5));
-        if (code % 3 == 0) ASSERT_TRUE(fn.enableLimit(type, true));
+        if (code % 3 == 0) { ASSERT_TRUE(fn.enableLimit(type, true)); }
     }
     for (int code = HFnTransform::kScaleMinX; code <= HFnTransform::kTranslateMaxZ; ++code)
     {
