@@ -365,9 +365,7 @@ void YRyxReaderRyx::ReadYRyxNodeDefaultAttributes(YRyxNode& node)
     YRyxTakeNode* take = node.GetDefaultTakeNode();
     YFCurveNode* root = take != nullptr ? take->GetYFCurveNode() : nullptr;
     if (root == nullptr) return;
-    while (YFCurveNodeCreate(m_file, root, true, true, false) != nullptr)
-    {
-    }
+    YFCurveNodeCreateAll(m_file, root, true, true, false);
 }
 
 void YRyxReaderRyx::ReadUserProperties(YRyxNode& node)
