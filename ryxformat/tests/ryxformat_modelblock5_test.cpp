@@ -236,7 +236,10 @@ TEST_F(RyxModelBlock5Test, AUserPropertyTakesTheWholeNameOfItsChannel)
     {
         YRyxNode* node = ReadHandMade(c.block, reader);
         EXPECT_EQ(UserProperties(node), c.properties) << c.what;
-        if (node->GetMarker() != nullptr) EXPECT_EQ(node->GetMarker()->GetColor().mRed, 0.25) << c.what;
+        if (node->GetMarker() != nullptr)
+        {
+            EXPECT_EQ(node->GetMarker()->GetColor().mRed, 0.25) << c.what;
+        }
     }
 }
 
