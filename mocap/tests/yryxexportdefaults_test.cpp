@@ -351,6 +351,10 @@ TEST_F(ExportDefaultsTest, ACallOutThatDestroysANodeBeingWrittenStopsTheExport)
         {YRyxExporter::eBiovisionBvh, false, "Leg", joint},
         {YRyxExporter::eMotionAnalysisHtr, false, "Leg", node},
         {YRyxExporter::eMotionAnalysisHtr, false, "Hips", root},
+        {YRyxExporter::eAcclaimAsf, false, "Leg", node},
+        {YRyxExporter::eAcclaimAsf, false, "Hips", root},
+        {YRyxExporter::eAcclaimAmc, false, "Leg", node},
+        {YRyxExporter::eAcclaimAmc, false, "Hips", root},
     };
     const std::string folder = Path("out");
     std::filesystem::create_directory(folder);
@@ -362,10 +366,14 @@ TEST_F(ExportDefaultsTest, ACallOutThatDestroysANodeBeingWrittenStopsTheExport)
                                      : Import(DataPath("skeleton.bvh"), YRyxImporter::eBiovisionBvh);
         const std::string path = folder + "/" + file;
         WriteFile(path, "the user's own file");
+        // The AMC row writes with the skeleton an ASF export of the scene leaves in its options.
+        YStreamOptions* asf = nullptr;
+        if (c.row == YRyxExporter::eAcclaimAmc)
+            ASSERT_TRUE(Export(*scene, folder + "/skeleton.asf", YRyxExporter::eAcclaimAsf, &asf));
         YRyxExporter* exporter = m_manager.CreateYRyxExporter();
         exporter->Initialize(path.c_str());
         exporter->SetFileFormat(c.row);
-        YStreamOptions* options = exporter->GetExportOptions();
+        YStreamOptions* options = asf ? asf : exporter->GetExportOptions();
         options->ProgressCallback = DefaultsDestroyingProgress;
         gDefaultsDestroyManager = &m_manager;
         gDefaultsDestroyVictim =
@@ -381,8 +389,12 @@ TEST_F(ExportDefaultsTest, ACallOutThatDestroysANodeBeingWrittenStopsTheExport)
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             left.push_back(entry.path().filename().string());
-        EXPECT_EQ(left, std::vector<std::string>{file});
+        std::sort(left.begin(), left.end());
+        const std::vector<std::string> expected =
+            asf ? std::vector<std::string>{"skeleton.asf", file} : std::vector<std::string>{file};
+        EXPECT_EQ(left, expected);
         std::filesystem::remove(path);
+        std::filesystem::remove(folder + "/skeleton.asf");
         m_manager.DestroyYRyxScene(scene, true);
     }
 }
