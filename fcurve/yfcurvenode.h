@@ -637,6 +637,8 @@ protected:
     friend YFCurveNode* YFCurveNodeCreate(YRyx* file, YFCurveNode* parent, bool defaultsOnly, bool createMissing,
                                           bool colours);
     friend YFCurveNode* YFCurveNodeLayerCreate(YRyx* file, YFCurveNode* node, bool defaultsOnly);
+    friend void YFCurveNodeCreateAll(YRyx* file, YFCurveNode* parent, bool defaultsOnly, bool createMissing,
+                                     bool colours);
     void RyxReadBlock(YRyx* file, bool defaultsOnly, bool createMissing, bool colours, int depth);
     static YFCurveNode* RyxReadChannel(YRyx* file, YFCurveNode* parent, RyxChildIndex& index, bool defaultsOnly,
                                        bool createMissing, bool colours, int depth);
@@ -706,6 +708,9 @@ YFCurveNode* FCurveNodeCreateFromDataType(YDataType* type, const char* name);
 // match nothing are skipped. Each call consumes one channel at least.
 YFCurveNode* YFCurveNodeCreate(YRyx* file, YFCurveNode* parent, bool defaultsOnly, bool createMissing,
                                bool colours);
+// Every "Channel" left in the current list, as YFCurveNodeCreate reads them one by one until it gives
+// null, with the parent's children indexed once for the whole list rather than once per channel.
+void YFCurveNodeCreateAll(YRyx* file, YFCurveNode* parent, bool defaultsOnly, bool createMissing, bool colours);
 // One channel as a new root node.
 YFCurveNode* YFCurveNodeCreate(YRyx* file, bool defaultsOnly, bool colours);
 // The "LayerChannel" of the current list as the node's new next layer; null when there is none.

@@ -425,6 +425,18 @@ YFCurveNode* YFCurveNodeCreate(YRyx* file, YFCurveNode* parent, bool defaultsOnl
     return parent && parent->mDestroyPending ? nullptr : node;
 }
 
+void YFCurveNodeCreateAll(YRyx* file, YFCurveNode* parent, bool defaultsOnly, bool createMissing, bool colours)
+{
+    if (!file || !parent) return;
+    YFCurveNode::Hold hold(parent);
+    YFCurveNode::RyxChildIndex index(parent);
+    // A parent that a listener destroyed took its children with it: nothing more is read into it.
+    while (YFCurveNode::RyxReadChannel(file, parent, index, defaultsOnly, createMissing, colours, 0) &&
+           !parent->mDestroyPending)
+    {
+    }
+}
+
 YFCurveNode* YFCurveNodeCreate(YRyx* file, bool defaultsOnly, bool colours)
 {
     return YFCurveNodeCreate(file, nullptr, defaultsOnly, true, colours);

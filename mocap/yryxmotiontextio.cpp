@@ -268,6 +268,45 @@ bool YRyxCreateMarkerNodes(YRyxSdkManager& manager, int count, const std::functi
     return true;
 }
 
+YRyxWrittenNodes::YRyxWrittenNodes(YRyxNode* root) : m_root(root)
+{
+    Add(root);
+}
+
+void YRyxWrittenNodes::Add(YRyxNode* node)
+{
+    if (!node || !m_added.insert(node).second) return;
+    m_nodes.push_back(node);
+    m_holds.emplace_back(node);
+}
+
+void YRyxWrittenNodes::AddWithAncestors(YRyxNode* node)
+{
+    for (YRyxNode* at = node; at && at != m_root && !m_added.count(at); at = at->GetParent())
+        Add(at);
+}
+
+void YRyxWrittenNodes::AddTree(YRyxNode* node)
+{
+    for (std::vector<YRyxNode*> stack{node}; !stack.empty();)
+    {
+        YRyxNode* at = stack.back();
+        stack.pop_back();
+        if (!at) continue;
+        Add(at);
+        for (int i = 0; i < at->GetChildCount(); ++i)
+            stack.push_back(at->GetChild(i));
+    }
+}
+
+const char* YRyxWrittenNodes::Stopped() const
+{
+    if (m_root && m_root->IsDestroyPending()) return kYRyxWriteStopped;
+    for (const YRyxNode* node : m_nodes)
+        if (node->IsDestroyPending()) return kYRyxWriteNodeDestroyed;
+    return nullptr;
+}
+
 YStreamOptionsMotion* YRyxMotionOptions(YStreamOptions* options)
 {
     return options && options->Is(YStreamOptionsMotion::ClassId) ? static_cast<YStreamOptionsMotion*>(options)

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cerrno>
+#include <deque>
 #include <functional>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/yhelpers.h"
@@ -17,6 +19,7 @@
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/ytextfile.h"
 #include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakenodecontainer.h"
 
 namespace ryxsdk_600
 {
@@ -38,6 +41,9 @@ inline constexpr const char* kYRyxNoRootNode = "Can not find root node.";
 // The text of a write stopped because a call-out destroyed the node being written.
 inline constexpr const char* kYRyxWriteStopped =
     "The export was stopped: the root node being written was destroyed during the write.";
+// The text of a write stopped because a call-out destroyed another node whose values it writes.
+inline constexpr const char* kYRyxWriteNodeDestroyed =
+    "The export was stopped: a node being written was destroyed during the write.";
 // The cause of a read refused for names that clash.
 inline constexpr const char* kYRyxDuplicateNames = "duplicate node names";
 // The causes of a read refused for a header that counts nothing to read: a file of no frame, or of
@@ -88,6 +94,33 @@ YRyxNode* YRyxBeginNodesWrite(YRyxWriter& writer, YRyxScene& scene, const YStrea
 // emptied), when the manager cannot make one.
 bool YRyxCreateMarkerNodes(YRyxSdkManager& manager, int count, const std::function<YString(int)>& name,
                            std::vector<YRyxNode*>& nodes);
+// The nodes whose values a write puts in every frame, held across its call-outs: one that a call-out
+// destroys would leave the frames after it short of its values or holding stale ones, so the write
+// asks Stopped after each call-out and ends with its text.
+class YRyxWrittenNodes
+{
+public:
+    explicit YRyxWrittenNodes(YRyxNode* root);
+    YRyxWrittenNodes(const YRyxWrittenNodes&) = delete;
+    YRyxWrittenNodes& operator=(const YRyxWrittenNodes&) = delete;
+
+    // The node alone.
+    void Add(YRyxNode* node);
+    // The node and the nodes between it and the root, whose states its global state is made of.
+    void AddWithAncestors(YRyxNode* node);
+    // The node and every node below it.
+    void AddTree(YRyxNode* node);
+    // kYRyxWriteStopped when the root was destroyed, kYRyxWriteNodeDestroyed when another node
+    // was, else null.
+    const char* Stopped() const;
+
+private:
+    YRyxNode* m_root;
+    std::vector<YRyxNode*> m_nodes;
+    std::unordered_set<const YRyxNode*> m_added;
+    std::deque<YRyxTakeNodeContainer::Hold> m_holds;
+};
+
 // The options as motion options, or null.
 YStreamOptionsMotion* YRyxMotionOptions(YStreamOptions* options);
 

@@ -8,6 +8,7 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxasfscene.h"
+#include "mocap/yryxmotiontextio.h"
 #include "objectmodel/yplug.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -30,15 +31,18 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
     auto* skeleton = static_cast<YRyxAsfScene*>(options.GetASFScene());
 
     // The bones read the curves of these nodes' current takes: nodes and takes stay while the
-    // progress callback runs.
-    std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> nodeHolds;
+    // progress callback runs, and a node it destroys stops the write.
+    YRyxWrittenNodes written(root);
+    written.AddTree(root);
+    // From the global position, every frame holds the state of the root's ancestors too.
+    const bool fromGlobal = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == 1;
+    if (fromGlobal) written.AddWithAncestors(root->GetParent());
     std::vector<std::unique_ptr<YRyxTakeNode::Hold>> takeHolds;
     std::vector<YRyxNode*> stack{root};
     while (!stack.empty())
     {
         YRyxNode* node = stack.back();
         stack.pop_back();
-        nodeHolds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
         if (YRyxTakeNode* take = node->GetCurrentTakeNode())
             takeHolds.push_back(std::make_unique<YRyxTakeNode::Hold>(take));
         for (int i = 0; i < node->GetChildCount(false); ++i)
@@ -55,13 +59,18 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
                                                        "ASF file first.");
         return false;
     }
+    if (const char* stopped = written.Stopped())
+    {
+        skeleton->ClearCurveNodes();
+        m_error.SetLastError(eUnidentifiedError, stopped);
+        return false;
+    }
     const int n = frames.count;
     const YTime start = frames.start;
     const double rate = frames.rate;
     const YTime period = frames.period;
     const double firstFrame = std::floor(start.GetSecondDouble() * rate + 0.5);
     const int first = firstFrame > 2147483647.0 ? 2147483647 : firstFrame < -2147483647.0 ? -2147483647 : int(firstFrame);
-    const bool fromGlobal = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == 1;
     const YStreamProgressCallback progress = options.ProgressCallback;
     // Unset (-1) counts as on.
     m_file->WriteHeader(skeleton, options.GetOption(YStreamOptionsMotion::eExportFrameRate) != 0, rate,
@@ -70,8 +79,12 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
     YTime time = start;
     for (int i = 1; i <= n; ++i)
     {
-        if (progress) progress(nullptr, "Writing AMC animation frames", float(i) * 100.0f / float(n));
-        YRyxNode* parent = fromGlobal && !root->IsDestroyPending() ? root->GetParent() : nullptr;
+        if (progress)
+        {
+            progress(nullptr, "Writing AMC animation frames", float(i) * 100.0f / float(n));
+            if (written.Stopped()) break;
+        }
+        YRyxNode* parent = fromGlobal ? root->GetParent() : nullptr;
         if (parent)
         {
             const YRyxXMatrix global = parent->GetGlobalFromCurrentTake(time);
@@ -82,6 +95,12 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
         time = time + period;
     }
     skeleton->ClearCurveNodes();
+    // A file short of frames is never put in place.
+    if (const char* stopped = written.Stopped())
+    {
+        m_error.SetLastError(eUnidentifiedError, stopped);
+        return false;
+    }
     return EndWrite();
 }
 

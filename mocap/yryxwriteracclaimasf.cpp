@@ -4,6 +4,7 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxasfscene.h"
+#include "mocap/yryxmotiontextio.h"
 #include "objectmodel/yplug.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -50,7 +51,20 @@ bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
         return false;
     }
     skeleton->ClearCurveNodes();
-    if (options.ProgressCallback) options.ProgressCallback(nullptr, "Writing ASF node hierarchy", 0.0f);
+    if (options.ProgressCallback)
+    {
+        // The hierarchy the skeleton was made of stays while the call-out runs; one of its nodes
+        // destroyed there stops the write, as in every motion writer.
+        YRyxWrittenNodes written(root);
+        written.AddTree(root);
+        options.ProgressCallback(nullptr, "Writing ASF node hierarchy", 0.0f);
+        if (const char* stopped = written.Stopped())
+        {
+            skeleton->Destroy(0);
+            m_error.SetLastError(eUnidentifiedError, stopped);
+            return false;
+        }
+    }
     m_file->Write(skeleton);
     if (!EndWrite())
     {

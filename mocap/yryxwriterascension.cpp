@@ -9,9 +9,6 @@
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxtakenode.h"
-#include "scene/yryxtakenodecontainer.h"
-
-#include <memory>
 
 namespace ryxsdk_600
 {
@@ -26,7 +23,6 @@ YStreamOptions* YRyxWriterAscension::GetWriteOptions()
 
 void YRyxWriterAscension::WriteNode(YRyxNode* node, YTime time, int frame, int sensor, bool skipOccluded)
 {
-    if (node->IsDestroyPending()) return;
     if (skipOccluded)
     {
         YRyxTakeNode* take = node->GetCurrentTakeNode();
@@ -56,27 +52,29 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
     YRyxExportFrames frames;
     YRyxNode* root = YRyxBeginNodesWrite(*this, scene, options, m_nodes, frames);
     if (!root) return false;
-    YRyxTakeNodeContainer::Hold holdRoot(root);
     const int n = frames.count;
     const YTime start = frames.start;
     const YTime period = frames.period;
-    std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
+    // Every frame has a line of every listed node: a node destroyed by a call-out stops the write.
+    YRyxWrittenNodes written(root);
     for (YRyxNode* node : m_nodes)
-        holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
+        written.AddWithAncestors(node);
     for (int i = 0; i < n; ++i)
     {
         if (progress && i % 64 == 0)
+        {
             progress(nullptr, "Writing BRD animation frames", float(int64_t(100) * i / n));
-        if (root->IsDestroyPending()) break;
+            if (written.Stopped()) break;
+        }
         const YTime time = start + period * i;
         YRyxPrepareFrameStates(root, time);
         WriteFrame(time, i, skipOccluded);
     }
     m_nodes.clear();
-    // A file short of frames is never put in place.
-    if (root->IsDestroyPending())
+    // A file short of frames or of a node's lines is never put in place.
+    if (const char* stopped = written.Stopped())
     {
-        m_error.SetLastError(eUnidentifiedError, kYRyxWriteStopped);
+        m_error.SetLastError(eUnidentifiedError, stopped);
         return false;
     }
     return EndWrite();

@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -22,7 +21,6 @@
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxskeleton.h"
 #include "scene/yryxtakenode.h"
-#include "scene/yryxtakenodecontainer.h"
 
 namespace ryxsdk_600
 {
@@ -75,19 +73,6 @@ YFCurve* HtrCurve(YRyxTakeNode* take, int channel)
     case 3: return take->GetEulerRotationX();
     case 4: return take->GetEulerRotationY();
     default: return take->GetEulerRotationZ();
-    }
-}
-
-void HoldTree(YRyxNode* node, std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>>& holds)
-{
-    std::vector<YRyxNode*> stack{node};
-    while (!stack.empty())
-    {
-        YRyxNode* at = stack.back();
-        stack.pop_back();
-        holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(at));
-        for (int i = 0; i < at->GetChildCount(); ++i)
-            if (YRyxNode* child = at->GetChild(i)) stack.push_back(child);
     }
 }
 
@@ -340,9 +325,16 @@ void YRyxWriterMotionAnalysisHtr::WriteNodeBasePosition(YRyxNode* node, YRyxNode
 void YRyxWriterMotionAnalysisHtr::WriteNodeAnimation(YRyxNode* node, YRyxNode* copy, int frames, int& counter,
                                                     int segmentCount)
 {
-    if (!node || !copy || IsSkipped(node)) return;
+    if (!node || !copy || IsSkipped(node) || m_stopped) return;
     if (m_progress && segmentCount > 0)
+    {
         m_progress(nullptr, nullptr, float(50 + int64_t(counter) * 50 / segmentCount));
+        if (m_written && m_written->Stopped())
+        {
+            m_stopped = true;
+            return;
+        }
+    }
     ++counter;
     m_file->PrintAnimationHeader(node->GetNameWithoutNameSpacePrefix().ToChars());
     const std::array<YFCurve*, 6>& curves = Curves(copy);
@@ -394,8 +386,12 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     const int frames = span.count;
     YTime time = span.start;
 
-    std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
-    HoldTree(root, holds);
+    // The segments and their base positions are fixed before the first call-out: a node of the
+    // hierarchy destroyed by one stops the write.
+    YRyxWrittenNodes written(root);
+    written.AddTree(root);
+    m_written = &written;
+    m_stopped = false;
     m_root = root;
     m_options = &options;
     m_progress = progress;
@@ -428,7 +424,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
 
     YRyxNode* reference = fromGlobal ? scene.GetRootNode() : root->GetParent();
     if (!reference) reference = root;
-    holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(reference));
+    written.Add(reference);
     reference->SetLocalStateFromDefaultTake(true);
     reference->SetGlobalState(YRyxXMatrix());
     reference->SetGlobalStateId(0, true);
@@ -442,9 +438,12 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
         m_options = nullptr;
         m_progress = nullptr;
         m_root = nullptr;
+        m_written = nullptr;
         m_error.SetLastError(eUnidentifiedError, "Not enough memory to copy the hierarchy to write.");
         return false;
     }
+    // The copy is the manager's too: a call-out may destroy it as well.
+    written.AddTree(copy);
     ConvertBasePosition(root, copy, nullptr);
     if (!ConvertAnimationBegin(root, copy, frames))
     {
@@ -454,9 +453,22 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
         throw std::bad_alloc();
     }
     const double factor = 1.0 / m_lengthFactor;
+    // What the file cannot hold once a call-out destroyed a node of the hierarchy: the conversion
+    // goes, and the file is never put in place.
+    const auto stop = [this, copy](const char* text)
+    {
+        EndConversion(copy);
+        m_error.SetLastError(eUnidentifiedError, text);
+        return false;
+    };
     for (int i = 0; i < frames; ++i)
     {
         if (progress) progress(nullptr, "Converting HTR nodes", float(int64_t(i) * 50 / frames));
+        if (const char* stopped = written.Stopped())
+        {
+            EndKeys(0);
+            return stop(stopped);
+        }
         YRyxPrepareFrameStates(reference, time);
         root->ComputeGlobalState(1, true);
         ConvertAnimation(root, copy, time, i, factor, nullptr);
@@ -464,6 +476,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     }
     ConvertAnimationEnd(root, copy, frames);
     if (progress) progress(nullptr, "Writing HTR nodes", 50.0f);
+    if (const char* stopped = written.Stopped()) return stop(stopped);
 
     const int segments = GetSegmentCount(root);
     // The integer part of the rate; a period of a few ticks would overflow an int.
@@ -475,9 +488,17 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     WriteNodeBasePosition(root, copy);
     int counter = 0;
     WriteNodeAnimation(root, copy, frames, counter, segments);
+    if (m_stopped) return stop(written.Stopped());
     m_file->PrintFooter();
     EndConversion(copy);
     return EndWrite();
+}
+
+void YRyxWriterMotionAnalysisHtr::EndKeys(int frames)
+{
+    for (auto& [copy, curves] : m_curves)
+        for (YFCurve* curve : curves)
+            if (curve) curve->KeyModifyEnd(frames);
 }
 
 void YRyxWriterMotionAnalysisHtr::EndConversion(YRyxNode* copy)
@@ -490,6 +511,8 @@ void YRyxWriterMotionAnalysisHtr::EndConversion(YRyxNode* copy)
     m_root = nullptr;
     m_options = nullptr;
     m_progress = nullptr;
+    m_written = nullptr;
+    m_stopped = false;
 }
 
 } // namespace ryxsdk_600

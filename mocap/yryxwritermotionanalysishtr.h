@@ -57,6 +57,13 @@ private:
     void WriteNodeBasePosition(YRyxNode* node, YRyxNode* copy);
     void WriteNodeAnimation(YRyxNode* node, YRyxNode* copy, int frames, int& counter, int segmentCount);
 
+    // Ends the bulk edits of the copies' curves, found through the curves kept, not the trees,
+    // which a call-out may have changed.
+    void EndKeys(int frames);
+
+    // The nodes of the running Write, and whether a call-out destroyed one of them.
+    const YRyxWrittenNodes* m_written = nullptr;
+    bool m_stopped = false;
     YStreamOptionsMotion* m_options = nullptr;
     YRyxNode* m_root = nullptr;
     YStreamProgressCallback m_progress = nullptr;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "fcurve/yfcurve.h"
 #include "foundation/yarrayul.h"
@@ -84,8 +83,6 @@ void YRyxWriterMotionBase::UpdateTranslationArray(YTime time, bool gapsAsValidDa
     for (size_t k = 0; k < m_nodes.size(); ++k)
     {
         YRyxNode* node = m_nodes[k];
-        // A node a call-out destroyed keeps its last position.
-        if (node->IsDestroyPending()) continue;
         node->ComputeGlobalState(1, false);
         const YRyxVector4 translation = node->GetGlobalState().GetT();
         YRyxVector4& point = m_points[k];
@@ -128,17 +125,16 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
         m_nodes.clear();
         return false;
     }
-    YRyxTakeNodeContainer::Hold holdRoot(root);
+    // Every frame holds every listed node's position: a node destroyed by a call-out stops the write.
+    YRyxWrittenNodes written(root);
+    for (YRyxNode* node : m_nodes)
+        written.AddWithAncestors(node);
     const int n = frames.count;
     const YTime start = frames.start;
     const double rate = frames.rate;
     const YTime period = frames.period;
     root->ResetPivotSetAndConvertAnimation();
     PrepareStates(root, nullptr);
-    std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
-    holds.reserve(m_nodes.size());
-    for (YRyxNode* node : m_nodes)
-        holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
 
     YRyxMarkerNameArray names;
     names.Reserve(int(m_nodes.size()));
@@ -158,11 +154,11 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
     for (int i = 1; i <= n; ++i)
     {
         if (progress) progress(nullptr, "Writing animation frames", float(i) * 100.0f / float(n));
-        if (root->IsDestroyPending())
+        if (const char* stopped = written.Stopped())
         {
             // The file object drops what it holds when the writer closes it.
             m_nodes.clear();
-            m_error.SetLastError(eUnidentifiedError, kYRyxWriteStopped);
+            m_error.SetLastError(eUnidentifiedError, stopped);
             return false;
         }
         PrepareStates(root, &time);

@@ -2,7 +2,6 @@
 #include "mocap/yryxwriterpuppeteer.h"
 
 #include <cstdint>
-#include <memory>
 #include <new>
 
 #include "foundation/yryxxmatrix.h"
@@ -12,7 +11,6 @@
 #include "mocap/yryxwritermotionbase.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
-#include "scene/yryxtakenodecontainer.h"
 
 namespace ryxsdk_600
 {
@@ -30,7 +28,6 @@ void YRyxWriterPuppeteer::FillAnimationFrames(YRyxNode* root, YTime time, YVPMFr
     for (size_t j = 0; j < m_nodes.size(); ++j)
     {
         YRyxNode* node = m_nodes[j];
-        if (node->IsDestroyPending()) continue;
         node->ComputeGlobalState(1, false);
         const YRyxXMatrix& global = node->GetGlobalState();
         frames[j].mTranslation = global.GetT();
@@ -64,13 +61,13 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
     YRyxExportFrames frames;
     YRyxNode* root = YRyxBeginNodesWrite(*this, scene, options, m_nodes, frames);
     if (!root) return false;
-    YRyxTakeNodeContainer::Hold holdRoot(root);
     const int frameCount = frames.count;
     const YTime start = frames.start;
     const YTime period = frames.period;
-    std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
+    // Every node's block holds every frame: a node destroyed by a call-out stops the write.
+    YRyxWrittenNodes written(root);
     for (YRyxNode* node : m_nodes)
-        holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
+        written.AddWithAncestors(node);
     const size_t count = m_nodes.size();
 
     // F x N entries, sized in 64 bits.
@@ -100,10 +97,10 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
     for (int i = 0; i < frameCount; ++i)
     {
         if (progress) progress(nullptr, "Computing VPM animation frames", float(int64_t(50) * i / frameCount));
-        if (root->IsDestroyPending())
+        if (const char* stopped = written.Stopped())
         {
             m_nodes.clear();
-            m_error.SetLastError(eUnidentifiedError, kYRyxWriteStopped);
+            m_error.SetLastError(eUnidentifiedError, stopped);
             return false;
         }
         FillAnimationFrames(root, start + period * i, buffer.data() + size_t(i) * count);
@@ -111,6 +108,12 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
     for (size_t j = 0; j < count; ++j)
     {
         if (progress) progress(nullptr, "Writing VPM nodes", float(50 * j / count + 50));
+        if (const char* stopped = written.Stopped())
+        {
+            m_nodes.clear();
+            m_error.SetLastError(eUnidentifiedError, stopped);
+            return false;
+        }
         const YString name = YRyxWriterMotionBase::MarkerName(m_nodes[j]->GetName());
         WriteNode(int(j), name.ToChars(), frameCount, period.GetSecondDouble(), buffer);
     }

@@ -2,13 +2,11 @@
 #include "mocap/yryxwriterwavefrontmov.h"
 
 #include <cstdint>
-#include <memory>
 
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilewavefrontmov.h"
 #include "mocap/yryxmocapkeys.h"
 #include "scene/yryxscene.h"
-#include "scene/yryxtakenodecontainer.h"
 
 namespace ryxsdk_600
 {
@@ -46,7 +44,7 @@ void YRyxWriterWavefrontMov::WriteFrame(std::vector<YRyxNode*>& nodes, YTime tim
     YTextFile::PrintNumber(seconds, time.GetSecondDouble() + 0.0, 'g', 6);
     m_file->Print(0, "%s\t", seconds);
     for (YRyxNode* node : nodes)
-        if (!node->IsDestroyPending()) WriteNode(node, translation, rotation, scaling);
+        WriteNode(node, translation, rotation, scaling);
     m_file->Print(0, "\n");
 }
 
@@ -70,25 +68,28 @@ bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
     YRyxExportFrames frames;
     YRyxNode* root = YRyxBeginNodesWrite(*this, scene, options, nodes, frames);
     if (!root) return false;
-    YRyxTakeNodeContainer::Hold holdRoot(root);
     const int n = frames.count;
     const YTime start = frames.start;
     const YTime period = frames.period;
-    std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
+    // Every row holds every listed node's values: a node destroyed by a call-out stops the write.
+    YRyxWrittenNodes written(root);
     for (YRyxNode* node : nodes)
-        holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
+        written.AddWithAncestors(node);
     for (int i = 0; i < n; ++i)
     {
-        if (progress && i % 64 == 0) progress(nullptr, "Writing MOV animation frames", float(int64_t(100) * i / n));
-        if (root->IsDestroyPending()) break;
+        if (progress && i % 64 == 0)
+        {
+            progress(nullptr, "Writing MOV animation frames", float(int64_t(100) * i / n));
+            if (written.Stopped()) break;
+        }
         const YTime time = start + period * i;
         YRyxPrepareFrameStates(root, time);
         WriteFrame(nodes, time, translation, rotation, scaling);
     }
-    // A file short of frames is never put in place.
-    if (root->IsDestroyPending())
+    // A file short of rows or of a node's values is never put in place.
+    if (const char* stopped = written.Stopped())
     {
-        m_error.SetLastError(eUnidentifiedError, kYRyxWriteStopped);
+        m_error.SetLastError(eUnidentifiedError, stopped);
         return false;
     }
     return EndWrite();

@@ -10,6 +10,7 @@
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "ryxfile/iryxobject.h"
+#include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxwriterryx.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxmarker.h"
@@ -29,8 +30,6 @@ constexpr const char* kAnimatedTextureVectors[] = {"Translation", "Rotation", "S
 constexpr const char* kAnimatedMaterialColors[] = {"Ambient", "Diffuse", "Specular", "Emissive"};
 // Marks a noted object, so that a note without a flag is still one.
 constexpr uintptr_t kNoted = uintptr_t(1) << 16;
-// The type names a user property's name may end in, as " (Real)", in the order they are tried.
-constexpr const char* kAnimatedUserTypeSuffixes[] = {"Bool", "Real", "Color", "Integer", "Vector"};
 
 struct AnimatedName
 {
@@ -57,7 +56,7 @@ bool IsAnimated(YRyxTakeNodeContainer& object, YDataType* type)
 
 std::string NameWithoutTypeSuffix(const std::string& name)
 {
-    for (const char* type : kAnimatedUserTypeSuffixes)
+    for (const char* type : kRyxUserTypeSuffixes)
     {
         const std::string suffix = std::string(" (") + type + ")";
         if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)

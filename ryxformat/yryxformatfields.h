@@ -14,6 +14,8 @@ namespace ryxsdk_600
 
 // The object name a version 6 file gives the scene's root in its connections.
 inline constexpr const char* kRyxRootObjectName = "Model::Scene";
+// The type names a user property's name may end in, as " (Real)", in the order they are tried.
+inline constexpr const char* kRyxUserTypeSuffixes[] = {"Bool", "Real", "Color", "Integer", "Vector"};
 
 // Enters the block of the selected field instance for its scope. Entered() tells whether the
 // block's fields can be read; a block that fails to parse is entered all the same by the file

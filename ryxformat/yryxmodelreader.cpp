@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
@@ -89,7 +90,11 @@ bool YRyxReaderRyx::ReadYRyxNode(YRyxNode& node)
     ReadYRyxNodeCullingType(node);
     ReadYRyxNodeTarget(node);
     ReadYRyxNodeChildrenName(node);
+    if (version5 && m_file->FieldGetInstanceCount("UserProperty") > 0) ListModelChannels();
     ReadYRyxNodeAttribute(node);
+    m_modelChannels.clear();
+    m_modelChannelsByName.clear();
+    m_modelChannelTaken.clear();
     if (version5)
     {
         ReadYRyxNodeLimits(node);
@@ -360,9 +365,7 @@ void YRyxReaderRyx::ReadYRyxNodeDefaultAttributes(YRyxNode& node)
     YRyxTakeNode* take = node.GetDefaultTakeNode();
     YFCurveNode* root = take != nullptr ? take->GetYFCurveNode() : nullptr;
     if (root == nullptr) return;
-    while (YFCurveNodeCreate(m_file, root, true, true, false) != nullptr)
-    {
-    }
+    YFCurveNodeCreateAll(m_file, root, true, true, false);
 }
 
 void YRyxReaderRyx::ReadUserProperties(YRyxNode& node)
@@ -374,10 +377,10 @@ void YRyxReaderRyx::ReadUserProperties(YRyxNode& node)
             [&]
             {
                 IRyxObject& file = *m_file;
-                YString name = file.FieldReadC("Name", "UserProp");
+                const YString bare = file.FieldReadC("Name", "UserProp");
                 const YString type = file.FieldReadC("Type", "");
                 const YString label = file.FieldReadC("Label", "");
-                if (type.CompareNoCase("Vector") != 0) name += YString(" (") + type + ")";
+                const YString name = UserPropertyName(node, bare, type);
                 YRyxUserProperty* property = m_manager.CreateYRyxUserProperty(name, type, label);
                 if (property == nullptr) return;
                 property->ModifyFlag(YRyxUserProperty::eUser | YRyxUserProperty::eAnimatable, true);
@@ -409,6 +412,56 @@ void YRyxReaderRyx::ReadUserProperties(YRyxNode& node)
                 property->SetLimits(file.FieldReadD("Min", -std::numeric_limits<double>::infinity()),
                                     file.FieldReadD("Max", std::numeric_limits<double>::infinity()));
             });
+}
+
+void YRyxReaderRyx::ListModelChannels()
+{
+    m_modelChannels.clear();
+    m_modelChannelsByName.clear();
+    const int count = m_file->FieldGetInstanceCount("Channel");
+    for (int i = 0; i < count; ++i)
+    {
+        const char* name = m_file->FieldReadBegin("Channel", i) && m_file->FieldReadGetRemain() > 0
+                               ? m_file->FieldReadC()
+                               : nullptr;
+        if (name == nullptr) continue;
+        const size_t index = m_modelChannels.size();
+        m_modelChannels.emplace_back(name);
+        const std::string& whole = m_modelChannels.back();
+        m_modelChannelsByName[whole].indices.push_back(index);
+        for (const char* type : kRyxUserTypeSuffixes)
+        {
+            const std::string suffix = std::string(" (") + type + ")";
+            if (whole.size() <= suffix.size() ||
+                whole.compare(whole.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            m_modelChannelsByName[whole.substr(0, whole.size() - suffix.size())].indices.push_back(index);
+            break;
+        }
+    }
+    m_modelChannelTaken.assign(m_modelChannels.size(), false);
+    // Left to be read from its first instance, where the block just entered had it.
+    if (count > 0) m_file->FieldReadBegin("Channel", 0);
+}
+
+YString YRyxReaderRyx::UserPropertyName(YRyxNode& node, const YString& name, const YString& type)
+{
+    const auto listed = m_modelChannelsByName.find(name.ToChars());
+    if (listed != m_modelChannelsByName.end())
+        for (ModelChannels& channels = listed->second; channels.next < channels.indices.size();)
+        {
+            const size_t index = channels.indices[channels.next++];
+            if (m_modelChannelTaken[index]) continue;
+            m_modelChannelTaken[index] = true;
+            // A channel of a property the node has of its own is that property's.
+            const char* channel = m_modelChannels[index].c_str();
+            YRyxPropertyHandler* handler = node.GetPropertyHandler();
+            if (handler != nullptr && handler->FindPropertyByName(channel) != nullptr) continue;
+            return YString(channel);
+        }
+    // No channel: the name as the suffix rule makes it, with the type's suffix unless a vector.
+    if (type.CompareNoCase("Vector") == 0) return name;
+    return name + YString(" (") + type + ")";
 }
 
 void YRyxReaderRyx::UpdatePropertiesDefaultValues(YRyxNode& node)

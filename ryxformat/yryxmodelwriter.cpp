@@ -28,8 +28,6 @@ namespace
 constexpr char kShadingLetters[] = "WFYTU";
 constexpr const char* kCullingWords[] = {"CullingOff", "CullingOnCCW", "CullingOnCW"};
 constexpr char kLimitChannels[] = "TRS";
-// The type names a user property's name may end in, as " (Real)", in the order they are tried.
-constexpr const char* kUserTypeSuffixes[] = {"Bool", "Real", "Color", "Integer", "Vector"};
 
 void WriteVector(IRyxObject& file, const char* name, const YRyxVector4& vector)
 {
@@ -54,7 +52,7 @@ bool IsZeroVector(const YRyxVector4& vector)
 
 std::string WithoutTypeSuffix(const std::string& name)
 {
-    for (const char* type : kUserTypeSuffixes)
+    for (const char* type : kRyxUserTypeSuffixes)
     {
         const std::string suffix = std::string(" (") + type + ")";
         if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)

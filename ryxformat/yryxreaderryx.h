@@ -225,6 +225,22 @@ protected:
     void ReadYRyxNodeDefaultAttributes(YRyxNode& node);
     void ReadUserProperties(YRyxNode& node);
     void UpdatePropertiesDefaultValues(YRyxNode& node);
+    // Version 5: the names of the "Channel" fields of the Model block being read, taken before any
+    // of them is read when the block holds user properties. A user property's "Name" has lost the
+    // type suffix its whole name may end in; its channel has its whole name. Each channel is listed,
+    // in file order, under its own name and under its name without a type suffix; a user property
+    // takes the first channel not taken yet under its "Name".
+    std::vector<std::string> m_modelChannels;
+    struct ModelChannels
+    {
+        std::vector<size_t> indices;
+        size_t next = 0; // those before it are taken
+    };
+    std::unordered_map<std::string, ModelChannels> m_modelChannelsByName;
+    std::vector<bool> m_modelChannelTaken;
+    void ListModelChannels();
+    // The whole name of a version 5 user property of the node from its "Name" and "Type".
+    YString UserPropertyName(YRyxNode& node, const YString& name, const YString& type);
 
     // --- attribute and object bodies, read by the parts that build them (each true) ---
     bool ReadYRyxNull(YRyxNull& null);

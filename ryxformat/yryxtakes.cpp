@@ -686,10 +686,7 @@ void YRyxReaderRyx::ReadTakeNode(IRyxObject& source, YRyxTakeNodeContainer& obje
         YFCurveNode::Hold holdRoot(root);
         {
             YRyxReadBlock block(source);
-            if (block.Entered())
-                while (YFCurveNodeCreate(&source, root, false, true, true) != nullptr)
-                {
-                }
+            if (block.Entered()) YFCurveNodeCreateAll(&source, root, false, true, true);
         }
         if (cleanShapes)
             if (auto* node = dynamic_cast<YRyxNode*>(&object))

@@ -249,6 +249,7 @@ TEST_P(NodeStoreTest, ChannelsUnderALeafWithACurveAreSkippedAndReadingGoesOn)
     EXPECT_EQ(alpha->FCurveGet()->GetValue(), 6.0f);
 }
 
+// Channel by channel, and the whole list at once with one index.
 TEST_P(NodeStoreTest, ManyChildrenMatchThroughTheIndexEvenWhenAListenerRemovesOne)
 {
     constexpr int kChildren = 40;
@@ -258,35 +259,49 @@ TEST_P(NodeStoreTest, ManyChildrenMatchThroughTheIndexEvenWhenAListenerRemovesOn
     channels.push_back(Channel("T", {Channel("X", {DefaultValue(-1)})}));
     WriteDocument(Binary(), channels);
 
-    NodePtr parent(new YFCurveNode("P", "P", nullptr));
-    for (int i = 0; i < kChildren; ++i)
-        parent->FindOrCreate(("C" + std::to_string(i)).c_str(), true);
-    YFCurveNode* translation = MakeChannel("Position", YDataTypeLclTranslation::DataType);
-    parent->Add(translation);
-    // When c20 is read, child C0 goes away: "c0" then finds nothing and becomes a new child.
-    struct Remover
+    for (const bool all : {false, true})
     {
-        YFCurveNode* parent;
-        static void Callback(YFCurve*, YFCurveEvent*, void* data)
+        NodePtr parent(new YFCurveNode("P", "P", nullptr));
+        for (int i = 0; i < kChildren; ++i)
+            parent->FindOrCreate(("C" + std::to_string(i)).c_str(), true);
+        YFCurveNode* translation = MakeChannel("Position", YDataTypeLclTranslation::DataType);
+        parent->Add(translation);
+        // When c20 is read, child C0 goes away: "c0" then finds nothing and becomes a new child.
+        struct Remover
         {
-            YFCurveNode* p = static_cast<Remover*>(data)->parent;
-            if (p->Find("C0") == 0) p->Delete(0);
-        }
-    } remover{parent.get()};
-    parent->Get(20)->FCurveGet()->CallbackRegister(&Remover::Callback, &remover);
+            YFCurveNode* parent;
+            static void Callback(YFCurve*, YFCurveEvent*, void* data)
+            {
+                YFCurveNode* p = static_cast<Remover*>(data)->parent;
+                if (p->Find("C0") == 0) p->Delete(0);
+            }
+        } remover{parent.get()};
+        parent->Get(20)->FCurveGet()->CallbackRegister(&Remover::Callback, &remover);
 
-    const std::vector<YFCurveNode*> read = ReadInto(parent.get());
-    ASSERT_EQ(read.size(), size_t(kChildren + 1));
-    for (int i = kChildren - 1; i >= 1; --i)
-    {
-        YFCurveNode* child = read[size_t(kChildren - 1 - i)];
-        EXPECT_STREQ(child->GetName(), ("C" + std::to_string(i)).c_str());
-        EXPECT_EQ(child->FCurveGet()->GetValue(), float(i));
+        if (all)
+        {
+            ReadTake([&](YRyx& file) { YFCurveNodeCreateAll(&file, parent.get(), false, true, false); });
+        }
+        else
+        {
+            const std::vector<YFCurveNode*> read = ReadInto(parent.get());
+            ASSERT_EQ(read.size(), size_t(kChildren + 1));
+            for (int i = kChildren - 1; i >= 1; --i)
+                EXPECT_EQ(read[size_t(kChildren - 1 - i)], parent->Get(i - 1));
+            EXPECT_EQ(read[size_t(kChildren - 1)], parent->Get(kChildren));
+            EXPECT_EQ(read.back(), translation);
+        }
+        ASSERT_EQ(parent->GetCount(), kChildren + 1) << all;
+        for (int i = 1; i < kChildren; ++i)
+        {
+            EXPECT_STREQ(parent->Get(i - 1)->GetName(), ("C" + std::to_string(i)).c_str()) << all;
+            EXPECT_EQ(parent->Get(i - 1)->FCurveGet()->GetValue(), float(i)) << all;
+        }
+        EXPECT_EQ(parent->Get(kChildren - 1), translation) << all;
+        EXPECT_EQ(translation->Get(0)->FCurveGet()->GetValue(), -1.0f) << all;
+        EXPECT_STREQ(parent->Get(kChildren)->GetName(), "c0") << all;
+        EXPECT_EQ(parent->Get(kChildren)->FCurveGet()->GetValue(), 0.0f) << all;
     }
-    EXPECT_STREQ(read[size_t(kChildren - 1)]->GetName(), "c0");
-    EXPECT_EQ(read.back(), translation);
-    EXPECT_EQ(translation->Get(0)->FCurveGet()->GetValue(), -1.0f);
-    EXPECT_EQ(parent->GetCount(), kChildren + 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -575,6 +590,13 @@ TEST_P(NodeStoreTest, AListenerMayDestroyTheNodeBeingReadOrItsParent)
     Destroyer parentKiller{doomed};
     child->CallbackRegister(&Destroyer::Callback, &parentKiller);
     ReadTake([&](YRyx& file) { EXPECT_EQ(YFCurveNodeCreate(&file, doomed, false, true, false), nullptr); });
+    // Read as a whole list, the same: the read stops with the parent.
+    doomed = new YFCurveNode("P", "P", nullptr);
+    child = doomed->FindOrCreate("A", false);
+    parentKiller.victim = doomed;
+    child->CallbackRegister(&Destroyer::Callback, &parentKiller);
+    ReadTake([&](YRyx& file) { YFCurveNodeCreateAll(&file, doomed, false, true, false); });
+    EXPECT_EQ(parentKiller.victim, nullptr);
 }
 
 // Other writers and other versions put the fields in any order, repeat them, leave them out or add

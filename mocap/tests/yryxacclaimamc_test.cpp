@@ -217,19 +217,24 @@ TEST_F(AmcTest, ProgressCallbackDestroyingBoundNodesWhileWriting)
     static YRyxNode* doomed = nullptr;
     manager = &m_manager;
     doomed = Node("lfemur");
-    // The bones read the curves of the nodes the callback destroys: they stay until the write ends.
-    ASSERT_TRUE(WriteAsfAmc(Path("d.asf"), Path("d.amc"), 4, YTime(0), 30,
-                            [](YStreamOptionsMotion& o)
-                            {
-                                o.ProgressCallback = [](const char*, const char* text, float)
-                                {
-                                    if (!doomed || std::string(text) != "Writing AMC animation frames") return;
-                                    manager->DestroyYRyxNode(doomed, true);
-                                    doomed = nullptr;
-                                };
-                            }));
+    // The bones read the curves of the node the callback destroys: it stays until the write ends,
+    // which stops there rather than write frames of a node that is gone.
+    int error = 0;
+    EXPECT_FALSE(WriteAsfAmc(Path("d.asf"), Path("d.amc"), 4, YTime(0), 30,
+                             [](YStreamOptionsMotion& o)
+                             {
+                                 o.ProgressCallback = [](const char*, const char* text, float)
+                                 {
+                                     if (!doomed || std::string(text) != "Writing AMC animation frames") return;
+                                     manager->DestroyYRyxNode(doomed, true);
+                                     doomed = nullptr;
+                                 };
+                             },
+                             &error));
+    EXPECT_EQ(error, YRyxWriter::eUnidentifiedError);
     EXPECT_EQ(Node("lfemur"), nullptr);
-    EXPECT_NE(ReadFile(Path("d.amc")).find("\n4\nroot  "), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(Path("d.asf")));
+    EXPECT_FALSE(std::filesystem::exists(Path("d.amc")));
 }
 
 TEST_F(AmcTest, WriterHeaderAndErrors)

@@ -313,4 +313,92 @@ TEST_F(ExportDefaultsTest, AWriteCutShortNamesTheFileAndTheSystemsReason)
     m_manager.DestroyYRyxScene(skeleton, true);
 }
 
+// The first progress call-out of a write destroys the node set here, once.
+YRyxSdkManager* gDefaultsDestroyManager = nullptr;
+YRyxNode* gDefaultsDestroyVictim = nullptr;
+void DefaultsDestroyingProgress(const char*, const char*, float)
+{
+    YRyxNode* victim = gDefaultsDestroyVictim;
+    gDefaultsDestroyVictim = nullptr;
+    if (victim && gDefaultsDestroyManager) gDefaultsDestroyManager->DestroyYRyxNode(victim, true);
+}
+
+// A progress call-out that destroys a node whose values every frame holds (a marker, the marker
+// set, a joint, the root) stops every motion row's export: the frames after it would lack that
+// node's values or hold stale ones. The user's file stays and nothing is left beside it.
+TEST_F(ExportDefaultsTest, ACallOutThatDestroysANodeBeingWrittenStopsTheExport)
+{
+    const std::string node = ": The export was stopped: a node being written was destroyed during the write.";
+    const std::string joint =
+        ": The export was stopped: a joint being written was destroyed during the write.";
+    const std::string root =
+        ": The export was stopped: the root node being written was destroyed during the write.";
+    const struct
+    {
+        int row;
+        bool markers;       // the markers of markers.trc, else the skeleton of skeleton.bvh
+        const char* victim; // null: the marker set
+        const std::string& error;
+    } cases[] = {
+        {YRyxExporter::eMotionAnalysisTrc, true, "HEAD", node},
+        {YRyxExporter::eViconC3d, true, nullptr, node},
+        {YRyxExporter::eAdaptiveOpticsAoa, true, "HEAD", node},
+        {YRyxExporter::eSuperfluoMcd, true, nullptr, node},
+        {YRyxExporter::ePuppeteerVpm, true, "HEAD", node},
+        {YRyxExporter::ePuppeteerVpm, true, nullptr, node},
+        {YRyxExporter::eWavefrontMov, true, "HEAD", node},
+        {YRyxExporter::eWavefrontMov, true, nullptr, node},
+        {YRyxExporter::eAscensionBrd, true, "HEAD", node},
+        {YRyxExporter::eAscensionBrd, true, nullptr, node},
+        {YRyxExporter::eBiovisionBvh, false, "Leg", joint},
+        {YRyxExporter::eMotionAnalysisHtr, false, "Leg", node},
+        {YRyxExporter::eMotionAnalysisHtr, false, "Hips", root},
+        {YRyxExporter::eAcclaimAsf, false, "Leg", node},
+        {YRyxExporter::eAcclaimAsf, false, "Hips", root},
+        {YRyxExporter::eAcclaimAmc, false, "Leg", node},
+        {YRyxExporter::eAcclaimAmc, false, "Hips", root},
+    };
+    const std::string folder = Path("out");
+    std::filesystem::create_directory(folder);
+    for (const auto& c : cases)
+    {
+        const std::string file = std::string("user.") + YRyxExporter::GetFileFormatExtension(c.row);
+        SCOPED_TRACE(file + (c.victim ? std::string(", ") + c.victim : std::string(", the marker set")));
+        YRyxScene* scene = c.markers ? Import(DataPath("markers.trc"), YRyxImporter::eMotionAnalysisTrc)
+                                     : Import(DataPath("skeleton.bvh"), YRyxImporter::eBiovisionBvh);
+        const std::string path = folder + "/" + file;
+        WriteFile(path, "the user's own file");
+        // The AMC row writes with the skeleton an ASF export of the scene leaves in its options.
+        YStreamOptions* asf = nullptr;
+        if (c.row == YRyxExporter::eAcclaimAmc)
+            ASSERT_TRUE(Export(*scene, folder + "/skeleton.asf", YRyxExporter::eAcclaimAsf, &asf));
+        YRyxExporter* exporter = m_manager.CreateYRyxExporter();
+        exporter->Initialize(path.c_str());
+        exporter->SetFileFormat(c.row);
+        YStreamOptions* options = asf ? asf : exporter->GetExportOptions();
+        options->ProgressCallback = DefaultsDestroyingProgress;
+        gDefaultsDestroyManager = &m_manager;
+        gDefaultsDestroyVictim =
+            c.victim ? FindByName(scene->GetRootNode(), c.victim) : scene->GetRootNode()->GetChild(0);
+        ASSERT_NE(gDefaultsDestroyVictim, nullptr);
+        EXPECT_FALSE(exporter->Export(*scene, options));
+        EXPECT_EQ(gDefaultsDestroyVictim, nullptr) << "no call-out";
+        EXPECT_EQ(std::string(exporter->GetLastErrorString()), path + c.error);
+        gDefaultsDestroyManager = nullptr;
+        options->Destroy(0);
+        m_manager.DestroyYRyxExporter(exporter);
+        EXPECT_EQ(ReadFile(path), "the user's own file");
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        const std::vector<std::string> expected =
+            asf ? std::vector<std::string>{"skeleton.asf", file} : std::vector<std::string>{file};
+        EXPECT_EQ(left, expected);
+        std::filesystem::remove(path);
+        std::filesystem::remove(folder + "/skeleton.asf");
+        m_manager.DestroyYRyxScene(scene, true);
+    }
+}
+
 } // namespace exportdefaultstest

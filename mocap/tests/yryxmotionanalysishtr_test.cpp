@@ -588,6 +588,49 @@ TEST_F(HtrTest, ListenerDestroyingTheNodesDuringTheRead)
     EXPECT_EQ(m_scene->GetRootNode()->GetChildCount(), 0);
 }
 
+// The write's progress call-out of the number set destroys every node named "Leg": the scene's and
+// the copy the write converts into, which the manager lists too.
+int gHtrLegCalls = 0;
+int gHtrLegDestroyAt = 0;
+void HtrDestroyEveryLeg(const char*, const char*, float)
+{
+    if (++gHtrLegCalls != gHtrLegDestroyAt || !gHtrDestroyManager) return;
+    while (YRyxNode* leg = gHtrDestroyManager->FindYRyxNode("Leg", 0))
+        gHtrDestroyManager->DestroyYRyxNode(leg, true);
+}
+
+// While converting (calls 1 to 3 of three frames), before the segments (4) and between them (6):
+// the write stops, and the file that was there stays.
+TEST_F(HtrTest, ACallOutThatDestroysAJointOrItsCopyStopsTheWrite)
+{
+    for (const int at : {1, 4, 6})
+    {
+        SCOPED_TRACE(at);
+        YRyxScene* scene = m_manager.CreateYRyxScene();
+        ASSERT_TRUE(ReadHtr(DataPath("walk.htr"), scene));
+        const std::string path = Put("kept.htr", "the user's file");
+        YRyxWriterMotionAnalysisHtr writer(m_manager);
+        Find(scene->GetRootNode(), "Hips")->SetSelected(true);
+        ASSERT_TRUE(writer.FileCreate(path.c_str()));
+        auto* options = static_cast<YStreamOptionsMotion*>(writer.GetWriteOptions());
+        options->SetFrameCount(3);
+        options->SetTimeMode(YTime::eModeGlobal, 30.0);
+        options->ProgressCallback = HtrDestroyEveryLeg;
+        gHtrDestroyManager = &m_manager;
+        gHtrLegCalls = 0;
+        gHtrLegDestroyAt = at;
+        EXPECT_FALSE(writer.Write(*scene, options));
+        gHtrDestroyManager = nullptr;
+        EXPECT_STREQ(writer.GetLastErrorString(),
+                     "The export was stopped: a node being written was destroyed during the write.");
+        options->Destroy(0);
+        writer.FileClose();
+        EXPECT_EQ(ReadFile(path), "the user's file");
+        EXPECT_EQ(m_manager.FindYRyxNode("Leg", 0), nullptr);
+        m_manager.DestroyYRyxScene(scene, true);
+    }
+}
+
 TEST_F(HtrTest, WriterLayoutAndRefusals)
 {
     ASSERT_TRUE(ReadHtr(DataPath("walk.htr")));

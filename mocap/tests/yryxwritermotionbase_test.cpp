@@ -326,15 +326,21 @@ void WriterDestroyingProgress(const char*, const char*, float)
     gWriterVictim = nullptr;
 }
 
-// A marker destroyed mid-write keeps its last position; a root destroyed stops the write, which
-// then fails and leaves nothing in place.
-TEST_F(WriterBaseTest, AProgressCallbackMayDestroyANodeBeingWritten)
+// A marker, or the set above it, destroyed mid-write would leave the frames after it without its
+// positions: the write stops, with the root's text when the set is the root, and nothing is put in
+// place.
+TEST_F(WriterBaseTest, AProgressCallbackThatDestroysANodeBeingWrittenStopsTheWrite)
 {
     struct Case
     {
         const char* victim;
         bool setIsRoot;
-    } cases[] = {{"A", false}, {"B", false}, {"Set", false}, {"Set", true}};
+        const char* error;
+    } cases[] = {
+        {"A", false, "The export was stopped: a node being written was destroyed during the write."},
+        {"B", false, "The export was stopped: a node being written was destroyed during the write."},
+        {"Set", false, "The export was stopped: a node being written was destroyed during the write."},
+        {"Set", true, "The export was stopped: the root node being written was destroyed during the write."}};
     for (const Case& c : cases)
     {
         YRyxNode* set = AddMarkerSet();
@@ -345,24 +351,14 @@ TEST_F(WriterBaseTest, AProgressCallbackMayDestroyANodeBeingWritten)
         gWriterVictim = c.victim;
         m_log = WriterLog();
         RecordingWriter writer(m_manager, m_log);
-        const bool written = WriteFrom(writer, "out", 2, YTime(), 30.0,
-                                       [](YStreamOptionsMotion& options)
-                                       { options.ProgressCallback = WriterDestroyingProgress; });
+        EXPECT_FALSE(WriteFrom(writer, "out", 2, YTime(), 30.0,
+                               [](YStreamOptionsMotion& options)
+                               { options.ProgressCallback = WriterDestroyingProgress; }))
+            << c.victim;
         EXPECT_EQ(m_manager.FindYRyxNode(c.victim, 0), nullptr);
-        if (c.setIsRoot)
-        {
-            EXPECT_FALSE(written);
-            EXPECT_STREQ(
-                writer.GetLastErrorString(),
-                "The export was stopped: the root node being written was destroyed during the write.");
-            EXPECT_EQ(m_log.footers, 0);
-            continue;
-        }
-        ASSERT_TRUE(written) << c.victim;
-        EXPECT_EQ(m_log.frames.size(), 2u);
-        ASSERT_EQ(m_log.frames[1].size(), 2u);
-        if (std::string(c.victim) == "B")
-            ExpectFrames({m_log.frames[1][0]}, {{2, 2, 2, 0}}, 1e-6, "A goes on");
+        EXPECT_STREQ(writer.GetLastErrorString(), c.error) << c.victim;
+        EXPECT_TRUE(m_log.frames.empty()) << c.victim;
+        EXPECT_EQ(m_log.footers, 0) << c.victim;
         if (YRyxNode* left = m_manager.FindYRyxNode("Set", 0)) m_manager.DestroyYRyxNode(left, true);
     }
 }

@@ -1,6 +1,7 @@
 // Every row of the exporter under every way an export can fail, each over a file of the user's:
 // afterwards the user's bytes are as they were, nothing else is left in the folder, the error names
-// the file and the cause (with the system's reason where the system gave one), and nothing crashes.
+// the file and the cause (with the system's reason where the system gave one), and nothing crashes;
+// an export that succeeds although a call-out destroyed nodes wrote what it writes without one.
 // The rows are the exporter's own, with the writers the format libraries register, so a row
 // registered later joins the sweep.
 #include "foundation/tests/sweeptable.h"
@@ -80,6 +81,7 @@ protected:
         bool done = false;
         std::string fault; // empty when the row writes the sweep scene and it reads back
         size_t size = 0;
+        std::string bytes; // the file written
         int calls = 0; // progress call-outs of the write
         std::set<std::string> entries;
     };
@@ -198,6 +200,7 @@ protected:
             baseline.fault = "reported success, the user's file unchanged";
         if (baseline.fault.empty()) baseline.fault = ReadBack(row, target);
         baseline.size = std::filesystem::exists(target) ? size_t(std::filesystem::file_size(target)) : 0;
+        baseline.bytes = ryxsweep::ReadBytes(target);
         baseline.entries = ryxsweep::Entries(folder);
         std::filesystem::remove_all(folder);
         return baseline;
@@ -294,6 +297,12 @@ protected:
                 fault = "-"; // the row reports no progress, or nothing refuses root
             else
                 fault = Judge(row, written, mayWrite, error, target, usersFile, reason, folder, before);
+            // A write that goes on after a call-out destroyed nodes had taken all it writes before:
+            // its file is the one written without the call-out, nothing less.
+            if (callout && written && fault.empty() && ryxsweep::ReadBytes(target) != baseline.bytes)
+                fault = "reported success, the file differs from the write without the call-out (" +
+                        std::to_string(ryxsweep::ReadBytes(target).size()) + " bytes, not " +
+                        std::to_string(baseline.bytes.size()) + ")";
         }
         return Finish(folder, fault);
     }

@@ -65,7 +65,9 @@ TEST_F(RyxDefaultTakeTest, FilesReadWriteBackTheRecordedBytes)
     DefaultTakeEdit(old, "suffixed", "    Channel: \"gain\" {\n        Default: 0.25", "    Channel: \"GAIN (Real)\" {\n        Default: 0.9");
     WriteFile(Path("edited5.ryx"), old);
 
-    // Recorded from the reader that built every default take as it read.
+    // Recorded from the reader that built every default take as it read; the old file's user
+    // properties then took their names and values from its channels ("gain", not "gain (Real)" of
+    // value 0 beside a stray channel "gain").
     const struct
     {
         const char* file;
@@ -74,8 +76,8 @@ TEST_F(RyxDefaultTakeTest, FilesReadWriteBackTheRecordedBytes)
     } cases[] = {
         {"made6.ryx", YRyxExporter::eRyxBinary, 10158033861500734388ull},
         {"made6.ryx", YRyxExporter::eRyx5Ascii, 3936391032399226833ull},
-        {"edited5.ryx", YRyxExporter::eRyxAscii, 15331176378290825252ull},
-        {"edited5.ryx", YRyxExporter::eRyx5Ascii, 984411758665194709ull},
+        {"edited5.ryx", YRyxExporter::eRyxAscii, 13471461403502585390ull},
+        {"edited5.ryx", YRyxExporter::eRyx5Ascii, 16931342522246597685ull},
     };
     for (const auto& c : cases)
     {

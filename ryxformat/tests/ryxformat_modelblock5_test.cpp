@@ -177,6 +177,72 @@ TEST_F(RyxModelBlock5Test, TheWriterLeavesOutWhatCarriesNothing)
     EXPECT_EQ(text.find("PostTargetRotation"), std::string::npos);
 }
 
+// A user property's "Name" has lost the type suffix its name may end in; its default-take channel
+// has the whole name, which the property takes, with the channel's value: the first channel of the
+// block not taken yet that has the name, or the name and a type suffix. Without one (or when it is
+// a channel of the node's own), the type's suffix is added unless the type is a vector.
+TEST_F(RyxModelBlock5Test, AUserPropertyTakesTheWholeNameOfItsChannel)
+{
+    const auto property = [](const char* name, const char* type)
+    {
+        return RyxField("UserProperty", {}, true,
+                        {RyxField("Name", {Text('S', name)}), RyxField("Type", {Text('S', type)})});
+    };
+    const auto channel = [](const char* name, double value)
+    { return RyxField("Channel", {Text('S', name)}, true, {RyxField("Default", {Real('D', value)})}); };
+    const auto vector = [](const char* name, double x)
+    {
+        std::vector<RyxField> axes;
+        for (const char* axis : {"X", "Y", "Z"})
+            axes.push_back(
+                RyxField("Channel", {Text('S', axis)}, true, {RyxField("Default", {Real('D', x++)})}));
+        return RyxField("Channel", {Text('S', name)}, true, axes);
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<RyxField> block;
+        std::vector<std::string> properties;
+    } cases[] = {
+        {"named without a suffix",
+         {property("gain", "Real"), channel("gain", 0.5)},
+         {"gain Real -inf inf 0.5"}},
+        {"named with its type's suffix",
+         {property("gain", "Real"), channel("gain (Real)", 0.5)},
+         {"gain (Real) Real -inf inf 0.5"}},
+        {"named with another type's suffix",
+         {property("gain", "Integer"), channel("gain (Bool)", 3)},
+         {"gain (Bool) Integer -inf inf 3"}},
+        {"a vector named with its suffix",
+         {property("aim", "Vector"), vector("aim (Vector)", 1)},
+         {"aim (Vector) Vector -inf inf 1,2,3"}},
+        {"one name twice, in channel order",
+         {property("on", "Bool"), property("on", "Bool"), channel("on (Bool)", 1), channel("on", 0)},
+         {"on (Bool) Bool -inf inf 1", "on Bool -inf inf 0"}},
+        {"no channel",
+         {property("gain", "Real"), property("aim", "Vector")},
+         {"gain (Real) Real -inf inf 0", "aim Vector -inf inf 0,0,0"}},
+        {"a channel of the node's own",
+         {property("Visibility", "Bool"), channel("Visibility", 0)},
+         {"Visibility (Bool) Bool -inf inf 0"}},
+        // The marker's colour channel is read before the user properties.
+        {"on a marker",
+         {RyxField("Type", {Text('S', "Marker")}), property("gain", "Real"), vector("Color", 0.25),
+          channel("gain", 0.5)},
+         {"gain Real -inf inf 0.5"}},
+    };
+    Model5Reader reader(*manager, *importer);
+    for (const auto& c : cases)
+    {
+        YRyxNode* node = ReadHandMade(c.block, reader);
+        EXPECT_EQ(UserProperties(node), c.properties) << c.what;
+        if (node->GetMarker() != nullptr)
+        {
+            EXPECT_EQ(node->GetMarker()->GetColor().mRed, 0.25) << c.what;
+        }
+    }
+}
+
 TEST_F(RyxModelBlock5Test, HandMadeBlocksReadWithTheirDefaults)
 {
     Model5Reader reader(*manager, *importer);

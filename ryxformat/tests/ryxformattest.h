@@ -391,6 +391,65 @@ inline void CheckOutline(const YRyxScene& built, const YRyxScene& read, const Ry
 }
 
 // Adds the scenes of nodes to the table.
+// The object's take node of that name; null when it has none.
+inline YRyxTakeNode* TakeNodeNamed(YRyxTakeNodeContainer& object, const char* take)
+{
+    for (int i = 0; i < object.GetTakeNodeCount(); ++i)
+        if (std::strcmp(object.GetTakeNodeName(i), take) == 0) return object.GetTakeNode(i);
+    return nullptr;
+}
+
+// Sets keys (time in seconds, value) on a curve of the object's take.
+inline void SetTakeKeys(YRyxTakeNodeContainer& object, const char* take,
+                        const std::function<YFCurve*(YRyxTakeNode&)>& curveOf,
+                        const std::vector<std::pair<double, float>>& keys)
+{
+    YRyxTakeNode* node = TakeNodeNamed(object, take);
+    ASSERT_NE(node, nullptr) << take;
+    YFCurve* curve = curveOf(*node);
+    ASSERT_NE(curve, nullptr) << take;
+    for (const auto& [seconds, value] : keys)
+    {
+        YTime time;
+        time.SetSecondDouble(seconds);
+        YFCurveKey key;
+        key.Set(time, value);
+        curve->KeyAdd(time, key);
+    }
+}
+
+// Names of user properties of every type the SDK lists, "p" and the type name, three of each: the
+// plain name, the name with its own type's suffix and with the next type's, as " (Real)".
+inline std::vector<std::string> UserPropertyCaseNames()
+{
+    std::vector<std::string> types;
+    for (int code = 1; YRyxUserProperty::GetPropertyTypeName(YRyxUserProperty::EUserPropertyType(code));
+         ++code)
+        types.emplace_back(YRyxUserProperty::GetPropertyTypeName(YRyxUserProperty::EUserPropertyType(code)));
+    std::vector<std::string> names;
+    for (size_t t = 0; t < types.size(); ++t)
+    {
+        const std::string plain = "p" + types[t];
+        names.insert(names.end(), {plain, plain + " (" + types[t] + ")",
+                                   plain + " (" + types[(t + 1) % types.size()] + ")"});
+    }
+    return names;
+}
+
+// The type name of a property named by UserPropertyCaseNames.
+inline std::string UserPropertyCaseType(const std::string& name)
+{
+    return name.substr(1, name.find(' ') - 1);
+}
+
+// The curve of a user property's channel in a take: its own, or the Y member of a colour or
+// vector.
+inline YFCurve* UserPropertyCurve(YRyxTakeNode& take, const std::string& name)
+{
+    const std::string type = UserPropertyCaseType(name);
+    return take.GetYFCurve(name.c_str(), type == "Color" || type == "Vector" ? "Y" : nullptr, nullptr);
+}
+
 inline void AddNodeScenes(std::vector<RyxSceneCase>& table)
 {
     // Many children of the root with names made of the format's awkward bytes, and a few of
@@ -502,20 +561,32 @@ inline void AddNodeScenes(std::vector<RyxSceneCase>& table)
                          EXPECT_EQ(upOnly->GetTargetUp(), looking) << encoding.name;
                      },
                      true});
-    // User properties of every type, with and without limits and labels, on a node and on a
-    // generic node.
+    // User properties of every type the SDK has (its own list of type names), each named plain, with
+    // its type's suffix and with another type's, with and without limits and labels, keyed in a
+    // take; and a generic node's, which version 5 files do not carry.
     table.push_back({"user_properties", "",
                      [](YRyxSdkManager& manager, YRyxScene& scene)
                      {
                          YRyxNode* node = AddNode(manager, scene.GetRootNode(), "props");
-                         AddUserProperty(manager, node, "flag", "Bool", "A flag")->SetDefaultValue(true);
-                         YRyxUserProperty* real = AddUserProperty(manager, node, "gain", "Real", "");
-                         real->SetDefaultValue(0.125);
-                         real->SetLimits(-2.0, 8.0);
-                         AddUserProperty(manager, node, "count", "Integer", "{count}")->SetDefaultValue(-7);
-                         AddUserProperty(manager, node, "tint", "Color", "\"tint\"")
-                             ->SetDefaultValue(YRyxColor(0.25, 0.5, 1.0, 1.0));
-                         AddUserProperty(manager, node, "aim", "Vector", "; aim")->SetDefaultValue(1.0, -2.0, 3.5);
+                         int i = 0;
+                         for (const std::string& name : UserPropertyCaseNames())
+                         {
+                             const std::string type = UserPropertyCaseType(name);
+                             YRyxUserProperty* property =
+                                 AddUserProperty(manager, node, name.c_str(), type.c_str(),
+                                                 i % 2 ? "" : ("{" + name + "}").c_str());
+                             if (i % 3 == 0) property->SetLimits(-2.0 - i, 8.0 + i);
+                             property->SetDefaultValue(i % 2 == 0);
+                             property->SetDefaultValue(-7 - i);
+                             property->SetDefaultValue(0.125 * (i + 1));
+                             property->SetDefaultValue(1.0 / (i + 2), 0.5, 0.25 + 0.03125 * i);
+                             ++i;
+                         }
+                         ASSERT_TRUE(scene.CreateTake("Take 001"));
+                         for (const std::string& name : UserPropertyCaseNames())
+                             SetTakeKeys(*node, "Take 001",
+                                         [&](YRyxTakeNode& t) { return UserPropertyCurve(t, name); },
+                                         {{0.0, 1.f}, {0.5, -2.5f}, {1.0, 4.f}});
                          YRyxGenericNode* generic = manager.CreateYRyxGenericNode("generic");
                          EXPECT_TRUE(scene.AddGenericNode(generic));
                          AddUserProperty(manager, generic, "weight", "Real", "Weight")->SetDefaultValue(0.75);
@@ -523,11 +594,33 @@ inline void AddNodeScenes(std::vector<RyxSceneCase>& table)
                      },
                      [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
                      {
-                         if (!CarriesNodes(encoding)) return;
+                         YRyxNode* builtNode = built.GetRootNode()->FindChild("props");
                          YRyxNode* node = read.GetRootNode()->FindChild("props");
                          ASSERT_NE(node, nullptr) << encoding.name;
-                         EXPECT_EQ(UserProperties(built.GetRootNode()->FindChild("props")), UserProperties(node))
+                         // Version 6 property lists carry no labels.
+                         EXPECT_EQ(UserProperties(builtNode, encoding.version5),
+                                   UserProperties(node, encoding.version5))
                              << encoding.name;
+                         // Each property's curve, found by its name, holds its keys and gives its values
+                         // between them.
+                         YRyxTakeNode* builtTake = TakeNodeNamed(*builtNode, "Take 001");
+                         YRyxTakeNode* take = TakeNodeNamed(*node, "Take 001");
+                         ASSERT_NE(take, nullptr) << encoding.name;
+                         for (const std::string& name : UserPropertyCaseNames())
+                         {
+                             YFCurve* expected = UserPropertyCurve(*builtTake, name);
+                             YFCurve* curve = UserPropertyCurve(*take, name);
+                             ASSERT_NE(curve, nullptr) << encoding.name << " " << name;
+                             EXPECT_EQ(curve->KeyGetCount(), 3) << encoding.name << " " << name;
+                             for (const double seconds : {0.0, 0.25, 0.5, 0.8, 1.0})
+                             {
+                                 YTime time;
+                                 time.SetSecondDouble(seconds);
+                                 EXPECT_EQ(curve->Evaluate(time), expected->Evaluate(time))
+                                     << encoding.name << " " << name << " at " << seconds;
+                             }
+                         }
+                         if (encoding.version5) return;
                          ASSERT_EQ(read.GetGenericNodeCount(), 2) << encoding.name;
                          auto& builtScene = const_cast<YRyxScene&>(built);
                          auto& readScene = const_cast<YRyxScene&>(read);
@@ -539,38 +632,10 @@ inline void AddNodeScenes(std::vector<RyxSceneCase>& table)
                                        UserProperties(readScene.GetGenericNode(i)))
                                  << encoding.name;
                          }
-                     },
-                     true});
+                     }});
 }
 
 // ---- scenes with takes ----
-
-// The object's take node of that name; null when it has none.
-inline YRyxTakeNode* TakeNodeNamed(YRyxTakeNodeContainer& object, const char* take)
-{
-    for (int i = 0; i < object.GetTakeNodeCount(); ++i)
-        if (std::strcmp(object.GetTakeNodeName(i), take) == 0) return object.GetTakeNode(i);
-    return nullptr;
-}
-
-// Sets keys (time in seconds, value) on a curve of the object's take.
-inline void SetTakeKeys(YRyxTakeNodeContainer& object, const char* take,
-                        const std::function<YFCurve*(YRyxTakeNode&)>& curveOf,
-                        const std::vector<std::pair<double, float>>& keys)
-{
-    YRyxTakeNode* node = TakeNodeNamed(object, take);
-    ASSERT_NE(node, nullptr) << take;
-    YFCurve* curve = curveOf(*node);
-    ASSERT_NE(curve, nullptr) << take;
-    for (const auto& [seconds, value] : keys)
-    {
-        YTime time;
-        time.SetSecondDouble(seconds);
-        YFCurveKey key;
-        key.Set(time, value);
-        curve->KeyAdd(time, key);
-    }
-}
 
 // The keys of every curve of the object's take of that name, one line per curve with keys: the
 // channel's path, then each key's time in ticks and value. "none" without such a take.
