@@ -494,6 +494,7 @@ bool YRyxImporter::ImportWithReader(YRyxScene& scene, YStreamOptions* options)
     }
     // Reading the options may have closed a reader that failed; nothing is left to read with.
     if (!m_reader) return false;
+    m_reader->ReadyOutOfMemoryText();
     m_optionsUnderWay = options;
     const bool read = ReadRestoringOnFailure(
         scene, IsNative(),

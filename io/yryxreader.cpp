@@ -1,5 +1,6 @@
 #include "io/yryxreader.h"
 
+#include <new>
 #include <string>
 #include <unordered_set>
 
@@ -25,6 +26,8 @@ YRyxReader::YRyxReader(YRyxSdkManager& manager)
 
 bool YRyxReader::FailOutOfMemory()
 {
+    // A read that has failed so already keeps its text: a copy made now might find no memory.
+    if (IsOutOfMemory()) return false;
     if (m_outOfMemoryText && m_outOfMemoryText->IsOK())
         m_error.SetLastError(eUnidentifiedError, std::move(m_outOfMemoryText));
     else
@@ -33,6 +36,19 @@ bool YRyxReader::FailOutOfMemory()
 }
 
 YRyxReader::~YRyxReader() = default;
+
+void YRyxReader::ReadyOutOfMemoryText()
+{
+    if (m_outOfMemoryText && m_outOfMemoryText->IsOK()) return;
+    try
+    {
+        m_outOfMemoryText = std::make_unique<YString>(kOutOfMemoryText);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_outOfMemoryText.reset();
+    }
+}
 
 bool YRyxReader::CheckDuplicateNodeNames(YRyxNode* node, YString& message)
 {

@@ -58,6 +58,9 @@ public:
     // The text of a read that ran out of memory (the importer puts the file's name before it).
     static constexpr const char* kOutOfMemoryText =
         "Not enough memory to read the file (it asks for more memory than the process may use)";
+    // Makes that text again when a read has given it away, for the next read (the importer asks
+    // before each read, while there is memory for it).
+    void ReadyOutOfMemoryText();
     // The last read failed with that text.
     bool IsOutOfMemory() const
     {
