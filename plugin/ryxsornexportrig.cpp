@@ -1308,6 +1308,7 @@ void RyxSornExport::ExportSmoothBinding()
         YRyxPose* pose = nullptr;
         std::unordered_map<std::uint64_t, YRyxMatrix> matrices;
         int lastSkin = -1;
+        bool membersNoted = false;
     };
     const bool poses = RigParam(YRyxUserParams::kExportBindPose);
     std::vector<HObject> hostPoses(skins.size());
@@ -1327,11 +1328,16 @@ void RyxSornExport::ExportSmoothBinding()
             // the skin's pose and its members go as the file's pose
             NoteExportedNode(hostPose);
             NoteLinkRead(HFnDependencyNode(skins[size_t(i)]).findPlug("bindPose"));
-            const HPlug members = HFnDependencyNode(hostPose).findPlug("members");
-            HIntArray indices;
-            members.getExistingArrayAttributeIndices(indices);
-            for (int index : indices)
-                NoteLinkRead(members.elementByLogicalIndex(unsigned(index)));
+            // once per pose: a pose that binds many skins has the members of them all
+            if (!host->membersNoted)
+            {
+                host->membersNoted = true;
+                const HPlug members = HFnDependencyNode(hostPose).findPlug("members");
+                HIntArray indices;
+                members.getExistingArrayAttributeIndices(indices);
+                for (int index : indices)
+                    NoteLinkRead(members.elementByLogicalIndex(unsigned(index)));
+            }
         }
         if (host && !host->pose)
         {
