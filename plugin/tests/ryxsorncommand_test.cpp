@@ -54,18 +54,13 @@ protected:
     void SetUp() override
     {
         PluginTest::SetUp();
-        std::ofstream(Path("ryxsorn65.so")).put('x');
-        m_path = std::make_unique<CommandTestEnv>("SORN_PLUG_IN_PATH", m_dirSlashless().c_str());
-        m_plugin = host().addPlugin("ryxsorn65.so");
-        ASSERT_TRUE(RyxSornPlugin::Initialize(m_plugin));
+        ASSERT_TRUE(LoadPluginFrom(Path(""), m_plugin, m_path));
         Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
         Params()->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
     }
     void TearDown() override
     {
-        EXPECT_TRUE(RyxSornPlugin::Uninitialize(m_plugin));
-        EXPECT_TRUE(host().removePlugin(m_plugin).empty());
-        m_path.reset();
+        UnloadPlugin(m_plugin, m_path);
         PluginTest::TearDown();
     }
     std::string m_dirSlashless() const

@@ -238,31 +238,44 @@ protected:
     ryxsdk_600::YRyxScene* m_scene = nullptr;
 };
 
-// The plug-in loaded into the host from the test's folder, where its settings file and log go;
-// unloaded, with the importer it may hold, after the test.
+// Loads the plug-in into the host from the folder (given with its trailing "/"): a stand-in library
+// file is made there, and SORN_PLUG_IN_PATH names the folder until path is reset. False when the
+// plug-in did not initialise.
 #include "plugin/ryxsorn.h"
 #include "plugin/ryxsorncommand.h"
 #include <fstream>
 #include <memory>
+inline bool LoadPluginFrom(const std::string& folder, HObject& plugin, std::unique_ptr<PluginEnv>& path)
+{
+    std::ofstream(folder + "ryxsorn65.so").put('x');
+    std::string slashless = folder;
+    slashless.pop_back();
+    path = std::make_unique<PluginEnv>("SORN_PLUG_IN_PATH", slashless.c_str());
+    plugin = HHost::instance().addPlugin("ryxsorn65.so");
+    return static_cast<bool>(RyxSornPlugin::Initialize(plugin));
+}
+// Unloads what LoadPluginFrom loaded and restores the plug-in path.
+inline void UnloadPlugin(HObject& plugin, std::unique_ptr<PluginEnv>& path)
+{
+    EXPECT_TRUE(RyxSornPlugin::Uninitialize(plugin));
+    EXPECT_TRUE(HHost::instance().removePlugin(plugin).empty());
+    path.reset();
+}
+
+// The plug-in loaded into the host from the test's folder, where its settings file and log go;
+// unloaded, with the importer it may hold, after the test.
 class LoadedPluginTest : public PluginTest
 {
 protected:
     void SetUp() override
     {
         PluginTest::SetUp();
-        std::ofstream(Path("ryxsorn65.so")).put('x');
-        std::string folder = Path("");
-        folder.pop_back();
-        m_pluginPath = std::make_unique<PluginEnv>("SORN_PLUG_IN_PATH", folder.c_str());
-        m_plugin = host().addPlugin("ryxsorn65.so");
-        ASSERT_TRUE(RyxSornPlugin::Initialize(m_plugin));
+        ASSERT_TRUE(LoadPluginFrom(Path(""), m_plugin, m_pluginPath));
     }
     void TearDown() override
     {
         CommandImportBase::DestroyImporter();
-        EXPECT_TRUE(RyxSornPlugin::Uninitialize(m_plugin));
-        EXPECT_TRUE(host().removePlugin(m_plugin).empty());
-        m_pluginPath.reset();
+        UnloadPlugin(m_plugin, m_pluginPath);
         PluginTest::TearDown();
     }
     HObject m_plugin;

@@ -768,20 +768,13 @@ protected:
     void SetUp() override
     {
         MemorySweepTest::SetUp();
-        std::ofstream(Path("ryxsorn65.so")).put('x');
-        std::string folder = Path("");
-        folder.pop_back();
-        m_path = std::make_unique<PluginEnv>("SORN_PLUG_IN_PATH", folder.c_str());
-        m_plugin = host().addPlugin("ryxsorn65.so");
-        ASSERT_TRUE(RyxSornPlugin::Initialize(m_plugin));
+        ASSERT_TRUE(LoadPluginFrom(Path(""), m_plugin, m_path));
         Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
         Params()->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
     }
     void TearDown() override
     {
-        EXPECT_TRUE(RyxSornPlugin::Uninitialize(m_plugin));
-        EXPECT_TRUE(host().removePlugin(m_plugin).empty());
-        m_path.reset();
+        UnloadPlugin(m_plugin, m_path);
         MemorySweepTest::TearDown();
     }
     static RyxSornUserParams* Params() { return static_cast<RyxSornUserParams*>(RyxSornUserParams::Instance()); }
