@@ -10,8 +10,6 @@
 #include "foundation/ytemporaryfilemanager.h"
 #include "io/yryxexporter.h"
 #include "foundation/tests/sweeptable.h"
-#include "geometry/yryxmesh.h"
-#include "geometry/yryxtexture.h"
 #include "io/ystreamoptionsryx.h"
 #include "plugin/ryxsornimport.h"
 #include "ryxfile/iryxobject.h"
@@ -608,17 +606,7 @@ protected:
         {
             const std::string image = Path("wood.raw");
             WriteFile(image, "the texture's bytes");
-            YRyxNode* board = manager.CreateYRyxNode("Board");
-            YRyxMesh* mesh = manager.CreateYRyxMesh();
-            board->SetNodeAttribute(mesh);
-            scene->GetRootNode()->AddChild(board);
-            mesh->InitControlPoints(3);
-            mesh->BeginPolygon(-1, -1, 0);
-            for (int i = 0; i < 3; ++i)
-                mesh->AddPolygon(i);
-            YRyxTexture* texture = manager.CreateYRyxTexture("wood");
-            texture->SetFileName(image.c_str());
-            mesh->AT(texture, 0);
+            AddTexturedTriangle(manager, *scene, "Board", image);
         }
         YRyxExporter* exporter = manager.CreateYRyxExporter();
         exporter->SetPassword("secret");

@@ -282,20 +282,20 @@ protected:
     std::unique_ptr<PluginEnv> m_pluginPath;
 };
 
-// Writes file as a version 6 binary of one triangle whose texture is image, with media embedded.
+// Adds under the scene's root a node of that name holding one triangle whose texture ("wood") is
+// image; false when the root did not take it.
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxtexture.h"
 #include "io/yryxexporter.h"
 #include "io/ystreamoptionsryx.h"
-inline void WriteEmbeddedTextureScene(ryxsdk_600::YRyxSdkManager& manager, const std::string& image,
-                                      const std::string& file)
+inline bool AddTexturedTriangle(ryxsdk_600::YRyxSdkManager& manager, ryxsdk_600::YRyxScene& scene, const char* name,
+                                const std::string& image)
 {
     using namespace ryxsdk_600;
-    YRyxScene* scene = manager.CreateYRyxScene();
-    YRyxNode* node = manager.CreateYRyxNode("box");
+    YRyxNode* node = manager.CreateYRyxNode(name);
     YRyxMesh* mesh = manager.CreateYRyxMesh();
     node->SetNodeAttribute(mesh);
-    ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
+    const bool added = scene.GetRootNode()->AddChild(node);
     mesh->InitControlPoints(3);
     mesh->BeginPolygon(-1, -1, 0);
     for (int i = 0; i < 3; ++i)
@@ -303,6 +303,16 @@ inline void WriteEmbeddedTextureScene(ryxsdk_600::YRyxSdkManager& manager, const
     YRyxTexture* texture = manager.CreateYRyxTexture("wood");
     texture->SetFileName(image.c_str());
     mesh->AT(texture, 0);
+    return added;
+}
+
+// Writes file as a version 6 binary of one triangle whose texture is image, with media embedded.
+inline void WriteEmbeddedTextureScene(ryxsdk_600::YRyxSdkManager& manager, const std::string& image,
+                                      const std::string& file)
+{
+    using namespace ryxsdk_600;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    ASSERT_TRUE(AddTexturedTriangle(manager, *scene, "box", image));
     YRyxExporter* exporter = manager.CreateYRyxExporter();
     ASSERT_TRUE(exporter->Initialize(file.c_str()));
     exporter->SetFileFormat(YRyxExporter::eRyxBinary);
