@@ -22,6 +22,7 @@
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsorntest.h"
+#include "plugin/tests/yryxsweep.h"
 #include "ryxformat/yryxformatregistration.h"
 #include "scene/tests/yryxscenestate.h"
 #include "scene/yryxmarker.h"
@@ -455,19 +456,6 @@ void MemorySweepRichScene(YRyxSdkManager& manager, YRyxScene& scene, const std::
         MemorySweepKeyNode(markers[m], int(m), true, false);
 }
 
-// The exporter's row that writes what the importer's row reads: the one of the same description,
-// else the first of the same extension.
-int MemorySweepWriterOf(int importerRow)
-{
-    const std::string description = YRyxImporter::GetFileFormatDescription(importerRow);
-    const std::string extension = YRyxImporter::GetFileFormatExtension(importerRow);
-    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
-        if (description == YRyxExporter::GetFileFormatDescription(row)) return row;
-    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
-        if (extension == YRyxExporter::GetFileFormatExtension(row)) return row;
-    return -1;
-}
-
 // The exporter's row into the path, of the scene, with the options given or its default ones; the
 // error text or "".
 std::string MemorySweepExport(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& path,
@@ -609,13 +597,6 @@ protected:
         std::fflush(nullptr);
         _exit(0);
     }
-
-    void RegisterFormats()
-    {
-        YRyxFormat_Register();
-        YRyxFormats3D_Register();
-        YRyxMocap_RegisterFormats();
-    }
 };
 
 using WriterMemorySweep = MemorySweepTest;
@@ -641,7 +622,7 @@ TEST_F(WriterMemorySweep, EveryRow)
         return;
     }
 
-    RegisterFormats();
+    ryxsweep::RegisterFormats();
     std::filesystem::create_directories(Path("src"));
     std::filesystem::create_directories(Path("out"));
     WriteFile(Path("src/wood.png"), std::string("\x89PNG\r\n\x1a\n", 8) + std::string(4000, 'w'));
@@ -681,7 +662,7 @@ TEST_F(ReaderMemorySweep, EveryRow)
         return;
     }
 
-    RegisterFormats();
+    ryxsweep::RegisterFormats();
     WriteFile(Path("wood.png"), std::string("\x89PNG\r\n\x1a\n", 8) + std::string(4000, 'w'));
     YRyxSdkManager manager;
     const auto pathOf = [&](int importerRow)
@@ -698,7 +679,7 @@ TEST_F(ReaderMemorySweep, EveryRow)
         {
             YRyxScene* rich = manager.CreateYRyxScene();
             MemorySweepRichScene(manager, *rich, Path("wood.png"));
-            const int writerRow = MemorySweepWriterOf(importerRow);
+            const int writerRow = ryxsweep::ExporterRowOf(importerRow);
             YStreamOptions* options = MemorySweepSkeletonOptions(manager, *rich, writerRow, pathOf(importerRow));
             written = MemorySweepExport(manager, *rich, writerRow, pathOf(importerRow), options).empty() && written;
             if (options) options->Destroy(0);
