@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +55,19 @@ protected:
     {
         std::error_code ignored;
         return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+    }
+
+    // Sets the file's modification time back to a day long past, so that any write shows in
+    // StillAged.
+    static void AgeFile(const std::string& path)
+    {
+        const timespec times[2] = {{978307200, 0}, {978307200, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    }
+    static bool StillAged(const std::string& path)
+    {
+        struct stat status;
+        return stat(path.c_str(), &status) == 0 && status.st_mtim.tv_sec == 978307200 && status.st_mtim.tv_nsec == 0;
     }
 
     // Entries of the folder, so tests can see that no temporary file was left behind.

@@ -625,16 +625,6 @@ protected:
         }
         return written;
     }
-    static void AgeFile(const std::string& path)
-    {
-        const timespec times[2] = {{978307200, 0}, {978307200, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-    }
-    static bool StillAged(const std::string& path)
-    {
-        struct stat status;
-        return stat(path.c_str(), &status) == 0 && status.st_mtim.tv_sec == 978307200 && status.st_mtim.tv_nsec == 0;
-    }
 };
 
 // Every road of the plug-in into a protected file (the import in each mode, the translator's
