@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +88,24 @@ private:
     std::string m_master;
     std::string m_config;
 };
+
+// The process's address space in bytes, from /proc.
+inline size_t ProcessAddressSpace()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Limits the process's address space (soft and hard) to what it holds now and margin bytes more;
+// false when the limit could not be set. For a child process that is to run out of memory.
+inline bool LimitAddressSpace(rlim_t margin)
+{
+    const rlim_t room = rlim_t(ProcessAddressSpace()) + margin;
+    const rlimit limit = {room, room};
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
 
 // Sets or clears an environment variable for one scope.
 class ScopedEnv

@@ -73,12 +73,7 @@ protected:
     // process: 0 when the import failed saying memory and the file and the host still runs commands.
     [[noreturn]] void ImportUnderLimit(const std::string& file, rlim_t margin)
     {
-        std::ifstream statm("/proc/self/statm");
-        size_t pages = 0;
-        statm >> pages;
-        const rlim_t room = rlim_t(pages * size_t(sysconf(_SC_PAGESIZE))) + margin;
-        const rlimit limit = {room, room};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        if (!LimitAddressSpace(margin)) _exit(3);
         const bool imported = bool(Run("RYXImport -f " + SornQuote(file)));
         const std::string errors = m_errors;
         std::fprintf(stderr, "%s\n", errors.c_str());

@@ -71,14 +71,6 @@ constexpr const char kMemorySweepCell[] = "@memory-sweep-cell\t";
 // The line that carries its count of steps and of those that failed for memory.
 constexpr const char kMemorySweepSteps[] = "@memory-sweep-steps";
 
-size_t MemorySweepAddressSpace()
-{
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0;
-    statm >> pages;
-    return pages * size_t(sysconf(_SC_PAGESIZE));
-}
-
 std::string MemorySweepMegabytes(size_t bytes)
 {
     char text[32];
@@ -205,7 +197,7 @@ private:
             alarm(120);
             MemorySweepGrowStack();
             getrlimit(RLIMIT_AS, &gMemorySweepOldLimit);
-            const size_t before = MemorySweepAddressSpace();
+            const size_t before = ProcessAddressSpace();
             if (limited)
             {
                 const rlimit limit = {rlim_t(before + margin), gMemorySweepOldLimit.rlim_max};
