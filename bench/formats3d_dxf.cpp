@@ -166,6 +166,18 @@ void BM_DxfCornersHashed(benchmark::State& state)
 }
 BENCHMARK(BM_DxfCornersHashed)->Arg(125000)->Arg(1250000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Writes the scene to out without forced triangulation; a failed write ends the benchmark with an
+// error.
+void WriteDxfBench(benchmark::State& state, YRyxSdkManager& manager, YRyxScene& scene, const std::string& out)
+{
+    YRyxWriterDxf writer(manager);
+    YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
+    options->SetOption(2, 0);
+    if (!writer.FileCreate(out.c_str()) || !writer.Write(scene, options) || !writer.FileClose())
+        state.SkipWithError("write failed");
+    options->Destroy(0);
+}
+
 void BM_DxfWrite(benchmark::State& state)
 {
     const DxfBenchFile& file = GeneratedDxf(state.range(0));
@@ -179,12 +191,7 @@ void BM_DxfWrite(benchmark::State& state)
         state.PauseTiming();
         StartDxfPeak();
         state.ResumeTiming();
-        YRyxWriterDxf writer(manager);
-        YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
-        options->SetOption(2, 0);
-        if (!writer.FileCreate(out.c_str()) || !writer.Write(*scene, options) || !writer.FileClose())
-            state.SkipWithError("write failed");
-        options->Destroy(0);
+        WriteDxfBench(state, manager, *scene, out);
         state.PauseTiming();
         peak = std::max(peak, ryxbench::PeakMemoryMB());
         state.ResumeTiming();
@@ -248,12 +255,7 @@ void BM_DxfWriteLayerNames(benchmark::State& state)
     const std::string out = ryxbench::TempFolder("ryxdxfbench") + "/layers.dxf";
     for (auto _ : state)
     {
-        YRyxWriterDxf writer(manager);
-        YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
-        options->SetOption(2, 0);
-        if (!writer.FileCreate(out.c_str()) || !writer.Write(*scene, options) || !writer.FileClose())
-            state.SkipWithError("write failed");
-        options->Destroy(0);
+        WriteDxfBench(state, manager, *scene, out);
     }
     state.counters["nodes_per_s"] =
         benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);

@@ -1,19 +1,22 @@
-// Helpers shared by the benchmarks of the plug-in's import in the stand-in host.
+// Helpers shared by the benchmarks of the plug-in's import and export in the stand-in host.
 #pragma once
 
 #include "bench/benchutil.h"
 #include "geometry/yryxmesh.h"
+#include "plugin/ryxsornexport.h"
 #include "plugin/ryxsornimport.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 #include "sornapi/hhost.h"
+#include "sornapi/hscenefile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <sstream>
+#include <string>
 
 namespace ryxbench
 {
@@ -72,6 +75,32 @@ unsigned TimeImportStep(benchmark::State& state, double items, Prepare prepare, 
     state.counters["bytes_per_item"] = std::max(0.0, peak - before) * 1024.0 * 1024.0 / items;
     HHost::instance().resetSession();
     return made;
+}
+
+// A fresh host session holding the scene of the statements.
+inline void LoadHostScene(const std::string& statements)
+{
+    HHost::instance().resetSession();
+    std::string error;
+    HSceneFile::load(statements, error);
+}
+
+// Each iteration, a new export over the host scene as it stands, whose note(exporter) is timed in
+// CPU seconds. Reports items per second and the last iteration's CPU seconds.
+template <class Note>
+void TimeExportNote(benchmark::State& state, int items, Note note)
+{
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        RyxSornExport exporter;
+        const double start = CpuSeconds();
+        note(exporter);
+        seconds = CpuSeconds() - start;
+        state.SetIterationTime(seconds);
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+    state.counters["cpu_s"] = seconds;
 }
 
 } // namespace ryxbench

@@ -78,13 +78,10 @@ BENCHMARK(ExportKeyConversion)->ArgsProduct({{10000, 100000}, {0, 1, 2}})->Unit(
 
 namespace
 {
-// The key by key conversion followed by the constant-key reduction at a translation's precision.
-void ExportKeyConversionReduced(benchmark::State& state)
+// Each iteration converts the host curve as a translation's; the rate of count items is reported
+// under the counter's name. The session is reset after.
+void TimeTranslationConversion(benchmark::State& state, const HFnAnimCurve& host, int count, const char* counter)
 {
-    const int count = int(state.range(0));
-    HHost::instance().resetSession();
-    RyxSornUserParams::Instance()->SetBoolParam(YRyxUserParams::kExportApplyCstKeyRed, true);
-    const HFnAnimCurve host = MixedHostCurve(count, false);
     RyxSornExport exporter;
     YFCurve* curve = YFCurveCreate();
     for (auto _ : state)
@@ -93,9 +90,18 @@ void ExportKeyConversionReduced(benchmark::State& state)
         benchmark::DoNotOptimize(curve->KeyGetCount());
     }
     curve->Destroy();
-    state.counters["keys/s"] =
-        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters[counter] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
     HHost::instance().resetSession();
+}
+
+// The key by key conversion followed by the constant-key reduction at a translation's precision.
+void ExportKeyConversionReduced(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    HHost::instance().resetSession();
+    RyxSornUserParams::Instance()->SetBoolParam(YRyxUserParams::kExportApplyCstKeyRed, true);
+    const HFnAnimCurve host = MixedHostCurve(count, false);
+    TimeTranslationConversion(state, host, count, "keys/s");
 }
 
 // A translation driven by another node's keyed translation (count keys, a frame apart at 30 per
@@ -114,17 +120,7 @@ void ExportDrivenKey(benchmark::State& state)
     if (!HSceneFile::load(scene, error) || !HHost::instance().scene().plugFromText("|driven.translateY", plug, error))
         std::abort();
     const HFnAnimCurve host(plug);
-    RyxSornExport exporter;
-    YFCurve* curve = YFCurveCreate();
-    for (auto _ : state)
-    {
-        exporter.SetFCurve(host, *curve, false, 1.0, nullptr, RyxSornExport::ChannelKind::eTranslation);
-        benchmark::DoNotOptimize(curve->KeyGetCount());
-    }
-    curve->Destroy();
-    state.counters["samples/s"] =
-        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
-    HHost::instance().resetSession();
+    TimeTranslationConversion(state, host, count, "samples/s");
 }
 } // namespace
 

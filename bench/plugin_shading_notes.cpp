@@ -3,11 +3,9 @@
 // a file texture with its placement on its colour and a shading group holding a transform of its
 // own; one shader in ten, with its texture, is assigned to nothing and is named. Timed in process
 // CPU seconds (the machine may be shared).
-#include "bench/benchutil.h"
+#include "bench/plugin_bench.h"
 #include "plugin/ryxsornexport.h"
 #include "plugin/ryxsornuserparams.h"
-#include "sornapi/hhost.h"
-#include "sornapi/hscenefile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +16,6 @@ namespace
 
 void BuildShadingNotesScene(int shaders)
 {
-    HHost::instance().resetSession();
     std::string text;
     for (int i = 0; i < shaders; ++i)
     {
@@ -30,8 +27,7 @@ void BuildShadingNotesScene(int shaders)
         text += "node transform holder" + n + "\nnode shadingGroup group" + n + "\nconnect shader" + n +
                 ".outColor group" + n + ".surfaceShader\nmember group" + n + " |holder" + n + "\n";
     }
-    std::string error;
-    HSceneFile::load(text, error);
+    ryxbench::LoadHostScene(text);
 }
 
 void NoteUnattachedShadingBench(benchmark::State& state)
@@ -39,17 +35,7 @@ void NoteUnattachedShadingBench(benchmark::State& state)
     const int shaders = int(state.range(0));
     RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
     BuildShadingNotesScene(shaders);
-    double seconds = 0;
-    for (auto _ : state)
-    {
-        RyxSornExport exporter;
-        const double start = ryxbench::CpuSeconds();
-        exporter.NoteUnattachedShading();
-        seconds = ryxbench::CpuSeconds() - start;
-        state.SetIterationTime(seconds);
-    }
-    state.SetItemsProcessed(state.iterations() * shaders);
-    state.counters["cpu_s"] = seconds;
+    ryxbench::TimeExportNote(state, shaders, [](RyxSornExport& exporter) { exporter.NoteUnattachedShading(); });
 }
 BENCHMARK(NoteUnattachedShadingBench)
     ->Arg(1000)

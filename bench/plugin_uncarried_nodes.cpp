@@ -3,11 +3,9 @@
 // a shading group holding it, a set and a placement; nothing is exported, so every node is looked at
 // and every one but the shading groups' members is named. Timed in process CPU seconds (the machine
 // may be shared).
-#include "bench/benchutil.h"
+#include "bench/plugin_bench.h"
 #include "plugin/ryxsornexport.h"
 #include "plugin/ryxsornuserparams.h"
-#include "sornapi/hhost.h"
-#include "sornapi/hscenefile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +16,6 @@ namespace
 
 void BuildUncarriedScene(int groups)
 {
-    HHost::instance().resetSession();
     std::string text;
     for (int i = 0; i < groups; ++i)
     {
@@ -26,8 +23,7 @@ void BuildUncarriedScene(int groups)
         text += "node transform holder" + n + "\nnode shadingGroup group" + n + "\nmember group" + n + " |holder" +
                 n + "\nnode objectSet looseSet" + n + "\nnode placement2d place" + n + "\n";
     }
-    std::string error;
-    HSceneFile::load(text, error);
+    ryxbench::LoadHostScene(text);
 }
 
 void NoteUncarriedNodesBench(benchmark::State& state)
@@ -35,17 +31,7 @@ void NoteUncarriedNodesBench(benchmark::State& state)
     const int groups = int(state.range(0));
     RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
     BuildUncarriedScene(groups);
-    double seconds = 0;
-    for (auto _ : state)
-    {
-        RyxSornExport exporter;
-        const double start = ryxbench::CpuSeconds();
-        exporter.NoteUncarriedNodes();
-        seconds = ryxbench::CpuSeconds() - start;
-        state.SetIterationTime(seconds);
-    }
-    state.SetItemsProcessed(state.iterations() * groups);
-    state.counters["cpu_s"] = seconds;
+    ryxbench::TimeExportNote(state, groups, [](RyxSornExport& exporter) { exporter.NoteUncarriedNodes(); });
 }
 BENCHMARK(NoteUncarriedNodesBench)
     ->Arg(1000)

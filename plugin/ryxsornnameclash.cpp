@@ -137,14 +137,6 @@ bool AllDigits(const std::string& s, std::size_t from, std::size_t to)
     return true;
 }
 
-std::string Folded(const std::string& text)
-{
-    std::string folded(text);
-    for (char& c : folded)
-        c = YAsciiToLower(c);
-    return folded;
-}
-
 // A duplicate's counter at the end ("Arm_ncl1_2"), after one character at least: where it starts.
 std::size_t DuplicateSuffixAt(const std::string& s)
 {
@@ -269,49 +261,20 @@ std::string RyxSornRenamingStrategy::Protect(const std::string& bareName)
     return CarriesSuffix(bareName) ? bareName + kKeepMark : bareName;
 }
 
-void RyxSornRenamingStrategy::Remember(const std::string& name)
-{
-    Entry& entry = m_names.emplace_back(Entry{name, 0});
-    m_firstExact.try_emplace(entry.name, &entry);
-    Bucket& bucket = m_folded[Folded(entry.name)];
-    if (!bucket.first)
-        bucket.first = &entry;
-    else if (!bucket.firstOther && entry.name != bucket.first->name)
-        bucket.firstOther = &entry;
-}
-
-// The first entry, in the order names were handed out, that is an exact duplicate (unless only
-// case clashes count) or a case-only clash (unless only exact duplicates count).
-RyxSornRenamingStrategy::Entry* RyxSornRenamingStrategy::FirstQualifying(const std::string& name)
-{
-    if (GetClashSoverType() == eExactDuplicates)
-    {
-        const auto found = m_firstExact.find(name);
-        return found == m_firstExact.end() ? nullptr : found->second;
-    }
-    const auto found = m_folded.find(Folded(name));
-    if (found == m_folded.end()) return nullptr;
-    const Bucket& bucket = found->second;
-    if (GetClashSoverType() == eAllClashes || bucket.first->name != name) return bucket.first;
-    return bucket.firstOther;
-}
-
 bool RyxSornRenamingStrategy::RenameToRYX(YName& name)
 {
     // a new clash type starts from no name handed out
     if (GetClashSoverType() != m_seenType)
     {
-        m_names.clear();
-        m_firstExact.clear();
-        m_folded.clear();
+        m_names.Clear();
         m_seenType = GetClashSoverType();
     }
     const char* current = name.GetCurrentName();
     const std::string n = current ? current : "";
-    Entry* entry = FirstQualifying(n);
+    ClashNames::Entry* entry = m_names.FirstQualifying(n, GetClashSoverType());
     if (!entry)
     {
-        Remember(n);
+        m_names.Remember(n);
         return false;
     }
     std::string renamed = entry->name;
@@ -333,7 +296,7 @@ bool RyxSornRenamingStrategy::RenameToRYX(YName& name)
         if (std::find(lu.begin(), lu.end(), true) != lu.end()) renamed += "lu" + CaseMaskText(lu);
     }
     name.SetCurrentName(renamed.c_str());
-    Remember(renamed);
+    m_names.Remember(renamed);
     return true;
 }
 

@@ -7,9 +7,7 @@
 #include "foundation/ystringa.h"
 #include "scene/yrenamingstrategy.h"
 
-#include <deque>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,27 +50,10 @@ public:
     const ryxsdk_600::YString& GetNameSpace() const { return m_nameSpace; }
 
 private:
-    struct Entry
-    {
-        std::string name;
-        int counter = 0;
-    };
-    // The entries that fold to one name: the first of them and the first whose name differs from
-    // the first's, which together give the first entry that qualifies for any clash type.
-    struct Bucket
-    {
-        Entry* first = nullptr;
-        Entry* firstOther = nullptr;
-    };
-    void Remember(const std::string& name);
-    Entry* FirstQualifying(const std::string& name);
-
     ryxsdk_600::YString m_nameSpace;
-    // The names handed out under the clash type they were handed out for; entries stay in place.
+    // The names handed out under the clash type they were handed out for.
     EClashType m_seenType = eAllClashes;
-    std::deque<Entry> m_names;
-    std::unordered_map<std::string, Entry*> m_firstExact;
-    std::unordered_map<std::string, Bucket> m_folded;
+    ClashNames m_names;
 };
 
 // Nodes kept sorted by bare name (the name without its kind prefix), byte by byte; equal names in

@@ -54,18 +54,20 @@ YRyxPluginRenamingStrategy::YRyxPluginRenamingStrategy(EMode mode, bool replaceP
 
 void YRyxPluginRenamingStrategy::SetClashSoverType(EClashType type)
 {
-    if (type != m_clashType)
-    {
-        m_names.clear();
-        m_firstExact.clear();
-        m_folded.clear();
-    }
+    if (type != m_clashType) m_handedOut.Clear();
     m_clashType = type;
 }
 
-void YRyxPluginRenamingStrategy::Remember(const char* name)
+void YRyxPluginRenamingStrategy::ClashNames::Clear()
 {
-    Entry& entry = m_names.emplace_back(Entry{name ? name : "", 0});
+    m_names.clear();
+    m_firstExact.clear();
+    m_folded.clear();
+}
+
+void YRyxPluginRenamingStrategy::ClashNames::Remember(const std::string& name)
+{
+    Entry& entry = m_names.emplace_back(Entry{name, 0});
     m_firstExact.try_emplace(entry.name, &entry);
     Bucket& bucket = m_folded[Folded(entry.name)];
     if (!bucket.first)
@@ -74,11 +76,12 @@ void YRyxPluginRenamingStrategy::Remember(const char* name)
         bucket.firstOther = &entry;
 }
 
-// The first entry, in the order names were handed out, that is an exact duplicate (unless only
-// case clashes count) or a case-only clash (unless only exact duplicates count).
-YRyxPluginRenamingStrategy::Entry* YRyxPluginRenamingStrategy::FirstQualifying(const std::string& name)
+// An exact duplicate (unless only case clashes count) or a case-only clash (unless only exact
+// duplicates count).
+YRyxPluginRenamingStrategy::ClashNames::Entry* YRyxPluginRenamingStrategy::ClashNames::FirstQualifying(
+    const std::string& name, EClashType type)
 {
-    if (m_clashType == eExactDuplicates)
+    if (type == eExactDuplicates)
     {
         auto found = m_firstExact.find(name);
         return found == m_firstExact.end() ? nullptr : found->second;
@@ -86,7 +89,7 @@ YRyxPluginRenamingStrategy::Entry* YRyxPluginRenamingStrategy::FirstQualifying(c
     auto found = m_folded.find(Folded(name));
     if (found == m_folded.end()) return nullptr;
     const Bucket& bucket = found->second;
-    if (m_clashType == eAllClashes || bucket.first->name != name) return bucket.first;
+    if (type == eAllClashes || bucket.first->name != name) return bucket.first;
     return bucket.firstOther;
 }
 
@@ -94,10 +97,10 @@ bool YRyxPluginRenamingStrategy::RenameToRYX(YName& name)
 {
     const char* current = name.GetCurrentName();
     const std::string n = current ? current : "";
-    Entry* entry = FirstQualifying(n);
+    ClashNames::Entry* entry = m_handedOut.FirstQualifying(n, m_clashType);
     if (!entry)
     {
-        Remember(n.c_str());
+        m_handedOut.Remember(n);
         return false;
     }
     std::string renamed = entry->name;
@@ -122,7 +125,7 @@ bool YRyxPluginRenamingStrategy::RenameToRYX(YName& name)
         if (lu) renamed += "lu" + std::to_string(int32_t(lu));
     }
     name.SetCurrentName(renamed.c_str());
-    Remember(renamed.c_str());
+    m_handedOut.Remember(renamed);
     return true;
 }
 

@@ -98,29 +98,45 @@ public:
     static char* NoPrefixName(const char* name);
     static char* NoPrefixName(const YString& name) { return NoPrefixName(name.ToChars()); }
 
+protected:
+    // The names handed out, found again by exact name or by name folded to lower case; entries stay
+    // where they are.
+    class ClashNames
+    {
+    public:
+        struct Entry
+        {
+            std::string name;
+            int counter = 0;
+        };
+        ClashNames() = default;
+        ClashNames(const ClashNames&) = delete;
+        ClashNames& operator=(const ClashNames&) = delete;
+
+        void Clear();
+        void Remember(const std::string& name);
+        // The first entry, in the order names were handed out, that clashes with the name under
+        // the type; null when none.
+        Entry* FirstQualifying(const std::string& name, EClashType type);
+
+    private:
+        // The entries that fold to one name: the first of them and the first whose name differs
+        // from the first's, which together give the first entry that qualifies for any clash type.
+        struct Bucket
+        {
+            Entry* first = nullptr;
+            Entry* firstOther = nullptr;
+        };
+        // Every name handed out, in order.
+        std::deque<Entry> m_names;
+        std::unordered_map<std::string, Entry*> m_firstExact;
+        std::unordered_map<std::string, Bucket> m_folded;
+    };
+
 private:
-    struct Entry
-    {
-        std::string name;
-        int counter = 0;
-    };
-    // The entries that fold to one name: the first of them and the first whose name differs from
-    // the first's, which together give the first entry that qualifies for any clash type.
-    struct Bucket
-    {
-        Entry* first = nullptr;
-        Entry* firstOther = nullptr;
-    };
-
-    void Remember(const char* name);
-    Entry* FirstQualifying(const std::string& name);
-
     EMode m_mode;
     EClashType m_clashType = eAllClashes;
-    // Every name handed out, in order; entries stay where they are.
-    std::deque<Entry> m_names;
-    std::unordered_map<std::string, Entry*> m_firstExact;
-    std::unordered_map<std::string, Bucket> m_folded;
+    ClashNames m_handedOut;
     bool m_replaceParentheses;
     unsigned m_caseMaskOffset = 0;
 };

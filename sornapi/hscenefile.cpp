@@ -366,50 +366,10 @@ bool colorNamed(const HAttribute& attribute)
     return !attribute.children.empty() && attribute.children.front()->longName == attribute.longName + "R";
 }
 
-std::string typeName(const HAttribute& attribute)
-{
-    switch (attribute.kind)
-    {
-    case HAttribute::Kind::String:
-        return "string";
-    case HAttribute::Kind::Matrix:
-        return "matrix";
-    case HAttribute::Kind::Enum:
-        return "enum";
-    case HAttribute::Kind::Message:
-    case HAttribute::Kind::Geometry: // no scene file makes one
-        return "message";
-    case HAttribute::Kind::Compound:
-        return colorNamed(attribute)                               ? "color"
-               : attribute.numericType == HFnNumericData::k3Double ? "double3"
-               : attribute.numericType == HFnNumericData::k3Float  ? "float3"
-                                                                   : "compound";
-    case HAttribute::Kind::Numeric:
-        break;
-    }
-    switch (attribute.numericType)
-    {
-    case HFnNumericData::kBoolean:
-        return "bool";
-    case HFnNumericData::kByte:
-        return "byte";
-    case HFnNumericData::kChar:
-        return "char";
-    case HFnNumericData::kShort:
-        return "short";
-    case HFnNumericData::kInt:
-        return "int";
-    case HFnNumericData::kFloat:
-        return "float";
-    default:
-        return "double";
-    }
-}
-
 // Writes a dynamic attribute; a compound made as such is followed by its children, each naming it.
 void listAttribute(std::ostream& out, NodeNames& names, const HSceneNode& node, const HAttribute& attribute)
 {
-    out << "attr " << names.of(node) << ' ' << attribute.longName << ' ' << typeName(attribute);
+    out << "attr " << names.of(node) << ' ' << attribute.longName << ' ' << HSceneFile::attributeType(attribute);
     if (attribute.shortName != attribute.longName) out << " -short " << attribute.shortName;
     if (attribute.parent) out << " -parent " << attribute.parent->longName;
     const bool general =
@@ -767,4 +727,44 @@ bool HSceneFile::value(const HPlug& plug, HValue& out, std::string& error)
     else
         out = HValue::ofDouble(number);
     return true;
+}
+
+std::string HSceneFile::attributeType(const HAttribute& attribute)
+{
+    switch (attribute.kind)
+    {
+    case HAttribute::Kind::String:
+        return "string";
+    case HAttribute::Kind::Matrix:
+        return "matrix";
+    case HAttribute::Kind::Enum:
+        return "enum";
+    case HAttribute::Kind::Message:
+    case HAttribute::Kind::Geometry: // no scene file makes one
+        return "message";
+    case HAttribute::Kind::Compound:
+        return colorNamed(attribute)                               ? "color"
+               : attribute.numericType == HFnNumericData::k3Double ? "double3"
+               : attribute.numericType == HFnNumericData::k3Float  ? "float3"
+                                                                   : "compound";
+    case HAttribute::Kind::Numeric:
+        break;
+    }
+    switch (attribute.numericType)
+    {
+    case HFnNumericData::kBoolean:
+        return "bool";
+    case HFnNumericData::kByte:
+        return "byte";
+    case HFnNumericData::kChar:
+        return "char";
+    case HFnNumericData::kShort:
+        return "short";
+    case HFnNumericData::kInt:
+        return "int";
+    case HFnNumericData::kFloat:
+        return "float";
+    default:
+        return "double";
+    }
 }

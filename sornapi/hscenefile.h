@@ -73,6 +73,8 @@ public:
     static std::string listing();
     // The TYPE words of the attr statement, in the order the description above gives them.
     static const std::vector<std::string>& attributeTypes();
+    // The TYPE word of the attr statement that makes an attribute like this one.
+    static std::string attributeType(const HAttribute& attribute);
 
     // Sets a plug from value texts: one number (a boolean also as true or false, an enum also by its
     // field name), one string, three numbers for a three-value compound, 16 for a matrix. A type of

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +59,19 @@ protected:
         return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
     }
 
+    // Sets the file's modification time back to a day long past, so that any write shows in
+    // StillAged.
+    static void AgeFile(const std::string& path)
+    {
+        const timespec times[2] = {{978307200, 0}, {978307200, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    }
+    static bool StillAged(const std::string& path)
+    {
+        struct stat status;
+        return stat(path.c_str(), &status) == 0 && status.st_mtim.tv_sec == 978307200 && status.st_mtim.tv_nsec == 0;
+    }
+
     // Entries of the folder, so tests can see that no temporary file was left behind.
     size_t EntryCount() const
     {
@@ -70,6 +88,24 @@ private:
     std::string m_master;
     std::string m_config;
 };
+
+// The process's address space in bytes, from /proc.
+inline size_t ProcessAddressSpace()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Limits the process's address space (soft and hard) to what it holds now and margin bytes more;
+// false when the limit could not be set. For a child process that is to run out of memory.
+inline bool LimitAddressSpace(rlim_t margin)
+{
+    const rlim_t room = rlim_t(ProcessAddressSpace()) + margin;
+    const rlimit limit = {room, room};
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
 
 // Sets or clears an environment variable for one scope.
 class ScopedEnv

@@ -10,8 +10,6 @@
 #include "foundation/ytemporaryfilemanager.h"
 #include "io/yryxexporter.h"
 #include "foundation/tests/sweeptable.h"
-#include "geometry/yryxmesh.h"
-#include "geometry/yryxtexture.h"
 #include "io/ystreamoptionsryx.h"
 #include "plugin/ryxsornimport.h"
 #include "ryxfile/iryxobject.h"
@@ -54,18 +52,13 @@ protected:
     void SetUp() override
     {
         PluginTest::SetUp();
-        std::ofstream(Path("ryxsorn65.so")).put('x');
-        m_path = std::make_unique<CommandTestEnv>("SORN_PLUG_IN_PATH", m_dirSlashless().c_str());
-        m_plugin = host().addPlugin("ryxsorn65.so");
-        ASSERT_TRUE(RyxSornPlugin::Initialize(m_plugin));
+        ASSERT_TRUE(LoadPluginFrom(Path(""), m_plugin, m_path));
         Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
         Params()->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
     }
     void TearDown() override
     {
-        EXPECT_TRUE(RyxSornPlugin::Uninitialize(m_plugin));
-        EXPECT_TRUE(host().removePlugin(m_plugin).empty());
-        m_path.reset();
+        UnloadPlugin(m_plugin, m_path);
         PluginTest::TearDown();
     }
     std::string m_dirSlashless() const
@@ -80,12 +73,7 @@ protected:
     // process: 0 when the import failed saying memory and the file and the host still runs commands.
     [[noreturn]] void ImportUnderLimit(const std::string& file, rlim_t margin)
     {
-        std::ifstream statm("/proc/self/statm");
-        size_t pages = 0;
-        statm >> pages;
-        const rlim_t room = rlim_t(pages * size_t(sysconf(_SC_PAGESIZE))) + margin;
-        const rlimit limit = {room, room};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        if (!LimitAddressSpace(margin)) _exit(3);
         const bool imported = bool(Run("RYXImport -f " + SornQuote(file)));
         const std::string errors = m_errors;
         std::fprintf(stderr, "%s\n", errors.c_str());
@@ -613,17 +601,7 @@ protected:
         {
             const std::string image = Path("wood.raw");
             WriteFile(image, "the texture's bytes");
-            YRyxNode* board = manager.CreateYRyxNode("Board");
-            YRyxMesh* mesh = manager.CreateYRyxMesh();
-            board->SetNodeAttribute(mesh);
-            scene->GetRootNode()->AddChild(board);
-            mesh->InitControlPoints(3);
-            mesh->BeginPolygon(-1, -1, 0);
-            for (int i = 0; i < 3; ++i)
-                mesh->AddPolygon(i);
-            YRyxTexture* texture = manager.CreateYRyxTexture("wood");
-            texture->SetFileName(image.c_str());
-            mesh->AT(texture, 0);
+            AddTexturedTriangle(manager, *scene, "Board", image);
         }
         YRyxExporter* exporter = manager.CreateYRyxExporter();
         exporter->SetPassword("secret");
@@ -641,16 +619,6 @@ protected:
             file->Destroy(0);
         }
         return written;
-    }
-    static void AgeFile(const std::string& path)
-    {
-        const timespec times[2] = {{978307200, 0}, {978307200, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-    }
-    static bool StillAged(const std::string& path)
-    {
-        struct stat status;
-        return stat(path.c_str(), &status) == 0 && status.st_mtim.tv_sec == 978307200 && status.st_mtim.tv_nsec == 0;
     }
 };
 

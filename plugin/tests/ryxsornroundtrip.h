@@ -118,6 +118,17 @@ inline RoundTripCurves RoundTripSampleCurves(const std::vector<double>& seconds)
     return curves;
 }
 
+// The value of a plug of the host scene ("|cam|camShape.focalLength"); a failure when it has none.
+inline double RoundTripPlugNumber(const std::string& plugText)
+{
+    HPlug plug;
+    std::string error;
+    double value = 0.0;
+    EXPECT_TRUE(HHost::instance().scene().plugFromText(plugText, plug, error)) << plugText << ": " << error;
+    EXPECT_TRUE(plug.getValue(value)) << plugText;
+    return value;
+}
+
 // The world matrix of a hierarchy path ("|rig|shoulder").
 inline HMatrix RoundTripWorld(const std::string& path)
 {

@@ -259,47 +259,6 @@ std::vector<SweepRow> SweepKindRows(const std::function<void()>& newSession)
     return rows;
 }
 
-// The type word of the attr statement that makes an attribute of this definition.
-std::string SweepTypeWord(const HAttribute& attribute)
-{
-    switch (attribute.kind)
-    {
-    case HAttribute::Kind::String:
-        return "string";
-    case HAttribute::Kind::Matrix:
-        return "matrix";
-    case HAttribute::Kind::Enum:
-        return "enum";
-    case HAttribute::Kind::Message:
-        return "message";
-    case HAttribute::Kind::Compound:
-        return "compound";
-    default:
-        break;
-    }
-    switch (attribute.numericType)
-    {
-    case HFnNumericData::kBoolean:
-        return "bool";
-    case HFnNumericData::kByte:
-        return "byte";
-    case HFnNumericData::kChar:
-        return "char";
-    case HFnNumericData::kShort:
-        return "short";
-    case HFnNumericData::kInt:
-        return "int";
-    case HFnNumericData::kFloat:
-        return "float";
-    case HFnNumericData::k3Float:
-        return attribute.usedAsColor ? "color" : "float3";
-    case HFnNumericData::k3Double:
-        return "double3";
-    default:
-        return "double";
-    }
-}
-
 // The value a case sets: off the attribute's default, exactly representable in its type.
 double SweepOffValue(const HAttribute& attribute)
 {
@@ -1190,7 +1149,7 @@ TEST_F(RyxSornRoundTripSweep, KindsAndAttributes)
         {
             if (!added->children.empty() || !reserved.insert(added->longName).second) continue;
             const std::string context = std::string(kSweepPlayback) + "node transform sweepSubject\nattr |sweepSubject " +
-                                        added->longName + " " + SweepTypeWord(*added) + " -keyable\n";
+                                        added->longName + " " + HSceneFile::attributeType(*added) + " -keyable\n";
             NewSession();
             std::string error;
             std::vector<SweepLeaf> leaves;

@@ -232,15 +232,6 @@ std::string TransformTripKeyedScene()
     return scene;
 }
 
-double TransformTripPlugValue(const std::string& name)
-{
-    HPlug plug;
-    std::string error;
-    double value = 0.0;
-    EXPECT_TRUE(HHost::instance().scene().plugFromText(name, plug, error)) << name << ": " << error;
-    EXPECT_TRUE(plug.getValue(value)) << name;
-    return value;
-}
 } // namespace
 
 // Settings keyed where the file keeps no curve are named in the export's messages and come back with
@@ -250,7 +241,7 @@ TEST_F(RyxSornRoundTripTest, TransformKeyedSettingsComeBackAtTheCurrentTime)
     Build(TransformTripKeyedScene());
     std::map<std::string, double> before;
     for (const char* plug : kTransformTripKeyedPlugs)
-        before[plug] = TransformTripPlugValue(plug);
+        before[plug] = RoundTripPlugNumber(plug);
     ASSERT_TRUE(ExportTo(Path("keyed.ryx"))) << m_errors;
     const std::string log = Log();
     for (const char* plug : kTransformTripKeyedPlugs)
@@ -260,7 +251,7 @@ TEST_F(RyxSornRoundTripTest, TransformKeyedSettingsComeBackAtTheCurrentTime)
     ASSERT_TRUE(ImportIntoNewSession(Path("keyed.ryx"))) << m_errors;
     EXPECT_EQ(RoundTripLines(HSceneFile::listing(), "curve "), std::vector<std::string>{});
     for (const char* plug : kTransformTripKeyedPlugs)
-        EXPECT_NEAR(TransformTripPlugValue(plug), before[plug], 1e-9) << plug;
+        EXPECT_NEAR(RoundTripPlugNumber(plug), before[plug], 1e-9) << plug;
 }
 
 namespace
@@ -312,7 +303,7 @@ std::vector<std::string> TransformTripShown()
         for (double t : times)
         {
             HAnimControl::setCurrentTime(HTime(t, HTime::kSeconds));
-            row += TransformTripPlugValue(std::string(node) + ".visibility") != 0.0 ? '1' : '0';
+            row += RoundTripPlugNumber(std::string(node) + ".visibility") != 0.0 ? '1' : '0';
         }
         shown.push_back(row);
     }

@@ -18,17 +18,6 @@
 
 namespace
 {
-// The value of a plug of the host scene ("|cam|camShape.focalLength").
-double ValuesTripNumber(const std::string& plugText)
-{
-    HPlug plug;
-    std::string error;
-    double value = 0.0;
-    EXPECT_TRUE(HHost::instance().scene().plugFromText(plugText, plug, error)) << plugText << ": " << error;
-    EXPECT_TRUE(plug.getValue(value)) << plugText;
-    return value;
-}
-
 // The matrix of a plug of the host scene, the identity when it holds none.
 HMatrix ValuesTripMatrix(const std::string& plugText)
 {
@@ -86,13 +75,13 @@ TEST_F(RyxSornRoundTripTest, RotateAxisAndScaleAboveCamerasAndLightsComeBack)
                                      "|rig.scaleX", "|rig.scaleZ"};
         std::vector<double> before;
         for (const char* plug : plugs)
-            before.push_back(ValuesTripNumber(plug));
+            before.push_back(RoundTripPlugNumber(plug));
         const RoundTripResult trip = RoundTrip(scene, {0.5, 0.75, 1.0});
         if (HasFatalFailure()) return;
         ExpectCurvesNear(trip.original.curves, trip.first.curves, kind + ": first trip", true);
         // what the second trip gave back (the listing of the first, the round trip checks)
         for (std::size_t i = 0; i < std::size(plugs); ++i)
-            EXPECT_NEAR(ValuesTripNumber(plugs[i]), before[i], 1e-12) << kind << " " << plugs[i];
+            EXPECT_NEAR(RoundTripPlugNumber(plugs[i]), before[i], 1e-12) << kind << " " << plugs[i];
         ValuesTripExpectMatrix(RoundTripWorld("|rig"), world, kind + ": world matrix");
         if (c.order != 0) continue; // the file's angles are in the node's own order
 
@@ -165,7 +154,7 @@ set |spot|spotShape.coneAngle 1.4481317308
                           {"|deep|deepShape.farClipPlane", 0.0}};
     std::vector<double> before;
     for (const Case& c : cases)
-        before.push_back(ValuesTripNumber(c.plug));
+        before.push_back(RoundTripPlugNumber(c.plug));
     ASSERT_TRUE(ImportIntoNewSession(Path("trip1.ryx"))) << m_errors;
     // the import names the shapes its own way: a shape is read on the transform's first child
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -179,7 +168,7 @@ set |spot|spotShape.coneAngle 1.4481317308
             plug = std::string(path.fullPathName().asChar()) + "|" +
                    HFnDagNode(path.child(0)).name().asChar() + plug.substr(plug.find('.'));
         }
-        EXPECT_NEAR(ValuesTripNumber(plug), before[i], cases[i].relative * std::fabs(before[i]))
+        EXPECT_NEAR(RoundTripPlugNumber(plug), before[i], cases[i].relative * std::fabs(before[i]))
             << cases[i].plug;
     }
     // the squeezed camera's keyed length, between its keys too
@@ -194,7 +183,7 @@ set |spot|spotShape.coneAngle 1.4481317308
                 EXPECT_NEAR(samples[i], built[i], 1e-9) << plug << " sample " << i;
         }
     EXPECT_TRUE(zoomed) << "the squeezed camera's focal length came back keyed";
-    EXPECT_EQ(ValuesTripNumber("|rig.visibility"), 0.0)
+    EXPECT_EQ(RoundTripPlugNumber("|rig.visibility"), 0.0)
         << "the hidden look-at group hides its camera and aim";
 }
 

@@ -238,51 +238,64 @@ protected:
     ryxsdk_600::YRyxScene* m_scene = nullptr;
 };
 
-// The plug-in loaded into the host from the test's folder, where its settings file and log go;
-// unloaded, with the importer it may hold, after the test.
+// Loads the plug-in into the host from the folder (given with its trailing "/"): a stand-in library
+// file is made there, and SORN_PLUG_IN_PATH names the folder until path is reset. False when the
+// plug-in did not initialise.
 #include "plugin/ryxsorn.h"
 #include "plugin/ryxsorncommand.h"
 #include <fstream>
 #include <memory>
+inline bool LoadPluginFrom(const std::string& folder, HObject& plugin, std::unique_ptr<PluginEnv>& path)
+{
+    std::ofstream(folder + "ryxsorn65.so").put('x');
+    std::string slashless = folder;
+    slashless.pop_back();
+    path = std::make_unique<PluginEnv>("SORN_PLUG_IN_PATH", slashless.c_str());
+    plugin = HHost::instance().addPlugin("ryxsorn65.so");
+    return static_cast<bool>(RyxSornPlugin::Initialize(plugin));
+}
+// Unloads what LoadPluginFrom loaded and restores the plug-in path.
+inline void UnloadPlugin(HObject& plugin, std::unique_ptr<PluginEnv>& path)
+{
+    EXPECT_TRUE(RyxSornPlugin::Uninitialize(plugin));
+    EXPECT_TRUE(HHost::instance().removePlugin(plugin).empty());
+    path.reset();
+}
+
+// The plug-in loaded into the host from the test's folder, where its settings file and log go;
+// unloaded, with the importer it may hold, after the test.
 class LoadedPluginTest : public PluginTest
 {
 protected:
     void SetUp() override
     {
         PluginTest::SetUp();
-        std::ofstream(Path("ryxsorn65.so")).put('x');
-        std::string folder = Path("");
-        folder.pop_back();
-        m_pluginPath = std::make_unique<PluginEnv>("SORN_PLUG_IN_PATH", folder.c_str());
-        m_plugin = host().addPlugin("ryxsorn65.so");
-        ASSERT_TRUE(RyxSornPlugin::Initialize(m_plugin));
+        ASSERT_TRUE(LoadPluginFrom(Path(""), m_plugin, m_pluginPath));
     }
     void TearDown() override
     {
         CommandImportBase::DestroyImporter();
-        EXPECT_TRUE(RyxSornPlugin::Uninitialize(m_plugin));
-        EXPECT_TRUE(host().removePlugin(m_plugin).empty());
-        m_pluginPath.reset();
+        UnloadPlugin(m_plugin, m_pluginPath);
         PluginTest::TearDown();
     }
     HObject m_plugin;
     std::unique_ptr<PluginEnv> m_pluginPath;
 };
 
-// Writes file as a version 6 binary of one triangle whose texture is image, with media embedded.
+// Adds under the scene's root a node of that name holding one triangle whose texture ("wood") is
+// image; false when the root did not take it.
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxtexture.h"
 #include "io/yryxexporter.h"
 #include "io/ystreamoptionsryx.h"
-inline void WriteEmbeddedTextureScene(ryxsdk_600::YRyxSdkManager& manager, const std::string& image,
-                                      const std::string& file)
+inline bool AddTexturedTriangle(ryxsdk_600::YRyxSdkManager& manager, ryxsdk_600::YRyxScene& scene, const char* name,
+                                const std::string& image)
 {
     using namespace ryxsdk_600;
-    YRyxScene* scene = manager.CreateYRyxScene();
-    YRyxNode* node = manager.CreateYRyxNode("box");
+    YRyxNode* node = manager.CreateYRyxNode(name);
     YRyxMesh* mesh = manager.CreateYRyxMesh();
     node->SetNodeAttribute(mesh);
-    ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
+    const bool added = scene.GetRootNode()->AddChild(node);
     mesh->InitControlPoints(3);
     mesh->BeginPolygon(-1, -1, 0);
     for (int i = 0; i < 3; ++i)
@@ -290,6 +303,16 @@ inline void WriteEmbeddedTextureScene(ryxsdk_600::YRyxSdkManager& manager, const
     YRyxTexture* texture = manager.CreateYRyxTexture("wood");
     texture->SetFileName(image.c_str());
     mesh->AT(texture, 0);
+    return added;
+}
+
+// Writes file as a version 6 binary of one triangle whose texture is image, with media embedded.
+inline void WriteEmbeddedTextureScene(ryxsdk_600::YRyxSdkManager& manager, const std::string& image,
+                                      const std::string& file)
+{
+    using namespace ryxsdk_600;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    ASSERT_TRUE(AddTexturedTriangle(manager, *scene, "box", image));
     YRyxExporter* exporter = manager.CreateYRyxExporter();
     ASSERT_TRUE(exporter->Initialize(file.c_str()));
     exporter->SetFileFormat(YRyxExporter::eRyxBinary);

@@ -22,6 +22,7 @@
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsorntest.h"
+#include "plugin/tests/yryxsweep.h"
 #include "ryxformat/yryxformatregistration.h"
 #include "scene/tests/yryxscenestate.h"
 #include "scene/yryxmarker.h"
@@ -69,14 +70,6 @@ constexpr const char kMemorySweepCase[] = "RYX_MEMORY_SWEEP_CASE";
 constexpr const char kMemorySweepCell[] = "@memory-sweep-cell\t";
 // The line that carries its count of steps and of those that failed for memory.
 constexpr const char kMemorySweepSteps[] = "@memory-sweep-steps";
-
-size_t MemorySweepAddressSpace()
-{
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0;
-    statm >> pages;
-    return pages * size_t(sysconf(_SC_PAGESIZE));
-}
 
 std::string MemorySweepMegabytes(size_t bytes)
 {
@@ -204,7 +197,7 @@ private:
             alarm(120);
             MemorySweepGrowStack();
             getrlimit(RLIMIT_AS, &gMemorySweepOldLimit);
-            const size_t before = MemorySweepAddressSpace();
+            const size_t before = ProcessAddressSpace();
             if (limited)
             {
                 const rlimit limit = {rlim_t(before + margin), gMemorySweepOldLimit.rlim_max};
@@ -455,19 +448,6 @@ void MemorySweepRichScene(YRyxSdkManager& manager, YRyxScene& scene, const std::
         MemorySweepKeyNode(markers[m], int(m), true, false);
 }
 
-// The exporter's row that writes what the importer's row reads: the one of the same description,
-// else the first of the same extension.
-int MemorySweepWriterOf(int importerRow)
-{
-    const std::string description = YRyxImporter::GetFileFormatDescription(importerRow);
-    const std::string extension = YRyxImporter::GetFileFormatExtension(importerRow);
-    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
-        if (description == YRyxExporter::GetFileFormatDescription(row)) return row;
-    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
-        if (extension == YRyxExporter::GetFileFormatExtension(row)) return row;
-    return -1;
-}
-
 // The exporter's row into the path, of the scene, with the options given or its default ones; the
 // error text or "".
 std::string MemorySweepExport(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& path,
@@ -609,13 +589,6 @@ protected:
         std::fflush(nullptr);
         _exit(0);
     }
-
-    void RegisterFormats()
-    {
-        YRyxFormat_Register();
-        YRyxFormats3D_Register();
-        YRyxMocap_RegisterFormats();
-    }
 };
 
 using WriterMemorySweep = MemorySweepTest;
@@ -641,7 +614,7 @@ TEST_F(WriterMemorySweep, EveryRow)
         return;
     }
 
-    RegisterFormats();
+    ryxsweep::RegisterFormats();
     std::filesystem::create_directories(Path("src"));
     std::filesystem::create_directories(Path("out"));
     WriteFile(Path("src/wood.png"), std::string("\x89PNG\r\n\x1a\n", 8) + std::string(4000, 'w'));
@@ -681,7 +654,7 @@ TEST_F(ReaderMemorySweep, EveryRow)
         return;
     }
 
-    RegisterFormats();
+    ryxsweep::RegisterFormats();
     WriteFile(Path("wood.png"), std::string("\x89PNG\r\n\x1a\n", 8) + std::string(4000, 'w'));
     YRyxSdkManager manager;
     const auto pathOf = [&](int importerRow)
@@ -698,7 +671,7 @@ TEST_F(ReaderMemorySweep, EveryRow)
         {
             YRyxScene* rich = manager.CreateYRyxScene();
             MemorySweepRichScene(manager, *rich, Path("wood.png"));
-            const int writerRow = MemorySweepWriterOf(importerRow);
+            const int writerRow = ryxsweep::ExporterRowOf(importerRow);
             YStreamOptions* options = MemorySweepSkeletonOptions(manager, *rich, writerRow, pathOf(importerRow));
             written = MemorySweepExport(manager, *rich, writerRow, pathOf(importerRow), options).empty() && written;
             if (options) options->Destroy(0);
@@ -768,20 +741,13 @@ protected:
     void SetUp() override
     {
         MemorySweepTest::SetUp();
-        std::ofstream(Path("ryxsorn65.so")).put('x');
-        std::string folder = Path("");
-        folder.pop_back();
-        m_path = std::make_unique<PluginEnv>("SORN_PLUG_IN_PATH", folder.c_str());
-        m_plugin = host().addPlugin("ryxsorn65.so");
-        ASSERT_TRUE(RyxSornPlugin::Initialize(m_plugin));
+        ASSERT_TRUE(LoadPluginFrom(Path(""), m_plugin, m_path));
         Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
         Params()->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
     }
     void TearDown() override
     {
-        EXPECT_TRUE(RyxSornPlugin::Uninitialize(m_plugin));
-        EXPECT_TRUE(host().removePlugin(m_plugin).empty());
-        m_path.reset();
+        UnloadPlugin(m_plugin, m_path);
         MemorySweepTest::TearDown();
     }
     static RyxSornUserParams* Params() { return static_cast<RyxSornUserParams*>(RyxSornUserParams::Instance()); }

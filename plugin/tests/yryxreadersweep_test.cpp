@@ -125,11 +125,7 @@ protected:
     void SetUp() override
     {
         TempFolderTest::SetUp();
-        ryxsweep::RegisterFormats();
-        chmod(m_dir.c_str(), 0755);
-        std::filesystem::create_directory(Path("images"));
-        ryxsweep::WriteBytes(m_texture = Path("images/wood.png"),
-                             std::string("\x89PNG\r\n\x1a\n", 8) + "wood");
+        m_texture = ryxsweep::PrepareFolder(m_dir);
         std::filesystem::create_directory(Path("good"));
         std::filesystem::create_directory(Path("inputs"));
         chmod(Path("inputs").c_str(), 0755);

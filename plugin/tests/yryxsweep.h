@@ -26,6 +26,7 @@
 #include "scene/yryxtakenode.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,18 @@ inline std::string ReadBytes(const std::string& path)
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Readies a sweep's folder: every format registered, the folder open to an unprivileged user, and a
+// texture at "images/wood.png" in it; answers that texture's path.
+inline std::string PrepareFolder(const std::string& folder)
+{
+    RegisterFormats();
+    chmod(folder.c_str(), 0755);
+    std::filesystem::create_directory(folder + "/images");
+    const std::string texture = folder + "/images/wood.png";
+    WriteBytes(texture, std::string("\x89PNG\r\n\x1a\n", 8) + "wood");
+    return texture;
 }
 
 // Every entry below the folder (folders too), as paths relative to it; empty when it is missing.

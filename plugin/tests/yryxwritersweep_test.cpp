@@ -67,12 +67,7 @@ protected:
     void SetUp() override
     {
         TempFolderTest::SetUp();
-        ryxsweep::RegisterFormats();
-        // An unprivileged user must reach the cases' folders.
-        chmod(m_dir.c_str(), 0755);
-        std::filesystem::create_directory(Path("images"));
-        ryxsweep::WriteBytes(m_texture = Path("images/wood.png"),
-                             std::string("\x89PNG\r\n\x1a\n", 8) + "wood");
+        m_texture = ryxsweep::PrepareFolder(m_dir);
     }
 
     // What a successful write of the row leaves, learnt once per child process.

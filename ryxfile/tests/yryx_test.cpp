@@ -764,12 +764,7 @@ TEST_F(RyxFileTest, CreatingReplacesTheFileOnlyWhenDone)
 {
     const std::string target = folder + "/mine.ryx";
     std::ofstream(target) << "the user's file";
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0;
-    statm >> pages;
-    const rlim_t room = rlim_t(pages * size_t(sysconf(_SC_PAGESIZE))) + margin;
-    const rlimit limit = {room, room};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(5);
+    if (!LimitAddressSpace(margin)) _exit(5);
     int result = 0;
     {
         YRyx file;

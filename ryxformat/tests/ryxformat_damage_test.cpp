@@ -526,15 +526,6 @@ TEST_F(RyxDamageTest, DamagedFilesFailWithTheFileAndThePlace)
 
 namespace
 {
-// The process's address space in bytes, from /proc.
-size_t DamageAddressSpace()
-{
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0;
-    statm >> pages;
-    return pages * size_t(sysconf(_SC_PAGESIZE));
-}
-
 // A small file of many nulls needs far more memory than its size: read in a child process whose
 // address space is limited, the import fails with an error that names the file, and the process
 // goes on (it ends normally, not by the abort of an allocation that was not caught).
@@ -562,9 +553,7 @@ TEST_F(RyxDamageTest, AFileThatNeedsMoreMemoryThanAllowedFailsCleanly)
     if (child == 0)
     {
         // 24 MB more than the process holds now.
-        const rlim_t room = rlim_t(DamageAddressSpace()) + (rlim_t(24) << 20);
-        const rlimit limit = {room, room};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        if (!LimitAddressSpace(rlim_t(24) << 20)) _exit(3);
         const bool ok = importer->Initialize(path.c_str()) && importer->Import(*read);
         const std::string error = importer->GetLastErrorString();
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -389,19 +389,6 @@ protected:
         const bool opened = file.ProjectOpen(path.c_str(), false, false, nullptr);
         return opened && file.IsBinary() && !file.IsEnciphered() && file.ProjectGetExtensionSectionCount() > 0;
     }
-
-    // The file's bytes, and its modification time set back to a day long past, so that any write
-    // shows.
-    static void AgeFile(const std::string& path)
-    {
-        const timespec times[2] = {{978307200, 0}, {978307200, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-    }
-    static bool StillAged(const std::string& path)
-    {
-        struct stat status;
-        return stat(path.c_str(), &status) == 0 && status.st_mtim.tv_sec == 978307200 && status.st_mtim.tv_nsec == 0;
-    }
 };
 
 // Every road that reads or rewrites a RYX file, under every password, on every kind of protected
