@@ -165,8 +165,8 @@ inline bool RoundTripVisible(const HDagPath& path)
     return shown;
 }
 
-// The world matrices of the paths, and the check that each path still has its own (angles go
-// through single precision on the way).
+// The world matrices of the paths, and the check that each path still has its own (compared to a
+// tolerance: angles go out in degrees and come back in radians).
 inline std::vector<HMatrix> RoundTripWorlds(const std::vector<std::string>& paths)
 {
     std::vector<HMatrix> worlds;
