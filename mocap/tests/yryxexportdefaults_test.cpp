@@ -371,7 +371,9 @@ TEST_F(ExportDefaultsTest, ACallOutThatDestroysANodeBeingWrittenStopsTheExport)
         // The AMC row writes with the skeleton an ASF export of the scene leaves in its options.
         YStreamOptions* asf = nullptr;
         if (c.row == YRyxExporter::eAcclaimAmc)
+        {
             ASSERT_TRUE(Export(*scene, folder + "/skeleton.asf", YRyxExporter::eAcclaimAsf, &asf));
+        }
         YRyxExporter* exporter = m_manager.CreateYRyxExporter();
         exporter->Initialize(path.c_str());
         exporter->SetFileFormat(c.row);
