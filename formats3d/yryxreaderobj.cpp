@@ -1854,13 +1854,12 @@ bool YRyxReaderObj::LoadScene(YRyxScene& scene)
         m_renaming.Rename(name);
         YRyxNode* node = m_manager.CreateYRyxNode(name.GetCurrentName());
         if (!node) return FailForMemory();
-        const bool faces = !group.mesh->mFaces.empty();
         YRyxMesh* mesh = CreateRyxMeshFromObjMesh(*group.mesh);
         if (!mesh)
         {
             m_manager.DestroyYRyxNode(node, true);
             // Short of the normals' limit, a group with faces makes a mesh unless memory runs out.
-            return !faces || m_normals.size() >= size_t(INT_MAX) ? Fail(0) : FailForMemory();
+            return m_normals.size() >= size_t(INT_MAX) ? Fail(0) : FailForMemory();
         }
         // Its faces are in the mesh now.
         group.mesh.reset();

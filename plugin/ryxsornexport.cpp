@@ -1246,7 +1246,7 @@ void RyxSornExport::ExportNodeTransform(RyxSornNode* node)
                 ExportDefaultTransform(transform, take);
                 // a camera with a target is turned by it: what animates its rotation is not read, and
                 // is named as not carried; it keeps its scale, which the file holds as any node's
-                ConvertSornCurve(transform, curves, false, false, cameraWithTarget);
+                ConvertSornCurve(transform, curves, false, cameraWithTarget);
                 if (!cameraWithTarget) AdjustTransform(node, transform, curves);
                 if (cameraWithTarget)
                 {
@@ -1729,7 +1729,7 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor, c
 } // namespace
 
 void RyxSornExport::ConvertSornCurve(const HFnTransform& transform, YFCurveNode* curveNode, bool resample,
-                                     bool withoutScale, bool withoutRotation)
+                                     bool withoutRotation)
 {
     constexpr ChannelKind kT = ChannelKind::eTranslation, kR = ChannelKind::eRotation, kS = ChannelKind::eScaling;
     static const struct
@@ -1747,7 +1747,7 @@ void RyxSornExport::ConvertSornCurve(const HFnTransform& transform, YFCurveNode*
         {"rotateZ", "R", "Z", kRadToDeg, kR},
     };
     for (const auto& row : kChannels)
-        if (!(withoutScale && row.kind == kS) && !(withoutRotation && row.kind == kR))
+        if (!(withoutRotation && row.kind == kR))
             SetFCurve(transform, row.plug, curveNode, row.channel, row.sub, resample, row.factor, row.kind);
 }
 

@@ -68,6 +68,17 @@ private:
     std::unordered_map<HDagPath, RyxSornNode*> m_nodes;
 };
 
+// The name of a host "Default_Material" the export made for one geometry: the shader is deleted
+// when this goes, on every way out (an allocation that fails mid-export included).
+struct RyxSornDefaultShader
+{
+    std::string name;
+    RyxSornDefaultShader() = default;
+    RyxSornDefaultShader(const RyxSornDefaultShader&) = delete;
+    RyxSornDefaultShader& operator=(const RyxSornDefaultShader&) = delete;
+    ~RyxSornDefaultShader();
+};
+
 class RyxSornExport : public ryxsdk_600::YRyxPluginBase
 {
 public:
@@ -124,10 +135,10 @@ public:
         eScaling,
         eOther,
     };
-    // The translation, rotation and scale channels into the curve node; without the scale or the
-    // rotation their curves are not read.
+    // The translation, rotation and scale channels into the curve node; without the rotation its
+    // curves are not read.
     void ConvertSornCurve(const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode, bool resample,
-                          bool withoutScale = false, bool withoutRotation = false);
+                          bool withoutRotation = false);
     void SetFCurve(const HFnTransform& transform, const char* plugName, ryxsdk_600::YFCurveNode* curveNode,
                    const char* channel, const char* subChannel, bool resample, double factor,
                    ChannelKind kind = ChannelKind::eOther);
@@ -232,8 +243,8 @@ public:
     HObject FindShadingGroup(const HDagPath& path);
     HObject FindShader(const HObject& shadingGroup);
     // The host Phong "Default_Material" that stands in for a geometry without a shader, made for its
-    // geometry only (the caller deletes it by name, given back); null when the host refuses it.
-    HObject CreateDefaultShader(std::string& name);
+    // geometry only (made deletes it again); null when the host refuses it.
+    HObject CreateDefaultShader(RyxSornDefaultShader& made);
     int DefineMaterial(const char* name, const HObject& shader, ryxsdk_600::YRyxGeometry* geometry);
     bool DefineTextures(const HObject& shader, RyxSornNode* node, YLayerMapping& record);
     bool SetTexture(RyxSornNode* node, const HObject& texture, YLayerMapping& record, int connection, int layer,

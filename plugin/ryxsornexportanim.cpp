@@ -235,20 +235,10 @@ bool IsHostOwn(const HDagPath& path)
 
 void RyxSornExport::NoteUncarriedNodes()
 {
-    // what the file carries: the nodes of the path table with their transforms and shapes, and the
-    // nodes the steps noted
+    // what the file carries: the nodes the export read, and those the steps noted as carried
     std::unordered_set<std::uint64_t> carried = m_carriedNodes;
-    for (const auto& [serial, node] : m_exportedNodes)
+    for (const auto& [serial, node] : ExportedHostNodes())
         carried.insert(serial);
-    for (const auto& [path, node] : m_pathTable.Entries())
-    {
-        carried.insert(path.node().serial());
-        HStatus status;
-        const HObject transform = path.transform(&status);
-        if (status) carried.insert(transform.serial());
-        for (unsigned i = 0; i < path.childCount(); ++i)
-            carried.insert(path.child(i).serial());
-    }
     // a shading group is the faces it shades: it comes back, named anew, when it holds exported geometry
     auto holdsCarried = [&carried](const HObject& group)
     {

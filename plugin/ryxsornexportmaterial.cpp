@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -510,7 +511,19 @@ bool RyxSornExport::SetVertexColors(YRyxMesh* mesh, const HFnMesh& finalMesh)
     return true;
 }
 
-HObject RyxSornExport::CreateDefaultShader(std::string& name)
+RyxSornDefaultShader::~RyxSornDefaultShader()
+{
+    if (name.empty()) return;
+    try
+    {
+        HGlobal::executeCommand(("delete " + SornWord(name)).c_str());
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+}
+
+HObject RyxSornExport::CreateDefaultShader(RyxSornDefaultShader& shader)
 {
     HStatus made;
     HFnPhongShader phong;
@@ -520,7 +533,7 @@ HObject RyxSornExport::CreateDefaultShader(std::string& name)
         made.perror("Cannot create default shader");
         return HObject();
     }
-    name = phong.setName("Default_Material").asChar();
+    shader.name = phong.setName("Default_Material").asChar();
     phong.setCosPower(3.0f);
     phong.setSpecularColor(HColor(0.3f, 0.3f, 0.3f, 1.0f));
     phong.setColor(HColor(0.5f, 0.5f, 0.5f, 1.0f));
@@ -546,8 +559,8 @@ void RyxSornExport::SetNodeGeometryMaterial(RyxSornNode* node)
     // a surface without a shader goes with the default one, as a mesh does; it lives for this surface
     if (!group.isNull()) NoteExportedNode(group);
     HObject shader = group.isNull() ? HObject() : FindShader(group);
-    std::string defaultName;
-    if (shader.isNull()) shader = CreateDefaultShader(defaultName);
+    RyxSornDefaultShader defaultShader;
+    if (shader.isNull()) shader = CreateDefaultShader(defaultShader);
     if (shader.isNull()) return;
     HStatus status;
     const HString name = HFnDependencyNode(shader, &status).name();
@@ -575,7 +588,6 @@ void RyxSornExport::SetNodeGeometryMaterial(RyxSornNode* node)
                            "colour), so its ambientColor comes back 0.5 grey.");
         }
     FillLayerData(record, geometry, textured);
-    if (!defaultName.empty()) HGlobal::executeCommand(("delete " + SornWord(defaultName)).c_str());
 }
 
 void RyxSornExport::NoteUnattachedShading()

@@ -368,10 +368,10 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
     std::vector<HObject> shaders;
     std::unordered_map<int, int> position;
     HObject defaultShader;
-    std::string defaultName;
+    RyxSornDefaultShader defaultMade;
     bool hasDefault = false;
     auto makeDefault = [&]() {
-        defaultShader = CreateDefaultShader(defaultName);
+        defaultShader = CreateDefaultShader(defaultMade);
         hasDefault = !defaultShader.isNull();
         return hasDefault;
     };
@@ -602,8 +602,6 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         if (record && record->mHoldsData) FillLayerData(*record, mesh, textured);
         fillNone(record);
     }
-
-    if (hasDefault) HGlobal::executeCommand(("delete " + SornWord(defaultName)).c_str());
 }
 
 void RyxSornExport::SplitMeshOnNormalPerPolyVertex(RyxSornNode* root)
@@ -688,15 +686,6 @@ bool RepeatsFirstCVs(const HFnNurbsSurface& surface, bool alongU, int degree)
     return true;
 }
 
-// A number as the messages write it, whatever the process locale.
-std::string MeshNumber(double value)
-{
-    char text[64];
-    auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    if (written.ec != std::errc()) written = std::to_chars(text, text + sizeof text, value);
-    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string("?");
-}
-
 // count host knots extended by one step at each end, into at most room entries.
 void ExtendedKnots(double* out, int room, int count, double (*knot)(const HFnNurbsSurface&, int),
                    const HFnNurbsSurface& surface)
@@ -779,7 +768,7 @@ RyxSornNode* RyxSornExport::ExportGeometryNurb(const HDagPath& path, const HFnDa
     // the file keeps whole steps, and the host takes 0..32767 of them
     if (const int back = std::clamp(step, 0, int(INT16_MAX)); !(precision == double(back)))
         NotCarried("NURBS surface \"" + std::string(dagNode.name().asChar()) +
-                   "\": its curvePrecisionShaded " + MeshNumber(precision) + " comes back " +
+                   "\": its curvePrecisionShaded " + RyxSornUtility::NumberText(precision) + " comes back " +
                    std::to_string(back) + " (the RYX file keeps whole display steps).");
 
     ExtendedKnots(nurb->GetUKnotVector(), nurb->GetUKnotCount(), knotsV,

@@ -94,15 +94,6 @@ void RigDialog(const char* title, const std::string& message)
     dialog.Pop();
 }
 
-// A number as the messages write it, whatever the process locale.
-std::string RigNumber(double value)
-{
-    char text[64];
-    auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    if (written.ec != std::errc()) written = std::to_chars(text, text + sizeof text, value);
-    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string("?");
-}
-
 void LogLine(RyxLogFile* log, const std::string& line)
 {
     if (log) *log += line.c_str();
@@ -260,8 +251,8 @@ std::vector<std::string> DeformerNotes(const HFnDependencyNode& deformer,
         if (!plug.getValue(value)) continue;
         if (!fed && value == back) continue;
         lines.push_back("Deformer \"" + std::string(deformer.name().asChar()) + "\": its " + name + " (" +
-                        (fed ? std::string("keyed, driven or connected") : RigNumber(value)) +
-                        ") comes back " + RigNumber(back) + ": " + why);
+                        (fed ? std::string("keyed, driven or connected") : RyxSornUtility::NumberText(value)) +
+                        ") comes back " + RyxSornUtility::NumberText(back) + ": " + why);
     }
     return lines;
 }
@@ -557,7 +548,7 @@ void RyxSornExport::ExportCameraAttributesDefaults(RyxSornNode* node, YSornExpor
           std::tuple{"farClipPlane", host.farClippingPlane(), camera->GetFarPlane()}})
         if (!(value == held))
             NotCarried("Camera \"" + std::string(bound->fullPathName().asChar()) + "\": its " + name + " " +
-                       RigNumber(value) + " comes back " + RigNumber(held) +
+                       RyxSornUtility::NumberText(value) + " comes back " + RyxSornUtility::NumberText(held) +
                        ": the RYX file holds clip planes to 0.001..600,000 cm, the near one no farther than "
                        "the far one.");
     // the file's camera always clips at its planes

@@ -666,13 +666,6 @@ void RyxSornImport::CreateHostBindPose(const YRyxPose* pose, const std::vector<R
         for (int k = 0; k < 16; ++k)
             values[k / 4][k % 4] = record.mBind.mData[k];
         worldMatrices.elementByLogicalIndex(static_cast<unsigned>(i)).setValue(HMatrix(values));
-        // a joint keeps its bind matrix as the host's binding gives it one: the first pose's (a joint
-        // this import made has none before)
-        HStatus held;
-        HFnDependencyNode(record.mNode->GetDagPath()->node()).findPlug("bindPose", &held);
-        if (IsSkeletonNode(record.mNode) && !held)
-            RyxSornUtility::SetPlugMatrix(record.mNode->GetDagPath()->fullPathName() + ".bindPose",
-                                          record.mBind.mData);
     }
     DebugCheckStatus(connections.doIt(), "Cannot connect the members of the bind pose.");
     mHostBindPoses[pose] = made;

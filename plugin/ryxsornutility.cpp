@@ -14,6 +14,7 @@
 #include "sornapi/hglobal.h"
 #include "sornapi/hunits.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -241,6 +242,14 @@ double RyxSornUtility::TimeUnitRatio()
     default:
         return 1.0;
     }
+}
+
+std::string RyxSornUtility::NumberText(double value)
+{
+    char text[64];
+    auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (written.ec != std::errc()) written = std::to_chars(text, text + sizeof text, value);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string("?");
 }
 
 double RyxSornUtility::Unscale(double value, double factor)

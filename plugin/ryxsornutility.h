@@ -17,6 +17,8 @@
 #include "sornapi/hstring.h"
 #include "sornapi/htransformationmatrix.h"
 
+#include <string>
+
 namespace ryxsdk_600
 {
 class YRyxNode;
@@ -52,6 +54,8 @@ public:
     // gives back as exactly this one, when one lies within a few steps of the quotient; else the
     // quotient. Values then come back the same from every further trip.
     static double Unscale(double value, double factor);
+    // A number as the messages write it, whatever the process locale.
+    static std::string NumberText(double value);
 
     // The "rotateAxis" (or "jointOrient") X, Y and Z plugs in degrees; a plug not found reads 0.
     static void GetRotateAxis(const HFnTransform& transform, HPoint& angles);

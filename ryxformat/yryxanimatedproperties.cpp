@@ -54,17 +54,6 @@ bool IsAnimated(YRyxTakeNodeContainer& object, YDataType* type)
     return object.IsChannelAnimated(nullptr, nullptr, type);
 }
 
-std::string NameWithoutTypeSuffix(const std::string& name)
-{
-    for (const char* type : kRyxUserTypeSuffixes)
-    {
-        const std::string suffix = std::string(" (") + type + ")";
-        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return name.substr(0, name.size() - suffix.size());
-    }
-    return name;
-}
-
 void WriteNameList(IRyxObject& file, const char* field, const std::vector<std::string>& names)
 {
     file.FieldWriteBegin(field);
@@ -148,7 +137,7 @@ void YRyxWriterRyx::WriteYRyxNodeAnimatedPropertyNames(YRyxNode& node)
     {
         YRyxUserProperty* property = node.GetProperty(i);
         if (property == nullptr || !property->GetFlag(YRyxUserProperty::eUser)) continue;
-        const std::string name = NameWithoutTypeSuffix(property->GetName().ToChars());
+        const std::string name = RyxWithoutUserTypeSuffix(property->GetName().ToChars());
         members.push_back(name);
         channels.push_back(name);
     }

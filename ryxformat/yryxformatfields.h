@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/yarrayul.h"
 #include "foundation/ystringa.h"
@@ -16,6 +17,17 @@ namespace ryxsdk_600
 inline constexpr const char* kRyxRootObjectName = "Model::Scene";
 // The type names a user property's name may end in, as " (Real)", in the order they are tried.
 inline constexpr const char* kRyxUserTypeSuffixes[] = {"Bool", "Real", "Color", "Integer", "Vector"};
+// The name without the first of those suffixes it ends in; the name itself when it ends in none.
+inline std::string RyxWithoutUserTypeSuffix(const std::string& name)
+{
+    for (const char* type : kRyxUserTypeSuffixes)
+    {
+        const std::string suffix = std::string(" (") + type + ")";
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return name.substr(0, name.size() - suffix.size());
+    }
+    return name;
+}
 
 // Enters the block of the selected field instance for its scope. Entered() tells whether the
 // block's fields can be read; a block that fails to parse is entered all the same by the file

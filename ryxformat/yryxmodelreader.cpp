@@ -429,15 +429,9 @@ void YRyxReaderRyx::ListModelChannels()
         m_modelChannels.emplace_back(name);
         const std::string& whole = m_modelChannels.back();
         m_modelChannelsByName[whole].indices.push_back(index);
-        for (const char* type : kRyxUserTypeSuffixes)
-        {
-            const std::string suffix = std::string(" (") + type + ")";
-            if (whole.size() <= suffix.size() ||
-                whole.compare(whole.size() - suffix.size(), suffix.size(), suffix) != 0)
-                continue;
-            m_modelChannelsByName[whole.substr(0, whole.size() - suffix.size())].indices.push_back(index);
-            break;
-        }
+        // a suffix alone is no name with a suffix
+        const std::string bare = RyxWithoutUserTypeSuffix(whole);
+        if (!bare.empty() && bare.size() != whole.size()) m_modelChannelsByName[bare].indices.push_back(index);
     }
     m_modelChannelTaken.assign(m_modelChannels.size(), false);
     // Left to be read from its first instance, where the block just entered had it.

@@ -49,17 +49,6 @@ bool IsZeroVector(const YRyxVector4& vector)
     }
     return zero || flipped;
 }
-
-std::string WithoutTypeSuffix(const std::string& name)
-{
-    for (const char* type : kRyxUserTypeSuffixes)
-    {
-        const std::string suffix = std::string(" (") + type + ")";
-        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return name.substr(0, name.size() - suffix.size());
-    }
-    return name;
-}
 } // namespace
 
 // ---- both versions ----
@@ -303,7 +292,7 @@ void YRyxWriterRyx::WriteYRyxNodeAnimatedProperties(YRyxNode& node)
                             [&]
                             {
                                 const std::string name = property->GetName().ToChars();
-                                YRyxWriteField(*m_file, "Name", WithoutTypeSuffix(name).c_str());
+                                YRyxWriteField(*m_file, "Name", RyxWithoutUserTypeSuffix(name).c_str());
                                 YRyxWriteField(*m_file, "Type",
                                                YRyxUserProperty::GetPropertyTypeName(property->GetPropertyType()));
                                 const YString label = property->GetLabel(false);

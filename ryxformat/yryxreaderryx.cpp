@@ -359,6 +359,7 @@ bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* 
         catch (const std::bad_alloc&)
         {
             m_options = nullptr;
+            if (m_ownFile->ProjectGetCurrentSection() != -1) m_ownFile->ProjectCloseSection();
         }
         m_file = m_ownFile;
     }

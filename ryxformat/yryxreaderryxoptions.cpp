@@ -274,10 +274,12 @@ std::string YRyxReaderRyx::SummaryCannotBeWritten()
 void YRyxReaderRyx::AddMissingSummary()
 {
     if (m_ownFile == nullptr || !SummaryCannotBeWritten().empty()) return;
-    YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
-    if (options == nullptr) return;
+    // Destroyed on every way out, a failed allocation included.
+    const auto destroy = [this](YStreamOptionsRyx* set) { DestroyOptions(set); };
+    const std::unique_ptr<YStreamOptionsRyx, decltype(destroy)> options(YStreamOptionsRyxCreate(), destroy);
+    if (!options) return;
     m_file = m_ownFile;
-    m_options = options;
+    m_options = options.get();
     int index = -1;
     bool damaged = false;
     // A file with a section that does not open is damaged: it is left as it is.
@@ -289,7 +291,6 @@ void YRyxReaderRyx::AddMissingSummary()
     }
     m_file->GetError().ClearLastError();
     m_options = nullptr;
-    DestroyOptions(options);
 }
 
 bool YRyxReaderRyx::WriteOptionsInExtensionSection(bool replaceLast)

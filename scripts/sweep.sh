@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --tests
 jobs=${RYX_JOBS:-$(nproc)}  # RYX_JOBS caps parallel jobs on a shared machine
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "RYX_JOBS must be a number of jobs (1 or more), not \"$jobs\"" >&2; exit 2; }
 
 cmake -S . -B build/sweep -G Ninja -DCMAKE_BUILD_TYPE=Release -DRYX_TESTS=ON -DRYX_BENCH=OFF
 cmake --build build/sweep -j "$jobs"

@@ -73,8 +73,7 @@ bool makeAttribute(const std::vector<std::string>& args, const Flags& flags, std
         made = HAttribute::message(name, shortName);
     else if (type == "compound")
         made = HAttribute::compound(name, shortName);
-    const std::vector<std::string>& known = HSceneFile::attributeTypes();
-    if (!made || std::find(known.begin(), known.end(), type) == known.end())
+    if (!made)
     {
         error = "\"" + type + "\" is no attribute type";
         return false;

@@ -5,6 +5,7 @@
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurveglobal.h"
+#include "foundation/tests/tempfolderfixture.h"
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapregistration.h"
@@ -126,32 +127,6 @@ inline void ExpectSameGlobalMotion(YRyxNode* a, YRyxNode* b, YTime start, YTime 
                 << label << " frame " << f << " element " << k;
     }
 }
-
-// Files may not grow past the size while it lives; a write past it fails with EFBIG (SIGXFSZ is
-// ignored meanwhile).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int) = nullptr;
-};
 
 // Reads keep every key while it lives: the constant-key reducer is turned off.
 class ReducerOff

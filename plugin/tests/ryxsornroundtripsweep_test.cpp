@@ -422,8 +422,6 @@ protected:
         return text;
     }
 
-    // Builds the context, makes the change, and takes the scene round twice.
-    // Builds the scene: the context in a new session, with the change made; why not, or "".
     // A new session whose user takes the choices of the dialogs a setting shows.
     void Fresh()
     {
@@ -431,6 +429,7 @@ protected:
         user().takeFirstButtons(true);
     }
 
+    // Builds the scene: the context in a new session, with the change made; why not, or "".
     std::string BuildScene(const std::string& context, const std::function<std::string()>& change)
     {
         Fresh();

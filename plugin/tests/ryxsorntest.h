@@ -104,32 +104,7 @@ inline const std::vector<std::string>& HostileTexts()
 }
 
 // Sets (or, with a null value, unsets) an environment variable for the object's lifetime.
-class PluginEnv
-{
-public:
-    PluginEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~PluginEnv()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-    PluginEnv(const PluginEnv&) = delete;
-    PluginEnv& operator=(const PluginEnv&) = delete;
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using PluginEnv = ScopedEnv;
 
 // A file read into an SDK scene of plug-in nodes the way the import reads it, with nothing built in
 // the host: for tests that look at what a file holds (the import object destroys its scene when

@@ -6,6 +6,7 @@
 
 #include "fcurve/yfcurve.h"
 #include "formats3d/yryxformats3d.h"
+#include "foundation/tests/tempfolderfixture.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxtexture.h"
@@ -226,31 +227,6 @@ public:
 
 private:
     bool m_changed = false;
-};
-
-// Writes past the limit (bytes) fail with EFBIG for the length of the scope, SIGXFSZ ignored.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = m_saved;
-        small.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = SIG_DFL;
 };
 
 // Runs the cases 0 .. count-1 in child processes, one child for as many cases as it gets through,

@@ -275,11 +275,11 @@ protected:
             bool enforced = true; // as root, a read-only folder refuses nothing
             {
                 std::unique_ptr<ryxsweep::Unprivileged> user;
-                std::unique_ptr<ryxsweep::FileSizeLimit> limit;
+                std::unique_ptr<FileSizeLimit> limit;
                 if (form == eWriterSweepReadOnlyFolder) user = std::make_unique<ryxsweep::Unprivileged>();
                 enforced = !user || user->Enforced();
                 if (form == eWriterSweepFileSizeLimit)
-                    limit = std::make_unique<ryxsweep::FileSizeLimit>(
+                    limit = std::make_unique<FileSizeLimit>(
                         rlim_t(baseline.size / 2 > 0 ? baseline.size / 2 : 1));
                 if (enforced) written = exporter->Export(*scene, options);
             }

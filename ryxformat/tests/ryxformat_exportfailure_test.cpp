@@ -89,7 +89,7 @@ TEST_F(RyxExportFailureTest, AFailedExportLeavesTheUsersFile)
         AddNode(*manager, scene->GetRootNode(), "Node");
         std::string failure;
         {
-            ryxtest::FileSizeLimit limit(4096);
+            FileSizeLimit limit(4096);
             EXPECT_FALSE(ExportScene(*manager, *scene, encoding.exportRow, target, "", &failure)) << encoding.name;
         }
         manager->DestroyYRyxScene(scene, true);

@@ -390,7 +390,6 @@ inline void CheckOutline(const YRyxScene& built, const YRyxScene& read, const Ry
     EXPECT_EQ(expected, Outline(read)) << encoding.name;
 }
 
-// Adds the scenes of nodes to the table.
 // The object's take node of that name; null when it has none.
 inline YRyxTakeNode* TakeNodeNamed(YRyxTakeNodeContainer& object, const char* take)
 {
@@ -450,6 +449,7 @@ inline YFCurve* UserPropertyCurve(YRyxTakeNode& take, const std::string& name)
     return take.GetYFCurve(name.c_str(), type == "Color" || type == "Vector" ? "Y" : nullptr, nullptr);
 }
 
+// Adds the scenes of nodes to the table.
 inline void AddNodeScenes(std::vector<RyxSceneCase>& table)
 {
     // Many children of the root with names made of the format's awkward bytes, and a few of

@@ -285,7 +285,7 @@ TEST_F(RyxSummaryTest, AnOldFileGetsItsSummaryOnlyAfterACompleteTrailer)
     ryxtest::WriteBytes(path, old);
     {
         // The disk refuses the append: the read still succeeds, and the file reads as before.
-        ryxtest::FileSizeLimit limit(old.size() + 40);
+        FileSizeLimit limit(old.size() + 40);
         SummaryOptions read(*manager, path, true);
         ASSERT_NE(read.Get(), nullptr);
         EXPECT_EQ(read.Counts()[0], 1);

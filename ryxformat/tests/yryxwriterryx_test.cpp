@@ -158,7 +158,7 @@ TEST_F(RyxWriterTest, AFullDiskKeepsTheUsersOldFile)
     ScriptedWriter writer(*manager, *exporter, {[&](ScriptedWriter& w) { return WriteText(w, "Big", big.c_str()); }});
     ASSERT_TRUE(writer.FileCreate(target.c_str()));
     {
-        ryxtest::FileSizeLimit limit(64 * 1024);
+        FileSizeLimit limit(64 * 1024);
         EXPECT_FALSE(writer.Write(*scene, options));
         EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
         // The system's reason, with the file.
