@@ -241,17 +241,23 @@ bool YFileReplacer::Open(const char* prefix, const char* target)
     return Open(target);
 }
 
-bool YFileReplacer::Open(const char* target)
+void YFileReplacer::Start(const char* shownPath)
 {
     Abandon();
     m_error = 0;
     m_modeLimit = 0777;
     m_openFailed = true;
-    m_shown = target ? target : "";
+    m_shown = shownPath ? shownPath : "";
     m_replaced = m_shown;
+}
+
+bool YFileReplacer::OpenPath(const char* target, bool mustBeNew)
+{
+    Start(target);
     if (!target || !*target) return Fail(ENOENT);
-    std::string resolved;
-    if (!ResolveLinks(target, resolved))
+    // A new file only is never looked for behind a link: the name itself must be free.
+    std::string resolved = target;
+    if (!mustBeNew && !ResolveLinks(target, resolved))
     {
         m_replaced = resolved.c_str();
         return Fail(errno);
@@ -262,34 +268,22 @@ bool YFileReplacer::Open(const char* target)
     if (name.empty() || name == "." || name == "..") return Fail(EISDIR);
     const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return Fail(errno);
-    return OpenIn(folder, name, false, true, false);
+    return OpenIn(folder, name, mustBeNew, !mustBeNew, false);
+}
+
+bool YFileReplacer::Open(const char* target)
+{
+    return OpenPath(target, false);
 }
 
 bool YFileReplacer::OpenNew(const char* target)
 {
-    Abandon();
-    m_error = 0;
-    m_modeLimit = 0777;
-    m_openFailed = true;
-    m_shown = target ? target : "";
-    m_replaced = m_shown;
-    if (!target || !*target) return Fail(ENOENT);
-    std::string folderPath, name;
-    SplitPath(target, folderPath, name);
-    if (name.empty() || name == "." || name == "..") return Fail(EISDIR);
-    const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return Fail(errno);
-    return OpenIn(folder, name, true, false, false);
+    return OpenPath(target, true);
 }
 
 bool YFileReplacer::OpenAt(int folder, const char* name, const char* shownPath, bool replaceLink)
 {
-    Abandon();
-    m_error = 0;
-    m_modeLimit = 0777;
-    m_openFailed = true;
-    m_shown = shownPath ? shownPath : (name ? name : "");
-    m_replaced = m_shown;
+    Start(shownPath ? shownPath : name);
     const std::string n = name ? name : "";
     if (n.empty() || n.find('/') != std::string::npos) return Fail(ENOENT);
     if (n == "." || n == "..") return Fail(EISDIR);
@@ -390,6 +384,14 @@ bool YFileReplacer::Write(const void* data, size_t count)
 bool YFileReplacer::Write(const char* text)
 {
     return Write(text, text ? std::strlen(text) : 0);
+}
+
+bool YFileReplacer::Finish()
+{
+    if (m_fd < 0) return false;
+    errno = 0;
+    if (m_stream && m_ok && (std::fflush(m_stream) != 0 || std::ferror(m_stream))) Fail(errno != 0 ? errno : EIO);
+    return m_ok;
 }
 
 bool YFileReplacer::Commit()

@@ -167,6 +167,9 @@ public:
     // The new file's descriptor (read and write), for writers that need one (-1 when none is open);
     // it stays the replacer's: a writer that keeps or closes it dups it first.
     int GetDescriptor() const { return m_fd; }
+    // Hands every byte written to the file, so that what can fail has failed before a Commit (a
+    // writer of two files finishes both before it puts either in place); false once a write failed.
+    bool Finish();
     // Gives the new file the old one's mode and renames it over the target; on any failure removes
     // it and gives false, with errno and GetError the reason.
     bool Commit();
@@ -191,6 +194,8 @@ public:
     static int CleanLeftovers(const char* target);
 
 private:
+    void Start(const char* shownPath);
+    bool OpenPath(const char* target, bool mustBeNew);
     bool OpenIn(int folder, const std::string& name, bool mustBeNew, bool followLinks, bool replaceLink);
     bool Fail(int error);
 
