@@ -223,6 +223,9 @@ public:
     // before writes nothing and gives true). False when nothing opens, the source is too large,
     // or a write fails; a source that gives fewer bytes than its size sets error 11.
     bool FieldWriteEmbeddedFile(YString fileName, YString relativeFileName);
+    // The same for a source the caller opened and judged (YOpenMediaFile): the content of the
+    // descriptor, from offset 0, embedded once under fileName. The descriptor stays the caller's.
+    bool FieldWriteEmbeddedDescriptor(int fd, const YString& fileName);
     // Extracts the next raw value of the current field into the folder given, else the media
     // folder beside the file, else a private temporary folder; the file name becomes the path of
     // the file used and the relative name its path relative to the project folder. Files are only
@@ -457,6 +460,12 @@ private:
     bool OpenBottomAt(int folderFd, const char* name, const char* path, EOpenMode& mode);
     // Says once, in the notice, that the folder was passed over.
     void NoteUnusedFolder(const char* folder);
+    // After a ".ryx" file is written in place: the older version of its project kept in the data
+    // folder beside it ("Project.txt" and "Project.bin", each a RYX file of the user's own, never a
+    // link) goes, then the folder when that leaves it empty. Anything else in it stays, and so
+    // does the folder. False, with message naming the file and the system's reason, when a file
+    // to remove could not be.
+    static bool RemoveOlderProjectVersion(const char* target, YString& message);
     // A record list that did not parse: error 0 with the file and the place. A block's list is kept
     // as the damage too (callers may pass over a block that does not open); a section or the
     // header fails its open instead.
