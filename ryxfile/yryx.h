@@ -138,8 +138,10 @@ public:
     int GetTopLevelRecordCount() const { return m_topLevelRecords; }
 
     // ---- opening and creating ----
-    // The file named (no extension is added); for a ".ryx" name, a project data folder beside the
-    // file is read in its place when it is the user's own (GetDirectory). The header is required.
+    // The file named (no extension is added; a backslash is a character of the name). Only when
+    // nothing stands at a ".ryx" name is the project kept in its data folder read in its place
+    // (when that folder is the user's own, GetDirectory), the notice naming the file read. The
+    // header is required.
     bool ProjectOpen(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
     // A file in the caller's memory, which must outlive the file object's use of it.
     bool ProjectOpen(void* buffer, unsigned size, bool checkCRC, bool openMainSection,
@@ -147,8 +149,8 @@ public:
     // Exactly the named file; a file without a header reads as ASCII version 1000.
     bool ProjectOpenDirect(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
     // Writes into a new file beside the target (the name as given, no extension added), which
-    // ProjectClose puts in place; a ".ryx" target's old project data folder is removed then
-    // (unless another user owns it). The main section is open for writing on success.
+    // ProjectClose puts in place; for a ".ryx" target, the older version of the project in its data
+    // folder goes then (RemoveOlderProjectVersion). The main section is open for writing on success.
     bool ProjectCreate(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info);
     // The name exactly as given, the creation time kept, no data folder removed.
     bool ProjectCreateDirect(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info);
@@ -243,8 +245,8 @@ public:
     // the extension. One process-wide text, valid until the next call.
     static const char* GetTmpProjectName(const char* name);
     // Puts the ".tmp" twin of name in place of the file with one rename over it, then removes the
-    // old project data folder (unless another user owns it). 0 on success; 1 with the reason in message (when
-    // given).
+    // older version of the project from its data folder (RemoveOlderProjectVersion). 0 on success;
+    // 1 with the reason in message (when given).
     static int SwapFromTmpProject(const char* name, YString* message);
 
     // ---- tests only ----
