@@ -96,6 +96,79 @@ TEST_F(RyxMediaTest, EmbeddedClipsAreExtractedBesideTheFile)
     EXPECT_EQ(ReadTextureFile(Path("missing.ryx")), Path("gone.png"));
 }
 
+// Only a file that everyone may read and that reads as an image or a movie is embedded, a link
+// judged by what it leads to, converted or not: anything else is neither offered to a converter nor
+// embedded, and the message names it, once, with why.
+TEST_F(RyxMediaTest, OnlyWhatTheRuleTakesIsEmbeddedAndTheRestIsNamed)
+{
+    int offered = 0;
+    static int* gOffered = nullptr;
+    gOffered = &offered;
+    YRyxImageConverter* converter = manager->CreateYRyxImageConverter();
+    converter->RegisterConverterFunction("psd", [](int direction, YString& name, ImageConverterBuffer& buffer)
+                                         {
+                                             ++*gOffered;
+                                             return MediaTestConverter(direction, name, buffer);
+                                         });
+    std::ofstream(Path("key.png")) << "-----BEGIN PRIVATE KEY-----\n";
+    std::ofstream(Path("own.png")) << kMediaPng;
+    std::ofstream(Path("own.psd")) << kMediaPsd;
+    ASSERT_EQ(chmod(Path("own.png").c_str(), 0600), 0);
+    ASSERT_EQ(chmod(Path("own.psd").c_str(), 0640), 0);
+    std::filesystem::create_symlink(Path("own.png"), Path("link.png"));
+    struct Case
+    {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"key.png", "it does not read as an image or a movie"},
+        {"own.png", "others may not read it (mode 0600)"},
+        {"own.psd", "others may not read it (mode 0640)"},
+        {"link.png", "others may not read it (mode 0600)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YRyxScene* source = manager->CreateYRyxScene();
+        for (const char* node : {"a", "b"})
+        {
+            YRyxMesh* mesh = AddMeshNode(*manager, source->GetRootNode(), node, 3, {{0, 1, 2}});
+            YRyxTexture* texture = manager->CreateYRyxTexture(node);
+            texture->SetFileName(Path(c.name).c_str());
+            mesh->AT(texture, 0);
+        }
+        for (const int row : {int(YRyxExporter::eRyxBinary), int(YRyxExporter::eRyx5Binary)})
+        {
+            YRyxExporter* writer = manager->CreateYRyxExporter();
+            writer->Initialize(Path("left.ryx").c_str());
+            writer->SetFileFormat(row);
+            YStreamOptions* options = writer->GetExportOptions();
+            static_cast<YStreamOptionsRyx*>(options)->SetOption(YStreamOptionsRyx::eEmbedMedia, true);
+            EXPECT_TRUE(writer->Export(*source, options));
+            YString message;
+            writer->GetMessage(message);
+            EXPECT_EQ(std::string(message.ToChars()),
+                      "Media file \"" + Path(c.name) + "\" not embedded: " + c.reason + ".")
+                << row;
+            writer->ReleaseExportOptions(options);
+            manager->DestroyYRyxExporter(writer);
+            YRyxScene* read = manager->CreateYRyxScene();
+            EXPECT_TRUE(ImportScene(*manager, *read, Path("left.ryx"), ""));
+            ASSERT_EQ(read->GetEntity()->GetTextureCount(), 2);
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(std::string(read->GetEntity()->GetTexture(i)->GetFileName()), Path(c.name))
+                    << "the scene still names it";
+            manager->DestroyYRyxScene(read, true);
+            EXPECT_TRUE(!std::filesystem::exists(Path("left.rym")) || std::filesystem::is_empty(Path("left.rym")))
+                << "nothing came out of the file";
+        }
+        manager->DestroyYRyxScene(source, true);
+    }
+    EXPECT_EQ(offered, 0);
+    gOffered = nullptr;
+}
+
 TEST_F(RyxMediaTest, ConvertedClipsTravelAsTiffAndComeBackThroughTheConverters)
 {
     std::ofstream(Path("pic.psd")) << kMediaPsd;
