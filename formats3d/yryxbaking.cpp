@@ -2,6 +2,8 @@
 #include "formats3d/yryxbaking.h"
 
 #include "foundation/yhelpers.h"
+#include "foundation/ymediafile.h"
+#include "foundation/yposixpath.h"
 #include "geometry/yryxgeometryconverter.h"
 #include "geometry/yryxlink.h"
 #include "geometry/yryxmesh.h"
@@ -199,50 +201,6 @@ bool IsPlainFileName(const YString& name)
     return true;
 }
 
-// Whether the first bytes are those of an image file: the signatures of the formats textures come
-// in, and for TGA, which has none, a header of a known image type, pixel depth and size.
-bool ReadsAsImage(const unsigned char* b, size_t n)
-{
-    const auto starts = [&](const char* magic, size_t length) { return n >= length && std::memcmp(b, magic, length) == 0; };
-    static const struct
-    {
-        const char* magic;
-        size_t length;
-    } kSignatures[] = {
-        {"\x89PNG\r\n\x1a\n", 8}, {"\xff\xd8\xff", 3},  {"GIF87a", 6},       {"GIF89a", 6},
-        {"II*\0", 4},             {"MM\0*", 4},        {"8BPS", 4},         {"DDS ", 4},
-        {"FORM", 4},              {"FOR4", 4},         {"FOR8", 4},         {"\x76\x2f\x31\x01", 4},
-        {"#?RADIANCE", 10},       {"#?RGBE", 6},       {"\x53\x80\xf6\x34", 4}, {"\x80\x2a\x5f\xd7", 4},
-        {"\0\0\0\x0cjP  \r\n\x87\n", 12},
-    };
-    for (const auto& signature : kSignatures)
-        if (starts(signature.magic, signature.length)) return true;
-    if (starts("RIFF", 4) && n >= 12 && std::memcmp(b + 8, "WEBP", 4) == 0) return true;
-    // BMP: "BM" and the size of a known information header.
-    if (starts("BM", 2) && n >= 18)
-    {
-        const uint32_t header = uint32_t(b[14]) | uint32_t(b[15]) << 8 | uint32_t(b[16]) << 16 | uint32_t(b[17]) << 24;
-        if (header == 12 || header == 40 || header == 52 || header == 56 || header == 64 || header == 108 || header == 124)
-            return true;
-    }
-    // SGI: its magic number, then RLE flag 0 or 1 and 1 or 2 bytes per channel.
-    if (starts("\x01\xda", 2) && n >= 4 && b[2] <= 1 && (b[3] == 1 || b[3] == 2)) return true;
-    // PBM, PGM and PPM: "P1" to "P6" and a blank.
-    if (n >= 3 && b[0] == 'P' && b[1] >= '1' && b[1] <= '6' && (b[2] == ' ' || b[2] == '\n' || b[2] == '\r' || b[2] == '\t'))
-        return true;
-    if (n >= 18)
-    {
-        const int colorMap = b[1], type = b[2], depth = b[16];
-        const int width = b[12] | b[13] << 8, height = b[14] | b[15] << 8;
-        const bool mapped = type == 1 || type == 9;
-        const bool known = mapped || type == 2 || type == 3 || type == 10 || type == 11;
-        const bool map = colorMap == 1 || (colorMap == 0 && !mapped);
-        const bool bits = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
-        if (known && map && bits && width > 0 && height > 0) return true;
-    }
-    return false;
-}
-
 // Copies the open source into a new file beside the destination and moves that file in place,
 // never over an existing one, through the one replacer of files (so what a killed copy left is
 // removed by the next copy of that name). The copy is never more readable than the source: it
@@ -274,9 +232,11 @@ bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& m
                      YString* copiedTo)
 {
     if (refused) *refused = false;
-    const YString folder = ExtractDirectoryFromFilePath(outputPath);
+    // The output's folder as this platform names it (a backslash is a character of a name there);
+    // the texture's own name as the scene gives it, which may come from another platform.
+    const YString folder = YPosixFolderOf(outputPath);
     const YString name = ExtractFileName(texturePath, true);
-    const YString destination = MakeFullPath(folder, name);
+    const YString destination = YPosixFullPath(folder, name);
     const auto writeError = [&]
     {
         message += "Error writing texture file \"";
@@ -293,33 +253,25 @@ bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& m
         if (FileExist(destination)) return true;
     }
 
-    const int source = texturePath && *texturePath ? open(texturePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    struct stat status;
-    if (source < 0 || fstat(source, &status) != 0 || !S_ISREG(status.st_mode))
+    // One rule with every road that copies or embeds a file a scene names.
+    const YMediaFile source = YOpenMediaFile(texturePath);
+    if (source.verdict == YMediaVerdict::eUnreadable)
     {
-        if (source >= 0) close(source);
         message += "Unable to locate texture file \"";
         message += texturePath ? texturePath : "";
         message += "\".\n";
         return false;
     }
-    // Only an image is copied: a scene may name any file as its texture.
-    unsigned char head[32];
-    ssize_t got = -1;
-    do
-        got = pread(source, head, sizeof head, 0);
-    while (got < 0 && errno == EINTR);
-    if (got < 0 || !ReadsAsImage(head, size_t(got)))
+    if (source.verdict != YMediaVerdict::eTaken)
     {
-        close(source);
         if (refused) *refused = true;
         message += "Texture file \"";
         message += texturePath;
-        message += "\" not copied: it does not read as an image.\n";
+        message += ("\" not copied: " + YMediaRefusalReason(source) + ".\n").c_str();
         return false;
     }
-    const bool copied = CopyInPlace(source, status, folder, destination);
-    close(source);
+    const bool copied = CopyInPlace(source.fd, source.status, folder, destination);
+    close(source.fd);
     if (copied && copiedTo) *copiedTo = destination;
     return copied ? true : writeError();
 }

@@ -48,13 +48,15 @@ YRyxXMatrix GetLocalPosition(YRyxNode* node);
 YRyxXMatrix GetGlobalPosition(YRyxNode* node);
 
 // Copies the texture image into the folder of outputPath under its own file name; true when it is
-// there afterwards. An existing file is never replaced (it counts as present); only a regular file
-// that reads as an image is copied, never more readable than its source, under a temporary name
-// moved in place without replacing anything. Failures append one line to message: "Unable to locate
-// texture file" for a source that cannot be read, "... not copied: it does not read as an image"
-// (refused is then set), "Error writing texture file" for the destination (also for a file name that
-// is empty, "." or ".." or holds control characters). copiedTo, when given, receives the copy's path
-// when this call made it (a writer whose write fails removes it again).
+// there afterwards. An existing file is never replaced (it counts as present); the source is taken
+// by the rule every road that copies or embeds a file a scene names follows (YOpenMediaFile: a link
+// followed, only a regular file that everyone may read and that reads as an image or a movie), and
+// copied under a temporary name moved in place without replacing anything, with the source's
+// permission bits under the umask. Failures append one line to message: "Unable to locate texture
+// file" for a source that cannot be read, "Texture file ... not copied: " and the rule's reason for
+// one it leaves out (refused is then set), "Error writing texture file" for the destination (also
+// for a file name that is empty, "." or ".." or holds control characters). copiedTo, when given,
+// receives the copy's path when this call made it (a writer whose write fails removes it again).
 bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& message,
                      bool* refused = nullptr, YString* copiedTo = nullptr);
 

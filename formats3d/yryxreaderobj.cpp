@@ -4,6 +4,7 @@
 
 #include "formats3d/yryxwriterobj.h"
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "foundation/yname.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
@@ -994,13 +995,20 @@ bool YRyxReaderObj::OpenLibrary(std::string_view text)
         m_message += "Unable to load material library: the line names no file\n";
         return false;
     }
-    const YString folder = ExtractDirectoryFromFilePath(m_path);
+    // The OBJ file's folder as this platform names it: a backslash is a character of a name.
+    const YString folder = YPosixFolderOf(m_path);
     bool all = true;
     for (const std::string& name : names)
     {
-        // Beside the OBJ file first, then as given (relative to the current directory).
+        // Beside the OBJ file first, then, for a name written on another platform with backslashes
+        // between its folders, that reading of it, then as given (relative to the current directory).
         std::vector<std::string> candidates;
-        if (GetIsRelativePath(name.c_str())) candidates.emplace_back(MakeFullPath(folder, name.c_str()).ToChars());
+        if (!name.empty() && name[0] != '/')
+        {
+            candidates.emplace_back(YPosixFullPath(folder, name.c_str()).ToChars());
+            if (name.find('\\') != std::string::npos && GetIsRelativePath(name.c_str()))
+                candidates.emplace_back(MakeFullPath(folder, name.c_str()).ToChars());
+        }
         candidates.push_back(name);
         bool opened = false;
         // Why the first place did not open: where the library is looked for first.

@@ -404,16 +404,32 @@ void RyxSornExport::NotCarried(const std::string& line, const HObject& node)
 
 void RyxSornExport::ReportNotCarried()
 {
-    if (m_notCarried.empty()) return;
-    const std::string head = "The file cannot carry the following; they come back as said:";
+    ReportList("The file cannot carry the following; they come back as said:", m_notCarried);
+}
+
+void RyxSornExport::ReportWriterMessage(const std::string& said)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < said.size();)
+    {
+        const size_t end = std::min(said.find('\n', start), said.size());
+        if (end > start) lines.push_back(said.substr(start, end - start));
+        start = end + 1;
+    }
+    ReportList("The file was written; the writer says:", lines);
+}
+
+void RyxSornExport::ReportList(const std::string& head, const std::vector<std::string>& lines)
+{
+    if (lines.empty()) return;
     std::vector<std::string> log = {head};
-    log.insert(log.end(), m_notCarried.begin(), m_notCarried.end());
+    log.insert(log.end(), lines.begin(), lines.end());
     log.emplace_back("");
     std::string message = head + "\\n\\n";
-    const size_t shown = std::min(m_notCarried.size(), size_t(kMaxListedNames));
+    const size_t shown = std::min(lines.size(), size_t(kMaxListedNames));
     for (size_t i = 0; i < shown; ++i)
-        message += "    " + m_notCarried[i] + "\\n";
-    if (m_notCarried.size() > shown) message += "   ...\\n(the other lines can be found in the log file)\\n";
+        message += "    " + lines[i] + "\\n";
+    if (lines.size() > shown) message += "   ...\\n(the other lines can be found in the log file)\\n";
     Report(kExportWarning, log, message);
 }
 
@@ -579,7 +595,15 @@ HStatus RyxSornExport::WriteRyxFile(const char* fileName)
     exporter->Initialize(fileName);
     exporter->SetState(3, RyxSornUserParams::Instance()->GetBoolParam(YRyxUserParams::kExportEmbedTextures));
     exporter->SetFileFormat(0);
-    if (exporter->Export(*m_scene, nullptr)) return HStatus::kSuccess;
+    if (exporter->Export(*m_scene, nullptr))
+    {
+        // What the writer says of a write that succeeded (a texture it did not embed, and why) is
+        // reported as the export's other warnings are.
+        YString said;
+        exporter->GetMessage(said);
+        ReportWriterMessage(said.ToChars());
+        return HStatus::kSuccess;
+    }
     // The SDK's reason names the file and what went wrong.
     const std::string error = exporter->GetLastErrorString();
     if (m_log) *m_log += (error + "\n").c_str();

@@ -291,6 +291,10 @@ private:
     void WarnMaterialNamespaces();
     void WarnSharedRootNamespaces();
     void ReportNotCarried();
+    // The writer's message of a write that succeeded, one warning of the export.
+    void ReportWriterMessage(const std::string& said);
+    // A warning of a head and lines: every line in the log, the first lines in the dialog.
+    void ReportList(const std::string& head, const std::vector<std::string>& lines);
     // The scene's distance and angle units, which the file does not keep, noted as not carried.
     void NoteSceneUnits();
     void AdjustRoot();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "ryxfile/yryxformatconstants.h"
 
 namespace ryxsdk_600
@@ -221,12 +222,11 @@ bool YRyx::FinishTwin()
     struct stat status;
     if (m_removeDataFolder)
     {
-        // Only the user's own: another user's folder there was never this file's, and is left alone.
-        const YString folder = ChangeFileExtension(m_targetPath, ".ryd");
-        if (lstat(folder, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
-            YDirectoryRemove(folder, true) != 0)
+        // The older version of the project kept in its data folder, and nothing else there.
+        YString message;
+        if (!RemoveOlderProjectVersion(m_targetPath, message))
         {
-            m_error.SetLastError(eFileNotCreated, ("Unable to remove the older data folder " + Text(folder)).c_str());
+            m_error.SetLastError(eFileNotCreated, message);
             return false;
         }
     }
@@ -278,9 +278,9 @@ const char* YRyx::GetDirectory(bool create, const char* extension)
 {
     m_scratchPath.Empty();
     if (m_fullName.IsEmpty()) return m_scratchPath; // a file in memory has no folders
-    YString folder = ChangeFileExtension(m_fullName, extension != nullptr ? extension : "");
+    YString folder = YPosixChangeExtension(m_fullName, extension != nullptr ? extension : "");
     const unsigned length = folder.GetLen();
-    if (length == 0 || (folder[length - 1] != '/' && folder[length - 1] != '\\')) folder += "/";
+    if (length == 0 || folder[length - 1] != '/') folder += "/";
     m_scratchPath = folder;
     const int fd = YOpenFolder(folder, YFolderCheck::eOwn);
     if (fd >= 0)
@@ -390,33 +390,45 @@ bool YRyx::OpenBottomAt(int folderFd, const char* name, const char* path, EOpenM
 bool YRyx::ProjectOpen(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info)
 {
     ProjectReset();
-    // The file named, as named. Only a ".ryx" name may be read from a project data folder beside
-    // it: the folder beside another name may be a ".ryx" file's of the same stem.
+    // The file named is the file read. Only when nothing at all stands at a ".ryx" name is the
+    // project kept in its data folder beside it read instead ("Project.txt", else "Project.bin"),
+    // and the notice says so: a folder beside a file never takes the file's place.
     const YString fullName = name != nullptr ? name : "";
     m_fullName = fullName;
-    const YString dataFolder = TestFileExtension(fullName, "ryx") ? YString(GetDataDirectory(false)) : YString();
+    struct stat status;
+    const bool absent = !fullName.IsEmpty() && lstat(fullName, &status) != 0 && errno == ENOENT;
+    const YString dataFolder =
+        absent && TestFileExtension(fullName, "ryx") ? YString(GetDataDirectory(false)) : YString();
     // Read through the folder's descriptor, checked again, so that a folder swapped in since the
     // lookup is never read.
     const int folderFd = dataFolder.IsEmpty() ? -1 : YOpenFolder(dataFolder, YFolderCheck::eOwn);
     if (!dataFolder.IsEmpty() && folderFd < 0) NoteUnusedFolder(dataFolder);
     YString path = fullName;
-    bool opened;
-    if (folderFd < 0)
+    bool opened = false;
+    if (folderFd >= 0)
     {
-        SetFileNames(fullName, path, ExtractDirectoryFromFilePath(fullName), ExtractFileName(fullName, true));
-        opened = OpenBottom(path, m_openMode);
-    }
-    else
-    {
-        path = dataFolder + "Project.txt";
-        opened = OpenBottomAt(folderFd, "Project.txt", path, m_openMode);
-        if (!opened)
+        for (const char* project : {"Project.txt", "Project.bin"})
         {
-            path = dataFolder + "Project.bin";
-            opened = OpenBottomAt(folderFd, "Project.bin", path, m_openMode);
+            struct stat entry;
+            if (fstatat(folderFd, project, &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            path = dataFolder + project;
+            opened = OpenBottomAt(folderFd, project, path, m_openMode);
+            break;
         }
         close(folderFd);
-        SetFileNames(fullName, path, dataFolder, "Project");
+        if (opened)
+        {
+            SetFileNames(fullName, path, dataFolder, "Project");
+            m_notice = ("The file " + Text(fullName) + " is not there: the project kept in its data folder, " +
+                        Text(path) + ", was read")
+                           .c_str();
+        }
+    }
+    // No folder, or one without a project: the file named, which the error names when it fails.
+    if (!opened && path == fullName)
+    {
+        SetFileNames(fullName, path, YPosixFolderOf(fullName), YPosixNameOf(fullName));
+        opened = OpenBottom(path, m_openMode);
     }
     if (!opened)
     {
@@ -442,7 +454,7 @@ bool YRyx::ProjectOpenDirect(const char* name, bool checkCRC, bool openMainSecti
 {
     ProjectReset();
     const YString path = name != nullptr ? name : "";
-    SetFileNames(path, path, ExtractDirectoryFromFilePath(path), ExtractFileName(path, true));
+    SetFileNames(path, path, YPosixFolderOf(path), YPosixNameOf(path));
     if (!OpenBottom(path, m_openMode))
     {
         m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(path, false, m_openErrno));
@@ -904,8 +916,8 @@ bool YRyx::Create(const char* name, bool binary, bool enciphered, YRyxFileHeader
 
     // The file named, as named: an extension added would replace a file the caller did not name.
     const YString target = name != nullptr ? name : "";
-    const YString folder = ExtractDirectoryFromFilePath(target);
-    SetFileNames(target, target, folder, ExtractFileName(name != nullptr ? name : "", true));
+    const YString folder = YPosixFolderOf(target);
+    SetFileNames(target, target, folder, YPosixNameOf(target));
 
     // The file is written beside the target, through the descriptor that created it (never
     // opened again by name), and put in its place by ProjectClose: through the one replacer of

@@ -136,8 +136,10 @@ public:
     int GetTopLevelRecordCount() const { return m_topLevelRecords; }
 
     // ---- opening and creating ----
-    // The file named (no extension is added); for a ".ryx" name, a project data folder beside the
-    // file is read in its place when it is the user's own (GetDirectory). The header is required.
+    // The file named (no extension is added; a backslash is a character of the name). Only when
+    // nothing stands at a ".ryx" name is the project kept in its data folder read in its place
+    // (when that folder is the user's own, GetDirectory), the notice naming the file read. The
+    // header is required.
     bool ProjectOpen(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
     // A file in the caller's memory, which must outlive the file object's use of it.
     bool ProjectOpen(void* buffer, unsigned size, bool checkCRC, bool openMainSection,
@@ -145,8 +147,8 @@ public:
     // Exactly the named file; a file without a header reads as ASCII version 1000.
     bool ProjectOpenDirect(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
     // Writes into a new file beside the target (the name as given, no extension added), which
-    // ProjectClose puts in place; a ".ryx" target's old project data folder is removed then
-    // (unless another user owns it). The main section is open for writing on success.
+    // ProjectClose puts in place; for a ".ryx" target, the older version of the project in its data
+    // folder goes then (RemoveOlderProjectVersion). The main section is open for writing on success.
     bool ProjectCreate(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info);
     // The name exactly as given, the creation time kept, no data folder removed.
     bool ProjectCreateDirect(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info);
@@ -221,6 +223,9 @@ public:
     // before writes nothing and gives true). False when nothing opens, the source is too large,
     // or a write fails; a source that gives fewer bytes than its size sets error 11.
     bool FieldWriteEmbeddedFile(YString fileName, YString relativeFileName);
+    // The same for a source the caller opened and judged (YOpenMediaFile): the content of the
+    // descriptor, from offset 0, embedded once under fileName. The descriptor stays the caller's.
+    bool FieldWriteEmbeddedDescriptor(int fd, const YString& fileName);
     // Extracts the next raw value of the current field into the folder given, else the media
     // folder beside the file, else a private temporary folder; the file name becomes the path of
     // the file used and the relative name its path relative to the project folder. Files are only
@@ -238,8 +243,8 @@ public:
     // the extension. One process-wide text, valid until the next call.
     static const char* GetTmpProjectName(const char* name);
     // Puts the ".tmp" twin of name in place of the file with one rename over it, then removes the
-    // old project data folder (unless another user owns it). 0 on success; 1 with the reason in message (when
-    // given).
+    // older version of the project from its data folder (RemoveOlderProjectVersion). 0 on success;
+    // 1 with the reason in message (when given).
     static int SwapFromTmpProject(const char* name, YString* message);
 
     // ---- tests only ----
@@ -455,6 +460,12 @@ private:
     bool OpenBottomAt(int folderFd, const char* name, const char* path, EOpenMode& mode);
     // Says once, in the notice, that the folder was passed over.
     void NoteUnusedFolder(const char* folder);
+    // After a ".ryx" file is written in place: the older version of its project kept in the data
+    // folder beside it ("Project.txt" and "Project.bin", each a RYX file of the user's own, never a
+    // link) goes, then the folder when that leaves it empty. Anything else in it stays, and so
+    // does the folder. False, with message naming the file and the system's reason, when a file
+    // to remove could not be.
+    static bool RemoveOlderProjectVersion(const char* target, YString& message);
     // A record list that did not parse: error 0 with the file and the place. A block's list is kept
     // as the damage too (callers may pass over a block that does not open); a section or the
     // header fails its open instead.

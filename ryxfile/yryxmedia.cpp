@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <strings.h>
 #include <fcntl.h>
 #include <memory>
 #include <new>
@@ -21,6 +23,8 @@
 #include <unistd.h>
 
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
+#include "ryxfile/yryxformatconstants.h"
 
 namespace ryxsdk_600
 {
@@ -62,10 +66,11 @@ private:
     int m_fd;
 };
 
+// A folder's path ends with "/": a backslash is a character of a name on this platform.
 bool EndsWithSeparator(const YString& path)
 {
     const unsigned length = path.GetLen();
-    return length > 0 && (path[length - 1] == '/' || path[length - 1] == '\\');
+    return length > 0 && path[length - 1] == '/';
 }
 
 // The folder's path without the separator it ends with, so that O_NOFOLLOW applies to the folder
@@ -109,13 +114,13 @@ bool WriteFully(int fd, const char* data, size_t size)
     return true;
 }
 
-// Reads until the buffer is full or the file ends or fails; the bytes read.
-size_t ReadFully(int fd, char* buffer, size_t size)
+// Reads from the offset until the buffer is full or the file ends or fails; the bytes read.
+size_t ReadFullyAt(int fd, char* buffer, size_t size, int64_t offset)
 {
     size_t total = 0;
     while (total < size)
     {
-        const ssize_t got = read(fd, buffer + total, size - total);
+        const ssize_t got = pread(fd, buffer + total, size - total, off_t(offset + int64_t(total)));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         total += size_t(got);
@@ -165,7 +170,7 @@ const char* YRyx::GetRelativeFilePath(const char* file)
 
 const char* YRyx::GetFullPath(const char* path)
 {
-    m_scratchPath = MakeFullPath(m_projectFolder, path != nullptr ? path : "");
+    m_scratchPath = YPosixFullPath(m_projectFolder, path != nullptr ? path : "");
     return m_scratchPath;
 }
 
@@ -183,6 +188,13 @@ bool YRyx::FieldWriteEmbeddedFile(YString fileName, YString relativeFileName)
     Descriptor source(OpenSource(fileName, status));
     if (source.Get() < 0) source.Reset(OpenSource(relativeFileName, status));
     if (source.Get() < 0) return false;
+    return FieldWriteEmbeddedDescriptor(source.Get(), fileName);
+}
+
+bool YRyx::FieldWriteEmbeddedDescriptor(int fd, const YString& fileName)
+{
+    struct stat status;
+    if (!m_binary || fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
     if (m_embeddedNames.Get(fileName) != 0) return true;
     // The length of a raw value is a signed 32-bit count: larger sources are refused before
     // anything is written.
@@ -193,7 +205,7 @@ bool YRyx::FieldWriteEmbeddedFile(YString fileName, YString relativeFileName)
     for (int64_t remaining = size; remaining > 0;)
     {
         const size_t piece = size_t(remaining < kEmbedPiece ? remaining : kEmbedPiece);
-        const size_t got = ReadFully(source.Get(), buffer.get(), piece);
+        const size_t got = ReadFullyAt(fd, buffer.get(), piece, size - remaining);
         if (got > 0 && !BinaryWriteRawBlock(buffer.get(), int(got))) return false;
         if (got < piece)
         {
@@ -426,7 +438,7 @@ const char* YRyx::GetTmpProjectName(const char* name)
     static YString text;
     YString project = name != nullptr ? name : "";
     if (!TestFileExtension(project, "ryx")) project += ".ryx";
-    text = ChangeFileExtension(project, ".tmp");
+    text = YPosixChangeExtension(project, ".tmp");
     return text;
 }
 
@@ -449,18 +461,61 @@ int YRyx::SwapFromTmpProject(const char* name, YString* message)
     }
     // One rename over the target, never a removal first: a failure leaves both files as they were.
     if (std::rename(temporary, target) != 0) return fail("Can't overwrite " + Text(target) + ". File is read-only.");
-    // The old data folder goes without following links: a link in its place is removed itself.
-    // Another user's folder there was never this file's, and is left alone.
-    const YString dataFolder = ChangeFileExtension(target, ".ryd");
-    if (lstat(dataFolder, &status) != 0) return 0;
-    const bool removed = S_ISLNK(status.st_mode) ? unlink(dataFolder) == 0
-                         : S_ISDIR(status.st_mode) && status.st_uid == geteuid()
-                             ? YDirectoryRemove(dataFolder, true) == 0
-                             : true;
-    if (!removed)
-        return fail("Failed at remove the older version of the file " + Text(dataFolder) +
-                    ". File will remain on disk");
+    YString removal;
+    if (!RemoveOlderProjectVersion(target, removal)) return fail(removal.ToChars());
     return 0;
+}
+
+namespace
+{
+// A file of the RYX format by its first line: the binary header's magic text, or an ASCII header's
+// first comment line, "; RYX ... project file".
+bool StartsAsRyxFile(int fd)
+{
+    char head[64] = {};
+    ssize_t got;
+    do
+        got = pread(fd, head, sizeof head - 1, 0);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) return false;
+    if (size_t(got) >= size_t(kRyxBinaryMagicLength) && strncasecmp(head, kRyxBinaryMagic, kRyxBinaryMagicLength) == 0)
+        return true;
+    std::string line(head, size_t(got));
+    line = line.substr(0, line.find_first_of("\r\n"));
+    const std::string tail = " project file";
+    return !line.empty() && line[0] == ';' && line.size() > tail.size() &&
+           strcasecmp(line.c_str() + line.size() - tail.size(), tail.c_str()) == 0;
+}
+} // namespace
+
+bool YRyx::RemoveOlderProjectVersion(const char* target, YString& message)
+{
+    // Only the user's own real folder: a link there, or another user's folder, was never this
+    // file's and is left alone.
+    const YString folder = YPosixChangeExtension(target, ".ryd");
+    const int folderFd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0) return true;
+    Descriptor held(folderFd);
+    struct stat status;
+    if (fstat(folderFd, &status) != 0 || status.st_uid != geteuid()) return true;
+    for (const char* project : {"Project.txt", "Project.bin"})
+    {
+        const int fd = openat(folderFd, project, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        Descriptor file(fd);
+        if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() || !StartsAsRyxFile(fd))
+            continue;
+        if (unlinkat(folderFd, project, 0) != 0 && errno != ENOENT)
+        {
+            message = ("Failed at remove the older version of the file " + Text(folder) + "/" + project + " (" +
+                       std::strerror(errno) + "). File will remain on disk")
+                          .c_str();
+            return false;
+        }
+    }
+    // Emptied, the folder goes; holding anything else (ENOTEMPTY), it stays as it is.
+    rmdir(folder);
+    return true;
 }
 
 } // namespace ryxsdk_600

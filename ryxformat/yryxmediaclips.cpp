@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/yhelpers.h"
+#include "foundation/ymediafile.h"
 #include "geometry/yryximageconverter.h"
 #include "geometry/yryxtexture.h"
 #include "geometry/yryxvideo.h"
@@ -61,10 +62,19 @@ std::string Upper(const char* text)
 
 // ---- embedding a clip (both writers) ----
 
+YRyxClipPreparation::~YRyxClipPreparation()
+{
+    if (source.fd >= 0) close(source.fd);
+}
+
 void YRyxPrepareClip(YRyxSdkManager& manager, YString& fileName, YRyxClipPreparation& prepared)
 {
     prepared.buffer.SetOriginalFormat(true);
     prepared.buffer.SetOriginalFileName(fileName);
+    // What the rule leaves out is neither converted nor embedded: a converter would carry its
+    // pixels into the file as surely as the bytes.
+    prepared.source = YOpenMediaFile(fileName.ToChars());
+    if (prepared.source.verdict != YMediaVerdict::eTaken) return;
     YString name = fileName;
     bool accepted = false;
     for (int i = 0; i < manager.GetYRyxImageConverterCount() && !prepared.buffer.mValid; ++i)
@@ -104,6 +114,28 @@ void YRyxPrepareClip(YRyxSdkManager& manager, YString& fileName, YRyxClipPrepara
     }
 }
 
+bool YRyxEmbedClip(IRyxObject& file, YRyxClipPreparation& prepared, const YString& fileName,
+                   const YString& relativeFileName, std::string& leftOut)
+{
+    leftOut.clear();
+    // The writer's own TIFF copy of a file the rule took.
+    if (prepared.converted) return file.FieldWriteEmbeddedFile(fileName, relativeFileName);
+    YMediaFile& source = prepared.source;
+    if (source.verdict == YMediaVerdict::eUnreadable && !relativeFileName.IsEmpty())
+    {
+        YMediaFile relative = YOpenMediaFile(relativeFileName.ToChars());
+        if (relative.verdict != YMediaVerdict::eUnreadable) std::swap(source, relative);
+        if (relative.fd >= 0) close(relative.fd);
+    }
+    if (source.verdict != YMediaVerdict::eTaken)
+    {
+        leftOut = "Media file \"" + std::string(prepared.buffer.mOriginalFileName.ToChars()) +
+                  "\" not embedded: " + YMediaRefusalReason(source) + ".";
+        return false;
+    }
+    return file.FieldWriteEmbeddedDescriptor(source.fd, fileName);
+}
+
 void YRyxDeleteTemporaryClips(std::vector<YString>& temporaries)
 {
     for (const YString& name : temporaries)
@@ -135,8 +167,10 @@ bool YRyxWriterRyx::WriteMediaClip(YString& fileName, bool embed, bool& converte
     YRyxWriteField(file, "RelativeFilename", relative.ToChars());
     if (!embed) return true;
     file.FieldWriteBegin("Content");
-    const bool result = file.FieldWriteEmbeddedFile(fileName, relative);
+    std::string leftOut;
+    const bool result = YRyxEmbedClip(file, prepared, fileName, relative, leftOut);
     file.FieldWriteEnd();
+    if (!leftOut.empty()) AddRemarkOnce(leftOut.c_str());
     return result;
 }
 
@@ -225,8 +259,10 @@ bool YRyxWriterRyx6::WriteYRyxVideo(YRyxVideo& video, YString& fileName, bool& c
     YRyxWriteField(file, "RelativeFilename", relative.ToChars());
     if (!embed) return true;
     file.FieldWriteBegin("Content");
-    const bool result = file.FieldWriteEmbeddedFile(fileName, relative);
+    std::string leftOut;
+    const bool result = YRyxEmbedClip(file, prepared, fileName, relative, leftOut);
     file.FieldWriteEnd();
+    if (!leftOut.empty()) AddRemarkOnce(leftOut.c_str());
     return result;
 }
 

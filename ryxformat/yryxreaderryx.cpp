@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "io/yryximporter.h"
 #include "io/ystreamoptionsryx.h"
 #include "objectmodel/yfileobjectevents.h"
@@ -77,7 +78,8 @@ bool YRyxReaderRyx::FileOpen(const char* fileName)
         return false;
     }
     m_file = m_ownFile;
-    const YString path = MakeFullPath(YGetCurrentDirectory(), fileName != nullptr ? fileName : "");
+    // The name as given: a backslash in it is a character of the name on this platform.
+    const YString path = YPosixFullPath(YGetCurrentDirectory(), fileName != nullptr ? fileName : "");
     YRyxFileHeaderInfo info;
     // A new file starts without the error an earlier one left.
     m_ownFile->GetError().ClearLastError();
@@ -86,6 +88,9 @@ bool YRyxReaderRyx::FileOpen(const char* fileName)
         m_error.SetLastError(YRyxReaderErrorOfOpen(m_ownFile->GetLastErrorID()), m_ownFile->GetLastErrorString());
         return false;
     }
+    // Which file was read when the one named was not there (its project's data folder), or which
+    // folder beside it was passed over: the caller reads it after the read.
+    m_message = m_ownFile->GetNotice();
     if (info.mCameraResolutionW != 0.0 && info.mCameraResolutionH != 0.0 && !info.mCameraResolutionMode.IsEmpty())
     {
         m_hasRenderResolution = true;
@@ -146,12 +151,20 @@ YString YRyxReaderRyx::FindFile(const YString& path, const YString& relativePath
     auto resolve = [this](const YString& name) -> YString
     {
         if (name.IsEmpty()) return YString();
-        return m_file != nullptr ? YString(m_file->GetFullFilePath(name)) : MakeFullPath(YGetCurrentDirectory(), name);
+        return m_file != nullptr ? YString(m_file->GetFullFilePath(name))
+                                 : YPosixFullPath(YGetCurrentDirectory(), name);
     };
     const YString absolute = resolve(path);
     const YString relative = resolve(relativePath);
     if (!absolute.IsEmpty() && FileExist(absolute)) return absolute;
     if (!relative.IsEmpty() && FileExist(relative)) return relative;
+    // A file written on another platform may separate the folders of its relative name with
+    // backslashes: that reading comes after the name as it stands.
+    if (!relativePath.IsEmpty() && relativePath.Find('\\') >= 0)
+    {
+        const YString separated = resolve(YCleanPath(relativePath));
+        if (!separated.IsEmpty() && FileExist(separated)) return separated;
+    }
     return !path.IsEmpty() ? absolute : relative;
 }
 
@@ -159,8 +172,8 @@ YRyxFilePtr YRyxReaderRyx::OpenTakeFile(const char* value, int& errorId, YString
 {
     const YString name = value != nullptr ? value : "";
     // The value comes from the file: anything but a plain name could reach outside the project
-    // folder, so it names no take file that opens.
-    const bool plain = !name.IsEmpty() && name != "." && name != ".." && name.Find('/') < 0 && name.Find('\\') < 0;
+    // folder, so it names no take file that opens. A backslash is a character of a name here.
+    const bool plain = !name.IsEmpty() && name != "." && name != ".." && name.Find('/') < 0;
     // The take record names the file: the failure says which, and where.
     auto refuse = [&](const char* why)
     {

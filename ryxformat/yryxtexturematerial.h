@@ -8,12 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/ymediafile.h"
 #include "foundation/ystringa.h"
 #include "geometry/yryximageconverter.h"
 
 namespace ryxsdk_600
 {
 
+class IRyxObject;
 class YRyxMaterial;
 class YRyxSdkManager;
 class YRyxTexture;
@@ -52,18 +54,34 @@ private:
     std::unordered_map<std::string, int> m_nextNumber;
 };
 
-// A clip's file offered to the image converters (direction 0) before it is embedded.
+// A clip's file judged by the rule of every road that copies or embeds a file a scene names
+// (YOpenMediaFile), then, when taken, offered to the image converters (direction 0) before it is
+// embedded.
 struct YRyxClipPreparation
 {
+    YRyxClipPreparation() = default;
+    ~YRyxClipPreparation();
+    YRyxClipPreparation(const YRyxClipPreparation&) = delete;
+    YRyxClipPreparation& operator=(const YRyxClipPreparation&) = delete;
+
     ImageConverterBuffer buffer;
+    // The clip's own file as the rule found it; open while taken.
+    YMediaFile source;
     // A TIFF copy was written; temporary names it (deleted once every clip is written).
     bool converted = false;
     YString temporary;
 };
-// The first converter that accepts wins; pixels it leaves are written as a compressed TIFF under
-// the name it gave, or, when it kept the clip's name, under a new temporary file: the clip's own
-// file is never written over. fileName becomes the TIFF's name when one was written.
+// Judges the clip's file first: one the rule leaves out is offered to no converter. The first
+// converter that accepts wins; pixels it leaves are written as a compressed TIFF under the name it
+// gave, or, when it kept the clip's name, under a new temporary file: the clip's own file is never
+// written over. fileName becomes the TIFF's name when one was written.
 void YRyxPrepareClip(YRyxSdkManager& manager, YString& fileName, YRyxClipPreparation& prepared);
+// Writes the clip's "Content" value into the open field: the TIFF copy when one was made, else the
+// clip's own file when the rule takes it (under its name, else under its relative name as the
+// file object opens it). For a file left out nothing is written, and leftOut receives the sentence
+// that names it and says why ("Media file "PATH" not embedded: ..."). False when nothing was embedded.
+bool YRyxEmbedClip(IRyxObject& file, YRyxClipPreparation& prepared, const YString& fileName,
+                   const YString& relativeFileName, std::string& leftOut);
 // Deletes the temporary TIFF copies and empties the list.
 void YRyxDeleteTemporaryClips(std::vector<YString>& temporaries);
 

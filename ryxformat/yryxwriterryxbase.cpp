@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "io/yryxexporter.h"
 #include "io/ystreamoptionsmotion.h"
 #include "io/ystreamoptionsryx.h"
@@ -200,7 +201,8 @@ bool YRyxWriterRyxBase::FileCreate(const char* fileName)
     m_documentWritten = false;
     YRyxFileHeaderInfo info;
     info.mFileVersion = m_version5 ? 5800 : 6000;
-    const YString path = MakeFullPath(YGetCurrentDirectory(), fileName != nullptr ? fileName : "");
+    // The name as given: a backslash in it is a character of the name on this platform.
+    const YString path = YPosixFullPath(YGetCurrentDirectory(), fileName != nullptr ? fileName : "");
     const bool binary = m_exportMode == eBinary || m_exportMode == eEnciphered;
     // A new file starts without the error an earlier one left.
     m_ownFile->GetError().ClearLastError();
@@ -434,6 +436,19 @@ void YRyxWriterRyxBase::AddRemark(const char* text)
 {
     if (!m_message.IsEmpty()) m_message += "\n";
     m_message += text;
+}
+
+void YRyxWriterRyxBase::AddRemarkOnce(const char* text)
+{
+    const std::string message = m_message.ToChars();
+    const std::string line = text != nullptr ? text : "";
+    for (size_t start = 0; start <= message.size();)
+    {
+        const size_t end = std::min(message.find('\n', start), message.size());
+        if (message.compare(start, end - start, line) == 0) return;
+        start = end + 1;
+    }
+    AddRemark(text);
 }
 
 } // namespace ryxsdk_600

@@ -96,6 +96,8 @@ protected:
     void ReportProgress(const char* text, const char* detail = nullptr);
     // A line of the message the caller reads after the write.
     void AddRemark(const char* text);
+    // The same, unless the message holds that line already.
+    void AddRemarkOnce(const char* text);
     bool IsVersion5() const { return m_version5; }
 
     // --- the pieces of a "Model" block both versions write alike ---

@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+
 using namespace ryxsdk_600;
 
 namespace
@@ -265,7 +268,8 @@ TEST_F(TextureCopy, WhatCannotBeCopiedIsNotedOnce)
 }
 
 // What reads as an image is copied, with no more permission bits than its source has; anything
-// else is refused with one note.
+// else, and a file others may not read, is refused with one note. A link is judged by what it
+// leads to.
 TEST_F(TextureCopy, OnlyWhatReadsAsAnImageIsCopied)
 {
     const std::string tga = std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x02\0\x18\0", 18) + "pixels";
@@ -291,18 +295,58 @@ TEST_F(TextureCopy, OnlyWhatReadsAsAnImageIsCopied)
         SCOPED_TRACE(c.name);
         const std::string source = folder.Path(std::string("source/") + c.name);
         ftestobj::WriteText(source, c.bytes);
-        ASSERT_EQ(chmod(source.c_str(), 0640), 0);
+        ASSERT_EQ(chmod(source.c_str(), 0604), 0);
         EXPECT_EQ(Copy(source), c.image);
         struct stat status;
         EXPECT_EQ(stat(folder.Path(std::string("out/") + c.name).c_str(), &status) == 0, c.image);
         if (c.image)
         {
             EXPECT_STREQ(message, "");
-            EXPECT_EQ(status.st_mode & 07777 & ~0640u, 0u) << std::oct << status.st_mode;
+            EXPECT_EQ(status.st_mode & 07777 & ~0604u, 0u) << std::oct << status.st_mode;
         }
         else
         {
-            EXPECT_EQ(std::string(message.ToChars()), "Texture file \"" + source + "\" not copied: it does not read as an image.\n");
+            EXPECT_EQ(std::string(message.ToChars()),
+                      "Texture file \"" + source + "\" not copied: it does not read as an image or a movie.\n");
+        }
+    }
+
+    // A file others may not read goes wherever the export goes if copied: it is not, nor through a
+    // link; a link to an image is followed.
+    const std::string image = ftestobj::ImageBytes("private");
+    struct PrivateCase
+    {
+        const char* name;
+        mode_t mode;
+        bool link;
+        bool copied;
+    };
+    const PrivateCase privateCases[] = {
+        {"own.png", 0600, false, false},  {"group.png", 0640, false, false},
+        {"linkown.png", 0600, true, false}, {"linkpublic.png", 0644, true, true},
+    };
+    for (const PrivateCase& c : privateCases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string named = folder.Path(std::string("source/") + c.name);
+        const std::string target = c.link ? folder.Path(std::string("source/target_") + c.name) : named;
+        ftestobj::WriteText(target, image);
+        ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+        if (c.link)
+        {
+            ASSERT_EQ(symlink(target.c_str(), named.c_str()), 0);
+        }
+        bool refused = false;
+        message = "";
+        EXPECT_EQ(CopyTextureFile(folder.Path("out/scene.obj").c_str(), named.c_str(), message, &refused), c.copied);
+        EXPECT_EQ(std::filesystem::exists(folder.Path(std::string("out/") + c.name)), c.copied);
+        EXPECT_EQ(refused, !c.copied);
+        if (!c.copied)
+        {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", unsigned(c.mode));
+            EXPECT_EQ(std::string(message.ToChars()),
+                      "Texture file \"" + named + "\" not copied: others may not read it (mode " + mode + ").\n");
         }
     }
 }

@@ -397,8 +397,9 @@ TEST_F(ObjWriter, MaterialFilesTheUserDidNotNameAreKept)
     EXPECT_EQ(message, "");
 }
 
-// A texture the scene names is copied only when it is a regular file that reads as an image, and
-// never more readable than its source; what is not copied is said, and not named in the MTL file.
+// A texture the scene names is copied only when it is a regular file that reads as an image and
+// that everyone may read, with its source's permission bits; what is not copied is said, and not
+// named in the MTL file.
 TEST_F(ObjWriter, OnlyImagesAreCopiedAndNoMoreReadableThanTheirSource)
 {
     std::filesystem::create_directory(folder.Path("home"));
@@ -406,6 +407,8 @@ TEST_F(ObjWriter, OnlyImagesAreCopiedAndNoMoreReadableThanTheirSource)
     ASSERT_EQ(chmod(folder.Path("home/id_rsa").c_str(), 0600), 0);
     ftestobj::WriteText(folder.Path("home/skin.png"), ftestobj::ImageBytes("skin"));
     ASSERT_EQ(chmod(folder.Path("home/skin.png").c_str(), 0600), 0);
+    ftestobj::WriteText(folder.Path("home/wood.png"), ftestobj::ImageBytes("wood"));
+    ASSERT_EQ(chmod(folder.Path("home/wood.png").c_str(), 0604), 0);
     const auto textured = [&](const char* name, const std::string& file)
     {
         YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), name, kWriterTriangle, {{0, 1, 2}});
@@ -416,17 +419,23 @@ TEST_F(ObjWriter, OnlyImagesAreCopiedAndNoMoreReadableThanTheirSource)
     };
     textured("key", folder.Path("home/id_rsa"));
     textured("skin", folder.Path("home/skin.png"));
+    textured("wood", folder.Path("home/wood.png"));
     std::filesystem::create_directory(folder.Path("out"));
     Write("out/scene.obj");
     EXPECT_FALSE(std::filesystem::exists(folder.Path("out/id_rsa")));
-    EXPECT_EQ(message, "Texture file \"" + folder.Path("home/id_rsa") + "\" not copied: it does not read as an image.\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("out/skin.png")));
+    EXPECT_EQ(message, "Texture file \"" + folder.Path("home/id_rsa") +
+                           "\" not copied: it does not read as an image or a movie.\n"
+                           "Texture file \"" + folder.Path("home/skin.png") +
+                           "\" not copied: others may not read it (mode 0600).\n");
     const std::string mtl = ftestobj::ReadText(folder.Path("out/scene.mtl"));
     EXPECT_EQ(mtl.find("id_rsa"), std::string::npos) << mtl;
-    EXPECT_NE(mtl.find("map_Kd skin.png\n"), std::string::npos) << mtl;
+    EXPECT_EQ(mtl.find("skin.png"), std::string::npos) << mtl;
+    EXPECT_NE(mtl.find("map_Kd wood.png\n"), std::string::npos) << mtl;
     struct stat status;
-    ASSERT_EQ(stat(folder.Path("out/skin.png").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 077, 0u) << std::oct << status.st_mode;
-    EXPECT_EQ(ftestobj::ReadText(folder.Path("out/skin.png")), ftestobj::ImageBytes("skin"));
+    ASSERT_EQ(stat(folder.Path("out/wood.png").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777 & ~0604u, 0u) << std::oct << status.st_mode;
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("out/wood.png")), ftestobj::ImageBytes("wood"));
 }
 
 // The material file is named after the output, with ".mtl" for its extension, whatever that is:

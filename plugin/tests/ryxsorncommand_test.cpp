@@ -506,8 +506,8 @@ TEST_F(RyxSornCommandTest, AnImportThatRunsOutOfMemoryLeavesTheHostUp)
 TEST_F(RyxSornCommandTest, ImportingTheSameFileAgainHoldsNothingFromEarlierImports)
 {
     ryxsdk_600::YRyxFormat_Register();
-    const std::string clip = Path("pic.raw");
-    WriteFile(clip, "clip bytes");
+    const std::string clip = Path("pic.png");
+    WriteFile(clip, std::string("\x89PNG\r\n\x1a\n", 8) + "clip bytes");
     const std::string file = Path("clip.ryx");
     {
         ryxsdk_600::YRyxSdkManager manager;

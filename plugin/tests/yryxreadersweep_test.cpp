@@ -487,4 +487,191 @@ TEST_F(ReaderSweep, EveryRowOnEveryBadInput)
     }
 }
 
+// What stands beside the file, in the table's order: a ".ryd" folder of the file's stem (the RYX
+// rows, whose files may keep a project in that folder) and names that hold a backslash (every row).
+enum ReaderSweepBeside
+{
+    eBesideEmptyFolder,    // NAME.ryd, empty
+    eBesideUsersFiles,     // NAME.ryd holding the user's own files
+    eBesideOtherTxt,       // NAME.ryd holding another scene's "Project.txt"
+    eBesideOtherBin,       // NAME.ryd holding another scene's "Project.bin"
+    eBesideLinkedFolder,   // NAME.ryd a link to a folder holding another scene's "Project.txt"
+    eBesideBackslashName,  // "a\\b.EXT", with "a/b.EXT" another file
+    eBesideBackslashFolder, // "x\\y/NAME.EXT", with "x/y/NAME.EXT" another file
+    eBesideCount
+};
+
+const char* const kReaderSweepBesideNames[eBesideCount] = {
+    "NAME.ryd empty", "NAME.ryd: the user's files", "NAME.ryd: another scene's Project.txt",
+    "NAME.ryd: another scene's Project.bin", "NAME.ryd: a link to another scene's", "a\\b in the name",
+    "x\\y as the folder"};
+
+// Every row × what stands beside its file: the file named is read whole, the scene it gives is the
+// one the same file gives with nothing beside it, and nothing beside it changes; never another
+// file's scene reported as the file named. Without RYX_SWEEP_FULL, a diagonal slice.
+TEST_F(ReaderSweep, WhatStandsBesideTheFile)
+{
+    const std::string unwritten = WriteGoodFiles();
+    ASSERT_EQ(unwritten, "") << "the good files come from the exporter's rows";
+    // Another scene, in both RYX encodings: what a folder beside the file may hold.
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxNode* node = manager.CreateYRyxNode("Intruder");
+        scene->GetRootNode()->AddChild(node);
+        for (const auto& [row, path] : {std::pair<int, std::string>{YRyxExporter::eRyxAscii, Path("good/other.txt")},
+                                        {YRyxExporter::eRyxBinary, Path("good/other.bin")}})
+        {
+            YStreamOptions* used = ExportOptions(manager, *scene, row, path);
+            ASSERT_NE(used, nullptr) << path;
+            used->Destroy(0);
+        }
+        manager.DestroyYRyxScene(scene, true);
+    }
+    std::filesystem::create_directories(Path("elsewhere"));
+    ryxsweep::WriteBytes(Path("elsewhere/Project.txt"), ryxsweep::ReadBytes(Path("good/other.txt")));
+
+    SweepTable table(SweepTable::Full() ? "Readers × what stands beside the file"
+                                        : "Readers × what stands beside the file (a slice: \"-\" also marks a case not run)",
+                     "importer row");
+    struct Case
+    {
+        int row;
+        int form;
+        std::string path;      // the file named
+        std::string reference; // the same file with nothing beside it
+        std::string beside;    // what must not change
+    };
+    std::vector<Case> cases;
+    for (int row = 0; row < YRyxImporter::eFileFormatCount; ++row)
+        for (int form = 0; form < eBesideCount; ++form)
+        {
+            const std::string description = YRyxImporter::GetFileFormatDescription(row);
+            const std::string extension = YRyxImporter::GetFileFormatExtension(row);
+            const bool folderForm = form < eBesideBackslashName;
+            table.Set(description, kReaderSweepBesideNames[form], "-");
+            if (folderForm && extension != "ryx") continue;
+            if (!SweepTable::Full() && (row + form) % 3 != 0) continue;
+            const std::string base = Path("beside/" + std::to_string(row) + "_" + std::to_string(form));
+            const std::string own = Path("own/" + std::to_string(row) + "_" + std::to_string(form));
+            std::string name = "scene." + extension;
+            std::string decoy;
+            if (form == eBesideBackslashName)
+            {
+                name = "a\\b." + extension;
+                decoy = "a/b." + extension;
+            }
+            else if (form == eBesideBackslashFolder)
+            {
+                name = "x\\y/scene." + extension;
+                decoy = "x/y/scene." + extension;
+            }
+            const std::string path = base + "/" + name;
+            const std::string reference = own + "/" + name;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            std::filesystem::create_directories(std::filesystem::path(reference).parent_path());
+            const std::string good = ryxsweep::ReadBytes(Good(row));
+            ryxsweep::WriteBytes(path, good);
+            ryxsweep::WriteBytes(reference, good);
+            // Another file where a backslash taken for a separator would lead: another scene for
+            // the RYX rows, bytes of no format for the others.
+            const std::string other =
+                extension == "ryx" ? ryxsweep::ReadBytes(Path("good/other.bin")) : std::string("not this file\n");
+            if (!decoy.empty())
+            {
+                const std::filesystem::path decoyFolder = std::filesystem::path(base + "/" + decoy).parent_path();
+                std::filesystem::create_directories(decoyFolder);
+                ryxsweep::WriteBytes(base + "/" + decoy, other);
+                // What the good file names beside it (an OBJ file's material library), beside it
+                // and, with other values, where the decoy is.
+                const std::filesystem::path goodFile = Good(row);
+                for (const auto& entry : std::filesystem::directory_iterator(goodFile.parent_path()))
+                {
+                    if (entry.path() == goodFile || entry.path().stem() != goodFile.stem()) continue;
+                    const std::string bytes = ryxsweep::ReadBytes(entry.path().string());
+                    const std::string companion = entry.path().filename().string();
+                    ryxsweep::WriteBytes(std::filesystem::path(path).parent_path() / companion, bytes);
+                    ryxsweep::WriteBytes(std::filesystem::path(reference).parent_path() / companion, bytes);
+                    std::string altered;
+                    for (const std::string& line : ReaderSweepLines(bytes))
+                        altered += line.rfind("Kd ", 0) == 0 ? "Kd 0.123 0.456 0.789\n" : line;
+                    ryxsweep::WriteBytes((decoyFolder / companion).string(), altered);
+                }
+            }
+            const std::string folder = base + "/scene.ryd";
+            switch (form)
+            {
+            case eBesideEmptyFolder:
+                std::filesystem::create_directory(folder);
+                break;
+            case eBesideUsersFiles:
+                std::filesystem::create_directories(folder + "/pictures");
+                ryxsweep::WriteBytes(folder + "/notes.txt", "the user's notes\n");
+                ryxsweep::WriteBytes(folder + "/pictures/pic.png", std::string("\x89PNG\r\n\x1a\n", 8) + "pic");
+                break;
+            case eBesideOtherTxt:
+                std::filesystem::create_directory(folder);
+                ryxsweep::WriteBytes(folder + "/Project.txt", ryxsweep::ReadBytes(Path("good/other.txt")));
+                break;
+            case eBesideOtherBin:
+                std::filesystem::create_directory(folder);
+                ryxsweep::WriteBytes(folder + "/Project.bin", ryxsweep::ReadBytes(Path("good/other.bin")));
+                break;
+            case eBesideLinkedFolder:
+                std::filesystem::create_directory_symlink(Path("elsewhere"), folder);
+                break;
+            default:
+                break;
+            }
+            if (folderForm) chmod(folder.c_str(), 0755);
+            cases.push_back({row, form, path, reference, base});
+        }
+    const std::vector<std::string> cells = ryxsweep::RunForked(
+        cases.size(),
+        [&](size_t i)
+        {
+            const Case& c = cases[i];
+            std::map<std::string, std::string> before;
+            for (const std::string& entry : ryxsweep::Entries(c.beside))
+                if (c.beside + "/" + entry != c.path && !std::filesystem::is_directory(c.beside + "/" + entry))
+                    before[entry] = ryxsweep::ReadBytes(c.beside + "/" + entry);
+            // Each read with a manager of its own, so that names the first read took do not rename
+            // what the second reads.
+            const auto read = [&](const std::string& path)
+            {
+                YRyxSdkManager manager;
+                std::unique_ptr<YStreamOptions, void (*)(YStreamOptions*)> options(nullptr, [](YStreamOptions* o)
+                                                                                   { o->Destroy(0); });
+                if (c.row == YRyxImporter::eAcclaimAmc)
+                {
+                    options.reset(YStreamOptionsMotionCreate());
+                    YRyxScene* scratch = manager.CreateYRyxScene();
+                    YRyxImporter* importer = manager.CreateYRyxImporter();
+                    importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
+                    importer->Initialize(Path("good/amc_skeleton.asf").c_str());
+                    importer->Import(*scratch, options.get());
+                    manager.DestroyYRyxImporter(importer);
+                    manager.DestroyYRyxScene(scratch, true);
+                }
+                return importstate::ImportIntoContent(manager, c.row, path, options.get());
+            };
+            const importstate::ImportResult result = read(c.path);
+            const importstate::ImportResult reference = read(c.reference);
+            if (!reference.ok) return "the file alone not read: " + reference.text;
+            if (!result.ok) return "refused: " + result.text;
+            if (result.state != reference.state) return std::string("another scene read");
+            for (const auto& [entry, bytes] : before)
+                if (!std::filesystem::exists(c.beside + "/" + entry) || ryxsweep::ReadBytes(c.beside + "/" + entry) != bytes)
+                    return entry + " changed";
+            return std::string("ok");
+        });
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        table.Set(YRyxImporter::GetFileFormatDescription(c.row), kReaderSweepBesideNames[c.form], cells[i]);
+        EXPECT_EQ(cells[i], "ok") << YRyxImporter::GetFileFormatDescription(c.row) << ", "
+                                  << kReaderSweepBesideNames[c.form];
+    }
+}
+
 } // namespace

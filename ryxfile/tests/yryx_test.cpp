@@ -552,9 +552,24 @@ TEST_F(RyxFileTest, OpeningByNameAndDataFolder)
     ASSERT_TRUE(f.ProjectOpen((base + ".bin").c_str(), false, true, nullptr));
     EXPECT_STREQ(f.FieldReadC("From", ""), "file");
     EXPECT_STREQ(f.GetFilename(), "scene.bin");
+    // The folder is read only in place of a file that is not there: beside the file named, it
+    // never takes the file's place, whatever it holds.
+    ASSERT_TRUE(f.ProjectOpen((base + ".ryx").c_str(), false, true, nullptr));
+    EXPECT_STREQ(f.FieldReadC("From", ""), "file");
+    EXPECT_STREQ(f.GetFilename(), "scene.ryx");
+    EXPECT_STREQ(f.GetNotice(), "");
+    ASSERT_TRUE(f.ProjectOpen((base + ".RYX").c_str(), false, true, nullptr));
+    EXPECT_EQ(std::string(f.GetNotice()), "The file " + base + ".RYX is not there: the project kept in its data folder, " +
+                                              base + ".ryd/Project.bin, was read");
     std::filesystem::copy_file(base + ".ryx", base + ".ryd/Project.txt");
     ASSERT_TRUE(f.ProjectOpen((base + ".ryx").c_str(), false, true, nullptr));
     EXPECT_STREQ(f.FieldReadC("From", ""), "file");
+    // A folder without a project, beside no file: the file named is what is missing.
+    ASSERT_EQ(mkdir(Path("empty.ryd").c_str(), 0755), 0);
+    EXPECT_FALSE(f.ProjectOpen(Path("empty.ryx").c_str(), false, true, nullptr));
+    EXPECT_EQ(std::string(f.GetLastErrorString()),
+              "Cannot open file \"" + Path("empty.ryx") + "\" for reading (No such file or directory).");
+    ASSERT_EQ(rmdir(Path("empty.ryd").c_str()), 0);
 
     // What cannot be opened is said in one wording, with the system's reason: a missing file, a
     // folder (which would open and read nothing), a path under a file, an empty file.
@@ -629,6 +644,7 @@ TEST_F(RyxFileTest, ADataFolderNotTheUsersOwnIsPassedOver)
     const std::string notice =
         "The folder " + folder +
         "/ was not used: it is a link, belongs to another user, or others can write to it";
+    const std::string aside = Path("aside.ryx");
     for (const Case& c : cases)
     {
         std::filesystem::remove_all(folder);
@@ -648,12 +664,21 @@ TEST_F(RyxFileTest, ADataFolderNotTheUsersOwnIsPassedOver)
             }
         }
         YRyx f;
+        // Beside the file, the folder is not even looked at.
         ASSERT_TRUE(f.ProjectOpen((base + ".ryx").c_str(), false, true, nullptr))
             << c.what << ": " << f.GetLastErrorString();
         EXPECT_STREQ(f.FieldReadC("From", ""), "file") << c.what;
         EXPECT_STREQ(f.GetFilename(), "scene.ryx") << c.what;
-        EXPECT_EQ(std::string(f.GetNotice()), notice) << c.what;
+        EXPECT_STREQ(f.GetNotice(), "") << c.what;
         EXPECT_STREQ(f.GetDataDirectory(false), "") << c.what;
+        // In place of a missing file, it is passed over: the file named is what is missing.
+        ASSERT_EQ(rename((base + ".ryx").c_str(), aside.c_str()), 0);
+        EXPECT_FALSE(f.ProjectOpen((base + ".ryx").c_str(), false, true, nullptr)) << c.what;
+        EXPECT_EQ(std::string(f.GetLastErrorString()),
+                  "Cannot open file \"" + base + ".ryx\" for reading (No such file or directory).")
+            << c.what;
+        EXPECT_EQ(std::string(f.GetNotice()), notice) << c.what;
+        ASSERT_EQ(rename(aside.c_str(), (base + ".ryx").c_str()), 0);
     }
     // The notice belongs to the file it was said for.
     std::filesystem::remove_all(folder);
@@ -661,14 +686,15 @@ TEST_F(RyxFileTest, ADataFolderNotTheUsersOwnIsPassedOver)
     ASSERT_TRUE(f.ProjectOpen((base + ".ryx").c_str(), false, true, nullptr));
     EXPECT_STREQ(f.GetNotice(), "");
 
-    // Saving removes the user's own old data folder, whatever its mode, never another user's.
+    // Saving removes the older version of the project from the user's own data folder, whatever
+    // its mode, never from another user's.
     if (geteuid() != 0) return;
     for (const uid_t owner : {geteuid(), uid_t(65534)})
     {
         std::filesystem::remove_all(folder);
         ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
         ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-        WriteFile(folder + "/Project.txt", "planted");
+        std::filesystem::copy_file(Path("elsewhere/Project.txt"), folder + "/Project.txt");
         ASSERT_EQ(chown(folder.c_str(), owner, gid_t(-1)), 0);
         ASSERT_TRUE(f.ProjectCreate((base + ".ryx").c_str(), true, false, nullptr));
         ASSERT_TRUE(f.ProjectClose());
@@ -682,10 +708,12 @@ TEST_F(RyxFileTest, CreatingReplacesTheFileOnlyWhenDone)
     WriteFile(target, "old");
     chmod(target.c_str(), 0640);
     ASSERT_EQ(mkdir(Path("scene.ryd").c_str(), 0777), 0);
-    WriteFile(Path("scene.ryd/Project.txt"), "stale");
-    // A link inside the old data folder is removed, never followed.
+    // The older version of the project in its data folder goes when the file is in place; the
+    // user's own files there, a link among them, stay, and so does the folder.
+    WriteRyx(Path("scene.ryd/Project.txt"), false, 6000, [](YRyx&) {});
     WriteFile(Path("outside"), "keep");
     std::filesystem::create_symlink(Path("outside"), Path("scene.ryd/link"));
+    WriteFile(Path("scene.ryd/notes.txt"), "the user's");
 
     YRyx f;
     ASSERT_TRUE(f.ProjectCreate(target.c_str(), true, false, nullptr));
@@ -695,11 +723,22 @@ TEST_F(RyxFileTest, CreatingReplacesTheFileOnlyWhenDone)
     f.FieldWriteEnd();
     EXPECT_TRUE(f.ProjectClose());
     EXPECT_NE(ReadFile(target), "old");
-    EXPECT_FALSE(Exists(Path("scene.ryd")));
+    EXPECT_FALSE(Exists(Path("scene.ryd/Project.txt")));
+    EXPECT_EQ(ReadFile(Path("scene.ryd/notes.txt")), "the user's");
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("scene.ryd/link")));
     EXPECT_EQ(ReadFile(Path("outside")), "keep");
     struct stat status;
     ASSERT_EQ(stat(target.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
+    // A folder that held only the older version goes with it.
+    std::filesystem::remove(Path("scene.ryd/link"));
+    std::filesystem::remove(Path("scene.ryd/notes.txt"));
+    WriteRyx(Path("scene.ryd/Project.bin"), true, 6000, [](YRyx&) {});
+    ASSERT_TRUE(f.ProjectCreate(target.c_str(), true, false, nullptr));
+    f.FieldWriteBegin("New");
+    f.FieldWriteEnd();
+    EXPECT_TRUE(f.ProjectClose());
+    EXPECT_FALSE(Exists(Path("scene.ryd")));
     EXPECT_EQ(EntryCount(), 2u); // the file and "outside"
     ASSERT_TRUE(f.ProjectOpen(target.c_str(), false, true, nullptr));
     EXPECT_EQ(f.FieldGetInstanceCount("New"), 1);

@@ -576,25 +576,52 @@ TEST_F(MediaTest, SwappingFromTheTemporaryTwin)
     EXPECT_EQ(std::string(message), "Can't overwrite " + target + ". File is read-only.");
     EXPECT_EQ(ReadFile(target), "kept");
 
-    // Replaced in one rename; the old data folder goes, a link inside it is not followed.
+    // Replaced in one rename. Of the data folder, only the older version of the project goes: its
+    // RYX "Project.txt" and "Project.bin". The user's files, a link, a "Project.txt" that is no RYX
+    // file, and so the folder, stay.
+    const std::string ryxAscii = "; RYX 6.0.0 project file\n; the older version\n";
+    const std::string ryxBinary = std::string("Dorvane RYX Binary  \0\x1a\x01", 23) + "older";
     WriteFile(twin, "second");
     fs::create_directories(data);
-    WriteFile(data + "/Project.txt", "stale");
+    WriteFile(data + "/Project.txt", ryxAscii);
+    WriteFile(data + "/Project.bin", ryxBinary);
+    WriteFile(data + "/notes.txt", "the user's");
     WriteFile(Path("outside.txt"), "outside");
     fs::create_symlink(Path("outside.txt"), data + "/link");
     EXPECT_EQ(YRyx::SwapFromTmpProject(target.c_str(), &message), 0);
     EXPECT_EQ(ReadFile(target), "second");
-    EXPECT_FALSE(Exists(data));
+    EXPECT_FALSE(Exists(data + "/Project.txt"));
+    EXPECT_FALSE(Exists(data + "/Project.bin"));
+    EXPECT_EQ(ReadFile(data + "/notes.txt"), "the user's");
+    EXPECT_TRUE(fs::is_symlink(data + "/link"));
     EXPECT_EQ(ReadFile(Path("outside.txt")), "outside");
-
-    // A data folder that is a link: the link goes, its target stays.
     WriteFile(twin, "third");
-    fs::create_directories(Path("elsewhere"));
-    WriteFile(Path("elsewhere/keep.txt"), "keep");
-    fs::create_symlink(Path("elsewhere"), data);
+    fs::remove(data + "/link");
+    fs::remove(data + "/notes.txt");
+    WriteFile(data + "/Project.txt", "the user's own notes, named so");
+    EXPECT_EQ(YRyx::SwapFromTmpProject(target.c_str(), &message), 0);
+    EXPECT_EQ(ReadFile(data + "/Project.txt"), "the user's own notes, named so");
+
+    // A folder that held only the older version goes with it.
+    WriteFile(twin, "fourth");
+    fs::remove(data + "/Project.txt");
+    fs::create_symlink(Path("outside.txt"), data + "/Project.bin");
+    EXPECT_EQ(YRyx::SwapFromTmpProject(target.c_str(), &message), 0);
+    EXPECT_TRUE(fs::is_symlink(data + "/Project.bin")) << "a link is never the older version";
+    fs::remove(data + "/Project.bin");
+    WriteFile(data + "/Project.bin", ryxBinary);
+    WriteFile(twin, "fifth");
     EXPECT_EQ(YRyx::SwapFromTmpProject(target.c_str(), &message), 0);
     EXPECT_FALSE(Exists(data));
-    EXPECT_EQ(ReadFile(Path("elsewhere/keep.txt")), "keep");
+
+    // A data folder that is a link is left as it is, and so is what it leads to.
+    WriteFile(twin, "sixth");
+    fs::create_directories(Path("elsewhere"));
+    WriteFile(Path("elsewhere/Project.bin"), ryxBinary);
+    fs::create_symlink(Path("elsewhere"), data);
+    EXPECT_EQ(YRyx::SwapFromTmpProject(target.c_str(), &message), 0);
+    EXPECT_TRUE(fs::is_symlink(data));
+    EXPECT_EQ(ReadFile(Path("elsewhere/Project.bin")), ryxBinary);
 }
 
 } // namespace

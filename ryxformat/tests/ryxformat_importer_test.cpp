@@ -97,4 +97,44 @@ TEST_F(RyxImporterRowsTest, TheFileNamedIsTheFileWrittenAndRead)
     manager->DestroyYRyxScene(read, true);
 }
 
+// A project kept in its data folder is read in place of a ".ryx" file only when nothing stands at
+// that name, and the importer's message names the file read; beside the file, never.
+TEST_F(RyxImporterRowsTest, TheDataFolderIsReadOnlyInPlaceOfAMissingFile)
+{
+    YRyxScene* kept = manager->CreateYRyxScene();
+    AddNode(*manager, kept->GetRootNode(), "Kept");
+    YRyxScene* own = manager->CreateYRyxScene();
+    AddNode(*manager, own->GetRootNode(), "Own");
+    std::string failure;
+    ASSERT_EQ(mkdir(Path("scene.ryd").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(Path("scene.ryd").c_str(), 0755), 0);
+    ASSERT_TRUE(ExportScene(*manager, *kept, YRyxExporter::eRyxBinary, Path("scene.ryd/Project.bin"), "", &failure))
+        << failure;
+    const auto readNames = [&](const std::string& path, std::string& message)
+    {
+        YRyxScene* read = manager->CreateYRyxScene();
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        const bool ok = importer->Initialize(path.c_str()) && importer->Import(*read);
+        YString said;
+        importer->GetMessage(said);
+        message = said.ToChars();
+        manager->DestroyYRyxImporter(importer);
+        std::string names = ok ? "" : "refused";
+        for (const char* name : {"Kept", "Own"})
+            if (ok && read->GetRootNode()->FindChild(name) != nullptr) names += name;
+        manager->DestroyYRyxScene(read, true);
+        return names;
+    };
+    std::string message;
+    EXPECT_EQ(readNames(Path("scene.ryx"), message), "Kept");
+    EXPECT_EQ(message, "The file " + Path("scene.ryx") + " is not there: the project kept in its data folder, " +
+                           Path("scene.ryd/Project.bin") + ", was read");
+    ASSERT_TRUE(ExportScene(*manager, *own, YRyxExporter::eRyxAscii, Path("other.ryx"), "", &failure)) << failure;
+    ASSERT_EQ(rename(Path("other.ryx").c_str(), Path("scene.ryx").c_str()), 0);
+    EXPECT_EQ(readNames(Path("scene.ryx"), message), "Own");
+    EXPECT_EQ(message, "");
+    manager->DestroyYRyxScene(kept, true);
+    manager->DestroyYRyxScene(own, true);
+}
+
 } // namespace ryxformattest

@@ -19,6 +19,11 @@ namespace
 {
 using namespace ryxformattest;
 
+// Clip contents that read as images by their first bytes: only such files are embedded.
+const std::string kMediaPng = std::string("\x89PNG\r\n\x1a\n", 8) + "image bytes";
+const std::string kMediaPsd = std::string("8BPS") + "source image";
+const std::string kMediaBmp = std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18) + "source image";
+
 std::string MediaText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -79,25 +84,98 @@ protected:
 TEST_F(RyxMediaTest, EmbeddedClipsAreExtractedBesideTheFile)
 {
     std::filesystem::create_directories(Path("pictures"));
-    std::ofstream(Path("pictures/pic.png")) << "image bytes";
+    std::ofstream(Path("pictures/pic.png")) << kMediaPng;
     WriteScene(Path("pictures/pic.png"), Path("scene.ryx"));
     std::filesystem::remove_all(Path("pictures"));
     const std::string extracted = ReadTextureFile(Path("scene.ryx"));
     EXPECT_EQ(extracted.rfind(Path("scene.rym/"), 0), 0u) << extracted;
-    EXPECT_EQ(MediaText(extracted), "image bytes");
+    EXPECT_EQ(MediaText(extracted), kMediaPng);
 
     // A missing file embeds nothing; the read keeps the name written.
     WriteScene(Path("gone.png"), Path("missing.ryx"));
     EXPECT_EQ(ReadTextureFile(Path("missing.ryx")), Path("gone.png"));
 }
 
+// Only a file that everyone may read and that reads as an image or a movie is embedded, a link
+// judged by what it leads to, converted or not: anything else is neither offered to a converter nor
+// embedded, and the message names it, once, with why.
+TEST_F(RyxMediaTest, OnlyWhatTheRuleTakesIsEmbeddedAndTheRestIsNamed)
+{
+    int offered = 0;
+    static int* gOffered = nullptr;
+    gOffered = &offered;
+    YRyxImageConverter* converter = manager->CreateYRyxImageConverter();
+    converter->RegisterConverterFunction("psd", [](int direction, YString& name, ImageConverterBuffer& buffer)
+                                         {
+                                             ++*gOffered;
+                                             return MediaTestConverter(direction, name, buffer);
+                                         });
+    std::ofstream(Path("key.png")) << "-----BEGIN PRIVATE KEY-----\n";
+    std::ofstream(Path("own.png")) << kMediaPng;
+    std::ofstream(Path("own.psd")) << kMediaPsd;
+    ASSERT_EQ(chmod(Path("own.png").c_str(), 0600), 0);
+    ASSERT_EQ(chmod(Path("own.psd").c_str(), 0640), 0);
+    std::filesystem::create_symlink(Path("own.png"), Path("link.png"));
+    struct Case
+    {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"key.png", "it does not read as an image or a movie"},
+        {"own.png", "others may not read it (mode 0600)"},
+        {"own.psd", "others may not read it (mode 0640)"},
+        {"link.png", "others may not read it (mode 0600)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YRyxScene* source = manager->CreateYRyxScene();
+        for (const char* node : {"a", "b"})
+        {
+            YRyxMesh* mesh = AddMeshNode(*manager, source->GetRootNode(), node, 3, {{0, 1, 2}});
+            YRyxTexture* texture = manager->CreateYRyxTexture(node);
+            texture->SetFileName(Path(c.name).c_str());
+            mesh->AT(texture, 0);
+        }
+        for (const int row : {int(YRyxExporter::eRyxBinary), int(YRyxExporter::eRyx5Binary)})
+        {
+            YRyxExporter* writer = manager->CreateYRyxExporter();
+            writer->Initialize(Path("left.ryx").c_str());
+            writer->SetFileFormat(row);
+            YStreamOptions* options = writer->GetExportOptions();
+            static_cast<YStreamOptionsRyx*>(options)->SetOption(YStreamOptionsRyx::eEmbedMedia, true);
+            EXPECT_TRUE(writer->Export(*source, options));
+            YString message;
+            writer->GetMessage(message);
+            EXPECT_EQ(std::string(message.ToChars()),
+                      "Media file \"" + Path(c.name) + "\" not embedded: " + c.reason + ".")
+                << row;
+            writer->ReleaseExportOptions(options);
+            manager->DestroyYRyxExporter(writer);
+            YRyxScene* read = manager->CreateYRyxScene();
+            EXPECT_TRUE(ImportScene(*manager, *read, Path("left.ryx"), ""));
+            ASSERT_EQ(read->GetEntity()->GetTextureCount(), 2);
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(std::string(read->GetEntity()->GetTexture(i)->GetFileName()), Path(c.name))
+                    << "the scene still names it";
+            manager->DestroyYRyxScene(read, true);
+            EXPECT_TRUE(!std::filesystem::exists(Path("left.rym")) || std::filesystem::is_empty(Path("left.rym")))
+                << "nothing came out of the file";
+        }
+        manager->DestroyYRyxScene(source, true);
+    }
+    EXPECT_EQ(offered, 0);
+    gOffered = nullptr;
+}
+
 TEST_F(RyxMediaTest, ConvertedClipsTravelAsTiffAndComeBackThroughTheConverters)
 {
-    std::ofstream(Path("pic.psd")) << "source image";
+    std::ofstream(Path("pic.psd")) << kMediaPsd;
     YRyxImageConverter* converter = manager->CreateYRyxImageConverter();
     converter->RegisterConverterFunction("psd", MediaTestConverter);
     WriteScene(Path("pic.psd"), Path("conv.ryx"));
-    EXPECT_EQ(MediaText(Path("pic.psd")), "source image") << "the clip's own file is never written over";
+    EXPECT_EQ(MediaText(Path("pic.psd")), kMediaPsd) << "the clip's own file is never written over";
 
     // Without a converter that takes it back, the image stays the TIFF it came as.
     manager->DestroyYRyxImageConverter(converter);
@@ -116,7 +194,7 @@ TEST_F(RyxMediaTest, ConvertedClipsTravelAsTiffAndComeBackThroughTheConverters)
     const std::string png = ReadTextureFile(Path("conv.ryx"));
     EXPECT_EQ(png.substr(png.size() - 4), ".png") << png;
     EXPECT_EQ(MediaText(png), "converted 2x2");
-    EXPECT_EQ(MediaText(Path("pic.psd")), "source image");
+    EXPECT_EQ(MediaText(Path("pic.psd")), kMediaPsd);
 }
 
 // Direction 0: makes its own temporary file and names it, with a buffer no TIFF can hold.
@@ -132,24 +210,24 @@ int MediaTestBadConverter(int direction, YString& name, ImageConverterBuffer& bu
 
 TEST_F(RyxMediaTest, AFailedTiffCopyLeavesNoTemporaryFileOfTheConverter)
 {
-    std::ofstream(Path("pic.bmp")) << "source image";
+    std::ofstream(Path("pic.bmp")) << kMediaBmp;
     gMediaTestTemporary = Path("texfile_made.tif");
     YRyxImageConverter* converter = manager->CreateYRyxImageConverter();
     converter->RegisterConverterFunction("bmp", MediaTestBadConverter);
     WriteScene(Path("pic.bmp"), Path("bad.ryx"));
     EXPECT_FALSE(std::filesystem::exists(gMediaTestTemporary));
-    EXPECT_EQ(MediaText(Path("pic.bmp")), "source image");
+    EXPECT_EQ(MediaText(Path("pic.bmp")), kMediaBmp);
     // the clip travels as it is
     manager->DestroyYRyxImageConverter(converter);
     std::filesystem::remove(Path("pic.bmp"));
-    EXPECT_EQ(MediaText(ReadTextureFile(Path("bad.ryx"))), "source image");
+    EXPECT_EQ(MediaText(ReadTextureFile(Path("bad.ryx"))), kMediaBmp);
 }
 
 // Each read extracts the clip into a new numbered folder; a process that reads the file again
 // and again, each time with a manager of its own, keeps no record of the earlier copies.
 TEST_F(RyxMediaTest, ReadingTheSameFileAgainKeepsNoRecordOfEarlierCopies)
 {
-    std::ofstream(Path("pic.png")) << "image bytes";
+    std::ofstream(Path("pic.png")) << kMediaPng;
     WriteScene(Path("pic.png"), Path("again.ryx"));
     manager.reset();
     YTemporaryFileManager* records = GetTempFileManager();
@@ -171,7 +249,7 @@ TEST_F(RyxMediaTest, ReadingTheSameFileAgainKeepsNoRecordOfEarlierCopies)
     EXPECT_EQ(counts[1], counts[19]);
     EXPECT_EQ(counts[19], 0);
     EXPECT_NE(copies[1], copies[19]);
-    EXPECT_EQ(MediaText(copies[1]), "image bytes") << "the copies themselves stay";
+    EXPECT_EQ(MediaText(copies[1]), kMediaPng) << "the copies themselves stay";
 }
 
 } // namespace
@@ -348,7 +426,7 @@ TEST_F(RyxMediaNamesTest, Version5ClipsReachTexturesCamerasAndGobos)
 // "OriginalFormat", "OriginalFilename" or "Content".
 TEST_F(RyxMediaNamesTest, AsciiFilesEmbedNothing)
 {
-    std::ofstream(Path("pic.png")) << "image bytes";
+    std::ofstream(Path("pic.png")) << kMediaPng;
     YRyxScene* source = manager->CreateYRyxScene();
     YRyxMesh* mesh = AddMeshNode(*manager, source->GetRootNode(), "m", 3, {{0, 1, 2}});
     YRyxTexture* texture = manager->CreateYRyxTexture("t");
@@ -568,7 +646,7 @@ protected:
     // One textured triangle whose image is embedded, written through the row.
     Bytes Written(int row)
     {
-        std::ofstream(Path("pic.png")) << "png bytes";
+        std::ofstream(Path("pic.png")) << kMediaPng;
         YRyxScene* source = manager->CreateYRyxScene();
         YRyxMesh* mesh = AddMeshNode(*manager, source->GetRootNode(), "m", 3, {{0, 1, 2}});
         YRyxTexture* texture = manager->CreateYRyxTexture("t");

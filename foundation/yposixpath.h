@@ -1,0 +1,24 @@
+// Paths of this platform's files: "/" alone separates folders, and every other byte (a backslash,
+// a colon) is a character of a name. For the names a caller gives of files on disk; the helpers of
+// yhelpers.h also take a backslash for a separator, as the paths written in files by other
+// platforms need.
+#pragma once
+
+#include "foundation/ystringa.h"
+
+namespace ryxsdk_600
+{
+
+// The folder of the file: the text before its last "/" ("/" for a file of the root); "" when the
+// name has no "/".
+YString YPosixFolderOf(const char* path);
+// The name after the last "/".
+YString YPosixNameOf(const char* path);
+// The path with the extension of its name (from the name's last ".") replaced by extension (given
+// with its dot); a name without one gets extension appended.
+YString YPosixChangeExtension(const char* path, const char* extension);
+// The path when it starts with "/", else base + "/" + path; "." and empty components dropped and
+// ".." taken back over the component before it (never above the root), as text.
+YString YPosixFullPath(const char* base, const char* path);
+
+} // namespace ryxsdk_600
