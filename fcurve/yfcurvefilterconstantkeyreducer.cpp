@@ -27,7 +27,8 @@ constexpr int kOneKeyPasses = 64;
 bool IsKeyConstant(YFCurve& curve, int i, int first, int last, double low, double high,
                    const std::vector<YTime>& kept)
 {
-    if ((curve.KeyGetInterpolation(i) & YFCURVE_INTERPOLATION_CUBIC) && !curve.IsKeyInterpolationPureCubicAuto(i))
+    if ((curve.KeyGetInterpolation(i) & YFCURVE_INTERPOLATION_CUBIC) &&
+        !curve.IsKeyInterpolationPureCubicAuto(i))
         return false;
     if (!kept.empty() && std::binary_search(kept.begin(), kept.end(), curve.KeyGetTime(i))) return false;
     for (int j = i + 2; j >= i - 2; --j)
@@ -147,7 +148,8 @@ bool YFCurveFilterConstantKeyReducer::PlanKeptKeys(YFCurve& curve, std::vector<Y
     const int count = curve.KeyGetCount();
     for (int pass = 0;; ++pass)
     {
-        const std::unique_ptr<YFCurve, void (*)(YFCurve*)> copy(curve.NewCopy(), [](YFCurve* c) { c->Destroy(); });
+        const std::unique_ptr<YFCurve, void (*)(YFCurve*)> copy(curve.NewCopy(),
+                                                                [](YFCurve* c) { c->Destroy(); });
         if (copy->KeyGetCount() != count) return false;
         std::vector<std::pair<int, int>> runs;
         RemoveRuns(*copy, false, kept, &runs);
@@ -175,7 +177,8 @@ bool YFCurveFilterConstantKeyReducer::PlanKeptKeys(YFCurve& curve, std::vector<Y
                     high = std::max(high, curve.KeyGetValueD(i));
                 }
                 within = std::isfinite(low) && std::isfinite(high) &&
-                         SegmentWithin(*copy, from - 1 - removedBefore, high - mValueTolerance, low + mValueTolerance);
+                         SegmentWithin(*copy, from - 1 - removedBefore, high - mValueTolerance,
+                                       low + mValueTolerance);
             }
             removedBefore += to - from;
             int worst = -1;
@@ -187,7 +190,8 @@ bool YFCurveFilterConstantKeyReducer::PlanKeptKeys(YFCurve& curve, std::vector<Y
                 // The curve's values are single precision: a step of the last bit is no change. An
                 // infinite value is passed only by itself.
                 const double off = std::fabs(reduced - value);
-                if (std::isfinite(value) ? off <= mValueTolerance + std::ldexp(std::fabs(value), -23) : reduced == value)
+                if (std::isfinite(value) ? off <= mValueTolerance + std::ldexp(std::fabs(value), -23)
+                                         : reduced == value)
                     continue;
                 if (worst < 0 || off > worstOff || std::isnan(off))
                 {
@@ -213,7 +217,8 @@ bool YFCurveFilterConstantKeyReducer::PlanKeptKeys(YFCurve& curve, std::vector<Y
     }
 }
 
-void YFCurveFilterConstantKeyReducer::RemoveRuns(YFCurve& curve, bool keyByKey, const std::vector<YTime>& kept,
+void YFCurveFilterConstantKeyReducer::RemoveRuns(YFCurve& curve, bool keyByKey,
+                                                 const std::vector<YTime>& kept,
                                                  std::vector<std::pair<int, int>>* runs)
 {
     const bool heard = curve.CallbackIsEnable() && IsHeard(curve);

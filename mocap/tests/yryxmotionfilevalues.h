@@ -358,11 +358,12 @@ inline FileValues ReadC3d(const std::string& path)
 {
     FileValues values;
     const std::string bytes = ReadAll(path);
-    const auto u8 = [&](size_t at) { return at < bytes.size() ? int(static_cast<unsigned char>(bytes[at])) : 0; };
+    const auto u8 = [&](size_t at)
+    { return at < bytes.size() ? int(static_cast<unsigned char>(bytes[at])) : 0; };
     const auto i8 = [&](size_t at) { return int(int8_t(u8(at))); };
     const auto u16 = [&](size_t at) { return u8(at) | u8(at + 1) << 8; };
     const auto i16 = [&](size_t at) { return int(int16_t(uint16_t(u16(at)))); };
-    if (bytes.size() < 512 || u8(1) != 0x50)
+    if (bytes.size() < 512 || u8(1) != 0x50 || u8(0) == 0 || u16(16) == 0)
     {
         values.error = "no C3D header";
         return values;
@@ -423,7 +424,7 @@ inline FileValues ReadC3d(const std::string& path)
     const auto text = [&](const char* name) -> std::string
     {
         const auto it = found.find({pointGroup, name});
-        if (it == found.end() || it->second.type != -1) return "";
+        if (it == found.end() || it->second.type != -1 || it->second.at > bytes.size()) return "";
         size_t size = 1;
         for (int d : it->second.dimensions)
             size *= size_t(d);
@@ -540,6 +541,7 @@ inline FileValues ReadBvh(const std::string& path)
         const std::string word = words[w++];
         if (word == "ROOT" || word == "JOINT" || (word == "End" && w < words.size() && words[w] == "Site"))
         {
+            if (w >= words.size()) return fail("a joint without a name");
             Joint joint;
             joint.name = word == "End" ? (parents.empty() ? "" : parents.back()) + "_End" : words[w];
             ++w;
@@ -559,7 +561,9 @@ inline FileValues ReadBvh(const std::string& path)
                 {
                     const std::string& channel = words[w++];
                     const int axis = std::toupper(static_cast<unsigned char>(channel[0])) - 'X';
-                    joint.channels.push_back(Lower(channel).find("rotation") != std::string::npos ? 3 + axis : axis);
+                    if (axis < 0 || axis > 2) return fail("an unknown channel");
+                    joint.channels.push_back(Lower(channel).find("rotation") != std::string::npos ? 3 + axis
+                                                                                                  : axis);
                 }
             }
             parents.push_back(joint.name);
@@ -577,7 +581,8 @@ inline FileValues ReadBvh(const std::string& path)
             break;
         }
     }
-    if (joints.empty() || frames <= 0 || !(frameTime.value > 0.0)) return fail("no joints or no motion header");
+    if (joints.empty() || frames <= 0 || !(frameTime.value > 0.0))
+        return fail("no joints or no motion header");
     values.period = frameTime.value;
     values.periodHalf = frameTime.half;
     for (const Joint& joint : joints)
@@ -833,8 +838,7 @@ inline FileValues ReadBrd(const std::string& path)
         return values;
     }
     // The time stamps of the first and last frames.
-    const auto seconds = [](const Line& line)
-    { return line.seconds.value + line.microseconds.value * 1e-6; };
+    const auto seconds = [](const Line& line) { return line.seconds.value + line.microseconds.value * 1e-6; };
     const auto half = [](const Line& line) { return line.seconds.half + line.microseconds.half * 1e-6; };
     values.frames = last - first + 1;
     values.start = seconds(firstOfFrame[first]);

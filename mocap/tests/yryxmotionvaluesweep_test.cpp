@@ -93,16 +93,17 @@ struct ValueSweepOutcome
     {
         std::ostringstream out;
         out.precision(17);
-        out << values << ' ' << valuesOff << ' ' << frames << ' ' << framesOff << ' ' << largestT << ' ' << largestR << ' '
-            << largestS << ' ' << invalid << ' ' << invalidVisible << ' ' << validOccluded << ' ' << fault;
+        out << values << ' ' << valuesOff << ' ' << frames << ' ' << framesOff << ' ' << largestT << ' '
+            << largestR << ' ' << largestS << ' ' << invalid << ' ' << invalidVisible << ' ' << validOccluded
+            << ' ' << fault;
         return out.str();
     }
     static ValueSweepOutcome Decode(const std::string& cell)
     {
         ValueSweepOutcome o;
         std::istringstream in(cell);
-        if (!(in >> o.values >> o.valuesOff >> o.frames >> o.framesOff >> o.largestT >> o.largestR >> o.largestS >> o.invalid >>
-              o.invalidVisible >> o.validOccluded))
+        if (!(in >> o.values >> o.valuesOff >> o.frames >> o.framesOff >> o.largestT >> o.largestR >>
+              o.largestS >> o.invalid >> o.invalidVisible >> o.validOccluded))
         {
             o.fault = cell.empty() ? "no result" : cell;
             return o;
@@ -129,7 +130,8 @@ std::string ValueSweepCell(const ValueSweepOutcome& o, const std::string& unit)
         cell = std::to_string(o.framesOff) + " of " + std::to_string(o.frames) + " frames off (";
         std::string largest;
         if (o.largestT > 0.0) largest += ValueSweepNumber(o.largestT) + " " + unit;
-        if (o.largestR > 0.0) largest += (largest.empty() ? "" : ", ") + ValueSweepNumber(o.largestR) + " deg";
+        if (o.largestR > 0.0)
+            largest += (largest.empty() ? "" : ", ") + ValueSweepNumber(o.largestR) + " deg";
         if (o.largestS > 0.0) largest += (largest.empty() ? "" : ", scale ") + ValueSweepNumber(o.largestS);
         cell += largest + ")";
     }
@@ -173,8 +175,8 @@ ValueSweepOutcome ValueSweepCompare(YRyxScene& scene, const FileValues& file, bo
         (file.frames > 1 && std::fabs(period.GetSecondDouble() - file.period) > file.periodHalf + 2 * tick))
     {
         o.fault = "timing: starts at " + ValueSweepNumber(start.GetSecondDouble()) + " s, a frame " +
-                  ValueSweepNumber(period.GetSecondDouble()) + " s; the file " + ValueSweepNumber(file.start) +
-                  " s, " + ValueSweepNumber(file.period) + " s";
+                  ValueSweepNumber(period.GetSecondDouble()) + " s; the file " +
+                  ValueSweepNumber(file.start) + " s, " + ValueSweepNumber(file.period) + " s";
         return o;
     }
     const double reduced = reducer ? kValueSweepReducerTolerance : 0.0;
@@ -184,7 +186,8 @@ ValueSweepOutcome ValueSweepCompare(YRyxScene& scene, const FileValues& file, bo
         YRyxNode* node = ValueSweepNode(scene, track);
         if (!node)
         {
-            o.fault = "no node for " + (track.index < 0 ? track.name : "marker " + std::to_string(track.index + 1));
+            o.fault =
+                "no node for " + (track.index < 0 ? track.name : "marker " + std::to_string(track.index + 1));
             return o;
         }
         YRyxTakeNode* takeNode = node->GetCurrentTakeNode();
@@ -218,7 +221,8 @@ ValueSweepOutcome ValueSweepCompare(YRyxScene& scene, const FileValues& file, bo
             const double* m = node->GetLocalFromCurrentTake(time);
             double scaling[3];
             for (int r = 0; r < 3; ++r)
-                scaling[r] = std::sqrt(m[4 * r] * m[4 * r] + m[4 * r + 1] * m[4 * r + 1] + m[4 * r + 2] * m[4 * r + 2]);
+                scaling[r] = std::sqrt(m[4 * r] * m[4 * r] + m[4 * r + 1] * m[4 * r + 1] +
+                                       m[4 * r + 2] * m[4 * r + 2]);
             if (track.hasT)
                 for (int c = 0; c < 3; ++c)
                 {
@@ -275,7 +279,8 @@ std::vector<std::pair<int, int>> ValueSweepMotionRows()
     for (int row = 0; row < YRyxImporter::eFileFormatCount; ++row)
         for (int writer = 0; writer < YRyxExporter::eFileFormatCount; ++writer)
         {
-            if (std::string(YRyxImporter::GetFileFormatExtension(row)) != YRyxExporter::GetFileFormatExtension(writer))
+            if (std::string(YRyxImporter::GetFileFormatExtension(row)) !=
+                YRyxExporter::GetFileFormatExtension(writer))
                 continue;
             YRyxExporter* exporter = manager.CreateYRyxExporter();
             exporter->SetFileFormat(writer);
@@ -363,12 +368,12 @@ protected:
             else if (j == 1)
             {
                 // Still from frame 40 to 99, trembling by less than the tolerance.
-                static double (*const still)(int) = [](int f)
-                {
-                    const double tremble = 0.004 * double((f * 3) % 5 - 2) / 2.0;
-                    return f < 40 ? f * 0.5 : f < 100 ? 20.0 + tremble : 20.0 - (f - 100) * 0.5;
-                };
-                KeyFrames(takeNode->GetEulerRotationX(), still);
+                KeyFrames(takeNode->GetEulerRotationX(),
+                          [](int f)
+                          {
+                              const double tremble = 0.004 * double((f * 3) % 5 - 2) / 2.0;
+                              return f < 40 ? f * 0.5 : f < 100 ? 20.0 + tremble : 20.0 - (f - 100) * 0.5;
+                          });
                 KeyFrames(takeNode->GetEulerRotationY(), [](int f) { return -15.0 + 0.1 * f; });
                 KeyFrames(takeNode->GetEulerRotationZ(), [](int f) { return 30.0 * std::cos(f / 15.0); });
             }
@@ -409,8 +414,9 @@ protected:
         YRyxSdkManager manager;
         YRyxScene* scene = manager.CreateYRyxScene();
         YRyxImporter* importer = manager.CreateYRyxImporter();
-        const bool read = importer->Initialize(path.c_str()) && (importer->SetFileFormat(row), true) &&
-                          importer->Import(*scene, nullptr);
+        bool read = importer->Initialize(path.c_str());
+        importer->SetFileFormat(row);
+        read = read && importer->Import(*scene, nullptr);
         const std::string error = importer->GetLastErrorString();
         manager.DestroyYRyxImporter(importer);
         ValueSweepOutcome outcome;
@@ -459,7 +465,8 @@ TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
         for (size_t k = 0; k < files.size(); ++k)
         {
             if (!full && (size_t(row) + k) % 3 != 0) continue;
-            cases.push_back({row, files[k], std::filesystem::path(files[k]).filename().string(), ReadValues(files[k])});
+            cases.push_back(
+                {row, files[k], std::filesystem::path(files[k]).filename().string(), ReadValues(files[k])});
             ++corpusFiles;
         }
     }
@@ -511,10 +518,11 @@ TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
             failed[s] += cell != "ok";
             if (s == 0)
             {
-                table.Set(row, "values compared", std::to_string(o.values) + " in " + std::to_string(o.frames) + " frames");
+                table.Set(row, "values compared",
+                          std::to_string(o.values) + " in " + std::to_string(o.frames) + " frames");
                 table.Set(row, "largest difference",
-                          ValueSweepNumber(o.largestT) + " " + c.values.unitName + ", " + ValueSweepNumber(o.largestR) +
-                              " deg");
+                          ValueSweepNumber(o.largestT) + " " + c.values.unitName + ", " +
+                              ValueSweepNumber(o.largestR) + " deg");
                 table.Set(row, "invalid values", std::to_string(o.invalid));
             }
             EXPECT_EQ(cell, "ok") << row << ", " << settings[s]->name;
