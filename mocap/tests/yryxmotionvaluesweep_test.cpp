@@ -434,7 +434,7 @@ protected:
 TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
 {
     const bool full = SweepTable::Full();
-    const std::string corpus = CorpusFolder(RYX_CORPUS_DIR, ".");
+    const std::string corpus = CorpusFolder(RYX_CORPUS_DIR, "");
     BuildScene();
     struct Case
     {
