@@ -2,8 +2,10 @@
 // (1,000 and 10,000 keys per curve for the key sync of three curves at disjoint times). Each
 // iteration starts from fresh copies of the curves (copies not timed). The counters give the keys
 // going in and coming out (per curve).
-//   constant reducer: flat values (one run), noise above the tolerance (no run), and plateaus of
-//     ten keys with noise within the tolerance (a run per plateau), run at a time and key by key;
+//   constant reducer: flat values (one run), noise above the tolerance (no run), plateaus of ten
+//     keys with noise within the tolerance (a run per plateau), run at a time and key by key, and
+//     a captured marker standing still for 300 keys between moves of 300, trembling within the
+//     tolerance (the kept keys' tangents reach across the still stretch: keys of it stay);
 //   key reducer at precision 0.01 on a smooth wave with noise below the precision;
 //   key sync of three curves, one curve at a time and key by key;
 //   resample at 1/30 s of keys 1/24 s apart over the infinite span;
@@ -39,6 +41,7 @@ enum class Shape
     eFlat,
     eNoisy,
     ePlateaus,
+    eStill,
     eWave,
     eEvery24th
 };
@@ -64,6 +67,10 @@ YFCurve& Source(Shape shape, int keys)
         case Shape::ePlateaus:
             if (i % 10 == 0) level = static_cast<float>(std::floor(noise(random) * 100.0));
             value = level + static_cast<float>(noise(random) * 0.004);
+            break;
+        case Shape::eStill:
+            if ((i / 300) % 2 == 0) level = static_cast<float>(i % 300) * 0.1f;
+            value = level + ((i / 300) % 2 ? static_cast<float>(noise(random) * 0.004) : 0.0f);
             break;
         case Shape::eWave: value = static_cast<float>(std::sin(i * 0.01) * 10.0 + noise(random) * 0.004); break;
         case Shape::eEvery24th:
@@ -128,6 +135,12 @@ void BM_ConstantReducerPlateaus(benchmark::State& state)
     RunOnCurve<YFCurveFilterConstantKeyReducer>(state, Shape::ePlateaus, kNoSetup);
 }
 BENCHMARK(BM_ConstantReducerPlateaus)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ConstantReducerStill(benchmark::State& state)
+{
+    RunOnCurve<YFCurveFilterConstantKeyReducer>(state, Shape::eStill, kNoSetup);
+}
+BENCHMARK(BM_ConstantReducerStill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Each run deleted where it lies moves the curve's tail: for comparison.
 void BM_ConstantReducerPlateausKeyByKey(benchmark::State& state)

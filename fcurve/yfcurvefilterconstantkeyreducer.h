@@ -4,13 +4,19 @@
 
 #include "fcurve/yfcurvefilter.h"
 
+#include <utility>
+#include <vector>
+
 namespace ryxsdk_600
 {
 
-// A key goes when it is not a hand-shaped cubic key and the keys up to two away on each side lie
+// A key goes when it is not a hand-shaped cubic key, the keys up to two away on each side lie
 // within the value tolerance of the key that starts its run (runs are scanned from the last key
-// down). Only the value tolerance is read; the derivative tolerance and the keep-first-and-last
-// option are kept and reported but no operation reads them.
+// down), and the curve without it still passes its value within the tolerance: where the kept
+// keys' tangents or the extrapolation would carry the curve off a removed value, a key of that
+// stretch stays. A reduced curve evaluated at every former key time gives the former values within
+// the tolerance (and a step of single precision). Only the value tolerance is read; the derivative
+// tolerance and the keep-first-and-last option are kept and reported but no operation reads them.
 class YFCurveFilterConstantKeyReducer : public YFCurveFilter
 {
 public:
@@ -38,7 +44,8 @@ public:
     // Translation", else the default) for the node and, unless they choose again, its children.
     bool Apply(YFCurveNode& node, bool recursive) override;
     bool Apply(YFCurve** curves, int count) override;
-    // False, with error 0, only for a curve without keys.
+    // False, with error 0, for a curve without keys; false with error 1 ("Left unchanged") and
+    // IsOutOfMemory when there was no memory to try the runs on: the curve keeps its keys.
     bool Apply(YFCurve& curve) override;
     void Reset() override;
 
@@ -49,6 +56,14 @@ protected:
     bool Reduce(YFCurve& curve, bool keyByKey);
 
 private:
+    // The times of the keys that must stay so that the curve passes every removed value, and
+    // whether any key goes then; false when there was no memory for the copy the runs are tried on.
+    bool PlanKeptKeys(YFCurve& curve, std::vector<YTime>& kept, bool& removes);
+    // The runs of constant keys other than the kept ones, from the last down; the first index and
+    // length of each removed run go to runs when given.
+    void RemoveRuns(YFCurve& curve, bool keyByKey, const std::vector<YTime>& kept,
+                    std::vector<std::pair<int, int>>* runs);
+
     double mDerivativeTolerance = 0.0;
     double mValueTolerance = 0.0;
     double mTranslationThreshold = 0.0;

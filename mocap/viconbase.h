@@ -480,7 +480,8 @@ protected:
     int64_t m_outStart = 0;
 
     // Used by the file object.
-    int m_axis[3] = {1, 3, 2};
+    // Scene axis k takes file axis |entry k| - 1, negated for a negative entry: (-X, Z, Y) by default.
+    int m_sceneAxes[3] = {-1, 3, 2};
     double m_unitFactor = 0.1;
     int m_pointGroup = 1;
     bool m_usesPrefixes = false;

@@ -600,8 +600,8 @@ bool YRyxAsfNode::StopSamplingData()
         {
             if (node->mTCurves[0]->KeyGetCount() < 1)
                 DestroyTriple(node->mTCurves);
-            else
-                YRyxReduceMotionKeys(node->mTCurves, 3);
+            else if (filtered)
+                filtered = YRyxReduceMotionKeys(node->mTCurves, 3);
         }
         if (node->mRCurves[0])
         {
@@ -624,7 +624,7 @@ bool YRyxAsfNode::StopSamplingData()
                 killer.Apply(node->mRCurves, 3);
                 filtered = !killer.IsOutOfMemory();
             }
-            if (filtered) YRyxReduceMotionKeys(node->mRCurves, 3);
+            if (filtered) filtered = YRyxReduceMotionKeys(node->mRCurves, 3);
         }
     }
     return filtered;

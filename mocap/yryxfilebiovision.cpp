@@ -431,11 +431,11 @@ int YRyxFileBiovision::ReadFrames(YStreamOptionsMotion* options)
             if (joint->mCurve[c]) joint->mCurve[c]->KeyModifyEnd(m_framesRead);
         if (!filtered) continue;
         if (joint->mChannelCount == 6 && joint->mCurve[0] && joint->mCurve[1] && joint->mCurve[2])
-            YRyxReduceMotionKeys(joint->mCurve, 3);
-        if (joint->mCurve[3] && joint->mCurve[4] && joint->mCurve[5])
+            filtered = YRyxReduceMotionKeys(joint->mCurve, 3);
+        if (filtered && joint->mCurve[3] && joint->mCurve[4] && joint->mCurve[5])
         {
             filtered = YRyxApplyRotationFilter(joint->mCurve + 3);
-            if (filtered) YRyxReduceMotionKeys(joint->mCurve + 3, 3);
+            if (filtered) filtered = YRyxReduceMotionKeys(joint->mCurve + 3, 3);
         }
     }
     if (!filtered) return FailOutOfMemory();

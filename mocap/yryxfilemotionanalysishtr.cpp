@@ -769,8 +769,8 @@ int YRyxFileMotionAnalysisHtr::ReadFrames(YStreamOptionsMotion* options, YRyxNod
     {
         YFCurve** curves = mSegments.GetAt(i)->mCurves;
         if (curves[3] && curves[4] && curves[5] && !YRyxApplyRotationFilter(curves + 3)) return FailOutOfMemory();
-        if (curves[0] && curves[1] && curves[2]) YRyxReduceMotionKeys(curves, 3);
-        if (curves[3] && curves[4] && curves[5]) YRyxReduceMotionKeys(curves + 3, 3);
+        if (curves[0] && curves[1] && curves[2] && !YRyxReduceMotionKeys(curves, 3)) return FailOutOfMemory();
+        if (curves[3] && curves[4] && curves[5] && !YRyxReduceMotionKeys(curves + 3, 3)) return FailOutOfMemory();
     }
     return 1;
 }

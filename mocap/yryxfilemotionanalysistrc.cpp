@@ -70,9 +70,15 @@ bool YRyxFileMotionAnalysisTrc::ReadHeader(int& markerCount, YTime& start, int& 
     if (!NextLine()) return Fail("header cut short");
     for (const char* word : {"DataRate", "CameraRate", "NumFrames", "NumMarkers", "Units"})
         if (!MatchWord(word)) return FailMissing(word);
-    if (type == 4)
-        for (const char* word : {"OrigDataRate", "OrigDataStartFrame", "OrigNumFrames"})
-            if (!MatchWord(word)) return FailMissing(word);
+    // Type 4 names the original columns; a type 3 header may name them too, and then its first
+    // frame counts as well.
+    bool original = true;
+    for (const char* word : {"OrigDataRate", "OrigDataStartFrame", "OrigNumFrames"})
+        if (original && !MatchWord(word))
+        {
+            if (type == 4) return FailMissing(word);
+            original = false;
+        }
     if (!NextLine()) return Fail("header cut short");
     double rate = 0.0, cameraRate = 0.0;
     int frames = 0, markers = 0;
@@ -90,13 +96,14 @@ bool YRyxFileMotionAnalysisTrc::ReadHeader(int& markerCount, YTime& start, int& 
     else
         return Fail("Units: m, cm or mm expected");
     YTime first;
-    if (type == 4)
+    if (original)
     {
         double originalRate = 0.0;
         int startFrame = 0, originalFrames = 0;
-        if (!GetDouble(originalRate, 1.0) || !GetInteger(startFrame) || !GetInteger(originalFrames))
+        if (GetDouble(originalRate, 1.0) && GetInteger(startFrame) && GetInteger(originalFrames))
+            first.SetSecondDouble((double(startFrame) - 1.0) / rate);
+        else if (type == 4)
             return Fail("OrigDataRate, OrigDataStartFrame and OrigNumFrames: numbers expected");
-        first.SetSecondDouble((double(startFrame) - 1.0) / rate);
     }
     if (frames == 0) return Fail(kYRyxNoFrame);
     if (markers == 0) return Fail(kYRyxNoMarker);

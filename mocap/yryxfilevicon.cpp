@@ -18,6 +18,16 @@ namespace ryxsdk_600
 namespace
 {
 
+// A screen axis ("+X", "-z", "Y") as a signed file axis number (1 X, 2 Y, 3 Z); 0 when it names none.
+int ScreenAxis(const char* text, int64_t count)
+{
+    int k = 0, sign = 1;
+    if (k < count && (text[k] == '+' || text[k] == '-')) sign = text[k++] == '-' ? -1 : 1;
+    if (k >= count) return 0;
+    const int letter = std::toupper(static_cast<unsigned char>(text[k]));
+    return letter == 'X' ? sign : letter == 'Y' ? 2 * sign : letter == 'Z' ? 3 * sign : 0;
+}
+
 bool IsNamed(const YViconParameter& parameter, const char* name)
 {
     return std::strcmp(parameter.GetName(), name) == 0;
@@ -132,11 +142,29 @@ bool YRyxFileVicon::ReadHeader(int& markerCount, YTime& start, int& frameCount, 
     return true;
 }
 
+void YRyxFileVicon::SceneAxesFromScreen(int horizontal, int vertical, int* sceneAxes)
+{
+    // A horizontal axis along the vertical one turns nothing: the first of +X and +Y across it.
+    if (std::abs(horizontal) == std::abs(vertical)) horizontal = std::abs(vertical) == 1 ? 2 : 1;
+    const auto direction = [](int axis, double* v)
+    {
+        v[0] = v[1] = v[2] = 0.0;
+        v[std::abs(axis) - 1] = axis < 0 ? -1.0 : 1.0;
+    };
+    double a[3], b[3];
+    direction(horizontal, a);
+    direction(vertical, b);
+    // Scene x is the screen's horizontal axis reversed, y its vertical axis, z = y x x.
+    const double c[3] = {b[1] * a[2] - b[2] * a[1], b[2] * a[0] - b[0] * a[2], b[0] * a[1] - b[1] * a[0]};
+    sceneAxes[0] = -horizontal;
+    sceneAxes[1] = vertical;
+    for (int k = 0; k < 3; ++k)
+        if (c[k] != 0.0) sceneAxes[2] = c[k] > 0.0 ? k + 1 : -(k + 1);
+}
+
 bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool keepActorPrefix)
 {
-    m_axis[0] = 1;
-    m_axis[1] = 3;
-    m_axis[2] = 2;
+    int horizontal = 1, vertical = 3;
     m_unitFactor = 0.1;
     m_pointGroup = 1;
     m_usesPrefixes = false;
@@ -232,23 +260,12 @@ bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool ke
         else if (IsNamed(*parameter, "X_SCREEN") || IsNamed(*parameter, "Y_SCREEN"))
         {
             const char* text = CharsOf(*parameter, count);
-            if (!text) continue;
-            int k = 0, sign = 1;
-            if (k < count && (text[k] == '+' || text[k] == '-')) sign = text[k++] == '-' ? -1 : 1;
-            if (k >= count) continue;
-            const int letter = std::toupper(static_cast<unsigned char>(text[k]));
-            const int axis = letter == 'X' ? 1 : letter == 'Y' ? 2 : letter == 'Z' ? 3 : 0;
+            const int axis = text ? ScreenAxis(text, count) : 0;
             if (axis == 0) continue;
-            const int target = IsNamed(*parameter, "X_SCREEN") ? 0 : 1;
-            for (int& entry : m_axis)
-                if (std::abs(entry) == axis)
-                {
-                    entry = sign * std::abs(m_axis[target]);
-                    break;
-                }
-            m_axis[target] = sign * axis;
+            (IsNamed(*parameter, "X_SCREEN") ? horizontal : vertical) = axis;
         }
     }
+    SceneAxesFromScreen(horizontal, vertical, m_sceneAxes);
     for (int i = 0; i < names.GetCount(); ++i)
     {
         YString& name = *names[i];
@@ -274,11 +291,12 @@ bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool ke
 void YRyxFileVicon::Place(const YViconDataRecord& record, YArrayTemplate<YRyxVector4>& points) const
 {
     const double file[3] = {record.x, record.y, record.z};
-    double scene[3] = {0.0, 0.0, 0.0};
-    // File X is negated by a positive entry; Y and Z by a negative one.
-    scene[(std::abs(m_axis[0]) - 1) % 3] = m_axis[0] > 0 ? -file[0] : file[0];
-    scene[(std::abs(m_axis[1]) - 1) % 3] = m_axis[1] > 0 ? file[1] : -file[1];
-    scene[(std::abs(m_axis[2]) - 1) % 3] = m_axis[2] > 0 ? file[2] : -file[2];
+    double scene[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        const double value = file[(std::abs(m_sceneAxes[k]) - 1) % 3];
+        scene[k] = m_sceneAxes[k] < 0 ? -value : value;
+    }
     points.Add(YRyxVector4(scene[0], scene[1], scene[2], record.valid ? 0.0 : 1.0));
 }
 

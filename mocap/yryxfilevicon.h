@@ -49,6 +49,12 @@ public:
     // The point group's LABELS entry.
     YString GetNamesPosition() override;
 
+    // The scene axes of a file whose screen axes are the signed file axes (1 X, 2 Y, 3 Z) given:
+    // the vertical axis is the scene's up (y), the horizontal one its -x (as a written file's "+X"
+    // says), z makes a right-handed frame, so the map is always a turn, never a mirror. A horizontal
+    // axis along the vertical one gives way to the first of +X and +Y across it. Entry k is the
+    // file axis number of scene axis k, negative for a reversed one.
+    static void SceneAxesFromScreen(int horizontal, int vertical, int* sceneAxes);
     // The first frame number a start and rate give (halves rounded up); false beyond 16 bits.
     static bool FirstFrameOf(YTime start, double rate, int frameCount, int& first, int& last);
     // Lines for the writer's message text.

@@ -61,14 +61,17 @@ inline void YRyxSetMotionKey(YFCurve* curve, int index, YTime time, double value
 
 // The constant-key reducer, when the global setting asks for it, over curves a read keyed. A curve
 // of a single key keeps it: alone, the key always lies in its own band and would go, and a file of
-// one frame would come back without any.
-inline void YRyxReduceMotionKeys(YFCurve* const* curves, int count)
+// one frame would come back without any. False when the reducer had no memory for its plan (the
+// curves keep their keys): the read fails for memory.
+[[nodiscard]] inline bool YRyxReduceMotionKeys(YFCurve* const* curves, int count)
 {
-    if (!YFCURVE_GetUseConstantKeyReducer()) return;
+    if (!YFCURVE_GetUseConstantKeyReducer()) return true;
     std::vector<YFCurve*> reduced(curves, curves + count);
     for (YFCurve*& curve : reduced)
         if (curve && curve->KeyGetCount() < 2) curve = nullptr;
-    YFCurveFilterConstantKeyReducer().Apply(reduced.data(), count);
+    YFCurveFilterConstantKeyReducer reducer;
+    reducer.Apply(reduced.data(), count);
+    return !reducer.IsOutOfMemory();
 }
 
 // Lengths of the three rotation rows of a 4x4 matrix, all negated when its determinant is negative.

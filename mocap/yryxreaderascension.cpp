@@ -198,9 +198,9 @@ bool YRyxReaderAscension::CreateAnimation(YStreamOptionsMotion& options, std::ve
         for (YFCurve* curve : curves)
             if (curve) curve->KeyModifyEnd(n);
         if (curves[3] && curves[4] && curves[5] && !YRyxApplyRotationFilter(curves + 3)) return false;
-        if (curves[0] && curves[1] && curves[2]) YRyxReduceMotionKeys(curves, 3);
-        if (curves[3] && curves[4] && curves[5]) YRyxReduceMotionKeys(curves + 3, 3);
-        YRyxReduceMotionKeys(curves + 6, 1);
+        if (curves[0] && curves[1] && curves[2] && !YRyxReduceMotionKeys(curves, 3)) return false;
+        if (curves[3] && curves[4] && curves[5] && !YRyxReduceMotionKeys(curves + 3, 3)) return false;
+        if (!YRyxReduceMotionKeys(curves + 6, 1)) return false;
     }
     return true;
 }

@@ -298,9 +298,10 @@ bool YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::ve
             if (entry.node->IsDestroyPending()) continue;
             YRyxTakeNode* take = entry.take;
             YFCurve* translation[3] = {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ()};
-            if (translation[0] && translation[1] && translation[2]) YRyxReduceMotionKeys(translation, 3);
+            if (translation[0] && translation[1] && translation[2] && !YRyxReduceMotionKeys(translation, 3))
+                return false;
             if (YFCurve* occlusion = entry.node->IsDestroyPending() ? nullptr : take->GetOcclusion())
-                YRyxReduceMotionKeys(&occlusion, 1);
+                if (!YRyxReduceMotionKeys(&occlusion, 1)) return false;
         }
     }
     return true;

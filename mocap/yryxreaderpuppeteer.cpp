@@ -114,7 +114,11 @@ bool YRyxReaderPuppeteer::ReadNode(YRyxNode* parent, const YString& takeName, YS
         return m_file->FailOutOfMemory();
     }
     for (int c = 0; c < 9; c += 3)
-        if (curves[c] && curves[c + 1] && curves[c + 2]) YRyxReduceMotionKeys(curves + c, 3);
+        if (curves[c] && curves[c + 1] && curves[c + 2] && !YRyxReduceMotionKeys(curves + c, 3))
+        {
+            if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
+            return m_file->FailOutOfMemory();
+        }
     // The rows past those asked for, so that the next header is found; they too must all be whole.
     for (int k = n; k < frames; ++k)
         if (YRyxVector4 values[3]; !m_file->ReadAnimationFrame(values[0], values[1], values[2]))

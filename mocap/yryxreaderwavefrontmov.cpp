@@ -124,7 +124,7 @@ bool YRyxReaderWavefrontMov::CreateAnimation(YStreamOptionsMotion& options, std:
             if (triple[0] && triple[1] && triple[2])
             {
                 if (g == 1 && !YRyxApplyRotationFilter(triple)) return false;
-                YRyxReduceMotionKeys(triple, 3);
+                if (!YRyxReduceMotionKeys(triple, 3)) return false;
             }
             column += 3;
         }

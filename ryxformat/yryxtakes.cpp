@@ -400,6 +400,7 @@ void FinishMerge(YFCurveNode& node)
     {
         YFCurveFilterConstantKeyReducer reducer;
         reducer.Apply(node, true);
+        if (reducer.IsOutOfMemory()) throw std::bad_alloc();
     }
 }
 

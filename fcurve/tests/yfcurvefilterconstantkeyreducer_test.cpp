@@ -1,5 +1,6 @@
 // Constant key reducer: runs of flat keys, whole flat curves, hand-shaped keys, spans, the
-// tolerance by channel kind, the shape kept, and the run-at-a-time form against the key-by-key one.
+// tolerance by channel kind, every removed value passed within the tolerance, and the
+// run-at-a-time form against the key-by-key one.
 #include "fcurve/tests/yfcurvefiltertest.h"
 
 #include "fcurve/yfcurvefilterconstantkeyreducer.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,22 @@ void ConstantReducerKeys(YFCurve& curve, const std::vector<float>& values, unsig
         key.Set(YTime(), values[i], interpolation, interpolation == kCubic ? kAuto : 0u);
         curve.KeyAdd(Seconds(static_cast<double>(i)), key);
     }
+}
+
+// How far the reduced curve strays from the source at the source's key times where the source is a
+// number, beyond the tolerance and a step of single precision: 0 when it passes every value.
+double ConstantReducerStray(YFCurve& source, YFCurve& reduced, double tolerance)
+{
+    double stray = 0.0;
+    for (int i = 0; i < source.KeyGetCount(); ++i)
+    {
+        const double was = source.Evaluate(source.KeyGetTime(i));
+        if (!std::isfinite(was)) continue;
+        const double is = reduced.Evaluate(source.KeyGetTime(i));
+        const double off = std::fabs(is - was) - tolerance - std::ldexp(std::fabs(was), -23);
+        if (!(off <= 0.0)) stray = std::isnan(off) ? HUGE_VAL : std::max(stray, off);
+    }
+    return stray;
 }
 
 } // namespace
@@ -150,8 +168,9 @@ TEST(YFCurveFilterConstantKeyReducer, ToleranceByChannelKind)
     EXPECT_EQ(filter.GetValueTolerance(), 0.1);
 }
 
-// Keys that go lie on flat stretches: the reduced linear curve stays within twice the tolerance
-// of every original key (cubic keys bend further across the longer segments).
+// Keys that go lie on flat stretches: the reduced linear curve passes every original key within
+// the tolerance (a run's band is centred on its last key, so its first kept neighbour may lie a
+// whole band away from a removed value: such a key stays).
 TEST(YFCurveFilterConstantKeyReducer, ShapeStaysWithinTheTolerance)
 {
     KeyDraw draw(7);
@@ -170,7 +189,137 @@ TEST(YFCurveFilterConstantKeyReducer, ShapeStaysWithinTheTolerance)
     EXPECT_TRUE(reducer.Apply(reduced));
     EXPECT_LT(reduced.KeyGetCount(), source.KeyGetCount() / 2);
     for (int i = 0; i < source.KeyGetCount(); ++i)
-        EXPECT_NEAR(reduced.Evaluate(source.KeyGetTime(i)), source.KeyGetValue(i), 2 * 0.009) << i;
+        EXPECT_NEAR(reduced.Evaluate(source.KeyGetTime(i)), source.KeyGetValue(i), 0.009 + 1e-6) << i;
+}
+
+// Curves of every shape around flat runs: the reduced curve passes every former value within the
+// tolerance, and keys go where they can.
+TEST(YFCurveFilterConstantKeyReducer, EveryRemovedValueIsPassed)
+{
+    // Sub-tolerance trembling: +-0.004 about the level.
+    const auto tremble = [](int i) { return 0.004f * static_cast<float>((i * 7) % 5 - 2) / 2.0f; };
+    struct Case
+    {
+        const char* name;
+        std::function<void(YFCurve&)> make;
+        int most; // keys left at most
+    };
+    const Case cases[] = {
+        {"flat run between slopes, cubic auto",
+         [&](YFCurve& c)
+         {
+             for (int i = 0; i < 200; ++i)
+             {
+                 const float v = i < 50 ? 0.1f * i : i < 150 ? 5.0f + tremble(i) : 5.0f + 0.1f * (i - 150);
+                 c.KeyAdd(Frame(i), MakeKey(v));
+             }
+         },
+         200},
+        {"exact flat run between slopes, cubic auto",
+         [](YFCurve& c)
+         {
+             for (int i = 0; i < 200; ++i)
+                 c.KeyAdd(Frame(i), MakeKey(i < 50 ? 0.1f * i : i < 150 ? 5.0f : 5.0f + 0.1f * (i - 150)));
+         },
+         110},
+        {"step, cubic auto",
+         [](YFCurve& c)
+         {
+             for (int i = 0; i < 40; ++i)
+                 c.KeyAdd(Frame(i), MakeKey(i < 20 ? 0.0f : 5.0f));
+         },
+         12},
+        {"trembling runs at both ends, cubic auto",
+         [&](YFCurve& c)
+         {
+             for (int i = 0; i < 120; ++i)
+                 c.KeyAdd(Frame(i), MakeKey(i < 40 ? tremble(i) : i < 80 ? 0.05f * (i - 40) : 2.0f + tremble(i)));
+         },
+         120},
+        {"single key", [](YFCurve& c) { c.KeyAdd(Frame(0), MakeKey(3.0f)); }, 0},
+        {"flat run next to user keys of steep slopes",
+         [](YFCurve& c)
+         {
+             Fill(c, {{0, 0}, {1, 1, kCubic, kUser, 40, 40}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1},
+                      {8, 1, kCubic, kUser, -40, -40}, {9, 0}});
+         },
+         10},
+        {"flat run next to TCB keys",
+         [](YFCurve& c)
+         {
+             Fill(c, {{0, 0, kCubic, kTcb}, {1, 2, kCubic, kTcb, -0.5f, 0.8f}, {2, 2.004f, kCubic, kTcb}, {3, 2},
+                      {4, 1.996f}, {5, 2}, {6, 2.004f}, {7, 2, kCubic, kTcb, 0.3f, -0.7f, 0.5f}, {8, 6, kCubic, kTcb}});
+         },
+         9},
+        {"linear and constant keys around trembling runs",
+         [&](YFCurve& c)
+         {
+             for (int i = 0; i < 90; ++i)
+             {
+                 YFCurveKey key;
+                 const float v = i < 30 ? tremble(i) : i < 60 ? 1.0f + 0.2f * (i - 30) : 7.0f + tremble(i);
+                 key.Set(YTime(), v, i % 3 == 0 ? kConstant : kLinear, 0);
+                 c.KeyAdd(Frame(i), key);
+             }
+         },
+         90},
+        {"trailing flat run under repetition",
+         [](YFCurve& c)
+         {
+             for (int i = 0; i < 30; ++i)
+                 c.KeyAdd(Frame(i), MakeKey(i < 10 ? static_cast<float>(i) : 9.0f));
+             Extrapolate(c, YFCURVE_EXTRAPOLATION_CONSTANT, 0, YFCURVE_EXTRAPOLATION_REPETITION, 5);
+         },
+         30},
+    };
+    for (const Case& c : cases)
+    {
+        YFCurve source;
+        c.make(source);
+        for (const bool keepOne : {false, true})
+        {
+            YFCurve reduced;
+            reduced.CopyFrom(source, true);
+            YFCurveFilterConstantKeyReducer reducer;
+            reducer.SetKeepOneKey(keepOne);
+            EXPECT_TRUE(reducer.Apply(reduced)) << c.name;
+            EXPECT_EQ(ConstantReducerStray(source, reduced, 0.009), 0.0) << c.name << (keepOne ? ", one kept" : "");
+            EXPECT_LE(reduced.KeyGetCount(), std::max(c.most, keepOne ? 1 : 0)) << c.name;
+            // Over repetition the last key starts the next cycle's span: it stays.
+            if (std::string(c.name).find("repetition") != std::string::npos)
+            {
+                EXPECT_EQ(reduced.KeyGetTime(reduced.KeyGetCount() - 1), source.KeyGetTime(29));
+            }
+        }
+    }
+}
+
+// Curves drawn at random (every kind of key, NaN and infinite values, ticks apart and frames
+// apart, every extrapolation): every former value is passed within the tolerance.
+TEST(YFCurveFilterConstantKeyReducer, RandomCurvesPassEveryFormerValue)
+{
+    int removed = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        KeyDraw draw(seed);
+        YFCurve source;
+        draw.Fill(source, draw.Int(1, 300), Frame(draw.Int(-10, 10)), kFrame);
+        const unsigned modes[] = {YFCURVE_EXTRAPOLATION_CONSTANT, YFCURVE_EXTRAPOLATION_REPETITION,
+                                  YFCURVE_EXTRAPOLATION_MIRROR, YFCURVE_EXTRAPOLATION_KEEP_SLOPE};
+        Extrapolate(source, modes[draw.Int(0, 3)], unsigned(draw.Int(0, 3)), modes[draw.Int(0, 3)],
+                    unsigned(draw.Int(0, 3)));
+        const double tolerance = draw.Int(0, 1) ? 0.009 : 0.5;
+        YFCurve reduced;
+        reduced.CopyFrom(source, true);
+        YFCurveFilterConstantKeyReducer reducer;
+        reducer.SetKeepOneKey(draw.Int(0, 1) == 1);
+        reducer.SetValueTolerance(tolerance);
+        EXPECT_TRUE(reducer.Apply(reduced));
+        EXPECT_EQ(ConstantReducerStray(source, reduced, tolerance), 0.0);
+        removed += source.KeyGetCount() - reduced.KeyGetCount();
+    }
+    EXPECT_GT(removed, 1000);
 }
 
 // With nobody hearing the curve (no listener, or callbacks held), runs are deleted with the tail
@@ -263,4 +412,23 @@ TEST(YFCurveFilterConstantKeyReducer, ListenerEmptyingTheCurve)
     EXPECT_TRUE(reducer.Apply(curve));
     EXPECT_TRUE(emptier.done);
     EXPECT_EQ(curve.KeyGetCount(), 0);
+}
+
+// Without memory for the copy the runs are tried on, nothing goes: the curve keeps its keys and
+// the filter says why.
+TEST(YFCurveFilterConstantKeyReducer, WithoutMemoryTheCurveKeepsItsKeys)
+{
+    YFCurve curve;
+    ConstantReducerKeys(curve, {0, 0, 0, 0, 0, 5}, kCubic);
+    YFCurveFilterConstantKeyReducer reducer;
+    YFCurveRefuseKeyStoreForTests(true);
+    const bool applied = reducer.Apply(curve);
+    YFCurveRefuseKeyStoreForTests(false);
+    EXPECT_FALSE(applied);
+    EXPECT_TRUE(reducer.IsOutOfMemory());
+    EXPECT_EQ(reducer.GetLastErrorID(), 1);
+    EXPECT_EQ(curve.KeyGetCount(), 6);
+    YFCurveFilterConstantKeyReducer again;
+    EXPECT_TRUE(again.Apply(curve));
+    EXPECT_EQ(TimesOf(curve), (std::vector<double>{3, 4, 5}));
 }

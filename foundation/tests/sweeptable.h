@@ -47,6 +47,8 @@ public:
             Index(m_columns, column);
     }
     void Holding(std::vector<std::string> words) { m_holding = std::move(words); }
+    // Columns that report (counts, sizes) rather than judge: their cells never fail.
+    void Informative(std::vector<std::string> columns) { m_informative = std::move(columns); }
     void NotApplicable(std::vector<std::string> words) { m_notApplicable = std::move(words); }
     // True for a cell that holds or marks a case that cannot be made.
     bool Passes(const std::string& cell) const
@@ -64,12 +66,18 @@ public:
         return found == m_cells.end() ? std::string() : found->second;
     }
 
-    size_t Cases() const { return m_cells.size(); }
+    size_t Cases() const
+    {
+        size_t n = 0;
+        for (const auto& [key, cell] : m_cells)
+            n += !IsInformative(key.second);
+        return n;
+    }
     size_t Failures() const
     {
         size_t n = 0;
         for (const auto& [key, cell] : m_cells)
-            n += !Passes(cell);
+            n += !IsInformative(key.second) && !Passes(cell);
         return n;
     }
 
@@ -101,6 +109,12 @@ public:
     }
 
 private:
+    bool IsInformative(const std::string& column) const
+    {
+        for (const std::string& informative : m_informative)
+            if (informative == column) return true;
+        return false;
+    }
     static void Index(std::vector<std::string>& list, const std::string& name)
     {
         for (const std::string& known : list)
@@ -115,5 +129,6 @@ private:
     std::map<std::pair<std::string, std::string>, std::string> m_cells;
     std::vector<std::string> m_holding;
     std::vector<std::string> m_notApplicable;
+    std::vector<std::string> m_informative;
     bool m_printed = false;
 };

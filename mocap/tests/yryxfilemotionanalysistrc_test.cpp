@@ -83,6 +83,9 @@ TEST_F(TrcTest, HeaderTypesUnitsAndStart)
          100.0, 0.0},
         {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "50\t50\t       1\t1\tcm  \t7\n", true, 1, 1, 50.0,
          1.0, 0.0},
+        // A type 3 header that names the original columns starts at its first frame too.
+        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "100\t100\t1\t1\tmm\t100\t228\t1\n", true, 1, 1, 100.0,
+         0.1, 2.27},
         {"PathFileType    4   (X/Y/Z) f.trc\r\n" + kTrcLine2 + "30\t30\t2\t1\tmm\t30\t1\t1\r\n", true, 1, 2,
          30.0, 0.1, 0.0},
         {"PathFileType\t5\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t1\t1\tmm\t60\t1\t1\n", false, 0, 0, 0, 0, 0},
@@ -428,6 +431,7 @@ TEST_F(TrcTest, FilesOfOtherWriters)
         Point first; // the first marker in the first frame
         int lastMarker;
         Point last; // that marker in the last frame
+        double start = 0.0; // the first frame's time, as the Time column gives it
     } cases[] = {
         {"test_file_01.trc",
          2,
@@ -478,7 +482,8 @@ TEST_F(TrcTest, FilesOfOtherWriters)
          "HED_MP",
          {24.004201, -105.766003, 95.2255, 0},
          3,
-         {24.112875, -98.632684, 114.113745, 0}},
+         {24.112875, -98.632684, 114.113745, 0},
+         2.27},
         {"test_file_06_2tab_one_space.trc",
          9,
          9,
@@ -509,6 +514,7 @@ TEST_F(TrcTest, FilesOfOtherWriters)
             scene))
             << c.file << ": " << reader.GetLastErrorString();
         EXPECT_EQ(frames, c.frames) << c.file;
+        EXPECT_NEAR(start.GetSecondDouble(), c.start, 1e-9) << c.file;
         YRyxNode* parent = scene->GetRootNode()->GetChild(0);
         ASSERT_NE(parent, nullptr);
         const std::vector<std::string> names = ChildNames(parent);

@@ -11,9 +11,11 @@
 #include "mocap/tests/yryxmocaptest.h"
 #include "ryxfile/tests/ryxtestutil.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,9 +165,10 @@ TEST_F(ViconTest, ParametersGiveNamesUnitsAndAxes)
         // An analog channel's units say nothing of the points.
         {point + Group(e, "ANALOG", 2) + Chars(e, "UNITS", "mV", 2), true, {"0000", "0001"}, {-1, 3, 2, 0}},
         {point + Chars(e, "X_SCREEN", "+X") + Chars(e, "Y_SCREEN", "+Z"), true, {"0000", "0001"}, {-1, 3, 2, 0}},
-        {point + Chars(e, "X_SCREEN", "-X"), true, {"0000", "0001"}, {1, 3, 2, 0}},
-        // -Y: the map becomes (-2, 3, -1): X to scene Y, Y to scene Z, Z negated to scene X.
-        {point + Chars(e, "X_SCREEN", "-Y") + Chars(e, "Y_SCREEN", "+z"), true, {"0000", "0001"}, {-3, 1, 2, 0}},
+        // A turn, never a mirror: with -X across, file Y points to the scene's -z.
+        {point + Chars(e, "X_SCREEN", "-X"), true, {"0000", "0001"}, {1, 3, -2, 0}},
+        // -Y across and Z up: X to scene z, Y to scene x, Z up.
+        {point + Chars(e, "X_SCREEN", "-Y") + Chars(e, "Y_SCREEN", "+z"), true, {"0000", "0001"}, {2, 3, 1, 0}},
         {point + Chars(e, "X_SCREEN", "+Q") + Entry(e, "Y_SCREEN", 1, 2, {}, e.Short(1)), true, {"0000", "0001"},
          {-1, 3, 2, 0}},
     };
@@ -180,6 +183,55 @@ TEST_F(ViconTest, ParametersGiveNamesUnitsAndAxes)
         ExpectFrames({read.points[0]}, {c.first}, 1e-9, c.entries);
         EXPECT_EQ(read.points[1][3], 1.0);
     }
+}
+
+// Every pair of signed screen axes: the scene's up (y) is the file's vertical screen axis and its
+// -x the horizontal one, and the map is a turn (determinant 1); a horizontal axis along the vertical
+// one gives way to +X (+Y when the file is X up). The 24 pairs across each other give the 24 turns
+// that keep axes on axes.
+TEST_F(ViconTest, ScreenAxesTurnTheFileUpright)
+{
+    const Encoding e{1};
+    const char* const axes[] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+    Header h;
+    h.points = 3;
+    // One centimetre along each file axis.
+    const std::string data = FloatPoint(e, 10, 0, 0) + FloatPoint(e, 0, 10, 0) + FloatPoint(e, 0, 0, 10);
+    std::vector<std::vector<double>> turns;
+    for (int across = 0; across < 6; ++across)
+        for (int up = 0; up < 6; ++up)
+        {
+            const std::string label = std::string(axes[across]) + " " + axes[up];
+            const Names read = ReadNames(File(e, h,
+                                              Group(e, "POINT", 1) + Chars(e, "X_SCREEN", axes[across]) +
+                                                  Chars(e, "Y_SCREEN", axes[up]),
+                                              data),
+                                         3, false);
+            ASSERT_TRUE(read.ok) << label;
+            // m[r][c]: scene axis r of file axis c.
+            double m[3][3];
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r)
+                    m[r][c] = read.points[size_t(c)][size_t(r)];
+            const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+            EXPECT_NEAR(det, 1.0, 1e-9) << label;
+            const auto direction = [](int index, int axis) { return index / 2 == axis ? (index % 2 ? -1.0 : 1.0) : 0.0; };
+            const bool alongUp = across / 2 == up / 2;
+            const int horizontal = alongUp ? (up / 2 == 0 ? 2 : 0) : across;
+            for (int c = 0; c < 3; ++c)
+            {
+                EXPECT_NEAR(m[1][c], direction(up, c), 1e-9) << label << ": up";
+                EXPECT_NEAR(m[0][c], -direction(horizontal, c), 1e-9) << label << ": across";
+            }
+            if (alongUp) continue;
+            std::vector<double> turn;
+            for (const auto& row : m)
+                turn.insert(turn.end(), std::begin(row), std::end(row));
+            if (std::find(turns.begin(), turns.end(), turn) == turns.end()) turns.push_back(turn);
+        }
+    EXPECT_EQ(turns.size(), 24u);
 }
 
 TEST_F(ViconTest, TimecodesMoveTheStart)
@@ -638,10 +690,11 @@ TEST_F(ViconTest, FilesOfOtherWriters)
         {"c3d_test_file_02.c3d", 75, 100, 120.0, 1 / 120.0, "Sternum", "Zglobal", {56.5233, 136.3335, 16.2019, 0},
          {0.0, 20.0, 0.0, 0}},
         {"c3d_test_file_03.c3d", 8, 4, 100.0, 2.28, "PEL_MO", "HED_MP", {-24.0042, 95.2255, -105.766, 0}, {0, 0, 0, 1}},
-        {"slackline0000_all.c3d", 64, 1676, 60.0, 1 / 60.0, "pHipOrigin", "pLeftToe", {-99.4488, 72.0459, 194.0526, 0},
-         {-3.36, 102.5932, 98.8266, 0}},
+        // X_SCREEN "-Y", Y_SCREEN "+Z": upright, the hip a metre up and the toe at the floor.
+        {"slackline0000_all.c3d", 64, 1676, 60.0, 1 / 60.0, "pHipOrigin", "pLeftToe", {194.0526, 99.4488, 72.0459, 0},
+         {98.8266, 3.36, 102.5932, 0}},
         {"slackline0000_all_written.c3d", 64, 1676, 60.0, 1 / 60.0, "pHipOrigin", "pLeftToe",
-         {-99.4488, 72.0459, 194.0526, 0}, {-3.36, 102.5932, 98.8266, 0}},
+         {194.0526, 99.4488, 72.0459, 0}, {98.8266, 3.36, 102.5932, 0}},
         {"testdata.c3d", 203, 212, 100.0, 1.34, "HEDO", "RWristMoment", {70.8978, 166.9926, 11.8956, 0}, {0, 0, 0, 1}},
     };
     for (const Case& c : cases)
