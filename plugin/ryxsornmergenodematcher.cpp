@@ -178,9 +178,11 @@ HStatus RyxSornMergeNodeMatcher::Apply(YRyxNode* root, HFn::Type filter)
     {
         HDagPath path;
         if (!it.getPath(path)) continue;
+        // the namespace is all before the last ':' (namespaces nest: "a:b:c:node"), as the import
+        // splits the file's names
         const std::string name = HostNodeName(path);
         std::string nameSpace, bare = name;
-        if (const std::size_t colon = name.find(':'); colon != std::string::npos)
+        if (const std::size_t colon = name.rfind(':'); colon != std::string::npos)
         {
             nameSpace = name.substr(0, colon);
             bare = name.substr(colon + 1);

@@ -337,6 +337,7 @@ bool RyxSornRenamingStrategy::RenameFromRYX(YName& name)
         s.resize(s.size() - kSuffixLength);
         undone = true;
     }
+    m_meant = s;
     YString restored(s.c_str());
     ReplaceNonAlphaNum(restored, "_");
     name.SetInitialName(read.c_str());
@@ -577,6 +578,7 @@ void RyxSornSdkManager::ResolveNameClashingFromFile()
     {
         YRyxNode* node = GetYRyxNode(i);
         rename(node);
+        if (auto* sornNode = dynamic_cast<RyxSornNode*>(node)) sornNode->mFileName = strategy.GetMeantName().c_str();
         const YString& nameSpace = strategy.GetNameSpace();
         if (nameSpace.GetLen() == 0) continue;
         if (auto* sornNode = dynamic_cast<RyxSornNode*>(node))

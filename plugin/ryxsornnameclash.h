@@ -48,9 +48,13 @@ public:
 
     // The namespace split off by the last ReplaceNonAlphaNum.
     const ryxsdk_600::YString& GetNameSpace() const { return m_nameSpace; }
+    // The last name RenameFromRYX restored, namespace and all, before it was made host-legal: the
+    // name the file means.
+    const std::string& GetMeantName() const { return m_meant; }
 
 private:
     ryxsdk_600::YString m_nameSpace;
+    std::string m_meant;
     // The names handed out under the clash type they were handed out for.
     EClashType m_seenType = eAllClashes;
     ClashNames m_names;

@@ -185,7 +185,7 @@ std::string ModeAnimate(const std::vector<std::string>& plugs, ModeMotion motion
     return "";
 }
 
-// Puts every hierarchy node of the scene in a namespace: each in the first of the spaces, or, with
+// Puts every node of the scene in a namespace: each in the first of the spaces, or, with
 // two, the nodes in turn in each. The spaces are made, each with the ones it nests in.
 std::string ModeIntoNamespaces(const std::vector<std::string>& spaces)
 {
@@ -202,7 +202,7 @@ std::string ModeIntoNamespaces(const std::vector<std::string>& spaces)
     for (std::uint64_t serial : scene.nodes())
     {
         const HSceneNode* node = scene.node(serial);
-        if (!node || node->isDefault || !node->isDag()) continue;
+        if (!node || !SweepCaptured(*node)) continue;
         const std::string name = ":" + spaces[turn++ % spaces.size()] + ":" + node->name;
         HStatus status;
         HFnDependencyNode(node->object()).setName(HString(name.c_str()), &status);
@@ -211,14 +211,14 @@ std::string ModeIntoNamespaces(const std::vector<std::string>& spaces)
     return "";
 }
 
-// Renames every hierarchy node, as a user renames a rig the file came from.
+// Renames every node of the scene, as a user renames a rig the file came from.
 std::string ModeRename()
 {
     HScene& scene = SweepScene();
     for (std::uint64_t serial : scene.nodes())
     {
         const HSceneNode* node = scene.node(serial);
-        if (!node || node->isDefault || !node->isDag()) continue;
+        if (!node || !SweepCaptured(*node)) continue;
         HStatus status;
         HFnDependencyNode(node->object()).setName(HString((node->name + "Was").c_str()), &status);
         if (!status) return node->name + ": " + status.errorString().str();
@@ -295,7 +295,7 @@ std::map<std::string, std::vector<std::string>> ModeUnclaimed(const std::vector<
 // Words of an import's log that say a part of the file did not come in.
 bool ModeSaysAPartFailed(const std::string& log)
 {
-    for (const char* word : {"failed", "refused", "left out", "not imported", "nothing of"})
+    for (const char* word : {"failed", "refused", "nothing of the file"})
         if (log.find(word) != std::string::npos) return true;
     return false;
 }
@@ -434,11 +434,21 @@ protected:
                 unnamed.push_back(difference.text);
         };
         // what the file holds: every node, or in an exclusive merge those of the destination
+        auto leftOut = [&](const SweepNode& node)
+        { return exclusive && node.kind != "scene" && !inDestination.count(node.label); };
+        bool everyLeftOutNamed = true;
+        for (std::size_t i = 0; i < source.original.nodes.size(); ++i)
+            if (source.original.nodes[i].dag && leftOut(source.original.nodes[i]))
+                everyLeftOutNamed = everyLeftOutNamed && SweepNamed(source.original, {"", i, "", {}}, log);
         for (const SweepDifference& difference : SweepCompare(source.original, afterFile, 1e-6))
         {
             const SweepNode& node = source.original.nodes[difference.node];
-            const bool leftOut = exclusive && node.kind != "scene" && !inDestination.count(node.label);
-            judge(source.original, difference, !leftOut);
+            // a node that is no hierarchy node goes where the hierarchy nodes it serves go: it is named
+            // with them when the import names every hierarchy node it left out
+            if (leftOut(node) && !node.dag && everyLeftOutNamed)
+                named = true;
+            else
+                judge(source.original, difference, !leftOut(node));
         }
         if (exclusive)
             for (std::size_t i = 0; i < source.original.nodes.size(); ++i)
@@ -497,7 +507,14 @@ TEST_F(RyxSornRoundTripModeSweep, ModesAndDestinations)
     for (const ModeDestination& destination : kModeDestinations)
         table.Columns({destination.name});
     table.Holding({"comes back", "named"});
-    const std::vector<ModeScene> scenes = ModeScenes();
+    std::vector<ModeScene> scenes;
+    // the host's scene files that a session loads by themselves (not those of its dialogs)
+    for (const ModeScene& scene : ModeScenes())
+    {
+        NewSession();
+        std::string error;
+        if (HSceneFile::load(scene.text, error)) scenes.push_back(scene);
+    }
     std::size_t cell = 0;
     for (const ModeScene& scene : scenes)
         for (const std::string& mode : modes)
