@@ -386,13 +386,20 @@ void RyxSornImport::ReportRenamedNodes()
     for (int i = 0; i < m_nodeSet.GetCount(); ++i)
     {
         auto* node = reinterpret_cast<RyxSornNode*>(m_nodeSet.GetFromIndex(i));
-        if (!node || node->mMerged || !node->GetDagPath() || node->mFileName.IsEmpty()) continue;
+        if (!node || !node->GetDagPath() || node->mFileName.IsEmpty()) continue;
         const std::string host = HFnDependencyNode(node->GetDagPath()->node()).name().asChar();
         const std::string file = node->mFileName.ToChars();
         if (host == file) continue;
         const std::string nameSpace = node->mNameSpace.ToChars();
         const std::string bare = node->GetNameWithoutNameSpacePrefix().ToChars();
         const std::string legal = nameSpace.empty() ? bare : nameSpace + ":" + bare;
+        if (node->mMerged)
+        {
+            Log(("Node \"" + file + "\" of the file is merged onto \"" + host + "\" in the scene, the node that " +
+                 (legal == host ? "holds its name as the scene can hold it." : "the scene made of it."))
+                    .c_str());
+            continue;
+        }
         std::string why;
         if (legal != file)
             why = "a name there holds only letters, digits and \"_\", starts with no digit, and so does each "

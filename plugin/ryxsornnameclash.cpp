@@ -345,6 +345,18 @@ bool RyxSornRenamingStrategy::RenameFromRYX(YName& name)
     return undone;
 }
 
+namespace
+{
+// A name the host holds starts with a letter or "_": one that starts with a digit gets "_" before
+// it, as the host gives it.
+YString& UnderscoreBeforeDigit(YString& name)
+{
+    const char* text = name.ToChars();
+    if (text && text[0] >= '0' && text[0] <= '9') name = (std::string("_") + text).c_str();
+    return name;
+}
+} // namespace
+
 YString& RyxSornRenamingStrategy::ReplaceNonAlphaNum(YString& name, const char* replacement)
 {
     const std::string text = name.ToChars();
@@ -360,14 +372,14 @@ YString& RyxSornRenamingStrategy::ReplaceNonAlphaNum(YString& name, const char* 
         {
             const std::size_t end = text.find(':', start);
             YString level(text.substr(start, end - start).c_str());
-            YRyxPluginRenamingStrategy::ReplaceNonAlphaNum(level, replacement);
+            UnderscoreBeforeDigit(YRyxPluginRenamingStrategy::ReplaceNonAlphaNum(level, replacement));
             if (level.GetLen() > 0) nameSpace += (nameSpace.empty() ? "" : ":") + std::string(level.ToChars());
             start = end + 1;
         }
         m_nameSpace = nameSpace.c_str();
         name = text.substr(colon + 1).c_str();
     }
-    return YRyxPluginRenamingStrategy::ReplaceNonAlphaNum(name, replacement);
+    return UnderscoreBeforeDigit(YRyxPluginRenamingStrategy::ReplaceNonAlphaNum(name, replacement));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -42,7 +42,8 @@ public:
 
     // Host-legal: the text before the last ':' becomes the namespace, each of its levels with what
     // is not a letter or digit replaced ("chr:face"), the name the text after it; then every byte
-    // of the name that is not an ASCII letter or digit is replaced. Without a ':' the namespace
+    // of the name that is not an ASCII letter or digit is replaced. A level or a name that then
+    // starts with a digit gets "_" before it, as the host gives it. Without a ':' the namespace
     // becomes "".
     ryxsdk_600::YString& ReplaceNonAlphaNum(ryxsdk_600::YString& name, const char* replacement) override;
 

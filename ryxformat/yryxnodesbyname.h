@@ -3,6 +3,7 @@
 // lookups while the tree stands still.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,7 +40,7 @@ public:
         YRyxForEachNodeBelow(root,
                              [&](YRyxNode& node)
                              {
-                                 if (const char* name = node.GetName()) m_nodes.emplace(name, &node);
+                                 if (const char* name = node.GetName()) m_nodes[name].push_back(&node);
                              });
     }
     // The node FindChild finds for the name: "Model::" put in place of any prefix first.
@@ -47,11 +48,24 @@ public:
     {
         if (name == nullptr) return nullptr;
         const auto found = m_nodes.find(YRyxSdkManager::PrefixName("Model::", name).ToChars());
-        return found != m_nodes.end() ? found->second : nullptr;
+        return found != m_nodes.end() ? found->second.front() : nullptr;
+    }
+    // As Find, but the nodes that share the name one after another, in the order of the walk, at
+    // each call for it (the last again once each was handed out): records of a file that name such
+    // nodes follow that order.
+    YRyxNode* Next(const char* name)
+    {
+        if (name == nullptr) return nullptr;
+        const std::string key = YRyxSdkManager::PrefixName("Model::", name).ToChars();
+        const auto found = m_nodes.find(key);
+        if (found == m_nodes.end()) return nullptr;
+        std::size_t& handed = m_handed[key];
+        return found->second[std::min(handed++, found->second.size() - 1)];
     }
 
 private:
-    std::unordered_map<std::string, YRyxNode*> m_nodes;
+    std::unordered_map<std::string, std::vector<YRyxNode*>> m_nodes;
+    std::unordered_map<std::string, std::size_t> m_handed;
 };
 
 } // namespace ryxsdk_600
