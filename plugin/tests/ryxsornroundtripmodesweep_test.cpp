@@ -301,6 +301,72 @@ bool ModeSaysAPartFailed(const std::string& log)
 }
 } // namespace
 
+namespace
+{
+// A file another program writes: its nodes by path of names, each with the name it has in the file.
+// The file is written by the export from a scene of names the host holds, as long as the file's own
+// and each found nowhere else, which then become the file's names byte for byte.
+struct ModeForeignNode
+{
+    std::string name;   // the name in the file
+    int parent = -1;    // an earlier node of the file, or -1 for the top
+};
+
+struct ModeForeignFile
+{
+    std::string name;
+    std::vector<ModeForeignNode> nodes;
+};
+
+// Names the host's naming rules refuse (hscene.h): each character the host refuses inside a name, each
+// it refuses at the start only, a byte beyond ASCII, and namespaces the rules refuse (a part that
+// starts with a digit, an empty part, an empty name after the namespace). Each stands beside the name
+// the host would make of it, and has a child.
+std::vector<ModeForeignFile> ModeForeignFiles()
+{
+    std::vector<ModeForeignFile> files = {
+        {"two siblings of one name", {{"twin"}, {"twin"}}},
+        {"one name under two parents", {{"tips"}, {"ns::odd"}, {"tips", 1}}},
+        {"one name as parent and child", {{"arms"}, {"arms", 0}}},
+        {"names only case tells apart", {{"twin"}, {"Twin"}}},
+    };
+    std::vector<std::string> refused;
+    for (int c = 0x20; c < 0x7f; ++c)
+    {
+        const std::string inside = std::string("no") + char(c) + "zz";
+        const std::string first = std::string(1, char(c)) + "nzz";
+        if (!HScene::validName(inside))
+            refused.push_back(inside);
+        else if (!HScene::validName(first))
+            refused.push_back(first);
+    }
+    refused.push_back("n\xc3\xa4zz");
+    for (const char* space : {"1s:nz", "ns::nz", "nzz:"})
+        refused.push_back(space);
+    for (const std::string& name : refused)
+    {
+        // the name the host makes of it, beside it
+        std::string legal = name;
+        for (char& c : legal)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
+        if (std::isdigit(static_cast<unsigned char>(legal.front()))) legal.insert(legal.begin(), '_');
+        files.push_back({"the name \"" + name + "\"", {{name}, {"kids", 0}, {legal}}});
+    }
+    return files;
+}
+
+// A name of that length (4 or more) that the host holds and that no other text of a file holds.
+std::string ModeMarker(std::size_t index, std::size_t length)
+{
+    std::string marker = "Q";
+    for (std::size_t n = index; marker.size() < 4; n /= 26)
+        marker += char('a' + n % 26);
+    while (marker.size() < length)
+        marker += 'x';
+    return marker;
+}
+} // namespace
+
 class RyxSornRoundTripModeSweep : public RyxSornRoundTripTest
 {
 protected:
@@ -480,6 +546,41 @@ protected:
         return unnamed.front() + (unnamed.size() > 1 ? " (+" + std::to_string(unnamed.size() - 1) + ")" : "");
     }
 
+    // Writes the file another program would write: the export of a scene of marker names, each node
+    // with translateX k + 1 (k its place) and translateY keyed from k + 1 at 0.5 s to -(k + 1) at
+    // 2 s, then the file's names in place of the markers.
+    void WriteForeign(const ModeForeignFile& foreign, const std::string& file)
+    {
+        std::string statements = kModePlayback;
+        std::vector<std::string> markers;
+        for (std::size_t k = 0; k < foreign.nodes.size(); ++k)
+        {
+            const ModeForeignNode& node = foreign.nodes[k];
+            markers.push_back(ModeMarker(k, node.name.size()));
+            std::string path;
+            for (int up = node.parent; up >= 0; up = foreign.nodes[std::size_t(up)].parent)
+                path = "|" + markers[std::size_t(up)] + path;
+            const std::string at = path + "|" + markers.back();
+            const std::string value = std::to_string(k + 1);
+            statements += "node transform " + markers.back() + (path.empty() ? "" : " -parent " + path) + "\n" +
+                          "set " + at + ".translateX " + value + "\ncurve " + markers.back() + "Y -type 1\nkey " +
+                          markers.back() + "Y 0.5 " + value + "\nkey " + markers.back() + "Y 2 -" + value +
+                          "\nconnect " + markers.back() + "Y.output " + at + ".translateY\n";
+        }
+        Build(statements);
+        Reset();
+        ASSERT_TRUE(ExportTo(file)) << m_errors;
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        for (std::size_t k = 0; k < markers.size(); ++k)
+            for (std::size_t at = bytes.find(markers[k]); at != std::string::npos; at = bytes.find(markers[k], at))
+                bytes.replace(at, markers[k].size(), foreign.nodes[k].name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
     std::map<std::string, Source> m_sources;
     std::string m_result;
     std::string m_details;
@@ -529,71 +630,6 @@ TEST_F(RyxSornRoundTripModeSweep, ModesAndDestinations)
             }
 }
 
-namespace
-{
-// A file another program writes: its nodes by path of names, each with the name it has in the file.
-// The file is written by the export from a scene of names the host holds, as long as the file's own
-// and each found nowhere else, which then become the file's names byte for byte.
-struct ModeForeignNode
-{
-    std::string name;   // the name in the file
-    int parent = -1;    // an earlier node of the file, or -1 for the top
-};
-
-struct ModeForeignFile
-{
-    std::string name;
-    std::vector<ModeForeignNode> nodes;
-};
-
-// Names the host's naming rules refuse (hscene.h): each character the host refuses inside a name, each
-// it refuses at the start only, a byte beyond ASCII, and namespaces the rules refuse (a part that
-// starts with a digit, an empty part, an empty name after the namespace). Each stands beside the name
-// the host would make of it, and has a child.
-std::vector<ModeForeignFile> ModeForeignFiles()
-{
-    std::vector<ModeForeignFile> files = {
-        {"two siblings of one name", {{"twin"}, {"twin"}}},
-        {"one name under two parents", {{"tips"}, {"ns::odd"}, {"tips", 1}}},
-        {"one name as parent and child", {{"arms"}, {"arms", 0}}},
-        {"names only case tells apart", {{"twin"}, {"Twin"}}},
-    };
-    std::vector<std::string> refused;
-    for (int c = 0x20; c < 0x7f; ++c)
-    {
-        const std::string inside = std::string("no") + char(c) + "zz";
-        const std::string first = std::string(1, char(c)) + "nzz";
-        if (!HScene::validName(inside))
-            refused.push_back(inside);
-        else if (!HScene::validName(first))
-            refused.push_back(first);
-    }
-    refused.push_back("n\xc3\xa4zz");
-    for (const char* space : {"1s:nz", "ns::nz", "nzz:"})
-        refused.push_back(space);
-    for (const std::string& name : refused)
-    {
-        // the name the host makes of it, beside it
-        std::string legal = name;
-        for (char& c : legal)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
-        if (std::isdigit(static_cast<unsigned char>(legal.front()))) legal.insert(legal.begin(), '_');
-        files.push_back({"the name \"" + name + "\"", {{name}, {"kids", 0}, {legal}}});
-    }
-    return files;
-}
-
-// A name of that length (4 or more) that the host holds and that no other text of a file holds.
-std::string ModeMarker(std::size_t index, std::size_t length)
-{
-    std::string marker = "Q";
-    for (std::size_t n = index; marker.size() < 4; n /= 26)
-        marker += char('a' + n % 26);
-    while (marker.size() < length)
-        marker += 'x';
-    return marker;
-}
-} // namespace
 
 // Files other programs write that the host cannot hold as they stand, in every import mode, into a
 // new host and again into the scene that the first import made: every node of the file comes back
@@ -616,37 +652,10 @@ TEST_F(RyxSornRoundTripModeSweep, FilesOtherProgramsWrite)
     std::size_t index = 0;
     for (const ModeForeignFile& foreign : ModeForeignFiles())
     {
-        if (!SweepTable::Full() && index++ % 8 != 0) continue;
-        // the file: markers in the host, then the file's names in their place
-        std::string statements = kModePlayback;
-        std::vector<std::string> markers;
-        for (std::size_t k = 0; k < foreign.nodes.size(); ++k)
-        {
-            const ModeForeignNode& node = foreign.nodes[k];
-            markers.push_back(ModeMarker(k, node.name.size()));
-            std::string path;
-            for (int up = node.parent; up >= 0; up = foreign.nodes[std::size_t(up)].parent)
-                path = "|" + markers[std::size_t(up)] + path;
-            const std::string at = path + "|" + markers.back();
-            const std::string value = std::to_string(k + 1);
-            statements += "node transform " + markers.back() + (path.empty() ? "" : " -parent " + path) + "\n" +
-                          "set " + at + ".translateX " + value + "\ncurve " + markers.back() + "Y -type 1\nkey " +
-                          markers.back() + "Y 0.5 " + value + "\nkey " + markers.back() + "Y 2 -" + value +
-                          "\nconnect " + markers.back() + "Y.output " + at + ".translateY\n";
-        }
-        Build(statements);
-        Reset();
+        if (!SweepTable::Full() && index++ % 16 != 0) continue;
         const std::string file = Path("foreign.ryx");
-        ASSERT_TRUE(ExportTo(file)) << m_errors;
-        std::string bytes;
-        {
-            std::ifstream in(file, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        for (std::size_t k = 0; k < markers.size(); ++k)
-            for (std::size_t at = bytes.find(markers[k]); at != std::string::npos; at = bytes.find(markers[k], at))
-                bytes.replace(at, markers[k].size(), foreign.nodes[k].name);
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        WriteForeign(foreign, file);
+        ASSERT_FALSE(HasFatalFailure());
 
         for (const std::string& mode : modes)
             for (const bool again : {false, true})
@@ -733,4 +742,65 @@ TEST_F(RyxSornRoundTripModeSweep, FilesOtherProgramsWrite)
                 EXPECT_TRUE(table.Passes(verdict)) << foreign.name << ", " << column << ": " << verdict;
             }
     }
+}
+
+// The cases, each alone: a merge back onto nodes in namespaces of any depth makes no node;
+// two nodes of one name both come back, the second numbered and named in the log, and both merge
+// back onto themselves; an import of nothing answers no "Success".
+TEST_F(RyxSornRoundTripModeSweep, NestedNamespacesMergeOntoThemselves)
+{
+    const std::string scene = std::string(kModePlayback) +
+                              "node transform a:b:c:d:e:node\nnode transform a:b:node\nnode transform x:tip\n"
+                              "curve nodeX -type 1\nkey nodeX 0.5 0\nkey nodeX 2 3\nconnect nodeX.output |a:b:c:d:e:node.translateX\n";
+    Build(scene);
+    const std::string file = Path("namespaces.ryx");
+    ASSERT_TRUE(ExportTo(file)) << m_errors;
+    const std::size_t nodes = SweepScene().nodes().size();
+    ASSERT_TRUE(Import(file, "merge", false)) << m_errors;
+    EXPECT_EQ(SweepScene().nodes().size(), nodes) << HSceneFile::listing();
+    for (const char* path : {"|a:b:c:d:e:node", "|a:b:node", "|x:tip"})
+        EXPECT_EQ(RoundTripLines(HSceneFile::listing(), std::string("node transform ") + (path + 1)).size(), 1u) << path;
+    EXPECT_EQ(m_result, "Success");
+}
+
+TEST_F(RyxSornRoundTripModeSweep, NodesOfOneNameBothComeBackAndMergeOntoThemselves)
+{
+    const std::string file = Path("twins.ryx");
+    WriteForeign({"twins", {{"twin"}, {"twin"}, {"tips"}, {"ns::odd"}, {"tips", 3}}}, file);
+    ASSERT_FALSE(HasFatalFailure());
+    NewSession();
+    ASSERT_TRUE(Import(file, "add", false)) << m_errors;
+    const std::string log = TakeLog();
+    for (const auto& [path, x] : std::vector<std::pair<std::string, double>>{
+             {"|twin", 1}, {"|twin1", 2}, {"|tips", 3}, {"|ns:odd", 4}, {"|ns:odd|tips", 5}})
+    {
+        EXPECT_EQ(RoundTripPlugNumber(path + ".translateX"), x) << path;
+        SweepSetTime(2.0);
+        EXPECT_EQ(RoundTripPlugNumber(path + ".translateY"), -x) << path << ": its own keys";
+        SweepSetTime(0.0);
+    }
+    EXPECT_NE(log.find("Node \"twin\" of the file is named \"twin1\" in the scene: a node beside it bears \"twin\" already."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Node \"ns::odd\" of the file is named \"ns:odd\" in the scene"), std::string::npos) << log;
+    // merged again, each onto itself
+    const std::size_t nodes = SweepScene().nodes().size();
+    for (const char* mode : {"merge", "exmerge"})
+    {
+        ASSERT_TRUE(Import(file, mode, false)) << m_errors;
+        EXPECT_EQ(SweepScene().nodes().size(), nodes) << mode << ": " << HSceneFile::listing();
+        EXPECT_EQ(RoundTripPlugNumber("|twin1.translateX"), 2.0) << mode;
+    }
+}
+
+TEST_F(RyxSornRoundTripModeSweep, AnImportOfNothingAnswersNoSuccess)
+{
+    Build(std::string(kModePlayback) + "node transform door\n");
+    const std::string file = Path("door.ryx");
+    ASSERT_TRUE(ExportTo(file)) << m_errors;
+    NewSession();
+    ASSERT_TRUE(Import(file, "exmerge", false)) << m_errors;
+    EXPECT_EQ(m_result.rfind("Nothing imported: ", 0), 0u) << m_result;
+    EXPECT_NE(TakeLog().find("Exclusive merge: node \"door\" of the file has no node of its name in the scene, and is left out."),
+              std::string::npos);
 }
