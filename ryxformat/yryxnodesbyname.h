@@ -40,7 +40,13 @@ public:
         YRyxForEachNodeBelow(root,
                              [&](YRyxNode& node)
                              {
-                                 if (const char* name = node.GetName()) m_nodes[name].push_back(&node);
+                                 const char* name = node.GetName();
+                                 if (name == nullptr) return;
+                                 const auto [first, added] = m_nodes.emplace(name, &node);
+                                 if (added) return;
+                                 std::vector<YRyxNode*>& more = m_namesakes[name];
+                                 if (more.empty()) more.push_back(first->second);
+                                 more.push_back(&node);
                              });
     }
     // The node FindChild finds for the name: "Model::" put in place of any prefix first.
@@ -48,7 +54,7 @@ public:
     {
         if (name == nullptr) return nullptr;
         const auto found = m_nodes.find(YRyxSdkManager::PrefixName("Model::", name).ToChars());
-        return found != m_nodes.end() ? found->second.front() : nullptr;
+        return found != m_nodes.end() ? found->second : nullptr;
     }
     // As Find, but the nodes that share the name one after another, in the order of the walk, at
     // each call for it (the last again once each was handed out): records of a file that name such
@@ -57,14 +63,16 @@ public:
     {
         if (name == nullptr) return nullptr;
         const std::string key = YRyxSdkManager::PrefixName("Model::", name).ToChars();
-        const auto found = m_nodes.find(key);
-        if (found == m_nodes.end()) return nullptr;
+        const auto shared = m_namesakes.find(key);
+        if (shared == m_namesakes.end()) return Find(key.c_str());
         std::size_t& handed = m_handed[key];
-        return found->second[std::min(handed++, found->second.size() - 1)];
+        return shared->second[std::min(handed++, shared->second.size() - 1)];
     }
 
 private:
-    std::unordered_map<std::string, std::vector<YRyxNode*>> m_nodes;
+    std::unordered_map<std::string, YRyxNode*> m_nodes;
+    // Only the names several nodes share, with all of them in the order of the walk.
+    std::unordered_map<std::string, std::vector<YRyxNode*>> m_namesakes;
     std::unordered_map<std::string, std::size_t> m_handed;
 };
 
