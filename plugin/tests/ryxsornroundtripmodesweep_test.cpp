@@ -537,6 +537,10 @@ protected:
                 unnamed.push_back(std::to_string(names.size() - may) + " more " + kind + " than a new host gets (" +
                                   names.front() + (names.size() > 1 ? ", " + names[1] : "") + ")");
         }
+        // names the host holds come back as they are, and no line says otherwise
+        if (const std::size_t at = log.find(" of the file is named ");
+            destination.destination == ModeStyle::None && at != std::string::npos)
+            unnamed.push_back("the import says it renamed a node: " + log.substr(at > 60 ? at - 60 : 0, 160));
         // an import that says a part did not come in answers no bare "Success"
         if (ModeSaysAPartFailed(log) && m_result == "Success")
             unnamed.push_back("the import answered \"Success\" after saying that a part did not come in");
