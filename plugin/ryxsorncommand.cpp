@@ -318,8 +318,9 @@ HStatus CommandImport::doIt(const HArgList& args)
         // Without the object made when the dialog was shown (the mode typed by hand, or a second
         // press after the import) there is nothing to read back: nothing is touched.
         if (!smImporter || !smImporter->GetImporter()) return Fail(kImportUsage);
-        const HStatus status = ReadBackImportDialog();
-        if (status) setResult("Success");
+        std::string result;
+        const HStatus status = ReadBackImportDialog(result);
+        if (status) setResult(HString(result.c_str()));
         return status;
     }
 
@@ -351,12 +352,13 @@ HStatus CommandImport::doIt(const HArgList& args)
 
     if (Params()->GetBoolParam(RyxSornUserParams::kImportShowUI)) return DisplayImportDialog(fileName);
 
-    const HStatus status = ImportFile(takeIndex);
-    if (status) setResult("Success");
+    std::string result;
+    const HStatus status = ImportFile(takeIndex, &result);
+    if (status) setResult(HString(result.c_str()));
     return status;
 }
 
-HStatus CommandImport::ImportFile(int takeIndex)
+HStatus CommandImport::ImportFile(int takeIndex, std::string* result)
 {
     if (!smImporter) return HStatus::kFailure;
     YRyxImporter* importer = smImporter->GetImporter();
@@ -388,7 +390,9 @@ HStatus CommandImport::ImportFile(int takeIndex)
         HSceneCheckpoint checkpoint(hostScene());
         try
         {
-            return importing->Import();
+            const HStatus status = importing->Import();
+            if (result) *result = importing->ResultText();
+            return status;
         }
         catch (const std::bad_alloc&)
         {
@@ -489,7 +493,7 @@ HStatus CommandImport::DisplayImportDialog(const HString& fileName)
     return HStatus::kSuccess;
 }
 
-HStatus CommandImport::ReadBackImportDialog()
+HStatus CommandImport::ReadBackImportDialog(std::string& result)
 {
     Ui("text -e -label \"Importing...\" RYXSORNSTATUS");
     const YRyxUserParams::ELoadMode mode = ReadImportMode();
@@ -507,7 +511,7 @@ HStatus CommandImport::ReadBackImportDialog()
     ReadRateField(false);
     ReadCheckBox("RYXEXPORTHARDEDGES", RyxSornUserParams::kImportHardEdges);
     ReadCheckBox("RYXIMPORTPROTECTDRIVENKEYS", RyxSornUserParams::kProtectDrivenKeys);
-    const HStatus status = ImportFile(takeIndex);
+    const HStatus status = ImportFile(takeIndex, &result);
     DeleteWindow("RYXIMPORTWINDOW");
     Params()->Save();
     return status;

@@ -30,13 +30,14 @@ class CommandImport : public CommandImportBase
 public:
     static HPxCommand* creator() { return new CommandImport; }
     HStatus doIt(const HArgList& args) override;
-    // Imports the shared object's file with the take (-1 for none), then destroys the object.
-    static HStatus ImportFile(int takeIndex);
+    // Imports the shared object's file with the take (-1 for none), then destroys the object. The
+    // result the command gives: "Success", or what the import left out when a part did not come in.
+    static HStatus ImportFile(int takeIndex, std::string* result = nullptr);
     static HStatus DisplayImportDialog(const HString& fileName);
 
 private:
     // Reads the dialog's controls into the parameters, imports, deletes the window and saves.
-    static HStatus ReadBackImportDialog();
+    static HStatus ReadBackImportDialog(std::string& result);
 };
 
 class CommandExport : public HPxCommand

@@ -25,6 +25,7 @@
 #include "scene/yryxtakeinfo.h"
 #include "sornapi/hdgmodifier.h"
 #include "sornapi/hdagpath.h"
+#include "sornapi/hfndependencynode.h"
 #include "sornapi/hfntransform.h"
 #include "sornapi/hpxcommand.h"
 #include "sornapi/hunits.h"
@@ -231,6 +232,7 @@ HStatus RyxSornImport::Import()
 {
     // 1. what an earlier import left
     DestroyScene();
+    m_result = "Success";
     // 2. the log, written when the import ends
     {
         YString header("File import: ");
@@ -284,6 +286,7 @@ HStatus RyxSornImport::Import()
         matcher->Apply(m_root, HFn::kInvalid);
         m_manager.DestroyRyxSornMergeNodeMatcher(matcher);
     }
+    const bool nothingMerged = mode == YRyxUserParams::kExclusiveMerge && ReportUnmatchedNodes();
     // 16.
     PropagateWorldTransformToChildrenOf(m_root);
     // 17.
@@ -308,6 +311,7 @@ HStatus RyxSornImport::Import()
         ConvertDeformingNullsToJoints(m_root, m_manager);
     // 20.
     ImportGeometry();
+    ReportRenamedNodes();
     // 21.
     if (mode != YRyxUserParams::kExclusiveMerge) RyxSornProgressMeter::Section("Importing materials...");
     smLayeredTextureCount = 0;
@@ -329,6 +333,14 @@ HStatus RyxSornImport::Import()
     // 25.
     RYXCharacterPostLoad(m_scene);
     // 26.
+    const std::size_t failedParts = mBlendShapeFailures.size() + mHostFailures.size();
+    if (nothingMerged)
+        m_result = "Nothing imported: no node of the file has a node of its name in the scene to merge onto; "
+                   "the log, ryxsornlog.txt, names them.";
+    else if (failedParts > 0)
+        m_result = "Imported with errors: " + std::to_string(failedParts) +
+                   (failedParts == 1 ? " part" : " parts") +
+                   " of the file did not come in; the log, ryxsornlog.txt, names them.";
     DisplayBlendShapeImportWarningDialog();
     mBlendShapeFailures.clear();
     ReportHostFailures();
@@ -365,6 +377,61 @@ void RyxSornImport::SetPlaybackRange()
         HAnimControl::setMaxTime(HTime(0.041666666666666664, HTime::kSeconds));
         HAnimControl::setCurrentTime(HTime(0.0, HTime::kSeconds));
     }
+}
+
+// ---- names ----
+
+void RyxSornImport::ReportRenamedNodes()
+{
+    for (int i = 0; i < m_nodeSet.GetCount(); ++i)
+    {
+        auto* node = reinterpret_cast<RyxSornNode*>(m_nodeSet.GetFromIndex(i));
+        if (!node || !node->GetDagPath() || node->mFileName.IsEmpty()) continue;
+        const std::string host = HFnDependencyNode(node->GetDagPath()->node()).name().asChar();
+        const std::string file = node->mFileName.ToChars();
+        if (host == file) continue;
+        const std::string nameSpace = node->mNameSpace.ToChars();
+        const std::string bare = node->GetNameWithoutNameSpacePrefix().ToChars();
+        const std::string legal = nameSpace.empty() ? bare : nameSpace + ":" + bare;
+        if (node->mMerged)
+        {
+            Log(("Node \"" + file + "\" of the file is merged onto \"" + host + "\" in the scene, the node that " +
+                 (legal == host ? "holds its name as the scene can hold it." : "the scene made of it."))
+                    .c_str());
+            continue;
+        }
+        std::string why;
+        if (legal != file)
+            why = "a name there holds only letters, digits and \"_\", starts with no digit, and so does each "
+                  "namespace before its \":\"";
+        if (host != legal)
+            why += (why.empty() ? "" : ", and ") + std::string("a node beside it bears \"") + legal + "\" already";
+        Log(("Node \"" + file + "\" of the file is named \"" + host + "\" in the scene: " + why + ".").c_str());
+    }
+}
+
+bool RyxSornImport::ReportUnmatchedNodes()
+{
+    int bound = 0;
+    std::vector<std::string> unmatched;
+    for (int i = 0; i < m_nodeSet.GetCount(); ++i)
+    {
+        auto* node = reinterpret_cast<RyxSornNode*>(m_nodeSet.GetFromIndex(i));
+        if (!node || node == m_root || IsRyxRootNode(node)) continue;
+        if (node->GetDagPath())
+        {
+            ++bound;
+            continue;
+        }
+        unmatched.push_back(node->mFileName.IsEmpty() ? node->GetNameWithoutNameSpacePrefix().ToChars()
+                                                      : node->mFileName.ToChars());
+    }
+    for (const std::string& name : unmatched)
+        Log(("Exclusive merge: node \"" + name + "\" of the file has no node of its name in the scene, and is left out.")
+                .c_str());
+    if (bound > 0 || unmatched.empty()) return false;
+    Log("Exclusive merge: nothing of the file was merged, as no node of the file has a node of its name in the scene.");
+    return true;
 }
 
 // ---- the node set ----

@@ -94,6 +94,9 @@ public:
     // "RYX import Error" dialog; the host scene is left as it was. The scene is destroyed on
     // every way out.
     HStatus Import();
+    // What the last Import gives the command as its result: "Success", or, when a part of the file
+    // did not come in (or nothing did), what and where the log names it.
+    const std::string& ResultText() const { return m_result; }
 
     // The node set: every node below the root by full name, reserved cameras and look-at targets
     // left out.
@@ -172,6 +175,13 @@ public:
     // Reports the noted lines (log, and a dialog with kImportShowUI) with the file's name, then
     // forgets them; nothing when there are none.
     void ReportHostFailures();
+    // Names in the log each node the host holds under another name than the file's (a name the host
+    // refuses, or one a node beside it bears already).
+    void ReportRenamedNodes();
+    // In an exclusive merge, names each node of the file that no node of the scene stands for;
+    // true when no node of the file has one.
+    bool ReportUnmatchedNodes();
+    std::string m_result = "Success";
     // The host bind pose made for each bind pose of the file; a skin built for a geometry of the pose
     // is connected to it.
     std::unordered_map<const ryxsdk_600::YRyxPose*, HObject> mHostBindPoses;
@@ -193,6 +203,8 @@ public:
                          double b);
     HStatus SetSornCurve(HFnAnimCurve& animCurve, ryxsdk_600::YFCurve* curve, double a, double b,
                          const HStatus& status);
+    // The plug that feeds a curve's input (a driven key's driver), "" for a curve of time.
+    static std::string DriverOf(const HFnAnimCurve& curve);
     // The plug form, then the host keys' values and fixed slopes through the map, in double
     // precision (a driven plug is left alone).
     HStatus SetSornCurve(HPlug& plug, ryxsdk_600::YFCurve* curve, HFnAnimCurve::AnimCurveType type,

@@ -22,7 +22,9 @@
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxnodelimits.h"
 #include "scene/yryxtakenode.h"
+#include "sornapi/hdgmodifier.h"
 #include "sornapi/hfnlight.h"
+#include "sornapi/hglobal.h"
 
 #include <charconv>
 #include <cmath>
@@ -109,7 +111,26 @@ HDagPath* ValidPath(RyxSornNode* node)
     return path && path->isValid() ? path : nullptr;
 }
 
+// The name of the first plug that feeds the plug ("" for none).
+std::string SourceName(const HPlug& plug)
+{
+    HPlugArray sources;
+    if (!plug.connectedTo(sources, true, false) || sources.length() == 0) return "";
+    return sources[0].info().asChar();
+}
+
+
 } // namespace
+
+std::string RyxSornImport::DriverOf(const HFnAnimCurve& curve)
+{
+    HStatus status;
+    const HObject object = curve.object(&status);
+    const HFnDependencyNode node(object, &status);
+    if (!status) return "";
+    const HPlug input = node.findPlug(HString("input"), &status);
+    return status ? SourceName(input) : "";
+}
 
 bool HasWeightedTangent(YFCurve* curve)
 {
@@ -186,6 +207,44 @@ HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::A
     const bool keys = curve->KeyGetCount() > 0;
     HStatus status;
     HFnAnimCurve animCurve(plug, &status);
+    // A driven key reads its keys at its driver's values: the file's keys, which count time, go
+    // into no such curve. Protected, it stays as it is; else it gives way to a curve of the file's
+    // keys. Either way the log says so.
+    const std::string driver = status && keys ? DriverOf(animCurve) : "";
+    if (!driver.empty())
+    {
+        const std::string name = plug.info().asChar();
+        if (Params()->GetBoolParam(RyxSornUserParams::kProtectDrivenKeys))
+        {
+            Log((name + ": driven by " + driver +
+                 "; kProtectDrivenKeys keeps its driven key, and the file's keys for it are not used.")
+                    .c_str());
+            return status;
+        }
+        Log((name + ": driven by " + driver +
+             "; the file's keys replace its driven key, and its link to the driver is gone.")
+                .c_str());
+        HPlug output;
+        HStatus found;
+        const HFnDependencyNode curveNode(animCurve.object(), &found);
+        if (found) output = curveNode.findPlug(HString("output"), &found);
+        HPlugArray destinations;
+        if (found) output.connectedTo(destinations, false, true);
+        HDGModifier modifier;
+        modifier.disconnect(output, plug);
+        modifier.doIt();
+        // a curve that drives nothing else goes with its link
+        if (destinations.length() <= 1) HGlobal::deleteNode(animCurve.object());
+        status = HStatus::kNotFound;
+    }
+    else if (keys && !status && plug.isDestination())
+    {
+        // fed by another plug: the connection stays, and the file's keys are not imported
+        Log((std::string(plug.info().asChar()) + ": fed by " + SourceName(plug) +
+             "; the connection stays, and the file's keys for it are not used.")
+                .c_str());
+        return HStatus::kFailure;
+    }
     if (!keys) status = HStatus::kNotFound;
 
     if (IsProtectedDrivenPlug(plug)) return status;
@@ -388,10 +447,17 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
 HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::AnimCurveType type,
                                     const RyxSornCurveMap& map)
 {
-    if (!curve || IsProtectedDrivenPlug(plug)) return HStatus::kFailure;
+    if (!curve) return HStatus::kFailure;
+    HStatus found;
+    const HFnAnimCurve existing(plug, &found);
+    if (found && Params()->GetBoolParam(RyxSornUserParams::kProtectDrivenKeys) && !DriverOf(existing).empty())
+    {
+        // the plug form keeps the driven key and says so; nothing of it is mapped
+        SetSornCurve(plug, curve, type, 1.0, 1.0);
+        return HStatus::kFailure;
+    }
     const HStatus status = SetSornCurve(plug, curve, type, 1.0, 1.0);
     if (!status) return status;
-    HStatus found;
     HFnAnimCurve animCurve(plug, &found);
     if (!found) return status;
     const bool weighted = animCurve.isWeighted();

@@ -369,11 +369,15 @@ void RyxSornImport::ImportShapeAnimation(RyxSornNode* node)
         HPlug element = weights.elementByPhysicalIndex(static_cast<unsigned>(i));
         HStatus attached;
         HFnAnimCurve curve(element, &attached);
-        if (attached)
+        if (attached && channel->KeyGetCount() == 0 && DriverOf(curve).empty())
         {
             if (IsProtectedDrivenPlug(weights.elementByLogicalIndex(static_cast<unsigned>(i)))) continue;
             SetSornCurve(curve, channel, 100.0, 100.0, attached);
         }
+        // keys onto a curve, a driven key or a weight another plug feeds: the plug's transfer
+        // decides, and says what it does with a driven key or a connection
+        else if (attached || element.isDestination())
+            SetSornCurve(element, channel, HFnAnimCurve::kAnimCurveTU, 100.0, 100.0);
         else if (std::find(mBlendShapeFailures.begin(), mBlendShapeFailures.end(), node) ==
                  mBlendShapeFailures.end())
             mBlendShapeFailures.push_back(node);

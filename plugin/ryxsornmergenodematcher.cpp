@@ -86,7 +86,14 @@ public:
     // The first node in the clash entry's order that stands at one of the paths to the host node.
     RyxSornNode* Find(const std::string& bare, const std::string& nameSpace, const HDagPathArray& paths) const
     {
-        std::pair<int, RyxSornNode*> best{INT32_MAX, nullptr};
+        const std::vector<RyxSornNode*> all = FindAll(bare, nameSpace, paths);
+        return all.empty() ? nullptr : all.front();
+    }
+    // Every node of the name and namespace at the place of one of the paths (the first that has
+    // some), in the clash entry's order.
+    std::vector<RyxSornNode*> FindAll(const std::string& bare, const std::string& nameSpace,
+                                      const HDagPathArray& paths) const
+    {
         for (unsigned p = 0; p < paths.length(); ++p)
         {
             const HDagPath& path = paths[p];
@@ -102,15 +109,12 @@ public:
                 hash = Combine(hash, *it);
             auto found = m_index.find(Key(bare, int(path.length()), hash));
             if (found == m_index.end()) continue;
+            std::vector<RyxSornNode*> nodes;
             for (const auto& [index, node] : found->second)
-            {
-                if (index >= best.first) break;
-                if (nameSpace != node->mNameSpace.ToChars() || !ChainEquals(node, chain)) continue;
-                best = {index, node};
-                break;
-            }
+                if (nameSpace == node->mNameSpace.ToChars() && ChainEquals(node, chain)) nodes.push_back(node);
+            if (!nodes.empty()) return nodes;
         }
-        return best.second;
+        return {};
     }
 
 private:
@@ -178,9 +182,11 @@ HStatus RyxSornMergeNodeMatcher::Apply(YRyxNode* root, HFn::Type filter)
     {
         HDagPath path;
         if (!it.getPath(path)) continue;
+        // the namespace is all before the last ':' (namespaces nest: "a:b:c:node"), as the import
+        // splits the file's names
         const std::string name = HostNodeName(path);
         std::string nameSpace, bare = name;
-        if (const std::size_t colon = name.find(':'); colon != std::string::npos)
+        if (const std::size_t colon = name.rfind(':'); colon != std::string::npos)
         {
             nameSpace = name.substr(0, colon);
             bare = name.substr(colon + 1);
@@ -198,6 +204,23 @@ HStatus RyxSornMergeNodeMatcher::Apply(YRyxNode* root, HFn::Type filter)
         {
             candidate = dynamic_cast<RyxSornNode*>(m_manager.FindYRyxNode(bare.c_str(), 0));
             if (candidate && nameSpace != candidate->mNameSpace.ToChars()) candidate = nullptr;
+            // A name the host numbered for a node beside it of the same name ("twin1" for the file's
+            // second "twin" at that place, "twin2" for its third): the file's nodes of the name there,
+            // in the file's order.
+            std::size_t digits = bare.size();
+            while (digits > 0 && bare[digits - 1] >= '0' && bare[digits - 1] <= '9')
+                --digits;
+            if (!candidate && digits > 0 && digits < bare.size() && bare[digits] != '0' && bare.size() - digits < 9 &&
+                clashes.Find(bare.substr(0, digits).c_str()))
+            {
+                const std::size_t number = std::stoul(bare.substr(digits));
+                HDagPathArray paths;
+                if (HDagPath::getAllPathsTo(path.node(), paths))
+                {
+                    const std::vector<RyxSornNode*> named = index.FindAll(bare.substr(0, digits), nameSpace, paths);
+                    if (number < named.size() && !named[number]->GetDagPath()) candidate = named[number];
+                }
+            }
         }
         if (!candidate || IsUnmatchedHelperRoot(path, candidate, m_import)) continue;
         if (!clashing && candidate->GetDagPath()) continue;

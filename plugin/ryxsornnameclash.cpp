@@ -337,12 +337,25 @@ bool RyxSornRenamingStrategy::RenameFromRYX(YName& name)
         s.resize(s.size() - kSuffixLength);
         undone = true;
     }
+    m_meant = s;
     YString restored(s.c_str());
     ReplaceNonAlphaNum(restored, "_");
     name.SetInitialName(read.c_str());
     name.SetCurrentName(restored.ToChars());
     return undone;
 }
+
+namespace
+{
+// A name the host holds starts with a letter or "_": one that starts with a digit gets "_" before
+// it, as the host gives it.
+YString& UnderscoreBeforeDigit(YString& name)
+{
+    const char* text = name.ToChars();
+    if (text && text[0] >= '0' && text[0] <= '9') name = (std::string("_") + text).c_str();
+    return name;
+}
+} // namespace
 
 YString& RyxSornRenamingStrategy::ReplaceNonAlphaNum(YString& name, const char* replacement)
 {
@@ -359,14 +372,14 @@ YString& RyxSornRenamingStrategy::ReplaceNonAlphaNum(YString& name, const char* 
         {
             const std::size_t end = text.find(':', start);
             YString level(text.substr(start, end - start).c_str());
-            YRyxPluginRenamingStrategy::ReplaceNonAlphaNum(level, replacement);
+            UnderscoreBeforeDigit(YRyxPluginRenamingStrategy::ReplaceNonAlphaNum(level, replacement));
             if (level.GetLen() > 0) nameSpace += (nameSpace.empty() ? "" : ":") + std::string(level.ToChars());
             start = end + 1;
         }
         m_nameSpace = nameSpace.c_str();
         name = text.substr(colon + 1).c_str();
     }
-    return YRyxPluginRenamingStrategy::ReplaceNonAlphaNum(name, replacement);
+    return UnderscoreBeforeDigit(YRyxPluginRenamingStrategy::ReplaceNonAlphaNum(name, replacement));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -577,6 +590,7 @@ void RyxSornSdkManager::ResolveNameClashingFromFile()
     {
         YRyxNode* node = GetYRyxNode(i);
         rename(node);
+        if (auto* sornNode = dynamic_cast<RyxSornNode*>(node)) sornNode->mFileName = strategy.GetMeantName().c_str();
         const YString& nameSpace = strategy.GetNameSpace();
         if (nameSpace.GetLen() == 0) continue;
         if (auto* sornNode = dynamic_cast<RyxSornNode*>(node))

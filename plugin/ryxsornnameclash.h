@@ -42,15 +42,20 @@ public:
 
     // Host-legal: the text before the last ':' becomes the namespace, each of its levels with what
     // is not a letter or digit replaced ("chr:face"), the name the text after it; then every byte
-    // of the name that is not an ASCII letter or digit is replaced. Without a ':' the namespace
+    // of the name that is not an ASCII letter or digit is replaced. A level or a name that then
+    // starts with a digit gets "_" before it, as the host gives it. Without a ':' the namespace
     // becomes "".
     ryxsdk_600::YString& ReplaceNonAlphaNum(ryxsdk_600::YString& name, const char* replacement) override;
 
     // The namespace split off by the last ReplaceNonAlphaNum.
     const ryxsdk_600::YString& GetNameSpace() const { return m_nameSpace; }
+    // The last name RenameFromRYX restored, namespace and all, before it was made host-legal: the
+    // name the file means.
+    const std::string& GetMeantName() const { return m_meant; }
 
 private:
     ryxsdk_600::YString m_nameSpace;
+    std::string m_meant;
     // The names handed out under the clash type they were handed out for.
     EClashType m_seenType = eAllClashes;
     ClashNames m_names;

@@ -53,6 +53,9 @@ public:
     ryxsdk_600::YString mNameSpace;
     // Set with the namespace where a run of nodes with it begins: the import makes it there.
     bool mCreateNameSpace = false;
+    // The name the file gives the node, namespace and all, before the import made it one the host
+    // holds (import only).
+    ryxsdk_600::YString mFileName;
     // Label of a user property -> owned YString* with the host attribute made for it.
     ryxsdk_600::YCharPtrSet mUserPropertyAttributeNames;
     // The host mesh has another vertex count before and after its history: deformers and shapes

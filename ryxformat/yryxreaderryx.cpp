@@ -66,6 +66,8 @@ void YRyxReaderRyx::ClearNameSets()
 {
     for (YCharPtrSet* set : {&m_models, &m_targetNames, &m_upVectorNames, &m_cameraBackgroundNames})
         set->Clear();
+    m_namesakes.clear();
+    m_modelPlace.clear();
 }
 
 bool YRyxReaderRyx::FileOpen(const char* fileName)

@@ -396,6 +396,10 @@ protected:
     YCharPtrSet m_targetNames{20};
     YCharPtrSet m_upVectorNames{20};
     YCharPtrSet m_cameraBackgroundNames{20};
+    // Version 6: the models of each name that several share, in the file's order, and each model's
+    // place in that order: the links of such a name tell them apart by the order in the file.
+    std::unordered_map<std::string, std::vector<YRyxNode*>> m_namesakes;
+    std::unordered_map<YRyxNode*, std::size_t> m_modelPlace;
     // Version 6: the object types "Definitions" lists, in order, each once, and the place of its
     // block ("" without one).
     std::vector<std::string> m_objectTypes;

@@ -214,6 +214,8 @@ void YRyxReaderRyx::ReadObject(YRyxScene& scene, const YString& type, const YStr
         YRyxNode* node = manager.CreateYRyxNode(name);
         if (node == nullptr) return;
         m_models.Add(name, reinterpret_cast<uintptr_t>(node));
+        m_modelPlace.emplace(node, m_modelPlace.size());
+        m_namesakes[name.ToChars()].push_back(node);
         ReadYRyxNode(*node);
         enter(node);
     }
@@ -317,6 +319,9 @@ void YRyxReaderRyx::RemoveFromNameSets(const std::unordered_set<uintptr_t>& node
     for (YCharPtrSet* set : {&m_models, &m_targetNames, &m_upVectorNames, &m_cameraBackgroundNames})
         for (int i = set->GetCount() - 1; i >= 0; --i)
             if (nodes.count(set->GetFromIndex(i)) != 0) set->RemoveFromIndex(i);
+    for (auto& [name, models] : m_namesakes)
+        std::erase_if(models, [&nodes](YRyxNode* node) { return nodes.count(reinterpret_cast<uintptr_t>(node)) != 0; });
+    std::erase_if(m_modelPlace, [&nodes](const auto& entry) { return nodes.count(reinterpret_cast<uintptr_t>(entry.first)) != 0; });
 }
 
 void YRyxReaderRyx::ForgetNodes(const std::vector<YRyxNode*>& nodes)
@@ -391,6 +396,15 @@ void YRyxReaderRyx::DestroyModelsOutsideTheScene(YRyxScene& scene)
 bool YRyxReaderRyx::ReadConnectionSection(YRyxScene&)
 {
     bool broken = false;
+    // Models that share a name: the file's k-th link from the name is its k-th model's (the writers
+    // list the links in the order of the models), and a link to the name reaches the last of them
+    // before the model linked, in the file's order, as a parent stands before its children.
+    std::unordered_map<std::string, std::size_t> linksFrom;
+    auto namesakes = [this](const YString& name) -> const std::vector<YRyxNode*>*
+    {
+        const auto found = m_namesakes.find(name.ToChars());
+        return found != m_namesakes.end() && found->second.size() > 1 ? &found->second : nullptr;
+    };
     const bool found = YRyxReadFieldBlock(
         *m_file, "Connections",
         [&]
@@ -418,8 +432,24 @@ bool YRyxReaderRyx::ReadConnectionSection(YRyxScene&)
                 YPlug* destination = nullptr;
                 if (kind == "OO" || kind == "OP")
                 {
-                    source = AsObject(m_file->ObjectFetch(text()));
-                    YObject* object = AsObject(m_file->ObjectFetch(text()));
+                    const YString sourceName = text();
+                    source = AsObject(m_file->ObjectFetch(sourceName));
+                    if (const std::vector<YRyxNode*>* models = namesakes(sourceName))
+                    {
+                        std::size_t& k = linksFrom[sourceName.ToChars()];
+                        source = AsObject((*models)[std::min(k++, models->size() - 1)]->GetPropertyHandler());
+                    }
+                    const YString destinationName = text();
+                    YObject* object = AsObject(m_file->ObjectFetch(destinationName));
+                    const std::vector<YRyxNode*>* models = kind == "OO" ? namesakes(destinationName) : nullptr;
+                    if (YRyxNode* child = NodeOf(source); models != nullptr && child != nullptr && m_modelPlace.count(child) != 0)
+                    {
+                        YRyxNode* parent = models->front();
+                        for (YRyxNode* model : *models)
+                            if (model != child && m_modelPlace.count(model) != 0 && m_modelPlace[model] < m_modelPlace[child])
+                                parent = model;
+                        object = AsObject(parent->GetPropertyHandler());
+                    }
                     if (kind == "OO")
                         destination = object;
                     else if (object != nullptr)

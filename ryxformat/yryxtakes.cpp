@@ -600,7 +600,7 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
     int counter = 0;
     auto report = [&] { ReportProgress(retrieving.c_str(), nullptr, total > 0 ? float(counter++) * 100.f / float(total) : 0.f); };
 
-    const YRyxNodesByName nodes(scene.GetRootNode());
+    YRyxNodesByName nodes(scene.GetRootNode());
     const int models = source.FieldGetInstanceCount("Model");
     for (int i = 0; i < models && source.FieldReadBegin("Model"); ++i)
     {
@@ -613,7 +613,8 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
         }
         else
         {
-            target = nodes.Find(name);
+            // nodes that share a name take its records in turn
+            target = nodes.Next(name);
         }
         if (target != nullptr) ReadTakeNode(source, *target, takeName, version5, merge);
         source.FieldReadEnd();

@@ -334,8 +334,10 @@ TEST_F(RyxSornImportAnimTest, LockedCompoundIsUnlocked)
     EXPECT_EQ(LogLines(), std::vector<std::string>{"cube.tx: this attribute is locked. Cannot transfer data."});
 }
 
-// A plug driven through a driven-key curve stays as it is while kProtectDrivenKeys is on.
-TEST_F(RyxSornImportAnimTest, DrivenPlugIsProtected)
+// A plug driven through a driven-key curve stays as it is while kProtectDrivenKeys is on; without
+// it the driven key gives way to a curve of the file's keys, its driver no longer linked. Either way
+// the log names the plug and its driver; the file's keys never go into the driven key.
+TEST_F(RyxSornImportAnimTest, DrivenPlugIsProtectedOrGivesWayAndTheLogSaysSo)
 {
     LoadHost("node transform driver\nnode transform cube\ncurve drive -type 5\nkey drive 0 0\nkey drive 1 5\n"
              "connect |driver.tx drive.input\nconnect drive.output |cube.tx\n");
@@ -346,10 +348,34 @@ TEST_F(RyxSornImportAnimTest, DrivenPlugIsProtected)
         Params()->SetBoolParam(RyxSornUserParams::kProtectDrivenKeys, protect);
         HPlug plug = Plug("|cube.translateX");
         EXPECT_TRUE(m_import.SetSornCurve(plug, &curve, HFnAnimCurve::kAnimCurveTL, 1.0, 1.0));
-        EXPECT_EQ(HFnAnimCurve(plug).numKeys(), protect ? 2u : 3u) << protect;
+        const HFnAnimCurve after(plug);
+        EXPECT_EQ(after.numKeys(), protect ? 2u : 3u) << protect;
+        EXPECT_EQ(RyxSornImport::DriverOf(after).empty(), !protect) << protect;
+        EXPECT_EQ(after.evaluate(HTime(2.0, HTime::kSeconds)), protect ? 5.0 : 3.0) << protect;
     }
     EXPECT_TRUE(dialogs().empty());
-    EXPECT_TRUE(LogLines().empty());
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{
+                  "cube.translateX: driven by driver.translateX; kProtectDrivenKeys keeps its driven key, and the "
+                  "file's keys for it are not used.",
+                  "cube.translateX: driven by driver.translateX; the file's keys replace its driven key, and its "
+                  "link to the driver is gone."}));
+}
+
+// A plug another plug feeds keeps the connection; the log says that the file's keys are not used.
+TEST_F(RyxSornImportAnimTest, ConnectedPlugKeepsItsConnectionAndTheLogSaysSo)
+{
+    LoadHost("node transform driver\nnode transform cube\nconnect |driver.tx |cube.ty\n");
+    YFCurve curve;
+    FillCurve(curve, {{0.0, 1.0f}, {1.0, 2.0f}});
+    HPlug plug = Plug("|cube.translateY");
+    EXPECT_FALSE(m_import.SetSornCurve(plug, &curve, HFnAnimCurve::kAnimCurveTL, 1.0, 1.0));
+    HPlugArray sources;
+    EXPECT_TRUE(plug.connectedTo(sources, true, false));
+    ASSERT_EQ(sources.length(), 1u);
+    EXPECT_EQ(sources[0].info().str(), "driver.translateX");
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"cube.translateY: fed by driver.translateX; the connection stays, "
+                                                   "and the file's keys for it are not used."});
 }
 } // namespace
 

@@ -20,8 +20,6 @@
 #include "sornapi/hscenefile.h"
 #include "sornapi/huimodel.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -94,18 +92,9 @@ const std::vector<SweepFixture>& SweepFixtures()
     static const std::vector<SweepFixture> fixtures = []
     {
         std::vector<SweepFixture> made;
-        DIR* dir = opendir(SORN_TEST_DATA);
-        std::vector<std::string> names;
-        while (const dirent* entry = dir ? readdir(dir) : nullptr)
+        for (const auto& [name, text] : SweepHostSceneFiles())
         {
-            const std::string name = entry->d_name;
-            if (name.size() > 5 && name.ends_with(".sorn") && !name.starts_with("_bad_")) names.push_back(name);
-        }
-        if (dir) closedir(dir);
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names)
-        {
-            SweepFixture fixture{name, RoundTripData(name.c_str()), {}};
+            SweepFixture fixture{name, text, {}};
             std::istringstream lines(fixture.text);
             for (std::string line; std::getline(lines, line);)
             {
@@ -1055,21 +1044,7 @@ std::vector<SweepSetting> SweepSettingsOf(const std::function<bool(const std::st
         const std::string command = RyxSornPlugin::CommandName(i);
         std::string usage;
         run(command + " -v", usage);
-        const std::string marker = "Use syntax: " + command + " -v ";
-        const std::size_t at = usage.find(marker);
-        if (at == std::string::npos) continue;
-        std::string choices = usage.substr(at + marker.size());
-        choices = choices.substr(0, choices.find('\n'));
-        std::vector<std::string> values;
-        std::istringstream words(choices);
-        for (std::string word; words >> word;)
-            for (std::size_t bar; (bar = word.find('|')) != std::string::npos || !word.empty();)
-            {
-                const std::string value = word.substr(0, bar);
-                if (!value.empty()) values.push_back(value == "float" ? "24" : value);
-                word = bar == std::string::npos ? "" : word.substr(bar + 1);
-            }
-        for (const std::string& value : values)
+        for (const std::string& value : SweepUsageValues(usage, command))
         {
             reset();
             const std::vector<std::string> before = SweepParameters();

@@ -1051,3 +1051,43 @@ inline SweepCapture SweepNormalized(SweepCapture capture)
     }
     return capture;
 }
+
+// The host's scene files of its own tests (not those named "_bad_"), by file name, in name order.
+#include <dirent.h>
+inline std::vector<std::pair<std::string, std::string>> SweepHostSceneFiles()
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(SORN_TEST_DATA);
+    while (const dirent* entry = dir ? readdir(dir) : nullptr)
+    {
+        const std::string name = entry->d_name;
+        if (name.size() > 5 && name.ends_with(".sorn") && !name.starts_with("_bad_")) names.push_back(name);
+    }
+    if (dir) closedir(dir);
+    std::sort(names.begin(), names.end());
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : names)
+        files.emplace_back(name, RoundTripData(name.c_str()));
+    return files;
+}
+
+// The values a command's usage offers after "-v" ("Use syntax: RYXImportMode -v exmerge | add | merge"
+// gives exmerge, add and merge; "float" stands for a number and gives 24); none without that usage.
+inline std::vector<std::string> SweepUsageValues(const std::string& usage, const std::string& command)
+{
+    const std::string marker = "Use syntax: " + command + " -v ";
+    const std::size_t at = usage.find(marker);
+    if (at == std::string::npos) return {};
+    std::string choices = usage.substr(at + marker.size());
+    choices = choices.substr(0, choices.find('\n'));
+    std::vector<std::string> values;
+    std::istringstream words(choices);
+    for (std::string word; words >> word;)
+        for (std::size_t bar; (bar = word.find('|')) != std::string::npos || !word.empty();)
+        {
+            const std::string value = word.substr(0, bar);
+            if (!value.empty()) values.push_back(value == "float" ? "24" : value);
+            word = bar == std::string::npos ? "" : word.substr(bar + 1);
+        }
+    return values;
+}

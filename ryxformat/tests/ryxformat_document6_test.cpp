@@ -377,3 +377,49 @@ TEST_F(RyxDocument6Test, UserPropertiesInSeveralTakesReadAsWritten)
     }
     manager->DestroyYRyxScene(source, true);
 }
+
+// A file of another writer whose models share a name (which this writer refuses to write): each is
+// read, under its own parent, with its own take keys; the links and take records of the name tell
+// them apart by their order in the file. Written here with names of their own, then given the shared
+// names in the text.
+TEST_F(RyxDocument6Test, ModelsThatShareANameAreEachRead)
+{
+    YRyxScene* source = manager->CreateYRyxScene();
+    YRyxNode* first = AddNode(*manager, source->GetRootNode(), "twin");
+    YRyxNode* second = AddNode(*manager, source->GetRootNode(), "twiQ");
+    AddNode(*manager, first, "kidA")->SetDefaultT(YRyxVector4(3, 0, 0));
+    AddNode(*manager, second, "kidB")->SetDefaultT(YRyxVector4(4, 0, 0));
+    YRyxNode* arms = AddNode(*manager, source->GetRootNode(), "arms");
+    AddNode(*manager, arms, "armQ")->SetDefaultT(YRyxVector4(6, 0, 0));
+    first->SetDefaultT(YRyxVector4(1, 0, 0));
+    second->SetDefaultT(YRyxVector4(2, 0, 0));
+    arms->SetDefaultT(YRyxVector4(5, 0, 0));
+    ASSERT_TRUE(source->CreateTake("Walk"));
+    SetTakeKeys(*first, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationY(); }, {{0.0, 10.f}});
+    SetTakeKeys(*second, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationY(); }, {{0.0, 20.f}});
+    std::string text = ExportedText(*source);
+    manager->DestroyYRyxScene(source, true);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"twiQ", "twin"}, {"armQ", "arms"}})
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+            text.replace(at, from.size(), to);
+    std::ofstream(Path("shared.ryx"), std::ios::binary) << text;
+    ASSERT_TRUE(importer->Initialize(Path("shared.ryx").c_str()) && importer->Import(*scene));
+    EXPECT_EQ(Outline(*scene),
+              (std::vector<std::string>{
+                  "1 Model::twin Null v1 s3 c0 l0 t1 T1,0,0 R0,0,0 S1,1,1",
+                  "2 Model::kidA Null v1 s3 c0 l0 t1 T3,0,0 R0,0,0 S1,1,1",
+                  "1 Model::twin Null v1 s3 c0 l0 t1 T2,0,0 R0,0,0 S1,1,1",
+                  "2 Model::kidB Null v1 s3 c0 l0 t1 T4,0,0 R0,0,0 S1,1,1",
+                  "1 Model::arms Null v1 s3 c0 l0 t1 T5,0,0 R0,0,0 S1,1,1",
+                  "2 Model::arms Null v1 s3 c0 l0 t1 T6,0,0 R0,0,0 S1,1,1",
+              }));
+    YRyxNode* root = scene->GetRootNode();
+    ASSERT_GE(root->GetChildCount(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        YRyxTakeNode* take = TakeNodeNamed(*root->GetChild(i), "Walk");
+        ASSERT_NE(take, nullptr) << i;
+        ASSERT_GT(take->GetTranslationY()->KeyGetCount(), 0) << i;
+        EXPECT_EQ(take->GetTranslationY()->KeyGetValue(0), i == 0 ? 10.f : 20.f) << i;
+    }
+}
