@@ -1,0 +1,530 @@
+// The plug-in's round trip swept over what an export takes: each scope the plug-in and the host offer
+// (everything; the selection setting with a node of a kind alone, whose parent is not selected, with
+// everything but its parent, with its parent, and with nothing; the host's Export Selected with the
+// node alone), on a scene of each of the host's kinds (hkinds.h): the smallest of the host's own scenes
+// that holds the kind, else the node by itself, all of it placed under a moved, turned, scaled and
+// keyed parent. What comes back is compared as the round-trip sweep compares it (sweep header): each
+// node the scope takes must come back where it stood in the world, or be named by a warning; no node
+// outside it may come back; an export that would write no node is refused, says so and leaves the
+// user's file. RYX_SWEEP_FULL=1 runs every row, RYX_SWEEP_TABLES prints the table.
+#include "plugin/tests/ryxsornsweep.h"
+
+#include "foundation/tests/sweeptable.h"
+#include "sornapi/hkinds.h"
+#include "sornapi/hscene.h"
+#include "sornapi/hscenefile.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The scopes, as the plug-in's export and the host's file menu offer them.
+enum class ScopeKind
+{
+    Everything,     // the selection setting off
+    Alone,          // the setting on, the node alone selected
+    AllButParent,   // the setting on, every hierarchy node but the node's parent selected
+    WithParent,     // the setting on, the node and its parent selected
+    Nothing,        // the setting on, nothing selected
+    HostSelected,   // the host's Export Selected (file -es), the node alone selected, the setting off
+};
+
+struct ScopeColumn
+{
+    const char* name;
+    ScopeKind kind;
+};
+
+const ScopeColumn kScopeColumns[] = {
+    {"everything", ScopeKind::Everything},
+    {"the node alone", ScopeKind::Alone},
+    {"all but its parent", ScopeKind::AllButParent},
+    {"the node and its parent", ScopeKind::WithParent},
+    {"nothing selected", ScopeKind::Nothing},
+    {"the node alone, host's Export Selected", ScopeKind::HostSelected},
+};
+
+// A row: a scene holding a node of a kind, and that node (a path, or a name off the hierarchy).
+struct ScopeRow
+{
+    std::string name;
+    std::string context;
+    std::string subject;
+    bool dag = false;
+};
+
+// The kinds a user makes, as the round-trip sweep takes them: animation curves are what keys make,
+// the shader list and group ids are the host's bookkeeping.
+bool ScopeSkipsKind(const HKindInfo& kind)
+{
+    return !kind.creatable || kind.parent == HFn::kInvalid || !HKinds::derives(kind.code, HFn::kDependencyNode) ||
+           HKinds::derives(kind.code, HFn::kAnimCurve) || kind.code == HFn::kShaderList || kind.code == HFn::kGroupId;
+}
+
+// The host's own scenes (its tests' data), each with the nodes it declares: kind and path (or name).
+std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> ScopeHostScenes()
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(SORN_TEST_DATA);
+    while (const dirent* entry = dir ? readdir(dir) : nullptr)
+    {
+        const std::string name = entry->d_name;
+        if (name.ends_with(".sorn") && !name.starts_with("_bad_")) names.push_back(name);
+    }
+    if (dir) closedir(dir);
+    std::sort(names.begin(), names.end());
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> scenes;
+    for (const std::string& name : names)
+    {
+        scenes.push_back({name, {}});
+        std::istringstream lines(RoundTripData(name.c_str()));
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::istringstream words(line);
+            std::string verb, kind, node, flag, parent;
+            words >> verb >> kind >> node >> flag >> parent;
+            if (verb == "node" && !node.empty())
+                scenes.back().second.emplace_back(kind, flag == "-parent" ? parent + "|" + node : node);
+        }
+    }
+    return scenes;
+}
+
+// A row for each kind: the smallest host scene that holds one (its first node of the kind that has a
+// parent of its own, else its first), else the node by itself (a shape under a transform of its own).
+std::vector<ScopeRow> ScopeRows()
+{
+    const auto scenes = ScopeHostScenes();
+    std::vector<ScopeRow> rows;
+    for (const HKindInfo* kind : HKinds::all())
+    {
+        if (ScopeSkipsKind(*kind)) continue;
+        const std::string name = kind->name;
+        std::size_t best = scenes.size();
+        std::string subject;
+        for (std::size_t s = 0; s < scenes.size(); ++s)
+        {
+            std::string found;
+            for (const auto& [declared, node] : scenes[s].second)
+                if (declared == name && (found.empty() || (found.rfind('|') == 0 && node.rfind('|') > 0)))
+                    found = node;
+            if (!found.empty() && (best == scenes.size() || scenes[s].second.size() < scenes[best].second.size()))
+            {
+                best = s;
+                subject = found;
+            }
+        }
+        const bool dag = kind->dag;
+        if (best < scenes.size())
+            rows.push_back({name + " (" + scenes[best].first + ")", RoundTripData(scenes[best].first.c_str()), subject, dag});
+        else if (HKinds::isTransform(kind->code) || !dag)
+            rows.push_back({name, "node " + name + " scopeSubject\n", dag ? "|scopeSubject" : "scopeSubject", dag});
+        else
+            rows.push_back({name, "node transform scopeSubject\nnode " + name + " scopeSubjectShape -parent |scopeSubject\n",
+                            "|scopeSubject|scopeSubjectShape", dag});
+    }
+    return rows;
+}
+
+// The parent every scene is placed under: away from the origin, turned, scaled and keyed, so that a
+// node's local values are not where it stands in the world, at any time.
+const char kScopeHolder[] = "node transform scopeHolder\n"
+                            "set |scopeHolder.translate 3.5 11 0.15\n"
+                            "set |scopeHolder.rotate 0.3 0 -0.2\n"
+                            "set |scopeHolder.scale 2 2 2\n"
+                            "curve scopeHolderTX -type 1\n"
+                            "key scopeHolderTX 0.5 3.5 -in 2 -out 2\n"
+                            "key scopeHolderTX 2 6 -in 2 -out 2\n"
+                            "connect scopeHolderTX.output |scopeHolder.translateX\n"
+                            "curve scopeHolderRY -type 0\n"
+                            "key scopeHolderRY 0.5 0.1 -in 2 -out 2\n"
+                            "key scopeHolderRY 2 0.9 -in 2 -out 2\n"
+                            "connect scopeHolderRY.output |scopeHolder.rotateY\n";
+
+const char kScopeUsersFile[] = "the user's own file, which a refused export leaves as it is\n";
+
+std::string ScopeReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("(none)");
+}
+
+// The first path to a node, or none off the hierarchy.
+HNodePath ScopePathTo(std::uint64_t serial)
+{
+    const std::vector<HNodePath> paths = SweepScene().pathsTo(serial);
+    return paths.empty() ? HNodePath() : paths.front();
+}
+
+void ScopeSelect(std::uint64_t serial)
+{
+    HSelectionItem item;
+    item.node = serial;
+    item.path = ScopePathTo(serial);
+    SweepScene().select(item);
+}
+} // namespace
+
+class RyxSornRoundTripScopeSweep : public RyxSornRoundTripTest
+{
+protected:
+    // What a cell gave: why it could not be made ("" when it was), the captures, the warnings, the
+    // nodes that came back though the scope left them out, and, for a refused export, whether it said
+    // so and left the user's file.
+    struct ScopeRun
+    {
+        std::string failure;
+        bool refused = false;
+        std::string refusal; // what was wrong with a refusal ("" when it was sound)
+        std::string result;
+        SweepCapture original;
+        SweepCapture expected; // the original, only the nodes the scope takes
+        SweepCapture first;
+        SweepCapture second;
+        std::string warnings;
+        std::vector<std::string> extra;
+    };
+
+    // A new session whose user takes the choices of any dialog.
+    void FreshScope()
+    {
+        NewSession();
+        user().takeFirstButtons(true);
+    }
+
+    // The row's scene, placed under the holder; the subject's serial, or 0 with the reason.
+    std::uint64_t BuildScope(const ScopeRow& row, std::string& error)
+    {
+        FreshScope();
+        if (!HSceneFile::load(std::string("playback 0 48\n") + row.context, error)) return 0;
+        std::uint64_t subject = 0;
+        HNodePath path;
+        if (!SweepScene().resolve(row.subject, subject, path, error)) return 0;
+        const std::vector<std::uint64_t> tops = SweepScene().topChildren();
+        if (!HSceneFile::load(kScopeHolder, error)) return 0;
+        std::uint64_t holder = 0;
+        if (!SweepScene().resolve("|scopeHolder", holder, path, error)) return 0;
+        for (std::uint64_t top : tops)
+        {
+            const HSceneNode* node = SweepScene().node(top);
+            if (!node || node->isDefault) continue;
+            if (!SweepScene().addParent(top, holder, error) || !SweepScene().removeParent(top, 0)) return 0;
+        }
+        return subject;
+    }
+
+    // The hierarchy nodes the scope selects.
+    static std::vector<std::uint64_t> Selection(ScopeKind kind, std::uint64_t subject)
+    {
+        const HNodePath path = ScopePathTo(subject);
+        const std::uint64_t parent = path.size() > 1 ? path[path.size() - 2] : 0;
+        switch (kind)
+        {
+        case ScopeKind::Alone:
+        case ScopeKind::HostSelected:
+            return {subject};
+        case ScopeKind::WithParent:
+            return {subject, parent};
+        case ScopeKind::AllButParent:
+        {
+            std::vector<std::uint64_t> all;
+            for (std::uint64_t serial : SweepScene().nodes())
+                if (const HSceneNode* node = SweepScene().node(serial);
+                    node && node->isDag() && !node->isDefault && serial != parent)
+                    all.push_back(serial);
+            return all;
+        }
+        default:
+            return {};
+        }
+    }
+
+    // The nodes a scope takes: the selected transforms (those below a selected look-at group with it),
+    // their shapes, and every node off the hierarchy linked to them, directly or through such nodes;
+    // every node when the scope is the whole scene.
+    static std::vector<bool> Taken(const SweepCapture& capture, bool whole, const std::vector<std::uint64_t>& selected)
+    {
+        std::vector<bool> taken(capture.nodes.size(), whole);
+        if (whole) return taken;
+        std::set<std::uint64_t> chosen(selected.begin(), selected.end());
+        for (std::size_t i = 0; i < capture.nodes.size(); ++i)
+        {
+            const std::uint64_t serial = capture.serials[i];
+            if (!capture.nodes[i].transform) continue;
+            const HNodePath path = ScopePathTo(serial);
+            bool in = chosen.count(serial) != 0;
+            if (path.size() > 1)
+                if (const HSceneNode* group = SweepScene().node(path[path.size() - 2]))
+                    in = in || (chosen.count(group->serial) && HKinds::derives(group->kind, HFn::kLookAt));
+            taken[i] = in;
+        }
+        for (std::size_t i = 0; i < capture.nodes.size(); ++i)
+            if (capture.nodes[i].dag && !capture.nodes[i].transform)
+                for (std::size_t j = 0; j < capture.nodes.size(); ++j)
+                    if (capture.nodes[j].label == capture.nodes[i].parentPath) taken[i] = taken[j];
+        for (bool grew = true; grew;)
+        {
+            grew = false;
+            for (std::size_t i = 0; i < capture.nodes.size(); ++i)
+            {
+                if (capture.nodes[i].dag || capture.nodes[i].kind == "scene" || taken[i]) continue;
+                for (const SweepLink& link : capture.nodes[i].links)
+                    if (taken[link.other])
+                    {
+                        taken[i] = grew = true;
+                        break;
+                    }
+            }
+        }
+        for (std::size_t i = 0; i < capture.nodes.size(); ++i)
+            if (capture.nodes[i].kind == "scene") taken[i] = true;
+        return taken;
+    }
+
+    // Exports by the scope's road into the file (where the user's file stands); true on success.
+    bool ExportScope(ScopeKind kind, const std::string& file, std::string& result)
+    {
+        RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportSelectionOnly,
+                                                    kind != ScopeKind::Everything && kind != ScopeKind::HostSelected);
+        m_err.str("");
+        HValue value;
+        const std::string command =
+            kind == ScopeKind::HostSelected ? "file -es " + SornQuote(file) : "RYXExport -f " + SornQuote(file);
+        const bool ok = static_cast<bool>(host().execute(command, false, false, value));
+        m_errors = m_err.str();
+        result = value.joined();
+        RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportSelectionOnly, false);
+        return ok;
+    }
+
+    // The capture as the file holds what the scope takes: a hierarchy node whose parent is left out
+    // stands at the top, those below it follow; every label changes in the records, the entries'
+    // keys and what the entries read (sources, influences, members).
+    static SweepCapture AsTaken(const SweepCapture& original, const std::vector<bool>& taken)
+    {
+        SweepCapture out = original;
+        std::vector<std::pair<std::string, std::string>> moved; // old label, new
+        std::map<std::string, std::string> labels;
+        for (std::size_t i = 0; i < original.nodes.size(); ++i)
+            if (original.nodes[i].dag && taken[i]) labels[original.nodes[i].label] = original.nodes[i].label;
+        // a node under a taken parent follows the parent's new label; any other stands at the top
+        for (bool changed = true; changed;)
+        {
+            changed = false;
+            for (auto& [old, made] : labels)
+            {
+                const std::size_t bar = old.rfind('|');
+                const auto parent = bar == 0 ? labels.end() : labels.find(old.substr(0, bar));
+                const std::string want = (parent == labels.end() ? "" : parent->second) + old.substr(bar);
+                if (want != made)
+                {
+                    made = want;
+                    changed = true;
+                }
+            }
+        }
+        for (const auto& [old, made] : labels)
+            if (old != made) moved.emplace_back(old, made);
+        if (moved.empty()) return out;
+        std::sort(moved.begin(), moved.end(),
+                  [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+        auto part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '|' || c == ':'; };
+        // each label in the text that stands whole, replaced once
+        auto relabel = [&](const std::string& text)
+        {
+            std::string result;
+            for (std::size_t at = 0; at < text.size();)
+            {
+                bool done = false;
+                if (text[at] == '|' && (at == 0 || !part(text[at - 1])))
+                    for (const auto& [old, made] : moved)
+                        if (text.compare(at, old.size(), old) == 0 &&
+                            (at + old.size() == text.size() || !part(text[at + old.size()])))
+                        {
+                            result += made;
+                            at += old.size();
+                            done = true;
+                            break;
+                        }
+                if (!done) result += text[at++];
+            }
+            return result;
+        };
+        for (SweepNode& node : out.nodes)
+        {
+            node.label = relabel(node.label);
+            node.parentPath = relabel(node.parentPath);
+        }
+        std::map<std::string, SweepEntry> entries;
+        for (auto& [key, entry] : out.entries)
+        {
+            SweepEntry copy = entry;
+            copy.plug = relabel(copy.plug);
+            copy.text = relabel(copy.text);
+            entries[relabel(key)] = copy;
+        }
+        out.entries = std::move(entries);
+        return out;
+    }
+
+    ScopeRun Run(const ScopeRow& row, ScopeKind kind)
+    {
+        ScopeRun run;
+        std::string error;
+        const std::uint64_t subject = BuildScope(row, error);
+        if (!subject)
+        {
+            run.failure = "the scene does not build: " + error;
+            return run;
+        }
+        const std::vector<std::uint64_t> selected = Selection(kind, subject);
+        for (std::uint64_t serial : selected)
+            ScopeSelect(serial);
+        SweepCapturer capturer;
+        run.original = capturer.Original();
+        const std::vector<bool> taken = Taken(run.original, kind == ScopeKind::Everything, selected);
+        run.expected = AsTaken(run.original, taken);
+        for (std::size_t i = 0; i < taken.size(); ++i)
+            if (!taken[i]) run.expected.serials[i] = 0;
+        std::remove(Path("ryxsornlog.txt").c_str());
+        const std::string file = Path("scope1.ryx");
+        {
+            std::ofstream users(file, std::ios::binary | std::ios::trunc);
+            users << kScopeUsersFile;
+        }
+        const bool exported = ExportScope(kind, file, run.result);
+        run.warnings = Log() + "\n" + m_errors;
+        std::remove(Path("ryxsornlog.txt").c_str());
+        bool any = false;
+        for (std::size_t i = 0; i < taken.size(); ++i)
+            any = any || (taken[i] && run.original.nodes[i].dag);
+        if (!any)
+        {
+            // nothing the file holds a node for: refused, said, and the user's file left
+            run.refused = true;
+            if (exported && run.result == "Success") run.refusal = "\"Success\"";
+            else if (exported) run.refusal = "succeeded";
+            if (ScopeReadFile(file) != kScopeUsersFile)
+                run.refusal += std::string(run.refusal.empty() ? "" : ", ") + "the user's file changed";
+            if (m_errors.find("RYX") == std::string::npos && run.warnings.find("Error") == std::string::npos)
+                run.refusal += std::string(run.refusal.empty() ? "" : ", ") + "nothing said";
+            return run;
+        }
+        if (!exported)
+        {
+            run.failure = "export failed: " + m_errors.substr(0, 200);
+            return run;
+        }
+        // what came back, then the user exports it again, whole, and reads it into a new session
+        FreshScope();
+        if (!RunCommand("RYXImport -f " + SornQuote(file)))
+        {
+            run.failure = "import failed: " + m_errors.substr(0, 200);
+            return run;
+        }
+        run.warnings += Log() + "\n" + m_errors;
+        SweepCapturer after;
+        run.first = after.Counterpart(run.expected);
+        for (std::size_t i = 0; i < taken.size(); ++i)
+            if (!taken[i] && run.original.nodes[i].transform && run.first.serials[i])
+                run.extra.push_back(run.original.nodes[i].label);
+        if (!ExportTo(Path("scope2.ryx")))
+        {
+            run.failure = "second export failed: " + m_errors.substr(0, 200);
+            return run;
+        }
+        FreshScope();
+        if (!RunCommand("RYXImport -f " + SornQuote(Path("scope2.ryx"))))
+        {
+            run.failure = "second import failed: " + m_errors.substr(0, 200);
+            return run;
+        }
+        SweepCapturer again;
+        run.second = again.Counterpart(run.expected);
+        std::remove(Path("ryxsornlog.txt").c_str());
+        return run;
+    }
+
+    // "comes back", "named" or what went wrong. Differences the whole scene shows too (baseline) are
+    // the scene's, not the scope's.
+    std::string Verdict(const ScopeRun& run, const ScopeRun* baseline)
+    {
+        m_details.clear();
+        if (!run.failure.empty()) return run.failure;
+        if (run.refused) return run.refusal.empty() ? "named" : "no node, yet " + run.refusal;
+        std::set<std::string> known;
+        if (baseline && baseline->failure.empty() && !baseline->refused)
+        {
+            for (const SweepDifference& difference : SweepCompare(baseline->expected, baseline->first, 1e-6))
+                known.insert(difference.key);
+            for (const SweepDifference& difference : SweepCompare(baseline->first, baseline->second, 1e-12))
+                known.insert("second " + difference.key);
+        }
+        bool named = false;
+        std::vector<std::string> open;
+        for (const std::string& label : run.extra)
+            open.push_back(label + " came back, though the scope left it out");
+        for (const SweepDifference& difference : SweepCompare(run.expected, run.first, 1e-6))
+        {
+            if (known.count(difference.key)) continue;
+            if (SweepNamed(run.original, difference, run.warnings))
+                named = true;
+            else
+                open.push_back(difference.text);
+        }
+        SweepCapture firstTaken = run.first;
+        for (std::size_t i = 0; i < firstTaken.serials.size(); ++i)
+            if (!run.expected.serials[i]) firstTaken.serials[i] = 0;
+        for (const SweepDifference& difference : SweepCompare(firstTaken, run.second, 1e-12))
+            if (!known.count("second " + difference.key)) open.push_back("second trip: " + difference.text);
+        if (open.empty()) return named ? "named" : "comes back";
+        for (const std::string& text : open)
+            m_details += "\n  " + text;
+        return open.front() + (open.size() > 1 ? " (+" + std::to_string(open.size() - 1) + ")" : "");
+    }
+
+    std::string m_details;
+};
+
+// Each scope × each kind: every node the scope takes comes back where it stood, or is named; nothing
+// else comes back; a scope of no node is refused.
+TEST_F(RyxSornRoundTripScopeSweep, ScopesAndKinds)
+{
+    SweepTable table("Plug-in round trip: export scope x kind", "kind (scene)");
+    std::vector<std::string> columns;
+    for (const ScopeColumn& column : kScopeColumns)
+        columns.push_back(column.name);
+    table.Columns(columns);
+    table.Holding({"comes back", "named"});
+    table.NotApplicable({"the host has none"});
+    const std::vector<ScopeRow> rows = ScopeRows();
+    ASSERT_FALSE(rows.empty());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+    {
+        const ScopeRow& row = rows[r];
+        const ScopeRun baseline = Run(row, ScopeKind::Everything);
+        for (const ScopeColumn& column : kScopeColumns)
+        {
+            std::string verdict;
+            if (!row.dag && (column.kind == ScopeKind::AllButParent || column.kind == ScopeKind::WithParent))
+                verdict = "the host has none";
+            else if (column.kind == ScopeKind::Everything)
+                verdict = Verdict(baseline, nullptr);
+            else
+                verdict = Verdict(Run(row, column.kind), &baseline);
+            table.Set(row.name, column.name, verdict);
+            EXPECT_TRUE(table.Passes(verdict)) << row.name << ", " << column.name << ": " << verdict << m_details;
+        }
+    }
+}
