@@ -203,24 +203,30 @@ protected:
         user().takeFirstButtons(true);
     }
 
-    // The row's scene, placed under the holder; the subject's serial, or 0 with the reason.
+    // The row's scene, built under the holder: every path of its statements starts there, and every
+    // hierarchy node made at the top is made under it. The subject's serial, or 0 with the reason.
     std::uint64_t BuildScope(const ScopeRow& row, std::string& error)
     {
         FreshScope();
-        if (!HSceneFile::load(std::string("playback 0 48\n") + row.context, error)) return 0;
+        std::string text = std::string("playback 0 48\n") + kScopeHolder;
+        std::istringstream lines(row.context);
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::istringstream words(line);
+            std::vector<std::string> tokens;
+            for (std::string word; words >> word;)
+                tokens.push_back(word.starts_with("|") ? "|scopeHolder" + word : word);
+            const HKindInfo* kind = tokens.size() > 2 && tokens[0] == "node" ? HKinds::byName(tokens[1]) : nullptr;
+            if (kind && kind->dag && std::find(tokens.begin(), tokens.end(), "-parent") == tokens.end())
+                tokens.insert(tokens.end(), {"-parent", "|scopeHolder"});
+            for (const std::string& token : tokens)
+                text += token + " ";
+            text += "\n";
+        }
         std::uint64_t subject = 0;
         HNodePath path;
-        if (!SweepScene().resolve(row.subject, subject, path, error)) return 0;
-        const std::vector<std::uint64_t> tops = SweepScene().topChildren();
-        if (!HSceneFile::load(kScopeHolder, error)) return 0;
-        std::uint64_t holder = 0;
-        if (!SweepScene().resolve("|scopeHolder", holder, path, error)) return 0;
-        for (std::uint64_t top : tops)
-        {
-            const HSceneNode* node = SweepScene().node(top);
-            if (!node || node->isDefault) continue;
-            if (!SweepScene().addParent(top, holder, error) || !SweepScene().removeParent(top, 0)) return 0;
-        }
+        const std::string named = row.subject.starts_with("|") ? "|scopeHolder" + row.subject : row.subject;
+        if (!HSceneFile::load(text, error) || !SweepScene().resolve(named, subject, path, error)) return 0;
         return subject;
     }
 
@@ -250,7 +256,8 @@ protected:
         }
     }
 
-    // The nodes a scope takes: the selected transforms (those below a selected look-at group with it),
+    // The nodes a scope takes: the selected transforms (with a selected shape, with a selected look-at
+    // group),
     // their shapes, and every node off the hierarchy linked to them, directly or through such nodes;
     // every node when the scope is the whole scene.
     static std::vector<bool> Taken(const SweepCapture& capture, bool whole, const std::vector<std::uint64_t>& selected)
@@ -264,6 +271,10 @@ protected:
             if (!capture.nodes[i].transform) continue;
             const HNodePath path = ScopePathTo(serial);
             bool in = chosen.count(serial) != 0;
+            // a selected shape brings its transform
+            for (std::uint64_t child : SweepScene().children(serial))
+                if (const HSceneNode* node = SweepScene().node(child); node && !node->isTransform())
+                    in = in || chosen.count(child) != 0;
             if (path.size() > 1)
                 if (const HSceneNode* group = SweepScene().node(path[path.size() - 2]))
                     in = in || (chosen.count(group->serial) && HKinds::derives(group->kind, HFn::kLookAt));
@@ -478,7 +489,10 @@ protected:
         for (const SweepDifference& difference : SweepCompare(run.expected, run.first, 1e-6))
         {
             if (known.count(difference.key)) continue;
-            if (SweepNamed(run.original, difference, run.warnings))
+            // where a node stands in the world comes back whatever the scope: no warning excuses it
+            const auto entry = run.expected.entries.find(difference.key);
+            const bool world = entry != run.expected.entries.end() && entry->second.probe == SweepProbe::World;
+            if (!world && SweepNamed(run.expected, difference, run.warnings))
                 named = true;
             else
                 open.push_back(difference.text);
