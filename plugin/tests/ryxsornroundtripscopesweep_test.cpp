@@ -6,7 +6,8 @@
 // keyed parent. What comes back is compared as the round-trip sweep compares it (sweep header): each
 // node the scope takes must come back where it stood in the world, or be named by a warning; no node
 // outside it may come back; an export that would write no node is refused, says so and leaves the
-// user's file. RYX_SWEEP_FULL=1 runs every row, RYX_SWEEP_TABLES prints the table.
+// user's file. RYX_SWEEP_FULL=1 runs every row (without it, one in six), RYX_SWEEP_TABLES prints the
+// table.
 #include "plugin/tests/ryxsornsweep.h"
 
 #include "foundation/tests/sweeptable.h"
@@ -152,6 +153,28 @@ const char kScopeHolder[] = "node transform scopeHolder\n"
                             "key scopeHolderRY 2 0.9 -in 2 -out 2\n"
                             "connect scopeHolderRY.output |scopeHolder.rotateY\n";
 
+// The scene statements with every path starting at the holder and every hierarchy node made at the
+// top made under it.
+std::string ScopeUnder(const std::string& holder, const std::string& statements)
+{
+    std::string text;
+    std::istringstream lines(statements);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::vector<std::string> tokens;
+        for (std::string word; words >> word;)
+            tokens.push_back(word.starts_with("|") ? "|" + holder + word : word);
+        const HKindInfo* kind = tokens.size() > 2 && tokens[0] == "node" ? HKinds::byName(tokens[1]) : nullptr;
+        if (kind && kind->dag && std::find(tokens.begin(), tokens.end(), "-parent") == tokens.end())
+            tokens.insert(tokens.end(), {"-parent", "|" + holder});
+        for (const std::string& token : tokens)
+            text += token + " ";
+        text += "\n";
+    }
+    return text;
+}
+
 const char kScopeUsersFile[] = "the user's own file, which a refused export leaves as it is\n";
 
 std::string ScopeReadFile(const std::string& path)
@@ -203,30 +226,16 @@ protected:
         user().takeFirstButtons(true);
     }
 
-    // The row's scene, built under the holder: every path of its statements starts there, and every
-    // hierarchy node made at the top is made under it. The subject's serial, or 0 with the reason.
+    // The row's scene, built under the holder. The subject's serial, or 0 with the reason.
     std::uint64_t BuildScope(const ScopeRow& row, std::string& error)
     {
         FreshScope();
-        std::string text = std::string("playback 0 48\n") + kScopeHolder;
-        std::istringstream lines(row.context);
-        for (std::string line; std::getline(lines, line);)
-        {
-            std::istringstream words(line);
-            std::vector<std::string> tokens;
-            for (std::string word; words >> word;)
-                tokens.push_back(word.starts_with("|") ? "|scopeHolder" + word : word);
-            const HKindInfo* kind = tokens.size() > 2 && tokens[0] == "node" ? HKinds::byName(tokens[1]) : nullptr;
-            if (kind && kind->dag && std::find(tokens.begin(), tokens.end(), "-parent") == tokens.end())
-                tokens.insert(tokens.end(), {"-parent", "|scopeHolder"});
-            for (const std::string& token : tokens)
-                text += token + " ";
-            text += "\n";
-        }
         std::uint64_t subject = 0;
         HNodePath path;
         const std::string named = row.subject.starts_with("|") ? "|scopeHolder" + row.subject : row.subject;
-        if (!HSceneFile::load(text, error) || !SweepScene().resolve(named, subject, path, error)) return 0;
+        if (!HSceneFile::load(std::string("playback 0 48\n") + kScopeHolder + ScopeUnder("scopeHolder", row.context), error) ||
+            !SweepScene().resolve(named, subject, path, error))
+            return 0;
         return subject;
     }
 
@@ -526,6 +535,8 @@ TEST_F(RyxSornRoundTripScopeSweep, ScopesAndKinds)
     ASSERT_FALSE(rows.empty());
     for (std::size_t r = 0; r < rows.size(); ++r)
     {
+        // without the whole sweep: one row in six, every scope
+        if (!SweepTable::Full() && r % 6 != 2) continue;
         const ScopeRow& row = rows[r];
         const ScopeRun baseline = Run(row, ScopeKind::Everything);
         for (const ScopeColumn& column : kScopeColumns)
@@ -540,5 +551,144 @@ TEST_F(RyxSornRoundTripScopeSweep, ScopesAndKinds)
             table.Set(row.name, column.name, verdict);
             EXPECT_TRUE(table.Passes(verdict)) << row.name << ", " << column.name << ": " << verdict << m_details;
         }
+    }
+}
+
+class RyxSornExportScopeTest : public RyxSornRoundTripTest
+{
+protected:
+    // The matrix of a plug of the host scene ("skin.bindPreMatrix[1]"); the identity when it has none.
+    static HMatrix MatrixOf(const std::string& plugText)
+    {
+        HPlug plug;
+        std::string error;
+        HMatrix matrix;
+        if (SweepScene().plugFromText(plugText, plug, error)) SweepScene().readMatrix(plug, matrix, error);
+        return matrix;
+    }
+    // The element of the node's array attribute fed by the member's message ("members", "influence").
+    static int ElementFedBy(const std::string& node, const char* attribute, const std::string& member)
+    {
+        std::uint64_t serial = 0, memberSerial = 0;
+        HNodePath path;
+        std::string error;
+        if (!SweepScene().resolve(node, serial, path, error) || !SweepScene().resolve(member, memberSerial, path, error))
+            return -1;
+        for (const auto& [key, link] : SweepScene().node(serial)->sources)
+            if (link.node == memberSerial && !link.ownSteps.empty() && link.ownSteps.back().attribute->longName == attribute)
+                return link.ownSteps.back().index;
+        return -1;
+    }
+    // The name of the first node of the kind.
+    static std::string FirstOfKind(HFn::Type kind)
+    {
+        for (std::uint64_t serial : SweepScene().nodes())
+            if (const HSceneNode* node = SweepScene().node(serial); node && node->kind == kind) return node->name;
+        return "";
+    }
+};
+
+// A skinned cylinder under a moved, turned, scaled and keyed parent; its tip joint (whose parent
+// joint turns too) and the cylinder exported without their parents: the tip comes back at the top
+// where it stood in the world at every time, its bind pose holds the same matrix for it, and the
+// skin's bind pre-matrix is that matrix's inverse; the log names the tip and what became of it.
+TEST_F(RyxSornExportScopeTest, ANodeExportedWithoutItsParentKeepsItsPlaceInTheWorld)
+{
+    Build(std::string("playback 0 48\n") + kScopeHolder + ScopeUnder("scopeHolder", RoundTripData("skinned_cylinder.sorn")) +
+          "curve rootTurn -type 0\nkey rootTurn 0.5 0 -in 2 -out 2\nkey rootTurn 2 0.8 -in 2 -out 2\n"
+          "connect rootTurn.output |scopeHolder|root.rotateZ\n"
+          "select |scopeHolder|root|tip\nselect |scopeHolder|cylinder\n");
+    const std::vector<double> times = {0.5, 0.8, 1.2, 2.0};
+    std::vector<HMatrix> worlds;
+    for (double t : times)
+    {
+        SweepSetTime(t);
+        worlds.push_back(RoundTripWorld("|scopeHolder|root|tip"));
+    }
+    const HMatrix pose = MatrixOf("bindPose1.worldMatrix[" +
+                                  std::to_string(ElementFedBy("bindPose1", "members", "|scopeHolder|root|tip")) + "]");
+    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportSelectionOnly, true);
+    const std::string file = Path("tip.ryx");
+    ASSERT_TRUE(ExportTo(file)) << m_errors;
+    EXPECT_NE(Log().find("Node \"|scopeHolder|root|tip\": exported without its parent \"|scopeHolder|root\""),
+              std::string::npos)
+        << Log();
+    ASSERT_TRUE(ImportIntoNewSession(file)) << m_errors;
+    for (std::size_t i = 0; i < times.size(); ++i)
+    {
+        SweepSetTime(times[i]);
+        const HMatrix after = RoundTripWorld("|tip");
+        for (unsigned r = 0; r < 4; ++r)
+            for (unsigned c = 0; c < 4; ++c)
+                EXPECT_NEAR(after(r, c), worlds[i](r, c), 1e-6) << "at " << times[i] << " s, row " << r;
+    }
+    const std::string posed = FirstOfKind(HFn::kPoseNode);
+    const std::string skin = FirstOfKind(HFn::kSkinCluster);
+    ASSERT_FALSE(posed.empty());
+    ASSERT_FALSE(skin.empty());
+    const HMatrix posedAfter = MatrixOf(posed + ".worldMatrix[" + std::to_string(ElementFedBy(posed, "members", "|tip")) + "]");
+    const HMatrix pre = MatrixOf(skin + ".bindPreMatrix[" + std::to_string(ElementFedBy(skin, "influence", "|tip")) + "]");
+    const HMatrix product = pre * posedAfter;
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+        {
+            EXPECT_NEAR(posedAfter(r, c), pose(r, c), 1e-9) << "bind pose, row " << r;
+            EXPECT_NEAR(product(r, c), r == c ? 1.0 : 0.0, 1e-9) << "bind pre-matrix, row " << r;
+        }
+}
+
+// A selection that gives the file no node (nothing, a shader alone), by the setting and by the host's
+// Export Selected: refused with a message and a log line, no "Success", the user's file as it was.
+TEST_F(RyxSornExportScopeTest, ASelectionOfNoNodeIsRefusedAndTheUsersFileStays)
+{
+    const struct
+    {
+        const char* selection;
+        bool host;
+    } cases[] = {{"", false}, {"select red\n", false}, {"", true}, {"select red\n", true}};
+    for (const auto& c : cases)
+    {
+        Build(RoundTripData("cube_shading.sorn") + c.selection);
+        RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportSelectionOnly, !c.host);
+        const std::string file = Path("users.ryx");
+        {
+            std::ofstream users(file, std::ios::binary | std::ios::trunc);
+            users << kScopeUsersFile;
+        }
+        std::remove(Path("ryxsornlog.txt").c_str());
+        m_err.str("");
+        HValue result;
+        const std::string command = c.host ? "file -es " + SornQuote(file) : "RYXExport -f " + SornQuote(file);
+        const bool ok = static_cast<bool>(host().execute(command, false, false, result));
+        const std::string what = std::string(c.selection) + (c.host ? " (Export Selected)" : " (selection setting)");
+        EXPECT_FALSE(ok) << what;
+        EXPECT_NE(result.joined(), "Success") << what;
+        EXPECT_NE(m_err.str().find("Nothing was exported to \"" + file + "\""), std::string::npos) << what << m_err.str();
+        EXPECT_NE(Log().find("RYX Export Error: Nothing was exported"), std::string::npos) << what << Log();
+        EXPECT_NE(Log().find("File Export Failed."), std::string::npos) << what;
+        EXPECT_EQ(ScopeReadFile(file), kScopeUsersFile) << what;
+    }
+}
+
+// The host's Export Selected writes the selection whatever the setting; its Export All the whole
+// scene, even with the setting on; the setting itself stays as the user left it.
+TEST_F(RyxSornExportScopeTest, TheHostsExportSelectedAndExportAllWriteWhatTheyName)
+{
+    for (const bool setting : {false, true})
+    {
+        Build("node transform kept\nnode transform other\nselect |kept\n");
+        RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportSelectionOnly, setting);
+        ASSERT_TRUE(RunCommand("file -es " + SornQuote(Path("selected.ryx")))) << m_errors;
+        ASSERT_TRUE(RunCommand("file -ea " + SornQuote(Path("all.ryx")))) << m_errors;
+        EXPECT_EQ(RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kExportSelectionOnly), setting);
+        ASSERT_TRUE(ImportIntoNewSession(Path("selected.ryx"))) << m_errors;
+        std::uint64_t serial = 0;
+        HNodePath path;
+        std::string error;
+        EXPECT_TRUE(SweepScene().resolve("|kept", serial, path, error)) << "setting " << setting;
+        EXPECT_FALSE(SweepScene().resolve("|other", serial, path, error)) << "setting " << setting;
+        ASSERT_TRUE(ImportIntoNewSession(Path("all.ryx"))) << m_errors;
+        EXPECT_TRUE(SweepScene().resolve("|kept", serial, path, error)) << "setting " << setting;
+        EXPECT_TRUE(SweepScene().resolve("|other", serial, path, error)) << "setting " << setting;
     }
 }
