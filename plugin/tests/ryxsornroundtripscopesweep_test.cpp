@@ -692,3 +692,20 @@ TEST_F(RyxSornExportScopeTest, TheHostsExportSelectedAndExportAllWriteWhatTheyNa
         EXPECT_TRUE(SweepScene().resolve("|other", serial, path, error)) << "setting " << setting;
     }
 }
+
+// Under a parent scaled on one axis, a turned child stands sheared in the world: exported alone, it
+// comes back at its place (its translation) without the shear, and the log says so.
+TEST_F(RyxSornExportScopeTest, AShearFromTheParentsLeftOutIsNamed)
+{
+    Build("node transform squash\nset |squash.scale 1 3 1\nset |squash.translate 1 2 3\n"
+          "node transform leaning -parent |squash\nset |squash|leaning.rotate 0 0 0.7\n"
+          "set |squash|leaning.translate 0 1 0\nselect |squash|leaning\n");
+    const HMatrix before = RoundTripWorld("|squash|leaning");
+    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportSelectionOnly, true);
+    ASSERT_TRUE(ExportTo(Path("leaning.ryx"))) << m_errors;
+    EXPECT_NE(Log().find("the shear its parents give it does not come back"), std::string::npos) << Log();
+    ASSERT_TRUE(ImportIntoNewSession(Path("leaning.ryx"))) << m_errors;
+    const HMatrix after = RoundTripWorld("|leaning");
+    for (unsigned c = 0; c < 3; ++c)
+        EXPECT_NEAR(after(3, c), before(3, c), 1e-9) << "translation " << c;
+}
