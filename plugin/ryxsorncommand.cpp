@@ -541,25 +541,30 @@ HStatus CommandExport::doIt(const HArgList& args)
             break;
         }
     if (fileName.length() == 0) return Fail(kExportUsage);
+    // the scope the host's Export All or Export Selected asks for, over the parameter's
+    int scope = -1;
+    for (unsigned i = 0; i + 1 < args.length(); ++i)
+        if (args.asString(i) == "-selection") scope = args.asBool(i + 1) ? 1 : 0;
 
     if (dialogMode)
     {
-        const HStatus status = ReadBackExportDialog(fileName);
+        const HStatus status = ReadBackExportDialog(fileName, scope);
         if (status) setResult("Success");
         return status;
     }
-    if (Params()->GetBoolParam(RyxSornUserParams::kExportShowUI)) return DisplayExportDialog(fileName);
-    const HStatus status = ExportFile(fileName);
+    if (Params()->GetBoolParam(RyxSornUserParams::kExportShowUI)) return DisplayExportDialog(fileName, scope);
+    const HStatus status = ExportFile(fileName, scope);
     if (status) setResult("Success");
     return status;
 }
 
-HStatus CommandExport::ExportFile(const HString& fileName)
+HStatus CommandExport::ExportFile(const HString& fileName, int scope)
 {
     // The scene may need more memory to write than there is: the export stops, the host goes on.
     try
     {
         RyxSornExport exporter;
+        exporter.SetScope(scope);
         RyxSornProgressMeter::Reset(Params()->GetBoolParam(RyxSornUserParams::kExportShowUI), "RYXEXPORTWINDOW");
         RyxSornProgressMeter::Label("Exporting...");
         return exporter.Export(fileName.asChar());
@@ -570,7 +575,7 @@ HStatus CommandExport::ExportFile(const HString& fileName)
     }
 }
 
-HStatus CommandExport::DisplayExportDialog(const HString& fileName)
+HStatus CommandExport::DisplayExportDialog(const HString& fileName, int scope)
 {
     RyxSornUserParams* params = Params();
     Ui("commandEcho -st false");
@@ -603,7 +608,8 @@ HStatus CommandExport::DisplayExportDialog(const HString& fileName)
     Ui(WithParent(kButtonRow, "RYXEXPORTWINDOW"));
     Ui("separator -st \"none\"");
     Ui("string $RYXExportButtonCommand = " +
-       SornQuote("RYXExport -f " + SornQuote(fileName.str()) + " -caller \"RYXExportDialog\""));
+       SornQuote("RYXExport -f " + SornQuote(fileName.str()) + " -caller \"RYXExportDialog\"" +
+                 (scope < 0 ? "" : scope ? " -selection true" : " -selection false")));
     Ui("button -rs false -label \"Export\" -c $RYXExportButtonCommand  RYXSORNBUTTON");
     Ui("separator -st \"none\"");
     Ui("button -rs false -label \"Cancel\" -c \"window -e -vis false RYXEXPORTWINDOW\" RYXCANCELBUTTON");
@@ -618,14 +624,14 @@ HStatus CommandExport::DisplayExportDialog(const HString& fileName)
     return HStatus::kSuccess;
 }
 
-HStatus CommandExport::ReadBackExportDialog(const HString& fileName)
+HStatus CommandExport::ReadBackExportDialog(const HString& fileName, int scope)
 {
     ReadCheckBox("RYXAPPLYCONSTANTKEYREDUCER", YRyxUserParams::kExportApplyCstKeyRed, true);
     ReadRateField(true);
     ReadCheckBox("RYXEXPORTHARDEDGES", RyxSornUserParams::kExportHardEdges);
     ReadCheckBox("RYXEXPORTEMBEDTEXTURES", YRyxUserParams::kExportEmbedTextures);
     ReadCheckBox("RYXEXPORTCONVERT2TIF", YRyxUserParams::kExportConvert_2Tiff);
-    const HStatus status = ExportFile(fileName);
+    const HStatus status = ExportFile(fileName, scope);
     DeleteWindow("RYXEXPORTWINDOW");
     Params()->Save();
     return status;

@@ -45,12 +45,14 @@ class CommandExport : public HPxCommand
 public:
     static HPxCommand* creator() { return new CommandExport; }
     HStatus doIt(const HArgList& args) override;
-    static HStatus ExportFile(const HString& fileName);
-    static HStatus DisplayExportDialog(const HString& fileName);
+    // The scope: -1 as parameter kExportSelectionOnly says, 0 the whole scene, 1 the active selection
+    // (the host's Export All and Export Selected give 0 and 1 through "-selection").
+    static HStatus ExportFile(const HString& fileName, int scope = -1);
+    static HStatus DisplayExportDialog(const HString& fileName, int scope = -1);
 
 private:
     // Reads the dialog's controls into the parameters, exports, deletes the window and saves.
-    static HStatus ReadBackExportDialog(const HString& fileName);
+    static HStatus ReadBackExportDialog(const HString& fileName, int scope);
 };
 
 // One boolean parameter set from "-v"|"-value" true|false.

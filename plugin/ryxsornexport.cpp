@@ -4,6 +4,7 @@
 #include "objectmodel/yryxpropertyhandler.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -250,7 +251,7 @@ HStatus RyxSornExport::Export(const char* fileName)
     RyxSornUserParams* params = RyxSornUserParams::Instance();
     const std::string name(fileName ? fileName : "");
 
-    if (params->GetBoolParam(RyxSornUserParams::kExportSelectionOnly))
+    if (m_scope > 0 || (m_scope < 0 && params->GetBoolParam(RyxSornUserParams::kExportSelectionOnly)))
     {
         m_selection = new HSelectionList;
         HGlobal::getActiveSelectionList(*m_selection);
@@ -269,9 +270,29 @@ HStatus RyxSornExport::Export(const char* fileName)
     RyxSornProgressMeter::Section("Exporting geometry...");
     m_wrapWarningShown = 0;
     BuildGeometry(HItDag::kDepthFirst, HFn::kInvalid);
+    // the file keeps a look-at group as its camera's target: one without a camera is a plain node
+    for (int i = 0; i < m_cameraTable.GetCount(); ++i)
+        if (const auto* info = reinterpret_cast<YSornExportCameraInfo*>(m_cameraTable.GetFromIndex(i));
+            info && !info->mLookAtObject.isNull() && info->mCameraObject.isNull())
+            NotCarried("Look-at group \"" + std::string(HFnDagNode(info->mLookAtObject).fullPathName().asChar()) +
+                           "\": it holds no camera, and the file keeps a look-at group only with its camera; it "
+                           "comes back as a transform, without its twist.",
+                       info->mLookAtObject);
 
     RyxSornProgressMeter::Section("Exporting hierarchy...");
     BuildHierarchy(HItDag::kDepthFirst, HFn::kInvalid);
+    // a selection that gives the file no node is refused, not written as an empty scene
+    if (m_selection && m_root->GetChildCount() == 0)
+    {
+        const std::string text = "Nothing was exported to \"" + name +
+                                 "\": the selection holds no node the RYX file can hold (a transform, joint, "
+                                 "mesh, NURBS surface, light or camera); no file was written.";
+        Report(kExportError, {text, ""}, text);
+        *m_log += kExportFailed;
+        HPxCommand::displayError(HString(("RYXExport: " + text).c_str()));
+        EndRun();
+        return HStatus::kFailure;
+    }
     AddUserProperties(m_root);
     m_manager.ResolveNameClashing();
     WarnMaterialNamespaces();
@@ -625,6 +646,13 @@ void RyxSornExport::SetCurrentTakeOnNode(RyxSornNode* node, const char* takeName
 bool RyxSornExport::InSelection(const HDagPath& path) const
 {
     if (!m_selection || m_selection->hasItem(path)) return true;
+    // a selected shape brings its transform: the file's node holds the two together
+    for (unsigned i = 0; i < path.childCount(); ++i)
+    {
+        HDagPath shape = path;
+        if (!path.child(i).hasFn(HFn::kTransform) && shape.push(path.child(i)) && m_selection->hasItem(shape))
+            return true;
+    }
     // the camera, aim and up nodes of a selected look-at group are the group's own: without them it
     // would be no look-at group
     HDagPath group = path;
@@ -1292,6 +1320,9 @@ void RyxSornExport::ExportNodeTransform(RyxSornNode* node)
         if (!cameraWithTarget)
             if (YRyxTakeNode* defaults = node->GetDefaultTakeNode())
                 AdjustTransform(node, transform, defaults->GetYFCurveNode());
+        // a node whose host parent the file does not hold stands at the top
+        if (node->GetParent() == m_root && hostPath.length() > 1 && !cameraWithTarget)
+            KeepWorldPlace(node, hostPath, transform);
     }
 }
 
@@ -1836,6 +1867,147 @@ bool PlugTimeSpan(const HPlug& plug, double& first, double& last, int hops)
     return last > first;
 }
 } // namespace
+
+namespace
+{
+constexpr double kPi = 3.141592653589793;
+
+// A node's translation, rotation (radians, in its rotation order) and scaling that put it where the
+// world matrix says, its rotate axis, joint orient and pivots kept; false when the matrix holds a
+// shear, which they cannot give (the nearest without it is given).
+bool WorldPlaceValues(const HMatrix& world, const HTransformationMatrix& local, const HPoint& orient,
+                      const HEulerRotation& near, double values[9])
+{
+    double scale[3];
+    for (unsigned r = 0; r < 3; ++r)
+        scale[r] = std::sqrt(world(r, 0) * world(r, 0) + world(r, 1) * world(r, 1) + world(r, 2) * world(r, 2));
+    if (world.det3x3() < 0.0)
+        for (double& s : scale)
+            s = -s;
+    HMatrix turn;
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 3; ++c)
+            turn(r, c) = scale[r] != 0.0 ? world(r, c) / scale[r] : (r == c ? 1.0 : 0.0);
+    bool sheared = false;
+    const HMatrix square = turn * turn.transpose();
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 3; ++c)
+            sheared = sheared || std::fabs(square(r, c) - (r == c ? 1.0 : 0.0)) > 1e-9;
+    // world = scale, rotate axis, rotation, joint orient (row vectors): the rotation is what is left
+    const HMatrix jointOrient = HEulerRotation(orient.x, orient.y, orient.z).asMatrix();
+    const HMatrix folded = local.rotateOrientation().asMatrix().transpose() * turn;
+    HEulerRotation rotation = HEulerRotation::decompose(folded * jointOrient.transpose(), near.order);
+    // the turn nearest the one before, so that keys between samples do not spin
+    for (auto [angle, before] : {std::pair{&rotation.x, near.x}, {&rotation.y, near.y}, {&rotation.z, near.z}})
+        *angle += 2.0 * kPi * std::round((before - *angle) / (2.0 * kPi));
+    HTransformationMatrix placed = local;
+    placed.setRotation(HEulerRotation::decompose(folded, near.order));
+    placed.setScale(scale);
+    placed.setTranslation(HVector());
+    const HMatrix without = placed.asMatrix();
+    const double made[9] = {world(3, 0) - without(3, 0), world(3, 1) - without(3, 1), world(3, 2) - without(3, 2),
+                            rotation.x, rotation.y, rotation.z, scale[0], scale[1], scale[2]};
+    std::copy(std::begin(made), std::end(made), values);
+    return !sheared;
+}
+} // namespace
+
+void RyxSornExport::KeepWorldPlace(RyxSornNode* node, const HDagPath& path, const HFnTransform& transform)
+{
+    HDagPath parent = path;
+    if (!parent.pop(1) || parent.length() == 0) return;
+    // the span over which it or a node above it moves
+    double from = 0.0, to = 0.0;
+    bool moves = false;
+    for (HDagPath at = path; at.length() > 0; at.pop(1))
+    {
+        HStatus status;
+        const HFnTransform above(at.transform(&status), &status);
+        for (const char* name : {"translateX", "translateY", "translateZ", "rotateX", "rotateY", "rotateZ", "scaleX",
+                                 "scaleY", "scaleZ"})
+        {
+            double first = 0.0, last = 0.0;
+            const HPlug plug = status ? above.findPlug(name) : HPlug();
+            if (plug.isNull() || !PlugTimeSpan(plug, first, last, 1)) continue;
+            from = moves ? std::min(from, first) : first;
+            to = moves ? std::max(to, last) : last;
+            moves = true;
+        }
+        if (at.length() == 1) break;
+    }
+    HPoint orient;
+    RyxSornUtility::GetJointOrient(transform, orient);
+    HEulerRotation near;
+    transform.getRotation(near);
+    near.order = transform.transformation().eulerRotation().order;
+    bool sheared = false;
+    // the values at a time; the host's time is put back
+    auto at = [&](double seconds, double values[9])
+    {
+        const HTime was = HAnimControl::currentTime();
+        HAnimControl::setCurrentTime(HTime(seconds, HTime::kSeconds));
+        sheared = !WorldPlaceValues(path.inclusiveMatrix(), transform.transformation(), orient, near, values) || sheared;
+        HAnimControl::setCurrentTime(was);
+        near = HEulerRotation(values[3], values[4], values[5], near.order);
+    };
+    const double factor[9] = {1, 1, 1, kRadToDeg, kRadToDeg, kRadToDeg, 1, 1, 1};
+    double now[9];
+    at(HAnimControl::currentTime().as(HTime::kSeconds), now);
+    auto curvesOf = [](YRyxTakeNode* take)
+    {
+        return std::array<YFCurve*, 9>{take->GetTranslationX(),   take->GetTranslationY(),   take->GetTranslationZ(),
+                                       take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
+                                       take->GetScaleX(),         take->GetScaleY(),         take->GetScaleZ()};
+    };
+    if (YRyxTakeNode* defaults = node->GetDefaultTakeNode())
+    {
+        const auto curves = curvesOf(defaults);
+        for (int i = 0; i < 9; ++i)
+            if (curves[size_t(i)]) curves[size_t(i)]->SetValue(now[i] * factor[i]);
+    }
+    if (moves && to > from)
+    {
+        SetCurrentTakeOnNode(node, "Take 001");
+        if (YRyxTakeNode* take = node->GetCurrentTakeNode())
+        {
+            // each time's nine values once, in time order, for the nine curves
+            std::vector<std::pair<double, std::array<double, 9>>> samples;
+            auto sample = [&](int channel)
+            {
+                return [&, channel](double seconds)
+                {
+                    auto found = std::lower_bound(samples.begin(), samples.end(), seconds,
+                                                  [](const auto& s, double t) { return s.first < t; });
+                    if (found == samples.end() || found->first != seconds)
+                    {
+                        std::array<double, 9> values{};
+                        at(seconds, values.data());
+                        found = samples.insert(found, {seconds, values});
+                    }
+                    return found->second[size_t(channel)] * factor[channel];
+                };
+            };
+            const auto curves = curvesOf(take);
+            const ChannelKind kinds[3] = {ChannelKind::eTranslation, ChannelKind::eRotation, ChannelKind::eScaling};
+            const bool reduce = RyxSornUserParams::Instance()->GetBoolParam(YRyxUserParams::kExportApplyCstKeyRed);
+            for (int i = 0; i < 9; ++i)
+            {
+                YFCurve* curve = curves[size_t(i)];
+                if (!curve) continue;
+                curve->Delete(YTime(INT64_MIN), YTime(INT64_MAX));
+                curve->SetValue(now[i] * factor[i]);
+                if (SampleKeys(*curve, from, to, sample(i)) && reduce) ReduceConstantKeys(*curve, kinds[i / 3]);
+            }
+        }
+    }
+    NotCarried("Node \"" + std::string(path.fullPathName().asChar()) + "\": exported without its parent \"" +
+                   parent.fullPathName().asChar() +
+                   "\", it stands at the top of the file where it stood in the world: its translate, rotate and "
+                   "scale come back as the world's" +
+                   (moves ? ", keyed at the export's rate where it or a node above it is animated" : "") +
+                   (sheared ? "; the shear its parents give it does not come back (the file keeps none)." : "."),
+               path.node());
+}
 
 bool RyxSornExport::DriverOf(const HFnAnimCurve& animCurve, HPlug& driver)
 {

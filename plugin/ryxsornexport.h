@@ -87,6 +87,9 @@ public:
 
     // One export to that file; success when it was written. Called once per object.
     HStatus Export(const char* fileName);
+    // The scope of the next Export: -1 as parameter kExportSelectionOnly says, 0 the whole scene, 1
+    // the active selection.
+    void SetScope(int scope) { m_scope = scope; }
     // Writes the scene as a binary version 6 file through the SDK exporter.
     HStatus WriteRyxFile(const char* fileName);
     // Failure (logged, and shown with parameter 57) when two nodes of the tree share a name.
@@ -300,9 +303,14 @@ private:
     void AdjustRoot();
     void DescribeTakes();
     void EndRun();
-    // Every path, or with a selection its paths (a selected look-at group's with it).
+    // Every path, or with a selection its paths (a selected look-at group's with it, a transform
+    // whose shape is selected).
     bool InSelection(const HDagPath& path) const;
     void AddToPathTable(const HDagPath& path, RyxSornNode* node);
+    // A node whose host parent the file does not hold stands at the file's top: its translation,
+    // rotation and scaling become those of its place in the world (sampled at the export's rate where
+    // it or a node above it moves), and the export says so.
+    void KeepWorldPlace(RyxSornNode* node, const HDagPath& path, const HFnTransform& transform);
     // The transform export of one node, without its children.
     void ExportNodeTransform(RyxSornNode* node);
     // Made through the manager with the host node's name and the path.
@@ -338,6 +346,7 @@ private:
     int m_bindPoseAbort = 0;
     int m_wrapWarningShown = 0;
     HSelectionList* m_selection = nullptr;
+    int m_scope = -1;
     ryxsdk_600::RyxLogFile* m_log = nullptr;
     ryxsdk_600::YArrayTemplate<RyxSornNode*> m_targetShapes;
     double m_limbNodeSize = 100.0;

@@ -230,7 +230,9 @@ bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayer
         made = geometry->GT(index, 0);
     else
     {
-        made = m_manager.CreateYRyxTexture(name.c_str());
+        // one texture object per host texture, whichever geometries share it
+        made = m_manager.FindYRyxTexture(name.c_str(), 0);
+        if (!made) made = m_manager.CreateYRyxTexture(name.c_str());
         created = made != nullptr;
     }
     if (made)

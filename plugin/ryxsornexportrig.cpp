@@ -757,7 +757,19 @@ void RyxSornExport::ExtractGlobalTransform(RyxSornNode* node)
         for (int c = 0; c < 4; ++c)
             m[4 * r + c] = rows[r][c];
 
-    if (auto* parent = dynamic_cast<RyxSornNode*>(node->GetParent()))
+    auto* parent = dynamic_cast<RyxSornNode*>(node->GetParent());
+    HDagPath above = path;
+    if (parent && !parent->GetDagPath() && !parent->GetParent() && above.pop(1) && above.length() > 0)
+    {
+        // at the file's top though its host parent is not: the export gives it its place in the world
+        const HMatrix world = above.inclusiveMatrix();
+        double p[16];
+        for (unsigned r = 0; r < 4; ++r)
+            for (unsigned c = 0; c < 4; ++c)
+                p[4 * r + c] = world(r, c);
+        YmAA(m, p, m);
+    }
+    else if (parent)
     {
         const YgeRVector& pr = parent->GetGlobalRotation();
         const YgeSVector& ps = parent->GetGlobalScaling();
@@ -1160,6 +1172,12 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
         }
 
         RyxSornNode* geometryNode = GetNodeWithThisChildren(m_root, memberPath);
+        if (!geometryNode)
+            NotCarried("Deformer \"" + std::string(fn.name().asChar()) + "\" and its set \"" +
+                       HFnDependencyNode(set).name().str() + "\": the points they hold of \"" +
+                       memberPath.fullPathName().str() +
+                       "\", which is not exported, do not come back (the file keeps a deformer as links of "
+                       "exported geometry).");
         YRyxNodeAttribute* attribute = geometryNode ? geometryNode->GetNodeAttribute() : nullptr;
         const int type = attribute ? int(attribute->GetAttributeType()) : -1;
         YRyxGeometry* geometry = geometryNode ? geometryNode->GetGeometry() : nullptr;
@@ -1339,6 +1357,11 @@ void RyxSornExport::ExportSmoothBinding()
                 host->matrices.emplace(member.serial(), matrix);
                 HDagPath path;
                 RyxSornNode* node = HDagPath::getAPathTo(member, path) ? GetNodeOfPath(m_root, path) : nullptr;
+                if (!node)
+                    NotCarried("Bind pose \"" + HFnDependencyNode(hostPose).name().str() + "\": its member \"" +
+                               path.fullPathName().str() +
+                               "\" is not exported; the pose comes back without it (not at all when none of its members "
+                               "is exported).");
                 if (!node || !host->pose || m_bindPoseAbort) continue;
                 // the file keeps one bind matrix per joint and pose: the joint's own comes back as the pose's
                 if (JointBindDiffers(member, matrix))

@@ -24,10 +24,17 @@ HStatus RyxSornTranslator::reader(const HFileObject& file, const HString&, Acces
     return HGlobal::executeCommand(CommandFor("RYXImport", file.fullName()), result, false, false);
 }
 
-HStatus RyxSornTranslator::writer(const HFileObject& file, const HString&, AccessMode)
+HStatus RyxSornTranslator::writer(const HFileObject& file, const HString&, AccessMode mode)
 {
+    // the host's Export Selected writes the selection, its Save and Export All the whole scene,
+    // whatever the plug-in's own selection setting says
+    std::string command = CommandFor("RYXExport", file.fullName()).str();
+    if (mode == kAccessExportSelected)
+        command += " -selection true";
+    else if (mode == kAccessExport || mode == kAccessSave)
+        command += " -selection false";
     HStringArray result;
-    return HGlobal::executeCommand(CommandFor("RYXExport", file.fullName()), result, false, false);
+    return HGlobal::executeCommand(HString(command.c_str()), result, false, false);
 }
 
 HPxFileTranslator::FileKind RyxSornTranslator::identifyFile(const HFileObject& file, const char*, short) const

@@ -553,7 +553,8 @@ TEST_F(RyxSornCommandTest, Translator)
     for (const std::string& command : commands())
         if (command.starts_with("RYX")) run.push_back(command);
     ASSERT_EQ(run.size(), 1u);
-    EXPECT_EQ(run[0], "RYXExport -f " + SornQuote(file) + " -caller \"RYXSornTranslator\"");
+    // the host's Export All names its scope, the whole scene
+    EXPECT_EQ(run[0], "RYXExport -f " + SornQuote(file) + " -caller \"RYXSornTranslator\" -selection false");
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_FALSE(Params()->GetBoolParam(RyxSornUserParams::kExportShowUI));
     ASSERT_TRUE(translator.reader(HFileObject(file.c_str()), "", HPxFileTranslator::kAccessImport)) << m_err.str();

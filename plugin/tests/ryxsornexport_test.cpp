@@ -162,11 +162,11 @@ TEST_F(RyxSornExportTest, BypassedInheritanceAndSelection)
     hand->GetTransformationInheritType(inherit);
     EXPECT_EQ(inherit, eInheritRSrs);
 
-    // an empty selection writes an empty scene
+    // an empty selection is refused: nothing is written
     HGlobal::setActiveSelectionList(HSelectionList());
     RyxSornExport empty;
-    ASSERT_EQ(empty.Export(Path("empty.ryx").c_str()), HStatus::kSuccess);
-    EXPECT_EQ(empty.GetRootNode()->GetChildCount(), 0);
+    EXPECT_EQ(empty.Export(Path("empty.ryx").c_str()), HStatus::kFailure);
+    EXPECT_FALSE(std::filesystem::exists(Path("empty.ryx")));
 }
 
 TEST_F(RyxSornExportTest, TransformsPivotsLimitsAndRotationOrders)

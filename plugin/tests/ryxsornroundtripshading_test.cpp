@@ -4,6 +4,8 @@
 // a second trip changes nothing.
 #include "plugin/tests/ryxsornroundtrip.h"
 
+#include "geometry/yryxtexture.h"
+#include "scene/yryxscene.h"
 #include "sornapi/hfnmesh.h"
 #include "sornapi/hfnnurbssurface.h"
 #include "sornapi/hfnshader.h"
@@ -285,5 +287,60 @@ TEST_F(RyxSornRoundTripShadingTest, MeshSurfaceMaterialsAndPlacedTexturesComeBac
     ExpectShadingTripSame(original, first, "after the trips");
     EXPECT_EQ(RoundTripLines(trip.first.listing, "uvSet |box|").size(), 2u) << trip.first.listing;
     EXPECT_EQ(RoundTripLines(trip.first.listing, "surface |sail|").size(), 1u);
+}
+
+// One file texture, "textures/checker.bmp" beside the file, shared by two cubes through one shader,
+// its placement's repeat keyed: the file holds one texture object of that name with its file names,
+// both cubes come back with it, and the keyed repeat goes as its value, named.
+TEST_F(RyxSornRoundTripShadingTest, AFileTextureSharedByTwoMeshesIsOneTextureOfTheFile)
+{
+    std::string scene = "playback 0 48\n";
+    for (const char* cube : {"left", "right"})
+        scene += std::string("node transform ") + cube + "\nnode mesh " + cube + "Shape -parent |" + cube + "\nmesh |" +
+                 cube + "|" + cube +
+                 "Shape -points -1 -1 1 1 -1 1 -1 1 1 1 1 1 -1 1 -1 1 1 -1 -1 -1 -1 1 -1 -1 "
+                 "-polygons 4 0 1 3 2 4 2 3 5 4 4 4 5 7 6 4 6 7 1 0 4 1 7 5 3 4 6 0 2 4\n"
+                 "uvSet |" + cube + "|" + cube + "Shape map1 -uvs 0 0 1 0 0 1 1 1 -ids 0 1 3 2 0 1 3 2 0 1 3 2 "
+                 "0 1 3 2 0 1 3 2 0 1 3 2\n";
+    scene += "set |right.translate 4 0 0\n"
+             "node phong checkered\nnode shadingGroup checkeredSG\n"
+             "connect checkered.outColor checkeredSG.surfaceShader\n"
+             "node phong other\nnode shadingGroup otherSG\n"
+             "connect other.outColor otherSG.surfaceShader\n"
+             "member checkeredSG |left|leftShape\nmember otherSG |right|rightShape\n"
+             "node fileTexture checker\nset checker.fileTextureName \"" + Path("textures/checker.bmp") + "\"\n"
+             "node placement2d checkerPlacement\nconnect checkerPlacement.outUV checker.uv\n"
+             "connect checker.outColor checkered.color\n"
+             "curve checkerRepeat -type 3\nkey checkerRepeat 0.5 1 -in 2 -out 2\nkey checkerRepeat 2 4 -in 2 -out 2\n"
+             "connect checkerRepeat.output checkerPlacement.repeatU\nconnect checker.outColor other.color\n";
+    Build(scene);
+    const std::string file = Path("shared.ryx");
+    ASSERT_TRUE(ExportTo(file)) << m_errors;
+    // the keyed repeat goes as its value, named
+    EXPECT_NE(Log().find("checkerPlacement.repeatU"), std::string::npos) << Log();
+    // in the file's bytes: one texture object (its UV translation written once), and every relative
+    // name (the texture's and its image clip's) is the texture's
+    const std::string bytes = ReadFile(file);
+    EXPECT_EQ(Count(bytes, "ModelUVTranslation"), 1) << "one texture object per file texture";
+    EXPECT_EQ(Count(bytes, "textures/checker.bmp") - Count(bytes, Path("textures/checker.bmp")),
+              Count(bytes, "RelativeFilename"))
+        << "a relative name that is not the texture's";
+    {
+        RyxSornReadBack read(file);
+        ASSERT_NE(read.GetScene(), nullptr);
+        ryxsdk_600::YArrayTemplate<ryxsdk_600::YRyxTexture*> textures;
+        read.GetScene()->FillTextureArray(textures);
+        ASSERT_EQ(textures.GetCount(), 1);
+        EXPECT_EQ(std::string(textures[0]->GetRelativeFileName()), "textures/checker.bmp");
+        EXPECT_EQ(std::string(textures[0]->GetFileName()), Path("textures/checker.bmp"));
+    }
+    ASSERT_TRUE(ImportIntoNewSession(file)) << m_errors;
+    for (const char* cube : {"|left", "|right"})
+    {
+        const ShadingTripMesh mesh = ShadingTripReadMesh(cube);
+        ASSERT_FALSE(mesh.textures.empty()) << cube;
+        for (const std::string& texture : mesh.textures)
+            EXPECT_EQ(texture, Path("textures/checker.bmp")) << cube;
+    }
 }
 } // namespace
