@@ -219,7 +219,6 @@ bool YRyx::FinishTwin()
         m_error.SetLastError(eFileNotCreated, m_twin.GetErrorText());
         return false;
     }
-    struct stat status;
     if (m_removeDataFolder)
     {
         // The older version of the project kept in its data folder, and nothing else there.
