@@ -20,6 +20,25 @@ endif()
 # sanitizers' stack traces) compile in under half the time of -O2 -g, and the tests run as fast.
 set(RYX_SANITIZE_FLAGS "-Og -g1" CACHE STRING
   "Optimisation and debug flags of the sanitized build; they follow, so override, the build type's")
+# The test programs' own code is compiled without optimisation in the sanitized build: the
+# sanitizers check it as fully, and it compiles in two thirds of the time that -Og takes (the code
+# under test, in the libraries, keeps RYX_SANITIZE_FLAGS).
+set(RYX_SANITIZE_TEST_FLAGS "-O0 -g1" CACHE STRING
+  "Optimisation and debug flags of the test programs' own sources in the sanitized build")
+# The standard headers that most sources include, precompiled once per target. Only the test
+# script's sanitized build turns it on: the other builds compile every source as it stands, so a
+# source that leaves out an include it needs still fails there. (An optimised build cannot use it:
+# g++ 12 then takes the standard headers' code for the program's own and warns inside it.)
+option(RYX_PCH "Precompile the common standard headers (and GoogleTest's) in each target" OFF)
+set(RYX_PCH_HEADERS <algorithm> <cerrno> <charconv> <climits> <cmath> <cstddef> <cstdint> <cstdio>
+  <cstdlib> <cstring> <functional> <limits> <map> <memory> <new> <string> <string_view>
+  <unordered_map> <unordered_set> <utility> <vector>)
+function(ryx_precompile NAME)
+  if(RYX_PCH)
+    target_precompile_headers(${NAME} PRIVATE ${RYX_PCH_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
 # Test sources are compiled this many to a unit: GoogleTest's headers and templates are then
 # compiled once per batch instead of once per file.
 set(RYX_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together as one unit (0: one by one)")
@@ -45,6 +64,7 @@ function(ryx_add_library NAME)
   add_library(ryx::${NAME} ALIAS ${NAME})
   target_include_directories(${NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${NAME} PRIVATE ${RYX_WARNINGS})
+  ryx_precompile(${NAME})
   foreach(dep IN LISTS ARG_DEPENDS)
     target_link_libraries(${NAME} PUBLIC ryx::${dep})
   endforeach()
@@ -70,6 +90,11 @@ function(ryx_add_tests NAME)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
   add_executable(${NAME} ${ARG_SOURCES})
   target_compile_options(${NAME} PRIVATE ${RYX_WARNINGS})
+  if(RYX_SANITIZE)
+    separate_arguments(ryx_test_flags UNIX_COMMAND "${RYX_SANITIZE_TEST_FLAGS}")
+    target_compile_options(${NAME} PRIVATE ${ryx_test_flags})
+  endif()
+  ryx_precompile(${NAME} <gtest/gtest.h>)
   foreach(dep IN LISTS ARG_DEPENDS)
     target_link_libraries(${NAME} PRIVATE ryx::${dep})
   endforeach()

@@ -14,10 +14,12 @@ cpu_seconds() {
 }
 
 start=$(cpu_seconds)
-# A compiler warning fails the build (RYX_WERROR): here in the sanitized build of everything, tests
-# included, and below in the Release build, where the optimiser's own warnings show.
+# A compiler warning fails the build (RYX_WERROR): here in the sanitized build of everything but the
+# benchmarks, tests included, and below in the Release build, where the optimiser's own warnings
+# show. The benchmarks are compiled in the Release build only, which links them. The sanitized build
+# precompiles the common standard headers (RYX_PCH).
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYX_SANITIZE=ON -DRYX_TESTS=ON \
-  -DRYX_WERROR=ON -DCMAKE_AUTOGEN_PARALLEL="$jobs"
+  -DRYX_BENCH=OFF -DRYX_PCH=ON -DRYX_WERROR=ON -DCMAKE_AUTOGEN_PARALLEL="$jobs"
 # ryx_test_names: each folder's test sources checked as one unit, so a repeated file-scope name fails here.
 cmake --build build/test -j "$jobs" --target all ryx_test_names
 # The Release build of all but the tests: the demo's programs, the plug-in and the benchmarks.

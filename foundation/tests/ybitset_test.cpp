@@ -308,8 +308,11 @@ TEST_F(BitSetTest, OperationsMatchAModel)
         for (int op = 0; op < 4; ++op)
         {
             SCOPED_TRACE(testing::Message() << "round " << round << " op " << op);
+            // Every operation keeps only positions of A or B, so the model walks their union.
+            std::set<int> candidates = modelA;
+            candidates.insert(modelB.begin(), modelB.end());
             std::set<int> expected;
-            for (int p = 0; p <= range; ++p)
+            for (const int p : candidates)
             {
                 const bool inA = modelA.count(p) != 0;
                 const bool inB = modelB.count(p) != 0;
