@@ -125,10 +125,9 @@ YRyxWriterDxf::~YRyxWriterDxf()
 bool YRyxWriterDxf::FileCreate(const char* fileName)
 {
     FileClose();
-    errno = 0;
-    if (!fileName || !*fileName || !m_file.Open(fileName, fileName))
+    if (!m_file.Open(fileName))
     {
-        m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(fileName, true, errno));
+        m_error.SetLastError(eFileNotOpened, m_file.GetErrorText());
         return false;
     }
     m_path = fileName;
@@ -330,10 +329,7 @@ bool YRyxWriterDxf::Write(YRyxScene& scene, YStreamOptions* options)
     {
         if (m_writeError == 0) m_writeError = errno;
         // Error 3 with the file and the system's reason: a full disk, a size limit, a failed rename.
-        const std::string text = "Cannot write file \"" + std::string(m_path.ToChars()) + "\" (" +
-                                 (m_writeError != 0 ? std::strerror(m_writeError) : "not all of it could be written") +
-                                 ").";
-        m_error.SetLastError(eOutOfDiskSpace, text.c_str());
+        m_error.SetLastError(eOutOfDiskSpace, YFileWriteErrorText(m_path, m_writeError));
         return false;
     }
     return true;

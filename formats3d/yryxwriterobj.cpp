@@ -136,18 +136,10 @@ bool YRyxWriterObj::FileCreate(const char* fileName)
 {
     FileClose();
     const char* path = fileName ? fileName : "";
-    int error = *path ? 0 : ENOENT;
-    struct stat status;
-    if (error == 0 && stat(path, &status) == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
     // A missing folder is refused like any other place that cannot be written, never made.
-    if (error == 0)
+    if (!m_obj.Open(path))
     {
-        errno = 0;
-        if (!m_obj.Open(path, path)) error = errno != 0 ? errno : EIO;
-    }
-    if (error != 0)
-    {
-        m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(path, true, error));
+        m_error.SetLastError(eFileNotOpened, m_obj.GetErrorText());
         return false;
     }
     m_path = fileName;
@@ -261,16 +253,22 @@ bool YRyxWriterObj::Commit()
     m_materials.clear();
     m_materialIndex.clear();
     Flush(true);
+    // Both files whole before either is put in place.
+    errno = 0;
+    if (!m_obj.Finish()) NoteWriteError(m_path.ToChars());
+    errno = 0;
+    if (m_mtlOpen && !m_mtl.Finish()) NoteWriteError(m_mtlPath);
     bool ok = m_writeError == 0 && m_obj.IsOK() && (!m_mtlOpen || m_mtl.IsOK());
-    // The material file goes in place first; the one it replaces is kept aside until the OBJ file
-    // is in place too, and put back when that fails.
-    std::string aside;
+    // The material file goes in place first; the one it replaces keeps a second name until the
+    // OBJ file is in place too, and is put back when that fails.
+    YFileAside aside;
     if (ok && m_mtlOpen)
     {
-        if (m_mtlReplacing) aside = SetAside(m_mtlPath);
+        if (m_mtlReplacing) aside.Make(m_mtlPath.c_str());
         errno = 0;
         ok = m_mtl.Commit();
         if (!ok) NoteWriteError(m_mtlPath);
+        if (ok && !m_mtlReplacing) m_mtlClaimed = m_mtlPath;
         m_mtlOpen = false;
     }
     if (ok)
@@ -280,8 +278,8 @@ bool YRyxWriterObj::Commit()
         if (!ok) NoteWriteError(m_path.ToChars());
     }
     if (!ok && m_writeError == 0) NoteWriteError(m_path.ToChars());
-    if (!ok && !aside.empty() && std::rename(aside.c_str(), m_mtlPath.c_str()) == 0) aside.clear();
-    if (!aside.empty()) unlink(aside.c_str());
+    if (!ok && aside.IsHeld()) aside.Restore();
+    aside.Drop();
     if (ok)
     {
         // What this write made is the user's now.
@@ -292,20 +290,8 @@ bool YRyxWriterObj::Commit()
     const std::string failed = m_writeErrorPath;
     Discard();
     if (ok) return true;
-    const std::string text = "Cannot write file \"" + failed + "\" (" + std::strerror(error) + ").";
-    m_error.SetLastError(eOutOfDiskSpace, text.c_str());
+    m_error.SetLastError(eOutOfDiskSpace, YFileWriteErrorText(failed.c_str(), error));
     return false;
-}
-
-std::string YRyxWriterObj::SetAside(const std::string& path)
-{
-    YString aside;
-    const int fd = YCreateUniqueFile((path + ".").c_str(), aside, 0600);
-    if (fd < 0) return std::string();
-    close(fd);
-    if (std::rename(path.c_str(), aside.ToChars()) == 0) return aside.ToChars();
-    unlink(aside.ToChars());
-    return std::string();
 }
 
 void YRyxWriterObj::Discard()
@@ -458,39 +444,35 @@ bool YRyxWriterObj::InitMtlLib()
 
     // The material file that the OBJ file being replaced names, of a name this output would take,
     // is replaced when this writer made it. Any other file is the user's: the next free name is
-    // claimed by creating it (an empty file the write then replaces), and the message says so.
+    // taken (made only when the write succeeds, never over a file that appeared meanwhile), and
+    // the message says so.
     std::string name = MaterialLibraryNamedBy(path);
     bool replacing = false;
     for (int n = 0; !name.empty() && n < kNames && !replacing; ++n)
         replacing = name == candidate(n);
     replacing = replacing && name != given && IsOwnMaterialFile(folder + name);
     int error = 0;
+    bool opened = false;
     if (!replacing)
     {
-        int fd = -1;
-        for (int n = 0; n < kNames && fd < 0; ++n)
+        for (int n = 0; n < kNames && !opened && error == 0; ++n)
         {
             name = candidate(n);
-            if (name == given) continue;
-            fd = open((folder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST)
-            {
-                error = errno;
-                break;
-            }
+            struct stat taken;
+            if (name == given || lstat((folder + name).c_str(), &taken) == 0) continue;
+            opened = m_mtl.OpenNew((folder + name).c_str());
+            if (!opened && m_mtl.GetError() != EEXIST) error = m_mtl.GetError() != 0 ? m_mtl.GetError() : EIO;
         }
-        if (fd < 0)
+        if (!opened)
         {
             m_message += "Material file not written: ";
             if (error != 0)
-                m_message += YFileOpenErrorText((folder + name).c_str(), true, error);
+                m_message += m_mtl.GetErrorText();
             else
                 m_message += ("no free name beside \"" + path + "\".").c_str();
             m_message += "\n";
             return false;
         }
-        close(fd);
-        m_mtlClaimed = folder + name;
     }
     const std::string mtlPath = folder + name;
     struct stat status;
@@ -502,16 +484,15 @@ bool YRyxWriterObj::InitMtlLib()
         m_message += mtlPath.c_str();
         m_message += "\".\n";
     }
-    errno = 0;
-    if (!m_mtl.Open(mtlPath.c_str(), mtlPath.c_str()))
+    if (!opened && !m_mtl.Open(mtlPath.c_str()))
     {
         m_message += "Material file not written: ";
-        m_message += YFileOpenErrorText(mtlPath.c_str(), true, errno != 0 ? errno : EIO);
+        m_message += m_mtl.GetErrorText();
         m_message += "\n";
-        if (!m_mtlClaimed.empty()) unlink(m_mtlClaimed.c_str());
-        m_mtlClaimed.clear();
         return false;
     }
+    // The material file is no more readable than the OBJ file it goes with.
+    if (lstat(m_obj.GetReplacedPath(), &status) == 0 && S_ISREG(status.st_mode)) m_mtl.LimitMode(status.st_mode);
     m_mtlPath = mtlPath;
     m_mtlReplacing = replacing;
     m_mtlOpen = true;

@@ -80,8 +80,6 @@ private:
     bool Refuse(const char* why);
     // Puts the material file, then the OBJ file, in place; on failure removes what the write made.
     bool Commit();
-    // The file at path moved to a free name beside it; empty when it could not be.
-    static std::string SetAside(const std::string& path);
     // Drops what the write has not put in place for good: the temporary files, the material file it
     // claimed and the texture copies it made.
     void Discard();
@@ -94,7 +92,7 @@ private:
     YString m_path;
     YString m_mtlName;
     std::string m_mtlPath;
-    // The MTL path this writer claimed by creating it empty; removed again when the write fails.
+    // The MTL file this write made new and put in place; removed again when the OBJ file fails.
     std::string m_mtlClaimed;
     // The MTL file replaces one this writer made, which the OBJ file being replaced names.
     bool m_mtlReplacing = false;

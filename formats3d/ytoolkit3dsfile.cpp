@@ -703,7 +703,7 @@ file3ds* YToolkit3ds::OpenFile3ds(const char* fileName, const char* mode)
         file->m_name = fileName;
         file->m_writing = mode[0] == 'w';
         if (file->m_writing)
-            file->m_output.Open(fileName, fileName);
+            file->m_output.Open(fileName);
         else
             file->m_input = YOpenRegularFile(fileName);
         const bool opened = file->m_writing ? file->m_output.IsOK() : file->m_input != nullptr;
@@ -739,9 +739,7 @@ void YToolkit3ds::CloseFile3ds(file3ds* file)
             {
                 errno = 0;
                 if (!file->m_output.Commit())
-                    Fail(eWriteFailed3ds,
-                         "Cannot write " + file->m_name +
-                             (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
+                    Fail(eWriteFailed3ds, YFileWriteErrorText(file->m_name.c_str(), file->m_output.GetError()).ToChars());
             }
             else
                 file->m_output.Abandon();
@@ -1227,7 +1225,8 @@ void YToolkit3ds::WriteDatabase3ds(file3ds* file, database3ds* database)
             return Fail(eWriteFailed3ds, "The database is too large for a 3DS file");
         Output3ds out(file->m_output, length);
         out.Write(*database->root);
-        if (!out.Finish()) return Fail(eWriteFailed3ds, "Cannot write " + file->m_name + ": " + std::strerror(errno));
+        if (!out.Finish())
+            return Fail(eWriteFailed3ds, YFileWriteErrorText(file->m_name.c_str(), file->m_output.GetError()).ToChars());
         file->m_written = true;
     }
     catch (const std::bad_alloc&)

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 
@@ -51,9 +52,10 @@ RyxLogFile& RyxLogFile::operator+=(const char* text)
     return *this;
 }
 
-void RyxLogFile::OutputLog()
+bool RyxLogFile::OutputLog()
 {
-    if (m_lines.GetCount() == 0) return;
+    m_lastError.Empty();
+    if (m_lines.GetCount() == 0) return true;
     yLocalTime now;
     YLib_GetCurrentLocalTime(now);
     // Whole numbers only, so the locale cannot change the text.
@@ -69,79 +71,69 @@ void RyxLogFile::OutputLog()
         block += m_lines.GetStringAt(i);
         block += '\n';
     }
-    if (m_inFolder && m_name.IsEmpty()) return;
+    if (m_inFolder && m_name.IsEmpty()) return Failed(ENOENT);
+    int folder = -1;
+    std::string name;
     if (m_inFolder && m_check != YFolderCheck::eAny)
     {
-        WriteInFolder(block);
-        return;
+        folder = YOpenFolder(m_folder, m_check);
+        if (folder < 0) return Failed(errno != 0 ? errno : EACCES);
+        name = m_name.ToChars();
     }
-    if (m_append)
+    else
     {
-        const int fd = open(m_path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) return;
-        FILE* f = fdopen(fd, "a");
-        if (!f)
-        {
-            close(fd);
-            return;
-        }
-        std::fwrite(block.data(), 1, block.size(), f);
-        std::fclose(f);
-        return;
+        const std::string path = m_path.ToChars();
+        const size_t slash = path.rfind('/');
+        const std::string where = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+        folder = open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) return Failed(errno);
     }
-    // A rewrite replaces the old log only once the new one is complete.
-    YFileReplacer out;
-    if (out.Open(m_path, m_path) && out.Write(block.data(), block.size())) out.Commit();
+    const bool written = WriteAt(folder, name, block);
+    close(folder);
+    return written;
 }
 
-namespace
+bool RyxLogFile::Failed(int error)
 {
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size())
-    {
-        const ssize_t written = write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += size_t(written);
-    }
-    return true;
+    m_lastError = YFileOpenErrorText(m_path, true, error);
+    return false;
 }
-} // namespace
 
-void RyxLogFile::WriteInFolder(const std::string& block)
+bool RyxLogFile::WriteAt(int folder, const std::string& name, const std::string& block)
 {
-    const int folder = YOpenFolder(m_folder, m_check);
-    if (folder < 0) return;
-    const std::string name = m_name.ToChars();
+    // An appended block goes with the log's old text into a new file renamed over the log, so the
+    // log is whole or as it was, never cut by a full disk.
+    std::string old;
     if (m_append)
     {
-        const int fd =
-            openat(folder, name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno != ENOENT) return Failed(errno);
         if (fd >= 0)
         {
-            WriteAll(fd, block);
+            struct stat status{};
+            bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+            char chunk[65536];
+            for (ssize_t n; ok && (n = read(fd, chunk, sizeof chunk)) != 0;)
+                if (n > 0)
+                    old.append(chunk, size_t(n));
+                else if (errno != EINTR)
+                    ok = false;
+            const int error = errno;
             close(fd);
+            if (!ok) return Failed(S_ISREG(status.st_mode) ? error : 0);
         }
-        close(folder);
-        return;
     }
-    // A rewrite replaces the old log only once the new one is complete.
-    for (int attempt = 0; attempt < 100; ++attempt)
+    // Not through a link in the log's place (refused), nor onto a file of others.
+    YFileReplacer out;
+    if (out.OpenAt(folder, name.c_str(), m_path) && out.Write(old.data(), old.size()) &&
+        out.Write(block.data(), block.size()) && out.Commit())
     {
-        const std::string temporary =
-            "." + name + "." + std::to_string(getpid()) + "." + std::to_string(attempt);
-        const int fd =
-            openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) break;
-        const bool written = WriteAll(fd, block);
-        if (close(fd) != 0 || !written || renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
-            unlinkat(folder, temporary.c_str(), 0);
-        break;
+        m_lastError.Empty();
+        return true;
     }
-    close(folder);
+    m_lastError = out.GetErrorText();
+    return false;
 }
 
 } // namespace ryxsdk_600

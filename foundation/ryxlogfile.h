@@ -31,9 +31,14 @@ public:
 
     RyxLogFile& operator+=(const char* text);
     // Appends (after two line feeds) or rewrites one block: "Date: d/m/yyyy h:m", the header, an
-    // empty line and one tab-indented line per message. Without messages nothing is written, and
-    // a file that cannot be opened gets nothing; a symbolic link in the file's place is not followed.
-    void OutputLog();
+    // empty line and one tab-indented line per message. Without messages nothing is written. The
+    // log is replaced whole through YFileReplacer (the old text with the block after it, when
+    // appending), so a write that fails leaves it as it was; a symbolic link in the file's place
+    // is refused, not followed. False when the block could not be written, GetLastError saying why.
+    bool OutputLog();
+    // Why the last OutputLog wrote nothing ('Cannot write file "PATH" (REASON).' and the like);
+    // empty after one that wrote its block or had nothing to write.
+    const YString& GetLastError() const { return m_lastError; }
 
     const YString& GetPath() const { return m_path; }
     // Moves a log made with a folder to another folder (the same check applies there).
@@ -41,9 +46,9 @@ public:
     int GetLineCount() const { return m_lines.GetCount(); }
 
 private:
-    // Writes the block through the folder's descriptor: appended, or in a new file renamed over
-    // the log.
-    void WriteInFolder(const std::string& block);
+    // Writes the block through the folder's descriptor, in a new file renamed over the log.
+    bool WriteAt(int folder, const std::string& name, const std::string& block);
+    bool Failed(int error);
 
     YString m_path;
     YString m_header;
@@ -55,6 +60,7 @@ private:
     bool m_inFolder = false;
     YFolderCheck m_check = YFolderCheck::eAny;
     YStringList m_lines;
+    YString m_lastError;
 };
 
 } // namespace ryxsdk_600

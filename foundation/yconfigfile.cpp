@@ -178,12 +178,6 @@ std::string UserConfigDirectory()
     return std::string();
 }
 
-// A settings file that is missing is made exclusively and never through a link in its place; the
-// descriptor opened for writing, -1 when it cannot be.
-int CreateNewFile(const char* path)
-{
-    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-}
 } // namespace
 
 void YConfigFile::ResolvePaths(const char* name, const char* directory)
@@ -314,9 +308,27 @@ void YConfigFile::ClearFile()
         return;
     }
     if (!m_path.IsOK()) return;
-    // Emptied where it is, never through a link in its place.
-    const int fd = open(m_path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) close(fd);
+    // Replaced by an empty file, never through a link in its place.
+    YFileReplacer out;
+    if (OpenReplacement(out, false)) out.Commit();
+}
+
+bool YConfigFile::OpenReplacement(YFileReplacer& out, bool followLink) const
+{
+    if (!m_ownFileOnly && followLink) return out.Open(m_path);
+    // Only the file itself: a link in its place is not read, and is replaced by the user's own file
+    // (the file it names is left alone); emptying refuses it.
+    const std::string path = m_path.ToChars();
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool opened =
+        out.OpenAt(fd, path.substr(slash == std::string::npos ? 0 : slash + 1).c_str(), m_path, followLink);
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return opened;
 }
 
 // ---- direct mode
@@ -402,25 +414,15 @@ bool YConfigFile::DirectSet(const char* section, const char* key, const char* li
     {
         // Only a missing file is made anew; one that exists but cannot be read is left alone.
         if (errno != ENOENT) return false;
-        const int fd = CreateNewFile(m_path);
-        FILE* out = fd >= 0 ? fdopen(fd, "w") : nullptr;
-        if (!out)
-        {
-            if (fd >= 0)
-            {
-                close(fd);
-                std::remove(m_path);
-            }
-            return false;
-        }
-        bool ok = std::fprintf(out, "[%s]\n%s\n", section, line) > 0;
-        if (std::fclose(out) != 0) ok = false;
-        if (!ok) std::remove(m_path);
-        return ok;
+        // Made whole or not at all, and never through a link in its place.
+        YFileReplacer fresh;
+        if (!fresh.OpenNew(m_path)) return false;
+        const std::string text = "[" + std::string(section) + "]\n" + line + "\n";
+        return fresh.Write(text.data(), text.size()) && fresh.Commit();
     }
 
     YFileReplacer out;
-    if (!out.Open(m_backupPath, m_path))
+    if (!OpenReplacement(out, true))
     {
         std::fclose(in);
         return false;
@@ -538,7 +540,7 @@ bool YConfigFile::VirtualFileDump(YCharPtrSet* sections)
 {
     if (!sections || !m_path.IsOK()) return false;
     YFileReplacer out;
-    if (!out.Open(m_backupPath, m_path)) return false;
+    if (!OpenReplacement(out, true)) return false;
     for (int s = 0; s < sections->GetCount(); ++s)
     {
         const char* name = nullptr;

@@ -20,6 +20,8 @@
 namespace ryxsdk_600
 {
 
+class YFileReplacer;
+
 class YConfigFile
 {
 public:
@@ -86,9 +88,12 @@ private:
     FILE* OpenToRead() const;
     const char* DirectGet(const char* section, const char* key, const char* defaultValue, bool wholeKeyOnly);
     bool DirectSet(const char* section, const char* key, const char* line);
+    // The replacement of the file opened (through a link only when followLink is set and without
+    // ownFileOnly); false, with errno set, when it cannot be.
+    bool OpenReplacement(YFileReplacer& out, bool followLink) const;
 
     YString m_path;
-    YString m_backupPath; // prefix of the temporary file that replaces the file
+    YString m_backupPath; // the backup file's path; the file is replaced through YFileReplacer
     char m_value[kLineSize];
     YCharPtrSet* m_sections = nullptr;
     int m_dirty = 0;

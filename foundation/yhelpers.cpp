@@ -465,8 +465,33 @@ YString YFileOpenErrorText(const char* path, bool forWriting, int error)
     YString text = "Cannot open file \"";
     text += name;
     text += forWriting ? "\" for writing (" : "\" for reading (";
+    struct stat info;
+    if (forWriting && error == EMLINK && stat(name, &info) == 0 && info.st_nlink > 1)
+    {
+        // No reason of the system's: a replacement would leave the other names with the old file.
+        text += "it has ";
+        text += int(info.st_nlink - 1);
+        text += info.st_nlink == 2 ? " further hard link" : " further hard links";
+        text += ", which replacing it would break).";
+        return text;
+    }
     if (error != 0) text += std::strerror(error);
     else text += isRegular ? "cannot be read" : "not a regular file";
+    if (forWriting && error == ENOENT && lstat(name, &info) == 0 && S_ISLNK(info.st_mode))
+    {
+        char link[kYPathSize];
+        const ssize_t length = readlink(name, link, sizeof link - 1);
+        if (length >= 0)
+        {
+            link[length] = '\0';
+            text += ": the file its link names, \"";
+            text += link;
+            text += "\", is missing";
+        }
+    }
+    else if (forWriting && (error == EACCES || error == EPERM) && stat(name, &info) == 0 &&
+             S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0)
+        text += ": the file is read-only";
     text += ").";
     return text;
 }
@@ -588,12 +613,8 @@ bool YCopyFile(const char* destination, const char* source)
     if (!destination || !*destination || !source || !*source) return false;
     FILE* in = std::fopen(source, "rb");
     if (!in) return false;
-    std::string_view d = destination;
-    size_t sep = d.rfind('/');
-    std::string prefix(sep == std::string_view::npos ? std::string_view() : d.substr(0, sep + 1));
-    prefix += ".ycopy";
     YFileReplacer out;
-    bool ok = out.Open(prefix.c_str(), destination);
+    bool ok = out.Open(destination);
     constexpr size_t kChunk = 1048576;
     std::unique_ptr<char[]> chunk(ok ? new (std::nothrow) char[kChunk] : nullptr);
     ok = ok && chunk;
@@ -771,81 +792,6 @@ int GetTempPath(int size, char* buffer)
 int GetDevPath(int size, char* buffer)
 {
     return WriteDirectory(size, buffer, "/");
-}
-
-// ---- replacing a file
-
-YFileReplacer::~YFileReplacer()
-{
-    Abandon();
-}
-
-bool YFileReplacer::Open(const char* prefix, const char* target)
-{
-    Abandon();
-    if (!prefix || !target || !*target) return false;
-    // A folder is never replaced by a file: refused before anything is made beside it.
-    struct stat st;
-    if (stat(target, &st) == 0 && S_ISDIR(st.st_mode))
-    {
-        errno = EISDIR;
-        return false;
-    }
-    // 0666 under the umask, as a newly written file would get.
-    YString name;
-    const int fd = YCreateUniqueFile((std::string(prefix) + ".").c_str(), name, 0666);
-    if (fd < 0) return false;
-    if (stat(target, &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
-    m_stream = fdopen(fd, "w");
-    if (!m_stream)
-    {
-        close(fd);
-        unlink(name);
-        return false;
-    }
-    m_ok = true;
-    m_tempName = name;
-    m_target = target;
-    return true;
-}
-
-bool YFileReplacer::Write(const void* data, size_t count)
-{
-    if (!m_stream || !m_ok) return false;
-    if (count > 0 && std::fwrite(data, 1, count, m_stream) != count) m_ok = false;
-    return m_ok;
-}
-
-bool YFileReplacer::Write(const char* text)
-{
-    return Write(text, std::strlen(Str(text)));
-}
-
-bool YFileReplacer::Commit()
-{
-    if (!m_stream) return false;
-    bool ok = m_ok && std::fflush(m_stream) == 0 && !std::ferror(m_stream);
-    if (std::fclose(m_stream) != 0) ok = false;
-    m_stream = nullptr;
-    if (ok && std::rename(m_tempName, m_target) == 0)
-    {
-        m_tempName.Empty();
-        m_target.Empty();
-        m_ok = false;
-        return true;
-    }
-    Abandon();
-    return false;
-}
-
-void YFileReplacer::Abandon()
-{
-    if (m_stream) std::fclose(m_stream);
-    m_stream = nullptr;
-    if (!m_tempName.IsEmpty()) unlink(m_tempName);
-    m_tempName.Empty();
-    m_target.Empty();
-    m_ok = false;
 }
 
 // ---- path styles

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace ryxsdk_600
 {
@@ -118,8 +119,27 @@ int GetTempPath(int size, char* buffer);
 // As GetTempPath, but "/" without the variable.
 int GetDevPath(int size, char* buffer);
 
-// Writes a file that replaces another through a new file in the same folder and a rename, so a
-// failed write never loses the old file. The replacement keeps the old file's permissions.
+// The one wording of a write that did not reach a file: 'Cannot write file "PATH" (REASON).', REASON
+// the system's text for error ("not all of it could be written" for 0).
+YString YFileWriteErrorText(const char* path, int error);
+
+// The one road by which a file of the user's is written: a new file made beside the file replaced,
+// written, and renamed over it only once it is complete, so that a failed or interrupted write never
+// loses the old file.
+// - The new file is private from its creation (made exclusively, never through a link, mode 0600);
+//   only once its content is complete does it get the old file's mode, owner and group (the group
+//   bits dropped when the group cannot be kept, so never wider than the old file), or, for a new
+//   file, the mode a plain create gives (0666 under the umask).
+// - A symbolic link is resolved: the file it points to is replaced, in its own folder (so on its own
+//   file system), and the link stays. A link whose file is missing is refused (ENOENT): nothing is
+//   made where it points, and the link is not replaced.
+// - Refused, with errno the reason, before anything is made: a folder (EISDIR), a name that is no
+//   regular file (0), a file with further hard links (EMLINK: a rename would break them), a file
+//   the user may not write (EACCES, also for root when nobody may write it; EROFS).
+// - The new file is named "." NAME ".ryxpart-" and six characters (NAME cut to fit), and held under
+//   an exclusive lock while it lives; Open first removes every such file of the same NAME that no
+//   live writer holds and that is the user's own, which is what an interrupted run (SIGINT, SIGTERM,
+//   SIGKILL) left.
 class YFileReplacer
 {
 public:
@@ -128,26 +148,96 @@ public:
     YFileReplacer(const YFileReplacer&) = delete;
     YFileReplacer& operator=(const YFileReplacer&) = delete;
 
-    // Creates the new file, named prefix, "." and six random characters; false when it cannot be
-    // (errno says why; EISDIR for a target that is a folder).
+    // Opens the replacement of target; false when it cannot be, with errno (and GetError) the reason.
+    bool Open(const char* target);
+    // As Open(target): the prefix names nothing any more (the new file's name is made from the
+    // target's, so that the next run finds what an interrupted one left).
     bool Open(const char* prefix, const char* target);
+    // As Open, for a target that must not exist: refused (EEXIST) when it does, and Commit never
+    // replaces a file that appeared meanwhile (EEXIST).
+    bool OpenNew(const char* target);
+    // As Open, for the file name (one component) in a folder the caller opened and checked; a link
+    // in its place is refused (ELOOP), or with replaceLink replaced by the new file (the file it
+    // names left alone). shownPath is the name errors give.
+    bool OpenAt(int folder, const char* name, const char* shownPath, bool replaceLink = false);
     // False once any write failed; later writes do nothing.
     bool Write(const void* data, size_t count);
     bool Write(const char* text);
-    bool IsOK() const { return m_stream != nullptr && m_ok; }
-    // The new file's descriptor, for writers that need one (-1 when none is open); a writer that
-    // keeps it past Commit or Abandon dups it.
-    int GetDescriptor() const { return m_stream ? fileno(m_stream) : -1; }
-    // Closes the new file and renames it over the target; on any failure removes it and gives false.
+    bool IsOK() const { return m_fd >= 0 && m_ok; }
+    // The new file's descriptor (read and write), for writers that need one (-1 when none is open);
+    // it stays the replacer's: a writer that keeps or closes it dups it first.
+    int GetDescriptor() const { return m_fd; }
+    // Hands every byte written to the file, so that what can fail has failed before a Commit (a
+    // writer of two files finishes both before it puts either in place); false once a write failed.
+    bool Finish();
+    // Gives the new file the old one's mode and renames it over the target; on any failure removes
+    // it and gives false, with errno and GetError the reason.
     bool Commit();
     // Closes and removes the new file.
     void Abandon();
+    // Notes a failure of the caller's own writes through the descriptor: Commit then fails.
+    void SetFailed(int error);
+    // Bounds the mode the file gets at Commit (a file made beside another, as private as that one).
+    void LimitMode(unsigned mode) { m_modeLimit = mode & 0777; }
+
+    // The system's reason of the first failure of Open, Write or Commit; 0 when none (or when the
+    // target is no regular file).
+    int GetError() const { return m_error; }
+    // That failure in words, once for every writer: 'Cannot open file "PATH" for writing (REASON).'
+    // when Open failed, else 'Cannot write file "PATH" (REASON).'; PATH as the caller named it.
+    YString GetErrorText() const;
+    // The file replaced: the target as named, or the file its link points to.
+    const YString& GetReplacedPath() const { return m_replaced; }
+
+    // Removes what interrupted replacements of the file name left in its folder (the user's own
+    // files of the replacer's naming that no live writer holds); the count removed.
+    static int CleanLeftovers(const char* target);
 
 private:
+    void Start(const char* shownPath);
+    bool OpenPath(const char* target, bool mustBeNew);
+    bool OpenIn(int folder, const std::string& name, bool mustBeNew, bool followLinks, bool replaceLink);
+    bool Fail(int error);
+
+    int m_fd = -1;
+    int m_folder = -1;
     FILE* m_stream = nullptr;
     bool m_ok = false;
-    YString m_tempName;
-    YString m_target;
+    bool m_openFailed = false;
+    bool m_new = false;       // no file was there at Open
+    bool m_mustBeNew = false; // OpenNew: never replace
+    int m_error = 0;
+    unsigned m_mode = 0;      // the old file's mode
+    unsigned m_modeLimit = 0777;
+    unsigned m_owner = 0, m_group = 0;
+    std::string m_tempName;   // in m_folder
+    std::string m_name;       // the file replaced, in m_folder
+    YString m_shown;          // the target as the caller named it
+    YString m_replaced;       // the file replaced, as a path
+};
+
+// A second name for a file whose replacement may have to be undone (the material file an OBJ
+// export replaces before its OBJ file): a hard link named as the file's replacer names its new
+// file, locked while held, so that the next replacement of the file removes it after an
+// interrupted run.
+class YFileAside
+{
+public:
+    YFileAside() = default;
+    ~YFileAside() { Drop(); }
+    YFileAside(const YFileAside&) = delete;
+    YFileAside& operator=(const YFileAside&) = delete;
+    // Links the file at path aside; false when it cannot be.
+    bool Make(const char* path);
+    // Puts it back over path; false when it cannot be (it is then dropped).
+    bool Restore();
+    // Removes the second name.
+    void Drop();
+    bool IsHeld() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+    std::string m_path, m_aside;
 };
 
 // Conversion of path texts between the three path styles. POSIX "/Vol/a/b", HFS "Vol:a:b" and

@@ -286,8 +286,7 @@ bool WriteToTif(YString fileName, bool compress, ImageConverterBuffer& buffer)
         return TifFail(eTifWriteFailed, "Buffer holds no image to write");
 
     YFileReplacer twin;
-    if (!twin.Open(fileName, fileName) || twin.GetDescriptor() < 0)
-        return TifFail(eTifWriteFailed, std::string("Cannot create file ") + fileName.ToChars());
+    if (!twin.Open(fileName)) return TifFail(eTifWriteFailed, twin.GetErrorText().ToChars());
     // libtiff closes its own descriptor; the twin closes the other.
     const int fd = dup(twin.GetDescriptor());
     TIFF* tif = fd >= 0 ? TifOpen(fileName, "w", fd) : nullptr;
@@ -336,7 +335,7 @@ bool WriteToTif(YString fileName, bool compress, ImageConverterBuffer& buffer)
     {
         twin.Abandon();
         if (GetTifError().GetLastErrorID() != eTifLibraryError)
-            TifFail(eTifWriteFailed, std::string("Cannot write file ") + fileName.ToChars());
+            TifFail(eTifWriteFailed, YFileWriteErrorText(fileName, twin.GetError()).ToChars());
         return false;
     }
     return true;

@@ -53,12 +53,7 @@ YString YRyxCorruptedText(const char* format, const YString& path, const YString
 
 YString YRyxWriteErrorText(const YString& path, int error)
 {
-    YString text = "Cannot write file \"";
-    text += path;
-    text += "\" (";
-    text += error != 0 ? std::strerror(error) : "not all of it could be written";
-    text += ").";
-    return text;
+    return YFileWriteErrorText(path, error);
 }
 
 YString YRyxLineText(int line)

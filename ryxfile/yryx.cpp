@@ -155,9 +155,7 @@ void YRyx::ProjectClear()
     std::free(m_stage);
     m_stage = nullptr;
     m_stageLength = 0;
-    if (!m_twinPath.IsEmpty()) unlink(m_twinPath);
-    m_twinPath.Empty();
-    m_twinDevice = m_twinInode = 0;
+    m_twin.Abandon();
     m_createFailed = false;
     m_discardCreated = false;
     m_targetPath.Empty();
@@ -203,33 +201,24 @@ bool YRyx::ProjectClose()
 bool YRyx::FinishTwin()
 {
     // A create that made no file is no success either.
-    if (m_twinPath.IsEmpty()) return !m_createFailed;
+    if (m_twin.GetDescriptor() < 0) return !m_createFailed;
     // The bottom layer keeps a failed write-back or close reported after closing.
     if (m_bottom != nullptr && m_bottom->GetError() != 0) m_writeFailed = true;
     if (m_writeFailed) SetWriteError();
     // A misuse error (sticky, the writes after it skipped) does not keep the file out of place:
     // only a write that failed or a create that did not succeed does.
     const bool written = !m_writeFailed && m_headerWritten;
-    // The name must still be the file written: one put in its place is never made the target.
-    struct stat status;
-    const bool same = lstat(m_twinPath, &status) == 0 && uint64_t(status.st_dev) == m_twinDevice &&
-                      uint64_t(status.st_ino) == m_twinInode;
-    if (m_discardCreated)
+    if (m_discardCreated || !written)
     {
-        if (same) unlink(m_twinPath);
-        m_twinPath.Empty();
-        return true;
+        m_twin.Abandon();
+        return m_discardCreated;
     }
-    if (!written || !same || std::rename(m_twinPath, m_targetPath) != 0)
+    if (!m_twin.Commit())
     {
-        // Something else took the twin's name: no reason of the system's explains that.
-        const int reason = !same ? EEXIST : errno;
-        if (written) m_error.SetLastError(eFileNotCreated, YFileOpenErrorText(m_targetPath, true, reason));
-        if (same) unlink(m_twinPath);
-        m_twinPath.Empty();
+        m_error.SetLastError(eFileNotCreated, m_twin.GetErrorText());
         return false;
     }
-    m_twinPath.Empty();
+    struct stat status;
     if (m_removeDataFolder)
     {
         // Only the user's own: another user's folder there was never this file's, and is left alone.
@@ -944,34 +933,23 @@ bool YRyx::Create(const char* name, bool binary, bool enciphered, YRyxFileHeader
     SetFileNames(target, target, folder, ExtractFileName(name != nullptr ? name : "", true));
 
     // The file is written beside the target, through the descriptor that created it (never
-    // opened again by name), and put in its place by ProjectClose.
-    const std::string twinFolder = !folder.IsEmpty() ? Text(folder) + "/" : target[0] == '/' ? "/" : "";
-    std::string stem = Text(ExtractFileName(target, true));
-    if (stem.size() > kMaxTwinStem) stem.resize(kMaxTwinStem);
-    YString twin;
-    // A folder in the target's place could never be replaced by the file: refused before writing.
-    struct stat existing;
-    const bool folderThere = stat(target, &existing) == 0 && S_ISDIR(existing.st_mode);
-    const int fd = folderThere ? -1 : YCreateUniqueFile((twinFolder + "." + stem + ".").c_str(), twin, 0666);
-    m_openErrno = folderThere ? EISDIR : fd < 0 ? errno : 0;
-    m_createFailed = fd < 0;
-    if (fd >= 0)
+    // opened again by name), and put in its place by ProjectClose: through the one replacer of
+    // files, which refuses a folder, a read-only file and one of several hard links, and follows
+    // a link to the file it names.
+    errno = 0;
+    const bool made = m_twin.Open(target);
+    m_openErrno = made ? 0 : errno;
+    m_createFailed = !made;
+    if (made)
     {
-        m_twinPath = twin;
         m_targetPath = target;
         // Only a ".ryx" file owns the data folder of its stem.
         m_removeDataFolder = !direct && TestFileExtension(target, "ryx");
-        // The permissions the target has; a new file has those open gave it under the umask.
-        struct stat status;
-        if (stat(target, &status) == 0 && S_ISREG(status.st_mode)) fchmod(fd, status.st_mode & 07777);
-        if (fstat(fd, &status) == 0)
-        {
-            m_twinDevice = uint64_t(status.st_dev);
-            m_twinInode = uint64_t(status.st_ino);
-        }
+        const int fd = fcntl(m_twin.GetDescriptor(), F_DUPFD_CLOEXEC, 0);
         errno = 0;
-        const bool opened = m_bottom != nullptr && m_bottom->OpenDescriptor(fd, twin, binary ? "w+b" : "w+t") != 0;
-        if (m_bottom == nullptr) close(fd);
+        const bool opened = fd >= 0 && m_bottom != nullptr &&
+                            m_bottom->OpenDescriptor(fd, target, binary ? "w+b" : "w+t") != 0;
+        if (fd >= 0 && m_bottom == nullptr) close(fd);
         // The file was made: what the layers over it could not do, they could not for want of
         // memory (their buffers) unless the system said otherwise.
         if (!opened) m_openErrno = errno != 0 ? errno : ENOMEM;
@@ -984,7 +962,8 @@ bool YRyx::ProjectWriteHeader(YRyxFileHeaderInfo* info)
 {
     if (m_top == nullptr || !m_top->IsOpened())
     {
-        m_error.SetLastError(eFileNotCreated, YFileOpenErrorText(m_filePath, true, m_openErrno));
+        m_error.SetLastError(eFileNotCreated, m_createFailed ? m_twin.GetErrorText()
+                                                             : YFileOpenErrorText(m_filePath, true, m_openErrno));
         return false;
     }
     if (!CanWrite()) return false;

@@ -19,6 +19,7 @@
 #include "foundation/yarrayul.h"
 #include "foundation/ycharptrseta.h"
 #include "foundation/yerror.h"
+#include "foundation/yhelpers.h"
 #include "foundation/ystringa.h"
 #include "foundation/ysystemtime.h"
 #include "foundation/ytime.h"
@@ -77,9 +78,6 @@ public:
         eOpenReadWrite = 2
     };
 
-    // The twin a create writes is named "." + the target's name + "." + six characters; a longer
-    // name is cut to this many bytes there, so that the twin's name stays within 255 bytes.
-    static constexpr size_t kMaxTwinStem = 255 - 8;
     // Binary blocks nest at most this deep (levels 0 to kMaxLevels - 1).
     static constexpr int kMaxLevels = 200;
     // ASCII values wrap once a line passes this many columns.
@@ -657,16 +655,15 @@ private:
     int m_replacedCharacters = 0;
     int m_topLevelRecords = 0;
 
-    // A created file: the twin written in its place, the target, whether the data folder goes,
-    // and whether every write went through (kept apart from the clearable error).
-    YString m_twinPath;
+    // A created file: the twin written in its place (through the one replacer of files), the
+    // target, whether the data folder goes, and whether every write went through (kept apart from
+    // the clearable error).
+    YFileReplacer m_twin;
     YString m_targetPath;
     bool m_removeDataFolder = false;
     bool m_writeFailed = false;
     bool m_headerWritten = false;
-    // The twin's identity on disk, and whether a create made no twin at all.
-    uint64_t m_twinDevice = 0;
-    uint64_t m_twinInode = 0;
+    // Whether a create made no twin at all.
     bool m_createFailed = false;
     // The system's reason the last open or create of the file failed (0: none known).
     int m_openErrno = 0;

@@ -163,9 +163,7 @@ void YRyx::SetWriteError()
         m_error.SetLastErrorID(eNoSpaceLeftOnDevice);
         return;
     }
-    const std::string text = "Cannot write file \"" + std::string(m_filePath.ToChars()) + "\" (" +
-                             std::strerror(reason) + ").";
-    m_error.SetLastError(eNoSpaceLeftOnDevice, text.c_str());
+    m_error.SetLastError(eNoSpaceLeftOnDevice, YFileWriteErrorText(m_filePath, reason));
 }
 
 bool YRyx::WriteThrough(const void* data, unsigned size)

@@ -6,6 +6,7 @@
 #include "plugin/ryxsornbuild.h"
 #include "plugin/tests/ryxsorntest.h"
 
+#include <fcntl.h>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -233,13 +234,14 @@ TEST_F(RyxSornUserParamsTest, SaveWritesOnlyWhenAValueChanged)
 {
     UserParamsUnderTest params;
     params.Save();
-    // A second name holds the file's inode, so a rewrite cannot give the same number back.
-    const std::string kept = Path("kept.txt");
-    ASSERT_EQ(link(SettingsPath().c_str(), kept.c_str()), 0);
+    // An open descriptor holds the file's inode, so a rewrite cannot give the same number back (a
+    // second name would make the file one that is not replaced).
+    const int kept = open(SettingsPath().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(kept, 0);
     auto sameFile = [&]
     {
         struct stat a = {}, b = {};
-        return stat(SettingsPath().c_str(), &a) == 0 && stat(kept.c_str(), &b) == 0 && a.st_ino == b.st_ino;
+        return stat(SettingsPath().c_str(), &a) == 0 && fstat(kept, &b) == 0 && a.st_ino == b.st_ino;
     };
     params.Save();
     EXPECT_TRUE(sameFile()) << "nothing changed, nothing written";
@@ -254,5 +256,6 @@ TEST_F(RyxSornUserParamsTest, SaveWritesOnlyWhenAValueChanged)
     for (const auto& entry : std::filesystem::directory_iterator(Path("")))
         files += entry.path().filename().string().rfind("ryxplugins", 0) == 0;
     EXPECT_EQ(files, 1);
+    close(kept);
 }
 } // namespace

@@ -10,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -47,15 +53,45 @@ const char* const kWriterSweepFormNames[eWriterSweepFormCount] = {
 
 const char kWriterSweepUsersBytes[] = "the user's own bytes\n";
 
+// What the target is, what stands beside it and who else is on the machine, in the second table's
+// order. Each starts from a file of the user's (or a link, or nothing) at the name.
+enum WriterSweepTarget
+{
+    eWriterSweepPrivate,      // the user's file, mode 0600: written, mode kept
+    eWriterSweepGroup,        // mode 0640: written, mode kept
+    eWriterSweepReadOnly,     // mode 0444 in a writable folder: refused with the system's reason
+    eWriterSweepLink,         // a symbolic link to the user's file: the file written, the link kept
+    eWriterSweepDangling,     // a link whose file is missing: refused, nothing made, the link kept
+    eWriterSweepHardLink,     // the user's file has a second name: refused, both kept
+    eWriterSweepOtherFs,      // a link to the user's file on another file system (/dev/shm)
+    eWriterSweepBackslash,    // the name "a\nb.EXT" beside the user's "a/nb.EXT": written as named
+    eWriterSweepNewline,      // a name holding a line feed: written as named
+    eWriterSweepNonUtf8,      // a name holding a byte that is no UTF-8: written as named
+    eWriterSweepBeside,       // "NAME.ryd" holding the user's files, a "NAME.mtl" and a "wood.png" of the user's
+    eWriterSweepWatched,      // another local user opens every new file of the folder as it appears
+    eWriterSweepSigint,       // SIGINT at stepped call-outs (or bytes) of the write, then the next run
+    eWriterSweepSigterm,      // SIGTERM likewise
+    eWriterSweepSigkill,      // SIGKILL likewise
+    eWriterSweepTargetCount
+};
+
+const char* const kWriterSweepTargetNames[eWriterSweepTargetCount] = {
+    "private 0600", "group 0640", "read-only 0444", "link",    "dangling link", "hard link", "other fs", "backslash",
+    "line feed",    "not UTF-8",  "beside",         "watched", "SIGINT",        "SIGTERM",   "SIGKILL"};
+
 // The progress call-outs of a write are counted; the nodes named are destroyed, once, at the call
 // whose number is set (0: none).
 YRyxSdkManager* gWriterSweepManager = nullptr;
 std::vector<std::string> gWriterSweepDoomed;
 int gWriterSweepCalls = 0;
 int gWriterSweepDestroyAt = 0;
+int gWriterSweepSignal = 0;   // raised on the write's own process at call-out gWriterSweepSignalAt
+int gWriterSweepSignalAt = 0;
 void WriterSweepProgress(const char*, const char*, float)
 {
-    if (++gWriterSweepCalls != gWriterSweepDestroyAt || !gWriterSweepManager) return;
+    ++gWriterSweepCalls;
+    if (gWriterSweepSignal != 0 && gWriterSweepCalls == gWriterSweepSignalAt) raise(gWriterSweepSignal);
+    if (gWriterSweepCalls != gWriterSweepDestroyAt || !gWriterSweepManager) return;
     for (const std::string& name : gWriterSweepDoomed)
         if (YRyxNode* node = gWriterSweepManager->FindYRyxNode(name.c_str(), 0))
             gWriterSweepManager->DestroyYRyxNode(node, true);
@@ -433,6 +469,408 @@ protected:
         return fault;
     }
 
+
+    // ---- the target's forms
+
+    static unsigned ModeOf(const std::string& path)
+    {
+        struct stat status;
+        return lstat(path.c_str(), &status) == 0 ? unsigned(status.st_mode & 07777) : 0u;
+    }
+    static std::string LinkOf(const std::string& path)
+    {
+        char text[4096];
+        const ssize_t n = readlink(path.c_str(), text, sizeof text);
+        return n > 0 ? std::string(text, size_t(n)) : std::string();
+    }
+
+    // What a write of the row leaves beside its file, named for the stem it writes.
+    std::set<std::string> MadeBeside(int row, const std::string& stem)
+    {
+        std::set<std::string> made;
+        for (const std::string& entry : BaselineOf(row).entries)
+            made.insert(entry.rfind("target", 0) == 0 ? stem + entry.substr(6) : entry);
+        return made;
+    }
+
+    // Entries after the write that were neither there before nor made by a write of the row.
+    // An entry that the file written names (a material library a line feed could not be part of)
+    // is named, and so the write's too.
+    std::string LeftBehind(int row, const std::string& stem, const std::string& folder,
+                           const std::set<std::string>& before, const std::set<std::string>& allowed = {},
+                           const std::string& written = std::string())
+    {
+        const std::set<std::string> made = stem == "-" ? std::set<std::string>() : MadeBeside(row, stem);
+        const std::string text = written.empty() ? std::string() : ryxsweep::ReadBytes(written);
+        std::string fault;
+        for (const std::string& entry : ryxsweep::Entries(folder))
+            if (!before.count(entry) && !made.count(entry) && !allowed.count(entry) &&
+                (text.empty() || text.find(entry) == std::string::npos))
+                fault += (fault.empty() ? "left " : ", ") + entry;
+        for (const std::string& entry : before)
+            if (!std::filesystem::exists(std::filesystem::symlink_status(folder + "/" + entry)))
+                fault += (fault.empty() ? "" : "; ") + std::string("removed ") + entry;
+        return fault;
+    }
+
+    // The sweep scene written over the name: empty, or the fault (and the error when it failed).
+    std::string Export(int row, const std::string& target, std::string* error = nullptr)
+    {
+        YRyxSdkManager manager;
+        const std::string fault = WriteScene(manager, row, target);
+        if (error) *error = fault;
+        return fault;
+    }
+
+    // A refusal: nothing written, the error names the file and holds the reason.
+    static std::string JudgeRefusal(const std::string& fault, const std::string& target, const std::string& reason)
+    {
+        if (fault.empty()) return "reported success";
+        const std::string name = std::filesystem::path(target).filename().string();
+        if (fault.find(name) == std::string::npos) return "error names no file: \"" + fault + "\"";
+        if (fault.find(reason) == std::string::npos) return "no \"" + reason + "\": \"" + fault + "\"";
+        return "";
+    }
+
+    static void AddFault(std::string& fault, const std::string& text)
+    {
+        if (!text.empty()) fault += (fault.empty() ? "" : "; ") + text;
+    }
+
+    // Opens, as the user "nobody", every file made in the folder the moment it appears, and on the
+    // stop reads each: the bytes another user could read during the write. -1 when it cannot watch.
+    class Watcher
+    {
+    public:
+        // What the watcher reads that is the texture's (a copy of the user's image) is not counted.
+        Watcher(const std::string& folder, const std::string& texture)
+        {
+            int ready[2];
+            if (geteuid() != 0 || pipe(m_stop) != 0 || pipe(m_result) != 0 || pipe(ready) != 0) return;
+            m_pid = fork();
+            if (m_pid == 0)
+            {
+                close(ready[0]);
+                const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+                if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0 ||
+                    setgid(65534) != 0 || setuid(65534) != 0)
+                    _exit(90);
+                char c = 1;
+                if (write(ready[1], &c, 1) != 1) _exit(91);
+                std::vector<int> opened;
+                std::vector<std::string> names;
+                long long readable = 0;
+                for (bool stop = false; !stop;)
+                {
+                    pollfd waits[2] = {{watch, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+                    if (poll(waits, 2, 1000) < 0 && errno != EINTR) break;
+                    stop = (waits[1].revents & POLLIN) != 0;
+                    alignas(inotify_event) char events[8192];
+                    const ssize_t n = read(watch, events, sizeof events);
+                    for (ssize_t at = 0; n > 0 && at < n;)
+                    {
+                        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                        at += ssize_t(sizeof(inotify_event) + event->len);
+                        if (event->len == 0) continue;
+                        const std::string name = event->name;
+                        const int fd = open((folder + "/" + name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                        if (fd >= 0)
+                        {
+                            opened.push_back(fd);
+                            names.push_back(name);
+                        }
+                    }
+                }
+                std::string seen;
+                size_t index = 0;
+                for (const std::string& name : names)
+                {
+                    std::string content;
+                    char buffer[65536];
+                    for (ssize_t got; (got = read(opened[index], buffer, sizeof buffer)) > 0;)
+                        content.append(buffer, size_t(got));
+                    ++index;
+                    // A copy of the user's texture holds the texture's bytes, not the scene's.
+                    if (content.empty() || texture.compare(0, content.size(), content) == 0) continue;
+                    readable += (long long)content.size();
+                    seen += (seen.empty() ? "" : ", ") + name;
+                }
+                const std::string report = std::to_string(readable) + " " + seen;
+                if (write(m_result[1], report.data(), report.size()) < 0) _exit(92);
+                _exit(0);
+            }
+            close(ready[1]);
+            char c = 0;
+            m_watching = m_pid > 0 && read(ready[0], &c, 1) == 1;
+            close(ready[0]);
+        }
+        bool Watching() const { return m_watching; }
+        // "" when nothing could be read, else what was.
+        std::string Stop()
+        {
+            if (m_pid <= 0) return "no watcher";
+            char c = 1;
+            if (write(m_stop[1], &c, 1) != 1) return "no stop";
+            close(m_result[1]);
+            std::string report;
+            char buffer[4096];
+            for (ssize_t n; (n = read(m_result[0], buffer, sizeof buffer)) > 0;)
+                report.append(buffer, size_t(n));
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+            m_pid = -1;
+            if (report.empty()) return "watcher failed";
+            const size_t blank = report.find(' ');
+            if (report.substr(0, blank) == "0") return "";
+            return "another user read " + report.substr(0, blank) + " bytes of " + report.substr(blank + 1);
+        }
+        ~Watcher()
+        {
+            if (m_pid > 0)
+            {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, nullptr, 0);
+            }
+            for (int fd : {m_stop[0], m_stop[1], m_result[0], m_result[1]})
+                if (fd >= 0) close(fd);
+        }
+
+    private:
+        pid_t m_pid = -1;
+        int m_stop[2] = {-1, -1};
+        int m_result[2] = {-1, -1};
+        bool m_watching = false;
+    };
+
+    // Kills a write of the row at stepped call-outs with the signal, each time in a process of its
+    // own, over the user's private file; after each: the user's file as it was. Then the next run
+    // writes, and nothing is left that it did not clean or name.
+    std::string Interrupted(int row, int signal, const std::string& folder, const std::string& target)
+    {
+        const Baseline& baseline = BaselineOf(row);
+        const std::set<std::string> before = ryxsweep::Entries(folder);
+        std::string fault;
+        const int steps = SweepTable::Full() ? 4 : 2;
+        // At stepped call-outs; a row without them at stepped byte counts of what it writes.
+        const bool byCallout = baseline.calls >= steps;
+        for (int step = 1; step <= steps; ++step)
+        {
+            const size_t at = byCallout ? size_t(baseline.calls * step / (steps + 1))
+                                        : std::max<size_t>(1, baseline.size * size_t(step) / size_t(steps + 1));
+            const std::string where = (byCallout ? "call-out " : "byte ") + std::to_string(at);
+            std::fflush(nullptr);
+            const pid_t child = fork();
+            if (child == 0)
+            {
+                std::signal(signal, SIG_DFL);
+                gWriterSweepSignal = signal;
+                if (byCallout)
+                    gWriterSweepSignalAt = int(at);
+                else
+                {
+                    // The write that crosses the byte count raises the signal.
+                    std::signal(SIGXFSZ, [](int) { raise(gWriterSweepSignal); });
+                    const rlimit limit = {rlim_t(at), RLIM_INFINITY};
+                    setrlimit(RLIMIT_FSIZE, &limit);
+                }
+                Export(row, target);
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            if (!WIFSIGNALED(status) || WTERMSIG(status) != signal) AddFault(fault, where + ": not stopped");
+            if (ryxsweep::ReadBytes(target) != kWriterSweepUsersBytes || ModeOf(target) != 0600)
+                AddFault(fault, where + ": the user's file changed");
+        }
+        if (!fault.empty()) return fault;
+        const std::string next = Export(row, target);
+        if (!next.empty()) return "next run: " + next;
+        AddFault(fault, ReadBack(row, target));
+        if (ModeOf(target) != 0600) AddFault(fault, "next run: mode " + ModeText(ModeOf(target)));
+        AddFault(fault, LeftBehind(row, "target", folder, before));
+        return fault;
+    }
+
+    static std::string ModeText(unsigned mode)
+    {
+        char text[8];
+        std::snprintf(text, sizeof text, "%04o", mode);
+        return text;
+    }
+
+    // One cell of the second table: the row's export over the target form.
+    std::string RunTarget(int row, int form)
+    {
+        const Baseline& baseline = BaselineOf(row);
+        if (!baseline.fault.empty()) return "-"; // the first table says why the row does not write
+        const std::string folder = CaseFolder(row, 100 + form);
+        const std::string extension = YRyxExporter::GetFileFormatExtension(row);
+        std::string stem = "target";
+        std::string target = folder + "/" + TargetName(row);
+        std::string fault;
+        const auto usersFile = [&](const std::string& path, unsigned mode)
+        {
+            ryxsweep::WriteBytes(path, kWriterSweepUsersBytes);
+            chmod(path.c_str(), mode);
+        };
+        const auto unchanged = [&](const std::string& path, unsigned mode, const std::string& what)
+        {
+            if (ryxsweep::ReadBytes(path) != kWriterSweepUsersBytes) AddFault(fault, what + " changed");
+            else if (ModeOf(path) != mode) AddFault(fault, what + " mode " + ModeText(ModeOf(path)));
+        };
+        const auto writtenWithMode = [&](const std::string& path, unsigned mode)
+        {
+            if (ryxsweep::ReadBytes(path) == kWriterSweepUsersBytes) AddFault(fault, "the user's file unchanged");
+            else AddFault(fault, ReadBack(row, path));
+            if (ModeOf(path) != mode) AddFault(fault, "mode " + ModeText(ModeOf(path)) + ", not " + ModeText(mode));
+        };
+        std::string far; // a folder on another file system
+        switch (form)
+        {
+        case eWriterSweepPrivate:
+        case eWriterSweepGroup:
+        {
+            const unsigned mode = form == eWriterSweepPrivate ? 0600 : 0640;
+            usersFile(target, mode);
+            const auto before = ryxsweep::Entries(folder);
+            const std::string error = Export(row, target);
+            if (!error.empty()) return Finish(folder, error);
+            writtenWithMode(target, mode);
+            AddFault(fault, LeftBehind(row, stem, folder, before));
+            break;
+        }
+        case eWriterSweepReadOnly:
+        case eWriterSweepHardLink:
+        {
+            usersFile(target, form == eWriterSweepReadOnly ? 0444 : 0644);
+            if (form == eWriterSweepHardLink) link(target.c_str(), (folder + "/other." + extension).c_str());
+            const auto before = ryxsweep::Entries(folder);
+            AddFault(fault, JudgeRefusal(Export(row, target), target,
+                                         form == eWriterSweepReadOnly ? std::strerror(EACCES) : "hard link"));
+            unchanged(target, form == eWriterSweepReadOnly ? 0444 : 0644, "the user's file");
+            AddFault(fault, LeftBehind(row, "-", folder, before));
+            break;
+        }
+        case eWriterSweepLink:
+        case eWriterSweepOtherFs:
+        {
+            std::string real = folder + "/real." + extension;
+            if (form == eWriterSweepOtherFs)
+            {
+                struct statfs here, shm;
+                if (statfs(folder.c_str(), &here) != 0 || statfs("/dev/shm", &shm) != 0 ||
+                    here.f_type == shm.f_type || access("/dev/shm", W_OK) != 0)
+                    return Finish(folder, "-"); // no second file system
+                char pattern[] = "/dev/shm/ryxsweep.XXXXXX";
+                if (!mkdtemp(pattern)) return Finish(folder, "-");
+                far = pattern;
+                chmod(far.c_str(), 0755);
+                real = far + "/real." + extension;
+            }
+            usersFile(real, 0640);
+            symlink(real.c_str(), target.c_str());
+            const auto before = ryxsweep::Entries(folder);
+            const auto farBefore = far.empty() ? std::set<std::string>() : ryxsweep::Entries(far);
+            const std::string error = Export(row, target);
+            if (!error.empty())
+                AddFault(fault, error);
+            else
+            {
+                if (LinkOf(target) != real) AddFault(fault, "the link was replaced");
+                writtenWithMode(real, 0640);
+            }
+            AddFault(fault, LeftBehind(row, stem, folder, before));
+            if (!far.empty())
+            {
+                // What the row makes beside its file goes beside the name given, not the file.
+                for (const std::string& entry : ryxsweep::Entries(far))
+                    if (!farBefore.count(entry)) AddFault(fault, "left " + entry + " on the other file system");
+                std::filesystem::remove_all(far);
+            }
+            break;
+        }
+        case eWriterSweepDangling:
+        {
+            symlink("gone/missing.ryxsweep", target.c_str());
+            std::filesystem::create_directory(folder + "/gone");
+            const auto before = ryxsweep::Entries(folder);
+            AddFault(fault, JudgeRefusal(Export(row, target), target, std::strerror(ENOENT)));
+            if (LinkOf(target) != "gone/missing.ryxsweep") AddFault(fault, "the link was replaced");
+            AddFault(fault, LeftBehind(row, "-", folder, before));
+            break;
+        }
+        case eWriterSweepBackslash:
+        case eWriterSweepNewline:
+        case eWriterSweepNonUtf8:
+        {
+            stem = form == eWriterSweepBackslash ? "a\\nb" : form == eWriterSweepNewline ? "line\nfeed" : "caf\xe9";
+            target = folder + "/" + stem + "." + extension;
+            if (form == eWriterSweepBackslash)
+            {
+                std::filesystem::create_directory(folder + "/a");
+                usersFile(folder + "/a/nb." + extension, 0644);
+            }
+            const auto before = ryxsweep::Entries(folder);
+            const std::string error = Export(row, target);
+            if (!error.empty()) AddFault(fault, error);
+            else
+            {
+                if (!std::filesystem::exists(target)) AddFault(fault, "no file of the name given");
+                else AddFault(fault, ReadBack(row, target));
+            }
+            if (form == eWriterSweepBackslash) unchanged(folder + "/a/nb." + extension, 0644, "the user's a/nb");
+            AddFault(fault, LeftBehind(row, stem, folder, before, {}, target));
+            break;
+        }
+        case eWriterSweepBeside:
+        {
+            usersFile(target, 0644);
+            std::filesystem::create_directory(folder + "/target.ryd");
+            usersFile(folder + "/target.ryd/Project.txt", 0644);
+            usersFile(folder + "/target.ryd/notes.txt", 0644);
+            usersFile(folder + "/target.mtl", 0644);
+            usersFile(folder + "/wood.png", 0644);
+            const auto before = ryxsweep::Entries(folder);
+            const std::string error = Export(row, target);
+            if (!error.empty()) AddFault(fault, error);
+            else writtenWithMode(target, 0644);
+            for (const char* mine : {"target.ryd/Project.txt", "target.ryd/notes.txt", "target.mtl", "wood.png"})
+                if (std::filesystem::exists(folder + "/" + mine)) unchanged(folder + "/" + mine, 0644, mine);
+            // A material library or texture copy of the next free name is the write's, and named.
+            AddFault(fault, LeftBehind(row, stem, folder, before, {"target1.mtl", "wood1.png"}));
+            break;
+        }
+        case eWriterSweepWatched:
+        {
+            usersFile(target, 0600);
+            const auto before = ryxsweep::Entries(folder);
+            const int tries = SweepTable::Full() ? 12 : 3;
+            for (int i = 0; i < tries && fault.empty(); ++i)
+            {
+                Watcher watcher(folder, ryxsweep::ReadBytes(m_texture));
+                if (!watcher.Watching()) return Finish(folder, "-"); // no second user
+                const std::string error = Export(row, target);
+                AddFault(fault, watcher.Stop());
+                if (!error.empty()) AddFault(fault, error);
+            }
+            if (fault.empty()) writtenWithMode(target, 0600);
+            AddFault(fault, LeftBehind(row, stem, folder, before));
+            break;
+        }
+        case eWriterSweepSigint:
+        case eWriterSweepSigterm:
+        case eWriterSweepSigkill:
+            usersFile(target, 0600);
+            fault = Interrupted(row, form == eWriterSweepSigint ? SIGINT : form == eWriterSweepSigterm ? SIGTERM : SIGKILL,
+                                folder, target);
+            break;
+        default:
+            break;
+        }
+        if (!far.empty()) std::filesystem::remove_all(far);
+        return Finish(folder, fault);
+    }
+
     ryxsweep::PinnedFiles m_pinned;
     std::string m_texture;
     int m_calls = 0; // the call-outs of the last WriteScene
@@ -467,4 +905,34 @@ TEST_F(WriterSweep, EveryRowUnderEveryFailure)
     }
 }
 
+} // namespace
+
+namespace
+{
+// Every row × every form of the target, of what stands beside it, of another user and of a signal;
+// without RYX_SWEEP_FULL, a diagonal slice.
+TEST_F(WriterSweep, EveryRowOverEveryTarget)
+{
+    SweepTable table(SweepTable::Full()
+                         ? "Writers × the target"
+                         : "Writers × the target (a slice: \"-\" also marks a case not run)",
+                     "exporter row");
+    std::vector<std::pair<int, int>> cases;
+    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
+        for (int form = 0; form < eWriterSweepTargetCount; ++form)
+        {
+            table.Set(YRyxExporter::GetFileFormatDescription(row), kWriterSweepTargetNames[form], "-");
+            if (SweepTable::Full() || (row * 2 + form) % 9 == 0) cases.push_back({row, form});
+        }
+    const std::vector<std::string> cells =
+        ryxsweep::RunForked(cases.size(), [&](size_t i) { return RunTarget(cases[i].first, cases[i].second); });
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto [row, form] = cases[i];
+        table.Set(YRyxExporter::GetFileFormatDescription(row), kWriterSweepTargetNames[form], cells[i]);
+        EXPECT_TRUE(cells[i] == "ok" || cells[i] == "-")
+            << YRyxExporter::GetFileFormatDescription(row) << ", " << kWriterSweepTargetNames[form] << ": "
+            << cells[i];
+    }
+}
 } // namespace
