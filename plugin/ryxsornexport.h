@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -335,6 +336,8 @@ private:
     int m_wrapWarningShown = 0;
     HSelectionList* m_selection = nullptr;
     ryxsdk_600::RyxLogFile* m_log = nullptr;
+    // The log Export made (m_log points to it), written when the export ends.
+    std::unique_ptr<ryxsdk_600::RyxLogFile> m_ownLog;
     ryxsdk_600::YArrayTemplate<RyxSornNode*> m_targetShapes;
     double m_limbNodeSize = 100.0;
     std::vector<std::string> m_notCarried;

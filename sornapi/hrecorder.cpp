@@ -24,6 +24,14 @@ std::vector<std::string> HRecorder::errors() const
     return out;
 }
 
+std::vector<std::string> HRecorder::warnings() const
+{
+    std::vector<std::string> out;
+    for (const HRecordEntry& entry : mEntries)
+        if (entry.kind == HRecordEntry::Kind::Warning) out.push_back(entry.text);
+    return out;
+}
+
 std::size_t HRecorder::addCommand(const std::string& text, bool echo, bool undo)
 {
     HRecordEntry entry;
@@ -65,6 +73,15 @@ void HRecorder::addError(const std::string& message)
 {
     HRecordEntry entry;
     entry.kind = HRecordEntry::Kind::Error;
+    entry.text = message;
+    mEntries.push_back(std::move(entry));
+    mIds.push_back(mNextId++);
+}
+
+void HRecorder::addWarning(const std::string& message)
+{
+    HRecordEntry entry;
+    entry.kind = HRecordEntry::Kind::Warning;
     entry.text = message;
     mEntries.push_back(std::move(entry));
     mIds.push_back(mNextId++);
