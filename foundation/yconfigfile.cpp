@@ -576,8 +576,9 @@ bool YConfigFile::VirtualFileDump(YCharPtrSet* sections)
     YFileReplacer out;
     if (!OpenReplacement(out, true))
     {
-        m_writeError = out.GetErrorText();
-        if (m_writeError.IsEmpty()) m_writeError = YFileOpenErrorText(m_path, true, errno);
+        // The replacer words its own failure; one before it (the folder not opened) is worded here.
+        const int error = errno;
+        m_writeError = out.GetError() != 0 ? out.GetErrorText() : YFileOpenErrorText(m_path, true, error);
         return false;
     }
     for (int s = 0; s < sections->GetCount(); ++s)

@@ -547,7 +547,7 @@ HStatus CommandImport::ReadBackImportDialog()
     ReadCheckBox("RYXIMPORTPROTECTDRIVENKEYS", RyxSornUserParams::kProtectDrivenKeys);
     const HStatus status = ImportFile(takeIndex);
     DeleteWindow("RYXIMPORTWINDOW");
-    Params()->Save();
+    RyxSornSaveSettings("RYXImport");
     return status;
 }
 
@@ -671,7 +671,7 @@ HStatus CommandExport::ReadBackExportDialog(const HString& fileName)
     ReadCheckBox("RYXEXPORTCONVERT2TIF", YRyxUserParams::kExportConvert_2Tiff);
     const HStatus status = ExportFile(fileName);
     DeleteWindow("RYXEXPORTWINDOW");
-    Params()->Save();
+    RyxSornSaveSettings("RYXExport");
     return status;
 }
 
@@ -808,7 +808,7 @@ HStatus CommandSetUserParams::doIt(const HArgList& args)
     ReadCheckBox("RYXAPPLYCONSTANTKEYREDUCER", YRyxUserParams::kExportApplyCstKeyRed, true);
     ReadRateField(true);
     Ui("window -e -vis false RYXBATCHUIWINDOW");
-    Params()->Save();
+    RyxSornSaveSettings("RYXSetUserParams");
     return HStatus::kSuccess;
 }
 
