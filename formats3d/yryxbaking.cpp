@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,20 +199,6 @@ bool IsPlainFileName(const YString& name)
     return true;
 }
 
-// Writes all of the bytes, going on after interruptions.
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 // Whether the first bytes are those of an image file: the signatures of the formats textures come
 // in, and for TGA, which has none, a header of a known image type, pixel depth and size.
 bool ReadsAsImage(const unsigned char* b, size_t n)
@@ -259,52 +244,28 @@ bool ReadsAsImage(const unsigned char* b, size_t n)
 }
 
 // Copies the open source into a new file beside the destination and moves that file in place,
-// never over an existing one. The copy is never more readable than the source: it takes the
-// source's permission bits (under the umask), without the group's when its group differs.
+// never over an existing one, through the one replacer of files (so what a killed copy left is
+// removed by the next copy of that name). The copy is never more readable than the source: it
+// takes the source's permission bits (under the umask), without the group's when its group differs.
 bool CopyInPlace(int source, const struct stat& status, const YString& folder, const YString& destination)
 {
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 random{std::random_device{}()};
-    // The block and the name have their memory before the file exists.
+    (void)folder;
+    // The block has its memory before the file exists.
     std::vector<char> block(65536);
-    std::string temporary = std::string(MakeFullPath(folder, ".ryxtexture.")) + "XXXXXX";
-    const size_t tail = temporary.size() - 6;
-    int out = -1;
-    for (int attempt = 0; attempt < 100 && out < 0; ++attempt)
-    {
-        for (size_t i = tail; i < temporary.size(); ++i)
-            temporary[i] = kChars[random() % (sizeof kChars - 1)];
-        out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, status.st_mode & 0666);
-        if (out < 0 && errno != EEXIST) return false;
-    }
-    if (out < 0) return false;
-    bool ok = true;
+    YFileReplacer out;
+    if (!out.OpenNew(destination)) return false;
     struct stat made;
-    if (fstat(out, &made) != 0)
-        ok = false;
-    else if (made.st_gid != status.st_gid && (made.st_mode & 070) != 0)
-        ok = fchmod(out, made.st_mode & 0707 & 07777) == 0;
-    for (; ok;)
+    if (fstat(out.GetDescriptor(), &made) != 0) return false;
+    out.LimitMode(unsigned(status.st_mode) & (made.st_gid != status.st_gid ? 0707u : 0777u));
+    for (;;)
     {
         const ssize_t n = read(source, block.data(), block.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        if (!WriteAll(out, block.data(), size_t(n)))
-        {
-            ok = false;
-            break;
-        }
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (!out.Write(block.data(), size_t(n))) return false;
     }
-    if (close(out) != 0) ok = false;
-    if (ok)
-    {
-        ok = renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination, RENAME_NOREPLACE) == 0;
-        // File systems without the exclusive rename: a hard link fails as well when the name is taken.
-        if (!ok && (errno == EINVAL || errno == ENOSYS)) ok = link(temporary.c_str(), destination) == 0;
-    }
-    unlink(temporary.c_str());
-    return ok;
+    return out.Commit();
 }
 
 } // namespace

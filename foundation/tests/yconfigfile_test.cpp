@@ -241,6 +241,31 @@ TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(EntryCount(), 1u);
 }
 
+// A read-only settings file (also for a privileged user) is refused, in both modes, not replaced;
+// a private one keeps its mode.
+TEST_F(ConfigFileTest, AReadOnlyFileIsRefusedAndAPrivateOneStaysPrivate)
+{
+    const std::string before = "[S]\nk = 1\n";
+    WriteFile(Path(kFile), before);
+    ASSERT_EQ(chmod(Path(kFile).c_str(), 0444), 0);
+    EXPECT_FALSE(YConfigFile(kFile).Set("S", "k", "2"));
+    {
+        YConfigFile file(kFile, true);
+        EXPECT_TRUE(file.Set("S", "k", "3"));
+    }
+    EXPECT_EQ(ReadFile(Path(kFile)), before);
+    struct stat status;
+    ASSERT_EQ(stat(Path(kFile).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0444u);
+    EXPECT_EQ(EntryCount(), 1u);
+
+    ASSERT_EQ(chmod(Path(kFile).c_str(), 0600), 0);
+    EXPECT_TRUE(YConfigFile(kFile).Set("S", "k", "4"));
+    ASSERT_EQ(stat(Path(kFile).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_STREQ(YConfigFile(kFile).Get("S", "k"), "4");
+}
+
 TEST_F(ConfigFileTest, UnreadableFileIsNotReplaced)
 {
     // A folder in the file's place opens but cannot be read.
