@@ -509,17 +509,18 @@ void YConfigFile::VirtualFileLoad(YCharPtrSet* sections)
     FILE* f = OpenToRead();
     if (!f)
     {
+        // Missing, there is nothing to read; anything else in its place is said.
         const int error = errno;
         struct stat info;
-        if (lstat(m_path, &info) != 0 && errno == ENOENT) return; // missing: nothing to read
-        const std::string path = m_path.ToChars();
-        const char* what = lstat(m_path, &info) != 0     ? nullptr
-                           : S_ISLNK(info.st_mode)       ? "a symbolic link stands in its place"
-                           : S_ISDIR(info.st_mode)       ? "it is a folder"
-                           : !S_ISREG(info.st_mode)      ? "it is not a regular file"
-                           : info.st_uid != geteuid() && m_ownFileOnly ? "it is another user's file"
+        const bool there = lstat(m_path, &info) == 0;
+        if (!there && errno == ENOENT) return;
+        const char* what = !there                                    ? nullptr
+                           : S_ISLNK(info.st_mode)                   ? "a symbolic link stands in its place"
+                           : S_ISDIR(info.st_mode)                   ? "it is a folder"
+                           : !S_ISREG(info.st_mode)                  ? "it is not a regular file"
+                           : m_ownFileOnly && info.st_uid != geteuid() ? "it is another user's file"
                                                                        : nullptr;
-        m_readError = what ? YString(("Cannot read file \"" + path + "\": " + what + ".").c_str())
+        m_readError = what ? YString(("Cannot read file \"" + std::string(m_path.ToChars()) + "\": " + what + ".").c_str())
                            : YFileOpenErrorText(m_path, false, error);
         return;
     }

@@ -375,6 +375,18 @@ TEST_F(RyxSornCommandTest, AFailedImportOrExportWritesItsErrorToTheLog)
         EXPECT_NE(log.find(std::string("\n") + c.header + c.file + "\n\n"), std::string::npos) << log;
         EXPECT_NE(log.find("\t" + shown.substr(prefix.size()) + "\n"), std::string::npos) << shown << "\n" << log;
     }
+    // A log that cannot be written (a folder in its place) is said, with what it would have held.
+    std::remove(Path("ryxsornlog.txt").c_str());
+    ASSERT_TRUE(std::filesystem::create_directory(Path("ryxsornlog.txt")));
+    EXPECT_FALSE(Run("RYXImport -f " + SornQuote(Path("cube.obj"))));
+    EXPECT_NE(m_errors.find("Warning: RYXImport: the log could not be written (Cannot open file \"" +
+                            Path("ryxsornlog.txt") + "\" for writing"),
+              std::string::npos)
+        << m_errors;
+    EXPECT_NE(m_errors.find("its 1 message follows.\nWarning: RYXImport: Not a RYX file: \"" + Path("cube.obj")),
+              std::string::npos)
+        << m_errors;
+    EXPECT_TRUE(std::filesystem::is_directory(Path("ryxsornlog.txt")));
 }
 
 // A file is the file named: an export to a name without ".ryx" writes that name and leaves a

@@ -4,9 +4,10 @@
 // warning for the log is exported with the dialog off, a damaged file is imported, and the plug-in
 // is unloaded. Each cell reads what the user saw (sorn's error output) and what is on disk after:
 // the user's settings never lost or replaced without a word, what the log could not hold shown, no
-// empty log and nothing else left. Each cell runs in a process of its own (a full disk is a small
-// file system mounted in a mount namespace of its own), as the user "nobody" when run as root, so
-// that permissions hold. RYX_FILES_SWEEP_SORN and RYX_FILES_SWEEP_PLUGIN run it on other builds.
+// empty log and nothing else left. The cells run in a child process (a full disk is a small file
+// system mounted in a mount namespace of that child's), and sorn, when run as root, without the
+// capabilities that pass over file permissions (else as the user "nobody"), so that permissions
+// hold. RYX_FILES_SWEEP_SORN and RYX_FILES_SWEEP_PLUGIN run it on other builds.
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "plugin/ryxsornuserparams.h"
@@ -15,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,6 +155,9 @@ protected:
         std::filesystem::create_directories(folder);
         std::filesystem::create_directories(work);
         const bool root = geteuid() == 0;
+        // Root keeps its files and drops what lets it pass over their permissions, where it may;
+        // else it runs sorn as "nobody", the cell's files given to it.
+        const bool dropCapabilities = root && prctl(PR_CAPBSET_READ, CAP_SETPCAP) == 1;
         if (form == eFilesSweepFullDisk)
         {
             // A disk of 64 KiB of the cell's own, in a mount namespace of the child process that runs
@@ -208,12 +214,14 @@ protected:
         default:
             break;
         }
-        if (root)
+        if (root && !dropCapabilities)
+        {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(cell))
                 if (lchown(entry.path().c_str(), kFilesSweepNobody, kFilesSweepNobody) != 0) return "no chown";
-        if (root && lchown(cell.c_str(), kFilesSweepNobody, kFilesSweepNobody) != 0) return "no chown";
+            if (lchown(cell.c_str(), kFilesSweepNobody, kFilesSweepNobody) != 0) return "no chown";
+        }
         const std::string before = FilesSweepState(path);
-        const std::string errors = RunSorn(folder, work, root);
+        const std::string errors = RunSorn(folder, work, root, dropCapabilities);
         const std::string verdict = errors.rfind("exit ", 0) == 0 || errors.rfind("crash", 0) == 0
                                         ? errors
                                         : Verdict(file, form, folder, path, before, errors);
@@ -222,7 +230,7 @@ protected:
     }
 
     // Runs the session; sorn's error output, or how it ended when it did not end by itself.
-    std::string RunSorn(const std::string& folder, const std::string& work, bool root)
+    std::string RunSorn(const std::string& folder, const std::string& work, bool root, bool dropCapabilities)
     {
         const pid_t child = fork();
         if (child == 0)
@@ -233,7 +241,14 @@ protected:
             setenv("SORN_PLUG_IN_PATH", folder.c_str(), 1);
             setenv("HOME", work.c_str(), 1);
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            if (root && (setgid(kFilesSweepNobody) != 0 || setuid(kFilesSweepNobody) != 0)) _exit(121);
+            if (dropCapabilities)
+            {
+                // Out of the bounding set, so that the program run as root has them no more.
+                if (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE) != 0 || prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH) != 0)
+                    _exit(121);
+            }
+            else if (root && (setgid(kFilesSweepNobody) != 0 || setuid(kFilesSweepNobody) != 0))
+                _exit(121);
             const std::vector<std::string> words = {m_sorn,
                                                     "--scene",
                                                     work + "/scene.sorn",
