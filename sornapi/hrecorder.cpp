@@ -69,20 +69,21 @@ void HRecorder::addDialog(HRecordEntry dialog)
     mIds.push_back(mNextId++);
 }
 
-void HRecorder::addError(const std::string& message)
+void HRecorder::addMessage(HRecordEntry::Kind kind, const std::string& message)
 {
     HRecordEntry entry;
-    entry.kind = HRecordEntry::Kind::Error;
+    entry.kind = kind;
     entry.text = message;
     mEntries.push_back(std::move(entry));
     mIds.push_back(mNextId++);
 }
 
+void HRecorder::addError(const std::string& message)
+{
+    addMessage(HRecordEntry::Kind::Error, message);
+}
+
 void HRecorder::addWarning(const std::string& message)
 {
-    HRecordEntry entry;
-    entry.kind = HRecordEntry::Kind::Warning;
-    entry.text = message;
-    mEntries.push_back(std::move(entry));
-    mIds.push_back(mNextId++);
+    addMessage(HRecordEntry::Kind::Warning, message);
 }

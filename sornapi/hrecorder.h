@@ -72,6 +72,7 @@ public:
 
 private:
     HRecordEntry* entry(std::size_t id);
+    void addMessage(HRecordEntry::Kind kind, const std::string& message);
 
     std::vector<HRecordEntry> mEntries;
     std::vector<std::size_t> mIds;
