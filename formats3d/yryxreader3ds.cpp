@@ -163,6 +163,11 @@ YString YRyxReader3DS::CorruptedText(const std::string& cause) const
     return YString(text.c_str());
 }
 
+YString YRyxReader3DS::RefusalText(YRefusal refusal, const char* cause) const
+{
+    return YRefusalText(refusal, "3DS", m_file ? ExtractFileName(m_file->GetFileName(), true).ToChars() : "", cause);
+}
+
 bool YRyxReader3DS::ToolkitFailed()
 {
     if (!m_kit.HasError()) return false;
@@ -189,8 +194,7 @@ bool YRyxReader3DS::ReadRecords()
     // nothing in it is of the format.
     if (!m_database->root)
     {
-        m_error.SetLastError(eFileCorrupted,
-                             CorruptedText("not a 3DS file: no scene chunk (0x4D4D) at offset 0"));
+        m_error.SetLastError(eFileCorrupted, RefusalText(YRefusal::eOtherKind, "no scene chunk (0x4D4D) at offset 0"));
         return false;
     }
     // A scene chunk of nothing (its root alone, or settings only) would read as an empty scene.
@@ -205,8 +209,8 @@ bool YRyxReader3DS::ReadRecords()
         if (std::all_of(std::begin(counts), std::end(counts), [](uint32_t n) { return n == 0; }))
         {
             m_error.SetLastError(eFileCorrupted,
-                                 CorruptedText("no object: the scene chunk (0x4D4D) holds no mesh, "
-                                               "light, camera, material or keyframe node"));
+                                 RefusalText(YRefusal::eNothingToImport, "no object: the scene chunk (0x4D4D) holds no "
+                                                                         "mesh, light, camera, material or keyframe node"));
             return false;
         }
     }

@@ -129,6 +129,8 @@ private:
 
     // "File is corrupted (3DS, CAUSE) in "NAME"".
     YString CorruptedText(const std::string& cause) const;
+    // A file that is not damaged: not a 3DS file, or one that holds nothing this reader imports.
+    YString RefusalText(YRefusal refusal, const char* cause) const;
     // True, with error 0 and the chunk layer's text, when the chunk layer failed.
     bool ToolkitFailed();
     // Step 1 of Read.

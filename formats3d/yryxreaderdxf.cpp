@@ -12,6 +12,7 @@
 #include "scene/yryxsdkmanager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -296,9 +297,14 @@ bool YRyxReaderDxf::Fail(const char* cause, size_t at)
     // The cause of the last pair that could not be read, on its line, unless one is given.
     if (at == SIZE_MAX) at = cause || !m_cause ? m_position : m_failAt;
     if (!cause) cause = m_cause ? m_cause : "the file cannot be read as DXF";
-    const std::string text = "File is corrupted (line " + std::to_string(LineAt(at)) + " of \"" + m_path.ToChars() +
-                             "\"): " + cause;
-    m_error.SetLastError(eFileCorrupted, text.c_str());
+    const std::string line = "line " + std::to_string(LineAt(at));
+    if (m_nothingToImport || (m_reading && !m_formatSeen))
+        m_error.SetLastError(eFileCorrupted,
+                             YRefusalText(m_nothingToImport ? YRefusal::eNothingToImport : YRefusal::eOtherKind, "DXF",
+                                          m_path, (line + ": " + cause).c_str()));
+    else
+        m_error.SetLastError(eFileCorrupted,
+                             ("File is corrupted (" + line + " of \"" + m_path.ToChars() + "\"): " + cause).c_str());
     m_failed = true;
     return false;
 }
@@ -337,6 +343,7 @@ bool YRyxReaderDxf::FailNothingRead(size_t at)
                 "nor an INSERT of a block that holds one";
         if (!m_passedOver.empty()) cause += "; passed over: " + PassedOverText();
     }
+    m_nothingToImport = true;
     return Fail(cause.c_str(), at);
 }
 
@@ -580,6 +587,7 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
     m_failed = false;
     m_failAt = 0;
     m_cause = nullptr;
+    m_reading = m_formatSeen = m_nothingToImport = false;
     if (m_text.empty()) return Fail("the file is empty, DXF group codes and values expected");
 
     YRyxNode* parent = scene.GetRootNode();
@@ -599,12 +607,22 @@ bool YRyxReaderDxf::ReadSections(YRyxNode* parent)
     int code = 0;
     std::string value;
     Place place;
+    m_reading = true;
     for (;;)
     {
         if (!GetLine(code, value)) return Fail();
         if (code != 0) continue;
+        // A pair of code 0 names a section, an entity or the end in capitals: a DXF file's mark.
+        m_formatSeen = m_formatSeen || (!value.empty() && std::isupper(static_cast<unsigned char>(value[0])) &&
+                                        std::all_of(value.begin(), value.end(), [](char c) {
+                                            return std::isupper(static_cast<unsigned char>(c)) ||
+                                                   std::isdigit(static_cast<unsigned char>(c)) || c == '_';
+                                        }));
         if (value == "EOF")
+        {
+            m_nothingToImport = true;
             return Fail("no entity: the file ends (\"EOF\") without an ENTITIES section", m_position - 1);
+        }
         if (value != "SECTION")
         {
             if (!Follow(value, place)) return false;

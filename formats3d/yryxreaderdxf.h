@@ -135,7 +135,8 @@ private:
     // Reads pairs up to the next one with code 0 and puts the file back to just before it.
     bool ReadEntityPairs(Entity& entity);
     // Error 0 with the line, the file and the cause: the given one at the place given (else the
-    // current one), else the last pair's that could not be read, on its line.
+    // current one), else the last pair's that could not be read, on its line. Before the first
+    // section the file is not called damaged: nothing has shown it to be a DXF file.
     bool Fail(const char* cause = nullptr, size_t at = SIZE_MAX);
     // Follows a pair with code 0 (other than "SECTION") outside the ENTITIES section; false, with the
     // error, for an entity of a kind the read takes where it would be lost: outside any section, in
@@ -153,7 +154,8 @@ private:
     void NotePassedOver(const std::string& kind);
     // "2 LWPOLYLINE, 1 MESH": the kinds passed over and how many of each.
     std::string PassedOverText() const;
-    // Error 0 for an ENTITIES section (its name on the line of `at`) that gave no node.
+    // Error 0 for an ENTITIES section (its name on the line of `at`) that gave no node: the file
+    // holds nothing this reader imports.
     bool FailNothingRead(size_t at);
 
     // The sections up to the end of the ENTITIES section, the nodes made put under the parent.
@@ -191,6 +193,12 @@ private:
     // Where the last pair that could not be read begins, and why (null after a pair read whole).
     size_t m_failAt = 0;
     const char* m_cause = nullptr;
+    // The read of the file's pairs has begun, and a pair of code 0 with a name in capitals (a
+    // section, an entity, "EOF") was met: the file is a DXF file.
+    bool m_reading = false;
+    bool m_formatSeen = false;
+    // The failure is of a DXF file that holds nothing this reader imports.
+    bool m_nothingToImport = false;
     int m_materialCounter = 0;
     YNumberRenamingStrategy m_renaming;
     // Layer colours by lower-case name; a negative colour marks a layer that is off.

@@ -1429,9 +1429,16 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         std::any_of(m_groups.begin(), m_groups.end(),
                     [](const Group& group) { return group.mesh && group.mesh->GetCount() > 0; });
     if (!faces && m_surfaceCount == 0)
-        return FailWith(0,
-                        "no face or surface: the file holds no face (f) of three corners that name a vertex "
-                        "and no rational B-spline surface (surf) that can be read");
+    {
+        const char* cause = "no face or surface: the file holds no face (f) of three corners that name a vertex "
+                            "and no rational B-spline surface (surf) that can be read";
+        FailWith(0, cause);
+        // Lines, points, curves or surfaces of kinds not read alone: a sound file of nothing this
+        // reader imports. Faces that name no vertex, or a surface cut short, are damage.
+        if (m_facesLeftOut.count == 0 && m_surfacesCut.count == 0)
+            m_error.SetLastError(eFileCorrupted, YRefusalText(YRefusal::eNothingToImport, "OBJ", m_path, cause));
+        return false;
+    }
     return LoadScene(scene);
 }
 

@@ -44,6 +44,8 @@ public:
     // Moves a log made with a folder to another folder (the same check applies there).
     void SetFolder(const char* folder);
     int GetLineCount() const { return m_lines.GetCount(); }
+    // The text of a message, for a caller that shows the messages when the log cannot take them.
+    const char* GetLine(int index) const { return m_lines.GetStringAt(index); }
 
 private:
     // Writes the block through the folder's descriptor, in a new file renamed over the log.

@@ -503,14 +503,34 @@ bool YConfigFile::DirectSet(const char* section, const char* key, const char* li
 
 void YConfigFile::VirtualFileLoad(YCharPtrSet* sections)
 {
+    m_readError.Empty();
+    m_unreadLines.clear();
     if (!sections || !m_path.IsOK()) return;
     FILE* f = OpenToRead();
-    if (!f) return;
+    if (!f)
+    {
+        // Missing, there is nothing to read; anything else in its place is said.
+        const int error = errno;
+        struct stat info;
+        const bool there = lstat(m_path, &info) == 0;
+        if (!there && errno == ENOENT) return;
+        const char* what = !there                                    ? nullptr
+                           : S_ISLNK(info.st_mode)                   ? "a symbolic link stands in its place"
+                           : S_ISDIR(info.st_mode)                   ? "it is a folder"
+                           : !S_ISREG(info.st_mode)                  ? "it is not a regular file"
+                           : m_ownFileOnly && info.st_uid != geteuid() ? "it is another user's file"
+                                                                       : nullptr;
+        m_readError = what ? YString(("Cannot read file \"" + std::string(m_path.ToChars()) + "\": " + what + ".").c_str())
+                           : YFileOpenErrorText(m_path, false, error);
+        return;
+    }
     YCharPtrSet* current = nullptr;
     LineReader lines(f);
+    int lineNumber = 0;
     while (lines.Next())
     {
         if (lines.IsContinuation()) continue;
+        ++lineNumber;
         const char* text = lines.Text();
         const size_t length = lines.Interpreted();
         if (std::strspn(text, " \t\r\n") >= length) continue;
@@ -526,21 +546,42 @@ void YConfigFile::VirtualFileLoad(YCharPtrSet* sections)
             continue;
         }
         const char *keyBegin, *keyEnd;
-        if (!current || !KeyBeforeEquals(text, length, keyBegin, keyEnd)) continue;
+        if (!current || !KeyBeforeEquals(text, length, keyBegin, keyEnd))
+        {
+            m_unreadLines.push_back(lineNumber);
+            continue;
+        }
         const std::string key(keyBegin, keyEnd);
         if (current->Get(key.c_str())) continue;
         const char* equals = static_cast<const char*>(std::memchr(text, '=', length));
         std::string value = ValueAfter(equals + 1, text + length);
         if (char* copy = CopyText(value.c_str())) current->Add(key.c_str(), reinterpret_cast<uintptr_t>(copy));
     }
+    if (lines.Failed())
+        m_readError = ("Cannot read file \"" + std::string(m_path.ToChars()) + "\" (" + std::strerror(errno) + ").").c_str();
     std::fclose(f);
+}
+
+bool YConfigFile::Flush()
+{
+    if (!m_sections || !m_dirty) return true;
+    if (!VirtualFileDump(m_sections)) return false;
+    m_dirty = 0;
+    return true;
 }
 
 bool YConfigFile::VirtualFileDump(YCharPtrSet* sections)
 {
+    m_writeError.Empty();
     if (!sections || !m_path.IsOK()) return false;
     YFileReplacer out;
-    if (!OpenReplacement(out, true)) return false;
+    if (!OpenReplacement(out, true))
+    {
+        // The replacer words its own failure; one before it (the folder not opened) is worded here.
+        const int error = errno;
+        m_writeError = out.GetError() != 0 ? out.GetErrorText() : YFileOpenErrorText(m_path, true, error);
+        return false;
+    }
     for (int s = 0; s < sections->GetCount(); ++s)
     {
         const char* name = nullptr;
@@ -559,7 +600,9 @@ bool YConfigFile::VirtualFileDump(YCharPtrSet* sections)
             out.Write("\n");
         }
     }
-    return out.Commit();
+    if (out.Commit()) return true;
+    m_writeError = out.GetErrorText();
+    return false;
 }
 
 const char* YConfigFile::VirtualFileGet(YCharPtrSet* sections, const char* section, const char* key,

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "foundation/ycharptrseta.h"
 #include "foundation/ystringa.h"
@@ -70,6 +71,19 @@ public:
     // Invalid (reads as "") when the path was refused.
     const YString& GetPath() const { return m_path; }
 
+    // In memory, what the load could not take, so that a caller can say it rather than let the
+    // defaults stand in silence. GetReadError: why a file that is there was not read ('Cannot open
+    // file "PATH" for reading (REASON).', or what stands in its place: a link, a folder, another
+    // user's file); empty when it was read, or is missing. GetUnreadLines: the lines (from 1) of a
+    // file read that are neither blank, a comment, a header nor a key line of a section.
+    const YString& GetReadError() const { return m_readError; }
+    const std::vector<int>& GetUnreadLines() const { return m_unreadLines; }
+    // In memory: writes the sections now when a Set changed them; false, with GetWriteError saying
+    // why, when they could not be written (the old file then stays, and the changes wait for the
+    // next Flush or the destructor).
+    bool Flush();
+    const YString& GetWriteError() const { return m_writeError; }
+
     // The in-memory steps over a set of sections (section name -> YCharPtrSet* of key -> value).
     // Loading, a section that comes again continues the first and a key's first line wins.
     void VirtualFileLoad(YCharPtrSet* sections);
@@ -98,6 +112,9 @@ private:
     YCharPtrSet* m_sections = nullptr;
     int m_dirty = 0;
     bool m_ownFileOnly = false;
+    YString m_readError;
+    std::vector<int> m_unreadLines;
+    YString m_writeError;
 };
 
 } // namespace ryxsdk_600

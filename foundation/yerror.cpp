@@ -1,6 +1,9 @@
 // YError: last error id and text over an owner's message table.
 #include "foundation/yerror.h"
 
+#include <cstring>
+#include <string>
+
 namespace ryxsdk_600
 {
 
@@ -70,6 +73,19 @@ void YError::ClearLastError()
 {
     m_lastId = -1;
     m_lastText.reset();
+}
+
+YString YRefusalText(YRefusal refusal, const char* format, const char* name, const char* cause)
+{
+    const std::string kind = format ? format : "";
+    // "an" where the format's first letter is said with a vowel first ("an OBJ", "an HTR", "a BVH");
+    // "RYX" is said as a word.
+    const bool an = !kind.empty() && std::strchr("AEFHILMNOSX", kind[0]) != nullptr;
+    std::string text = refusal == YRefusal::eOtherKind ? std::string("Not ") + (an ? "an " : "a ") + kind + " file"
+                                                       : "Nothing the " + kind + " reader imports";
+    text += name && *name ? std::string(": \"") + name + "\"" : std::string();
+    if (cause && *cause) text += std::string(" (") + cause + ")";
+    return YString(text.c_str());
 }
 
 } // namespace ryxsdk_600

@@ -1,5 +1,6 @@
 // YError: the error record SDK classes embed in place of exceptions: the owner's fixed message
-// table, the last error id and the last error text.
+// table, the last error id and the last error text. YRefusalText: how a reader words a file it
+// refuses that is not damaged.
 #pragma once
 
 #include <memory>
@@ -45,5 +46,16 @@ private:
     // (every SDK object has one) never hold a text of their own.
     std::unique_ptr<YString> m_lastText;
 };
+
+// A file a reader refuses without its being damaged: a file of another kind, or one of the reader's
+// own format that holds nothing the reader imports. Only damage is called "corrupted".
+enum class YRefusal
+{
+    eOtherKind,
+    eNothingToImport
+};
+// 'Not a FORMAT file: "NAME" (CAUSE)' or 'Nothing the FORMAT reader imports: "NAME" (CAUSE)'; the name
+// and the cause left out when empty.
+YString YRefusalText(YRefusal refusal, const char* format, const char* name, const char* cause);
 
 } // namespace ryxsdk_600

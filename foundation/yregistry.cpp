@@ -67,6 +67,11 @@ const char* YRegistry::Find(const char* key)
     return m_file ? m_file->GetWholeKey(m_section, key, nullptr) : nullptr;
 }
 
+const char* YRegistry::GetText(const char*, const char* key)
+{
+    return Find(key);
+}
+
 int YRegistry::ReadInt(const char*, const char* key, int defaultValue)
 {
     const char* text = Find(key);

@@ -45,8 +45,14 @@ public:
     bool WriteFloat(const char* section, const char* key, float value);
     bool WriteString(const char* section, const char* key, const char* value);
 
+    // The key's text as the file holds it (in the connected section), or null when it has none.
+    const char* GetText(const char* section, const char* key);
+
     const YString& GetFileName() const { return m_fileName; }
     const YString& GetSection() const { return m_section; }
+    // The connected file (null when none), for what its load could not take and for writing it now
+    // (YConfigFile::GetReadError, GetUnreadLines, Flush).
+    YConfigFile* GetFile() { return m_file; }
 
 private:
     const char* Find(const char* key);

@@ -61,7 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(read.opened);
         if (!read.ok)
         {
-            FUZZ_CHECK(read.error == YRyxReader::eFileCorrupted && read.errorText.rfind("File is corrupted (line ", 0) == 0);
+            // Damage, or (nothing of a DXF file read yet, or no entity the read takes) what the file is.
+            FUZZ_CHECK(read.error == YRyxReader::eFileCorrupted &&
+                       (read.errorText.rfind("File is corrupted (line ", 0) == 0 ||
+                        read.errorText.rfind("Not a DXF file: ", 0) == 0 ||
+                        read.errorText.rfind("Nothing the DXF reader imports: ", 0) == 0));
             continue;
         }
         const int polygons = CheckDxfMeshes(*scene);

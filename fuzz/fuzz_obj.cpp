@@ -101,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(read.error == YRyxReader::eFileCorrupted &&
                    (read.errorText.rfind("File is corrupted", 0) == 0 ||
                     read.errorText.rfind("Not an OBJ file: ", 0) == 0 ||
+                    read.errorText.rfind("Nothing the OBJ reader imports: ", 0) == 0 ||
                     read.errorText.rfind("Limit reached", 0) == 0));
         return 0;
     }

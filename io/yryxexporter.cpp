@@ -143,13 +143,25 @@ bool YRyxExporter::FileCreatePart2()
     }
     if (!m_writer && !FileCreatePart1())
     {
-        m_error.SetLastErrorID(eFileNotCreated);
+        SetFileError(eFileNotCreated, NoWriterText().c_str());
         return false;
     }
     if (m_writer->FileCreate(m_fileName)) return true;
     SetFileError(IdOfWriterError(m_writer->GetLastErrorID(), eFileNotCreated), m_writer->GetLastErrorString());
     FileClose();
     return false;
+}
+
+bool YRyxExporter::HasWriter() const
+{
+    if (IsNative()) return (m_fileFormat <= eRyxEncrypted ? gVersion6Writer : gVersion5Writer) != nullptr;
+    return m_fileFormat >= 0 && m_fileFormat < eFileFormatCount && gWriters[m_fileFormat];
+}
+
+std::string YRyxExporter::NoWriterText() const
+{
+    return "Cannot write \"" + std::string(m_fileName.ToChars()) +
+           "\": " + NoFormatText(false, m_fileFormat, GetFileFormatDescription(m_fileFormat));
 }
 
 void YRyxExporter::CopyTo(YStreamOptionsRyx& options) const
@@ -231,6 +243,12 @@ bool YRyxExporter::ExportWithWriter(YRyxScene& scene, YStreamOptions* options)
     std::unique_ptr<YStreamOptions, decltype(destroy)> rowDefaults(nullptr, destroy);
     const std::string file = m_fileName.ToChars();
     const std::string format = GetFileFormatDescription(m_fileFormat);
+    // A format number without a writer is said first, whatever else the call holds.
+    if (!m_writer && !HasWriter())
+    {
+        SetFileError(eFileNotCreated, NoWriterText().c_str());
+        return false;
+    }
     // A password asks for a protected file, which only the RYX rows write: any other format is
     // refused before the file is touched.
     if (!m_password.IsEmpty() && !IsNative())
@@ -253,9 +271,7 @@ bool YRyxExporter::ExportWithWriter(YRyxScene& scene, YStreamOptions* options)
         // Without options, the row's own defaults, as GetExportOptions gives them.
         if (!m_writer && !FileCreatePart1())
         {
-            SetFileError(eFileNotCreated, ("Cannot write \"" + file + "\": no writer is registered for " +
-                                           (format.empty() ? std::string("this format") : format))
-                                              .c_str());
+            SetFileError(eFileNotCreated, NoWriterText().c_str());
             return false;
         }
         rowDefaults.reset(m_writer->GetWriteOptions());
@@ -319,7 +335,11 @@ bool YRyxExporter::Export(YRyxScene& scene, YStreamOptions* options, IRyxObject*
         std::unique_ptr<YRyxNativeWriter> writer(file ? MakeVersion5Writer() : nullptr);
         if (!writer)
         {
-            m_error.SetLastErrorID(eFileNotCreated);
+            if (file)
+                m_error.SetLastError(eFileNotCreated,
+                                     NoFormatText(false, eRyx5Binary, GetFileFormatDescription(eRyx5Binary)).c_str());
+            else
+                m_error.SetLastErrorID(eFileNotCreated);
             return false;
         }
         // The password set here protects this document too, or refuses it where it cannot.
@@ -350,7 +370,7 @@ YStreamOptions* YRyxExporter::GetExportOptions()
 {
     if (!FileCreatePart1())
     {
-        m_error.SetLastErrorID(eFileNotCreated);
+        SetFileError(eFileNotCreated, NoFormatText(false, m_fileFormat, GetFileFormatDescription(m_fileFormat)).c_str());
         return nullptr;
     }
     YStreamOptions* options = m_writer->GetWriteOptions();
@@ -363,7 +383,11 @@ YStreamOptions* YRyxExporter::GetExportOptions(IRyxObject* file)
     YRyxNativeWriter* writer = file ? MakeVersion5Writer() : nullptr;
     if (!writer)
     {
-        m_error.SetLastErrorID(eFileNotCreated);
+        if (file)
+            m_error.SetLastError(eFileNotCreated,
+                                 NoFormatText(false, eRyx5Binary, GetFileFormatDescription(eRyx5Binary)).c_str());
+        else
+            m_error.SetLastErrorID(eFileNotCreated);
         return nullptr;
     }
     YStreamOptions* options = writer->GetWriteOptions(file);

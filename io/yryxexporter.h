@@ -96,6 +96,10 @@ private:
     void SetWriterError(YRyxWriter& writer);
     // The same, naming the file object's file when the exporter has no name.
     void SetFileObjectWriterError(YRyxWriter& writer, IRyxObject* file);
+    // Whether a writer is registered for the format number (none is made to know it).
+    bool HasWriter() const;
+    // 'Cannot write "FILE": ' and why the format number gives no writer.
+    std::string NoWriterText() const;
     // What the row takes when the options given are another format's; "" when it takes them (or
     // has no writer to ask).
     std::string RefusedOptions(YStreamOptions& options);

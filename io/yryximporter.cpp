@@ -209,7 +209,9 @@ bool YRyxImporter::OpenReader()
     m_reader = MakeReader();
     if (!m_reader)
     {
-        m_error.SetLastErrorID(eIndexOutOfRange);
+        SetFileError(eIndexOutOfRange, ("Cannot read \"" + std::string(m_fileName.ToChars()) + "\": " +
+                                        NoFormatText(true, m_fileFormat, GetFileFormatDescription(m_fileFormat)))
+                                           .c_str());
         return false;
     }
     if (m_reader->FileOpen(m_fileName))
@@ -541,7 +543,8 @@ bool YRyxImporter::Import(YRyxScene& scene, YStreamOptions* options, IRyxObject*
         std::unique_ptr<YRyxNativeReader> reader(MakeNativeReader());
         if (!reader)
         {
-            m_error.SetLastErrorID(eIndexOutOfRange);
+            m_error.SetLastError(eIndexOutOfRange,
+                                 NoFormatText(true, eRyxBinary, GetFileFormatDescription(eRyxBinary)).c_str());
             return false;
         }
         // What the reader says of its read, kept before a reader that ran out of memory goes.

@@ -192,6 +192,42 @@ void YRyxIO::SetOutOfMemoryError(const char* doing)
     }
 }
 
+std::string YRyxIO::NoFormatText(bool importer, int index, const char* description)
+{
+    struct Registration
+    {
+        int first, last;
+        const char* call;
+    };
+    // Which format library registers which rows of each table.
+    static const Registration kReaders[] = {{0, 2, "YRyxFormat_Register"},
+                                            {3, 13, "YRyxMocap_RegisterFormats"},
+                                            {14, 16, "YRyxFormats3D_Register"}};
+    static const Registration kWriters[] = {{0, 4, "YRyxFormat_Register"},
+                                            {5, 15, "YRyxMocap_RegisterFormats"},
+                                            {16, 18, "YRyxFormats3D_Register"}};
+    static_assert(YRyxImporter::eFileFormatCount == 17 && YRyxExporter::eFileFormatCount == 19);
+    const Registration* table = importer ? kReaders : kWriters;
+    const int count = importer ? int(YRyxImporter::eFileFormatCount) : int(YRyxExporter::eFileFormatCount);
+    const std::string side = importer ? "importer" : "exporter";
+    const std::string kind = importer ? "reader" : "writer";
+    const std::string range = std::to_string(0) + " to " + std::to_string(count - 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        const Registration& r = table[i];
+        if (index < r.first || index > r.last) continue;
+        return "no " + kind + " is registered for format " + std::to_string(index) + ", " +
+               (description ? description : "") + " (" + r.call + " registers the " + side + "'s formats " +
+               std::to_string(r.first) + " to " + std::to_string(r.last) + "; its formats are " + range + ")";
+    }
+    std::string text = std::to_string(index) + " is no format of the " + side + ": its formats are " + range +
+                       ", each " + (importer ? "read" : "written") + " once registered (";
+    for (int i = 0; i < 3; ++i)
+        text += std::string(i ? ", " : "") + table[i].call + ": " + std::to_string(table[i].first) + " to " +
+                std::to_string(table[i].last);
+    return text + ")";
+}
+
 void YRyxIO::GetCurrentVersion(int& major, int& minor, int& revision)
 {
     major = 6;

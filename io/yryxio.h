@@ -7,6 +7,7 @@
 #include "foundation/ystringa.h"
 
 #include <memory>
+#include <string>
 
 namespace ryxsdk_600
 {
@@ -72,6 +73,9 @@ protected:
     // An allocation a file asked for failed: the reader or writer is left, the text says so. When
     // even the text finds no memory, the one made as the file was named is given.
     void SetOutOfMemoryError(const char* doing);
+    // Why a format number gives no reader (importer) or writer: the number, the table's numbers and
+    // that a format is read or written only once registered, with what registers it.
+    static std::string NoFormatText(bool importer, int index, const char* description);
 
     YError m_error;
     YString m_fileName;

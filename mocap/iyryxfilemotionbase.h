@@ -70,6 +70,8 @@ public:
     virtual YString GetReadPosition() { return YString(); }
     // Why it stopped ("bad header", "frame 3 cut short"); empty when unknown.
     virtual YString GetReadCause() { return YString(); }
+    // It stopped before anything showed the file to be of this format: a file of another kind.
+    virtual bool IsOtherKind() { return false; }
     // Where the marker names were read, for an error about them ("byte 530"); empty when unknown.
     virtual YString GetNamesPosition() { return YString(); }
     // The system's reason (errno) why a written file could not all reach the disk; 0 when unknown.

@@ -809,12 +809,14 @@ bool YViconLoaderBase::ReadHeader(FILE* stream)
     }
     m_headerFault = "header cut short";
     m_headerFaultAt = -1;
+    m_headerMarkFault = false;
     if (!Goto(0)) return false;
     unsigned char first[2];
     if (!GetChar(first[0]) || !GetChar(first[1])) return false;
     m_headerFault = "not a C3D header: its second byte is not 0x50";
     m_headerFaultAt = 1;
-    if ((first[1] >> 4) != 5) return false;
+    m_headerMarkFault = (first[1] >> 4) != 5;
+    if (m_headerMarkFault) return false;
     m_headerFault = "header cut short";
     m_headerFaultAt = -1;
     m_parameterBlock = (first[1] & 0x0F) << 8 | first[0];
@@ -851,7 +853,9 @@ bool YViconLoaderBase::ReadHeader(FILE* stream)
     m_headerFault = "the parameter or data section starts outside the file";
     // The parameter block is in the first word, the data start in the ninth.
     m_headerFaultAt = 0;
-    if (m_parameterBlock < 2 || parameters >= m_fileSize) return false;
+    // The mark is one nibble: a parameter section that cannot be there shows a file of another kind.
+    m_headerMarkFault = m_parameterBlock < 2 || parameters >= m_fileSize;
+    if (m_headerMarkFault) return false;
     m_headerFaultAt = 16;
     if (m_dataStart < 2 || data > m_fileSize) return false;
     m_sectionEnd = data > parameters ? data : m_fileSize;

@@ -407,6 +407,9 @@ public:
     const char* GetHeaderFault() const { return m_headerFault; }
     // The byte of the header field at fault, or -1 when the header is cut where reading stopped.
     int64_t GetHeaderFaultAt() const { return m_headerFaultAt; }
+    // The last ReadHeader failed on the header's mark (its second byte) or on a parameter section
+    // that cannot be where the first byte puts it: not a C3D file.
+    bool IsHeaderMarkFault() const { return m_headerMarkFault; }
     bool WriteHeader();
     // The next entry of the parameter section (the caller deletes it); null at its end.
     YViconParameter* GetParameter();
@@ -460,6 +463,7 @@ protected:
     int64_t m_sectionEnd = 0;
     const char* m_headerFault = "";
     int64_t m_headerFaultAt = -1;
+    bool m_headerMarkFault = false;
     bool m_walkEnded = false;
     int m_entriesRead = 0;
 

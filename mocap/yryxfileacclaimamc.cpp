@@ -117,13 +117,16 @@ bool YRyxFileAcclaimAmc::ReadOptions(YStreamOptionsMotion& options)
     double rate = 0.0;
     int first = 0, last = 0;
     int64_t frames = 0;
+    // A keyword of the format's own or a frame shows the file to be an AMC file.
+    bool marked = false;
     FirstLine();
     while (!IsAtEnd())
     {
         const int keyword = HandleKeyword();
         if (keyword >= 0)
         {
-            if (keyword == eFormat && !FormatAccepted()) return false;
+            marked = marked || keyword != eUnknownKeyword;
+            if (keyword == eFormat && !FormatAccepted()) return Fail("Unsupported DOF line format");
             double value = 0.0;
             if (keyword == eSamplesPerSecond && GetFinite(value) && YRyxIsUsableFrameRate(value))
             {
@@ -142,7 +145,9 @@ bool YRyxFileAcclaimAmc::ReadOptions(YStreamOptionsMotion& options)
             continue;
         }
         int frame = 0;
-        if (!GetInteger(frame)) return false;
+        if (!GetInteger(frame))
+            return marked ? Fail("a keyword or a frame number expected")
+                          : FailOtherKind("a keyword or a frame number expected");
         ++frames;
         SkipFrame();
     }
@@ -189,11 +194,15 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
     int movingLines = 0;
     bool haveLast = false;
     YTime last;
+    // A keyword of the format's own or a frame that names a bone that moves shows the file to be an
+    // AMC file: a failure before either is of a file of another kind.
+    bool marked = false;
     while (ok && !IsAtEnd())
     {
         const int keyword = HandleKeyword();
         if (keyword >= 0)
         {
+            marked = marked || keyword != eUnknownKeyword;
             if (keyword == eFormat && !FormatAccepted())
             {
                 Error("Unsupported DOF line format\n");
@@ -232,6 +241,7 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
         haveLast = true;
         int moving = 0;
         ok = ReadFrame(skeleton, last, moving);
+        marked = marked || moving > 0;
         movingLines += moving;
         if (ok && fullySpecified && moving < movingBones)
         {
@@ -240,6 +250,7 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
         }
         ++frames;
     }
+    if (!ok && !marked) MarkOtherKind();
     // Not one frame: the file holds no motion (empty, or another kind of file).
     if (ok && frames == 0) ok = Fail("no frame: a frame number, then a line per bone, expected", false) != 0;
     // Frames that list no bone that moves hold no motion either.

@@ -119,9 +119,12 @@ bool YRyxFileAcclaimAsf::Read(YRyxAsfScene* scene, bool removeDummies)
     // Counted from the start again, so that an error names the line of this pass.
     m_lineNumber = 0;
     bool ok = FirstLine() || Fail("empty file", false);
+    // A section of the format's own shows the file to be an ASF file.
+    bool marked = false;
     while (ok && !IsAtEnd())
     {
         const int section = HandleWord(mMain);
+        marked = marked || section >= 0;
         switch (section)
         {
         case eVersion:
@@ -163,7 +166,8 @@ bool YRyxFileAcclaimAsf::Read(YRyxAsfScene* scene, bool removeDummies)
             Fail(cause.c_str());
         }
     }
-    if (ok && !mScene->mRootNode) ok = Fail("no \":root\" section", false);
+    if (ok && !mScene->mRootNode)
+        ok = marked ? Fail("no \":root\" section", false) : FailOtherKind("no \":root\" section", false);
     if (ok)
     {
         mScene->mRootNode->SetupPosition();

@@ -3,6 +3,8 @@
 
 #include "mocap/yryxmotiontextio.h"
 
+#include <cstring>
+
 namespace ryxsdk_600
 {
 
@@ -34,11 +36,22 @@ bool YRyxFileAdaptiveOptics::ReadHeader(int& markerCount, YTime& start, int& fra
     ClearFailure();
     if (!FirstLine()) return Fail("empty file");
     YString word;
+    // Nothing before the counts' line shows a file to be of the format; a line that starts with one
+    // of its counts ("frames", "markers", alone or with "=") does, even when it is malformed.
+    bool marked = false;
     for (;;)
     {
-        if (!GetString(word)) return Fail("a word expected");
+        if (!GetString(word)) return marked ? Fail("a word expected") : FailOtherKind("a word expected");
         if (word.CompareNoCase("frames") == 0) break;
-        if (!NextLine()) return Fail("\"frames = F markers = M Hz = R\" missing");
+        for (const char* count : {"frames", "markers"})
+        {
+            const size_t length = std::strlen(count);
+            marked = marked || word.CompareNoCase(count) == 0 ||
+                     (word.GetLen() > length && word.Left(unsigned(length)).CompareNoCase(count) == 0 && word[unsigned(length)] == '=');
+        }
+        if (!NextLine())
+            return marked ? Fail("\"frames = F markers = M Hz = R\" missing")
+                          : FailOtherKind("\"frames = F markers = M Hz = R\" missing");
     }
     int frames = 0, markers = 0;
     double rate = 0.0;

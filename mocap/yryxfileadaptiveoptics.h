@@ -39,6 +39,7 @@ public:
 
     YString GetReadPosition() override;
     YString GetReadCause() override;
+    bool IsOtherKind() override { return YTextFile::IsOtherKind(); }
 
     int GetMarkerCount() const { return m_markerCount; }
 

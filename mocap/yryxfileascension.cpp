@@ -78,8 +78,13 @@ bool YRyxFileAscension::ReadLine(int& frame, int& sensor, YRyxVector4& position,
     noLine = !(first ? FirstLine() : NextLine());
     if (noLine) return false;
     double xyz[3], q[4], seconds = 0.0, microseconds = 0.0;
-    if (!GetInteger(frame) || !GetInteger(sensor)) return Fail("frame and sensor numbers expected");
-    if (!GetLetter('P') || !GetVector(xyz, 1.0)) return Fail("\"P\" and three numbers expected");
+    // The file has no header: a first line that does not start as a record (frame, sensor, "P")
+    // shows nothing of the format.
+    if (!GetInteger(frame) || !GetInteger(sensor))
+        return first ? FailOtherKind("frame and sensor numbers expected") : Fail("frame and sensor numbers expected");
+    if (!GetLetter('P'))
+        return first ? FailOtherKind("\"P\" and three numbers expected") : Fail("\"P\" and three numbers expected");
+    if (!GetVector(xyz, 1.0)) return Fail("\"P\" and three numbers expected");
     if (!GetLetter('Q')) return Fail("\"Q\" and four numbers expected");
     for (double& value : q)
         if (!GetDouble(value, 1.0)) return Fail("\"Q\" and four numbers expected");

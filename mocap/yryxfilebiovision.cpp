@@ -152,7 +152,7 @@ int YRyxFileBiovision::ReadMain(YStreamOptionsMotion*)
         else if (token == 1)
             return NextLine() ? ReadMotionHeader(nullptr) : Fail("\"Frames:\" missing after MOTION");
         else
-            return Fail("HIERARCHY or MOTION expected");
+            return FailOtherKind("HIERARCHY or MOTION expected");
     }
 }
 
@@ -267,6 +267,8 @@ int YRyxFileBiovision::ReadOptions(YStreamOptionsMotion* options)
     m_lineNumber = 0;
     if (FirstLine())
     {
+        // A file starts with HIERARCHY or MOTION: nothing else shows it to be a BVH file.
+        if (Check(mMain) < 0) return FailOtherKind("HIERARCHY or MOTION expected");
         do
         {
             if (Check(mMain) == 1)

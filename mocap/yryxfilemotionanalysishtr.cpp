@@ -356,8 +356,10 @@ int YRyxFileMotionAnalysisHtr::ReadMain(YStreamOptionsMotion*)
     if (!FirstLine()) return Fail("empty file", false);
     bool header = false;
     bool hierarchy = false;
-    // The file ends before the section that comes next.
-    const auto ended = [&] { return Fail(!header ? "\"[Header]\" expected" : "\"[BasePosition]\" expected"); };
+    // The file ends before the section that comes next; before any section (every other section
+    // needs the header first) nothing showed it to be an HTR file.
+    const auto ended = [&]
+    { return !header ? FailOtherKind("\"[Header]\" expected") : Fail("\"[BasePosition]\" expected"); };
     for (;;)
     {
         switch (Handle(mMainT))
@@ -409,13 +411,16 @@ int YRyxFileMotionAnalysisHtr::ReadOptions(YStreamOptionsMotion* options)
     mSection = eSectionNone;
     m_lineNumber = 0;
     bool begun = false;
-    if (!FirstLine())
+    bool marked = false;
+    const bool empty = !FirstLine();
+    if (empty)
         Fail("empty file", false);
     else
     {
         for (;;)
         {
             const int section = Handle(mMainT);
+            marked = marked || section >= 0;
             if (section == 0)
             {
                 begun = true;
@@ -437,6 +442,8 @@ int YRyxFileMotionAnalysisHtr::ReadOptions(YStreamOptionsMotion* options)
     }
     // What the header's own checks did not name: the section missing where the file ends or goes on.
     if (result == 0) Fail(begun ? "\"[SegmentNames&Hierarchy]\" expected" : "\"[Header]\" expected");
+    // Lines, but no section among them: nothing showed the file to be an HTR file.
+    if (result == 0 && !marked && !empty) MarkOtherKind();
     if (options) options->SetOption(YStreamOptionsMotion::eImportCreateReferenceNode, YStreamOptionsMotion::eOn);
     return result;
 }

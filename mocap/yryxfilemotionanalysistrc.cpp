@@ -63,8 +63,13 @@ bool YRyxFileMotionAnalysisTrc::ReadHeader(int& markerCount, YTime& start, int& 
     if (!FirstLine()) return Fail("empty file");
     int type = 0;
     YString any;
-    if (!MatchWord("PathFileType") || !GetInteger(type) || (type != 3 && type != 4) || !MatchWord("(X/Y/Z)"))
-        return Fail("\"PathFileType 3 (X/Y/Z)\" or \"PathFileType 4 (X/Y/Z)\" expected");
+    // The first word is the format's mark: without it the file is of another kind.
+    const bool marked = MatchWord("PathFileType");
+    if (!marked || !GetInteger(type) || (type != 3 && type != 4) || !MatchWord("(X/Y/Z)"))
+    {
+        const char* cause = "\"PathFileType 3 (X/Y/Z)\" or \"PathFileType 4 (X/Y/Z)\" expected";
+        return marked ? Fail(cause) : FailOtherKind(cause);
+    }
     SkipBlanks();
     if (!GetString(any)) return Fail("file name after \"(X/Y/Z)\" expected");
     if (!NextLine()) return Fail("header cut short");

@@ -43,6 +43,7 @@ public:
 
     YString GetReadPosition() override;
     YString GetReadCause() override;
+    bool IsOtherKind() override { return YTextFile::IsOtherKind(); }
 
 private:
     void SkipBlanks();

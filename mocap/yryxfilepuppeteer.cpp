@@ -31,7 +31,11 @@ bool YRyxFilePuppeteer::ReadHeader(YString& name, int& frameCount, double& frame
     if (noLine) return false;
     m_headerLine = GetLineNumber();
     name.Empty();
-    if (Handle(mMain) != 0 || !GetString(name) || name.IsEmpty()) return Fail("\"Segment:\" and a name expected");
+    // The first block's "Segment:" is the format's mark: without it the file is of another kind.
+    const bool marked = Handle(mMain) == 0;
+    if (!marked || !GetString(name) || name.IsEmpty())
+        return first && !marked ? FailOtherKind("\"Segment:\" and a name expected")
+                                : Fail("\"Segment:\" and a name expected");
     if (!NextLine() || Handle(mMain) != 1 || !GetInteger(frameCount) || frameCount < 0)
         return Fail("\"Frames:\" and a count expected");
     // The first block's count is the file's: without a frame it holds no motion.

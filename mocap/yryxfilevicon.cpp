@@ -104,17 +104,19 @@ bool YRyxFileVicon::ReadHeader(int& markerCount, YTime& start, int& frameCount, 
 {
     m_failedAt = -1;
     m_cause.Empty();
+    m_otherKind = false;
     if (!m_input) return false;
     if (!ReadHeader(m_input))
     {
         m_failedAt = GetHeaderFaultAt();
         m_cause = GetHeaderFault();
+        m_otherKind = IsHeaderMarkFault();
         return false;
     }
     if (m_pointCount <= 0)
     {
         m_failedAt = 2; // the second word
-        m_cause = "the header counts no points";
+        m_cause = kYRyxNoPoint;
         return false;
     }
     const int frames = m_lastFrame - m_firstFrame + 1;

@@ -46,6 +46,7 @@ public:
 
     YString GetReadPosition() override;
     YString GetReadCause() override { return m_cause; }
+    bool IsOtherKind() override { return m_otherKind; }
     // The point group's LABELS entry.
     YString GetNamesPosition() override;
 
@@ -68,8 +69,9 @@ private:
     FILE* m_input = nullptr;
     int64_t m_failedAt = -1;
     int64_t m_labelsAt = -1;
-    // Why the last read step failed.
+    // Why the last read step failed, and whether it failed on the header's mark.
     YString m_cause;
+    bool m_otherKind = false;
     bool m_refused = false;
     bool m_finished = false;
     std::vector<std::string> m_names;

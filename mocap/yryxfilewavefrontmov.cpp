@@ -31,7 +31,11 @@ bool YRyxFileWavefrontMov::GetColumnCount(int& count)
     double value = 0.0;
     while (*m_cursor != '\0' && count < INT_MAX && GetDouble(value, 1.0))
         ++count;
-    return *m_cursor == '\0' || Fail("only numbers expected on the first row");
+    // The file has no header: a first row of other text, before a time and three values, shows
+    // nothing of the format.
+    if (*m_cursor == '\0') return true;
+    return count < 4 ? FailOtherKind("only numbers expected on the first row")
+                     : Fail("only numbers expected on the first row");
 }
 
 bool YRyxFileWavefrontMov::ReadRow(double* values, int count, bool first)

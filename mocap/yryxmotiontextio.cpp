@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "foundation/yhelpers.h"
 #include "scene/yryxglobaltimesettings.h"
@@ -15,8 +16,19 @@
 namespace ryxsdk_600
 {
 
-YString YRyxCorruptedText(const char* format, const YString& path, const YString& where, const YString& cause)
+YString YRyxCorruptedText(const char* format, const YString& path, const YString& where, const YString& cause,
+                          bool otherKind)
 {
+    const bool nothing = std::strcmp(cause.ToChars(), kYRyxNoFrame) == 0 ||
+                         std::strcmp(cause.ToChars(), kYRyxNoMarker) == 0 ||
+                         std::strcmp(cause.ToChars(), kYRyxNoPoint) == 0;
+    if (otherKind || nothing)
+    {
+        std::string why = where.ToChars();
+        if (!cause.IsEmpty()) why += (why.empty() ? "" : ": ") + std::string(cause.ToChars());
+        return YRefusalText(otherKind ? YRefusal::eOtherKind : YRefusal::eNothingToImport, format,
+                            path.IsEmpty() ? "" : ExtractFileName(path, true).ToChars(), why.c_str());
+    }
     YString text = "File is corrupted (";
     text += format ? format : "";
     if (!where.IsEmpty())

@@ -29,8 +29,12 @@ class YRyxScene;
 class YRyxSdkManager;
 
 // "File is corrupted (FORMAT, WHERE: CAUSE) in "NAME"": where and cause are left out when empty;
-// the name is the file's without its folder.
-YString YRyxCorruptedText(const char* format, const YString& path, const YString& where, const YString& cause);
+// the name is the file's without its folder. A file that is not damaged is not called so: one of
+// another kind (otherKind: nothing showed it to be of the format) is 'Not a FORMAT file: "NAME"
+// (WHERE: CAUSE)', and one whose header counts no frame, marker or point (kYRyxNoFrame,
+// kYRyxNoMarker, kYRyxNoPoint) 'Nothing the FORMAT reader imports: "NAME" (WHERE: CAUSE)'.
+YString YRyxCorruptedText(const char* format, const YString& path, const YString& where, const YString& cause,
+                          bool otherKind = false);
 // 'Cannot write file "PATH" (REASON).': the text of a write that did not all reach the file, REASON
 // the system's text for error (errno), ENOSPC's included.
 YString YRyxWriteErrorText(const YString& path, int error);
@@ -50,6 +54,7 @@ inline constexpr const char* kYRyxDuplicateNames = "duplicate node names";
 // no marker or joint, holds no motion.
 inline constexpr const char* kYRyxNoFrame = "the header counts no frame";
 inline constexpr const char* kYRyxNoMarker = "the header counts no marker";
+inline constexpr const char* kYRyxNoPoint = "the header counts no points";
 // The cause of a read refused for counts that the file's size cannot hold.
 inline constexpr const char* kYRyxCountsPastEnd = "more markers and frames than the file holds";
 // "frame F of N missing" when the file ends before frame F (from 1), else "frame F: WHAT expected".
@@ -242,9 +247,9 @@ protected:
     }
 
     // Error 0 naming the file, the line and the cause the file recorded (or else the given one,
-    // at the current line unless the cause has no line); the out-of-memory error when the file
-    // recorded that memory ran out. Always false.
-    bool FailCorrupted(const char* cause = nullptr, bool withLine = true)
+    // at the current line unless the cause has no line, of a file of another kind when otherKind);
+    // the out-of-memory error when the file recorded that memory ran out. Always false.
+    bool FailCorrupted(const char* cause = nullptr, bool withLine = true, bool otherKind = false)
     {
         if (m_file && m_file->IsOutOfMemory()) return FailOutOfMemory();
         YString why = m_file ? m_file->GetFailure() : YString();
@@ -254,8 +259,11 @@ protected:
             why = cause ? cause : "";
             line = m_file && withLine ? m_file->GetLineNumber() : 0;
         }
+        else
+            otherKind = m_file->IsOtherKind();
         const char* format = m_format ? m_format : m_file ? m_file->GetFormatName() : "";
-        m_error.SetLastError(eFileCorrupted, YRyxCorruptedText(format, m_fileName, YRyxLineText(line), why));
+        m_error.SetLastError(eFileCorrupted,
+                             YRyxCorruptedText(format, m_fileName, YRyxLineText(line), why, otherKind));
         return false;
     }
 

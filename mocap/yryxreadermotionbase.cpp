@@ -105,7 +105,8 @@ bool YRyxReaderMotionBase::FailCorrupted(bool withPosition, const char* cause)
 bool YRyxReaderMotionBase::FailCorruptedAt(const YString& position, const char* cause)
 {
     const YString why = cause ? YString(cause) : m_file ? m_file->GetReadCause() : YString();
-    m_error.SetLastError(eFileCorrupted, YRyxCorruptedText(m_extension, m_fileName, position, why));
+    const bool otherKind = !cause && m_file && m_file->IsOtherKind();
+    m_error.SetLastError(eFileCorrupted, YRyxCorruptedText(m_extension, m_fileName, position, why, otherKind));
     return false;
 }
 

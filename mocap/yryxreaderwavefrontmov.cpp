@@ -172,6 +172,23 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastError(eUnidentifiedError, "No animation to import.");
         return false;
     }
+    // Rows of a time alone animate nothing: a first row of fewer than a time and three values holds
+    // nothing of the format (a table of other numbers, or another format whose first line is a
+    // number); one of fewer than the groups asked for holds nothing the read imports.
+    const int nodeCount = (columns - 1) / (3 * groups);
+    if (nodeCount == 0)
+    {
+        YString cause = "the first row holds ";
+        cause += columns;
+        cause += columns == 1 ? " number" : " numbers";
+        cause += ", a time and ";
+        cause += 3 * groups;
+        cause += " values per node expected";
+        if (columns < 4) return FailCorrupted(cause, false, true);
+        m_error.SetLastError(eFileCorrupted,
+                             YRefusalText(YRefusal::eNothingToImport, "MOV", ExtractFileName(m_fileName, true), cause));
+        return false;
+    }
     // Every value kept takes a byte of the file: short rows cannot make a small file size a vast table.
     const int wanted = std::min(n, fileRows);
     if (uint64_t(wanted) * uint64_t(columns) > GetFileSize(m_fileName))
@@ -192,19 +209,6 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
         }
     }
     if (frames == 0) return FailCorrupted("no row");
-    const int nodeCount = (columns - 1) / (3 * groups);
-    // Rows of a time alone animate nothing: the file holds nothing of the format (a table of other
-    // numbers, or another format whose first line is a number).
-    if (nodeCount == 0)
-    {
-        YString cause = "the first row holds ";
-        cause += columns;
-        cause += columns == 1 ? " number" : " numbers";
-        cause += ", a time and ";
-        cause += 3 * groups;
-        cause += " values per node expected";
-        return FailCorrupted(cause, false);
-    }
     const YString takeName = ExtractFileName(m_fileName, false);
     std::vector<YRyxNode*> nodes;
     // Only the manager's memory keeps a node from being made.

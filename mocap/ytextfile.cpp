@@ -94,6 +94,19 @@ int YTextFile::Fail(const char* cause, bool withLine)
     return 0;
 }
 
+int YTextFile::FailOtherKind(const char* cause, bool withLine)
+{
+    const bool first = m_failure.IsEmpty();
+    Fail(cause, withLine);
+    if (first && !m_failure.IsEmpty()) m_otherKind = true;
+    return 0;
+}
+
+void YTextFile::MarkOtherKind()
+{
+    if (!m_failure.IsEmpty()) m_otherKind = true;
+}
+
 int YTextFile::FailOutOfMemory()
 {
     m_outOfMemory = true;
@@ -105,6 +118,7 @@ void YTextFile::ClearFailure()
     m_failure.Empty();
     m_failureLine = 0;
     m_outOfMemory = false;
+    m_otherKind = false;
 }
 
 int YTextFile::Open(const char* path, const char* mode)

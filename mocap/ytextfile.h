@@ -112,6 +112,12 @@ public:
     // ClearFailure (or the next Open). Returns 0, so that a parser can "return Fail(...)".
     // A cause about the file as a whole (withLine false) names no line.
     int Fail(const char* cause, bool withLine = true);
+    // As Fail, for a failure before anything showed the file to be of this format (its signature
+    // missing): the reader then calls it a file of another kind, not a damaged one.
+    int FailOtherKind(const char* cause, bool withLine = true);
+    // Marks the failure recorded (if any) as FailOtherKind would.
+    void MarkOtherKind();
+    bool IsOtherKind() const { return m_otherKind; }
     // Records that memory for what the file holds (its keys) could not be had; 0. A reader reports
     // it as the out-of-memory error, not as damage.
     int FailOutOfMemory();
@@ -175,6 +181,7 @@ protected:
     YString m_failure;
     int m_failureLine = 0;
     bool m_outOfMemory = false;
+    bool m_otherKind = false;
 
     YTextFileCallback m_debugCallback = nullptr;
     YTextFileCallback m_warningCallback = nullptr;

@@ -11,6 +11,7 @@
 #include "ryxformat/yryxformatregistration.h"
 #include "sornapi/hfnplugin.h"
 #include "sornapi/hhost.h"
+#include "sornapi/hpxcommand.h"
 
 #include <dirent.h>
 #include <pwd.h>
@@ -194,7 +195,11 @@ HStatus Initialize(const HObject& object)
     ryxsdk_600::YLib_SetMasterDirectory(master.empty() ? nullptr : master.c_str());
     const std::string config = FindPluginFolder();
     ryxsdk_600::YLib_SetConfigDirectory(config.empty() ? nullptr : config.c_str());
-    RyxSornUserParams::Instance()->Load();
+    RyxSornUserParams* params = RyxSornUserParams::Instance();
+    params->Load();
+    // Defaults standing in for settings that could not be read are said, not left to pass.
+    if (!params->GetLoadProblem().empty())
+        HPxCommand::displayWarning(HString(("ryxsorn: " + params->GetLoadProblem()).c_str()));
 
     const HStatus status =
         plugin.registerFileTranslator(RyxSornBuild::kTranslatorName, "", RyxSornTranslator::creator, nullptr, nullptr, false);
@@ -221,6 +226,9 @@ HStatus Uninitialize(const HObject& object)
         plugin.deregisterCommand(entry.name);
     // Nothing of the SDK outlives the plug-in's use of it.
     CommandImportBase::DestroyImporter();
+    // The settings are saved here, where a failure can still be said through the host; the save
+    // when the library unloads then finds nothing changed.
+    RyxSornSaveSettings("ryxsorn");
     return status;
 }
 } // namespace RyxSornPlugin

@@ -1,6 +1,7 @@
 // The plug-in's host commands.
 #include "plugin/ryxsorncommand.h"
 
+#include "foundation/ryxlogfile.h"
 #include "io/yryximporter.h"
 #include "plugin/ryxsornbuild.h"
 #include "plugin/ryxsorndialog.h"
@@ -68,15 +69,38 @@ HStatus OutOfMemory(const char* what, const char* file, const char* after)
     }
 }
 
+// The log of an import or export that failed before (or after) the run that keeps a log of its own:
+// the message the user was shown, without the command's "NAME error: " in front, under the header
+// the run would have written ("File import: NAME", "File Export : NAME").
+void LogFailure(const char* command, const std::string& header, const std::string& message)
+{
+    const std::string prefix = std::string(command) + " error: ";
+    const std::string line = message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
+    std::unique_ptr<RyxLogFile> log = RyxSornMakeLog(header);
+    *log += line.c_str();
+    RyxSornWriteLog(*log, command);
+}
+
+// Fail, with the message also in the log of the import of the file.
+HStatus FailImport(const std::string& file, const std::string& message, HStatus status = HStatus::kFailure)
+{
+    Fail(message, status);
+    LogFailure("RYXImport", "File import: " + file, message);
+    return status;
+}
+
 // The number of takes of the importer's file; false, after showing "<command> error: " and the
-// SDK's reason, when the file's takes could not be read (damaged, empty, protected).
-bool CountTakes(YRyxImporter& importer, const char* command, int& count)
+// SDK's reason (also given in shown when asked), when the file's takes could not be read (damaged,
+// empty, protected).
+bool CountTakes(YRyxImporter& importer, const char* command, int& count, std::string* shown = nullptr)
 {
     importer.GetError().ClearLastError();
     count = importer.GetTakeCount();
     if (count > 0 || importer.GetLastErrorID() == -1) return true;
     const char* text = importer.GetLastErrorString();
-    Fail(std::string(command) + " error: " + (*text ? text : "the file's takes could not be read."));
+    const std::string message = std::string(command) + " error: " + (*text ? text : "the file's takes could not be read.");
+    Fail(message);
+    if (shown) *shown = message;
     return false;
 }
 
@@ -339,14 +363,18 @@ HStatus CommandImport::doIt(const HArgList& args)
             // The SDK's reason, which names the file: missing, damaged, or of a version not supported.
             const std::string error = opened.statusCode() == HStatus::kNotFound ? OpenError("RYXImport") : kImportUsage;
             DestroyImporter();
-            return Fail(error, opened);
+            return FailImport(fileName.asChar(), error, opened);
         }
         smFileName = fileName.asChar();
     }
 
     int takeCount = 0;
-    if (!CountTakes(*smImporter->GetImporter(), "RYXImport", takeCount)) return HStatus::kFailure;
-    if (takeIndex >= takeCount) return Fail("RYXImport error: take not found.", HStatus::kNotFound);
+    if (std::string shown; !CountTakes(*smImporter->GetImporter(), "RYXImport", takeCount, &shown))
+    {
+        LogFailure("RYXImport", "File import: " + std::string(fileName.asChar()), shown);
+        return HStatus::kFailure;
+    }
+    if (takeIndex >= takeCount) return FailImport(fileName.asChar(), "RYXImport error: take not found.", HStatus::kNotFound);
     // Without a take index the first take is imported; a file without takes imports no animation.
     if (takeIndex < 0) takeIndex = takeCount >= 1 ? 0 : -1;
 
@@ -405,8 +433,18 @@ HStatus CommandImport::ImportFile(int takeIndex, std::string* result)
     catch (const std::bad_alloc&)
     {
         importing.reset();
-        return OutOfMemory("RYXImport error: not enough memory to import ", smFileName.ToChars(),
+        const HStatus status = OutOfMemory("RYXImport error: not enough memory to import ", smFileName.ToChars(),
+                                           "; the import stopped and the scene is as it was.");
+        try
+        {
+            LogFailure("RYXImport", std::string("File import: ") + smFileName.ToChars(),
+                       std::string("not enough memory to import ") + smFileName.ToChars() +
                            "; the import stopped and the scene is as it was.");
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        return status;
     }
 }
 
@@ -513,7 +551,7 @@ HStatus CommandImport::ReadBackImportDialog(std::string& result)
     ReadCheckBox("RYXIMPORTPROTECTDRIVENKEYS", RyxSornUserParams::kProtectDrivenKeys);
     const HStatus status = ImportFile(takeIndex, &result);
     DeleteWindow("RYXIMPORTWINDOW");
-    Params()->Save();
+    RyxSornSaveSettings("RYXImport");
     return status;
 }
 
@@ -571,7 +609,17 @@ HStatus CommandExport::ExportFile(const HString& fileName, int scope)
     }
     catch (const std::bad_alloc&)
     {
-        return OutOfMemory("RYXExport error: not enough memory to export ", fileName.asChar(), "; the export stopped.");
+        const HStatus status =
+            OutOfMemory("RYXExport error: not enough memory to export ", fileName.asChar(), "; the export stopped.");
+        try
+        {
+            LogFailure("RYXExport", std::string("File Export : ") + fileName.asChar(),
+                       std::string("not enough memory to export ") + fileName.asChar() + "; the export stopped.");
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        return status;
     }
 }
 
@@ -633,7 +681,7 @@ HStatus CommandExport::ReadBackExportDialog(const HString& fileName, int scope)
     ReadCheckBox("RYXEXPORTCONVERT2TIF", YRyxUserParams::kExportConvert_2Tiff);
     const HStatus status = ExportFile(fileName, scope);
     DeleteWindow("RYXEXPORTWINDOW");
-    Params()->Save();
+    RyxSornSaveSettings("RYXExport");
     return status;
 }
 
@@ -770,7 +818,7 @@ HStatus CommandSetUserParams::doIt(const HArgList& args)
     ReadCheckBox("RYXAPPLYCONSTANTKEYREDUCER", YRyxUserParams::kExportApplyCstKeyRed, true);
     ReadRateField(true);
     Ui("window -e -vis false RYXBATCHUIWINDOW");
-    Params()->Save();
+    RyxSornSaveSettings("RYXSetUserParams");
     return HStatus::kSuccess;
 }
 

@@ -215,6 +215,15 @@ RyxSornExport::~RyxSornExport()
 {
     for (int i = 0; i < m_cameraTable.GetCount(); ++i)
         delete reinterpret_cast<YSornExportCameraInfo*>(m_cameraTable.GetFromIndex(i));
+    // A log still open (an export stopped by a failed allocation) is written with what it holds.
+    try
+    {
+        EndRun();
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_ownLog.reset();
+    }
 }
 
 YSornExportCameraInfo* RyxSornExport::GetCameraInfo(const char* key) const
@@ -256,7 +265,8 @@ HStatus RyxSornExport::Export(const char* fileName)
         m_selection = new HSelectionList;
         HGlobal::getActiveSelectionList(*m_selection);
     }
-    m_log = new RyxLogFile("ryxsornlog.txt", ("File Export : " + name).c_str(), true, true);
+    m_ownLog = RyxSornMakeLog("File Export : " + name);
+    m_log = m_ownLog.get();
 
     RYXCharacterPreSave(m_scene);
 
@@ -360,7 +370,8 @@ void RyxSornExport::EndRun()
 {
     delete m_selection;
     m_selection = nullptr;
-    delete m_log;
+    if (m_ownLog) RyxSornWriteLog(*m_ownLog, "RYXExport");
+    m_ownLog.reset();
     m_log = nullptr;
 }
 
@@ -627,7 +638,7 @@ HStatus RyxSornExport::WriteRyxFile(const char* fileName)
     }
     // The SDK's reason names the file and what went wrong.
     const std::string error = exporter->GetLastErrorString();
-    if (m_log) *m_log += (error + "\n").c_str();
+    if (m_log) *m_log += error.c_str();
     HPxCommand::displayError(HString(("RYXExport error: " + error).c_str()));
     return HStatus::kFailure;
 }

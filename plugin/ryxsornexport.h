@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -348,6 +349,8 @@ private:
     HSelectionList* m_selection = nullptr;
     int m_scope = -1;
     ryxsdk_600::RyxLogFile* m_log = nullptr;
+    // The log Export made (m_log points to it), written when the export ends.
+    std::unique_ptr<ryxsdk_600::RyxLogFile> m_ownLog;
     ryxsdk_600::YArrayTemplate<RyxSornNode*> m_targetShapes;
     double m_limbNodeSize = 100.0;
     std::vector<std::string> m_notCarried;

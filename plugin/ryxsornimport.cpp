@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <strings.h>
 #include <unordered_map>
@@ -99,7 +100,22 @@ RyxSornImport::RyxSornImport() : m_manager(RyxSornSdkManager::eImport), m_nodeSe
 
 RyxSornImport::~RyxSornImport()
 {
+    // A log still open (an import stopped by a failed allocation) is written with what it holds.
+    try
+    {
+        CloseLog();
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_log.reset();
+    }
     CloseProject();
+}
+
+void RyxSornImport::CloseLog()
+{
+    if (m_log && !m_passLog) RyxSornWriteLog(*m_log, "RYXImport");
+    m_log.reset();
 }
 
 HStatus RyxSornImport::OpenProject(const HString& fileName)
@@ -222,7 +238,7 @@ HStatus RyxSornImport::FailedLoad()
     HPxCommand::displayError(HString((std::string("RYXImport error: ") + error.ToChars()).c_str()));
     if (m_scene) RYXCharacterPostLoad(m_scene);
     DestroyScene();
-    m_log.reset();
+    CloseLog();
     // Last: the dialog is a call-out, after which nothing of this object is touched.
     Report("RYX import Error", {}, error.ToChars(), ShowUI());
     return HStatus::kFailure;
@@ -237,7 +253,8 @@ HStatus RyxSornImport::Import()
     {
         YString header("File import: ");
         if (m_importer) header += m_importer->GetFileName();
-        m_log = std::make_unique<RyxLogFile>("ryxsornlog.txt", header, true, true);
+        m_log = RyxSornMakeLog(header.ToChars());
+        m_passLog = false;
     }
     const int mode = Params()->GetImportType();
     const bool newScene = mode == YRyxUserParams::kCreate || HostHierarchyIsEmpty();
@@ -348,7 +365,7 @@ HStatus RyxSornImport::Import()
     mLayeredTexturesMade.clear();
     // 27.
     DestroyScene();
-    m_log.reset();
+    CloseLog();
     return HStatus::kSuccess;
 }
 

@@ -229,6 +229,8 @@ public:
     void SetOldFile(bool oldFile) { m_oldFile = oldFile; }
     // A log for passes run outside Import (tests); Import opens its own.
     void OpenPassLog();
+    // Writes the log of the import and closes it (RyxSornWriteLog: what it cannot take is shown).
+    void CloseLog();
     // 60 runs the attribute-editor guard around the first limited node's commands; the build's own
     // version unless a test sets it.
     int mHostVersion = RyxSornBuild::HostVersion();
@@ -350,6 +352,8 @@ private:
     // The nodes IsAlternativeRyxRootNode renamed to the root pattern.
     std::unordered_set<ryxsdk_600::YRyxNode*> m_alternativeRoots;
     std::unique_ptr<ryxsdk_600::RyxLogFile> m_log;
+    // The log is a test's pass log (OpenPassLog), which is never written.
+    bool m_passLog = false;
     ryxsdk_600::YString m_takeName;
     ryxsdk_600::YTime m_currentTime;
     bool m_oldFile = false;

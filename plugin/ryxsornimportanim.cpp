@@ -903,4 +903,5 @@ void RyxSornImport::ImportMaterialAnimation()
 void RyxSornImport::OpenPassLog()
 {
     m_log = std::make_unique<RyxLogFile>("ryxsornlog.txt", "", false, false);
+    m_passLog = true;
 }

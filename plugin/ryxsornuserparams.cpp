@@ -2,8 +2,10 @@
 #include "plugin/ryxsornuserparams.h"
 
 #include "foundation/yarrayul.h"
+#include "foundation/yconfigfile.h"
 #include "foundation/yregistry.h"
 #include "plugin/ryxsornbuild.h"
+#include "sornapi/hpxcommand.h"
 #include "sornapi/hunits.h"
 
 #include <cstdio>
@@ -39,6 +41,15 @@ const char kUnusedSection[] = "UserParams";
 } // namespace
 
 int RyxSornUserParams::smLastSystemUnit = 0;
+
+bool RyxSornSaveSettings(const char* command)
+{
+    RyxSornUserParams* params = RyxSornUserParams::Instance();
+    params->Save();
+    if (params->GetSaveProblem().empty()) return true;
+    HPxCommand::displayWarning(HString((std::string(command ? command : "") + ": " + params->GetSaveProblem()).c_str()));
+    return false;
+}
 
 RyxSornUserParams* RyxSornUserParams::Instance()
 {
@@ -147,11 +158,58 @@ YString RyxSornUserParams::GetRegistryPath()
     return path;
 }
 
+std::vector<std::string> RyxSornUserParams::Values() const
+{
+    std::vector<std::string> values;
+    for (uint32_t i = 0; i < uint32_t(GetNbParameters()); ++i)
+        values.emplace_back(Entry(i)->mValue.ToChars());
+    values.push_back(std::to_string(int(m_importMode)));
+    return values;
+}
+
 void RyxSornUserParams::Load()
 {
     YRegistry& registry = *YRegistry::Instance();
     // The plug-in's folder may be shared: a file there that is a link or another user's is not read.
     registry.Connect(GetRegistryPath(), m_applicationName, YRegistry::eOwnFileInMemory);
+    // What the file held that could not be read: it is said, and the file is not replaced by defaults.
+    std::string unread;
+    const YConfigFile* file = registry.GetFile();
+    if (file && !file->GetReadError().IsEmpty()) unread = file->GetReadError().ToChars();
+    if (file && !file->GetUnreadLines().empty())
+    {
+        const std::vector<int>& lines = file->GetUnreadLines();
+        unread += std::string(unread.empty() ? "" : " ") + "Line" + (lines.size() > 1 ? "s " : " ");
+        for (size_t k = 0; k < lines.size() && k < 10; ++k)
+            unread += (k ? ", " : "") + std::to_string(lines[k]);
+        if (lines.size() > 10) unread += " and " + std::to_string(lines.size() - 10) + " more";
+        unread += " of \"" + std::string(file->GetPath().ToChars()) + "\" could not be read.";
+    }
+    std::string badValues;
+    for (uint32_t i = 0; i < uint32_t(GetNbParameters()); ++i)
+    {
+        const YRyxUserParamEntry* entry = Entry(i);
+        const char* text = registry.GetText(kUnusedSection, entry->mName);
+        // A value that does not read gives the default asked for, whichever it is.
+        const bool unreadable =
+            text && (entry->mType == YRyxUserParamEntry::eBool
+                         ? registry.ReadInt(kUnusedSection, entry->mName, 0) != registry.ReadInt(kUnusedSection, entry->mName, 1)
+                     : entry->mType == YRyxUserParamEntry::eDouble
+                         ? registry.ReadFloat(kUnusedSection, entry->mName, 0.0f) !=
+                               registry.ReadFloat(kUnusedSection, entry->mName, 1.0f)
+                         : false);
+        if (unreadable)
+            badValues += std::string(badValues.empty() ? "" : ", ") + entry->mName.ToChars() + " (\"" +
+                         registry.GetText(kUnusedSection, entry->mName) + "\")";
+    }
+    if (!badValues.empty())
+        unread += std::string(unread.empty() ? "" : " ") + "These values of \"" + file->GetPath().ToChars() +
+                  "\" are not numbers: " + badValues + ".";
+    m_unread = unread;
+    m_loadProblem = unread.empty() ? std::string()
+                                   : "The settings were not read whole: " + unread +
+                                         " Their defaults are in use, and the file is kept as it is: the settings "
+                                         "changed in this session are not saved until it is mended or removed.";
     for (uint32_t i = 0; i < uint32_t(GetNbParameters()); ++i)
     {
         YRyxUserParamEntry* entry = Entry(i);
@@ -175,14 +233,24 @@ void RyxSornUserParams::Load()
     }
     m_importMode = StringToLoadMode(GetStringParam(kImportLoadMode));
     registry.Close();
+    m_loadedValues = Values();
 }
 
 void RyxSornUserParams::Save()
 {
-    YRegistry& registry = *YRegistry::Instance();
-    // Written once, by Close, and only when a value changed.
-    registry.Connect(GetRegistryPath(), m_applicationName, YRegistry::eOwnFileInMemory);
+    m_saveProblem.clear();
     SetStringParam(kImportLoadMode, LoadModeToString(m_importMode));
+    if (!m_unread.empty())
+    {
+        // A file not read whole is the user's, to mend: defaults never replace it.
+        if (Values() != m_loadedValues)
+            m_saveProblem = "The settings changed in this session were not saved: " + m_unread +
+                            " The file is kept as it is; mend or remove it to keep the settings.";
+        return;
+    }
+    YRegistry& registry = *YRegistry::Instance();
+    // Written once, by Flush, and only when a value changed.
+    registry.Connect(GetRegistryPath(), m_applicationName, YRegistry::eOwnFileInMemory);
     for (uint32_t i = 0; i < uint32_t(GetNbParameters()); ++i)
     {
         const YRyxUserParamEntry* entry = Entry(i);
@@ -199,5 +267,14 @@ void RyxSornUserParams::Save()
             break;
         }
     }
+    YConfigFile* file = registry.GetFile();
+    if (!file)
+        m_saveProblem = "The settings were not saved: the settings file's path \"" + std::string(GetRegistryPath().ToChars()) +
+                        "\" in the configuration folder is refused.";
+    else if (!file->Flush())
+        m_saveProblem = "The settings were not saved: " + std::string(file->GetWriteError().ToChars()) +
+                        " The file is as it was.";
+    else
+        m_loadedValues = Values();
     registry.Close();
 }

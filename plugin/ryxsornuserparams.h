@@ -7,6 +7,13 @@
 #include "foundation/ystringa.h"
 #include "io/yryxuserparams.h"
 
+#include <string>
+#include <vector>
+
+// Saves the plug-in's parameters; a setting that could not be saved is said on the host's warning
+// output after the command's name. False then.
+bool RyxSornSaveSettings(const char* command);
+
 class RyxSornUserParams : public ryxsdk_600::YRyxUserParams
 {
 public:
@@ -45,9 +52,16 @@ public:
     // All 61 parameters from and to the section named by the application name; a missing key or a
     // value that does not parse keeps the value in memory. The file is read only when it is the
     // user's own regular file, not a link; Save writes it once, and only when a value changed.
-    // Write failures are not reported.
+    // What Load could not read (the file there but not readable, or a link, a folder, another user's
+    // file in its place; lines or values it could not take) is kept in GetLoadProblem, and such a
+    // file is never replaced: Save then writes nothing and, when a setting changed since the load,
+    // says in GetSaveProblem that it was not saved. A write that fails says why there too.
     void Load() override;
     void Save() override;
+    // Empty when the last Load read the file whole (or found none), or the last Save wrote what
+    // changed (or nothing had).
+    const std::string& GetLoadProblem() const { return m_loadProblem; }
+    const std::string& GetSaveProblem() const { return m_saveProblem; }
     using YRyxUserParams::Load;
     using YRyxUserParams::Save;
 
@@ -66,7 +80,15 @@ protected:
     RyxSornUserParams();
 
 private:
+    // Every parameter's value text and the import mode, to tell whether a setting changed.
+    std::vector<std::string> Values() const;
+
     ELoadMode m_importMode = kMerge;
     ryxsdk_600::YString m_applicationName;
+    std::string m_loadProblem;
+    std::string m_saveProblem;
+    // What the last Load could not read of the file, which is then kept as it is; empty otherwise.
+    std::string m_unread;
+    std::vector<std::string> m_loadedValues;
     static int smLastSystemUnit;
 };

@@ -1,6 +1,7 @@
 // Host helpers shared by the export and the import.
 #include "plugin/ryxsornutility.h"
 
+#include "foundation/ryxlogfile.h"
 #include "foundation/ymathutils.h"
 #include "foundation/yryxxmatrix.h"
 #include "geometry/yryxmaterial.h"
@@ -12,6 +13,7 @@
 #include "sornapi/hfnanimcurve.h"
 #include "sornapi/hfnattribute.h"
 #include "sornapi/hglobal.h"
+#include "sornapi/hpxcommand.h"
 #include "sornapi/hunits.h"
 
 #include <charconv>
@@ -625,5 +627,26 @@ bool RyxSornGetMaterialTransparency(ryxsdk_600::YRyxMaterial& material, double& 
         property->GetDefaultValue(red, green, blue);
         return true;
     }
+    return false;
+}
+
+std::unique_ptr<RyxLogFile> RyxSornMakeLog(const std::string& header)
+{
+    return std::make_unique<RyxLogFile>("ryxsornlog.txt", header.c_str(), true, false);
+}
+
+bool RyxSornWriteLog(RyxLogFile& log, const char* command)
+{
+    if (log.OutputLog()) return true;
+    const std::string name = command ? command : "";
+    int shown = 0;
+    for (int i = 0; i < log.GetLineCount(); ++i)
+        shown += *log.GetLine(i) != '\0';
+    HPxCommand::displayWarning(HString((name + ": the log could not be written (" + log.GetLastError().ToChars() +
+                                        "); its " + std::to_string(shown) + " message" + (shown == 1 ? "" : "s") +
+                                        (shown == 1 ? " follows." : " follow."))
+                                           .c_str()));
+    for (int i = 0; i < log.GetLineCount(); ++i)
+        if (*log.GetLine(i) != '\0') HPxCommand::displayWarning(HString((name + ": " + log.GetLine(i)).c_str()));
     return false;
 }

@@ -17,10 +17,12 @@
 #include "sornapi/hstring.h"
 #include "sornapi/htransformationmatrix.h"
 
+#include <memory>
 #include <string>
 
 namespace ryxsdk_600
 {
+class RyxLogFile;
 class YRyxNode;
 }
 class RyxSornNode;
@@ -40,6 +42,15 @@ bool VSIsVantoryAttribute(const HObject& node, const HObject& attribute);
 // The node of root's subtree bound to that host path: root first, then each child's subtree from
 // the last child to the first; null when none.
 RyxSornNode* GetRyxNodeFromDagPath(RyxSornNode* root, const HDagPath* path);
+
+// The plug-in's log of one import or export: "ryxsornlog.txt" in the master directory, appended to,
+// written by RyxSornWriteLog when the command ends (not by its destructor, which could not say that
+// the log failed).
+std::unique_ptr<ryxsdk_600::RyxLogFile> RyxSornMakeLog(const std::string& header);
+// Writes the log; when it cannot be written (a link or a folder in its place, a read-only file, a
+// full disk), says so on the host's warning output with the reason and shows each of its messages
+// there instead, each after the command's name, so that none is lost unsaid. False then.
+bool RyxSornWriteLog(ryxsdk_600::RyxLogFile& log, const char* command);
 
 class RyxSornUtility
 {

@@ -483,6 +483,27 @@ bool YRyx::BinaryReadHeader()
     return true;
 }
 
+bool YRyx::StartsLikeHeader()
+{
+    if (m_top == nullptr || !m_top->IsOpened()) return false;
+    const int start = m_top->GetPosition();
+    char line[64] = {};
+    const unsigned read = m_top->Read(line, unsigned(sizeof line - 1));
+    m_top->SetPosition(start);
+    if (read == 0) return false;
+    std::string text(line, read);
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::string magic(kRyxBinaryMagic);
+    magic = magic.substr(0, magic.find(' '));
+    for (char& c : magic)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (text.compare(0, magic.size(), magic) == 0) return true;
+    const size_t first = text.find_first_not_of(" \t");
+    text = text.substr(0, text.find('\n'));
+    return first != std::string::npos && text[first] == ';' && text.find("project") != std::string::npos;
+}
+
 bool YRyx::AsciiReadHeader()
 {
     if (m_top == nullptr || !m_top->IsOpened()) return false;
@@ -538,6 +559,10 @@ bool YRyx::ProjectReadHeader(bool headerRequired, bool checkCRC, bool openMainSe
             const bool empty = m_top->GetPosition() <= here;
             m_top->SetPosition(here);
             NoteParseFailure(empty ? "the file is empty" : "no binary or ASCII RYX header at offset 0", false);
+            // Without anything of a header nothing shows it to be a RYX file: it is not called damaged.
+            if (!empty && !StartsLikeHeader())
+                m_error.SetLastError(eFileCorrupted, YRefusalText(YRefusal::eOtherKind, "RYX", Text(m_filePath).c_str(),
+                                                                  "no binary or ASCII RYX header at offset 0"));
             return false;
         }
         m_binary = false;

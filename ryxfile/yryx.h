@@ -475,6 +475,10 @@ private:
     bool ProjectReadHeader(bool headerRequired, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
     bool BinaryReadHeader();
     bool AsciiReadHeader();
+    // Whether the file starts as a RYX header does (the binary magic's first word, or a ";" line
+    // that names a project file) although neither header reads: a damaged header, not a file of
+    // another kind.
+    bool StartsLikeHeader();
     bool ProjectReadExtendedHeader(int& position, YRyxFileHeaderInfo* info);
     // Installs the cipher layer of an enciphered file that is being opened (after the CRC check
     // when asked for) or created, over the key block that follows the header extension.

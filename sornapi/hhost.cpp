@@ -61,6 +61,12 @@ void HHost::showError(const std::string& message)
     mRecord->addError(message);
 }
 
+void HHost::showWarning(const std::string& message)
+{
+    *mErrorOutput << "Warning: " << message << '\n' << std::flush;
+    mRecord->addWarning(message);
+}
+
 HStatus HHost::execute(const std::string& text, bool echo, bool undo, HValue& result)
 {
     result = HValue();

@@ -78,6 +78,8 @@ public:
     void setErrorOutput(std::ostream* stream);
     // Writes "Error: <message>" as a line to the error output and records the message.
     void showError(const std::string& message);
+    // The same with "Warning: ".
+    void showWarning(const std::string& message);
 
     int apiVersion() const { return mApiVersion; }
     void setApiVersion(int version) { mApiVersion = version; }

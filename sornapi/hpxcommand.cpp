@@ -8,3 +8,8 @@ void HPxCommand::displayError(const HString& text)
 {
     HHost::instance().showError(text.str());
 }
+
+void HPxCommand::displayWarning(const HString& text)
+{
+    HHost::instance().showWarning(text.str());
+}

@@ -2,7 +2,8 @@
 // registered creator, calls doIt once, takes the result and deletes the object.
 //
 // The stand-in's choices: a command is never undoable; a later setResult replaces an earlier one;
-// displayError writes "Error: <text>" as one line to the host's error output and records the text.
+// displayError writes "Error: <text>" as one line to the host's error output and records the text;
+// displayWarning the same with "Warning: ".
 #pragma once
 
 #include "sornapi/harglist.h"
@@ -29,6 +30,7 @@ public:
     const HValue& result() const { return mResult; }
 
     static void displayError(const HString& text);
+    static void displayWarning(const HString& text);
 
 private:
     HValue mResult;

@@ -24,6 +24,14 @@ std::vector<std::string> HRecorder::errors() const
     return out;
 }
 
+std::vector<std::string> HRecorder::warnings() const
+{
+    std::vector<std::string> out;
+    for (const HRecordEntry& entry : mEntries)
+        if (entry.kind == HRecordEntry::Kind::Warning) out.push_back(entry.text);
+    return out;
+}
+
 std::size_t HRecorder::addCommand(const std::string& text, bool echo, bool undo)
 {
     HRecordEntry entry;
@@ -61,11 +69,21 @@ void HRecorder::addDialog(HRecordEntry dialog)
     mIds.push_back(mNextId++);
 }
 
-void HRecorder::addError(const std::string& message)
+void HRecorder::addMessage(HRecordEntry::Kind kind, const std::string& message)
 {
     HRecordEntry entry;
-    entry.kind = HRecordEntry::Kind::Error;
+    entry.kind = kind;
     entry.text = message;
     mEntries.push_back(std::move(entry));
     mIds.push_back(mNextId++);
+}
+
+void HRecorder::addError(const std::string& message)
+{
+    addMessage(HRecordEntry::Kind::Error, message);
+}
+
+void HRecorder::addWarning(const std::string& message)
+{
+    addMessage(HRecordEntry::Kind::Warning, message);
 }

@@ -1,6 +1,6 @@
 // HRecorder: the host's record of what a plug-in made it do, in order: every command string run from
 // outside the interpreter (HGlobal, the responder, the sorn program), every dialog shown with its
-// answer, and every error message shown. Tests compare it with the exact strings a plug-in must send.
+// answer, and every error and warning message shown. Tests compare it with the exact strings a plug-in must send.
 // A command entry also keeps each statement the interpreter ran for it (backtick commands included,
 // in the order they ran) as its verb and the words after it, resolved: a string's text without its
 // quotes, a variable's text, a backtick's result. A command that fails to parse keeps none.
@@ -27,9 +27,11 @@ struct HRecordEntry
         Command,
         Dialog,
         Error,
+        Warning,
     };
     Kind kind = Kind::Command;
-    // Command: the string as run. Error: the message without the "Error: " prefix. Dialog: empty.
+    // Command: the string as run. Error, Warning: the message without the "Error: " or "Warning: "
+    // prefix. Dialog: empty.
     std::string text;
     // Command: the echo and undo flags it was run with, and its final status.
     bool echo = false;
@@ -53,6 +55,7 @@ public:
     std::vector<std::string> commands() const;
     std::vector<HRecordEntry> dialogs() const;
     std::vector<std::string> errors() const;
+    std::vector<std::string> warnings() const;
     void clear()
     {
         mEntries.clear();
@@ -65,9 +68,11 @@ public:
     void addCall(std::size_t id, HRecordedCall call);
     void addDialog(HRecordEntry dialog);
     void addError(const std::string& message);
+    void addWarning(const std::string& message);
 
 private:
     HRecordEntry* entry(std::size_t id);
+    void addMessage(HRecordEntry::Kind kind, const std::string& message);
 
     std::vector<HRecordEntry> mEntries;
     std::vector<std::size_t> mIds;

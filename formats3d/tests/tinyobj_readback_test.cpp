@@ -343,7 +343,7 @@ TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
         {
             EXPECT_FALSE(ours.ok);
             EXPECT_EQ(ours.errorText.rfind(
-                          "File is corrupted (\"" + entry.path().string() + "\"): no face or surface: ", 0),
+                          "Nothing the OBJ reader imports: \"" + entry.path().string() + "\" (no face or surface: ", 0),
                       0u)
                 << ours.errorText;
             EXPECT_NE(ours.message.find(

@@ -117,9 +117,14 @@ TEST(DxfFiles, DamageSweepReadsCleanly)
                              settings.derivation = kDxfFilesDerivations[turn++ % 3];
                              const auto result = ftestdxf::ReadDxfFile(manager, *scene, file.Path(), settings);
                              ASSERT_TRUE(result.opened);
+                             // Damage before the first section leaves nothing of a DXF file, and
+                             // damage of the entities may leave none the read takes.
                              if (!result.ok)
                              {
-                                 EXPECT_EQ(result.errorText.rfind("File is corrupted (line ", 0), 0u) << result.errorText;
+                                 EXPECT_TRUE(result.errorText.rfind("File is corrupted (line ", 0) == 0 ||
+                                             result.errorText.rfind("Not a DXF file: ", 0) == 0 ||
+                                             result.errorText.rfind("Nothing the DXF reader imports: ", 0) == 0)
+                                     << result.errorText;
                              }
                              ftestdxf::ClearScene(manager, *scene);
                          });
@@ -151,9 +156,13 @@ TEST(DxfFiles, PublicFilesOfOtherWriters)
             settings.derivation = derivation;
             const auto result = ftestdxf::ReadDxfFile(manager, *scene, entry.path().string(), settings);
             ASSERT_TRUE(result.opened);
+            // These files are sound: one that gives nothing the read takes (2D entities alone) says
+            // so, and none is called damaged.
             if (!result.ok)
             {
-                EXPECT_EQ(result.errorText.rfind("File is corrupted (line ", 0), 0u) << result.errorText;
+                EXPECT_EQ(result.errorText.rfind("Nothing the DXF reader imports: \"" + entry.path().string() + "\"", 0),
+                          0u)
+                    << result.errorText;
             }
             int titles = 0;
             for (YRyxNode* node : ftestdxf::AllNodes(*scene))
@@ -180,7 +189,7 @@ TEST(DxfFiles, PublicFilesOfOtherWriters)
             }
             if (entry.path().filename() == "Minimal_DXF_AC1021.dxf")
             {
-                EXPECT_NE(result.errorText.find("\"): no entity: the ENTITIES section is empty"),
+                EXPECT_NE(result.errorText.find(": no entity: the ENTITIES section is empty)"),
                           std::string::npos)
                     << result.errorText;
             }

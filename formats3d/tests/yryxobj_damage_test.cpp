@@ -1,6 +1,6 @@
 // Seeded damage over a good OBJ file and its MTL library: every damaged or cut copy is read into a
 // scene and ends in success or a clean "File is corrupted" error with its line (or, cut to nothing
-// of the format, "Not an OBJ file").
+// of the format, "Not an OBJ file", or to nothing the reader imports).
 #include "formats3d/tests/yryxobjtest.h"
 #include "ryxfile/tests/ryxtestutil.h"
 
@@ -30,6 +30,7 @@ void ReadDamaged(YRyxSdkManager& manager, YRyxScene& scene, const std::string& p
     ASSERT_TRUE(result.opened);
     // A cut copy may hold nothing of the format, or nothing that makes a node.
     if (!result.ok && result.errorText.rfind("Not an OBJ file: ", 0) != 0 &&
+        result.errorText.rfind("Nothing the OBJ reader imports: ", 0) != 0 &&
         result.errorText.find("\"): no face or surface: ") == std::string::npos)
     {
         EXPECT_EQ(result.errorText.rfind("File is corrupted (line ", 0), 0u) << result.errorText;

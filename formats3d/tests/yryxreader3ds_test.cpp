@@ -1027,14 +1027,13 @@ TEST(Reader3dsFiles, AnotherRootIsRefused)
         Reader3dsRead read;
         read.Run(folder.Path(name), [](YStreamOptions3ds& o) { o.SetOption(1, 1); });
         EXPECT_FALSE(read.ok);
-        EXPECT_EQ(read.errorText, std::string("File is corrupted (3DS, not a 3DS file: no scene chunk (0x4D4D) at offset "
-                                              "0) in \"") + name + "\"");
+        EXPECT_EQ(read.errorText, std::string("Not a 3DS file: \"") + name + "\" (no scene chunk (0x4D4D) at offset 0)");
         EXPECT_EQ(Reader3dsOutline(*read.scene), "");
     }
 }
 
 // A scene chunk of nothing, its root alone or with empty sections, would read as an empty scene: it
-// is refused with the file and the cause.
+// is refused with the file and the cause, as a file of nothing the reader imports (not a damaged one).
 TEST(Reader3dsFiles, ASceneChunkOfNothingIsRefused)
 {
     using ftest3ds::Chunk;
@@ -1058,10 +1057,9 @@ TEST(Reader3dsFiles, ASceneChunkOfNothingIsRefused)
         Reader3dsRead read;
         read.Run(folder.Path(name), [](YStreamOptions3ds& o) { o.SetOption(1, 1); });
         EXPECT_FALSE(read.ok);
-        EXPECT_EQ(read.errorText,
-                  std::string("File is corrupted (3DS, no object: the scene chunk (0x4D4D) holds no "
-                              "mesh, light, camera, material or keyframe node) in \"") +
-                      name + "\"");
+        EXPECT_EQ(read.errorText, std::string("Nothing the 3DS reader imports: \"") + name +
+                                      "\" (no object: the scene chunk (0x4D4D) holds no mesh, light, camera, "
+                                      "material or keyframe node)");
         EXPECT_EQ(Reader3dsOutline(*read.scene), "");
     }
 }

@@ -497,13 +497,25 @@ TEST_F(DxfReader, NamesWithBlanksStayApart)
     }
 }
 
+// How a refused file is called: damaged, of another kind, or a DXF file of nothing the reader takes.
+enum class DxfRefusal
+{
+    eDamaged,
+    eOtherKind,
+    eNothing
+};
+
 // A refusal names the line, the file and the cause.
-void ExpectDxfRefused(const ftestdxf::ReadResult& result, int line, const std::string& cause)
+void ExpectDxfRefused(const ftestdxf::ReadResult& result, int line, const std::string& cause,
+                      DxfRefusal refusal = DxfRefusal::eDamaged)
 {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
-    const std::string prefix = "File is corrupted (line " + std::to_string(line) + " of \"";
-    const std::string suffix = "\"): " + cause;
+    const std::string where = "line " + std::to_string(line);
+    const std::string prefix = refusal == DxfRefusal::eDamaged     ? "File is corrupted (" + where + " of \""
+                               : refusal == DxfRefusal::eOtherKind ? "Not a DXF file: \""
+                                                                   : "Nothing the DXF reader imports: \"";
+    const std::string suffix = refusal == DxfRefusal::eDamaged ? "\"): " + cause : "\" (" + where + ": " + cause + ")";
     EXPECT_EQ(result.errorText.rfind(prefix, 0), 0u) << result.errorText;
     EXPECT_TRUE(result.errorText.size() >= suffix.size() &&
                 result.errorText.compare(result.errorText.size() - suffix.size(), suffix.size(), suffix) == 0)
@@ -519,6 +531,8 @@ TEST_F(DxfReader, FilesWithoutEntities)
         std::string text;
         int line;
         std::string cause;
+        // A sound DXF file of nothing the read takes, or text of another kind, is not called damaged.
+        DxfRefusal refusal = DxfRefusal::eNothing;
     };
     const char* const ends = "the file ends before its \"EOF\" pair";
     const char* const noSection = "no entity: the file ends (\"EOF\") without an ENTITIES section";
@@ -566,14 +580,16 @@ TEST_F(DxfReader, FilesWithoutEntities)
                             {2, "missing"}}),
                      blocks),
          30, nothingRead + "; passed over: 1 CIRCLE, 1 POLYLINE (2D)"},
-        {Pairs({{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}}), 7, ends},
+        {Pairs({{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}}), 7, ends, DxfRefusal::eDamaged},
         // A pair cut by the end of the file.
-        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "0\n", 6, ends},
-        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "x\nLINE\n", 5, "a group code (a number) expected"},
-        {"", 1, "the file is empty, DXF group codes and values expected"},
-        // Text, or another format, is no DXF.
-        {"Dear reader,\nthis is a letter.\n", 1, "a group code (a number) expected"},
-        {"HIERARCHY\nROOT Hips\n", 1, "a group code (a number) expected"},
+        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "0\n", 6, ends, DxfRefusal::eDamaged},
+        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "x\nLINE\n", 5, "a group code (a number) expected",
+         DxfRefusal::eDamaged},
+        {"", 1, "the file is empty, DXF group codes and values expected", DxfRefusal::eDamaged},
+        // Text, or another format, is no DXF; nor are numbers in pairs without a section.
+        {"Dear reader,\nthis is a letter.\n", 1, "a group code (a number) expected", DxfRefusal::eOtherKind},
+        {"HIERARCHY\nROOT Hips\n", 1, "a group code (a number) expected", DxfRefusal::eOtherKind},
+        {"0 1 2 3\n1 2 3 4\n", 3, ends, DxfRefusal::eOtherKind},
     };
     for (const Case& c : cases)
         for (auto derivation :
@@ -584,7 +600,7 @@ TEST_F(DxfReader, FilesWithoutEntities)
             ftestdxf::ReadSettings settings;
             settings.derivation = derivation;
             settings.referenceNode = true;
-            ExpectDxfRefused(ftestdxf::ReadDxfText(manager, *scene, c.text, settings), c.line, c.cause);
+            ExpectDxfRefused(ftestdxf::ReadDxfText(manager, *scene, c.text, settings), c.line, c.cause, c.refusal);
             EXPECT_TRUE(Nodes().empty());
         }
 }

@@ -717,6 +717,8 @@ TEST_F(ObjReader, BlocksCutShortByTheEndOfTheFileAreLeftOut)
 
 // A file that gives nothing (vertices alone, faces all left out, elements the reader does not read,
 // surfaces it does not convert) is refused with the file, its notes kept, and the scene as it was.
+// Only faces that name no vertex and a surface cut short are damage; a sound file of lines, points
+// or surfaces of other kinds holds nothing the reader imports, and says so.
 TEST_F(ObjReader, FilesThatGiveNothingAreRefused)
 {
     Root()->AddChild(manager.CreateYRyxNode("Mine"));
@@ -724,33 +726,38 @@ TEST_F(ObjReader, FilesThatGiveNothingAreRefused)
     {
         const char* text;
         const char* message;
+        bool damaged;
     } cases[] = {
-        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvt 0 0\n", ""},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvt 0 0\n", "", false},
         {"v 0 0 0\nv 1 0 0\ng a\nf 1 2\ng b\nf 1 2 3\n",
          "2 face(s) left out: fewer than three corners that name a vertex, or a corner that cannot be read "
-         "(first at line 4)\n"},
+         "(first at line 4)\n",
+         true},
         {"v 0 0 0\nv 1 0 0\nl 1 2\np 1\n",
          "1 line element(s) (l) left out: lines are not read (first at line 3)\n"
-         "1 point element(s) (p) left out: points are not read (first at line 4)\n"},
+         "1 point element(s) (p) left out: points are not read (first at line 4)\n",
+         false},
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\ncstype bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\n"
          "parm v 0 0 1 1\nend\n",
          "1 surface(s) (surf) left out: only rational B-spline surfaces whose parameters give their control "
          "points "
-         "are read (first at line 7)\n"},
+         "are read (first at line 7)\n",
+         false},
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\ncstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 "
          "1 1\n",
-         "1 surface(s) (surf) left out: the end of the file cuts them short (first at line 7)\n"},
+         "1 surface(s) (surf) left out: the end of the file cuts them short (first at line 7)\n", true},
     };
+    const std::string cause = "no face or surface: the file holds no face (f) of three corners that name a vertex "
+                              "and no rational B-spline surface (surf) that can be read";
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
         const ftestobj::ReadResult result = Read(c.text, {}, true);
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
-        EXPECT_EQ(result.errorText,
-                  "File is corrupted (\"" + folder.Path("scene.obj") +
-                      "\"): no face or surface: the file holds no face (f) of three corners that "
-                      "name a vertex and no rational B-spline surface (surf) that can be read");
+        EXPECT_EQ(result.errorText, c.damaged ? "File is corrupted (\"" + folder.Path("scene.obj") + "\"): " + cause
+                                              : "Nothing the OBJ reader imports: \"" + folder.Path("scene.obj") +
+                                                    "\" (" + cause + ")");
         EXPECT_EQ(result.message, c.message);
         ASSERT_EQ(Root()->GetChildCount(), 1);
         EXPECT_STREQ(Root()->GetChild(0)->GetName(), "Model::Mine");

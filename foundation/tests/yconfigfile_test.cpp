@@ -464,6 +464,58 @@ TEST_F(ConfigFileTest, VirtualModeWritesOnlyWhenChanged)
     EXPECT_EQ(ReadFile(Path("absent.ini")), "[N]\na = 2\n");
 }
 
+// In memory, what the load could not take is told rather than left to pass for defaults: a file that
+// is there but is not read (a link, a folder), the lines of a file read that it could not take, and
+// a write that failed, with the reason.
+TEST_F(ConfigFileTest, VirtualModeTellsWhatItCouldNotReadOrWrite)
+{
+    {
+        YConfigFile absent("absent.ini", true, true);
+        EXPECT_STREQ(absent.GetReadError(), "");
+        EXPECT_TRUE(absent.GetUnreadLines().empty());
+    }
+    WriteFile(Path(kFile), "stray = 1\n[S]\nk = 1\n\x01\x02garbage\n; comment\n\nnot a key line\n");
+    {
+        YConfigFile file(kFile, true, true);
+        EXPECT_STREQ(file.GetReadError(), "");
+        EXPECT_EQ(file.GetUnreadLines(), (std::vector<int>{1, 4, 7}));
+        EXPECT_STREQ(file.Get("S", "k"), "1");
+    }
+    std::filesystem::create_symlink(Path(kFile), Path("link.ini"));
+    ASSERT_EQ(mkdir(Path("folder.ini").c_str(), 0700), 0);
+    const struct
+    {
+        const char* name;
+        const char* what;
+    } refused[] = {{"link.ini", "a symbolic link stands in its place"}, {"folder.ini", "it is a folder"}};
+    for (const auto& c : refused)
+    {
+        YConfigFile file(c.name, true, true);
+        const std::string text = file.GetReadError().ToChars();
+        const std::string end = std::string("/") + c.name + "\": " + c.what + ".";
+        EXPECT_EQ(text.rfind("Cannot read file \"" + Path(""), 0), 0u) << text;
+        EXPECT_TRUE(text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0) << text;
+        EXPECT_EQ(file.Get("S", "k"), nullptr);
+    }
+    {
+        YConfigFile file("folder.ini", true, true);
+        EXPECT_TRUE(file.Set("S", "k", "2"));
+        EXPECT_FALSE(file.Flush());
+        EXPECT_NE(std::string(file.GetWriteError().ToChars()).find("/folder.ini\""), std::string::npos)
+            << file.GetWriteError().ToChars();
+        EXPECT_NE(std::string(file.GetWriteError().ToChars()).find("Is a directory"), std::string::npos)
+            << file.GetWriteError().ToChars();
+    }
+    {
+        YConfigFile file(kFile, true, true);
+        EXPECT_TRUE(file.Flush()) << "nothing changed, nothing to write";
+        EXPECT_TRUE(file.Set("S", "k", "3"));
+        EXPECT_TRUE(file.Flush());
+        EXPECT_STREQ(file.GetWriteError(), "");
+    }
+    EXPECT_EQ(ReadFile(Path(kFile)), "[S]\nk = 3\n");
+}
+
 // The in-memory steps refuse, as Set does, a value whose line the file could not give back whole.
 TEST_F(ConfigFileTest, VirtualStepsRefuseALineTooLong)
 {

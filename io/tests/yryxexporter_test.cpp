@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace
 {
 using namespace ryxsdk_600;
@@ -131,26 +135,76 @@ TEST_F(ExporterTest, EachRowTakesItsOwnOptionsOrItsWritersDefaults)
     motion->Destroy(0);
 }
 
-TEST_F(ExporterTest, IndicesWithoutAWriterFailWithFileNotCreated)
+// A format number with no writer fails under "File not created" with a text that names the number,
+// the exporter's numbers and what registers the format, on every road that makes a writer: Export
+// with the row's options, with another row's, without options, with a password, FileCreatePart2,
+// GetExportOptions, and the file-object forms without the version 5 writer.
+TEST_F(ExporterTest, FormatsWithoutAWriterSayWhichAndWhatIsValid)
 {
-    YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
-    for (int index : {-1, int(YRyxExporter::eWavefrontMov), int(YRyxExporter::eFileFormatCount), 1 << 30})
+    struct Case
     {
-        exporter->SetFileFormat(index);
-        EXPECT_FALSE(exporter->FileCreatePart1()) << index;
-        EXPECT_FALSE(exporter->Export(*scene, options)) << index;
-        EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated) << index;
-        EXPECT_EQ(exporter->GetExportOptions(), nullptr);
-        EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated) << index;
-        EXPECT_FALSE(exporter->Export(*scene)) << "no options for a non-native index";
-        EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated);
-        EXPECT_EQ(std::string(exporter->GetLastErrorString()).find("Cannot write \"out.ryx\": no writer is registered"), 0u)
-            << exporter->GetLastErrorString();
+        int index;
+        const char* says;
+    };
+    const Case cases[] = {{-1, "-1 is no format of the exporter: its formats are 0 to 18"},
+                          {int(YRyxExporter::eWavefrontMov),
+                           "no writer is registered for format 14, Wavefront MOV (*.mov) (YRyxMocap_RegisterFormats "
+                           "registers the exporter's formats 5 to 15; its formats are 0 to 18)"},
+                          {int(YRyxExporter::eFileFormatCount), "19 is no format of the exporter: its formats are 0 to 18"},
+                          {1 << 30, "1073741824 is no format of the exporter: its formats are 0 to 18"}};
+    YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+    for (const Case& c : cases)
+    {
+        exporter->SetFileFormat(c.index);
+        EXPECT_FALSE(exporter->FileCreatePart1()) << c.index;
+        const std::vector<std::pair<const char*, std::function<bool()>>> roads = {
+            {"Export with options", [&] { return exporter->Export(*scene, options); }},
+            {"Export", [&] { return exporter->Export(*scene); }},
+            {"Export with a password",
+             [&]
+             {
+                 exporter->SetPassword("secret");
+                 const bool written = exporter->Export(*scene);
+                 exporter->SetPassword("");
+                 return written;
+             }},
+            {"FileCreatePart2", [&] { return exporter->FileCreatePart2(); }},
+            {"GetExportOptions", [&] { return exporter->GetExportOptions() != nullptr; }},
+        };
+        for (const auto& [road, run] : roads)
+        {
+            EXPECT_FALSE(run()) << road << " " << c.index;
+            EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated) << road << " " << c.index;
+            const std::string text = exporter->GetLastErrorString();
+            EXPECT_NE(text.find(c.says), std::string::npos) << road << ": " << text;
+            EXPECT_NE(text.find("out.ryx"), std::string::npos) << road << ": " << text;
+            EXPECT_NE(text.find("regist"), std::string::npos) << road << ": " << text;
+        }
+        EXPECT_EQ(gScript.openedName, "") << c.index << ": no file was created";
     }
     EXPECT_STREQ(YRyxExporter::GetFileFormatDescription(19), "");
     EXPECT_STREQ(YRyxExporter::GetFileFormatExtension(-1), "");
     EXPECT_FALSE(YRyxExporter::RegisterWriter(YRyxExporter::eRyx5Ascii, nullptr));
+
+    // The version 5 writer not registered: the file-object forms say so.
+    YRyxExporter::RegisterNativeWriters(nullptr, nullptr);
+    IRyxObject* file = YRyxObjectCreate();
+    EXPECT_FALSE(exporter->Export(*scene, options, file));
+    EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated);
+    EXPECT_STREQ(exporter->GetLastErrorString(),
+                 "no writer is registered for format 3, RYX 5.0 binary (*.ryx) (YRyxFormat_Register registers the "
+                 "exporter's formats 0 to 4; its formats are 0 to 18)");
+    EXPECT_EQ(exporter->GetExportOptions(file), nullptr);
+    EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated);
+    EXPECT_NE(std::string(exporter->GetLastErrorString()).find("format 3"), std::string::npos);
+    exporter->SetFileFormat(YRyxExporter::eRyxBinary);
+    EXPECT_FALSE(exporter->Export(*scene));
+    EXPECT_STREQ(exporter->GetLastErrorString(),
+                 "Cannot write \"out.ryx\": no writer is registered for format 0, RYX binary (*.ryx) (YRyxFormat_Register "
+                 "registers the exporter's formats 0 to 4; its formats are 0 to 18)");
+    file->Destroy(0);
     options->Destroy(0);
+    ryxiotest::RegisterFakes();
 }
 
 TEST_F(ExporterTest, CreateAndWriteFailures)

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace
 {
 using namespace ryxsdk_600;
@@ -74,16 +78,41 @@ TEST_F(ImporterTest, OpenFailuresMapToTheIOTableWithTheReadersText)
     }
 }
 
-TEST_F(ImporterTest, IndicesWithoutAReaderFailWithIndexOutOfRange)
+// A format number with no reader fails under "Index out of range" with a text that names the number,
+// the file, the importer's numbers and what registers the format, on every road that opens a reader:
+// by index (FileOpen, Import, the take and option queries), by the name's extension (Initialize of a
+// ".ryx" name with the RYX reader not registered) and through a file object.
+TEST_F(ImporterTest, FormatsWithoutAReaderSayWhichAndWhatIsValid)
 {
-    for (int index : {-1, int(YRyxImporter::eWavefrontMov), int(YRyxImporter::eFileFormatCount), 1000})
+    struct Case
     {
-        importer->SetFileFormat(index);
+        int index;
+        const char* says; // beside the number and the range
+    };
+    const Case cases[] = {{-1, "-1 is no format of the importer: its formats are 0 to 16"},
+                          {int(YRyxImporter::eWavefrontMov),
+                           "no reader is registered for format 12, Wavefront MOV (*.mov) (YRyxMocap_RegisterFormats "
+                           "registers the importer's formats 3 to 13; its formats are 0 to 16)"},
+                          {int(YRyxImporter::eFileFormatCount), "17 is no format of the importer: its formats are 0 to 16"},
+                          {1000, "1000 is no format of the importer: its formats are 0 to 16"}};
+    for (const Case& c : cases)
+    {
+        importer->SetFileFormat(c.index);
         ASSERT_TRUE(importer->Initialize("motion.mov"));
-        EXPECT_FALSE(importer->FileOpen()) << index;
-        EXPECT_EQ(importer->GetLastErrorID(), YRyxIO::eIndexOutOfRange) << index;
-        EXPECT_STREQ(importer->GetLastErrorString(), "Index out of range");
-        EXPECT_FALSE(importer->Import(*scene));
+        const std::vector<std::pair<const char*, std::function<bool()>>> roads = {
+            {"FileOpen", [&] { return importer->FileOpen(); }},
+            {"Import", [&] { return importer->Import(*scene); }},
+            {"GetImportOptions", [&] { return importer->GetImportOptions(0) != nullptr; }},
+        };
+        for (const auto& [road, run] : roads)
+        {
+            EXPECT_FALSE(run()) << road << " " << c.index;
+            EXPECT_EQ(importer->GetLastErrorID(), YRyxIO::eIndexOutOfRange) << road << " " << c.index;
+            const std::string text = importer->GetLastErrorString();
+            EXPECT_EQ(text.rfind("Cannot read \"motion.mov\": ", 0), 0u) << road << ": " << text;
+            EXPECT_NE(text.find(c.says), std::string::npos) << road << ": " << text;
+            EXPECT_NE(text.find("regist"), std::string::npos) << road << ": " << text;
+        }
         EXPECT_EQ(importer->GetTakeCount(), 0);
     }
     for (int index : {-1, 17, 1 << 30})
@@ -96,6 +125,24 @@ TEST_F(ImporterTest, IndicesWithoutAReaderFailWithIndexOutOfRange)
     EXPECT_STREQ(YRyxImporter::GetFileFormatExtension(YRyxImporter::eViconC3d), "c3d");
     EXPECT_FALSE(YRyxImporter::RegisterReader(YRyxImporter::eRyxBinary, nullptr));
     EXPECT_FALSE(YRyxImporter::RegisterReader(YRyxImporter::eFileFormatCount, nullptr));
+
+    // The RYX reader not registered: a ".ryx" name (opened at once) and a file object say so too.
+    YRyxImporter::RegisterNativeReader(nullptr);
+    importer->SetFileFormat(YRyxImporter::eRyxAscii);
+    EXPECT_FALSE(importer->Initialize("scene.ryx"));
+    EXPECT_EQ(importer->GetLastErrorID(), YRyxIO::eIndexOutOfRange);
+    EXPECT_STREQ(importer->GetLastErrorString(),
+                 "Cannot read \"scene.ryx\": no reader is registered for format 0, RYX ascii (*.ryx) "
+                 "(YRyxFormat_Register registers the importer's formats 0 to 2; its formats are 0 to 16)");
+    IRyxObject* file = YRyxObjectCreate();
+    YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+    EXPECT_FALSE(importer->Import(*scene, options, file));
+    EXPECT_EQ(importer->GetLastErrorID(), YRyxIO::eIndexOutOfRange);
+    EXPECT_NE(std::string(importer->GetLastErrorString()).find("YRyxFormat_Register"), std::string::npos)
+        << importer->GetLastErrorString();
+    options->Destroy(0);
+    file->Destroy(0);
+    ryxiotest::RegisterFakes();
 }
 
 TEST_F(ImporterTest, OpenRecordsModeVersionAndRenderResolution)

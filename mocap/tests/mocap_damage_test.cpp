@@ -86,6 +86,8 @@ TEST_F(MocapDamageTest, TrackerAndTableRefusalsNameTheirCause)
         const char* format;
         std::string text;
         const char* cause; // after the format, as the error gives it
+        // The whole text, for a file that is not damaged: of another kind, or of nothing to read.
+        const char* whole = nullptr;
     } cases[] = {
         {"brd", "1 1 P 0 0 0 Q 0 0 0 1 0 0\n1 x P 0 0 0 Q 0 0 0 1 0 0\n", ", line 2: frame and sensor numbers expected"},
         {"brd", "1 1 P 0 0\n", ", line 1: \"P\" and three numbers expected"},
@@ -102,14 +104,22 @@ TEST_F(MocapDamageTest, TrackerAndTableRefusalsNameTheirCause)
         {"vpm", DamageVpmBlock("A", "2000000000", "0.04", row), ", line 5: more rows than the rest of the file holds"},
         {"vpm", DamageVpmBlock("A", "1", "0.04", "1 2 3 4 5 6 7 8\n"), ", line 6: frame 1: nine numbers expected"},
         {"vpm", DamageVpmBlock("A", "4", "0.04", row + row), ", line 7: frame 3 of 4 missing"},
-        {"vpm", DamageVpmBlock("A", "0", "0.04", ""), ", line 2: the header counts no frame"},
         {"vpm", DamageVpmBlock("A", "1", "0.04", row) + DamageVpmBlock("B", "2", "0.04", row + "1 2 3\n"),
          ", line 13: frame 2: nine numbers expected"},
         {"vpm", DamageVpmBlock("A", "1", "0.04", row) + DamageVpmBlock("A", "1", "0.04", row), ": duplicate node names"},
         {"mov", "", ": empty file"},
-        {"mov", "0 1 x\n1 2 3\n", ", line 1: only numbers expected on the first row"},
+        {"mov", "0 1 2 3 x\n1 2 3\n", ", line 1: only numbers expected on the first row"},
         {"mov", "0 1 2 3 4 5 6 7 8 9\n\n0.1 1 2 3 4 5 6 7 8\n", ", line 3: frame 2: 10 numbers expected"},
         {"mov", "0 1 2 3 4 5 6 7 8 9\n0.1 1 2 3 x 5 6 7 8 9\n", ", line 2: frame 2: 10 numbers expected"},
+        {"vpm", DamageVpmBlock("A", "0", "0.04", ""), "",
+         "Nothing the VPM reader imports: \"refused.vpm\" (line 2: the header counts no frame)"},
+        {"vpm", "HIERARCHY\nROOT Hips\n", "",
+         "Not a VPM file: \"refused.vpm\" (line 1: \"Segment:\" and a name expected)"},
+        {"brd", "  0\nSECTION\n", "", "Not a BRD file: \"refused.brd\" (line 1: frame and sensor numbers expected)"},
+        {"mov", "0 1 x\n1 2 3\n", "",
+         "Not an MOV file: \"refused.mov\" (line 1: only numbers expected on the first row)"},
+        {"mov", "  0\nSECTION\n", "",
+         "Not an MOV file: \"refused.mov\" (the first row holds 1 number, a time and 9 values per node expected)"},
     };
     for (const Case& c : cases)
     {
@@ -135,7 +145,7 @@ TEST_F(MocapDamageTest, TrackerAndTableRefusalsNameTheirCause)
         for (char& ch : format)
             ch = char(ch - 'a' + 'A');
         EXPECT_EQ(reader->GetLastErrorString(),
-                  "File is corrupted (" + format + c.cause + ") in \"" + name + "\"")
+                  c.whole ? std::string(c.whole) : "File is corrupted (" + format + c.cause + ") in \"" + name + "\"")
             << c.text;
         EXPECT_EQ(m_scene->GetRootNode()->GetChildCount(), 0) << c.text;
     }

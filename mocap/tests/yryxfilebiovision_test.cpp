@@ -459,7 +459,6 @@ TEST_F(BvhTest, BadFilesFailCleanlyAndSayWhy)
         {Put("brace.bvh", "HIERARCHY\nROOT R\nOFFSET 0 0 0\nMOTION\nFrames: 1\nFrame Time: 1\n"), false, "line 3: \"{\" expected)"},
         {Put("noroot.bvh", "HIERARCHY\nJOINT R\nMOTION\nFrames: 1\nFrame Time: 1\n"), false, "line 2: ROOT expected)"},
         {Put("frames.bvh", root + "MOTION\nFrame Time: 1\n"), true, "line 8: \"Frames:\" and a count expected)"},
-        {Put("zero.bvh", root + "MOTION\nFrames: 0\nFrame Time: 1\n"), true, "line 8: the header counts no frame) in \"zero.bvh\""},
         {Put("time.bvh", root + "MOTION\nFrames: 2\nFrameTime 1\n"), true, "line 9: \"Frame Time:\" and a number expected)"},
         {Put("negative.bvh", root + "MOTION\nFrames: -2\nFrame Time: 1\n1 2 3\n4 5 6\n"), true,
          "line 8: \"Frames:\" and a count expected)"},
@@ -483,6 +482,21 @@ TEST_F(BvhTest, BadFilesFailCleanlyAndSayWhy)
         const std::string text = reader.GetLastErrorString();
         EXPECT_EQ(text.rfind("File is corrupted (BVH, ", 0), 0u) << text;
         EXPECT_NE(text.find(c.error), std::string::npos) << text;
+    }
+    // Files that are not damaged are not called so: one of another kind, and one of no frame.
+    const std::pair<std::string, std::string> sound[] = {
+        {Put("zero.bvh", root + "MOTION\nFrames: 0\nFrame Time: 1\n"),
+         "Nothing the BVH reader imports: \"zero.bvh\" (line 8: the header counts no frame)"},
+        {Put("points.bvh", "PathFileType\t4\t(X/Y/Z)\tpoints.trc\n"),
+         "Not a BVH file: \"points.bvh\" (line 1: HIERARCHY or MOTION expected)"},
+    };
+    for (const auto& [path, error] : sound)
+    {
+        YRyxReaderBiovision reader(m_manager);
+        ASSERT_TRUE(reader.FileOpen(path.c_str())) << path;
+        EXPECT_EQ(reader.GetReadOptions(true), nullptr) << path;
+        EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted) << path;
+        EXPECT_EQ(reader.GetLastErrorString(), error);
     }
     // The deep file read with options of its own fails as well, at the depth limit.
     YRyxReaderBiovision reader(m_manager);

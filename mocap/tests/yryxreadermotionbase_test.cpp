@@ -100,7 +100,9 @@ TEST_F(ReaderBaseTest, AFileWithoutMarkersIsRefused)
     YStreamOptionsMotion options;
     options.SetFrameCount(5);
     EXPECT_FALSE(reader.Read(*m_scene, &options));
-    EXPECT_STREQ(reader.GetLastErrorString(), "File is corrupted (AOA, line 1: the header counts no marker) in \"empty.aoa\"");
+    // A sound file of no marker is not called damaged: it holds nothing the reader imports.
+    EXPECT_STREQ(reader.GetLastErrorString(),
+                 "Nothing the AOA reader imports: \"empty.aoa\" (line 1: the header counts no marker)");
     EXPECT_EQ(m_scene->GetRootNode()->GetChildCount(), 0);
     EXPECT_EQ(m_manager.GetYRyxNodeCount(), nodes);
 }

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <vector>
 
 namespace
@@ -332,6 +333,60 @@ TEST_F(RyxSornCommandTest, FailuresSayWhatTheSdkSays)
     EXPECT_NE(m_errors.find("RYXExport error: Cannot open file \"" + unreadable + "\" for writing (No such file or directory)."),
               std::string::npos)
         << m_errors;
+}
+
+// Every import or export that fails writes its error to the log, as one block: "Date: " and the time,
+// the header naming the file, an empty line, and a tab before each message; the message is the one
+// the user was shown, without the command's "NAME error: ".
+TEST_F(RyxSornCommandTest, AFailedImportOrExportWritesItsErrorToTheLog)
+{
+    const std::string good = Export();
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(Path("cut.ryx"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    std::ofstream(Path("cube.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    struct Case
+    {
+        std::string command;
+        std::string file;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"RYXImport -f " + SornQuote(Path("missing.ryx")), Path("missing.ryx"), "File import: "},
+        {"RYXImport -f " + SornQuote(Path("cube.obj")), Path("cube.obj"), "File import: "},
+        {"RYXImport -f " + SornQuote(Path("cut.ryx")), Path("cut.ryx"), "File import: "},
+        {"RYXImport -t 5 -f " + SornQuote(good), good, "File import: "},
+        {"RYXExport -f " + SornQuote(Path("nowhere/scene.ryx")), Path("nowhere/scene.ryx"), "File Export : "},
+    };
+    for (const Case& c : cases)
+    {
+        std::remove(Path("ryxsornlog.txt").c_str());
+        EXPECT_FALSE(Run(c.command)) << c.command;
+        const std::string shown = m_errors.substr(0, m_errors.find('\n'));
+        const std::string command = c.command.substr(0, c.command.find(' '));
+        const std::string prefix = "Error: " + command + " error: ";
+        ASSERT_EQ(shown.rfind(prefix, 0), 0u) << m_errors;
+        const std::string log = Log();
+        EXPECT_TRUE(std::regex_match(log, std::regex("\n\nDate: [0-9]+/[0-9]+/[0-9]{4} [0-9]+:[0-9]+\n[^\n]+\n\n(\t[^\n]*\n)+")))
+            << c.command << ":\n" << log;
+        EXPECT_NE(log.find(std::string("\n") + c.header + c.file + "\n\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("\t" + shown.substr(prefix.size()) + "\n"), std::string::npos) << shown << "\n" << log;
+    }
+    // A log that cannot be written (a folder in its place) is said, with what it would have held.
+    std::remove(Path("ryxsornlog.txt").c_str());
+    ASSERT_TRUE(std::filesystem::create_directory(Path("ryxsornlog.txt")));
+    EXPECT_FALSE(Run("RYXImport -f " + SornQuote(Path("cube.obj"))));
+    EXPECT_NE(m_errors.find("Warning: RYXImport: the log could not be written (Cannot open file \"" +
+                            Path("ryxsornlog.txt") + "\" for writing"),
+              std::string::npos)
+        << m_errors;
+    EXPECT_NE(m_errors.find("its 1 message follows.\nWarning: RYXImport: Not a RYX file: \"" + Path("cube.obj")),
+              std::string::npos)
+        << m_errors;
+    EXPECT_TRUE(std::filesystem::is_directory(Path("ryxsornlog.txt")));
 }
 
 // A file is the file named: an export to a name without ".ryx" writes that name and leaves a

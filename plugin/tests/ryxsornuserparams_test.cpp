@@ -203,8 +203,9 @@ TEST_F(RyxSornUserParamsTest, ResetAndTheSingleObject)
 }
 
 // The plug-in's folder may be shared: a settings file planted there as a link, or owned by
-// another user, is not read; the save puts a file of the user's own in its place.
-TEST_F(RyxSornUserParamsTest, ALinkOrAnotherUsersFileIsNotRead)
+// another user, is not read. It is said, and kept: the defaults in use never replace it, and a
+// setting changed meanwhile is said not to be saved.
+TEST_F(RyxSornUserParamsTest, ALinkOrAnotherUsersFileIsNotReadAndIsKept)
 {
     const std::string planted = Path("planted.txt");
     const std::string plantedText = "[Sorn65]\nkImportShowUI = 0\nkImportLoadMode = kExclusiveMerge\n";
@@ -214,19 +215,33 @@ TEST_F(RyxSornUserParamsTest, ALinkOrAnotherUsersFileIsNotRead)
         UserParamsUnderTest params;
         EXPECT_TRUE(params.GetBoolParam(RyxSornUserParams::kImportShowUI));
         EXPECT_EQ(params.GetImportType(), YRyxUserParams::kCreate);
+        EXPECT_NE(params.GetLoadProblem().find("a symbolic link stands in its place"), std::string::npos)
+            << params.GetLoadProblem();
+        EXPECT_NE(params.GetLoadProblem().find("defaults are in use"), std::string::npos) << params.GetLoadProblem();
+        params.Save();
+        EXPECT_EQ(params.GetSaveProblem(), "") << "nothing changed: nothing to say";
+        params.SetBoolParam(RyxSornUserParams::kImportHardEdges, true);
+        params.Save();
+        EXPECT_EQ(params.GetSaveProblem().rfind("The settings changed in this session were not saved: ", 0), 0u)
+            << params.GetSaveProblem();
     }
     struct stat info = {};
     ASSERT_EQ(lstat(SettingsPath().c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link is replaced, not written through";
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link is kept, neither replaced nor written through";
     EXPECT_EQ(ReadFile(planted), plantedText);
-    EXPECT_EQ(SettingsLines().at("kImportShowUI"), "1");
 
     // Only the super-user can give a file away.
     if (geteuid() != 0) return;
+    std::remove(SettingsPath().c_str());
     WriteFile(SettingsPath(), plantedText);
     ASSERT_EQ(chown(SettingsPath().c_str(), 65534, 65534), 0);
-    UserParamsUnderTest params;
-    EXPECT_TRUE(params.GetBoolParam(RyxSornUserParams::kImportShowUI));
+    {
+        UserParamsUnderTest params;
+        EXPECT_TRUE(params.GetBoolParam(RyxSornUserParams::kImportShowUI));
+        EXPECT_NE(params.GetLoadProblem().find("another user's file"), std::string::npos) << params.GetLoadProblem();
+        params.SetBoolParam(RyxSornUserParams::kImportHardEdges, true);
+    }
+    EXPECT_EQ(ReadFile(SettingsPath()), plantedText);
 }
 
 // A save writes the file once: not at all when nothing changed, and all changes together.

@@ -3,6 +3,7 @@
 // the system gave one, the line where a line is at fault) and the scene exactly as before, or read
 // whole. The rows are the importer's own, and their good files are what the exporter's row of the
 // same format writes of one scene, so a row registered later joins the sweep.
+#include "foundation/tests/corpusfolder.h"
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "io/tests/yryximportstate.h"
@@ -383,8 +384,8 @@ protected:
     }
 
     // One read of one file: empty when it was refused well (or read whole, for another format's
-    // file), else what is wrong. Runs in a child process.
-    std::string ReadCase(int row, int input, const std::string& path)
+    // file), else what is wrong; the refusal's text in refusal when asked. Runs in a child process.
+    std::string ReadCase(int row, int input, const std::string& path, std::string* refusal = nullptr)
     {
         YRyxSdkManager manager;
         std::unique_ptr<YStreamOptions, void (*)(YStreamOptions*)> options(nullptr, [](YStreamOptions* o)
@@ -423,6 +424,7 @@ protected:
             return ownRead.ok && ownRead.state == result.state ? "" : "read as a success";
         }
         if (result.ok) return "read as a success";
+        if (refusal) *refusal = result.text;
         std::string fault = importstate::RefusalFault(result, path);
         if (!fault.empty()) return fault;
         const int reason = input == eReaderSweepMissing        ? ENOENT
@@ -671,6 +673,165 @@ TEST_F(ReaderSweep, WhatStandsBesideTheFile)
         table.Set(YRyxImporter::GetFileFormatDescription(c.row), kReaderSweepBesideNames[c.form], cells[i]);
         EXPECT_EQ(cells[i], "ok") << YRyxImporter::GetFileFormatDescription(c.row) << ", "
                                   << kReaderSweepBesideNames[c.form];
+    }
+}
+
+// The files of other kinds a row meets: every exporter row's file of the sweep scene, the corpus's
+// files of other writers by kind, and a file of the row's own format that holds nothing it imports.
+struct ReaderKindColumn
+{
+    std::string label;
+    std::string extension;    // "" for the row's own format
+    std::vector<std::string> files;
+};
+
+bool ReaderKindSays(const std::string& text, const char* word)
+{
+    std::string lower = text;
+    for (char& c : lower)
+        c = char(std::tolower(uint8_t(c)));
+    return lower.find(word) != std::string::npos;
+}
+
+// What a refusal of a file that is not damaged says wrong: "corrupted" or "damaged", or not what the
+// file is ("not a/an ... file" for another kind, "nothing" for the row's own that holds nothing it
+// imports); empty when it says it.
+std::string ReaderKindWordingFault(const std::string& text, bool own)
+{
+    if (ReaderKindSays(text, "corrupt") || ReaderKindSays(text, "damage")) return "called damaged: " + text;
+    if (own ? !ReaderKindSays(text, "nothing") : !(ReaderKindSays(text, "not a ") || ReaderKindSays(text, "not an ")))
+        return "does not say what the file is: " + text;
+    return "";
+}
+
+// A DXF drawing of 2D entities alone, which the DXF reader does not import.
+const char kReaderKindFlatDxf[] = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+                                  "  0\nSECTION\n  2\nENTITIES\n"
+                                  "  0\nCIRCLE\n  8\n0\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 40\n3.0\n"
+                                  "  0\nARC\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n1.0\n 50\n0.0\n 51\n90.0\n"
+                                  "  0\nTEXT\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n1.0\n  1\nLabel\n"
+                                  "  0\nLWPOLYLINE\n  8\n0\n 90\n2\n 70\n0\n 10\n0.0\n 20\n0.0\n 10\n1.0\n 20\n1.0\n"
+                                  "  0\nENDSEC\n  0\nEOF\n";
+
+class ReaderKindSweep : public ReaderSweep
+{
+protected:
+    // The row's own format holding nothing it imports: a 2D drawing, lines or points alone, a
+    // motion header that counts no frame; empty when the sweep knows no such file for the row.
+    std::vector<std::string> NothingToImport(int row)
+    {
+        const std::string extension = YRyxImporter::GetFileFormatExtension(row);
+        const std::string base = Path("inputs/" + std::to_string(row) + "_nothing");
+        std::vector<std::string> files;
+        const auto put = [&](const std::string& name, const std::string& bytes)
+        {
+            if (bytes.empty()) return;
+            files.push_back(base + "_" + name + "." + extension);
+            ryxsweep::WriteBytes(files.back(), bytes);
+        };
+        if (extension == "dxf") put("flat", kReaderKindFlatDxf);
+        if (extension == "obj")
+        {
+            put("lines", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n");
+            put("points", "v 0 0 0\nv 1 0 0\np 1 2\n");
+            if (const std::string corpus = CorpusFolder(RYX_CORPUS_DIR, "obj"); !corpus.empty())
+                for (const char* name : {"line-prim.obj", "points-prim.obj"})
+                    put(std::string("corpus_") + name, ryxsweep::ReadBytes(corpus + "/" + name));
+        }
+        // A motion file whose header counts no frame.
+        if (files.empty()) return InputFiles(row, eReaderSweepZeroFrames);
+        return files;
+    }
+
+    std::vector<ReaderKindColumn> Columns()
+    {
+        std::vector<ReaderKindColumn> columns;
+        for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
+            columns.push_back({YRyxExporter::GetFileFormatDescription(row), YRyxExporter::GetFileFormatExtension(row),
+                               {GoodPath(row)}});
+        for (const char* kind : {"bvh", "c3d", "dxf", "obj", "trc"})
+        {
+            ReaderKindColumn column{std::string("corpus ") + kind, kind, {}};
+            if (const std::string folder = CorpusFolder(RYX_CORPUS_DIR, kind); !folder.empty())
+                for (const auto& entry : std::filesystem::directory_iterator(folder))
+                {
+                    std::string extension = entry.path().extension().string();
+                    for (char& c : extension)
+                        c = char(std::tolower(uint8_t(c)));
+                    if (extension == std::string(".") + kind) column.files.push_back(entry.path().string());
+                }
+            std::sort(column.files.begin(), column.files.end());
+            if (!SweepTable::Full() && column.files.size() > 1) column.files.resize(1);
+            columns.push_back(column);
+        }
+        columns.push_back({"own format, nothing to import", "", {}});
+        return columns;
+    }
+
+    // One read of a file of another kind (or of the row's own holding nothing it imports): empty
+    // when it was refused saying what the file is, or read whole as the row's own file of the same
+    // scene reads; else what is wrong. Runs in a child process.
+    std::string KindCase(int row, bool own, const std::string& file)
+    {
+        // Read under the row's extension, as a user who picked the wrong file would.
+        const std::string path = Path("inputs/" + std::to_string(row) + "_kind_" +
+                                      std::filesystem::path(file).filename().string() + "." +
+                                      YRyxImporter::GetFileFormatExtension(row));
+        std::filesystem::copy_file(file, path, std::filesystem::copy_options::overwrite_existing);
+        std::string refusal;
+        const std::string read =
+            ReadCase(row, own ? eReaderSweepZeroFrames : eReaderSweepOtherFormat, path, &refusal);
+        if (!read.empty() || refusal.empty()) return read;
+        return ReaderKindWordingFault(refusal, own);
+    }
+};
+
+// Every row × every other kind of file, and × its own format holding nothing it imports: a file that
+// is not damaged is never called so, and the refusal says what it is, naming the file. Without
+// RYX_SWEEP_FULL, the cells on a diagonal slice and one corpus file of each kind.
+TEST_F(ReaderKindSweep, EveryRowOnFilesOfOtherKinds)
+{
+    const std::string unwritten = WriteGoodFiles();
+    ASSERT_EQ(unwritten, "") << "the good files come from the exporter's rows";
+    SweepTable table(SweepTable::Full() ? "Readers × files of other kinds"
+                                        : "Readers × files of other kinds (a slice: \"-\" also marks a case not run)",
+                     "importer row");
+    const std::vector<ReaderKindColumn> columns = Columns();
+    struct Case
+    {
+        int row;
+        size_t column;
+        std::vector<std::string> files;
+    };
+    std::vector<Case> cases;
+    for (int row = 0; row < YRyxImporter::eFileFormatCount; ++row)
+        for (size_t c = 0; c < columns.size(); ++c)
+        {
+            table.Set(YRyxImporter::GetFileFormatDescription(row), columns[c].label, "-");
+            const bool own = columns[c].extension.empty();
+            if (!own && columns[c].extension == YRyxImporter::GetFileFormatExtension(row)) continue;
+            if (!SweepTable::Full() && (size_t(row) + c) % 4 != 0 && !own) continue;
+            cases.push_back({row, c, own ? NothingToImport(row) : columns[c].files});
+        }
+    const std::vector<std::string> cells = ryxsweep::RunForked(
+        cases.size(),
+        [&](size_t i)
+        {
+            const Case& c = cases[i];
+            if (c.files.empty()) return std::string("-");
+            const bool own = columns[c.column].extension.empty();
+            for (const std::string& file : c.files)
+                if (const std::string fault = KindCase(c.row, own, file); !fault.empty())
+                    return c.files.size() > 1 ? std::filesystem::path(file).filename().string() + ": " + fault
+                                              : fault;
+            return std::string("ok");
+        });
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        table.Set(YRyxImporter::GetFileFormatDescription(c.row), columns[c.column].label, cells[i]);
+        EXPECT_TRUE(cells[i] == "ok" || cells[i] == "-")
+            << YRyxImporter::GetFileFormatDescription(c.row) << ", " << columns[c.column].label << ": " << cells[i];
     }
 }
 

@@ -202,7 +202,7 @@ TEST_F(RyxFileTest, AsciiVersionLines)
     struct Case
     {
         const char* line;
-        int version; // -1: no header
+        int version; // -1: a header that does not read, -2: none (a file of another kind)
     };
     const Case cases[] = {
         {"; Vantory 4.5 project file", 4050},
@@ -217,11 +217,11 @@ TEST_F(RyxFileTest, AsciiVersionLines)
         {"; RYX 6.12.345 project file", 6245},
         {"; RYX 6.0.0 project files", -1},
         {"; RYX 6,0,0 project file", -1},
-        {"# RYX 6.0.0 project file", -1},
+        {"# RYX 6.0.0 project file", -2},
         {"; RYX six project file", -1},
         {"; RYX 6.0.0 project", -1},
-        {"", -1},
-        {";", -1},
+        {"", -2},
+        {";", -2},
     };
     for (const Case& c : cases)
     {
@@ -240,7 +240,8 @@ TEST_F(RyxFileTest, AsciiVersionLines)
         {
             EXPECT_EQ(file.GetLastErrorID(), YRyx::eFileCorrupted) << c.line;
             EXPECT_EQ(std::string(file.GetLastErrorString()),
-                      "File is corrupted " + path + ": no binary or ASCII RYX header at offset 0")
+                      c.version == -1 ? "File is corrupted " + path + ": no binary or ASCII RYX header at offset 0"
+                                      : "Not a RYX file: \"" + path + "\" (no binary or ASCII RYX header at offset 0)")
                 << c.line;
         }
     }

@@ -75,7 +75,7 @@ TEST_F(RyxReaderTest, OpenAndCloseReportTheFileObjectsFailures)
     EXPECT_FALSE(reader.FileOpen(Path("junk.ryx").c_str()));
     EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
     EXPECT_EQ(std::string(reader.GetLastErrorString()),
-              "File is corrupted " + Path("junk.ryx") + ": no binary or ASCII RYX header at offset 0");
+              "Not a RYX file: \"" + Path("junk.ryx") + "\" (no binary or ASCII RYX header at offset 0)");
 
     AsciiWithVersion("seven.ryx", 7000);
     EXPECT_FALSE(reader.FileOpen(Path("seven.ryx").c_str()));

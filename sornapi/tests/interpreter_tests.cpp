@@ -338,6 +338,23 @@ TEST_F(Interpreter, PluginCommandStatusAndResultPassThrough)
     EXPECT_EQ(lastError(), "testThrow: the command ended with an exception");
 }
 
+// A command's error and warning each go to the error output as a line of their own and into the
+// record, each kept apart.
+TEST_F(Interpreter, CommandErrorsAndWarningsAreShownAndRecordedApart)
+{
+    addCommand<6>("testTell",
+                  [](HPxCommand&, const HArgList&)
+                  {
+                      HPxCommand::displayWarning("the log could not be written");
+                      HPxCommand::displayError("the file could not be read");
+                      return HStatus::kSuccess;
+                  });
+    ASSERT_TRUE(run("testTell"));
+    EXPECT_EQ(err.str(), "Warning: the log could not be written\nError: the file could not be read\n");
+    EXPECT_EQ(host().record().warnings(), std::vector<std::string>{"the log could not be written"});
+    EXPECT_EQ(host().record().errors(), std::vector<std::string>{"the file could not be read"});
+}
+
 TEST_F(Interpreter, ExistsAndCommandEcho)
 {
     EXPECT_EQ(value("exists window"), HValue::ofInt(1));
