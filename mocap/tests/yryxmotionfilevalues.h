@@ -1002,9 +1002,10 @@ inline std::vector<int> ParentsFirst(const std::vector<int>& parent)
 // parents, a base position per segment (translation in the parent's axes, rotation, bone length)
 // and per segment one line per frame: translation and rotation from the base position, then a
 // scale the format does not apply. An Euler order names the axes from the last turned to the
-// first, and the first value of a line turns about the first. A leaf's bone ends one bone length
-// along the bone length axis: a joint "<segment>_End". A read that keys rotations relative to the
-// rest (Track::restRelative) holds each segment's rotation away from its base rotation.
+// first; a line's first angle turns about the axis turned first. A leaf's bone ends one bone
+// length along the bone length axis: a joint "<segment>_End". A read that keys rotations relative
+// to the rest (Track::restRelative) holds each segment's world rotation with its rest (the base
+// rotations down its chain) taken out.
 
 inline FileValues ReadHtr(const std::string& path)
 {
@@ -1256,7 +1257,9 @@ inline AsfSkeleton ReadAsfSkeleton(const std::string& path)
         }
         if (section == ":units" && w.size() >= 2)
         {
-            if (key == "length") skeleton.lengthFactor = 2.54 / ParseNumber(w[1]).value;
+            const double unit = ParseNumber(w[1]).value;
+            // A length unit that cannot be read leaves the one before.
+            if (key == "length" && unit > 0.0) skeleton.lengthFactor = 2.54 / unit;
             if (key == "angle") skeleton.angleFactor = Lower(w[1]) == "rad" ? 180.0 / kPi : 1.0;
         }
         else if (section == ":root")

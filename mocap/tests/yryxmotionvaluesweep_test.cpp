@@ -56,6 +56,14 @@ const ValueSweepSetting kValueSweepSettings[] = {
     {"HTR keys not relative to the rest", true, 2, false},
 };
 
+// Whether the setting can change the read of the file: the HTR key only where the file's rotations
+// may be keyed relative to the rest.
+bool ValueSweepSettingApplies(const ValueSweepSetting& setting, const FileValues& file)
+{
+    return setting.restRelative ||
+           std::any_of(file.tracks.begin(), file.tracks.end(), [](const Track& t) { return t.restRelative; });
+}
+
 // The value tolerance of the reducer the readers run.
 constexpr double kValueSweepReducerTolerance = 0.009;
 
@@ -662,7 +670,9 @@ TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
         [&](size_t i)
         {
             const Case& c = cases[i / settings.size()];
-            if (!c.values.error.empty()) return std::string("-");
+            if (!c.values.error.empty() ||
+                !ValueSweepSettingApplies(*settings[i % settings.size()], c.values))
+                return std::string("-");
             return ReadAndCompare(c.row, c.path, c.values, *settings[i % settings.size()], stride).Encode();
         },
         600);
@@ -676,7 +686,7 @@ TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
     table.Informative({"values compared", "largest difference", "invalid values"});
     table.NotApplicable({"not compared"});
     std::vector<long> compared(settings.size(), 0), off(settings.size(), 0);
-    std::vector<int> failed(settings.size(), 0);
+    std::vector<int> failed(settings.size(), 0), files(settings.size(), 0);
     for (size_t k = 0; k < cases.size(); ++k)
     {
         const Case& c = cases[k];
@@ -690,6 +700,12 @@ TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
         }
         for (size_t s = 0; s < settings.size(); ++s)
         {
+            if (!ValueSweepSettingApplies(*settings[s], c.values))
+            {
+                table.Set(row, settings[s]->name, "-");
+                continue;
+            }
+            ++files[s];
             const ValueSweepOutcome o = ValueSweepOutcome::Decode(cells[k * settings.size() + s]);
             const std::string cell = ValueSweepCell(o, c.values.unitName);
             table.Set(row, settings[s]->name, cell);
@@ -711,8 +727,8 @@ TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
     table.Print();
     if (SweepTable::Printing())
         for (size_t s = 0; s < settings.size(); ++s)
-            std::printf("%s: %ld values compared, %ld off, %d of %zu files failing\n", settings[s]->name,
-                        compared[s], off[s], failed[s], cases.size());
+            std::printf("%s: %ld values compared, %ld off, %d of %d files failing\n", settings[s]->name,
+                        compared[s], off[s], failed[s], files[s]);
 }
 
 } // namespace motionvaluesweep
