@@ -761,14 +761,28 @@ int YRyxFileMotionAnalysisHtr::ReadFrames(YStreamOptionsMotion* options, YRyxNod
     if (ok && mMinimizeRotationOffset && m_root && m_root->mNode)
     {
         for (int i = 0; i < n; ++i)
-            for (int c = 3; c < 6; ++c)
+            for (int c = 0; c < 6; ++c)
                 if (YFCurve* curve = mSegments.GetAt(i)->mCurves[c]) curve->KeyModifyBegin();
         const YgeAMatrix identity;
         for (int k = 0; k < frames && ok; ++k)
             ok = MinimizeRotationOffset(m_root->mNode, identity, identity, k) != 0;
         for (int i = 0; i < n; ++i)
-            for (int c = 3; c < 6; ++c)
+            for (int c = 0; c < 6; ++c)
                 if (YFCurve* curve = mSegments.GetAt(i)->mCurves[c]) curve->KeyModifyEnd();
+        // The translation limit's default, the base a writer measures the keys from, goes into
+        // the keys' frame too: the base translation turned by the parent's rest.
+        for (int i = 0; i < n; ++i)
+        {
+            const YRyxHtrSegment* segment = mSegments.GetAt(i);
+            YRyxNode* node = segment->mNode;
+            const YRyxHtrSegment* above = node ? GetSegmentByNode(node->GetParent()) : nullptr;
+            if (!above || !node->GetLimits()) continue;
+            YRyxVector4 t(0.0, 0.0, 0.0, 1.0);
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r)
+                    t[c] += segment->mBaseTranslation[r] * above->mRestInverse.mData[4 * c + r];
+            YRyxLimitsUtilities(node->GetLimits()).SetDefault(YRyxLimitsUtilities::eTranslation, t);
+        }
     }
     if (!ok) return 0;
 
@@ -833,8 +847,13 @@ int YRyxFileMotionAnalysisHtr::MinimizeRotationOffset(YRyxNode* node, const YgeA
     YRyxNormalizeRotationRows(k.mData);
     double angles[3];
     YmRtoVXYZ(angles, k.mData);
+    // K's translation is the key's translation in the parent's frame relative to its rest: the
+    // file's translation kept would move every joint below a segment whose rest is turned.
     for (int c = 0; c < 3; ++c)
+    {
+        curves[c]->KeySetValue(index, float(k.mData[12 + c]));
         curves[3 + c]->KeySetValue(index, float(angles[c]));
+    }
 
     for (int i = 0; i < node->GetChildCount(); ++i)
         if (!MinimizeRotationOffset(node->GetChild(i), g, rest, index)) return 0;

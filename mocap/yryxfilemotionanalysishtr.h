@@ -90,7 +90,10 @@ public:
     void SetLimits(YRyxHtrSegment* segment);
     void SetLimitsEnd(YRyxHtrSegment* segment);
     int ReadFrames(YStreamOptionsMotion* options, YRyxNode* topNode);
-    // A and B are affine matrices (row vectors).
+    // Rekeys the node's frame k relative to the rest orientation, then its children's. A and B are
+    // affine matrices (row vectors): the parent's pose from the file's keys and relative to its
+    // rest. The translation keys go into the parent's frame relative to its rest too, so that
+    // every joint stays where the file puts it.
     int MinimizeRotationOffset(YRyxNode* node, const YgeAMatrix& a, const YgeAMatrix& b, int index);
     bool StoreRestPose(YRyxSdkManager& manager, YRyxScene& scene, const char* name);
     // Clears every segment's node and curve pointers and the node index.

@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -204,7 +205,8 @@ protected:
         return lines;
     }
 
-    // The first frame line of the section: frame 1, six zeros, the scale 1.0.
+    // The first frame line of the section: frame 1, six zeros (to the single precision of keys of
+    // values near 100), the scale 1.0.
     static void ExpectRestFrame(const std::vector<std::string>& lines, const std::string& section)
     {
         const auto at = std::find(lines.begin(), lines.end(), section);
@@ -218,7 +220,7 @@ protected:
         {
             double value = 1.0;
             line >> value;
-            EXPECT_NEAR(value, 0.0, 1e-9) << section << " value " << k;
+            EXPECT_NEAR(value, 0.0, 1e-5) << section << " value " << k;
         }
         std::string scale;
         line >> scale;
@@ -496,7 +498,13 @@ TEST_F(HtrTest, ReferenceNodeOptionAndFewerFrames)
         ASSERT_NE(node, nullptr) << name;
         EXPECT_EQ(node->GetCurrentTakeNode()->GetTranslationX()->KeyGetCount(), 2) << name;
     }
-    EXPECT_NEAR(Keys(Find(m_scene->GetRootNode(), "Spine"), 1)[0], 0.1, 1e-6);
+    // Frame 2 of Spine: (1, 2, 3) mm from the base (0, 100, 0) mm, keyed relative to the rest in the
+    // frame of Hips at rest, which turns 30 degrees about Y.
+    const double c30 = std::sqrt(3.0) / 2.0, s30 = 0.5;
+    const auto spine = Keys(Find(m_scene->GetRootNode(), "Spine"), 1);
+    EXPECT_NEAR(spine[0], 0.1 * c30 + 0.3 * s30, 1e-6);
+    EXPECT_NEAR(spine[1], 10.2, 1e-5);
+    EXPECT_NEAR(spine[2], -0.1 * s30 + 0.3 * c30, 1e-6);
     // The rest pose is named after the scene's root node.
     ASSERT_EQ(m_scene->GetPoseCount(), 1);
     EXPECT_EQ(std::string(m_scene->GetPose(0)->GetName()),
@@ -658,8 +666,19 @@ TEST_F(HtrTest, WriterLayoutAndRefusals)
                                              "[BasePosition]"};
     ASSERT_GE(lines.size(), header.size() + 3 + 3 * 4 + 1);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::ptrdiff_t(header.size())), header);
-    // Base positions in millimetres and degrees, as the file gave them.
+    // Base positions in millimetres and degrees, as the file gave them: the translations of
+    // segments below a turned rest (Hips turns 30 degrees about Y) too.
     EXPECT_EQ(lines[header.size()].rfind("Hips\t10\t900\t-20\t", 0), 0u) << lines[header.size()];
+    const double bases[3][3] = {{10, 900, -20}, {0, 100, 0}, {60, -80, 0}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        std::istringstream line(lines[header.size() + i]);
+        std::string name;
+        double t[3] = {0, 0, 0};
+        line >> name >> t[0] >> t[1] >> t[2];
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(t[c], bases[i][c], 1e-3) << lines[header.size() + i];
+    }
     EXPECT_EQ(lines[header.size() + 3], "[Hips]");
     // The file's first frame is the rest pose: keys relative to the base position are zeros.
     for (const char* section : {"[Hips]", "[Spine]", "[Leg]"})
@@ -786,7 +805,7 @@ TEST_F(HtrTest, RoundTripsKeepSegmentsBasePositionsAndMotion)
         EXPECT_NEAR(file->GetSegment(2)->mBaseLength, 45.0 * unit, 1e-4) << c.label;
         EXPECT_STREQ(file->GetSegment(1)->mParentName, "Hips");
 
-        // Read back as filed, every segment and end node is where it was at every frame; read
+        // Read back either way, every segment and end node is where it was at every frame; read
         // relative to the rest orientation, every one turns as it did.
         for (const char* minimize : {"No", "Yes"})
         {
@@ -795,18 +814,52 @@ TEST_F(HtrTest, RoundTripsKeepSegmentsBasePositionsAndMotion)
             ASSERT_TRUE(ReadHtr(written, second)) << c.label;
             EXPECT_EQ(ChildNames(Find(second->GetRootNode(), "Hips")), (std::vector<std::string>{"Spine", "Leg"}))
                 << c.label;
-            const bool positions = std::string(minimize) == "No";
+            const bool rotations = std::string(minimize) == "Yes";
             for (const char* name : {"Hips", "Spine", "Leg", "Leg_End"})
                 for (int f = 0; f < 3; ++f)
                 {
                     const YTime time = PeriodOf(30.0) * f;
                     const YRyxXMatrix ga = Find(first->GetRootNode(), name)->GetGlobalFromCurrentTake(time);
                     const YRyxXMatrix gb = Find(second->GetRootNode(), name)->GetGlobalFromCurrentTake(time);
-                    for (int k = positions ? 12 : 0; k < (positions ? 15 : 11); ++k)
-                        // The file holds six digits.
-                        EXPECT_NEAR(ga.mMatrix.mData[k], gb.mMatrix.mData[k], 1e-5 * (1.0 + std::abs(ga.mMatrix.mData[k])))
+                    // The file holds six digits: an angle to 0.00005 degrees, which moves a joint
+                    // 4.5 m out (the centimetre case's leg) by up to 0.001 cm.
+                    for (int k = rotations ? 0 : 12; k < 15; ++k)
+                    {
+                        if (k % 4 == 3) continue;
+                        EXPECT_NEAR(ga.mMatrix.mData[k], gb.mMatrix.mData[k],
+                                    1e-5 * (1.0 + std::abs(ga.mMatrix.mData[k])) + (k >= 12 ? 1e-3 : 0.0))
                             << c.label << " " << minimize << " " << name << " frame " << f << " element " << k;
+                    }
                 }
+            // Written again, the file comes back as it was: the same words, the same numbers to
+            // the single precision of the keys they came through.
+            if (rotations)
+            {
+                const std::string again = Path("third.htr");
+                ASSERT_TRUE(WriteHtr(*second, Find(second->GetRootNode(), "Hips"), again, 3, 30.0)) << c.label;
+                const std::vector<std::string> third = Lines(again);
+                ASSERT_EQ(third.size(), lines.size()) << c.label;
+                const auto words = [](const std::string& line)
+                {
+                    std::istringstream in(line);
+                    return std::vector<std::string>(std::istream_iterator<std::string>(in), {});
+                };
+                for (size_t i = 0; i < lines.size(); ++i)
+                {
+                    const std::vector<std::string> was = words(lines[i]), is = words(third[i]);
+                    ASSERT_EQ(was.size(), is.size()) << c.label << " line " << i;
+                    for (size_t w = 0; w < was.size(); ++w)
+                    {
+                        char* end = nullptr;
+                        const double x = std::strtod(was[w].c_str(), &end);
+                        if (*end != '\0')
+                            EXPECT_EQ(was[w], is[w]) << c.label << " line " << i;
+                        else
+                            EXPECT_NEAR(x, std::strtod(is[w].c_str(), nullptr), 1e-4 * (1.0 + std::abs(x)))
+                                << c.label << " line " << i;
+                    }
+                }
+            }
             m_manager.DestroyYRyxScene(second, true);
         }
         SetMinimize("Yes");

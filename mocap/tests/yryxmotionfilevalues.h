@@ -103,6 +103,12 @@ struct Sample
     double rTolerance = 0.0; // degrees: the half steps of the angles that make the rotation
     double s[3] = {1, 1, 1};
     double sTolerance[3] = {0, 0, 0};
+    // A joint posed through its hierarchy: the nodes on its chain that hold keys, the sum over
+    // them of how far a turn of each moves the point (scene units per radian), and the joint's
+    // rotation at rest, which keys relative to the rest take out.
+    int depth = 0;
+    double reach = 0.0;
+    Mat3 rest;
 };
 
 // A marker, joint or segment: found in the scene by its index among the read's top node's
@@ -112,7 +118,9 @@ struct Track
     std::string name;
     int index = -1;
     bool hasT = false, hasR = false, hasS = false;
-    bool occludable = false; // the format can mark a value invalid
+    bool occludable = false;   // the format can mark a value invalid
+    bool global = false;       // compared with the node's global matrix, not its local one
+    bool restRelative = false; // the read may key its rotation relative to the rest (see Sample)
     std::vector<Sample> frames;
 };
 
@@ -126,6 +134,8 @@ struct FileValues
     std::vector<Track> tracks;
     double unit = 1.0; // scene units per file length unit, to give differences in the file's unit
     std::string unitName = "cm";
+    bool rest = false;    // a skeleton without motion: one frame, compared with the default take
+    std::string skeleton; // the file read first, whose skeleton the motion is read onto
 };
 
 inline std::string ReadAll(const std::string& path)
@@ -875,11 +885,712 @@ inline FileValues ReadBrd(const std::string& path)
     return values;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Skeletons (HTR, ASF with AMC): each joint posed through its hierarchy, in world axes, with how
+// exactly the file states it, compared with the node's global matrix.
+
+inline Mat3 Transpose(const Mat3& a)
+{
+    Mat3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = a.m[j][i];
+    return r;
+}
+
+inline double Length3(const double* v)
+{
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+// out = m v.
+inline void Rotate(const Mat3& m, const double* v, double* out)
+{
+    double r[3];
+    for (int i = 0; i < 3; ++i)
+        r[i] = m.m[i][0] * v[0] + m.m[i][1] * v[1] + m.m[i][2] * v[2];
+    for (int i = 0; i < 3; ++i)
+        out[i] = r[i];
+}
+
+// Turns about axes[0] by angles[0] first, then about axes[1], then about axes[2].
+inline Mat3 Sequence(const int* axes, const double* angles)
+{
+    Mat3 r;
+    for (int k = 0; k < 3; ++k)
+        r = Mul(AxisRotation(axes[k], angles[k]), r);
+    return r;
+}
+
+// A joint in one frame: its rotation and position in world axes, the half steps they are known to
+// (degrees; scene units), and what Sample::depth and Sample::reach say.
+struct SkeletonJoint
+{
+    Mat3 r;
+    double p[3] = {0, 0, 0};
+    double rHalf = 0.0, pHalf = 0.0, reach = 0.0;
+    int depth = 0;
+};
+
+// The child of the joint: turned by the local rotation and moved by the local translation (both in
+// the joint's axes); keyed when the child's node holds keys.
+inline SkeletonJoint Posed(const SkeletonJoint& parent, const Mat3& rotation, double rHalf, const double* t,
+                           double tHalf, bool keyed)
+{
+    SkeletonJoint j;
+    Rotate(parent.r, t, j.p);
+    for (int c = 0; c < 3; ++c)
+        j.p[c] += parent.p[c];
+    j.r = Mul(parent.r, rotation);
+    const double length = Length3(t);
+    j.rHalf = parent.rHalf + rHalf;
+    // A single-precision key of the translation is off by half its last bit.
+    j.pHalf = parent.pHalf + parent.rHalf * kPi / 180.0 * length + tHalf + std::ldexp(length, -24);
+    j.reach = parent.reach + parent.depth * length;
+    j.depth = parent.depth + (keyed ? 1 : 0);
+    return j;
+}
+
+inline Sample JointSample(const SkeletonJoint& joint, const Mat3& rest)
+{
+    Sample sample;
+    sample.present = true;
+    for (int c = 0; c < 3; ++c)
+    {
+        sample.t[c] = joint.p[c];
+        sample.tTolerance[c] = joint.pHalf;
+    }
+    sample.r = joint.r;
+    sample.rTolerance = joint.rHalf;
+    sample.depth = joint.depth;
+    sample.reach = joint.reach;
+    sample.rest = rest;
+    return sample;
+}
+
+inline Track JointTrack(const std::string& name, bool rotation)
+{
+    Track track;
+    track.name = name;
+    track.hasT = track.global = true;
+    track.hasR = rotation;
+    return track;
+}
+
+// The joints' order of a hierarchy, parents first: indexes, or empty when a parent chain loops.
+inline std::vector<int> ParentsFirst(const std::vector<int>& parent)
+{
+    std::vector<int> order;
+    std::vector<char> placed(parent.size(), 0);
+    for (bool moved = true; moved && order.size() < parent.size();)
+    {
+        moved = false;
+        for (size_t i = 0; i < parent.size(); ++i)
+            if (!placed[i] && (parent[i] < 0 || placed[size_t(parent[i])]))
+            {
+                placed[i] = 1;
+                order.push_back(int(i));
+                moved = true;
+            }
+    }
+    if (order.size() < parent.size()) order.clear();
+    return order;
+}
+
+// ---------------------------------------------------------------------------------------------
+// HTR: a header (units, scale factor, Euler order, bone length axis, rate), segments and their
+// parents, a base position per segment (translation in the parent's axes, rotation, bone length)
+// and per segment one line per frame: translation and rotation from the base position, then a
+// scale the format does not apply. An Euler order names the axes from the last turned to the
+// first; a line's first angle turns about the axis turned first. A leaf's bone ends one bone
+// length along the bone length axis: a joint "<segment>_End". A read that keys rotations relative
+// to the rest (Track::restRelative) holds each segment's world rotation with its rest (the base
+// rotations down its chain) taken out.
+
+inline FileValues ReadHtr(const std::string& path)
+{
+    FileValues values;
+    values.unit = 0.1;
+    values.unitName = "mm";
+    int frameCount = 0, rate = 0;
+    int order[3] = {0, 1, 2};
+    int boneAxis = 1;
+    double lengthFactor = 0.1, angleFactor = 1.0, scale = 1.0;
+    struct Segment
+    {
+        std::string name, parentName;
+        int parent = -1;
+        Number base[7];
+        std::vector<std::vector<Number>> frames;
+    };
+    std::vector<Segment> segments;
+    std::map<std::string, size_t> byName;
+    std::string section;
+    int framesOf = -1;
+    for (const std::string& line : Lines(ReadAll(path)))
+    {
+        const std::vector<std::string> w = Words(line);
+        if (w.empty() || w[0][0] == '#') continue;
+        if (w[0][0] == '[')
+        {
+            section = Lower(w[0]);
+            framesOf = -1;
+            const auto found = byName.find(w[0].substr(1, w[0].size() - 2));
+            if (section != "[header]" && section != "[segmentnames&hierarchy]" && section != "[baseposition]")
+                framesOf = found == byName.end() ? -2 : int(found->second);
+            continue;
+        }
+        if (section == "[header]" && w.size() >= 2)
+        {
+            const std::string key = Lower(w[0]), value = w[1];
+            if (key == "numframes") frameCount = std::atoi(value.c_str());
+            if (key == "dataframerate") rate = std::atoi(value.c_str());
+            if (key == "eulerrotationorder" && value.size() == 3)
+                for (int k = 0; k < 3; ++k)
+                    order[k] = std::toupper(static_cast<unsigned char>(value[size_t(2 - k)])) - 'X';
+            if (key == "calibrationunits")
+            {
+                values.unitName = Lower(value);
+                values.unit = values.unitName == "cm" ? 1.0 : values.unitName == "in" ? 2.54 : 0.1;
+            }
+            if (key == "rotationunits") angleFactor = Lower(value) == "radians" ? 180.0 / kPi : 1.0;
+            if (key == "bonelengthaxis") boneAxis = std::toupper(static_cast<unsigned char>(value[0])) - 'X';
+            if (key == "scalefactor") scale = ParseNumber(value).value;
+        }
+        else if (section == "[segmentnames&hierarchy]" && w.size() >= 2)
+        {
+            byName.emplace(w[0], segments.size());
+            segments.push_back({w[0], w[1], -1, {}, {}});
+        }
+        else if (section == "[baseposition]" && w.size() >= 8 && byName.count(w[0]))
+        {
+            for (int k = 0; k < 7; ++k)
+                segments[byName[w[0]]].base[k] = ParseNumber(w[size_t(1 + k)]);
+        }
+        else if (framesOf >= 0 && w.size() >= 8)
+        {
+            std::vector<Number> row;
+            for (size_t k = 1; k < 7; ++k)
+                row.push_back(ParseNumber(w[k]));
+            segments[size_t(framesOf)].frames.push_back(row);
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        if (order[k] < 0 || order[k] > 2) values.error = "Euler order";
+    if (boneAxis < 0 || boneAxis > 2 || !(scale > 0.0)) values.error = "header";
+    if (segments.empty() || frameCount <= 0 || rate <= 0) values.error = "no segments or frames";
+    if (!values.error.empty()) return values;
+    lengthFactor = values.unit / scale;
+    values.frames = frameCount;
+    values.period = 1.0 / rate;
+    std::vector<int> parent;
+    std::vector<char> leaf(segments.size(), 1);
+    for (Segment& segment : segments)
+    {
+        const auto found = byName.find(segment.parentName);
+        segment.parent = found == byName.end() ? -1 : int(found->second);
+        if (segment.parent >= 0) leaf[size_t(segment.parent)] = 0;
+        parent.push_back(segment.parent);
+        if (int(segment.frames.size()) < frameCount) values.error = "a segment's frames are short";
+        values.tracks.push_back(JointTrack(segment.name, true));
+        values.tracks.back().restRelative = true;
+    }
+    const std::vector<int> posing = ParentsFirst(parent);
+    if (posing.empty()) values.error = "a segment is its own ancestor";
+    if (!values.error.empty()) return values;
+    const size_t ends = values.tracks.size();
+    for (size_t i = 0; i < segments.size(); ++i)
+        if (leaf[i]) values.tracks.push_back(JointTrack(segments[i].name + "_End", false));
+
+    // The local rotation of three angles (with half steps) and the segment's rotation at rest.
+    const auto turn = [&](const Number* angles, double& half)
+    {
+        double a[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            a[k] = angles[k].value * angleFactor;
+            half += angles[k].half * angleFactor;
+        }
+        return Sequence(order, a);
+    };
+    std::vector<Mat3> base(segments.size()), rest(segments.size());
+    std::vector<double> baseHalf(segments.size(), 0.0);
+    for (const int i : posing)
+    {
+        base[size_t(i)] = turn(segments[size_t(i)].base + 3, baseHalf[size_t(i)]);
+        rest[size_t(i)] =
+            parent[size_t(i)] < 0 ? base[size_t(i)] : Mul(rest[size_t(parent[size_t(i)])], base[size_t(i)]);
+    }
+    for (int f = 0; f < frameCount; ++f)
+    {
+        std::vector<SkeletonJoint> joints(segments.size());
+        size_t end = ends;
+        for (const int i : posing)
+        {
+            const Segment& segment = segments[size_t(i)];
+            const std::vector<Number>& row = segment.frames[size_t(f)];
+            double half = baseHalf[size_t(i)];
+            // The line's rotation first, then the base rotation.
+            const Mat3 local = Mul(base[size_t(i)], turn(row.data() + 3, half));
+            double t[3], tHalf[3];
+            for (int c = 0; c < 3; ++c)
+            {
+                t[c] = (row[size_t(c)].value + segment.base[c].value) * lengthFactor;
+                tHalf[c] = (row[size_t(c)].half + segment.base[c].half) * lengthFactor;
+            }
+            const SkeletonJoint above =
+                parent[size_t(i)] < 0 ? SkeletonJoint() : joints[size_t(parent[size_t(i)])];
+            joints[size_t(i)] = Posed(above, local, half, t, Length3(tHalf), true);
+            values.tracks[size_t(i)].frames.push_back(JointSample(joints[size_t(i)], rest[size_t(i)]));
+        }
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            if (!leaf[i]) continue;
+            double e[3] = {0, 0, 0};
+            e[boneAxis] = segments[i].base[6].value * lengthFactor;
+            const SkeletonJoint tip =
+                Posed(joints[i], Mat3(), 0.0, e, segments[i].base[6].half * lengthFactor, false);
+            values.tracks[end++].frames.push_back(JointSample(tip, Mat3()));
+        }
+    }
+    return values;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ASF and AMC. The skeleton: units (length: file units per inch; angle), the root (the Euler order
+// of its orientation, its DOFs, position and orientation), bones (a unit direction and a length
+// in world axes, the bone's own axes as three angles and an Euler order, its DOFs) and the
+// hierarchy. An Euler order keyword maps to the axis sequence its first value turns about first
+// ("xyz" X, Y, Z; "zyx" Z, Y, X; "xzy" Y, X, Z; "yxz" X, Z, Y; "yzx" Z, X, Y; "zxy" Y, Z, X). A
+// node's frame is its bone's axes. Each frame of the motion gives a bone's DOF values in the order
+// the bone lists them: rotations turn about the bone's axes, the first listed first, translations
+// move along them. A bone starts where its parent's bone vector ends (the root's children: the
+// root's position from the root), carried by the parent's motion. Bones without DOFs are not
+// nodes of the read; a bone with DOFs and no such bone below it ends in a joint "<bone>_End" when
+// it has a length.
+
+struct AsfBone
+{
+    std::string name;
+    int parent = -1;
+    std::vector<int> dofs;        // 0 tx, 1 ty, 2 tz, 3 rz, 4 ry, 5 rx
+    double offset[3] = {0, 0, 0}; // the bone vector (the root: its position), scene units
+    double offsetHalf = 0.0;
+    Mat3 axes; // the bone's axes in world axes
+    double axesHalf = 0.0;
+    bool hasLength = false;
+};
+
+struct AsfSkeleton
+{
+    std::string error;
+    double lengthFactor = 2.54; // centimetres per file length unit
+    double angleFactor = 1.0;
+    std::vector<AsfBone> bones; // the root first
+};
+
+inline int AsfDof(const std::string& word)
+{
+    static const char* const kDofs[] = {"tx", "ty", "tz", "rz", "ry", "rx"};
+    for (int d = 0; d < 6; ++d)
+        if (Lower(word) == kDofs[d]) return d;
+    return -1;
+}
+
+// The bone's axes from three angles (from word `at`) and the order keyword after them.
+inline bool AsfAxes(const std::vector<std::string>& w, size_t at, AsfBone& bone)
+{
+    static const char* const kKeys[] = {"xyz", "zyx", "xzy", "yxz", "yzx", "zxy"};
+    static const int kSequences[][3] = {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}, {0, 2, 1}, {2, 0, 1}, {1, 2, 0}};
+    if (w.size() < at + 4) return false;
+    double angles[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        const Number n = ParseNumber(w[at + size_t(k)]);
+        angles[k] = n.value;
+        bone.axesHalf += n.half;
+    }
+    for (int k = 0; k < 6; ++k)
+        if (Lower(w[at + 3]) == kKeys[k])
+        {
+            bone.axes = Sequence(kSequences[k], angles);
+            return true;
+        }
+    return false;
+}
+
+// The words of each line that holds any, commas and parentheses counting as blanks; no comments.
+inline std::vector<std::vector<std::string>> AcclaimLines(const std::string& path)
+{
+    std::vector<std::vector<std::string>> lines;
+    for (std::string line : Lines(ReadAll(path)))
+    {
+        for (char& c : line)
+            if (c == ',' || c == '(' || c == ')') c = ' ';
+        std::vector<std::string> w = Words(line);
+        if (!w.empty() && w[0][0] != '#') lines.push_back(std::move(w));
+    }
+    return lines;
+}
+
+inline AsfSkeleton ReadAsfSkeleton(const std::string& path)
+{
+    AsfSkeleton skeleton;
+    skeleton.bones.push_back({});
+    skeleton.bones[0].name = "root";
+    std::string section;
+    AsfBone bone;
+    bool inBone = false;
+    double direction[3] = {0, 0, 0}, directionHalf = 0.0;
+    Number length;
+    std::map<std::string, int> byName{{"root", 0}};
+    std::vector<std::vector<std::string>> hierarchy;
+    std::string rootOrder = "xyz";
+    std::vector<std::string> rootOrientation;
+    for (const std::vector<std::string>& w : AcclaimLines(path))
+    {
+        const std::string key = Lower(w[0]);
+        if (key[0] == ':')
+        {
+            section = key;
+            continue;
+        }
+        if (section == ":units" && w.size() >= 2)
+        {
+            const double unit = ParseNumber(w[1]).value;
+            // A length unit that cannot be read leaves the one before.
+            if (key == "length" && unit > 0.0) skeleton.lengthFactor = 2.54 / unit;
+            if (key == "angle") skeleton.angleFactor = Lower(w[1]) == "rad" ? 180.0 / kPi : 1.0;
+        }
+        else if (section == ":root")
+        {
+            AsfBone& root = skeleton.bones[0];
+            if (key == "order")
+                for (size_t k = 1; k < w.size(); ++k)
+                    root.dofs.push_back(AsfDof(w[k]));
+            if (key == "position" && w.size() >= 4)
+                for (int c = 0; c < 3; ++c)
+                {
+                    // Taken as it stands: the root's position is not scaled by the length unit.
+                    const Number n = ParseNumber(w[size_t(1 + c)]);
+                    root.offset[c] = n.value;
+                    root.offsetHalf += n.half;
+                }
+            if (key == "axis" && w.size() >= 2) rootOrder = w[1];
+            if (key == "orientation") rootOrientation = w;
+        }
+        else if (section == ":bonedata")
+        {
+            if (key == "begin")
+            {
+                bone = AsfBone();
+                inBone = true;
+                direction[0] = direction[1] = direction[2] = directionHalf = 0.0;
+                length = Number();
+            }
+            else if (key == "end" && inBone)
+            {
+                inBone = false;
+                const double norm = Length3(direction);
+                for (int c = 0; c < 3; ++c)
+                    bone.offset[c] =
+                        norm > 0.0 ? direction[c] / norm * length.value * skeleton.lengthFactor : 0.0;
+                bone.hasLength = norm > 0.0 && length.value > 0.0;
+                bone.offsetHalf = (length.half + (norm > 0.0 ? length.value * directionHalf / norm : 0.0)) *
+                                  skeleton.lengthFactor;
+                bone.parent = 0;
+                byName.emplace(bone.name, int(skeleton.bones.size()));
+                skeleton.bones.push_back(bone);
+            }
+            else if (key == "name" && w.size() >= 2)
+                bone.name = w[1];
+            else if (key == "direction" && w.size() >= 4)
+                for (int c = 0; c < 3; ++c)
+                {
+                    const Number n = ParseNumber(w[size_t(1 + c)]);
+                    direction[c] = n.value;
+                    directionHalf += n.half;
+                }
+            else if (key == "length" && w.size() >= 2)
+                length = ParseNumber(w[1]);
+            else if (key == "axis" && !AsfAxes(w, 1, bone))
+                skeleton.error = "a bone's axis";
+            else if (key == "dof")
+                for (size_t k = 1; k < w.size() && AsfDof(w[k]) >= 0; ++k)
+                    bone.dofs.push_back(AsfDof(w[k]));
+        }
+        else if (section == ":hierarchy" && key != "begin" && key != "end")
+            hierarchy.push_back(w);
+    }
+    rootOrientation.resize(4, "0");
+    rootOrientation.push_back(rootOrder);
+    if (!AsfAxes(rootOrientation, 1, skeleton.bones[0])) skeleton.error = "the root's orientation";
+    // A child already moved under a parent stays there; the root's lines change nothing.
+    std::vector<char> moved(skeleton.bones.size(), 0);
+    for (const std::vector<std::string>& line : hierarchy)
+    {
+        const auto parent = byName.find(line[0]);
+        if (parent == byName.end())
+        {
+            skeleton.error = "a parent that is no bone";
+            break;
+        }
+        if (parent->second == 0) continue;
+        for (size_t k = 1; k < line.size(); ++k)
+        {
+            const auto child = byName.find(line[k]);
+            if (child == byName.end()) skeleton.error = "a child that is no bone";
+            if (child == byName.end() || moved[size_t(child->second)]) continue;
+            skeleton.bones[size_t(child->second)].parent = parent->second;
+            moved[size_t(child->second)] = 1;
+        }
+    }
+    for (int dof : skeleton.bones[0].dofs)
+        if (dof < 0) skeleton.error = "a root DOF";
+    return skeleton;
+}
+
+// The bones that are nodes of a read (the root and the bones with DOFs) and the leaves among them
+// that end in a joint.
+inline void AsfTracks(const AsfSkeleton& skeleton, FileValues& values, std::vector<int>& nodes,
+                      std::vector<int>& ends)
+{
+    const size_t n = skeleton.bones.size();
+    std::vector<char> movingBelow(n, 0);
+    for (size_t i = n; i-- > 1;)
+        for (int at = skeleton.bones[i].parent; at >= 0 && !skeleton.bones[i].dofs.empty();
+             at = skeleton.bones[size_t(at)].parent)
+            movingBelow[size_t(at)] = 1;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const AsfBone& bone = skeleton.bones[i];
+        if (i > 0 && bone.dofs.empty()) continue;
+        nodes.push_back(int(i));
+        values.tracks.push_back(JointTrack(bone.name, true));
+    }
+    for (size_t i = 1; i < n; ++i)
+        if (!skeleton.bones[i].dofs.empty() && !movingBelow[i] && skeleton.bones[i].hasLength)
+        {
+            ends.push_back(int(i));
+            values.tracks.push_back(JointTrack(skeleton.bones[i].name + "_End", false));
+        }
+}
+
+// Every bone posed by its DOF values (values[i] empty: at rest), parents first; with the joints at
+// the bones' ends appended to the tracks' frames.
+inline void AsfPose(const AsfSkeleton& skeleton, const std::vector<int>& posing,
+                    const std::vector<std::vector<Number>>& values, const std::vector<int>& nodes,
+                    const std::vector<int>& ends, FileValues& out)
+{
+    std::vector<SkeletonJoint> joints(skeleton.bones.size());
+    for (const int i : posing)
+    {
+        const AsfBone& bone = skeleton.bones[size_t(i)];
+        const std::vector<Number>& dofs = values[size_t(i)];
+        Mat3 motion;
+        double moved[3] = {0, 0, 0}, rHalf = bone.axesHalf, tHalf = 0.0;
+        for (size_t k = 0; k < bone.dofs.size() && k < dofs.size(); ++k)
+        {
+            const int dof = bone.dofs[k];
+            if (dof < 3)
+            {
+                moved[dof] += dofs[k].value * skeleton.lengthFactor;
+                tHalf += dofs[k].half * skeleton.lengthFactor;
+                continue;
+            }
+            motion = Mul(AxisRotation(5 - dof, dofs[k].value * skeleton.angleFactor), motion);
+            rHalf += dofs[k].half * skeleton.angleFactor;
+        }
+        // The bone's frame: its axes turned by its motion, in its parent's frame.
+        const bool keyed = !bone.dofs.empty();
+        double t[3];
+        if (bone.parent < 0)
+        {
+            const bool translated =
+                std::any_of(bone.dofs.begin(), bone.dofs.end(), [](int d) { return d < 3; });
+            Rotate(bone.axes, moved, t);
+            if (!translated)
+                for (int c = 0; c < 3; ++c)
+                    t[c] = bone.offset[c];
+            joints[size_t(i)] = Posed(SkeletonJoint(), Mul(bone.axes, motion), rHalf, t,
+                                      tHalf + (translated ? 0.0 : bone.offsetHalf), keyed);
+            continue;
+        }
+        const AsfBone& parent = skeleton.bones[size_t(bone.parent)];
+        const Mat3 parentInverse = Transpose(parent.axes);
+        Rotate(bone.axes, moved, t);
+        for (int c = 0; c < 3; ++c)
+            t[c] += parent.offset[c];
+        Rotate(parentInverse, t, t);
+        joints[size_t(i)] = Posed(joints[size_t(bone.parent)], Mul(parentInverse, Mul(bone.axes, motion)),
+                                  rHalf + parent.axesHalf, t, tHalf + parent.offsetHalf, keyed);
+    }
+    for (size_t k = 0; k < nodes.size(); ++k)
+        out.tracks[k].frames.push_back(JointSample(joints[size_t(nodes[k])], Mat3()));
+    for (size_t k = 0; k < ends.size(); ++k)
+    {
+        const AsfBone& bone = skeleton.bones[size_t(ends[k])];
+        double t[3];
+        Rotate(Transpose(bone.axes), bone.offset, t);
+        const SkeletonJoint tip =
+            Posed(joints[size_t(ends[k])], Mat3(), bone.axesHalf, t, bone.offsetHalf, false);
+        out.tracks[nodes.size() + k].frames.push_back(JointSample(tip, Mat3()));
+    }
+}
+
+// The skeleton at rest: one frame, every DOF 0.
+inline FileValues ReadAsf(const std::string& path)
+{
+    FileValues values;
+    values.unitName = "cm";
+    const AsfSkeleton skeleton = ReadAsfSkeleton(path);
+    std::vector<int> parent;
+    for (const AsfBone& bone : skeleton.bones)
+        parent.push_back(bone.parent);
+    const std::vector<int> posing = ParentsFirst(parent);
+    values.error = skeleton.error.empty() && posing.empty() ? "a bone is its own ancestor" : skeleton.error;
+    if (!values.error.empty()) return values;
+    values.rest = true;
+    values.frames = 1;
+    std::vector<int> nodes, ends;
+    AsfTracks(skeleton, values, nodes, ends);
+    AsfPose(skeleton, posing, std::vector<std::vector<Number>>(skeleton.bones.size()), nodes, ends, values);
+    return values;
+}
+
+// The extension of the file a motion file of the extension is read onto: "asf" for "amc".
+inline std::string SkeletonExtensionOf(const std::string& extension)
+{
+    return Lower(extension) == "amc" ? "asf" : "";
+}
+
+// The skeleton file of a motion file: the ASF file of the same name beside it, else the only ASF
+// file in its folder.
+inline std::string AsfBeside(const std::string& path)
+{
+    std::filesystem::path same(path);
+    for (const char* extension : {".asf", ".ASF"})
+        if (std::filesystem::exists(same.replace_extension(extension))) return same.string();
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(path).parent_path(), error))
+        if (Lower(entry.path().extension().string()) == ".asf") found.push_back(entry.path().string());
+    return found.size() == 1 ? found[0] : "";
+}
+
+// AMC: ":SAMPLES-PER-SECOND" (the rate), ":FRAME-RANGE first-last" (the first frame's time and
+// at most that many frames), then frames: a line of the frame number f (at the first frame's time
+// plus f - 1 frames), then a line per bone: its name and its DOF values. A bone a frame leaves out
+// has no value there, nor have the bones below it.
+inline FileValues ReadAmc(const std::string& path)
+{
+    FileValues values;
+    values.skeleton = AsfBeside(path);
+    if (values.skeleton.empty())
+    {
+        values.error = "no ASF file beside it";
+        return values;
+    }
+    const AsfSkeleton skeleton = ReadAsfSkeleton(values.skeleton);
+    std::vector<int> parent;
+    std::map<std::string, int> byName;
+    for (const AsfBone& bone : skeleton.bones)
+    {
+        byName.emplace(bone.name, int(parent.size()));
+        parent.push_back(bone.parent);
+    }
+    const std::vector<int> posing = ParentsFirst(parent);
+    values.error = skeleton.error.empty() && posing.empty() ? "a bone is its own ancestor" : skeleton.error;
+    if (!values.error.empty()) return values;
+    std::vector<int> nodes, ends;
+    AsfTracks(skeleton, values, nodes, ends);
+
+    Number rate;
+    int first = 0, limit = -1;
+    struct Frame
+    {
+        int number;
+        std::vector<std::vector<Number>> values;
+    };
+    std::vector<Frame> frames;
+    for (const std::vector<std::string>& w : AcclaimLines(path))
+    {
+        const std::string key = Lower(w[0]);
+        if (key == ":samples-per-second" && w.size() >= 2) rate = ParseNumber(w[1]);
+        if (key == ":frame-range" && w.size() >= 2)
+        {
+            const std::string range = w[1] + (w.size() >= 3 ? w[2] : "") + (w.size() >= 4 ? w[3] : "");
+            const size_t dash = range.find('-', 1);
+            const int a = std::atoi(range.c_str());
+            const int b = dash == std::string::npos ? a - 1 : std::atoi(range.c_str() + dash + 1);
+            if (b >= a)
+            {
+                first = a;
+                limit = b - a + 1;
+            }
+        }
+        if (key[0] == ':') continue;
+        if (ParseNumber(w[0]).ok)
+        {
+            frames.push_back(
+                {std::atoi(w[0].c_str()), std::vector<std::vector<Number>>(skeleton.bones.size())});
+            continue;
+        }
+        const auto bone = byName.find(w[0]);
+        if (frames.empty() || bone == byName.end()) continue;
+        std::vector<Number>& dofs = frames.back().values[size_t(bone->second)];
+        for (size_t k = 1; k < w.size() && k <= 6; ++k)
+            dofs.push_back(ParseNumber(w[k]));
+        // A bone line gives 0 for the DOFs it leaves out.
+        dofs.resize(std::max<size_t>(dofs.size(), 1), Number{true, 0.0, 0.0});
+    }
+    if (limit >= 0 && int(frames.size()) > limit) frames.resize(size_t(limit));
+    if (frames.empty())
+    {
+        values.error = "no frames";
+        return values;
+    }
+    values.frames = int(frames.size());
+    if (rate.value > 0.0)
+    {
+        values.period = 1.0 / rate.value;
+        values.periodHalf = rate.half / (rate.value * rate.value);
+    }
+    else
+        values.periodHalf = values.startHalf = 1e9; // the rate the read takes is not the file's
+    values.start = first * values.period;
+    values.startHalf += std::abs(first) * values.periodHalf;
+    for (Track& track : values.tracks)
+        track.frames.resize(size_t(values.frames));
+    for (const Frame& frame : frames)
+    {
+        const int index = frame.number - 1;
+        if (index < 0 || index >= values.frames) continue;
+        FileValues posed;
+        posed.tracks = std::vector<Track>(values.tracks.size());
+        AsfPose(skeleton, posing, frame.values, nodes, ends, posed);
+        // A bone the frame leaves out moves as the read's curves make it between other frames.
+        std::vector<char> missing(skeleton.bones.size(), 0);
+        for (const int i : posing)
+            missing[size_t(i)] =
+                (!skeleton.bones[size_t(i)].dofs.empty() && frame.values[size_t(i)].empty()) ||
+                (parent[size_t(i)] >= 0 && missing[size_t(parent[size_t(i)])]);
+        for (size_t k = 0; k < values.tracks.size(); ++k)
+        {
+            const int bone = k < nodes.size() ? nodes[k] : ends[k - nodes.size()];
+            if (!missing[size_t(bone)]) values.tracks[k].frames[size_t(index)] = posed.tracks[k].frames[0];
+        }
+    }
+    return values;
+}
+
 // Whether the tests read the values of files of the path's extension.
 inline bool HasValueReading(const std::string& path)
 {
     const std::string extension = Lower(std::filesystem::path(path).extension().string());
-    for (const char* known : {".trc", ".c3d", ".bvh", ".aoa", ".mcd", ".vpm", ".mov", ".brd"})
+    for (const char* known :
+         {".trc", ".c3d", ".bvh", ".aoa", ".mcd", ".vpm", ".mov", ".brd", ".htr", ".asf", ".amc"})
         if (extension == known) return true;
     return false;
 }
@@ -895,6 +1606,9 @@ inline FileValues ReadValues(const std::string& path)
     if (extension == ".vpm") return ReadVpm(path);
     if (extension == ".mov") return ReadMov(path);
     if (extension == ".brd") return ReadBrd(path);
+    if (extension == ".htr") return ReadHtr(path);
+    if (extension == ".asf") return ReadAsf(path);
+    if (extension == ".amc") return ReadAmc(path);
     FileValues values;
     values.error = "no reading of its values";
     return values;

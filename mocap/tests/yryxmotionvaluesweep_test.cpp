@@ -3,12 +3,17 @@
 // or segment's translation, rotation and scaling in the scene equal what the file holds, within
 // the step the file states it in (and the key reducer's tolerance where it runs), after the unit
 // and axis conversion the format declares; a value the file marks invalid is occluded, a valid one
-// is not; the take starts and steps as the file does. The file's values come from the tests' own
-// reading of each format (yryxmotionfilevalues.h). The read runs under each global curve setting
-// a user may have (key reducer on or off, each rotation filter).
+// is not; the take starts and steps as the file does. A skeleton whose file poses its joints
+// through the hierarchy from a rest (HTR, ASF and its AMC motion, read as a pair) is compared in
+// world axes: each node's global matrix against the joint the file poses. The file's values come
+// from the tests' own reading of each format (yryxmotionfilevalues.h). The read runs under each
+// global curve setting a user may have (key reducer on or off, each rotation filter) and each
+// value of the HTR read's configuration key.
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurveglobal.h"
 #include "foundation/tests/corpusfolder.h"
+#include "foundation/yconfigfile.h"
+#include "foundation/ylibglobal.h"
 #include "foundation/tests/sweepfork.h"
 #include "foundation/tests/sweeptable.h"
 #include "io/yryxexporter.h"
@@ -40,14 +45,24 @@ struct ValueSweepSetting
     const char* name;
     bool reducer;
     int rotationFilter;
+    bool restRelative; // the HTR read keys rotations relative to the rest (the configuration's key)
 };
 
 const ValueSweepSetting kValueSweepSettings[] = {
-    {"default settings", true, 2},
-    {"no key reducer", false, 2},
-    {"gimbal killer", true, 1},
-    {"no rotation filter", true, 0},
+    {"default settings", true, 2, true},
+    {"no key reducer", false, 2, true},
+    {"gimbal killer", true, 1, true},
+    {"no rotation filter", true, 0, true},
+    {"HTR keys not relative to the rest", true, 2, false},
 };
+
+// Whether the setting can change the read of the file: the HTR key only where the file's rotations
+// may be keyed relative to the rest.
+bool ValueSweepSettingApplies(const ValueSweepSetting& setting, const FileValues& file)
+{
+    return setting.restRelative ||
+           std::any_of(file.tracks.begin(), file.tracks.end(), [](const Track& t) { return t.restRelative; });
+}
 
 // The value tolerance of the reducer the readers run.
 constexpr double kValueSweepReducerTolerance = 0.009;
@@ -55,7 +70,7 @@ constexpr double kValueSweepReducerTolerance = 0.009;
 // Frames of the sweep's own take, at 30 frames per second.
 constexpr int kValueSweepFrames = 130;
 
-// The settings in place for a read; put back after it.
+// The settings in place for a read; put back after it. The configuration file is the test's own.
 class ValueSweepSettingsInPlace
 {
 public:
@@ -64,6 +79,8 @@ public:
     {
         YFCURVE_SetUseConstantKeyReducer(setting.reducer);
         YFCURVE_SetRotationFilterToApply(setting.rotationFilter);
+        YConfigFile("@Application.txt")
+            .Set("MotionImportHTR", "MinimizeRotationOffset", setting.restRelative ? "Yes" : "No");
     }
     ~ValueSweepSettingsInPlace()
     {
@@ -156,30 +173,71 @@ YRyxNode* ValueSweepNode(YRyxScene& scene, const Track& track)
     return top && track.index < top->GetChildCount() ? top->GetChild(track.index) : nullptr;
 }
 
-// Compares what the scene holds at each frame with what the file holds, every stride-th frame.
-ValueSweepOutcome ValueSweepCompare(YRyxScene& scene, const FileValues& file, bool reducer, int stride)
+// The name of a node on the chain from the node up whose pivots take part in its transform (an
+// active set that is not for the limits alone, with a pivot, an offset or a pre- or post-rotation):
+// the take's evaluation does not apply them, so the node would not stand where the file puts it.
+std::string ValueSweepUnappliedPivots(YRyxNode* node)
+{
+    for (; node; node = node->GetParent())
+    {
+        YRyxNode::EPivotState state = YRyxNode::ePivotReference;
+        node->GetPivotState(YRyxNode::eSourceSet, state);
+        if (state != YRyxNode::ePivotActive || node->GetUseRotationSpaceForLimitOnly(YRyxNode::eSourceSet))
+            continue;
+        for (const YRyxVector4* v :
+             {&node->GetPreRotation(YRyxNode::eSourceSet), &node->GetPostRotation(YRyxNode::eSourceSet),
+              &node->GetRotationPivot(YRyxNode::eSourceSet), &node->GetRotationOffset(YRyxNode::eSourceSet)})
+            if ((*v)[0] != 0.0 || (*v)[1] != 0.0 || (*v)[2] != 0.0) return node->GetName();
+    }
+    return "";
+}
+
+// What the keys of the node and the nodes above it may be off by in rotation, in degrees per node:
+// half a step of the largest single-precision Euler key at the time.
+double ValueSweepChainKeyed(YRyxNode* node, YTime time)
+{
+    double largest = 0.0;
+    for (; node; node = node->GetParent())
+    {
+        YRyxTakeNode* takeNode = node->GetCurrentTakeNode();
+        if (!takeNode) continue;
+        double keyed = 0.0;
+        for (YFCurve* curve :
+             {takeNode->GetEulerRotationX(), takeNode->GetEulerRotationY(), takeNode->GetEulerRotationZ()})
+            keyed += curve ? ValueSweepFloatStep(curve->Evaluate(time)) : 0.0;
+        largest = std::max(largest, keyed);
+    }
+    return largest;
+}
+
+// Compares what the scene holds at each frame with what the file holds, every stride-th frame. A
+// skeleton's joints are compared in world axes: the node's global matrix of the take, or of the
+// default take for a skeleton without motion.
+ValueSweepOutcome ValueSweepCompare(YRyxScene& scene, const FileValues& file,
+                                    const ValueSweepSetting& setting, int stride)
 {
     ValueSweepOutcome o;
-    const YRyxTakeInfo* take = scene.GetTakeInfo(YString(scene.GetCurrentTakeName()));
-    if (!take)
+    const YRyxTakeInfo* take = file.rest ? nullptr : scene.GetTakeInfo(YString(scene.GetCurrentTakeName()));
+    if (!take && !file.rest)
     {
         o.fault = "no current take";
         return o;
     }
     // The take's own frames: its span over the file's count.
-    const YTime start = take->mLocalTimeSpan.GetStart();
-    const YTime span = take->mLocalTimeSpan.GetStop() - start;
+    const YTime start = take ? take->mLocalTimeSpan.GetStart() : YTime();
+    const YTime span = take ? take->mLocalTimeSpan.GetStop() - start : YTime();
     const YTime period = file.frames > 1 ? YTime(span.Get() / (file.frames - 1)) : YTime();
     const double tick = 1.0 / double(YTime::kTicksPerSecond);
-    if (std::fabs(start.GetSecondDouble() - file.start) > file.startHalf + 2 * tick ||
-        (file.frames > 1 && std::fabs(period.GetSecondDouble() - file.period) > file.periodHalf + 2 * tick))
+    if (take &&
+        (std::fabs(start.GetSecondDouble() - file.start) > file.startHalf + 2 * tick ||
+         (file.frames > 1 && std::fabs(period.GetSecondDouble() - file.period) > file.periodHalf + 2 * tick)))
     {
         o.fault = "timing: starts at " + ValueSweepNumber(start.GetSecondDouble()) + " s, a frame " +
                   ValueSweepNumber(period.GetSecondDouble()) + " s; the file " +
                   ValueSweepNumber(file.start) + " s, " + ValueSweepNumber(file.period) + " s";
         return o;
     }
-    const double reduced = reducer ? kValueSweepReducerTolerance : 0.0;
+    const double reduced = setting.reducer ? kValueSweepReducerTolerance : 0.0;
     std::vector<char> off(size_t(file.frames), 0);
     for (const Track& track : file.tracks)
     {
@@ -188,6 +246,11 @@ ValueSweepOutcome ValueSweepCompare(YRyxScene& scene, const FileValues& file, bo
         {
             o.fault =
                 "no node for " + (track.index < 0 ? track.name : "marker " + std::to_string(track.index + 1));
+            return o;
+        }
+        if (const std::string pivots = track.global ? ValueSweepUnappliedPivots(node) : ""; !pivots.empty())
+        {
+            o.fault = "pivots of " + pivots + " that the take's evaluation does not apply";
             return o;
         }
         YRyxTakeNode* takeNode = node->GetCurrentTakeNode();
@@ -218,18 +281,33 @@ ValueSweepOutcome ValueSweepCompare(YRyxScene& scene, const FileValues& file, bo
                 ++o.valuesOff;
                 off[size_t(f)] = 1;
             }
-            const double* m = node->GetLocalFromCurrentTake(time);
+            const double* m = !track.global ? static_cast<const double*>(node->GetLocalFromCurrentTake(time))
+                              : file.rest   ? static_cast<const double*>(node->GetGlobalFromDefaultTake())
+                                          : static_cast<const double*>(node->GetGlobalFromCurrentTake(time));
             double scaling[3];
             for (int r = 0; r < 3; ++r)
                 scaling[r] = std::sqrt(m[4 * r] * m[4 * r] + m[4 * r + 1] * m[4 * r + 1] +
                                        m[4 * r + 2] * m[4 * r + 2]);
+            // In world axes a turn of a node above moves the joint too: each node's keys and
+            // reduction count, the turns by how far they carry the joint.
+            double keyed = 0.0, turned = 3.0 * reduced, moved = reduced;
+            if (track.global)
+            {
+                keyed = sample.depth * ValueSweepChainKeyed(node, time);
+                turned = sample.depth * 3.0 * reduced;
+                moved = sample.depth * std::sqrt(3.0) * reduced +
+                        sample.reach * (ValueSweepChainKeyed(node, time) + 3.0 * reduced) * kPi / 180.0;
+            }
+            else
+                for (YFCurve* curve : euler)
+                    keyed += curve ? ValueSweepFloatStep(curve->Evaluate(time)) : 0.0;
             if (track.hasT)
                 for (int c = 0; c < 3; ++c)
                 {
                     ++o.values;
                     const double d = std::fabs(m[12 + c] - sample.t[c]);
                     o.largestT = std::max(o.largestT, d / file.unit);
-                    if (d <= sample.tTolerance[c] + ValueSweepFloatStep(sample.t[c]) + reduced) continue;
+                    if (d <= sample.tTolerance[c] + ValueSweepFloatStep(sample.t[c]) + moved) continue;
                     off[size_t(f)] = 1;
                     ++o.valuesOff;
                 }
@@ -240,12 +318,13 @@ ValueSweepOutcome ValueSweepCompare(YRyxScene& scene, const FileValues& file, bo
                 for (int row = 0; row < 3; ++row)
                     for (int c = 0; c < 3; ++c)
                         r.m[row][c] = scaling[c] > 0.0 ? m[4 * c + row] / scaling[c] : 0.0;
-                double keyed = 0.0;
-                for (YFCurve* curve : euler)
-                    keyed += curve ? ValueSweepFloatStep(curve->Evaluate(time)) : 0.0;
-                const double d = AngleBetween(r, sample.r);
+                // Relative to the rest: the rest's turn taken out.
+                const Mat3 expected = track.restRelative && setting.restRelative
+                                          ? Mul(sample.r, Transpose(sample.rest))
+                                          : sample.r;
+                const double d = AngleBetween(r, expected);
                 o.largestR = std::max(o.largestR, d);
-                if (d > sample.rTolerance + keyed + 3.0 * reduced)
+                if (d > sample.rTolerance + keyed + turned)
                 {
                     off[size_t(f)] = 1;
                     o.valuesOff += 3;
@@ -294,6 +373,23 @@ std::vector<std::pair<int, int>> ValueSweepMotionRows()
     return rows;
 }
 
+// The importer's row of the file's extension (any case); -1 when none.
+int ValueSweepImporterRow(const std::string& path)
+{
+    const std::string extension = Lower(std::filesystem::path(path).extension().string());
+    for (int row = 0; row < YRyxImporter::eFileFormatCount; ++row)
+        if (extension == std::string(".") + YRyxImporter::GetFileFormatExtension(row)) return row;
+    return -1;
+}
+
+// The exporter's row of the extension; -1 when none.
+int ValueSweepExporterRow(const std::string& extension)
+{
+    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
+        if (extension == YRyxExporter::GetFileFormatExtension(row)) return row;
+    return -1;
+}
+
 // The corpus files of an extension (any case), anywhere in the corpus, sorted.
 std::vector<std::string> ValueSweepCorpusFiles(const std::string& corpus, const std::string& extension)
 {
@@ -310,6 +406,18 @@ std::vector<std::string> ValueSweepCorpusFiles(const std::string& corpus, const 
 class MotionValueSweep : public MocapTest
 {
 protected:
+    void SetUp() override
+    {
+        MocapTest::SetUp();
+        m_config = YLib_GetConfigDirectory();
+        YLib_SetConfigDirectory((m_dir + "/").c_str());
+    }
+    void TearDown() override
+    {
+        YLib_SetConfigDirectory(m_config.c_str());
+        MocapTest::TearDown();
+    }
+
     // Keys a curve at each frame of the sweep's take.
     static void KeyFrames(YFCurve* curve, double (*value)(int))
     {
@@ -321,8 +429,9 @@ protected:
 
     // The sweep's own scene: a marker set of a moving marker, one that stands still (its keys
     // trembling by less than the reducer's tolerance) between two moves, and one occluded in
-    // frames 40 to 59; and a skeleton Hips > Spine > Head turning about every axis, the spine still
-    // for a while. The take "Take 001" of kValueSweepFrames frames at 30 frames per second.
+    // frames 40 to 59; and a skeleton whose root moves and whose joints turn about every axis, the
+    // spine still for a while. The take "Take 001" of kValueSweepFrames frames at 30 frames per
+    // second.
     void BuildScene()
     {
         m_scene->GetGlobalTimeSettings()->SetTimeMode(YTime::eMode30);
@@ -342,47 +451,74 @@ protected:
         AddMarker(set, "M3", hidden, YTime(), PeriodOf(30.0), take);
         for (int i = 0; i < set->GetChildCount(); ++i)
             set->GetChild(i)->SetSelected(false);
-        YRyxNode* parent = m_scene->GetRootNode();
-        const char* names[] = {"Hips", "Spine", "Head"};
-        for (int j = 0; j < 3; ++j)
+        // Hips > Spine > Head and Hips > Leg > Foot: a bent chain and a branch whose rest rotations
+        // (the default rotations) are not the identity.
+        using Key = double (*)(int);
+        struct Joint
         {
-            YRyxNode* joint = m_manager.CreateYRyxNode(names[j]);
+            const char* name;
+            int parent;
+            YRyxVector4 t, r;
+            Key keys[6]; // translation X, Y, Z (null: none), rotation X, Y, Z
+        };
+        const Joint joints[] = {
+            {"Hips",
+             -1,
+             {},
+             {},
+             {[](int f) { return 0.5 * f; }, [](int f) { return 90.0 + std::sin(f / 8.0); },
+              [](int f) { return -0.25 * f; }, [](int f) { return 10.0 * std::sin(f / 20.0); },
+              [](int f) { return 2.0 * f - 100.0; }, [](int) { return 5.0; }}},
+            {"Spine",
+             0,
+             {0.0, 10.0, 0.0},
+             {0.0, 0.0, -20.0},
+             {nullptr, nullptr, nullptr,
+              // Still from frame 40 to 99, trembling by less than the tolerance.
+              [](int f)
+              {
+                  const double tremble = 0.004 * double((f * 3) % 5 - 2) / 2.0;
+                  return f < 40 ? f * 0.5 : f < 100 ? 20.0 + tremble : 20.0 - (f - 100) * 0.5;
+              },
+              [](int f) { return -15.0 + 0.1 * f; }, [](int f) { return 30.0 * std::cos(f / 15.0); }}},
+            {"Head",
+             1,
+             {0.0, 10.0, 0.0},
+             {0.0, 15.0, 0.0},
+             {nullptr, nullptr, nullptr, [](int f) { return 3.0 * f; }, [](int) { return 0.0; },
+              [](int f) { return -0.5 * f; }}},
+            {"Leg",
+             0,
+             {8.0, -6.0, 1.0},
+             {5.0, 0.0, 170.0},
+             {nullptr, nullptr, nullptr, [](int f) { return 20.0 * std::sin(f / 12.0); },
+              [](int f) { return 0.3 * f - 20.0; }, [](int f) { return 170.0 + 10.0 * std::cos(f / 9.0); }}},
+            {"Foot",
+             3,
+             {0.0, 40.0, 2.0},
+             {0.0, 0.0, 0.0},
+             {nullptr, nullptr, nullptr, [](int f) { return -30.0 + 0.5 * f; }, [](int) { return 5.0; },
+              [](int f) { return 2.0 * std::sin(f / 5.0); }}},
+        };
+        std::vector<YRyxNode*> made;
+        for (const Joint& j : joints)
+        {
+            YRyxNode* joint = m_manager.CreateYRyxNode(j.name);
             YRyxSkeleton* skeleton = m_manager.CreateYRyxSkeleton();
-            skeleton->SetSkeletonType(j == 0 ? YRyxSkeleton::eRoot : YRyxSkeleton::eLimbNode);
+            skeleton->SetSkeletonType(j.parent < 0 ? YRyxSkeleton::eRoot : YRyxSkeleton::eLimbNode);
             joint->SetNodeAttribute(skeleton);
-            if (j > 0) joint->SetDefaultT(YRyxVector4(0.0, 10.0, 0.0));
-            parent->AddChild(joint);
-            parent = joint;
+            joint->SetDefaultT(j.t);
+            joint->SetDefaultR(j.r);
+            (j.parent < 0 ? m_scene->GetRootNode() : made[size_t(j.parent)])->AddChild(joint);
+            made.push_back(joint);
             joint->CreateTakeNode(take);
             joint->SetCurrentTakeNode(take);
             YRyxTakeNode* takeNode = joint->GetCurrentTakeNode();
-            if (j == 0)
-            {
-                KeyFrames(takeNode->GetTranslationX(), [](int f) { return 0.5 * f; });
-                KeyFrames(takeNode->GetTranslationY(), [](int f) { return 90.0 + std::sin(f / 8.0); });
-                KeyFrames(takeNode->GetTranslationZ(), [](int f) { return -0.25 * f; });
-                KeyFrames(takeNode->GetEulerRotationX(), [](int f) { return 10.0 * std::sin(f / 20.0); });
-                KeyFrames(takeNode->GetEulerRotationY(), [](int f) { return 2.0 * f - 100.0; });
-                KeyFrames(takeNode->GetEulerRotationZ(), [](int f) { return 5.0; });
-            }
-            else if (j == 1)
-            {
-                // Still from frame 40 to 99, trembling by less than the tolerance.
-                KeyFrames(takeNode->GetEulerRotationX(),
-                          [](int f)
-                          {
-                              const double tremble = 0.004 * double((f * 3) % 5 - 2) / 2.0;
-                              return f < 40 ? f * 0.5 : f < 100 ? 20.0 + tremble : 20.0 - (f - 100) * 0.5;
-                          });
-                KeyFrames(takeNode->GetEulerRotationY(), [](int f) { return -15.0 + 0.1 * f; });
-                KeyFrames(takeNode->GetEulerRotationZ(), [](int f) { return 30.0 * std::cos(f / 15.0); });
-            }
-            else
-            {
-                KeyFrames(takeNode->GetEulerRotationX(), [](int f) { return 3.0 * f; });
-                KeyFrames(takeNode->GetEulerRotationY(), [](int) { return 0.0; });
-                KeyFrames(takeNode->GetEulerRotationZ(), [](int f) { return -0.5 * f; });
-            }
+            YFCurve* curves[6] = {takeNode->GetTranslationX(),   takeNode->GetTranslationY(),
+                                  takeNode->GetTranslationZ(),   takeNode->GetEulerRotationX(),
+                                  takeNode->GetEulerRotationY(), takeNode->GetEulerRotationZ()};
+            for (int c = 0; c < 6; ++c)
+                if (j.keys[c]) KeyFrames(curves[c], j.keys[c]);
         }
         m_scene->CreateTake(take);
         m_scene->SetCurrentTake(take);
@@ -393,40 +529,89 @@ protected:
     }
 
     // The sweep's scene written through the exporter row with its default options; "" when written.
-    std::string WriteOwnFile(int writer, const std::string& path)
+    // A motion written onto a skeleton (skeletonWriter not -1) goes with the options the skeleton's
+    // row has just written the skeleton file with, as the rows are used.
+    std::string WriteOwnFile(int writer, const std::string& path, int skeletonWriter = -1)
     {
         YRyxExporter* exporter = m_manager.CreateYRyxExporter();
+        YStreamOptions* options = nullptr;
+        bool written = true;
+        std::string error;
+        if (skeletonWriter >= 0)
+        {
+            const std::string skeleton =
+                std::filesystem::path(path)
+                    .replace_extension(std::string(".") +
+                                       YRyxExporter::GetFileFormatExtension(skeletonWriter))
+                    .string();
+            exporter->Initialize(skeleton.c_str());
+            exporter->SetFileFormat(skeletonWriter);
+            options = exporter->GetExportOptions();
+            written = options && exporter->Export(*m_scene, options);
+            error = exporter->GetLastErrorString();
+        }
         exporter->Initialize(path.c_str());
         exporter->SetFileFormat(writer);
-        YStreamOptions* options = exporter->GetExportOptions();
-        const bool written = options && exporter->Export(*m_scene, options);
-        const std::string error = exporter->GetLastErrorString();
+        if (!options) options = exporter->GetExportOptions();
+        written = written && options && exporter->Export(*m_scene, options);
+        if (error.empty()) error = exporter->GetLastErrorString();
         if (options) exporter->ReleaseExportOptions(options);
         m_manager.DestroyYRyxExporter(exporter);
         return written ? "" : "not written: " + error;
     }
 
-    // One read of the file into a new scene under the setting, compared with the file's values.
+    // One read of the file into a new scene under the setting, compared with the file's values. A
+    // motion read onto a skeleton reads the skeleton file first, through the row of its extension,
+    // and the motion with the skeleton that read left in its options.
     static ValueSweepOutcome ReadAndCompare(int row, const std::string& path, const FileValues& file,
                                             const ValueSweepSetting& setting, int stride)
     {
         ValueSweepSettingsInPlace settings(setting);
         YRyxSdkManager manager;
         YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxImporter* skeletonImporter = manager.CreateYRyxImporter();
+        YStreamOptions* skeletonOptions = nullptr;
+        bool read = true;
+        std::string error;
+        if (!file.skeleton.empty())
+        {
+            read = skeletonImporter->Initialize(file.skeleton.c_str());
+            skeletonImporter->SetFileFormat(ValueSweepImporterRow(file.skeleton));
+            skeletonOptions = read ? skeletonImporter->GetImportOptions() : nullptr;
+            read = skeletonOptions && skeletonImporter->Import(*scene, skeletonOptions);
+            if (!read) error = std::string("the skeleton: ") + skeletonImporter->GetLastErrorString();
+        }
         YRyxImporter* importer = manager.CreateYRyxImporter();
-        bool read = importer->Initialize(path.c_str());
-        importer->SetFileFormat(row);
-        read = read && importer->Import(*scene, nullptr);
-        const std::string error = importer->GetLastErrorString();
+        YStreamOptions* options = nullptr;
+        if (read)
+        {
+            read = importer->Initialize(path.c_str());
+            importer->SetFileFormat(row);
+            if (skeletonOptions && read)
+            {
+                options = importer->GetImportOptions();
+                if (options && options->Is(YStreamOptionsMotion::ClassId))
+                    static_cast<YStreamOptionsMotion*>(options)->SetASFScene(
+                        static_cast<YStreamOptionsMotion*>(skeletonOptions)->GetASFScene(), false);
+                read = options != nullptr;
+            }
+            read = read && importer->Import(*scene, options);
+            error = importer->GetLastErrorString();
+        }
+        importer->ReleaseImportOptions(options);
+        skeletonImporter->ReleaseImportOptions(skeletonOptions);
         manager.DestroyYRyxImporter(importer);
+        manager.DestroyYRyxImporter(skeletonImporter);
         ValueSweepOutcome outcome;
         if (!read)
             outcome.fault = "not read: " + error;
         else
-            outcome = ValueSweepCompare(*scene, file, setting.reducer, stride);
+            outcome = ValueSweepCompare(*scene, file, setting, stride);
         manager.DestroyYRyxScene(scene, true);
         return outcome;
     }
+
+    std::string m_config;
 };
 
 // Without RYX_SWEEP_FULL: the default settings, every row's own file and every third corpus file
@@ -456,7 +641,10 @@ TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
             cases.push_back({row, "", "-", ReadValues(own)});
             continue;
         }
-        if (const std::string fault = WriteOwnFile(writer, own); !fault.empty())
+        const std::string skeleton = SkeletonExtensionOf(extension);
+        if (const std::string fault =
+                WriteOwnFile(writer, own, skeleton.empty() ? -1 : ValueSweepExporterRow(skeleton));
+            !fault.empty())
             unwritten += extension + ": " + fault + "\n";
         else
             cases.push_back({row, own, "written by the exporter", ReadValues(own)});
@@ -482,7 +670,9 @@ TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
         [&](size_t i)
         {
             const Case& c = cases[i / settings.size()];
-            if (!c.values.error.empty()) return std::string("-");
+            if (!c.values.error.empty() ||
+                !ValueSweepSettingApplies(*settings[i % settings.size()], c.values))
+                return std::string("-");
             return ReadAndCompare(c.row, c.path, c.values, *settings[i % settings.size()], stride).Encode();
         },
         600);
@@ -496,7 +686,7 @@ TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
     table.Informative({"values compared", "largest difference", "invalid values"});
     table.NotApplicable({"not compared"});
     std::vector<long> compared(settings.size(), 0), off(settings.size(), 0);
-    std::vector<int> failed(settings.size(), 0);
+    std::vector<int> failed(settings.size(), 0), files(settings.size(), 0);
     for (size_t k = 0; k < cases.size(); ++k)
     {
         const Case& c = cases[k];
@@ -510,6 +700,12 @@ TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
         }
         for (size_t s = 0; s < settings.size(); ++s)
         {
+            if (!ValueSweepSettingApplies(*settings[s], c.values))
+            {
+                table.Set(row, settings[s]->name, "-");
+                continue;
+            }
+            ++files[s];
             const ValueSweepOutcome o = ValueSweepOutcome::Decode(cells[k * settings.size() + s]);
             const std::string cell = ValueSweepCell(o, c.values.unitName);
             table.Set(row, settings[s]->name, cell);
@@ -531,8 +727,8 @@ TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
     table.Print();
     if (SweepTable::Printing())
         for (size_t s = 0; s < settings.size(); ++s)
-            std::printf("%s: %ld values compared, %ld off, %d of %zu files failing\n", settings[s]->name,
-                        compared[s], off[s], failed[s], cases.size());
+            std::printf("%s: %ld values compared, %ld off, %d of %d files failing\n", settings[s]->name,
+                        compared[s], off[s], failed[s], files[s]);
 }
 
 } // namespace motionvaluesweep
