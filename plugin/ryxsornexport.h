@@ -119,9 +119,10 @@ public:
     void ExportRotationOrder(RyxSornNode* node);
     void ExportDefaultTransform(HFnTransform transform, ryxsdk_600::YRyxTakeNode* take);
     bool ExportAnimatedVisibility(RyxSornNode* node, ryxsdk_600::YFCurve& curve);
-    // A visibility read through a driven key or a link to another plug, over the times from and to
-    // (seconds): stepped where the host shows or hides the node, at the export's rate.
-    bool ExportSampledVisibility(RyxSornNode* node, const HPlug& plug, double from, double to,
+    // A visibility the host gives over the times from and to (seconds), shown where shownAt says so:
+    // stepped where that changes, at the export's rate. The node is made visible (the curve holds
+    // where it is not).
+    bool ExportSampledVisibility(RyxSornNode* node, double from, double to, const std::function<bool(double)>& shownAt,
                                  ryxsdk_600::YFCurve& curve);
     HStatus ExportUserProperties(RyxSornNode* node, const HFnTransform& transform);
     void AdjustTransform(RyxSornNode* node, const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode);
@@ -311,6 +312,9 @@ private:
     // rotation and scaling become those of its place in the world (sampled at the export's rate where
     // it or a node above it moves), and the export says so.
     void KeepWorldPlace(RyxSornNode* node, const HDagPath& path, const HFnTransform& transform);
+    // Such a node shows where the host shows it: hidden where a node above it is (its visibility
+    // sampled at the export's rate where one of them is keyed), and the export says so.
+    void KeepWorldVisibility(RyxSornNode* node, const HDagPath& path);
     // The transform export of one node, without its children.
     void ExportNodeTransform(RyxSornNode* node);
     // Made through the manager with the host node's name and the path.

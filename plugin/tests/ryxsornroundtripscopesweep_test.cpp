@@ -11,7 +11,11 @@
 // runs every row (without it, one in eleven), RYX_SWEEP_TABLES prints the table.
 #include "plugin/tests/ryxsornsweep.h"
 
+#include "fcurve/yfcurve.h"
 #include "foundation/tests/sweeptable.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxtakenode.h"
 #include "sornapi/hfnanimcurve.h"
 #include "sornapi/hkinds.h"
 #include "sornapi/hscene.h"
@@ -761,4 +765,121 @@ TEST_F(RyxSornExportScopeTest, AShearFromTheParentsLeftOutIsNamed)
     const HMatrix after = RoundTripWorld("|leaning");
     for (unsigned c = 0; c < 3; ++c)
         EXPECT_NEAR(after(3, c), before(3, c), 1e-9) << "translation " << c;
+}
+
+// Whether the host shows the node at each of the sweep's times (empty when there is no such node).
+std::vector<double> ScopeShownAtTimes(const std::string& pathText)
+{
+    std::vector<double> shown;
+    std::uint64_t serial = 0;
+    HNodePath path;
+    std::string error;
+    if (!SweepScene().resolve(pathText, serial, path, error)) return shown;
+    for (double t : SweepTimes())
+    {
+        SweepSetTime(t);
+        shown.push_back(SweepShown(path) ? 1.0 : 0.0);
+    }
+    return shown;
+}
+
+// Whether a node of a file read back shows at the time: its visibility curve in "Take 001" where that
+// has keys, else its one value, and so every node above it.
+bool ScopeFileShown(ryxsdk_600::YRyxNode* node, double seconds)
+{
+    for (; node && node->GetParent(); node = node->GetParent())
+    {
+        ryxsdk_600::YFCurve* curve = node->SetCurrentTakeNode("Take 001") && node->GetCurrentTakeNode()
+                                         ? node->GetCurrentTakeNode()->GetVisibility()
+                                         : nullptr;
+        ryxsdk_600::YTime time;
+        time.SetSecondDouble(seconds);
+        if (curve && curve->KeyGetCount() > 0 ? curve->Evaluate(time) == 0.0f : !node->GetVisibility()) return false;
+    }
+    return true;
+}
+
+// A node exported without its parent shows where the host showed it: hidden under a hidden or
+// keyed-hidden parent or grandparent, its own keys and theirs together, at every time on the export's
+// frames, in the file's curves as in the host; it stands where it stood (a take made for its own keyed
+// visibility too), a second trip changes nothing, and the log names the node where its visibility
+// changes.
+TEST_F(RyxSornExportScopeTest, ANodeExportedWithoutItsParentShowsWhereItShowed)
+{
+    // keyed hidden from 1 s to 1.5 s (steps), and one hidden from 1.2 s to 1.8 s
+    const std::string keyed = "curve %s -type 3\nkey %s 0.5 1 -in 5 -out 5\nkey %s 1 0 -in 5 -out 5\n"
+                              "key %s 1.5 1 -in 5 -out 5\nconnect %s.output %p.visibility\n";
+    const std::string later = "curve %s -type 3\nkey %s 0.5 1 -in 5 -out 5\nkey %s 1.2 0 -in 5 -out 5\n"
+                              "key %s 1.8 1 -in 5 -out 5\nconnect %s.output %p.visibility\n";
+    auto on = [](std::string text, const std::string& curve, const std::string& plugOwner)
+    {
+        for (std::size_t at; (at = text.find("%s")) != std::string::npos;)
+            text.replace(at, 2, curve);
+        for (std::size_t at; (at = text.find("%p")) != std::string::npos;)
+            text.replace(at, 2, plugOwner);
+        return text;
+    };
+    const struct
+    {
+        const char* what;
+        std::string statements;
+        std::vector<std::string> selected;
+        bool named; // the log names the node's visibility
+    } cases[] = {
+        {"a hidden parent", "set |up|mid.visibility 0\n", {"|up|mid|leaf"}, true},
+        {"a keyed parent", on(keyed, "midShown", "|up|mid"), {"|up|mid|leaf"}, true},
+        {"a hidden grandparent, the parent exported", "set |up.visibility 0\n", {"|up|mid", "|up|mid|leaf"}, true},
+        {"its own keys and a keyed grandparent",
+         on(keyed, "upShown", "|up") + on(later, "leafShown", "|up|mid|leaf"), {"|up|mid|leaf"}, true},
+        {"its own keys under a hidden parent", "set |up|mid.visibility 0\n" + on(later, "leafShown", "|up|mid|leaf"),
+         {"|up|mid|leaf"}, true},
+        {"its own keys under a shown parent", on(later, "leafShown", "|up|mid|leaf"), {"|up|mid|leaf"}, false},
+        {"a keyed parent that never hides", on("curve %s -type 3\nkey %s 0.5 1\nkey %s 2 1\nconnect %s.output %p.visibility\n",
+                                                "midShown", "|up|mid"),
+         {"|up|mid|leaf"}, false},
+    };
+    for (const auto& c : cases)
+    {
+        std::string scene = "playback 0 48\nnode transform up\nset |up.translate 1 2 3\nnode transform mid -parent |up\n"
+                            "set |up|mid.rotate 0 0.4 0\nset |up|mid.scale 2 2 2\n"
+                            "node transform leaf -parent |up|mid\nset |up|mid|leaf.translate 0 1 0\n" +
+                            c.statements;
+        for (const std::string& path : c.selected)
+            scene += "select " + path + "\n";
+        Build(scene);
+        std::remove(Path("ryxsornlog.txt").c_str());
+        const std::vector<double> shown = ScopeShownAtTimes("|up|mid|leaf");
+        const HMatrix world = RoundTripWorld("|up|mid|leaf");
+        RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportSelectionOnly, true);
+        ASSERT_TRUE(ExportTo(Path("shown.ryx"))) << c.what << m_errors;
+        RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportSelectionOnly, false);
+        const std::string top = c.selected.front().substr(c.selected.front().rfind('|'));
+        const bool named = Log().find("Node \"" + c.selected.front() + "\": exported without its parent, it is hidden") !=
+                           std::string::npos;
+        EXPECT_EQ(named, c.named) << c.what << Log();
+        const std::string leaf = c.selected.size() > 1 ? top + "|leaf" : top;
+        {
+            RyxSornReadBack read(Path("shown.ryx"));
+            ASSERT_NE(read.GetScene(), nullptr) << c.what;
+            ryxsdk_600::YRyxNode* node = read.GetScene()->GetRootNode()->FindChild("leaf", true);
+            std::vector<double> inFile;
+            for (double t : SweepTimes())
+                inFile.push_back(ScopeFileShown(node, t) ? 1.0 : 0.0);
+            EXPECT_EQ(inFile, shown) << c.what << ", the file's curves";
+        }
+        for (int trip = 1; trip <= 2; ++trip)
+        {
+            ASSERT_TRUE(ImportIntoNewSession(Path(trip == 1 ? "shown.ryx" : "again.ryx"))) << c.what << m_errors;
+            EXPECT_EQ(ScopeShownAtTimes(leaf), shown) << c.what << ", trip " << trip;
+            SweepSetTime(0.0);
+            const HMatrix after = RoundTripWorld(leaf);
+            for (unsigned r = 0; r < 4; ++r)
+                for (unsigned col = 0; col < 4; ++col)
+                    EXPECT_NEAR(after(r, col), world(r, col), 1e-9) << c.what << ", trip " << trip << ", row " << r;
+            if (trip == 1)
+            {
+                ASSERT_TRUE(ExportTo(Path("again.ryx"))) << c.what << m_errors;
+            }
+        }
+    }
 }
