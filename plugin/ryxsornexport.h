@@ -254,6 +254,25 @@ public:
     bool SetTexture(RyxSornNode* node, const HObject& texture, YLayerMapping& record, int connection, int layer,
                     float alpha, int alphaSource);
     bool SetLayeredTexture(RyxSornNode* node, const HObject& layered, YLayerMapping& record);
+    // What a texture object of the file holds of one use of a host texture: its file, alpha, blend
+    // mode (-1 left as made) and placement on the geometry.
+    struct TextureUse
+    {
+        std::string fileName;
+        int alphaSource = 0;
+        double alpha = 1.0;
+        int blendMode = -1;
+        double scale[2] = {1.0, 1.0};
+        double translation[2] = {0.0, 0.0};
+        double rotation = 0.0;
+        bool swapUV = false;
+        // NaN equals NaN: a use equals itself
+        bool operator==(const TextureUse& other) const;
+    };
+    // The texture object of the host texture whose use is this one; made (named after the host
+    // texture, and noted when it is not the first) when no earlier use agrees. Null when none can
+    // be made.
+    ryxsdk_600::YRyxTexture* TextureOfUse(const HObject& texture, const std::string& name, const TextureUse& use);
     void FillLayerData(const YLayerMapping& record, ryxsdk_600::YRyxGeometry* geometry, bool textured);
     bool SetVertexColors(ryxsdk_600::YRyxMesh* mesh, const HFnMesh& finalMesh);
     // Shaders assigned to nothing and textures that feed no assigned shader, which the file cannot
@@ -363,6 +382,10 @@ private:
     // The nodes noted as carried, and those a line of what is not carried names already.
     std::unordered_set<std::uint64_t> m_carriedNodes;
     std::unordered_set<std::uint64_t> m_namedNodes;
+    // The texture objects made for each host texture (by serial), with the use each holds.
+    std::unordered_map<std::uint64_t,
+                       std::vector<std::pair<TextureUse, ryxsdk_600::YRyxObjectRef<ryxsdk_600::YRyxTexture>>>>
+        m_texturesOfHost;
     // The plugs whose incoming link the export read (their values, a texture, a placement), by
     // PlugKey.
     std::unordered_set<std::string> m_linksRead;
