@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <strings.h>
 #include <vector>
@@ -52,6 +53,8 @@ namespace
 constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kTangentEpsilon = 2.220446049250313e-16;
 constexpr float kOneThird = 0.3333333432674408f;
+// The most times a value is sampled at over one span.
+constexpr std::int64_t kMostSamples = std::int64_t(1) << 28;
 constexpr int kMaxListedNames = 40;
 
 const char* const kExportError = "RYX Export Error";
@@ -69,6 +72,21 @@ bool ShowUI()
 float NearestWeightStep(double weight)
 {
     return float((std::round(weight * 9999.0) + 0.5) / 9999.0);
+}
+
+// The host shows a node wherever its visibility is not 0.
+bool Shows(double visibility)
+{
+    return visibility != 0.0 && !std::isnan(visibility);
+}
+
+// A key of a visibility curve: 1 or 0, held up to the next key (a plain constant key: one that
+// takes the next key's value reads a step early).
+void SetVisibilityKey(YFCurveKey* key, YTime time, bool shown)
+{
+    key->Set(time, shown ? 1.0f : 0.0f, YFCURVE_INTERPOLATION_CONSTANT, YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0,
+             kOneThird, kOneThird, 0.0f, 0.0f);
+    key->SetConstantMode(YFCURVE_CONSTANT_STANDARD);
 }
 
 // The nearest tick: a time read from a file and handed to the host as seconds comes back to its tick.
@@ -1332,8 +1350,12 @@ void RyxSornExport::ExportNodeTransform(RyxSornNode* node)
             if (YRyxTakeNode* defaults = node->GetDefaultTakeNode())
                 AdjustTransform(node, transform, defaults->GetYFCurveNode());
         // a node whose host parent the file does not hold stands at the top
-        if (node->GetParent() == m_root && hostPath.length() > 1 && !cameraWithTarget)
-            KeepWorldPlace(node, hostPath, transform);
+        if (node->GetParent() == m_root && hostPath.length() > 1)
+        {
+            if (!cameraWithTarget) KeepWorldPlace(node, hostPath, transform);
+            // after its place: a take made here copies the default take's values as they now stand
+            KeepWorldVisibility(node, hostPath);
+        }
     }
 }
 
@@ -1460,7 +1482,8 @@ bool RyxSornExport::ExportAnimatedVisibility(RyxSornNode* node, YFCurve& curve)
         // read through a driven key or a link: the values the host gives it where what it reads moves
         double from = 0.0, to = 0.0;
         return RyxSornUtility::IsFed(plug) && FedTimeSpan(plug, from, to) &&
-               ExportSampledVisibility(node, plug, from, to, curve);
+               ExportSampledVisibility(node, from, to, [&plug](double seconds) { return Shows(HostPlugValue(plug, seconds)); },
+                                       curve);
     }
     m_curvesRead.insert(animCurve.object().serial());
     const unsigned n = animCurve.numKeys();
@@ -1475,16 +1498,12 @@ bool RyxSornExport::ExportAnimatedVisibility(RyxSornNode* node, YFCurve& curve)
         throw std::bad_alloc();
     }
     int written = 0;
-    auto add = [&curve, &written](YTime time, bool shown)
-    {
-        curve.KeyGetPtr(written++)->Set(time, shown ? 1.0f : 0.0f, YFCURVE_INTERPOLATION_CONSTANT,
-                                        YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0, kOneThird, kOneThird, 0.0f, 0.0f);
-    };
+    auto add = [&curve, &written](YTime time, bool shown) { SetVisibilityKey(curve.KeyGetPtr(written++), time, shown); };
     for (unsigned i = 0; i < n && written + 2 <= capacity; ++i)
     {
         const YTime time = SecondsToYTime(KeySeconds(animCurve, i));
         const double value = animCurve.value(i);
-        const bool shown = value != 0.0 && !std::isnan(value);
+        const bool shown = Shows(value);
         add(time, shown);
         if (shown || i + 1 == n) continue;
         const double from = KeySeconds(animCurve, i);
@@ -1503,18 +1522,18 @@ bool RyxSornExport::ExportAnimatedVisibility(RyxSornNode* node, YFCurve& curve)
     return true;
 }
 
-bool RyxSornExport::ExportSampledVisibility(RyxSornNode* node, const HPlug& plug, double from, double to,
-                                            YFCurve& curve)
+bool RyxSornExport::ExportSampledVisibility(RyxSornNode* node, double from, double to,
+                                            const std::function<bool(double)>& shownAt, YFCurve& curve)
 {
     // shown or hidden at the export's rate, a step where that changes
     const YTime period = ResamplingPeriod();
     const YTime start = (SecondsToYTime(from) / period) * period;
     const YTime stop = SecondsToYTime(to);
     std::vector<std::pair<YTime, bool>> steps;
-    for (YTime t = start; t < stop + period && steps.size() < (std::size_t(1) << 28); t = t + period)
+    std::int64_t samples = 0;
+    for (YTime t = start; t < stop + period && samples++ < kMostSamples; t = t + period)
     {
-        const double value = HostPlugValue(plug, t.GetSecondDouble());
-        const bool shown = value != 0.0 && !std::isnan(value);
+        const bool shown = shownAt(t.GetSecondDouble());
         if (steps.empty() || steps.back().second != shown) steps.emplace_back(t, shown);
     }
     if (steps.empty()) return false;
@@ -1524,8 +1543,7 @@ bool RyxSornExport::ExportSampledVisibility(RyxSornNode* node, const HPlug& plug
         throw std::bad_alloc();
     }
     for (std::size_t i = 0; i < steps.size(); ++i)
-        curve.KeyGetPtr(int(i))->Set(steps[i].first, steps[i].second ? 1.0 : 0.0, YFCURVE_INTERPOLATION_CONSTANT,
-                                     YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0, kOneThird, kOneThird, 0.0f, 0.0f);
+        SetVisibilityKey(curve.KeyGetPtr(int(i)), steps[i].first, steps[i].second);
     curve.KeyModifyEnd(int(steps.size()));
     node->SetVisibility(true);
     return true;
@@ -1970,9 +1988,11 @@ void RyxSornExport::KeepWorldPlace(RyxSornNode* node, const HDagPath& path, cons
                                        take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
                                        take->GetScaleX(),         take->GetScaleY(),         take->GetScaleZ()};
     };
-    if (YRyxTakeNode* defaults = node->GetDefaultTakeNode())
+    // every take the node has: one made for its keyed visibility alone holds the values it had
+    for (YRyxTakeNode* take : {node->GetDefaultTakeNode(), node->GetCurrentTakeNode()})
     {
-        const auto curves = curvesOf(defaults);
+        if (!take) continue;
+        const auto curves = curvesOf(take);
         for (int i = 0; i < 9; ++i)
             if (curves[size_t(i)]) curves[size_t(i)]->SetValue(now[i] * factor[i]);
     }
@@ -2018,6 +2038,78 @@ void RyxSornExport::KeepWorldPlace(RyxSornNode* node, const HDagPath& path, cons
                    (moves ? ", keyed at the export's rate where it or a node above it is animated" : "") +
                    (sheared ? "; the shear its parents give it does not come back (the file keeps none)." : "."),
                path.node());
+}
+
+void RyxSornExport::KeepWorldVisibility(RyxSornNode* node, const HDagPath& path)
+{
+    // the host shows a node only where every node above it is visible too
+    std::vector<HPlug> above;
+    double from = 0.0, to = 0.0;
+    bool moves = false;
+    for (HDagPath at = path; at.length() > 1 && at.pop(1);)
+    {
+        HStatus found;
+        const HPlug plug = HFnDependencyNode(at.node()).findPlug("visibility", &found);
+        if (!found || plug.isNull()) continue;
+        above.push_back(plug);
+        double first = 0.0, last = 0.0;
+        if (!PlugTimeSpan(plug, first, last, 1)) continue;
+        from = moves ? std::min(from, first) : first;
+        to = moves ? std::max(to, last) : last;
+        moves = true;
+    }
+    auto aboveShown = [&above](double seconds)
+    {
+        for (const HPlug& plug : above)
+            if (!Shows(HostPlugValue(plug, seconds))) return false;
+        return true;
+    };
+    // what the file holds for the node itself: its keyed visibility, else its one value
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    YFCurve* own = take && take != node->GetDefaultTakeNode() ? take->GetVisibility() : nullptr;
+    if (own && own->KeyGetCount() == 0) own = nullptr;
+    const bool ownShown = node->GetVisibility();
+    auto ownAt = [own, ownShown](double seconds) { return own ? own->Evaluate(SecondsToYTime(seconds)) != 0.0f : ownShown; };
+    const std::string hidden = "Node \"" + std::string(path.fullPathName().asChar()) +
+                               "\": exported without its parent, it is hidden where a node above it is hidden; its "
+                               "visibility comes back as the host shows it";
+    const double now = HAnimControl::currentTime().as(HTime::kSeconds);
+    if (!moves)
+    {
+        if (aboveShown(now)) return;
+        // hidden from above all along
+        node->SetVisibility(false);
+        if (own)
+        {
+            own->Delete(YTime(INT64_MIN), YTime(INT64_MAX));
+            own->SetValue(0.0f);
+        }
+        NotCarried(hidden + ", hidden.", path.node());
+        return;
+    }
+    if (own)
+    {
+        from = std::min(from, own->KeyGetTime(0).GetSecondDouble());
+        to = std::max(to, own->KeyGetTime(own->KeyGetCount() - 1).GetSecondDouble());
+    }
+    // nothing to do unless something above hides it where it would show
+    const YTime period = ResamplingPeriod();
+    bool hides = false;
+    std::int64_t samples = 0;
+    for (YTime t = (SecondsToYTime(from) / period) * period, stop = SecondsToYTime(to) + period;
+         t < stop && !hides && samples++ < kMostSamples; t = t + period)
+        hides = ownAt(t.GetSecondDouble()) && !aboveShown(t.GetSecondDouble());
+    if (!hides) return;
+    const std::unique_ptr<YFCurve, void (*)(YFCurve*)> sampled(YFCurveCreate(), [](YFCurve* curve) { curve->Destroy(); });
+    if (!sampled) throw std::bad_alloc();
+    if (ExportSampledVisibility(
+            node, from, to, [&](double seconds) { return ownAt(seconds) && aboveShown(seconds); }, *sampled))
+    {
+        SetCurrentTakeOnNode(node, "Take 001");
+        if (YRyxTakeNode* current = node->GetCurrentTakeNode())
+            if (YFCurve* target = current->GetVisibility()) target->CopyFrom(*sampled, true);
+    }
+    NotCarried(hidden + ", stepped at the export's rate.", path.node());
 }
 
 bool RyxSornExport::DriverOf(const HFnAnimCurve& animCurve, HPlug& driver)
@@ -2135,7 +2227,7 @@ bool RyxSornExport::SampleKeys(YFCurve& curve, double first, double last,
     const int64_t spans = (stop - start).Get() / period.Get();
     if (spans <= 0) return false;
     // the key store is sized once; a span too long for it is cut there
-    const int64_t capacity = std::min<int64_t>(spans + 2, int64_t(1) << 28);
+    const int64_t capacity = std::min<int64_t>(spans + 2, kMostSamples);
     // Memory refused ends the export as any of its allocations does.
     if (!curve.KeyModifyBegin(int(capacity)))
     {

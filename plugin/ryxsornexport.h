@@ -120,9 +120,10 @@ public:
     void ExportRotationOrder(RyxSornNode* node);
     void ExportDefaultTransform(HFnTransform transform, ryxsdk_600::YRyxTakeNode* take);
     bool ExportAnimatedVisibility(RyxSornNode* node, ryxsdk_600::YFCurve& curve);
-    // A visibility read through a driven key or a link to another plug, over the times from and to
-    // (seconds): stepped where the host shows or hides the node, at the export's rate.
-    bool ExportSampledVisibility(RyxSornNode* node, const HPlug& plug, double from, double to,
+    // A visibility the host gives over the times from and to (seconds), shown where shownAt says so:
+    // stepped where that changes, at the export's rate. The node is made visible (the curve holds
+    // where it is not).
+    bool ExportSampledVisibility(RyxSornNode* node, double from, double to, const std::function<bool(double)>& shownAt,
                                  ryxsdk_600::YFCurve& curve);
     HStatus ExportUserProperties(RyxSornNode* node, const HFnTransform& transform);
     void AdjustTransform(RyxSornNode* node, const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode);
@@ -254,6 +255,25 @@ public:
     bool SetTexture(RyxSornNode* node, const HObject& texture, YLayerMapping& record, int connection, int layer,
                     float alpha, int alphaSource);
     bool SetLayeredTexture(RyxSornNode* node, const HObject& layered, YLayerMapping& record);
+    // What a texture object of the file holds of one use of a host texture: its file, alpha, blend
+    // mode (-1 left as made) and placement on the geometry.
+    struct TextureUse
+    {
+        std::string fileName;
+        int alphaSource = 0;
+        double alpha = 1.0;
+        int blendMode = -1;
+        double scale[2] = {1.0, 1.0};
+        double translation[2] = {0.0, 0.0};
+        double rotation = 0.0;
+        bool swapUV = false;
+        // NaN equals NaN: a use equals itself
+        bool operator==(const TextureUse& other) const;
+    };
+    // The texture object of the host texture whose use is this one; made (named after the host
+    // texture, and noted when it is not the first) when no earlier use agrees. Null when none can
+    // be made.
+    ryxsdk_600::YRyxTexture* TextureOfUse(const HObject& texture, const std::string& name, const TextureUse& use);
     void FillLayerData(const YLayerMapping& record, ryxsdk_600::YRyxGeometry* geometry, bool textured);
     bool SetVertexColors(ryxsdk_600::YRyxMesh* mesh, const HFnMesh& finalMesh);
     // Shaders assigned to nothing and textures that feed no assigned shader, which the file cannot
@@ -312,6 +332,9 @@ private:
     // rotation and scaling become those of its place in the world (sampled at the export's rate where
     // it or a node above it moves), and the export says so.
     void KeepWorldPlace(RyxSornNode* node, const HDagPath& path, const HFnTransform& transform);
+    // Such a node shows where the host shows it: hidden where a node above it is (its visibility
+    // sampled at the export's rate where one of them is keyed), and the export says so.
+    void KeepWorldVisibility(RyxSornNode* node, const HDagPath& path);
     // The transform export of one node, without its children.
     void ExportNodeTransform(RyxSornNode* node);
     // Made through the manager with the host node's name and the path.
@@ -362,6 +385,10 @@ private:
     // The nodes noted as carried, and those a line of what is not carried names already.
     std::unordered_set<std::uint64_t> m_carriedNodes;
     std::unordered_set<std::uint64_t> m_namedNodes;
+    // The texture objects made for each host texture (by serial), with the use each holds.
+    std::unordered_map<std::uint64_t,
+                       std::vector<std::pair<TextureUse, ryxsdk_600::YRyxObjectRef<ryxsdk_600::YRyxTexture>>>>
+        m_texturesOfHost;
     // The plugs whose incoming link the export read (their values, a texture, a placement), by
     // PlugKey.
     std::unordered_set<std::string> m_linksRead;

@@ -223,34 +223,16 @@ bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayer
 
     // the node's whole name, however long
     const std::string name = fn.name().asChar();
-    YRyxTexture* made = nullptr;
-    int index = geometry->GTI(name.c_str(), 0);
-    bool created = false;
-    if (index >= 0)
-        made = geometry->GT(index, 0);
-    else
-    {
-        // one texture object per host texture, whichever geometries share it
-        made = m_manager.FindYRyxTexture(name.c_str(), 0);
-        if (!made) made = m_manager.CreateYRyxTexture(name.c_str());
-        created = made != nullptr;
-    }
-    if (made)
-    {
-        made->SetAlphaSource(YRyxTexture::EAlphaSource(alphaSource));
-        made->SetDefaultAlpha(alpha);
-        // the host reads a relative name from the working directory: the file gets that path, from
-        // which the writer makes the name relative to the file's own folder
-        const std::string given = fileName.asChar();
-        made->SetFileName(given.empty() ? "" : YFullPath(given.c_str()).ToChars());
-        made->SetMaterialUse(YRyxTexture::eModelMaterial);
-        if (YRyxLayer* layer = geometry->GetLayer(layerIndex))
-            if (const YRyxLayerElementTexture* element = layer->GetTextures())
-                if (element->mBlendMode >= 0 && element->mBlendMode <= 3)
-                    made->SetBlendMode(YRyxTexture::EBlendMode(element->mBlendMode));
-        if (created) index = geometry->AT(made, unsigned(layerIndex));
-        record.AddData(layerIndex, index, texture);
-    }
+    TextureUse use;
+    use.alphaSource = alphaSource;
+    use.alpha = alpha;
+    // the host reads a relative name from the working directory: the file gets that path, from
+    // which the writer makes the name relative to the file's own folder
+    const std::string hostFileName = fileName.asChar();
+    use.fileName = hostFileName.empty() ? "" : YFullPath(hostFileName.c_str()).ToChars();
+    if (YRyxLayer* layer = geometry->GetLayer(layerIndex))
+        if (const YRyxLayerElementTexture* element = layer->GetTextures())
+            if (element->mBlendMode >= 0 && element->mBlendMode <= 3) use.blendMode = element->mBlendMode;
 
     // placement; values not read keep offset 0, rotation 0 and repeat 1
     NoteExportedNode(texture);
@@ -302,7 +284,6 @@ bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayer
             NotCarried("Texture \"" + name + "\": its \"uv\" is set without a placement; the file keeps a "
                        "placement only, so it comes back placed as a new placement places it.");
     }
-    if (!made) return false;
     const double theta = rotateFrame + rotateUV;
     double tx = 0.0, ty = 0.0;
     RyxSornTexturePivot(theta, tx, ty);
@@ -313,18 +294,67 @@ bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayer
             surface->GetVType() == YRyxNurb::eClosed && surface->GetVCount() > 0 ? 2.0 / surface->GetVCount() : 0.0;
         const double closedU =
             surface->GetUType() == YRyxNurb::eClosed && surface->GetUCount() > 0 ? 2.0 / surface->GetUCount() : 0.0;
-        made->SetScale(repeatV, repeatU);
-        made->SetTranslation(frameU - ty - offsetU + closedV, frameV - tx - offsetV + closedU);
-        made->SetRotation(0.0, 0.0, -theta);
-        made->SetSwapUV(true);
+        use.scale[0] = repeatV;
+        use.scale[1] = repeatU;
+        use.translation[0] = frameU - ty - offsetU + closedV;
+        use.translation[1] = frameV - tx - offsetV + closedU;
+        use.rotation = -theta;
+        use.swapUV = true;
     }
     else
     {
-        made->SetScale(repeatU, repeatV);
-        made->SetTranslation(offsetU - frameU - tx, offsetV - frameV - ty);
-        made->SetRotation(0.0, 0.0, theta);
+        use.scale[0] = repeatU;
+        use.scale[1] = repeatV;
+        use.translation[0] = offsetU - frameU - tx;
+        use.translation[1] = offsetV - frameV - ty;
+        use.rotation = theta;
     }
+    YRyxTexture* made = TextureOfUse(texture, name, use);
+    if (!made) return false;
+    // its place among the layer's textures, once however many polygons or shaders use it
+    int index = -1;
+    for (int i = 0; i < geometry->GTC(unsigned(layerIndex)) && index < 0; ++i)
+        if (geometry->GT(i, unsigned(layerIndex)) == made) index = i;
+    if (index < 0) index = geometry->AT(made, unsigned(layerIndex));
+    record.AddData(layerIndex, index, texture);
     return true;
+}
+
+bool RyxSornExport::TextureUse::operator==(const TextureUse& other) const
+{
+    auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    return fileName == other.fileName && alphaSource == other.alphaSource && same(alpha, other.alpha) &&
+           blendMode == other.blendMode && same(scale[0], other.scale[0]) && same(scale[1], other.scale[1]) &&
+           same(translation[0], other.translation[0]) && same(translation[1], other.translation[1]) &&
+           same(rotation, other.rotation) && swapUV == other.swapUV;
+}
+
+YRyxTexture* RyxSornExport::TextureOfUse(const HObject& texture, const std::string& name, const TextureUse& use)
+{
+    // one texture object per host texture, whichever geometries share it, as long as what the file
+    // keeps on it agrees
+    auto& made = m_texturesOfHost[texture.serial()];
+    for (const auto& [held, object] : made)
+        if (YRyxTexture* found = object.Get(); found && held == use) return found;
+    if (!made.empty())
+        NotCarried("Texture \"" + name + "\": its uses differ in what the file keeps on a texture (its alpha, "
+                   "blend mode or placement on a mesh or a surface); it comes back as a file texture for each, "
+                   "the first of its name, the others of names made from it.",
+                   texture);
+    // of the same name: the file's names are made unique as node names are
+    YRyxTexture* created = m_manager.CreateYRyxTexture(name.c_str());
+    if (!created) return nullptr;
+    created->SetAlphaSource(YRyxTexture::EAlphaSource(use.alphaSource));
+    created->SetDefaultAlpha(use.alpha);
+    created->SetFileName(use.fileName.c_str());
+    created->SetMaterialUse(YRyxTexture::eModelMaterial);
+    if (use.blendMode >= 0) created->SetBlendMode(YRyxTexture::EBlendMode(use.blendMode));
+    created->SetScale(use.scale[0], use.scale[1]);
+    created->SetTranslation(use.translation[0], use.translation[1]);
+    created->SetRotation(0.0, 0.0, use.rotation);
+    if (use.swapUV) created->SetSwapUV(true);
+    made.emplace_back(use, YRyxObjectRef<YRyxTexture>(created));
+    return created;
 }
 
 bool RyxSornExport::SetLayeredTexture(RyxSornNode* node, const HObject& layered, YLayerMapping& record)

@@ -559,14 +559,19 @@ void RyxSornSdkManager::ResolveNameClashingToFile()
     // duplicate suffix, which the import strips again.
     YName rootName(kRyxRootObjectName);
     strategy.Rename(rootName);
-    for (int i = 0; i < GetYRyxNodeCount(); ++i)
+    auto unique = [&strategy](YRyxObject* object)
     {
-        YRyxNode* node = GetYRyxNode(i);
-        const std::string full = node->GetName();
+        const std::string full = object->GetName();
         YName name(full.c_str());
         strategy.Rename(name);
-        SetNames(node, full, name.GetCurrentName());
-    }
+        SetNames(object, full, name.GetCurrentName());
+    };
+    for (int i = 0; i < GetYRyxNodeCount(); ++i)
+        unique(GetYRyxNode(i));
+    // A host texture used in ways one texture object cannot hold goes as several of its name: they
+    // take the suffix as nodes do.
+    for (int i = 0; i < GetYRyxTextureCount(); ++i)
+        unique(GetYRyxTexture(i));
     m_nodeRenamingStrategy = previous;
 }
 

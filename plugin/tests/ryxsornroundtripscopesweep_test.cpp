@@ -3,14 +3,20 @@
 // everything but its parent, with its parent, and with nothing; the host's Export Selected with the
 // node alone), on a scene of each of the host's kinds (hkinds.h): the smallest of the host's own scenes
 // that holds the kind, else the node by itself, all of it placed under a moved, turned, scaled and
-// keyed parent. What comes back is compared as the round-trip sweep compares it (sweep header): each
-// node the scope takes must come back where it stood in the world, or be named by a warning; no node
-// outside it may come back; an export that would write no node is refused, says so and leaves the
-// user's file. RYX_SWEEP_FULL=1 runs every row (without it, one in six), RYX_SWEEP_TABLES prints the
-// table.
+// keyed parent, which is also shown, hidden or keyed hidden for a while (each keyable attribute every
+// hierarchy node has, set and keyed). What comes back is compared as the round-trip sweep compares it
+// (sweep header): each node the scope takes must come back where it stood in the world and shown
+// where it was shown, or have the rest named by a warning; no node outside it may come back; an
+// export that would write no node is refused, says so and leaves the user's file. RYX_SWEEP_FULL=1
+// runs every row (without it, one in eleven), RYX_SWEEP_TABLES prints the table.
 #include "plugin/tests/ryxsornsweep.h"
 
+#include "fcurve/yfcurve.h"
 #include "foundation/tests/sweeptable.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxtakenode.h"
+#include "sornapi/hfnanimcurve.h"
 #include "sornapi/hkinds.h"
 #include "sornapi/hscene.h"
 #include "sornapi/hscenefile.h"
@@ -56,13 +62,15 @@ const ScopeColumn kScopeColumns[] = {
     {"the node alone, host's Export Selected", ScopeKind::HostSelected},
 };
 
-// A row: a scene holding a node of a kind, and that node (a path, or a name off the hierarchy).
+// A row: a scene holding a node of a kind, and that node (a path, or a name off the hierarchy), and
+// what is set on the parent the scene is placed under besides its place.
 struct ScopeRow
 {
     std::string name;
     std::string context;
     std::string subject;
     bool dag = false;
+    std::string holder;
 };
 
 // The kinds a user makes, as the round-trip sweep takes them: animation curves are what keys make,
@@ -102,12 +110,57 @@ std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::strin
     return scenes;
 }
 
+// What varies on the parent besides its place: each keyable attribute that every hierarchy node has
+// (the host's hierarchy kind: its visibility), which the host gives the node's children through it,
+// set away from its default, and keyed away from it and back in steps. The name is "" for the
+// parent as placed.
+std::vector<std::pair<std::string, std::string>> ScopeHolderStates()
+{
+    std::vector<std::pair<std::string, std::string>> states = {{"", ""}};
+    const HKindInfo* dag = HKinds::info(HFn::kDagNode);
+    if (!dag) return states;
+    for (const HAttributePtr& attribute : dag->attributes)
+    {
+        if (attribute->kind != HAttribute::Kind::Numeric || !attribute->keyable || !attribute->children.empty() ||
+            attribute->array)
+            continue;
+        const std::string name = attribute->longName;
+        const std::string from = SweepNumber(attribute->defaultValue);
+        const std::string to = SweepNumber(attribute->numericType == HFnNumericData::kBoolean
+                                               ? 1.0 - attribute->defaultValue
+                                               : attribute->defaultValue + 1.0);
+        const int type = attribute->unit == HAttribute::Unit::Angle      ? HFnAnimCurve::kAnimCurveTA
+                         : attribute->unit == HAttribute::Unit::Distance ? HFnAnimCurve::kAnimCurveTL
+                                                                         : HFnAnimCurve::kAnimCurveTU;
+        const std::string curve = "scopeHolder_" + name;
+        const std::string step = " -in " + std::to_string(HFnAnimCurve::kTangentStep) + " -out " +
+                                 std::to_string(HFnAnimCurve::kTangentStep) + "\n";
+        states.emplace_back("parent's " + name + " " + to, "set |scopeHolder." + name + " " + to + "\n");
+        states.emplace_back("parent's " + name + " keyed",
+                            "curve " + curve + " -type " + std::to_string(type) + "\nkey " + curve + " 0.5 " + from +
+                                step + "key " + curve + " 1 " + to + step + "key " + curve + " 1.5 " + from + step +
+                                "connect " + curve + ".output |scopeHolder." + name + "\n");
+    }
+    return states;
+}
+
 // A row for each kind: the smallest host scene that holds one (its first node of the kind that has a
-// parent of its own, else its first), else the node by itself (a shape under a transform of its own).
+// parent of its own, else its first), else the node by itself (a shape under a transform of its own);
+// each under the parent in each of its states.
 std::vector<ScopeRow> ScopeRows()
 {
     const auto scenes = ScopeHostScenes();
+    const auto states = ScopeHolderStates();
     std::vector<ScopeRow> rows;
+    auto add = [&rows, &states](const ScopeRow& row)
+    {
+        for (const auto& [name, statements] : states)
+        {
+            rows.push_back(row);
+            if (!name.empty()) rows.back().name += ", " + name;
+            rows.back().holder = statements;
+        }
+    };
     for (const HKindInfo* kind : HKinds::all())
     {
         if (ScopeSkipsKind(*kind)) continue;
@@ -128,12 +181,12 @@ std::vector<ScopeRow> ScopeRows()
         }
         const bool dag = kind->dag;
         if (best < scenes.size())
-            rows.push_back({name + " (" + scenes[best].first + ")", RoundTripData(scenes[best].first.c_str()), subject, dag});
+            add({name + " (" + scenes[best].first + ")", RoundTripData(scenes[best].first.c_str()), subject, dag, ""});
         else if (HKinds::isTransform(kind->code) || !dag)
-            rows.push_back({name, "node " + name + " scopeSubject\n", dag ? "|scopeSubject" : "scopeSubject", dag});
+            add({name, "node " + name + " scopeSubject\n", dag ? "|scopeSubject" : "scopeSubject", dag, ""});
         else
-            rows.push_back({name, "node transform scopeSubject\nnode " + name + " scopeSubjectShape -parent |scopeSubject\n",
-                            "|scopeSubject|scopeSubjectShape", dag});
+            add({name, "node transform scopeSubject\nnode " + name + " scopeSubjectShape -parent |scopeSubject\n",
+                 "|scopeSubject|scopeSubjectShape", dag, ""});
     }
     return rows;
 }
@@ -233,7 +286,9 @@ protected:
         std::uint64_t subject = 0;
         HNodePath path;
         const std::string named = row.subject.starts_with("|") ? "|scopeHolder" + row.subject : row.subject;
-        if (!HSceneFile::load(std::string("playback 0 48\n") + kScopeHolder + ScopeUnder("scopeHolder", row.context), error) ||
+        if (!HSceneFile::load(std::string("playback 0 48\n") + kScopeHolder + row.holder +
+                                  ScopeUnder("scopeHolder", row.context),
+                              error) ||
             !SweepScene().resolve(named, subject, path, error))
             return 0;
         return subject;
@@ -498,9 +553,11 @@ protected:
         for (const SweepDifference& difference : SweepCompare(run.expected, run.first, 1e-6))
         {
             if (known.count(difference.key)) continue;
-            // where a node stands in the world comes back whatever the scope: no warning excuses it
+            // where a node stands in the world, and when it shows, come back whatever the scope: the file
+            // holds both for a node at its top, and no warning excuses them
             const auto entry = run.expected.entries.find(difference.key);
-            const bool world = entry != run.expected.entries.end() && entry->second.probe == SweepProbe::World;
+            const bool world = entry != run.expected.entries.end() &&
+                               (entry->second.probe == SweepProbe::World || entry->second.probe == SweepProbe::Visible);
             if (!world && SweepNamed(run.expected, difference, run.warnings))
                 named = true;
             else
@@ -535,8 +592,8 @@ TEST_F(RyxSornRoundTripScopeSweep, ScopesAndKinds)
     ASSERT_FALSE(rows.empty());
     for (std::size_t r = 0; r < rows.size(); ++r)
     {
-        // without the whole sweep: one row in six, every scope
-        if (!SweepTable::Full() && r % 6 != 2) continue;
+        // without the whole sweep: one row in eleven (each of the parent's states in turn), every scope
+        if (!SweepTable::Full() && r % 11 != 2) continue;
         const ScopeRow& row = rows[r];
         const ScopeRun baseline = Run(row, ScopeKind::Everything);
         for (const ScopeColumn& column : kScopeColumns)
@@ -708,4 +765,121 @@ TEST_F(RyxSornExportScopeTest, AShearFromTheParentsLeftOutIsNamed)
     const HMatrix after = RoundTripWorld("|leaning");
     for (unsigned c = 0; c < 3; ++c)
         EXPECT_NEAR(after(3, c), before(3, c), 1e-9) << "translation " << c;
+}
+
+// Whether the host shows the node at each of the sweep's times (empty when there is no such node).
+std::vector<double> ScopeShownAtTimes(const std::string& pathText)
+{
+    std::vector<double> shown;
+    std::uint64_t serial = 0;
+    HNodePath path;
+    std::string error;
+    if (!SweepScene().resolve(pathText, serial, path, error)) return shown;
+    for (double t : SweepTimes())
+    {
+        SweepSetTime(t);
+        shown.push_back(SweepShown(path) ? 1.0 : 0.0);
+    }
+    return shown;
+}
+
+// Whether a node of a file read back shows at the time: its visibility curve in "Take 001" where that
+// has keys, else its one value, and so every node above it.
+bool ScopeFileShown(ryxsdk_600::YRyxNode* node, double seconds)
+{
+    for (; node && node->GetParent(); node = node->GetParent())
+    {
+        ryxsdk_600::YFCurve* curve = node->SetCurrentTakeNode("Take 001") && node->GetCurrentTakeNode()
+                                         ? node->GetCurrentTakeNode()->GetVisibility()
+                                         : nullptr;
+        ryxsdk_600::YTime time;
+        time.SetSecondDouble(seconds);
+        if (curve && curve->KeyGetCount() > 0 ? curve->Evaluate(time) == 0.0f : !node->GetVisibility()) return false;
+    }
+    return true;
+}
+
+// A node exported without its parent shows where the host showed it: hidden under a hidden or
+// keyed-hidden parent or grandparent, its own keys and theirs together, at every time on the export's
+// frames, in the file's curves as in the host; it stands where it stood (a take made for its own keyed
+// visibility too), a second trip changes nothing, and the log names the node where its visibility
+// changes.
+TEST_F(RyxSornExportScopeTest, ANodeExportedWithoutItsParentShowsWhereItShowed)
+{
+    // keyed hidden from 1 s to 1.5 s (steps), and one hidden from 1.2 s to 1.8 s
+    const std::string keyed = "curve %s -type 3\nkey %s 0.5 1 -in 5 -out 5\nkey %s 1 0 -in 5 -out 5\n"
+                              "key %s 1.5 1 -in 5 -out 5\nconnect %s.output %p.visibility\n";
+    const std::string later = "curve %s -type 3\nkey %s 0.5 1 -in 5 -out 5\nkey %s 1.2 0 -in 5 -out 5\n"
+                              "key %s 1.8 1 -in 5 -out 5\nconnect %s.output %p.visibility\n";
+    auto on = [](std::string text, const std::string& curve, const std::string& plugOwner)
+    {
+        for (std::size_t at; (at = text.find("%s")) != std::string::npos;)
+            text.replace(at, 2, curve);
+        for (std::size_t at; (at = text.find("%p")) != std::string::npos;)
+            text.replace(at, 2, plugOwner);
+        return text;
+    };
+    const struct
+    {
+        const char* what;
+        std::string statements;
+        std::vector<std::string> selected;
+        bool named; // the log names the node's visibility
+    } cases[] = {
+        {"a hidden parent", "set |up|mid.visibility 0\n", {"|up|mid|leaf"}, true},
+        {"a keyed parent", on(keyed, "midShown", "|up|mid"), {"|up|mid|leaf"}, true},
+        {"a hidden grandparent, the parent exported", "set |up.visibility 0\n", {"|up|mid", "|up|mid|leaf"}, true},
+        {"its own keys and a keyed grandparent",
+         on(keyed, "upShown", "|up") + on(later, "leafShown", "|up|mid|leaf"), {"|up|mid|leaf"}, true},
+        {"its own keys under a hidden parent", "set |up|mid.visibility 0\n" + on(later, "leafShown", "|up|mid|leaf"),
+         {"|up|mid|leaf"}, true},
+        {"its own keys under a shown parent", on(later, "leafShown", "|up|mid|leaf"), {"|up|mid|leaf"}, false},
+        {"a keyed parent that never hides", on("curve %s -type 3\nkey %s 0.5 1\nkey %s 2 1\nconnect %s.output %p.visibility\n",
+                                                "midShown", "|up|mid"),
+         {"|up|mid|leaf"}, false},
+    };
+    for (const auto& c : cases)
+    {
+        std::string scene = "playback 0 48\nnode transform up\nset |up.translate 1 2 3\nnode transform mid -parent |up\n"
+                            "set |up|mid.rotate 0 0.4 0\nset |up|mid.scale 2 2 2\n"
+                            "node transform leaf -parent |up|mid\nset |up|mid|leaf.translate 0 1 0\n" +
+                            c.statements;
+        for (const std::string& path : c.selected)
+            scene += "select " + path + "\n";
+        Build(scene);
+        std::remove(Path("ryxsornlog.txt").c_str());
+        const std::vector<double> shown = ScopeShownAtTimes("|up|mid|leaf");
+        const HMatrix world = RoundTripWorld("|up|mid|leaf");
+        RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportSelectionOnly, true);
+        ASSERT_TRUE(ExportTo(Path("shown.ryx"))) << c.what << m_errors;
+        RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportSelectionOnly, false);
+        const std::string top = c.selected.front().substr(c.selected.front().rfind('|'));
+        const bool named = Log().find("Node \"" + c.selected.front() + "\": exported without its parent, it is hidden") !=
+                           std::string::npos;
+        EXPECT_EQ(named, c.named) << c.what << Log();
+        const std::string leaf = c.selected.size() > 1 ? top + "|leaf" : top;
+        {
+            RyxSornReadBack read(Path("shown.ryx"));
+            ASSERT_NE(read.GetScene(), nullptr) << c.what;
+            ryxsdk_600::YRyxNode* node = read.GetScene()->GetRootNode()->FindChild("leaf", true);
+            std::vector<double> inFile;
+            for (double t : SweepTimes())
+                inFile.push_back(ScopeFileShown(node, t) ? 1.0 : 0.0);
+            EXPECT_EQ(inFile, shown) << c.what << ", the file's curves";
+        }
+        for (int trip = 1; trip <= 2; ++trip)
+        {
+            ASSERT_TRUE(ImportIntoNewSession(Path(trip == 1 ? "shown.ryx" : "again.ryx"))) << c.what << m_errors;
+            EXPECT_EQ(ScopeShownAtTimes(leaf), shown) << c.what << ", trip " << trip;
+            SweepSetTime(0.0);
+            const HMatrix after = RoundTripWorld(leaf);
+            for (unsigned r = 0; r < 4; ++r)
+                for (unsigned col = 0; col < 4; ++col)
+                    EXPECT_NEAR(after(r, col), world(r, col), 1e-9) << c.what << ", trip " << trip << ", row " << r;
+            if (trip == 1)
+            {
+                ASSERT_TRUE(ExportTo(Path("again.ryx"))) << c.what << m_errors;
+            }
+        }
+    }
 }

@@ -85,6 +85,16 @@ const char kShadingTripScene[] =
     "connect canvasPlacement.outUV canvas.uv\n"
     "connect canvas.outColor cloth.color\n";
 
+// A cube of that name with one UV set, at the origin.
+std::string ShadingTripCube(const std::string& cube)
+{
+    return "node transform " + cube + "\nnode mesh " + cube + "Shape -parent |" + cube + "\nmesh |" + cube + "|" + cube +
+           "Shape -points -1 -1 1 1 -1 1 -1 1 1 1 1 1 -1 1 -1 1 1 -1 -1 -1 -1 1 -1 -1 "
+           "-polygons 4 0 1 3 2 4 2 3 5 4 4 4 5 7 6 4 6 7 1 0 4 1 7 5 3 4 6 0 2 4\n"
+           "uvSet |" + cube + "|" + cube + "Shape map1 -uvs 0 0 1 0 0 1 1 1 -ids 0 1 3 2 0 1 3 2 0 1 3 2 "
+           "0 1 3 2 0 1 3 2 0 1 3 2\n";
+}
+
 // Whether two values agree within 1e-6 of the larger magnitude (at least 1).
 bool ShadingTripNear(double a, double b)
 {
@@ -205,26 +215,29 @@ ShadingTripMesh ShadingTripReadMesh(const char* transform)
     return out;
 }
 
-// The surface under the transform as numbers (RoundTripSurfaceValues); then its shader.
-std::vector<double> ShadingTripReadSurface(const char* transform, std::vector<double>& shader, std::string& texture)
+// The shader of the first shading group the shape under the transform is a member of.
+HObject ShadingTripShaderOf(const std::string& transform)
 {
-    std::vector<double> out = RoundTripSurfaceValues(transform);
-    HDagPath path;
-    if (out.empty() || !ExtractPath(transform, path)) return out;
-    HDagPath shape = path;
+    HDagPath shape;
+    if (!ExtractPath(transform.c_str(), shape)) return HObject();
     shape.extendToShape();
-    shader.clear();
-    texture.clear();
     HSelectionList list;
     list.add(shape);
     HObjectArray sets;
     HGlobal::getAssociatedSets(list, sets);
     for (const HObject& set : sets)
-        if (!ShadingTripSource(set, "surfaceShader").isNull())
-        {
-            shader = ShadingTripShader(ShadingTripSource(set, "surfaceShader"), texture);
-            break;
-        }
+        if (!ShadingTripSource(set, "surfaceShader").isNull()) return ShadingTripSource(set, "surfaceShader");
+    return HObject();
+}
+
+// The surface under the transform as numbers (RoundTripSurfaceValues); then its shader.
+std::vector<double> ShadingTripReadSurface(const char* transform, std::vector<double>& shader, std::string& texture)
+{
+    std::vector<double> out = RoundTripSurfaceValues(transform);
+    shader.clear();
+    texture.clear();
+    const HObject found = out.empty() ? HObject() : ShadingTripShaderOf(transform);
+    if (!found.isNull()) shader = ShadingTripShader(found, texture);
     return out;
 }
 
@@ -294,14 +307,7 @@ TEST_F(RyxSornRoundTripShadingTest, MeshSurfaceMaterialsAndPlacedTexturesComeBac
 // both cubes come back with it, and the keyed repeat goes as its value, named.
 TEST_F(RyxSornRoundTripShadingTest, AFileTextureSharedByTwoMeshesIsOneTextureOfTheFile)
 {
-    std::string scene = "playback 0 48\n";
-    for (const char* cube : {"left", "right"})
-        scene += std::string("node transform ") + cube + "\nnode mesh " + cube + "Shape -parent |" + cube + "\nmesh |" +
-                 cube + "|" + cube +
-                 "Shape -points -1 -1 1 1 -1 1 -1 1 1 1 1 1 -1 1 -1 1 1 -1 -1 -1 -1 1 -1 -1 "
-                 "-polygons 4 0 1 3 2 4 2 3 5 4 4 4 5 7 6 4 6 7 1 0 4 1 7 5 3 4 6 0 2 4\n"
-                 "uvSet |" + cube + "|" + cube + "Shape map1 -uvs 0 0 1 0 0 1 1 1 -ids 0 1 3 2 0 1 3 2 0 1 3 2 "
-                 "0 1 3 2 0 1 3 2 0 1 3 2\n";
+    std::string scene = "playback 0 48\n" + ShadingTripCube("left") + ShadingTripCube("right");
     scene += "set |right.translate 4 0 0\n"
              "node phong checkered\nnode shadingGroup checkeredSG\n"
              "connect checkered.outColor checkeredSG.surfaceShader\n"
@@ -341,6 +347,173 @@ TEST_F(RyxSornRoundTripShadingTest, AFileTextureSharedByTwoMeshesIsOneTextureOfT
         ASSERT_FALSE(mesh.textures.empty()) << cube;
         for (const std::string& texture : mesh.textures)
             EXPECT_EQ(texture, Path("textures/checker.bmp")) << cube;
+    }
+}
+
+// Each use of a file texture by the shader of a geometry, as the host shades with it: the file, the
+// alpha and blend mode of the layered texture's input it comes through (1 and -1 for a texture on the
+// colour itself), and what its placement does (offset less frame translation, the two rotations
+// added, the repeats).
+struct ShadingTripUse
+{
+    std::string file;
+    double alpha = 1.0;
+    int blend = -1;
+    std::vector<double> placement;
+};
+
+std::vector<ShadingTripUse> ShadingTripUses(const std::string& transform)
+{
+    std::vector<ShadingTripUse> uses;
+    const HObject shader = ShadingTripShaderOf(transform);
+    const HObject source = shader.isNull() ? HObject() : ShadingTripSource(shader, "color");
+    auto add = [&uses](const HObject& file, double alpha, int blend)
+    {
+        ShadingTripUse use;
+        HString name;
+        HFnDependencyNode(file).findPlug("fileTextureName").getValue(name);
+        use.file = name.str();
+        use.alpha = alpha;
+        use.blend = blend;
+        const HObject place = ShadingTripSource(file, "uv");
+        if (!place.isNull())
+            use.placement = {ShadingTripPlug(place, "offsetU") - ShadingTripPlug(place, "translateFrameU"),
+                             ShadingTripPlug(place, "offsetV") - ShadingTripPlug(place, "translateFrameV"),
+                             ShadingTripPlug(place, "rotateFrame") + ShadingTripPlug(place, "rotateUV"),
+                             ShadingTripPlug(place, "repeatU"), ShadingTripPlug(place, "repeatV")};
+        uses.push_back(use);
+    };
+    if (source.isNull()) return uses;
+    if (!source.hasFn(HFn::kLayeredTexture))
+    {
+        add(source, 1.0, -1);
+        return uses;
+    }
+    const HPlug inputs = HFnDependencyNode(source).findPlug("inputs");
+    for (unsigned i = 0; i < inputs.numElements(); ++i)
+    {
+        const HPlug element = inputs.elementByPhysicalIndex(i);
+        double alpha = 1.0;
+        short blend = 0;
+        HPlugArray files;
+        for (unsigned c = 0; c < element.numChildren(); ++c)
+        {
+            const HPlug child = element.child(c);
+            const std::string name = child.partialName(false, false, false, false, false, true).str();
+            if (name.ends_with("alpha")) child.getValue(alpha);
+            if (name.ends_with("blendMode")) child.getValue(blend);
+            if (name.ends_with("color")) child.connectedTo(files, true, false);
+        }
+        for (const HPlug& file : files)
+            add(file.node(), alpha, blend);
+    }
+    return uses;
+}
+
+// One file texture (with a turned, offset and repeated placement) used by two geometries through
+// their shaders, with what the file keeps on a texture object (alpha, blend mode, placement) the same
+// or not: one texture object where all of it agrees, else one per use, each of its own name with the
+// file's relative name; every use comes back as the host shaded with it, and a second trip changes
+// nothing. The export names a texture it writes as several.
+TEST_F(RyxSornRoundTripShadingTest, UsesOfASharedTextureThatDifferKeepTheirOwnProperties)
+{
+    // how a geometry's shader takes the texture: "" on its colour, else through a layered texture's
+    // first input of that alpha and blend mode (a second input takes another texture)
+    struct Use
+    {
+        const char* geometry;
+        bool layered;
+        double alpha;
+        int blend;
+    };
+    const struct
+    {
+        const char* what;
+        Use uses[2];
+        int textureObjects;
+    } cases[] = {
+        {"alike, through layered textures", {{"left", true, 0.5, 4}, {"right", true, 0.5, 4}}, 1},
+        {"alpha", {{"left", true, 0.3, 1}, {"right", true, 0.7, 1}}, 2},
+        {"blend mode", {{"left", true, 1.0, 4}, {"right", true, 1.0, 6}}, 2},
+        {"on a colour and through a layered texture", {{"left", false, 1.0, 1}, {"right", true, 0.5, 1}}, 2},
+        {"placement on a mesh and on a surface", {{"left", false, 1.0, 1}, {"sail", false, 1.0, 1}}, 2},
+    };
+    const std::string checker = Path("textures/checker.bmp");
+    for (const auto& c : cases)
+    {
+        std::string scene = "playback 0 48\n" + ShadingTripCube("left") + ShadingTripCube("right") +
+                            "set |right.translate 4 0 0\n"
+                            "node transform sail\nnode nurbsSurface sailShape -parent |sail\n"
+                            "surface |sail|sailShape -degrees 2 2 -forms 1 1 -cvs 3 3 -knotsU 0 0 1 1 -knotsV 0 0 1 1 "
+                            "-points 0 0 0 1 0 1 0 1 0 2 0 1 1 0 0 1 1 1 0 1 1 2 0 1 2 0 0 1 2 1 0 1 2 2 0 1\n"
+                            "node fileTexture checker\nset checker.fileTextureName \"" + checker + "\"\n"
+                            "node placement2d checkerPlacement\nconnect checkerPlacement.outUV checker.uv\n"
+                            "set checkerPlacement.rotateFrame 0.3\nset checkerPlacement.offsetU 0.1\n"
+                            "set checkerPlacement.offsetV -0.2\nset checkerPlacement.repeatU 2\n"
+                            "node fileTexture dots\nset dots.fileTextureName \"" + Path("textures/dots.bmp") + "\"\n"
+                            "node placement2d dotsPlacement\nconnect dotsPlacement.outUV dots.uv\n";
+        for (const Use& use : c.uses)
+        {
+            const std::string g = use.geometry;
+            scene += "node phong " + g + "Shader\nnode shadingGroup " + g + "SG\nconnect " + g + "Shader.outColor " + g +
+                     "SG.surfaceShader\nmember " + g + "SG |" + g + "|" + g + "Shape\n";
+            if (!use.layered)
+            {
+                scene += "connect checker.outColor " + g + "Shader.color\n";
+                continue;
+            }
+            scene += "node layeredTexture " + g + "Layers\nconnect " + g + "Layers.outColor " + g + "Shader.color\n" +
+                     "connect checker.outColor " + g + "Layers.inputs[0].color\nset " + g + "Layers.inputs[0].alpha " +
+                     std::to_string(use.alpha) + "\nset " + g + "Layers.inputs[0].blendMode " + std::to_string(use.blend) +
+                     "\nconnect dots.outColor " + g + "Layers.inputs[1].color\n";
+        }
+        Build(scene);
+        std::vector<std::vector<ShadingTripUse>> before;
+        for (const Use& use : c.uses)
+            before.push_back(ShadingTripUses(std::string("|") + use.geometry));
+        ASSERT_FALSE(before[0].empty()) << c.what;
+        const std::string files[2] = {Path("uses1.ryx"), Path("uses2.ryx")};
+        for (int trip = 0; trip < 2; ++trip)
+        {
+            std::remove(Path("ryxsornlog.txt").c_str());
+            ASSERT_TRUE(ExportTo(files[trip])) << c.what << m_errors;
+            // the first trip's texture in several objects is named; the second's are textures of their own
+            EXPECT_EQ(Log().find("Texture \"checker\": its uses differ") != std::string::npos,
+                      trip == 0 && c.textureObjects > 1)
+                << c.what << Log();
+            {
+                RyxSornReadBack read(files[trip]);
+                ASSERT_NE(read.GetScene(), nullptr) << c.what;
+                ryxsdk_600::YArrayTemplate<ryxsdk_600::YRyxTexture*> textures;
+                read.GetScene()->FillTextureArray(textures);
+                std::vector<std::string> names;
+                for (int i = 0; i < textures.GetCount(); ++i)
+                {
+                    if (std::string(textures[i]->GetFileName()) != checker) continue;
+                    names.push_back(textures[i]->GetName());
+                    EXPECT_EQ(std::string(textures[i]->GetRelativeFileName()), "textures/checker.bmp")
+                        << c.what << ", " << names.back();
+                }
+                EXPECT_EQ(int(names.size()), c.textureObjects) << c.what << ", trip " << trip + 1;
+                std::sort(names.begin(), names.end());
+                EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << c.what << ": a name twice";
+            }
+            ASSERT_TRUE(ImportIntoNewSession(files[trip])) << c.what << m_errors;
+            for (std::size_t u = 0; u < 2; ++u)
+            {
+                const std::vector<ShadingTripUse> after = ShadingTripUses(std::string("|") + c.uses[u].geometry);
+                ASSERT_EQ(after.size(), before[u].size()) << c.what << ", " << c.uses[u].geometry;
+                for (std::size_t k = 0; k < after.size(); ++k)
+                {
+                    EXPECT_EQ(after[k].file, before[u][k].file) << c.what << ", trip " << trip + 1;
+                    EXPECT_NEAR(after[k].alpha, before[u][k].alpha, 1e-6) << c.what << ", trip " << trip + 1;
+                    EXPECT_EQ(after[k].blend, before[u][k].blend) << c.what << ", trip " << trip + 1;
+                    ExpectShadingTripValues(before[u][k].placement, after[k].placement,
+                                            std::string(c.what) + ", trip " + std::to_string(trip + 1) + ", " +
+                                                c.uses[u].geometry + " placement");
+                }
+            }
+        }
     }
 }
 } // namespace

@@ -123,6 +123,22 @@ inline std::string SweepNumber(double value)
     return text;
 }
 
+// Whether the host shows the node at the end of the path now: it and every node above it visible.
+inline bool SweepShown(const HNodePath& path)
+{
+    for (std::uint64_t step : path)
+    {
+        const HSceneNode* on = SweepScene().node(step);
+        const HAttributePtr visibility = on ? on->findAttribute("visibility") : nullptr;
+        double value = 1.0;
+        std::string error;
+        if (visibility && SweepScene().readNumber(HPlug(on->object(), HPlug::stepsTo(visibility)), value, error) &&
+            value == 0.0)
+            return false;
+    }
+    return true;
+}
+
 // The attribute path of a plug's steps, every compound on the way, long names, with every index
 // ("weightList[2].weights[0]", "translate.translateX"); with bare, without indices.
 inline std::string SweepPlugPath(const std::vector<HPlugStep>& steps, bool bare)
@@ -785,18 +801,7 @@ private:
             for (double t : SweepTimes())
             {
                 SweepSetTime(t);
-                double shown = 1.0;
-                for (std::uint64_t step : paths.front())
-                {
-                    const HSceneNode* on = m_scene.node(step);
-                    double value = 1.0;
-                    std::string error;
-                    if (on && on->findAttribute("visibility") &&
-                        m_scene.readNumber(HPlug(on->object(), HPlug::stepsTo(on->findAttribute("visibility"))), value, error) &&
-                        value == 0.0)
-                        shown = 0.0;
-                }
-                entry.numbers.push_back(shown);
+                entry.numbers.push_back(SweepShown(paths.front()) ? 1.0 : 0.0);
             }
             break;
         }
