@@ -227,6 +227,34 @@ protected:
         EXPECT_EQ(scale, "1.0") << section;
     }
 
+    // Two written files hold the same words, and the same numbers to the single precision of the
+    // keys they came through.
+    static void ExpectSameFile(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                               const std::string& label)
+    {
+        ASSERT_EQ(a.size(), b.size()) << label;
+        const auto words = [](const std::string& line)
+        {
+            std::istringstream in(line);
+            return std::vector<std::string>(std::istream_iterator<std::string>(in), {});
+        };
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            const std::vector<std::string> was = words(a[i]), is = words(b[i]);
+            ASSERT_EQ(was.size(), is.size()) << label << " line " << i;
+            for (size_t w = 0; w < was.size(); ++w)
+            {
+                char* end = nullptr;
+                const double x = std::strtod(was[w].c_str(), &end);
+                if (*end != '\0')
+                    EXPECT_EQ(was[w], is[w]) << label << " line " << i;
+                else
+                    EXPECT_NEAR(x, std::strtod(is[w].c_str(), nullptr), 1e-4 * (1.0 + std::abs(x)))
+                        << label << " line " << i << ": " << a[i] << " / " << b[i];
+            }
+        }
+    }
+
     std::string m_config;
 };
 
@@ -798,7 +826,7 @@ TEST_F(HtrTest, RoundTripsKeepSegmentsBasePositionsAndMotion)
     {
         const char* label;
         std::string text;
-        double unit;   // millimetres the file's length unit holds
+        double unit;    // millimetres the file's length unit holds
         bool boneAxisY; // the writer's bone length axis: a segment's frame comes back as it was
     } cases[] = {
         {"walk", ReadFile(DataPath("walk.htr")), 1.0, true},
@@ -828,120 +856,124 @@ TEST_F(HtrTest, RoundTripsKeepSegmentsBasePositionsAndMotion)
             for (int i = 0; i < YStreamOptionsMotion::eOptionCount; ++i)
             {
                 const auto option = YStreamOptionsMotion::EOption(i);
-                if (static_cast<YStreamOptionsMotion*>(options)->GetOption(option) != YStreamOptionsMotion::eNotSet)
+                if (static_cast<YStreamOptionsMotion*>(options)->GetOption(option) !=
+                    YStreamOptionsMotion::eNotSet)
                     offered.push_back({isReader, option});
             }
             options->Destroy(0);
         }
     }
     ASSERT_EQ(offered.size(), 3u) << "the reference node; from the global position, a single root";
-    const auto words = [](const std::string& line)
+    struct Run
     {
-        std::istringstream in(line);
-        return std::vector<std::string>(std::istream_iterator<std::string>(in), {});
+        const Case* c;
+        const char* minimize;
+        unsigned combination; // bit k: option k of those offered on
     };
-
+    std::vector<Run> runs;
     for (const Case& c : cases)
         for (const char* minimize : {"No", "Yes"})
             for (unsigned combination = 0; combination < 1u << offered.size(); ++combination)
+                runs.push_back({&c, minimize, combination});
+    YStreamOptionsMotion names;
+    for (const Run& run : runs)
+    {
+        const Case& c = *run.c;
+        const char* const minimize = run.minimize;
+        const unsigned combination = run.combination;
+        std::string label = std::string(c.label) + ", read " + minimize;
+        const auto apply = [&](bool reader)
+        {
+            return [&, reader](YStreamOptionsMotion& options)
             {
-                std::string label = std::string(c.label) + ", read " + minimize;
-                const auto apply = [&](bool reader)
-                {
-                    return [&, reader](YStreamOptionsMotion& options)
-                    {
-                        for (size_t k = 0; k < offered.size(); ++k)
-                            if (offered[k].reader == reader)
-                                options.SetOption(offered[k].option, combination & (1u << k)
-                                                                         ? YStreamOptionsMotion::eOn
-                                                                         : YStreamOptionsMotion::eOff);
-                    };
-                };
-                {
-                    YStreamOptionsMotion names;
-                    for (size_t k = 0; k < offered.size(); ++k)
-                        label += std::string(", ") + names.GetOptionName(uint32_t(offered[k].option)).ToChars() +
-                                 (combination & (1u << k) ? " on" : " off");
-                }
-                SCOPED_TRACE(label);
-                SetMinimize(minimize);
-                YRyxScene* first = m_manager.CreateYRyxScene();
-                ASSERT_TRUE(ReadHtr(Put("first.htr", c.text), first, apply(true)));
-                const std::string written = Path("second.htr");
-                ASSERT_TRUE(WriteHtr(*first, Find(first->GetRootNode(), "Hips"), written, 3, 30.0, apply(false)));
-                const std::vector<std::string> lines = Lines(written);
-                EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                        [](const std::string& line) { return line.find("_End") != std::string::npos; }),
-                          0);
-                // Base positions in millimetres: the bone lengths come back as the file gave them.
-                bool ok = false;
-                auto file = Parse(ReadFile(written), ok);
-                ASSERT_TRUE(ok);
-                ASSERT_EQ(file->GetSegmentCount(), 3);
-                EXPECT_NEAR(file->GetSegment(0)->mBaseLength, 10.0 * c.unit, 1e-4);
-                EXPECT_NEAR(file->GetSegment(2)->mBaseLength, 45.0 * c.unit, 1e-4);
-                EXPECT_STREQ(file->GetSegment(1)->mParentName, "Hips");
+                for (size_t k = 0; k < offered.size(); ++k)
+                    if (offered[k].reader == reader)
+                        options.SetOption(offered[k].option, combination & (1u << k)
+                                                                 ? YStreamOptionsMotion::eOn
+                                                                 : YStreamOptionsMotion::eOff);
+            };
+        };
+        for (size_t k = 0; k < offered.size(); ++k)
+            label += std::string(", ") + names.GetOptionName(uint32_t(offered[k].option)).ToChars() +
+                     (combination & (1u << k) ? " on" : " off");
+        SCOPED_TRACE(label);
+        SetMinimize(minimize);
+        YRyxScene* first = m_manager.CreateYRyxScene();
+        ASSERT_TRUE(ReadHtr(Put("first.htr", c.text), first, apply(true)));
+        const std::string written = Path("second.htr");
+        ASSERT_TRUE(WriteHtr(*first, Find(first->GetRootNode(), "Hips"), written, 3, 30.0, apply(false)));
+        const std::vector<std::string> lines = Lines(written);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line)
+                                { return line.find("_End") != std::string::npos; }),
+                  0);
+        // Base positions in millimetres: the bone lengths come back as the file gave them.
+        bool ok = false;
+        auto file = Parse(ReadFile(written), ok);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(file->GetSegmentCount(), 3);
+        EXPECT_NEAR(file->GetSegment(0)->mBaseLength, 10.0 * c.unit, 1e-4);
+        EXPECT_NEAR(file->GetSegment(2)->mBaseLength, 45.0 * c.unit, 1e-4);
+        EXPECT_STREQ(file->GetSegment(1)->mParentName, "Hips");
 
-                // Read back either way, every segment and end node is where it was at every frame;
-                // read the same way, every one turns as it did (but for a bone along another axis
-                // than the writer's, whose frame the file turns onto it).
-                for (const char* again : {"No", "Yes"})
+        // Read back either way, every segment and end node is where it was at every frame;
+        // read the same way, every one turns as it did (but for a bone along another axis
+        // than the writer's, whose frame the file turns onto it).
+        for (const char* again : {"No", "Yes"})
+        {
+            SetMinimize(again);
+            YRyxScene* second = m_manager.CreateYRyxScene();
+            ASSERT_TRUE(ReadHtr(written, second, apply(true))) << again;
+            EXPECT_EQ(ChildNames(Find(second->GetRootNode(), "Hips")),
+                      (std::vector<std::string>{"Spine", "Leg"}))
+                << again;
+            const bool same = std::string(again) == minimize;
+            const bool rotations = same && (c.boneAxisY || std::string(again) == "Yes");
+            for (const char* name : {"Hips", "Spine", "Leg", "Spine_End", "Leg_End"})
+                for (int f = 0; f < 3; ++f)
                 {
-                    SetMinimize(again);
-                    YRyxScene* second = m_manager.CreateYRyxScene();
-                    ASSERT_TRUE(ReadHtr(written, second, apply(true))) << again;
-                    EXPECT_EQ(ChildNames(Find(second->GetRootNode(), "Hips")),
-                              (std::vector<std::string>{"Spine", "Leg"}))
-                        << again;
-                    const bool same = std::string(again) == minimize;
-                    const bool rotations = same && (c.boneAxisY || std::string(again) == "Yes");
-                    for (const char* name : {"Hips", "Spine", "Leg", "Spine_End", "Leg_End"})
-                        for (int f = 0; f < 3; ++f)
-                        {
-                            const YTime time = PeriodOf(30.0) * f;
-                            const YRyxXMatrix ga = Find(first->GetRootNode(), name)->GetGlobalFromCurrentTake(time);
-                            const YRyxXMatrix gb = Find(second->GetRootNode(), name)->GetGlobalFromCurrentTake(time);
-                            // The file holds six digits: an angle below 180 degrees to 0.0005 degrees
-                            // (9e-6 radians), which moves a joint 4.5 m out (the centimetre case's
-                            // leg) by 0.004 cm, and three of them turn each segment.
-                            for (int k = rotations ? 0 : 12; k < 15; ++k)
-                            {
-                                if (k % 4 == 3) continue;
-                                EXPECT_NEAR(ga.mMatrix.mData[k], gb.mMatrix.mData[k],
-                                            k >= 12 ? 1e-5 * std::abs(ga.mMatrix.mData[k]) + 0.02 * c.unit / 10.0
-                                                    : 5e-5)
-                                    << again << " " << name << " frame " << f << " element " << k;
-                            }
-                        }
-                    // Written again, the file comes back as it was: the same words, the same numbers
-                    // to the single precision of the keys they came through.
-                    if (same)
+                    const YTime time = PeriodOf(30.0) * f;
+                    const YRyxXMatrix ga = Find(first->GetRootNode(), name)->GetGlobalFromCurrentTake(time);
+                    const YRyxXMatrix gb = Find(second->GetRootNode(), name)->GetGlobalFromCurrentTake(time);
+                    // The file holds six digits: an angle to 0.0005 degrees, which moves a
+                    // joint 4.5 m out (the centimetre case's leg) by up to 0.004 cm.
+                    for (int k = rotations ? 0 : 12; k < 15; ++k)
                     {
-                        const std::string next = Path("third.htr");
-                        ASSERT_TRUE(WriteHtr(*second, Find(second->GetRootNode(), "Hips"), next, 3, 30.0, apply(false)))
-                            << again;
-                        const std::vector<std::string> third = Lines(next);
-                        ASSERT_EQ(third.size(), lines.size()) << again;
-                        for (size_t i = 0; i < lines.size(); ++i)
-                        {
-                            const std::vector<std::string> was = words(lines[i]), is = words(third[i]);
-                            ASSERT_EQ(was.size(), is.size()) << again << " line " << i;
-                            for (size_t w = 0; w < was.size(); ++w)
-                            {
-                                char* end = nullptr;
-                                const double x = std::strtod(was[w].c_str(), &end);
-                                if (*end != '\0')
-                                    EXPECT_EQ(was[w], is[w]) << again << " line " << i;
-                                else
-                                    EXPECT_NEAR(x, std::strtod(is[w].c_str(), nullptr), 1e-4 * (1.0 + std::abs(x)))
-                                        << again << " line " << i << ": " << lines[i] << " / " << third[i];
-                            }
-                        }
+                        if (k % 4 == 3) continue;
+                        EXPECT_NEAR(ga.mMatrix.mData[k], gb.mMatrix.mData[k],
+                                    1e-5 * (1.0 + std::abs(ga.mMatrix.mData[k])) + (k >= 12 ? 1e-3 : 0.0))
+                            << again << " " << name << " frame " << f << " element " << k;
                     }
-                    m_manager.DestroyYRyxScene(second, true);
                 }
-                m_manager.DestroyYRyxScene(first, true);
+            // Written again, the file comes back as it was: the same words, the same numbers
+            // to the single precision of the keys they came through. The first write of a
+            // bone along another axis, keyed as the file gives them, turns the segments'
+            // frames onto the writer's axis, the root's turn in its base position; read again,
+            // every frame is the segment's own and the root's turn goes into its frames, once.
+            if (same)
+            {
+                std::vector<std::string> was = lines;
+                YRyxScene* turned = nullptr;
+                const std::string next = Path("third.htr");
+                ASSERT_TRUE(
+                    WriteHtr(*second, Find(second->GetRootNode(), "Hips"), next, 3, 30.0, apply(false)))
+                    << again;
+                if (!rotations)
+                {
+                    was = Lines(next);
+                    turned = m_manager.CreateYRyxScene();
+                    ASSERT_TRUE(ReadHtr(next, turned, apply(true))) << again;
+                    ASSERT_TRUE(
+                        WriteHtr(*turned, Find(turned->GetRootNode(), "Hips"), next, 3, 30.0, apply(false)))
+                        << again;
+                }
+                ExpectSameFile(was, Lines(next), again);
+                if (turned) m_manager.DestroyYRyxScene(turned, true);
             }
+            m_manager.DestroyYRyxScene(second, true);
+        }
+        m_manager.DestroyYRyxScene(first, true);
+    }
     SetMinimize("Yes");
 }
 
