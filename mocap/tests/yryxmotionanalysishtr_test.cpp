@@ -915,6 +915,10 @@ TEST_F(HtrTest, RoundTripsKeepSegmentsBasePositionsAndMotion)
         EXPECT_NEAR(file->GetSegment(0)->mBaseLength, 10.0 * c.unit, 1e-4);
         EXPECT_NEAR(file->GetSegment(2)->mBaseLength, 45.0 * c.unit, 1e-4);
         EXPECT_STREQ(file->GetSegment(1)->mParentName, "Hips");
+        // A write leaves the scene's limits as they were: written again, it gives the same file.
+        ASSERT_TRUE(
+            WriteHtr(*first, Find(first->GetRootNode(), "Hips"), Path("again.htr"), 3, 30.0, apply(false)));
+        ExpectSameFile(lines, Lines(Path("again.htr")), "the scene written again");
 
         // Read back either way, every segment and end node is where it was at every frame;
         // read the same way, every one turns as it did (but for a bone along another axis
