@@ -9,6 +9,7 @@
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "mocap/tests/yryxmocaptest.h"
+#include "mocap/tests/yryxwrittentext.h"
 #include "mocap/yryxfilemotionanalysishtr.h"
 #include "mocap/yryxreadermotionanalysishtr.h"
 #include "mocap/yryxwritermotionanalysishtr.h"
@@ -225,34 +226,6 @@ protected:
         std::string scale;
         line >> scale;
         EXPECT_EQ(scale, "1.0") << section;
-    }
-
-    // Two written files hold the same words, and the same numbers to the single precision of the
-    // keys they came through.
-    static void ExpectSameFile(const std::vector<std::string>& a, const std::vector<std::string>& b,
-                               const std::string& label)
-    {
-        ASSERT_EQ(a.size(), b.size()) << label;
-        const auto words = [](const std::string& line)
-        {
-            std::istringstream in(line);
-            return std::vector<std::string>(std::istream_iterator<std::string>(in), {});
-        };
-        for (size_t i = 0; i < a.size(); ++i)
-        {
-            const std::vector<std::string> was = words(a[i]), is = words(b[i]);
-            ASSERT_EQ(was.size(), is.size()) << label << " line " << i;
-            for (size_t w = 0; w < was.size(); ++w)
-            {
-                char* end = nullptr;
-                const double x = std::strtod(was[w].c_str(), &end);
-                if (*end != '\0')
-                    EXPECT_EQ(was[w], is[w]) << label << " line " << i;
-                else
-                    EXPECT_NEAR(x, std::strtod(is[w].c_str(), nullptr), 1e-4 * (1.0 + std::abs(x)))
-                        << label << " line " << i << ": " << a[i] << " / " << b[i];
-            }
-        }
     }
 
     std::string m_config;
@@ -918,7 +891,7 @@ TEST_F(HtrTest, RoundTripsKeepSegmentsBasePositionsAndMotion)
         // A write leaves the scene's limits as they were: written again, it gives the same file.
         ASSERT_TRUE(
             WriteHtr(*first, Find(first->GetRootNode(), "Hips"), Path("again.htr"), 3, 30.0, apply(false)));
-        ExpectSameFile(lines, Lines(Path("again.htr")), "the scene written again");
+        ExpectSameFileText(ReadFile(written), ReadFile(Path("again.htr")), "the scene written again");
 
         // Read back either way, every segment and end node is where it was at every frame;
         // read the same way, every one turns as it did (but for a bone along another axis
@@ -956,7 +929,7 @@ TEST_F(HtrTest, RoundTripsKeepSegmentsBasePositionsAndMotion)
             // every frame is the segment's own and the root's turn goes into its frames, once.
             if (same)
             {
-                std::vector<std::string> was = lines;
+                std::string was = ReadFile(written);
                 YRyxScene* turned = nullptr;
                 const std::string next = Path("third.htr");
                 ASSERT_TRUE(
@@ -964,14 +937,14 @@ TEST_F(HtrTest, RoundTripsKeepSegmentsBasePositionsAndMotion)
                     << again;
                 if (!rotations)
                 {
-                    was = Lines(next);
+                    was = ReadFile(next);
                     turned = m_manager.CreateYRyxScene();
                     ASSERT_TRUE(ReadHtr(next, turned, apply(true))) << again;
                     ASSERT_TRUE(
                         WriteHtr(*turned, Find(turned->GetRootNode(), "Hips"), next, 3, 30.0, apply(false)))
                         << again;
                 }
-                ExpectSameFile(was, Lines(next), again);
+                ExpectSameFileText(was, ReadFile(next), again);
                 if (turned) m_manager.DestroyYRyxScene(turned, true);
             }
             m_manager.DestroyYRyxScene(second, true);

@@ -1,24 +1,19 @@
 // An HTR file read either way (the configuration key that keys rotations relative to the rest or
-// not) and written to HTR, then saved through every RYX row and loaded again, writes the same HTR
-// file: the limits the HTR writer takes its segments from stay through its write and come through
-// the RYX file.
+// not) and written to HTR, then saved as RYX (versions 6 and 5, binary and ASCII) and loaded again,
+// writes the same HTR file: the limits the HTR writer takes its segments from stay through its
+// write and come through the RYX file.
 #include "foundation/tests/tempfolderfixture.h"
 #include "foundation/yconfigfile.h"
-#include "formats3d/yryxformats3d.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
-#include "mocap/yryxmocapregistration.h"
-#include "ryxformat/yryxformatregistration.h"
+#include "mocap/tests/yryxwrittentext.h"
+#include "plugin/tests/yryxsweep.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -45,9 +40,7 @@ protected:
     void SetUp() override
     {
         TempFolderTest::SetUp();
-        YRyxFormat_Register();
-        YRyxFormats3D_Register();
-        YRyxMocap_RegisterFormats();
+        ryxsweep::RegisterFormats();
     }
 
     // Through the importer's row; the RYX rows find their kind from the file.
@@ -79,15 +72,6 @@ protected:
         return ok;
     }
 
-    static std::vector<std::string> Words(const std::string& text)
-    {
-        std::istringstream in(text);
-        std::vector<std::string> words;
-        for (std::string word; in >> word;)
-            words.push_back(word);
-        return words;
-    }
-
     YRyxSdkManager m_manager;
 };
 
@@ -103,7 +87,7 @@ TEST_F(HtrThroughRyxTest, AnHtrSceneSavedAsRyxWritesTheSameHtr)
         ASSERT_TRUE(Import(*read, YRyxImporter::eMotionAnalysisHtr, source)) << minimize;
         const std::string direct = Path("direct.htr");
         ASSERT_TRUE(Export(*read, YRyxExporter::eMotionAnalysisHtr, direct)) << minimize;
-        const std::vector<std::string> expected = Words(ReadFile(direct));
+        const std::string written = ReadFile(direct);
         for (const int row : {YRyxExporter::eRyxBinary, YRyxExporter::eRyxAscii, YRyxExporter::eRyx5Binary,
                               YRyxExporter::eRyx5Ascii})
         {
@@ -115,19 +99,7 @@ TEST_F(HtrThroughRyxTest, AnHtrSceneSavedAsRyxWritesTheSameHtr)
             ASSERT_TRUE(Import(*loaded, YRyxImporter::eRyxBinary, saved)) << label;
             const std::string through = Path("through.htr");
             ASSERT_TRUE(Export(*loaded, YRyxExporter::eMotionAnalysisHtr, through)) << label;
-            // The same words; the numbers to the single precision of the keys they came through.
-            const std::vector<std::string> words = Words(ReadFile(through));
-            ASSERT_EQ(words.size(), expected.size()) << label;
-            for (size_t i = 0; i < words.size(); ++i)
-            {
-                char* end = nullptr;
-                const double x = std::strtod(expected[i].c_str(), &end);
-                if (*end != '\0')
-                    EXPECT_EQ(words[i], expected[i]) << label << " word " << i;
-                else
-                    EXPECT_NEAR(std::strtod(words[i].c_str(), nullptr), x, 1e-4 * (1.0 + std::abs(x)))
-                        << label << " word " << i;
-            }
+            ryxmocaptest::ExpectSameFileText(written, ReadFile(through), label);
             m_manager.DestroyYRyxScene(loaded, true);
         }
         m_manager.DestroyYRyxScene(read, true);
