@@ -661,12 +661,30 @@ void YRyxFileMotionAnalysisHtr::SetLimits(YRyxHtrSegment* segment)
     YgeRMatrix q;
     YgeSetRM(q, node->GetGlobalFromDefaultTake().mMatrix);
     YmRi(segment->mRestInverse.mData, q.mData);
-    // The bone length axis turned by the rest rotation.
-    YgeRMatrix bone;
-    YmRR(bone.mData, q.mData, mBoneAxisMatrix.mData);
+    // The bone frame (X along the bone length axis) from the node (the rotation axis) and from its
+    // parent (the rotation default), in the frame the keys turn the node in: the writer reads the
+    // keys' frame from the rotation axis. Keyed relative to the rest, every node stands unturned at
+    // rest, so both are the rest's bone frame in world axes. Keyed as the file gives them, the node
+    // turns by its rest: the bone length axis in its own axes, then its rest rotation for the
+    // parent's.
+    YgeRMatrix post, pre;
+    if (mMinimizeRotationOffset)
+    {
+        YmRR(post.mData, q.mData, mBoneAxisMatrix.mData);
+        pre = post;
+    }
+    else
+    {
+        post = mBoneAxisMatrix;
+        YgeRMatrix local;
+        YgeSetRM(local, node->GetLocalFromDefaultTake().mMatrix);
+        YmRR(pre.mData, local.mData, mBoneAxisMatrix.mData);
+    }
     double v[3];
-    YmRtoVXYZ(v, bone.mData);
+    YmRtoVXYZ(v, post.mData);
     const YRyxVector4 axis(v[0], v[1], v[2], 0.0);
+    YmRtoVXYZ(v, pre.mData);
+    const YRyxVector4 rotationDefault(v[0], v[1], v[2], 0.0);
     if (!node->GetLimits()) return;
     YRyxLimitsUtilities limits(node->GetLimits());
     YRyxVector4 translation;
@@ -674,7 +692,7 @@ void YRyxFileMotionAnalysisHtr::SetLimits(YRyxHtrSegment* segment)
     limits.SetAuto(YRyxLimitsUtilities::eTranslation, false);
     limits.SetAuto(YRyxLimitsUtilities::eRotation, false);
     limits.SetDefault(YRyxLimitsUtilities::eTranslation, translation);
-    limits.SetDefault(YRyxLimitsUtilities::eRotation, axis);
+    limits.SetDefault(YRyxLimitsUtilities::eRotation, rotationDefault);
     limits.SetRotationAxis(axis);
     limits.SetAxisLength(segment->mBaseLength);
     limits.SetRotationType(YRyxLimitsUtilities::eRotationSpheric);

@@ -396,7 +396,16 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     m_options = &options;
     m_progress = progress;
     // A manual rotation axis is the node's post-rotation, which the pivot reset clears: it is kept
-    // first.
+    // first. A rotation space that serves the limits only (pre- and post-rotation, rotation order)
+    // takes no part in the animation, which the reset converts without it: it is put back after,
+    // so that the scene keeps its limits and a later write finds them as this one does.
+    struct LimitSpace
+    {
+        YRyxNode* node;
+        YRyxVector4 pre, post;
+        ERotationOrder order;
+    };
+    std::vector<LimitSpace> spaces;
     m_axes.clear();
     for (std::vector<YRyxNode*> stack{root}; !stack.empty();)
     {
@@ -407,10 +416,24 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
             YRyxLimitsUtilities limits(node->GetLimits());
             if (!limits.GetAuto(YRyxLimitsUtilities::eRotation)) m_axes[node] = limits.GetRotationAxis();
         }
+        if (node->GetUseRotationSpaceForLimitOnly(YRyxNode::eSourceSet))
+        {
+            LimitSpace space{node, node->GetPreRotation(YRyxNode::eSourceSet),
+                             node->GetPostRotation(YRyxNode::eSourceSet), eEulerXYZ};
+            node->GetRotationOrder(YRyxNode::eSourceSet, space.order);
+            spaces.push_back(space);
+        }
         for (int i = 0; i < node->GetChildCount(); ++i)
             if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
     }
     root->ResetPivotSetAndConvertAnimation();
+    for (const LimitSpace& space : spaces)
+    {
+        space.node->SetPreRotation(YRyxNode::eSourceSet, space.pre);
+        space.node->SetPostRotation(YRyxNode::eSourceSet, space.post);
+        space.node->SetRotationOrder(YRyxNode::eSourceSet, space.order);
+        space.node->SetUseRotationSpaceForLimitOnly(YRyxNode::eSourceSet, true);
+    }
     // End sites are found once, before any step skips them.
     m_endSites.clear();
     for (std::vector<YRyxNode*> stack{root}; !stack.empty();)

@@ -8,6 +8,7 @@
 #include "foundation/tests/tempfolderfixture.h"
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
+#include "mocap/tests/yryxwrittentext.h"
 #include "mocap/yryxmocapregistration.h"
 #include "mocap/yryxreadermotionanalysistrc.h"
 #include "mocap/yryxreadermotionbase.h"

@@ -9,6 +9,7 @@
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "mocap/tests/yryxmocaptest.h"
+#include "mocap/tests/yryxwrittentext.h"
 #include "mocap/yryxfilemotionanalysishtr.h"
 #include "mocap/yryxreadermotionanalysishtr.h"
 #include "mocap/yryxwritermotionanalysishtr.h"
@@ -472,6 +473,25 @@ TEST_F(HtrTest, FrameKeysByConfigurationKey)
             for (int c = 0; c < 3; ++c)
                 EXPECT_NEAR(k0[size_t(3 + c)], minimize ? 0.0 : rest[c], 1e-4) << value << " axis " << c;
         }
+        // The limits stand in the keys' frame: at the first frame (the rest pose), the rotation axis
+        // (post-rotation) after the node's rotation, and the rotation default (pre-rotation) after
+        // the parent's, give the segment's bone frame at rest (X along the bone, the file's Y).
+        for (const char* name : {"Hips", "Spine", "Leg"})
+        {
+            YRyxNode* node = Find(scene->GetRootNode(), name);
+            const YRyxLimitsUtilities limits(node->GetLimits());
+            YgeRMatrix rest, bone, atFirst, parentAtFirst;
+            YgeSetRM(rest, node->GetGlobalFromDefaultTake().mMatrix);
+            bone = HtrThen(HtrAxis(2, 90), rest);
+            YgeSetRM(atFirst, node->GetGlobalFromCurrentTake(YTime()).mMatrix);
+            YgeSetRM(parentAtFirst, node->GetParent()->GetGlobalFromCurrentTake(YTime()).mMatrix);
+            const YRyxVector4 post = limits.GetRotationAxis();
+            const YRyxVector4 pre = limits.GetDefault(YRyxLimitsUtilities::eRotation);
+            HtrExpectBlock(HtrThen(HtrEuler(post[0], post[1], post[2]), atFirst).mData, bone.mData, 1e-5,
+                           std::string(value) + " " + name + " post-rotation");
+            HtrExpectBlock(HtrThen(HtrEuler(pre[0], pre[1], pre[2]), parentAtFirst).mData, bone.mData, 1e-5,
+                           std::string(value) + " " + name + " pre-rotation");
+        }
         // The scale column never reaches the keys.
         YFCurve* scale = hips->GetCurrentTakeNode()->GetScaleX();
         ASSERT_EQ(scale->KeyGetCount(), 3);
@@ -769,6 +789,9 @@ TEST_F(HtrTest, KeysAreRelativeToTheBasePosition)
     m_manager.DestroyYRyxScene(back, true);
 }
 
+// Read either way (the configuration key), under every combination of the options the reader and
+// the writer preset, written and read back: every segment and end node stands where it stood at
+// every frame, turned as it was when read the same way, and a second write gives the same file.
 TEST_F(HtrTest, RoundTripsKeepSegmentsBasePositionsAndMotion)
 {
     ReducerOff reducer;
@@ -776,95 +799,159 @@ TEST_F(HtrTest, RoundTripsKeepSegmentsBasePositionsAndMotion)
     {
         const char* label;
         std::string text;
+        double unit;    // millimetres the file's length unit holds
+        bool boneAxisY; // the writer's bone length axis: a segment's frame comes back as it was
     } cases[] = {
-        {"walk", ReadFile(DataPath("walk.htr"))},
-        {"cm XYZ", ReadFile(DataPath("walk.htr"))},
+        {"walk", ReadFile(DataPath("walk.htr")), 1.0, true},
+        {"cm XYZ", ReadFile(DataPath("walk.htr")), 10.0, true},
+        {"bone axis Z", ReadFile(DataPath("walk.htr")), 1.0, false},
     };
     std::string& variant = cases[1].text;
     variant.replace(variant.find("EulerRotationOrder ZYX"), 22, "EulerRotationOrder XYZ");
     variant.replace(variant.find("CalibrationUnits mm"), 19, "CalibrationUnits cm");
-    for (const Case& c : cases)
+    cases[2].text.replace(cases[2].text.find("BoneLengthAxis Y"), 16, "BoneLengthAxis Z");
+
+    // The options the rows preset, found in the options' own list: the reader's, then the writer's.
+    struct Offered
     {
+        bool reader;
+        YStreamOptionsMotion::EOption option;
+    };
+    std::vector<Offered> offered;
+    {
+        YRyxReaderMotionAnalysisHtr reader(m_manager);
+        ASSERT_TRUE(reader.FileOpen(DataPath("walk.htr").c_str()));
+        YRyxWriterMotionAnalysisHtr writer(m_manager);
+        for (const bool isReader : {true, false})
+        {
+            YStreamOptions* options = isReader ? reader.GetReadOptions(true) : writer.GetWriteOptions();
+            ASSERT_NE(options, nullptr);
+            for (int i = 0; i < YStreamOptionsMotion::eOptionCount; ++i)
+            {
+                const auto option = YStreamOptionsMotion::EOption(i);
+                if (static_cast<YStreamOptionsMotion*>(options)->GetOption(option) !=
+                    YStreamOptionsMotion::eNotSet)
+                    offered.push_back({isReader, option});
+            }
+            options->Destroy(0);
+        }
+    }
+    ASSERT_EQ(offered.size(), 3u) << "the reference node; from the global position, a single root";
+    struct Run
+    {
+        const Case* c;
+        const char* minimize;
+        unsigned combination; // bit k: option k of those offered on
+    };
+    std::vector<Run> runs;
+    for (const Case& c : cases)
+        for (const char* minimize : {"No", "Yes"})
+            for (unsigned combination = 0; combination < 1u << offered.size(); ++combination)
+                runs.push_back({&c, minimize, combination});
+    YStreamOptionsMotion names;
+    for (const Run& run : runs)
+    {
+        const Case& c = *run.c;
+        const char* const minimize = run.minimize;
+        const unsigned combination = run.combination;
+        std::string label = std::string(c.label) + ", read " + minimize;
+        const auto apply = [&](bool reader)
+        {
+            return [&, reader](YStreamOptionsMotion& options)
+            {
+                for (size_t k = 0; k < offered.size(); ++k)
+                    if (offered[k].reader == reader)
+                        options.SetOption(offered[k].option, combination & (1u << k)
+                                                                 ? YStreamOptionsMotion::eOn
+                                                                 : YStreamOptionsMotion::eOff);
+            };
+        };
+        for (size_t k = 0; k < offered.size(); ++k)
+            label += std::string(", ") + names.GetOptionName(uint32_t(offered[k].option)).ToChars() +
+                     (combination & (1u << k) ? " on" : " off");
+        SCOPED_TRACE(label);
+        SetMinimize(minimize);
         YRyxScene* first = m_manager.CreateYRyxScene();
-        ASSERT_TRUE(ReadHtr(Put("first.htr", c.text), first)) << c.label;
-        YRyxNode* hips = Find(first->GetRootNode(), "Hips");
+        ASSERT_TRUE(ReadHtr(Put("first.htr", c.text), first, apply(true)));
         const std::string written = Path("second.htr");
-        ASSERT_TRUE(WriteHtr(*first, hips, written, 3, 30.0)) << c.label;
+        ASSERT_TRUE(WriteHtr(*first, Find(first->GetRootNode(), "Hips"), written, 3, 30.0, apply(false)));
         const std::vector<std::string> lines = Lines(written);
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& line) { return line.find("_End") != std::string::npos; }),
-                  0)
-            << c.label;
+                                [](const std::string& line)
+                                { return line.find("_End") != std::string::npos; }),
+                  0);
         // Base positions in millimetres: the bone lengths come back as the file gave them.
-        const double unit = std::string(c.label) == "walk" ? 1.0 : 10.0;
         bool ok = false;
         auto file = Parse(ReadFile(written), ok);
-        ASSERT_TRUE(ok) << c.label;
-        ASSERT_EQ(file->GetSegmentCount(), 3) << c.label;
-        EXPECT_NEAR(file->GetSegment(0)->mBaseLength, 10.0 * unit, 1e-4) << c.label;
-        EXPECT_NEAR(file->GetSegment(2)->mBaseLength, 45.0 * unit, 1e-4) << c.label;
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(file->GetSegmentCount(), 3);
+        EXPECT_NEAR(file->GetSegment(0)->mBaseLength, 10.0 * c.unit, 1e-4);
+        EXPECT_NEAR(file->GetSegment(2)->mBaseLength, 45.0 * c.unit, 1e-4);
         EXPECT_STREQ(file->GetSegment(1)->mParentName, "Hips");
+        // A write leaves the scene's limits as they were: written again, it gives the same file.
+        ASSERT_TRUE(
+            WriteHtr(*first, Find(first->GetRootNode(), "Hips"), Path("again.htr"), 3, 30.0, apply(false)));
+        ExpectSameFileText(ReadFile(written), ReadFile(Path("again.htr")), "the scene written again");
 
-        // Read back either way, every segment and end node is where it was at every frame; read
-        // relative to the rest orientation, every one turns as it did.
-        for (const char* minimize : {"No", "Yes"})
+        // Read back either way, every segment and end node is where it was at every frame;
+        // read the same way, every one turns as it did (but for a bone along another axis
+        // than the writer's, whose frame the file turns onto it).
+        for (const char* again : {"No", "Yes"})
         {
-            SetMinimize(minimize);
+            SetMinimize(again);
             YRyxScene* second = m_manager.CreateYRyxScene();
-            ASSERT_TRUE(ReadHtr(written, second)) << c.label;
-            EXPECT_EQ(ChildNames(Find(second->GetRootNode(), "Hips")), (std::vector<std::string>{"Spine", "Leg"}))
-                << c.label;
-            const bool rotations = std::string(minimize) == "Yes";
-            for (const char* name : {"Hips", "Spine", "Leg", "Leg_End"})
+            ASSERT_TRUE(ReadHtr(written, second, apply(true))) << again;
+            EXPECT_EQ(ChildNames(Find(second->GetRootNode(), "Hips")),
+                      (std::vector<std::string>{"Spine", "Leg"}))
+                << again;
+            const bool same = std::string(again) == minimize;
+            const bool rotations = same && (c.boneAxisY || std::string(again) == "Yes");
+            for (const char* name : {"Hips", "Spine", "Leg", "Spine_End", "Leg_End"})
                 for (int f = 0; f < 3; ++f)
                 {
                     const YTime time = PeriodOf(30.0) * f;
                     const YRyxXMatrix ga = Find(first->GetRootNode(), name)->GetGlobalFromCurrentTake(time);
                     const YRyxXMatrix gb = Find(second->GetRootNode(), name)->GetGlobalFromCurrentTake(time);
-                    // The file holds six digits: an angle to 0.00005 degrees, which moves a joint
-                    // 4.5 m out (the centimetre case's leg) by up to 0.001 cm.
+                    // The file holds six digits: an angle to 0.0005 degrees, which moves a
+                    // joint 4.5 m out (the centimetre case's leg) by up to 0.004 cm.
                     for (int k = rotations ? 0 : 12; k < 15; ++k)
                     {
                         if (k % 4 == 3) continue;
                         EXPECT_NEAR(ga.mMatrix.mData[k], gb.mMatrix.mData[k],
                                     1e-5 * (1.0 + std::abs(ga.mMatrix.mData[k])) + (k >= 12 ? 1e-3 : 0.0))
-                            << c.label << " " << minimize << " " << name << " frame " << f << " element " << k;
+                            << again << " " << name << " frame " << f << " element " << k;
                     }
                 }
-            // Written again, the file comes back as it was: the same words, the same numbers to
-            // the single precision of the keys they came through.
-            if (rotations)
+            // Written again, the file comes back as it was: the same words, the same numbers
+            // to the single precision of the keys they came through. The first write of a
+            // bone along another axis, keyed as the file gives them, turns the segments'
+            // frames onto the writer's axis, the root's turn in its base position; read again,
+            // every frame is the segment's own and the root's turn goes into its frames, once.
+            if (same)
             {
-                const std::string again = Path("third.htr");
-                ASSERT_TRUE(WriteHtr(*second, Find(second->GetRootNode(), "Hips"), again, 3, 30.0)) << c.label;
-                const std::vector<std::string> third = Lines(again);
-                ASSERT_EQ(third.size(), lines.size()) << c.label;
-                const auto words = [](const std::string& line)
+                std::string was = ReadFile(written);
+                YRyxScene* turned = nullptr;
+                const std::string next = Path("third.htr");
+                ASSERT_TRUE(
+                    WriteHtr(*second, Find(second->GetRootNode(), "Hips"), next, 3, 30.0, apply(false)))
+                    << again;
+                if (!rotations)
                 {
-                    std::istringstream in(line);
-                    return std::vector<std::string>(std::istream_iterator<std::string>(in), {});
-                };
-                for (size_t i = 0; i < lines.size(); ++i)
-                {
-                    const std::vector<std::string> was = words(lines[i]), is = words(third[i]);
-                    ASSERT_EQ(was.size(), is.size()) << c.label << " line " << i;
-                    for (size_t w = 0; w < was.size(); ++w)
-                    {
-                        char* end = nullptr;
-                        const double x = std::strtod(was[w].c_str(), &end);
-                        if (*end != '\0')
-                            EXPECT_EQ(was[w], is[w]) << c.label << " line " << i;
-                        else
-                            EXPECT_NEAR(x, std::strtod(is[w].c_str(), nullptr), 1e-4 * (1.0 + std::abs(x)))
-                                << c.label << " line " << i;
-                    }
+                    was = ReadFile(next);
+                    turned = m_manager.CreateYRyxScene();
+                    ASSERT_TRUE(ReadHtr(next, turned, apply(true))) << again;
+                    ASSERT_TRUE(
+                        WriteHtr(*turned, Find(turned->GetRootNode(), "Hips"), next, 3, 30.0, apply(false)))
+                        << again;
                 }
+                ExpectSameFileText(was, ReadFile(next), again);
+                if (turned) m_manager.DestroyYRyxScene(turned, true);
             }
             m_manager.DestroyYRyxScene(second, true);
         }
-        SetMinimize("Yes");
         m_manager.DestroyYRyxScene(first, true);
     }
+    SetMinimize("Yes");
 }
 
 TEST_F(HtrTest, ImporterAndExporterRows)
