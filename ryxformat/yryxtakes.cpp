@@ -600,7 +600,9 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
     int counter = 0;
     auto report = [&] { ReportProgress(retrieving.c_str(), nullptr, total > 0 ? float(counter++) * 100.f / float(total) : 0.f); };
 
-    YRyxNodesByName nodes(scene.GetRootNode());
+    const YRyxNodesByName nodes(scene.GetRootNode());
+    // The models of a name several bear take its records in turn, in the file's order.
+    YRyxNamesakeTurns turns(m_fileModels);
     const int models = source.FieldGetInstanceCount("Model");
     for (int i = 0; i < models && source.FieldReadBegin("Model"); ++i)
     {
@@ -613,8 +615,8 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
         }
         else
         {
-            // nodes that share a name take its records in turn
-            target = nodes.Next(name);
+            target = turns.Next(YRyxSdkManager::PrefixName("Model::", name).ToChars());
+            if (target == nullptr) target = nodes.Find(name);
         }
         if (target != nullptr) ReadTakeNode(source, *target, takeName, version5, merge);
         source.FieldReadEnd();
