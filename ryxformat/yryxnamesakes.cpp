@@ -2,6 +2,7 @@
 #include "ryxformat/yryxnamesakes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace ryxsdk_600
@@ -59,12 +60,74 @@ std::size_t YRyxFileModels::Place(YRyxNode* node) const
     return found != m_place.end() ? found->second : m_place.size();
 }
 
-YRyxNode* YRyxNamesakeTurns::Next(const std::string& name)
+YRyxNode* YRyxFileModels::Model(const std::string& name) const
 {
-    const std::vector<YRyxNode*>* namesakes = m_models.Namesakes(name);
-    if (namesakes == nullptr) return nullptr;
-    std::size_t& turn = m_turns[name];
-    return (*namesakes)[std::min(turn++, namesakes->size() - 1)];
+    const auto found = m_first.find(name);
+    return found != m_first.end() ? found->second : nullptr;
+}
+
+std::vector<YRyxOrderedPick> YRyxPickInFileOrder(const std::vector<std::string>& names, const YRyxFileModels& models)
+{
+    constexpr std::size_t kNone = SIZE_MAX;
+    const std::size_t count = names.size();
+    std::vector<YRyxOrderedPick> picks(count);
+    std::vector<const std::vector<YRyxNode*>*> shared(count, nullptr);
+    // The earliest and the latest of a name's models each record leaves room for, as indices into
+    // them; a name's models stand in the file's order, so their places grow along them.
+    std::vector<std::size_t> earliest(count, kNone), latest(count, kNone);
+    auto place = [&models](YRyxNode* node) { return models.Place(node); };
+    bool ordered = true;
+    std::size_t before = kNone;
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        shared[j] = models.Namesakes(names[j]);
+        if (shared[j] == nullptr)
+        {
+            picks[j].node = models.Model(names[j]);
+            if (picks[j].node == nullptr) continue;
+            if (before != kNone && place(picks[j].node) <= before) ordered = false;
+            before = place(picks[j].node);
+            continue;
+        }
+        const std::vector<YRyxNode*>& namesakes = *shared[j];
+        const auto next = before == kNone ? namesakes.begin()
+                                          : std::upper_bound(namesakes.begin(), namesakes.end(), before,
+                                                             [&](std::size_t at, YRyxNode* model) { return at < place(model); });
+        if (next == namesakes.end())
+        {
+            ordered = false;
+            continue;
+        }
+        earliest[j] = std::size_t(next - namesakes.begin());
+        before = place(*next);
+    }
+    std::size_t after = kNone;
+    for (std::size_t j = count; j-- > 0;)
+    {
+        if (shared[j] == nullptr)
+        {
+            if (picks[j].node != nullptr) after = place(picks[j].node);
+            continue;
+        }
+        const std::vector<YRyxNode*>& namesakes = *shared[j];
+        const auto end = after == kNone ? namesakes.end()
+                                        : std::lower_bound(namesakes.begin(), namesakes.end(), after,
+                                                           [&](YRyxNode* model, std::size_t at) { return place(model) < at; });
+        if (end == namesakes.begin())
+        {
+            ordered = false;
+            continue;
+        }
+        latest[j] = std::size_t(end - namesakes.begin()) - 1;
+        after = place(namesakes[latest[j]]);
+    }
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        if (shared[j] == nullptr) continue;
+        picks[j].node = (*shared[j])[earliest[j] != kNone ? earliest[j] : 0];
+        picks[j].told = ordered && earliest[j] != kNone && earliest[j] == latest[j];
+    }
+    return picks;
 }
 
 std::string YRyxFileName(const char* name)

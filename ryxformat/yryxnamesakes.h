@@ -33,6 +33,8 @@ public:
     // The models that bear the full name, in the file's order; null unless two or more bear it.
     const std::vector<YRyxNode*>* Namesakes(const std::string& name) const;
     const std::vector<YRyxNode*>& InOrder() const { return m_models; }
+    // The first model of the full name; null when none bears it.
+    YRyxNode* Model(const std::string& name) const;
     // The model's place in the file's order; models compare by it.
     std::size_t Place(YRyxNode* node) const;
 
@@ -46,19 +48,18 @@ private:
     std::unordered_map<std::string, std::vector<YRyxNode*>> m_shared;
 };
 
-// Records that name the models of a name one after another, in the file's order, as take records
-// do: at each call for a name several bear, the next of them (the last again once each had its
-// turn); null for a name only one model bears.
-class YRyxNamesakeTurns
+// A record of a list that names models in the file's order, each once at most (a take's records):
+// the model it names, and whether the order told it apart from the others of its name.
+struct YRyxOrderedPick
 {
-public:
-    explicit YRyxNamesakeTurns(const YRyxFileModels& models) : m_models(models) {}
-    YRyxNode* Next(const std::string& name);
-
-private:
-    const YRyxFileModels& m_models;
-    std::unordered_map<std::string, std::size_t> m_turns;
+    YRyxNode* node = nullptr;
+    bool told = true;
 };
+
+// For each record of such a list, by its full name: a name one model bears gives that one (null for
+// none); a name several bear, the one of them the records around it leave room for, or the earliest
+// of those (told false) when they leave room for more, or when the list does not keep the order.
+std::vector<YRyxOrderedPick> YRyxPickInFileOrder(const std::vector<std::string>& names, const YRyxFileModels& models);
 
 // For maps keyed by a pair (a parent and a child's name, say).
 struct YRyxPairHash

@@ -353,6 +353,28 @@ std::vector<NamesakeLink> NamesakeLinks()
                                              take->GetTranslationY()->KeyGetCount() > 0;
                                   });
          }},
+        // The other namesake has no take node of the take, and so no record in it.
+        {"take keys, the other without the take", false,
+         [](YRyxSdkManager&, YRyxScene& scene, YRyxNode& to)
+         {
+             for (int c = 0; c < 2; ++c)
+             {
+                 YRyxNode* other = scene.GetRootNode()->GetChild(c);
+                 if (other == &to) continue;
+                 EXPECT_TRUE(other->RemoveTakeNode("Walk"));
+             }
+             SetTakeKeys(to, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationY(); }, {{0.0, 5.f}});
+         },
+         [](YRyxScene&, const std::vector<YRyxNode*>& namesakes)
+         {
+             return NamesakeWhere(namesakes,
+                                  [](YRyxNode& node)
+                                  {
+                                      YRyxTakeNode* take = TakeNodeNamed(node, "Walk");
+                                      return take != nullptr && take->GetTranslationY() != nullptr &&
+                                             take->GetTranslationY()->KeyGetCount() > 0;
+                                  });
+         }},
         {"material and texture", false,
          [](YRyxSdkManager& manager, YRyxScene&, YRyxNode& to)
          {
@@ -564,6 +586,52 @@ TEST_F(RyxNamesakeSweep, LinksToANodeOfASharedName)
                 table.Set(where, column, verdict);
                 EXPECT_TRUE(table.Passes(verdict)) << where << ", " << column << ": " << verdict << "\n" << m_message;
             }
+}
+
+// Records that name models in the file's order, each once at most (a take's records): a record of a
+// name two models bear takes the one the records around it leave room for, and says when they
+// leave room for both or do not keep the order. Models: aaaa, twin, mids, twin, tail.
+TEST_F(RyxNamesakeSweep, RecordsInTheFilesOrderPickTheirModel)
+{
+    YRyxScene* source = manager->CreateYRyxScene();
+    m_scenes.push_back(source);
+    YRyxFileModels models;
+    for (const char* name : {"aaaa", "twin", "mids", "twin", "tail"})
+        models.Add(AddNode(*manager, source->GetRootNode(), name));
+    const std::vector<YRyxNode*>& order = models.InOrder();
+    struct Case
+    {
+        std::vector<std::string> records;
+        std::vector<std::pair<int, bool>> twins; // each "twin" record: the model's place, told
+    };
+    const Case cases[] = {
+        {{"twin", "twin"}, {{1, true}, {3, true}}},
+        {{"twin"}, {{1, false}}},
+        {{"mids", "twin"}, {{3, true}}},
+        {{"twin", "mids"}, {{1, true}}},
+        {{"aaaa", "twin", "mids", "twin", "tail"}, {{1, true}, {3, true}}},
+        {{"mids", "twin", "twin"}, {{3, false}, {1, false}}},
+        {{"tail", "twin"}, {{1, false}}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> names;
+        for (const std::string& record : c.records)
+            names.push_back("Model::" + record);
+        const std::vector<YRyxOrderedPick> picks = YRyxPickInFileOrder(names, models);
+        std::vector<std::pair<int, bool>> twins;
+        for (size_t j = 0; j < picks.size(); ++j)
+        {
+            if (c.records[j] != "twin")
+            {
+                EXPECT_EQ(picks[j].node, models.Model(names[j])) << ::testing::PrintToString(c.records);
+                continue;
+            }
+            const auto at = std::find(order.begin(), order.end(), picks[j].node);
+            twins.emplace_back(int(at - order.begin()), picks[j].told);
+        }
+        EXPECT_EQ(twins, c.twins) << ::testing::PrintToString(c.records);
+    }
 }
 
 } // namespace
