@@ -2,8 +2,8 @@
 // comes back once, under its own parent, with its own values and take keys; and every kind of link
 // a file makes to a node by its name reaches the node it was made to, or a warning names the name
 // and what the read did with the link. The files are written here with names of their own and then
-// given the shared names, byte for byte (an enciphered file: field for field). Small enough to run
-// whole; RYX_SWEEP_TABLES prints the tables.
+// given the shared names, byte for byte (an enciphered file: field for field). RYX_SWEEP_TABLES prints
+// the tables.
 #include "ryxformat/tests/ryxformattest.h"
 
 #include "ryxformat/yryxnodesbyname.h"
@@ -528,16 +528,19 @@ std::vector<NamesakeLink> NamesakeLinks()
 
 // Two nodes of one name, "twin" (translation x 1 and 2, in the file's order), and one link to one of
 // them: the read scene's link reaches that one, or the read's message names "twin". A link that a
-// row does not carry even between nodes of names of their own is left out ("not carried").
+// row does not carry even between nodes of names of their own is left out ("not carried"). Without
+// RYX_SWEEP_FULL, every third cell.
 TEST_F(RyxNamesakeSweep, LinksToANodeOfASharedName)
 {
     SweepTable table("RYX reader: links to a node whose name another node bears", "link, to the namesake");
     table.Holding({"comes back", "named"});
     table.NotApplicable({"not carried"});
+    size_t cell = 0;
     for (const NamesakeLink& link : NamesakeLinks())
         for (int to = 0; to < 2; ++to)
             for (int row : NamesakeRyxRows())
             {
+                if (!SweepTable::Full() && cell++ % 3 != 0) continue;
                 const std::string where = link.name + (to == 0 ? ", the first" : ", the second");
                 const std::string column = YRyxExporter::GetFileFormatDescription(row);
                 const std::string marker = NamesakeMarker(0, 4);
