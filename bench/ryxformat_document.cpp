@@ -70,7 +70,8 @@ bool ShareNames(const std::string& path)
     char chunk[65536];
     for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
         bytes.append(chunk, n);
-    for (std::size_t at = bytes.find('Q'); at != std::string::npos && at + 7 <= bytes.size(); at = bytes.find('Q', at + 1))
+    for (std::size_t at = bytes.find('Q'); at != std::string::npos && at + 7 <= bytes.size();
+         at = bytes.find('Q', at + 1))
     {
         const char kind = bytes[at + 1];
         if (kind != 'g' && kind != 'j') continue;
@@ -115,7 +116,8 @@ struct NodeScene
         YRyxNode* parent = scene->GetRootNode();
         for (int i = 0; i < nodes; ++i)
         {
-            const std::string name = EqualNames(shape) ? Marker(i % 2 == 0, i / 2) : "node " + std::to_string(i);
+            const std::string name =
+                EqualNames(shape) ? Marker(i % 2 == 0, i / 2) : "node " + std::to_string(i);
             YRyxNode* node = manager.CreateYRyxNode(name.c_str());
             node->SetNodeAttribute(manager.CreateYRyxNull());
             node->SetDefaultT(YRyxVector4(i, 1, 2, 0));

@@ -184,7 +184,8 @@ void RyxSornImport::NoteHostFailure(const std::string& what, const std::string& 
     mHostFailures.push_back(what + " (" + reason + ")");
 }
 
-void RyxSornImport::ReportLines(const char* title, const std::string& head, const std::vector<std::string>& lines)
+void RyxSornImport::ReportLines(const char* title, const std::string& head,
+                                const std::vector<std::string>& lines)
 {
     if (lines.empty()) return;
     std::vector<std::string> log = {head};
@@ -202,7 +203,8 @@ void RyxSornImport::ReportHostFailures()
     const std::string file = m_importer ? m_importer->GetFileName().ToChars() : "";
     const std::vector<std::string> lines = std::move(mHostFailures);
     mHostFailures.clear();
-    ReportLines("RYX import error", "The host refused part of file \"" + file + "\"; these are missing:", lines);
+    ReportLines("RYX import error",
+                "The host refused part of file \"" + file + "\"; these are missing:", lines);
 }
 
 void RyxSornImport::ReportReaderMessage()

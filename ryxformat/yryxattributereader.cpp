@@ -434,8 +434,10 @@ void YRyxReaderRyx::ReorderCameraSwitcherIndices(YRyxScene& scene)
             auto [entry, added] = namesakePositions.try_emplace(text);
             if (added)
                 for (const YRyxNode* model : *namesakes)
-                    if (const auto at = placeOf.find(model); at != placeOf.end()) entry->second.push_back(at->second);
-            if (!entry->second.empty()) map[size_t(i)] = entry->second[std::min(turns[text]++, entry->second.size() - 1)];
+                    if (const auto at = placeOf.find(model); at != placeOf.end())
+                        entry->second.push_back(at->second);
+            if (!entry->second.empty())
+                map[size_t(i)] = entry->second[std::min(turns[text]++, entry->second.size() - 1)];
             continue;
         }
         const auto found = positions.find(std::string_view(text));

@@ -205,7 +205,8 @@ void YRyxReaderRyx::ReadYRyxCharacterLink(YRyxCharacter& character, int id)
     static const char* const kR[3] = {"ROFFSETX", "ROFFSETY", "ROFFSETZ"};
     static const char* const kS[3] = {"SOFFSETX", "SOFFSETY", "SOFFSETZ"};
     YRyxCharacterLink link;
-    if (m_file->IsBeforeVersion6()) link.mNode = FindModel(ReadText(*m_file, "MODEL", ""), "Character " + m_characterName);
+    if (m_file->IsBeforeVersion6())
+        link.mNode = FindModel(ReadText(*m_file, "MODEL", ""), "Character " + m_characterName);
     const YString name = ReadText(*m_file, "NAME", "");
     if (!name.IsEmpty()) link.mTemplateName = name;
     ReadOffset(*m_file, kT, 0.0, link.mOffsetT);
@@ -289,7 +290,8 @@ void YRyxReaderRyx::ReadYRyxEffector(YRyxControlSet& controlSet)
                            [&]
                            {
                                const int id = YRyxControlSet::GetEffectorNodeId(ReadText(*m_file, "NAME", "Unknown"));
-                               YRyxNode* node = FindModel(ReadText(*m_file, "MODEL", ""), "The control set of character " + m_characterName);
+                               YRyxNode* node = FindModel(ReadText(*m_file, "MODEL", ""),
+                                                          "The control set of character " + m_characterName);
                                if (id < 0 || node == nullptr) return;
                                YRyxEffector effector;
                                controlSet.GetEffector(id, &effector);
@@ -313,7 +315,8 @@ void YRyxReaderRyx::ReadYRyxEffectorAux(YRyxControlSet& controlSet)
                            [&]
                            {
                                const int id = YRyxControlSet::GetEffectorNodeId(ReadText(*m_file, "NAME", "Unknown"));
-                               YRyxNode* node = FindModel(ReadText(*m_file, "MODEL", ""), "The control set of character " + m_characterName);
+                               YRyxNode* node = FindModel(ReadText(*m_file, "MODEL", ""),
+                                                          "The control set of character " + m_characterName);
                                if (id >= 0 && node != nullptr) controlSet.SetEffectorAux(id, node, 1);
                            });
 }
@@ -327,10 +330,11 @@ void YRyxReaderRyx::ReportPoseNamesakes()
         const std::string node = YRyxPrefixName("Model::", entry.node.c_str()).ToChars();
         const std::vector<YRyxNode*>* namesakes = m_fileModels.Namesakes(node);
         if (namesakes == nullptr) continue;
-        Remark(YRyxNamesakeRemark(std::string(entry.bind ? "Bind pose \"" : "Rest pose \"") + entry.pose + "\"",
-                                  YRyxFileName(node.c_str()), namesakes->size(),
-                                  entry.kept ? "a pose entry holds a name only, and this one is kept under the name"
-                                             : "the pose holds the name with another matrix already, and this entry is left out"));
+        Remark(YRyxNamesakeRemark(
+            std::string(entry.bind ? "Bind pose \"" : "Rest pose \"") + entry.pose + "\"",
+            YRyxFileName(node.c_str()), namesakes->size(),
+            entry.kept ? "a pose entry holds a name only, and this one is kept under the name"
+                       : "the pose holds the name with another matrix already, and this entry is left out"));
     }
     m_poseEntries.clear();
 }
@@ -356,7 +360,8 @@ bool YRyxReaderRyx::ReadYRyxPose(YRyxPose& pose)
                 const bool local = !bind && m_file->FieldReadI("Local", 0) != 0;
                 // A refused entry (another matrix for the node) is dropped.
                 const bool kept = pose.Add(node, matrix, local) >= 0;
-                m_poseEntries.push_back({pose.GetNameWithoutNameSpacePrefix().ToChars(), bind, node.ToChars(), kept});
+                m_poseEntries.push_back(
+                    {pose.GetNameWithoutNameSpacePrefix().ToChars(), bind, node.ToChars(), kept});
             }
         }
         m_file->FieldReadEnd();

@@ -110,8 +110,10 @@ bool YRyxReaderRyx::ResolveHierarchy(YRyxScene& scene)
 {
     YRyxNode* root = scene.GetRootNode();
     if (!m_file->IsBeforeVersion6() || root == nullptr) return true;
-    auto childName = [](YRyxNode* node, int c)
-    { return std::string(YRyxSdkManager::PrefixName(kModelPrefix, node->GetChildName(unsigned(c))).ToChars()); };
+    auto childName = [](YRyxNode* node, int c) {
+        return std::string(
+            YRyxSdkManager::PrefixName(kModelPrefix, node->GetChildName(unsigned(c))).ToChars());
+    };
     // A node lists its children by name: where several models bear a child's name, the file's
     // order places them (each model under the innermost of the nodes before it that lists its
     // name), and the models of that name the order places under nobody are there for the names it
@@ -166,9 +168,10 @@ bool YRyxReaderRyx::ResolveHierarchy(YRyxScene& scene)
                 {
                     child = left.front();
                     left.pop_front();
-                    Remark(YRyxNamesakeRemark("The children of node \"" + YRyxFileName(node->GetName()) + "\"",
-                                              YRyxFileName(name.c_str()), namesakes->size(),
-                                              "the first of them no other node lists is taken"));
+                    Remark(
+                        YRyxNamesakeRemark("The children of node \"" + YRyxFileName(node->GetName()) + "\"",
+                                           YRyxFileName(name.c_str()), namesakes->size(),
+                                           "the first of them no other node lists is taken"));
                 }
             }
             else
@@ -198,7 +201,8 @@ bool YRyxReaderRyx::ResolveHierarchy(YRyxScene& scene)
     return true;
 }
 
-YRyxNode* YRyxReaderRyx::FindNamedNode(const YRyxNodesByName& nodes, const YString& name, const std::string& who)
+YRyxNode* YRyxReaderRyx::FindNamedNode(const YRyxNodesByName& nodes, const YString& name,
+                                       const std::string& who)
 {
     YRyxNode* found = nodes.Find(name);
     if (found == nullptr) return nullptr;
@@ -225,10 +229,12 @@ bool YRyxReaderRyx::ResolveLinks(YRyxNode& root, YRyxNode& node)
             {
                 YRyxLink* link = geometry->GetLink(i);
                 if (link == nullptr) continue;
-                if (YRyxNode* found = FindNamedNode(nodes, link->GetLinkName(), "A skin link" + of)) link->SetLink(found);
+                if (YRyxNode* found = FindNamedNode(nodes, link->GetLinkName(), "A skin link" + of))
+                    link->SetLink(found);
                 const YString associate = link->GetAssociateModelName();
                 if (!associate.IsEmpty())
-                    if (YRyxNode* found = FindNamedNode(nodes, associate, "The associate model of a skin link" + of))
+                    if (YRyxNode* found =
+                            FindNamedNode(nodes, associate, "The associate model of a skin link" + of))
                         link->SetAssociateModel(found);
             }
         }
@@ -248,7 +254,8 @@ bool YRyxReaderRyx::ResolveTargets(YRyxNode& root)
         const char* name = nullptr;
         auto* node = reinterpret_cast<YRyxNode*>(m_targetNames.GetFromIndex(i, &name));
         if (node != nullptr)
-            node->SetTarget(FindNamedNode(nodes, name, "The look-at target of node \"" + YRyxFileName(node->GetName()) + "\""));
+            node->SetTarget(FindNamedNode(
+                nodes, name, "The look-at target of node \"" + YRyxFileName(node->GetName()) + "\""));
     }
     return true;
 }
@@ -263,7 +270,8 @@ bool YRyxReaderRyx::ResolveUpNodes(YRyxNode& root)
         const char* name = nullptr;
         auto* node = reinterpret_cast<YRyxNode*>(m_upVectorNames.GetFromIndex(i, &name));
         if (node != nullptr)
-            node->SetTargetUp(FindNamedNode(nodes, name, "The up-vector node of node \"" + YRyxFileName(node->GetName()) + "\""));
+            node->SetTargetUp(FindNamedNode(
+                nodes, name, "The up-vector node of node \"" + YRyxFileName(node->GetName()) + "\""));
     }
     return true;
 }

@@ -66,7 +66,8 @@ YRyxNode* YRyxFileModels::Model(const std::string& name) const
     return found != m_first.end() ? found->second : nullptr;
 }
 
-std::vector<YRyxOrderedPick> YRyxPickInFileOrder(const std::vector<std::string>& names, const YRyxFileModels& models)
+std::vector<YRyxOrderedPick> YRyxPickInFileOrder(const std::vector<std::string>& names,
+                                                 const YRyxFileModels& models)
 {
     constexpr std::size_t kNone = SIZE_MAX;
     const std::size_t count = names.size();
@@ -92,7 +93,8 @@ std::vector<YRyxOrderedPick> YRyxPickInFileOrder(const std::vector<std::string>&
         const std::vector<YRyxNode*>& namesakes = *shared[j];
         const auto next = before == kNone ? namesakes.begin()
                                           : std::upper_bound(namesakes.begin(), namesakes.end(), before,
-                                                             [&](std::size_t at, YRyxNode* model) { return at < place(model); });
+                                                             [&](std::size_t at, YRyxNode* model)
+                                                             { return at < place(model); });
         if (next == namesakes.end())
         {
             ordered = false;
@@ -112,7 +114,8 @@ std::vector<YRyxOrderedPick> YRyxPickInFileOrder(const std::vector<std::string>&
         const std::vector<YRyxNode*>& namesakes = *shared[j];
         const auto end = after == kNone ? namesakes.end()
                                         : std::lower_bound(namesakes.begin(), namesakes.end(), after,
-                                                           [&](YRyxNode* model, std::size_t at) { return place(model) < at; });
+                                                           [&](YRyxNode* model, std::size_t at)
+                                                           { return place(model) < at; });
         if (end == namesakes.begin())
         {
             ordered = false;

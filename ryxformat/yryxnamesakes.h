@@ -59,7 +59,8 @@ struct YRyxOrderedPick
 // For each record of such a list, by its full name: a name one model bears gives that one (null for
 // none); a name several bear, the one of them the records around it leave room for, or the earliest
 // of those (told false) when they leave room for more, or when the list does not keep the order.
-std::vector<YRyxOrderedPick> YRyxPickInFileOrder(const std::vector<std::string>& names, const YRyxFileModels& models);
+std::vector<YRyxOrderedPick> YRyxPickInFileOrder(const std::vector<std::string>& names,
+                                                 const YRyxFileModels& models);
 
 // For maps keyed by a pair (a parent and a child's name, say).
 struct YRyxPairHash
@@ -94,12 +95,14 @@ struct YRyxPlacement
 // file laid out in another order: it and every model after it stay unplaced. Each model scanned
 // above its parent leaves the chain, so the whole placing is linear in the models.
 template <class HasClaims, class Claim>
-std::vector<YRyxPlacement> YRyxPlaceInFileOrder(const std::vector<YRyxNode*>& models, HasClaims hasClaims, Claim claim)
+std::vector<YRyxPlacement> YRyxPlaceInFileOrder(const std::vector<YRyxNode*>& models, HasClaims hasClaims,
+                                                Claim claim)
 {
     std::vector<YRyxPlacement> placements(models.size());
     std::vector<YRyxNode*> chain;
     std::unordered_map<std::string_view, int> onChain;
-    auto nameOf = [](YRyxNode* node) { return std::string_view(node->GetName() != nullptr ? node->GetName() : ""); };
+    auto nameOf = [](YRyxNode* node)
+    { return std::string_view(node->GetName() != nullptr ? node->GetName() : ""); };
     for (std::size_t i = 0; i < models.size(); ++i)
     {
         YRyxNode* model = models[i];

@@ -115,9 +115,9 @@ struct YRyxNamesakeEnds
 // node to its parent place the models (YRyxPlaceInFileOrder); every other link to such a name goes
 // to a model its neighbours and the placed links allow, and a link from such a name (a skin link's
 // node, a look-at target, a character's link) names it alone.
-std::vector<YRyxNamesakeEnds> ResolveNamesakeConnections(const std::vector<YRyxConnectRecord>& records,
-                                                         const YRyxFileModels& models,
-                                                         const std::function<void(const std::string&)>& remark)
+std::vector<YRyxNamesakeEnds>
+ResolveNamesakeConnections(const std::vector<YRyxConnectRecord>& records, const YRyxFileModels& models,
+                           const std::function<void(const std::string&)>& remark)
 {
     static const std::string kRoot = "Model::Scene";
     std::vector<YRyxNamesakeEnds> ends(records.size());
@@ -133,7 +133,8 @@ std::vector<YRyxNamesakeEnds> ResolveNamesakeConnections(const std::vector<YRyxC
         const YRyxConnectRecord& record = records[i];
         const std::string source = record.source.ToChars();
         const std::string destination = record.destination.ToChars();
-        if (!record.objects || !models.Has(source) || !(destination == kRoot || models.Has(destination))) continue;
+        if (!record.objects || !models.Has(source) || !(destination == kRoot || models.Has(destination)))
+            continue;
         hierarchy[i] = true;
         open[{source, destination}].push_back(i);
         ++openFrom[source];
@@ -163,7 +164,8 @@ std::vector<YRyxNamesakeEnds> ResolveNamesakeConnections(const std::vector<YRyxC
     for (std::size_t m = 0; m < placements.size(); ++m)
     {
         YRyxNode* model = models.InOrder()[m];
-        const std::vector<YRyxNode*>* namesakes = model != nullptr ? models.Namesakes(model->GetName()) : nullptr;
+        const std::vector<YRyxNode*>* namesakes =
+            model != nullptr ? models.Namesakes(model->GetName()) : nullptr;
         if (namesakes == nullptr) continue;
         if (!placements[m].placed)
             unplaced[model->GetName()].push_back(model);
@@ -182,8 +184,9 @@ std::vector<YRyxNamesakeEnds> ResolveNamesakeConnections(const std::vector<YRyxC
             std::deque<YRyxNode*>& left = unplaced[record.source.ToChars()];
             ends[i].source = left.empty() ? namesakes->front() : left.front();
             if (!left.empty()) left.pop_front();
-            remark(YRyxNamesakeRemark("The link to parent " + shown(record.destination), YRyxFileName(record.source.ToChars()),
-                                      namesakes->size(), "the first of them without a parent is placed there"));
+            remark(YRyxNamesakeRemark("The link to parent " + shown(record.destination),
+                                      YRyxFileName(record.source.ToChars()), namesakes->size(),
+                                      "the first of them without a parent is placed there"));
         }
         if (const std::vector<YRyxNode*>* namesakes = shared(record.destination))
         {
@@ -191,7 +194,8 @@ std::vector<YRyxNamesakeEnds> ResolveNamesakeConnections(const std::vector<YRyxC
             YRyxNode* parent = namesakes->front();
             if (ends[i].source != nullptr)
                 for (YRyxNode* model : *namesakes)
-                    if (model != ends[i].source && models.Place(model) < models.Place(ends[i].source)) parent = model;
+                    if (model != ends[i].source && models.Place(model) < models.Place(ends[i].source))
+                        parent = model;
             ends[i].destination = parent;
             remark(YRyxNamesakeRemark("The link of node " + shown(record.source) + " to its parent",
                                       YRyxFileName(record.destination.ToChars()), namesakes->size(),
@@ -215,7 +219,8 @@ std::vector<YRyxNamesakeEnds> ResolveNamesakeConnections(const std::vector<YRyxC
             number.emplace(namesakes[n], n + 1);
         std::vector<std::size_t> pin(list.size(), 0), lower(list.size()), upper(list.size());
         for (std::size_t j = 0; j < list.size(); ++j)
-            if (hierarchy[list[j]] && ends[list[j]].destination != nullptr) pin[j] = number[ends[list[j]].destination];
+            if (hierarchy[list[j]] && ends[list[j]].destination != nullptr)
+                pin[j] = number[ends[list[j]].destination];
         auto apart = [&](std::size_t j) { return records[list[j + 1]].place != records[list[j]].place + 1; };
         bool allowed = true;
         for (std::size_t j = 0; j < list.size(); ++j)
@@ -236,7 +241,8 @@ std::vector<YRyxNamesakeEnds> ResolveNamesakeConnections(const std::vector<YRyxC
             const bool told = allowed && lower[j] == upper[j];
             ends[i].destination = namesakes[allowed ? lower[j] - 1 : 0];
             if (!told)
-                remark(YRyxNamesakeRemark("A link from " + shown(records[i].source), YRyxFileName(name.c_str()), k,
+                remark(YRyxNamesakeRemark("A link from " + shown(records[i].source),
+                                          YRyxFileName(name.c_str()), k,
                                           "it goes to the first of them its place in the file allows"));
         }
     }
@@ -602,14 +608,17 @@ bool YRyxReaderRyx::ReadConnectionSection(YRyxScene&)
     if (broken) return false;
     // The nodes of names several models bear, told apart by the order of the file.
     const std::vector<YRyxNamesakeEnds> ends =
-        m_fileModels.AnyShared() ? ResolveNamesakeConnections(records, m_fileModels, [this](const std::string& text) { Remark(text); })
-                                 : std::vector<YRyxNamesakeEnds>();
+        m_fileModels.AnyShared()
+            ? ResolveNamesakeConnections(records, m_fileModels,
+                                         [this](const std::string& text) { Remark(text); })
+            : std::vector<YRyxNamesakeEnds>();
     for (std::size_t i = 0; i < records.size(); ++i)
     {
         const YRyxConnectRecord& record = records[i];
         YRyxNode* sourceNode = i < ends.size() ? ends[i].source : nullptr;
         YRyxNode* destinationNode = i < ends.size() ? ends[i].destination : nullptr;
-        YPlug* source = sourceNode != nullptr ? AsObject(sourceNode->GetPropertyHandler()) : AsObject(m_file->ObjectFetch(record.source));
+        YPlug* source = sourceNode != nullptr ? AsObject(sourceNode->GetPropertyHandler())
+                                              : AsObject(m_file->ObjectFetch(record.source));
         YObject* object = destinationNode != nullptr ? AsObject(destinationNode->GetPropertyHandler())
                                                      : AsObject(m_file->ObjectFetch(record.destination));
         YPlug* destination = object;

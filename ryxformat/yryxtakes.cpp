@@ -601,7 +601,8 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
     auto report = [&] { ReportProgress(retrieving.c_str(), nullptr, total > 0 ? float(counter++) * 100.f / float(total) : 0.f); };
 
     const YRyxNodesByName nodes(scene.GetRootNode());
-    auto isSwitcher = [](const YString& name) { return name == "Camera Switcher" || name == "Model::Camera Switcher"; };
+    auto isSwitcher = [](const YString& name)
+    { return name == "Camera Switcher" || name == "Model::Camera Switcher"; };
     // The records name the models in the file's order, each once: that order tells apart the
     // models of a name several bear.
     const int models = source.FieldGetInstanceCount("Model");
@@ -627,9 +628,10 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
         {
             target = picks[size_t(i)].node;
             if (!picks[size_t(i)].told)
-                Remark(YRyxNamesakeRemark("A record of take \"" + std::string(takeName.ToChars()) + "\"",
-                                          YRyxFileName(names[size_t(i)].c_str()), namesakes->size(),
-                                          "its keys go to the first of them its place among the records allows"));
+                Remark(YRyxNamesakeRemark(
+                    "A record of take \"" + std::string(takeName.ToChars()) + "\"",
+                    YRyxFileName(names[size_t(i)].c_str()), namesakes->size(),
+                    "its keys go to the first of them its place among the records allows"));
         }
         else
         {

@@ -471,13 +471,15 @@ TEST_F(RyxSornImportTest, WhatTheReaderSaysIsReported)
     RyxSornImport import;
     Open(import);
     ASSERT_EQ(import.Import(), HStatus::kSuccess);
-    EXPECT_NE(Log().find("\tThe file was read; the reader says:\n\tA link names node \"twin\".\n\tAnother line.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        Log().find("\tThe file was read; the reader says:\n\tA link names node \"twin\".\n\tAnother line.\n"),
+        std::string::npos)
         << Log();
     const std::vector<HRecordEntry> shown = dialogs();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "RYX import Warning");
-    EXPECT_EQ(shown[0].message, "The file was read; the reader says:\n\n    A link names node \"twin\".\n    Another line.\n");
+    EXPECT_EQ(shown[0].message,
+              "The file was read; the reader says:\n\n    A link names node \"twin\".\n    Another line.\n");
 }
 
 TEST_F(RyxSornImportTest, SkinWithoutBindPoseIsReported)

@@ -811,9 +811,11 @@ TEST_F(RyxSornRoundTripModeSweep, WhatTheReaderSaysReachesTheLog)
     ASSERT_TRUE(Import(file, "add", false)) << m_errors;
     const std::string log = TakeLog();
     EXPECT_NE(log.find("The file was read; the reader says:"), std::string::npos) << log;
-    EXPECT_NE(log.find("The link of node \"deep\" to its parent names node \"deep\", which 3 nodes of the file bear, "
-                       "and the file does not tell which of them: it is placed under the innermost of them."),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(
+            "The link of node \"deep\" to its parent names node \"deep\", which 3 nodes of the file bear, "
+            "and the file does not tell which of them: it is placed under the innermost of them."),
+        std::string::npos)
         << log;
     EXPECT_EQ(RoundTripPlugNumber("|deep|deep|deep.translateX"), 3.0);
 }

@@ -39,7 +39,8 @@ std::string NamesakeMarker(size_t index, size_t length)
     return marker;
 }
 
-std::string NamesakeText(const std::string& text, const std::vector<std::pair<std::string, std::string>>& names)
+std::string NamesakeText(const std::string& text,
+                         const std::vector<std::pair<std::string, std::string>>& names)
 {
     std::string out = text;
     for (const auto& [from, to] : names)
@@ -50,15 +51,16 @@ std::string NamesakeText(const std::string& text, const std::vector<std::pair<st
 
 // Copies the current list of the source, instance by instance, into the destination with the names
 // replaced in every text; the records the file container writes itself are its own at the top.
-void NamesakeCopyFields(YRyx& source, YRyx& destination, const std::vector<std::pair<std::string, std::string>>& names,
-                        bool top)
+void NamesakeCopyFields(YRyx& source, YRyx& destination,
+                        const std::vector<std::pair<std::string, std::string>>& names, bool top)
 {
-    static const char* const kContainerRecords[] = {"RYXHeaderExtension", "FileId", "Source", "CreationTime",
-                                                    "Creator", "NodeId", "Param2a"};
+    static const char* const kContainerRecords[] = {
+        "RYXHeaderExtension", "FileId", "Source", "CreationTime", "Creator", "NodeId", "Param2a"};
     for (int f = 0; f < source.FieldGetCount(); ++f)
     {
         const std::string name = source.FieldGetName(f);
-        if (top && std::find(std::begin(kContainerRecords), std::end(kContainerRecords), name) != std::end(kContainerRecords))
+        if (top && std::find(std::begin(kContainerRecords), std::end(kContainerRecords), name) !=
+                       std::end(kContainerRecords))
             continue;
         for (int n = 0; n < source.FieldGetInstanceCount(name.c_str()); ++n)
         {
@@ -117,7 +119,8 @@ void NamesakeRename(const std::string& path, const std::vector<std::pair<std::st
     if (text.find(names.front().first) != std::string::npos)
     {
         const std::string renamed = NamesakeText(text, names);
-        std::ofstream(path, std::ios::binary | std::ios::trunc).write(renamed.data(), std::streamsize(renamed.size()));
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(renamed.data(), std::streamsize(renamed.size()));
         return;
     }
     YRyx source;
@@ -126,7 +129,8 @@ void NamesakeRename(const std::string& path, const std::vector<std::pair<std::st
     YRyx destination;
     const std::string copy = path + ".copy";
     info.mFileVersion = source.ProjectGetSectionVersion(0);
-    ASSERT_TRUE(destination.ProjectCreateDirect(copy.c_str(), source.IsBinary(), source.IsEnciphered(), &info))
+    ASSERT_TRUE(
+        destination.ProjectCreateDirect(copy.c_str(), source.IsBinary(), source.IsEnciphered(), &info))
         << destination.GetLastErrorString();
     for (int s = 0; s <= source.ProjectGetExtensionSectionCount(); ++s)
     {
@@ -192,7 +196,10 @@ protected:
     }
 
     // A line of the message that names the name as the file has it.
-    bool Named(const std::string& name) const { return m_message.find("\"" + name + "\"") != std::string::npos; }
+    bool Named(const std::string& name) const
+    {
+        return m_message.find("\"" + name + "\"") != std::string::npos;
+    }
 
     std::string m_message;
     std::vector<YRyxScene*> m_scenes;
@@ -241,7 +248,8 @@ TEST_F(RyxNamesakeSweep, FilesWithNodesOfOneName)
             {
                 const NamesakeNode& node = file.nodes[k];
                 names.emplace_back(NamesakeMarker(k, node.name.size()), node.name);
-                made.push_back(AddNode(*manager, node.parent < 0 ? source->GetRootNode() : made[size_t(node.parent)],
+                made.push_back(AddNode(*manager,
+                                       node.parent < 0 ? source->GetRootNode() : made[size_t(node.parent)],
                                        names.back().first));
                 made.back()->SetDefaultT(YRyxVector4(double(k + 1), 0, 0));
             }
@@ -272,7 +280,8 @@ TEST_F(RyxNamesakeSweep, FilesWithNodesOfOneName)
                     fault = "did not come back once";
                 else if (found[k]->GetName() != "Model::" + node.name)
                     fault = std::string("came back as ") + found[k]->GetName();
-                else if (found[k]->GetParent() != (node.parent < 0 ? read->GetRootNode() : found[size_t(node.parent)]))
+                else if (found[k]->GetParent() !=
+                         (node.parent < 0 ? read->GetRootNode() : found[size_t(node.parent)]))
                     fault = "came back under another parent";
                 else if (WalkKey(*found[k]) != 10.f * float(k + 1))
                     fault = "came back with another node's keys";
@@ -282,11 +291,14 @@ TEST_F(RyxNamesakeSweep, FilesWithNodesOfOneName)
                 else
                     wrong.push_back("\"" + node.name + "\" (" + std::to_string(k) + ") " + fault);
             }
-            const std::string verdict = !wrong.empty() ? wrong.front() + (wrong.size() > 1 ? " (+" + std::to_string(wrong.size() - 1) + ")" : "")
-                                        : named        ? "named"
-                                                       : "comes back";
+            const std::string verdict =
+                !wrong.empty()
+                    ? wrong.front() + (wrong.size() > 1 ? " (+" + std::to_string(wrong.size() - 1) + ")" : "")
+                : named ? "named"
+                        : "comes back";
             table.Set(file.name, column, verdict);
-            EXPECT_TRUE(table.Passes(verdict)) << file.name << ", " << column << ": " << verdict << "\n" << m_message;
+            EXPECT_TRUE(table.Passes(verdict)) << file.name << ", " << column << ": " << verdict << "\n"
+                                               << m_message;
         }
 }
 
@@ -302,7 +314,8 @@ const YRyxNode* NamesakeListNode(YPropertyObjectList* list, int index)
 }
 
 // The one namesake for which the test holds, or null (none, or both).
-const YRyxNode* NamesakeWhere(const std::vector<YRyxNode*>& namesakes, const std::function<bool(YRyxNode&)>& holds)
+const YRyxNode* NamesakeWhere(const std::vector<YRyxNode*>& namesakes,
+                              const std::function<bool(YRyxNode&)>& holds)
 {
     const YRyxNode* found = nullptr;
     for (YRyxNode* node : namesakes)
@@ -327,7 +340,8 @@ struct NamesakeLink
 std::vector<NamesakeLink> NamesakeLinks()
 {
     auto root = [](YRyxScene& scene) { return scene.GetRootNode(); };
-    auto child = [](YRyxScene& scene, const char* name) { return scene.GetRootNode()->FindChild(name, true); };
+    auto child = [](YRyxScene& scene, const char* name)
+    { return scene.GetRootNode()->FindChild(name, true); };
     auto bodyLink = [child](YRyxScene& scene) -> YRyxLink*
     {
         YRyxNode* body = child(scene, "body");
@@ -335,14 +349,17 @@ std::vector<NamesakeLink> NamesakeLinks()
         return mesh != nullptr && mesh->GetLinkCount() == 1 ? mesh->GetLink(0) : nullptr;
     };
     auto camera = [child](YRyxScene& scene) { return child(scene, "cams"); };
-    auto hero = [](YRyxScene& scene) { return scene.GetCharacterCount() == 1 ? scene.GetCharacter(0) : nullptr; };
+    auto hero = [](YRyxScene& scene)
+    { return scene.GetCharacterCount() == 1 ? scene.GetCharacter(0) : nullptr; };
     return {
-        {"parent of a node", false, [](YRyxSdkManager& manager, YRyxScene&, YRyxNode& to) { AddNode(manager, &to, "kids"); },
+        {"parent of a node", false,
+         [](YRyxSdkManager& manager, YRyxScene&, YRyxNode& to) { AddNode(manager, &to, "kids"); },
          [child](YRyxScene& scene, const std::vector<YRyxNode*>&) -> const YRyxNode*
          { return child(scene, "kids") != nullptr ? child(scene, "kids")->GetParent() : nullptr; }},
         {"take keys", false,
-         [](YRyxSdkManager&, YRyxScene&, YRyxNode& to)
-         { SetTakeKeys(to, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationY(); }, {{0.0, 5.f}}); },
+         [](YRyxSdkManager&, YRyxScene&, YRyxNode& to) {
+             SetTakeKeys(to, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationY(); }, {{0.0, 5.f}});
+         },
          [](YRyxScene&, const std::vector<YRyxNode*>& namesakes)
          {
              return NamesakeWhere(namesakes,
@@ -401,7 +418,8 @@ std::vector<NamesakeLink> NamesakeLinks()
                  YRyxNode* node = root->GetChild(c);
                  YRyxTexture* texture = manager.CreateYRyxTexture(node == &to ? "mark" : "plain");
                  texture->SetFileName(node == &to ? "/maps/mark.png" : "/maps/plain.png");
-                 DressMesh(*node->GetMesh(), manager.CreateYRyxMaterial(node == &to ? "gold" : "lead"), texture);
+                 DressMesh(*node->GetMesh(), manager.CreateYRyxMaterial(node == &to ? "gold" : "lead"),
+                           texture);
              }
          },
          [](YRyxScene&, const std::vector<YRyxNode*>& namesakes)
@@ -416,43 +434,59 @@ std::vector<NamesakeLink> NamesakeLinks()
                                   });
          }},
         {"skin of the node", false,
-         [root](YRyxSdkManager& manager, YRyxScene& scene, YRyxNode& to)
-         { AddLinkTo(manager, *to.GetMesh(), AddNode(manager, root(scene), "bone"), YRyxLink::eAdditive, {0, 1}); },
+         [root](YRyxSdkManager& manager, YRyxScene& scene, YRyxNode& to) {
+             AddLinkTo(manager, *to.GetMesh(), AddNode(manager, root(scene), "bone"), YRyxLink::eAdditive,
+                       {0, 1});
+         },
          [](YRyxScene&, const std::vector<YRyxNode*>& namesakes)
          {
-             return NamesakeWhere(namesakes, [](YRyxNode& node)
-                                  { return node.GetMesh() != nullptr && node.GetMesh()->GetLinkCount() == 1; });
+             return NamesakeWhere(namesakes,
+                                  [](YRyxNode& node) {
+                                      return node.GetMesh() != nullptr && node.GetMesh()->GetLinkCount() == 1;
+                                  });
          }},
         {"node a skin link names", false,
          [root](YRyxSdkManager& manager, YRyxScene& scene, YRyxNode& to)
-         { AddLinkTo(manager, *AddMeshNode(manager, root(scene), "body", 3, {{0, 1, 2}}), &to, YRyxLink::eAdditive, {0, 1}); },
+         {
+             AddLinkTo(manager, *AddMeshNode(manager, root(scene), "body", 3, {{0, 1, 2}}), &to,
+                       YRyxLink::eAdditive, {0, 1});
+         },
          [bodyLink](YRyxScene& scene, const std::vector<YRyxNode*>&) -> const YRyxNode*
          { return bodyLink(scene) != nullptr ? bodyLink(scene)->GetLink() : nullptr; }},
         {"associate model of a skin link", false,
          [root](YRyxSdkManager& manager, YRyxScene& scene, YRyxNode& to)
          {
              YRyxMesh* body = AddMeshNode(manager, root(scene), "body", 3, {{0, 1, 2}});
-             AddLinkTo(manager, *body, AddNode(manager, root(scene), "bone"), YRyxLink::eAdditive, {0, 1}, &to);
+             AddLinkTo(manager, *body, AddNode(manager, root(scene), "bone"), YRyxLink::eAdditive, {0, 1},
+                       &to);
          },
          [bodyLink](YRyxScene& scene, const std::vector<YRyxNode*>&) -> const YRyxNode*
          { return bodyLink(scene) != nullptr ? bodyLink(scene)->GetAssociateModel() : nullptr; }},
         {"look-at target", false,
-         [root](YRyxSdkManager& manager, YRyxScene& scene, YRyxNode& to)
-         { AddAttributeNode(manager, root(scene), "cams", MakeCamera(manager, 2, 3, 1, 35.0))->SetTarget(&to); },
+         [root](YRyxSdkManager& manager, YRyxScene& scene, YRyxNode& to) {
+             AddAttributeNode(manager, root(scene), "cams", MakeCamera(manager, 2, 3, 1, 35.0))
+                 ->SetTarget(&to);
+         },
          [camera](YRyxScene& scene, const std::vector<YRyxNode*>&) -> const YRyxNode*
          { return camera(scene) != nullptr ? camera(scene)->GetTarget() : nullptr; }},
         {"up-vector node", false,
-         [root](YRyxSdkManager& manager, YRyxScene& scene, YRyxNode& to)
-         { AddAttributeNode(manager, root(scene), "cams", MakeCamera(manager, 2, 3, 1, 35.0))->SetTargetUp(&to); },
+         [root](YRyxSdkManager& manager, YRyxScene& scene, YRyxNode& to) {
+             AddAttributeNode(manager, root(scene), "cams", MakeCamera(manager, 2, 3, 1, 35.0))
+                 ->SetTargetUp(&to);
+         },
          [camera](YRyxScene& scene, const std::vector<YRyxNode*>&) -> const YRyxNode*
          { return camera(scene) != nullptr ? camera(scene)->GetTargetUp() : nullptr; }},
         {"character link", false,
-         [](YRyxSdkManager&, YRyxScene& scene, YRyxNode& to)
-         { EXPECT_TRUE(AddCharacter(scene, "Hero")->SetCharacterLink(eCharacterHips, CharacterLinkOf(1, "", &to))); },
+         [](YRyxSdkManager&, YRyxScene& scene, YRyxNode& to) {
+             EXPECT_TRUE(
+                 AddCharacter(scene, "Hero")->SetCharacterLink(eCharacterHips, CharacterLinkOf(1, "", &to)));
+         },
          [hero](YRyxScene& scene, const std::vector<YRyxNode*>&) -> const YRyxNode*
          {
              YRyxCharacterLink link;
-             return hero(scene) != nullptr && hero(scene)->GetCharacterLink(eCharacterHips, &link) ? link.mNode : nullptr;
+             return hero(scene) != nullptr && hero(scene)->GetCharacterLink(eCharacterHips, &link)
+                        ? link.mNode
+                        : nullptr;
          }},
         {"control-set link and effector", false,
          [](YRyxSdkManager&, YRyxScene& scene, YRyxNode& to)
@@ -469,8 +503,10 @@ std::vector<NamesakeLink> NamesakeLinks()
          {
              YRyxControlSetLink link;
              YRyxEffector effector;
-             if (hero(scene) == nullptr || !hero(scene)->GetControlSet().GetControlSetLink(eCharacterHips, &link) ||
-                 !hero(scene)->GetControlSet().GetEffector(eHipsEffector, &effector) || link.mNode != effector.mNode)
+             if (hero(scene) == nullptr ||
+                 !hero(scene)->GetControlSet().GetControlSetLink(eCharacterHips, &link) ||
+                 !hero(scene)->GetControlSet().GetEffector(eHipsEffector, &effector) ||
+                 link.mNode != effector.mNode)
                  return nullptr;
              return link.mNode;
          }},
@@ -484,7 +520,8 @@ std::vector<NamesakeLink> NamesakeLinks()
          [](YRyxScene& scene, const std::vector<YRyxNode*>&) -> const YRyxNode*
          {
              if (scene.GetControlSetPlugCount() != 1) return nullptr;
-             auto& properties = *static_cast<YRyxControlSetPlugProperties*>(scene.GetControlSetPlug(0)->GetPropertyHandler());
+             auto& properties = *static_cast<YRyxControlSetPlugProperties*>(
+                 scene.GetControlSetPlug(0)->GetPropertyHandler());
              return NamesakeListNode(properties.GetBodyPartList(0), 0);
          }},
         // A pose entry holds a name only: it reaches the node of that name, when only one bears it.
@@ -501,14 +538,16 @@ std::vector<NamesakeLink> NamesakeLinks()
          {
              const YRyxPose* pose = scene.GetPoseCount() == 1 ? scene.GetPose(0) : nullptr;
              if (pose == nullptr || pose->GetCount() != 1) return nullptr;
-             return NamesakeWhere(namesakes, [pose](YRyxNode& node) { return pose->GetNodeName(0) == node.GetName(); });
+             return NamesakeWhere(namesakes,
+                                  [pose](YRyxNode& node) { return pose->GetNodeName(0) == node.GetName(); });
          }},
         // The switcher's index counts the scene's cameras in depth-first order.
         {"camera of the camera switcher", true,
          [](YRyxSdkManager&, YRyxScene& scene, YRyxNode& to)
          {
              YRyxNode* root = scene.GetRootNode();
-             scene.GetCameraSwitcher()->GetCameraSwitcher()->SetDefaultCameraIndex(root->GetChild(0) == &to ? 1 : 2);
+             scene.GetCameraSwitcher()->GetCameraSwitcher()->SetDefaultCameraIndex(
+                 root->GetChild(0) == &to ? 1 : 2);
          },
          [](YRyxScene& scene, const std::vector<YRyxNode*>&) -> const YRyxNode*
          {
@@ -550,9 +589,11 @@ TEST_F(RyxNamesakeSweep, LinksToANodeOfASharedName)
                 for (int k = 0; k < 2; ++k)
                 {
                     const std::string name = k == 0 ? "twin" : marker;
-                    YRyxNode* node = link.cameras
-                                         ? AddAttributeNode(*manager, source->GetRootNode(), name, MakeCamera(*manager, 2, 3, 1, 35.0))
-                                         : AddMeshNode(*manager, source->GetRootNode(), name, 3, {{0, 1, 2}})->GetNode();
+                    YRyxNode* node =
+                        link.cameras
+                            ? AddAttributeNode(*manager, source->GetRootNode(), name,
+                                               MakeCamera(*manager, 2, 3, 1, 35.0))
+                            : AddMeshNode(*manager, source->GetRootNode(), name, 3, {{0, 1, 2}})->GetNode();
                     node->SetDefaultT(YRyxVector4(double(k + 1), 0, 0));
                     namesakes.push_back(node);
                 }
@@ -561,7 +602,8 @@ TEST_F(RyxNamesakeSweep, LinksToANodeOfASharedName)
                 ASSERT_FALSE(HasFatalFailure()) << where;
                 const std::string path = Path("link" + std::to_string(row) + ".ryx");
                 std::string failure;
-                ASSERT_TRUE(ExportScene(*manager, *source, row, path, "", &failure)) << where << ": " << failure;
+                ASSERT_TRUE(ExportScene(*manager, *source, row, path, "", &failure))
+                    << where << ": " << failure;
                 auto verdictOf = [&](YRyxScene& read)
                 {
                     std::vector<YRyxNode*> found;
@@ -570,11 +612,13 @@ TEST_F(RyxNamesakeSweep, LinksToANodeOfASharedName)
                         const std::vector<YRyxNode*> at = NodesAt(read, double(k + 1));
                         found.push_back(at.size() == 1 ? at.front() : nullptr);
                     }
-                    if (found[0] == nullptr || found[1] == nullptr) return std::string("a namesake did not come back once");
+                    if (found[0] == nullptr || found[1] == nullptr)
+                        return std::string("a namesake did not come back once");
                     const YRyxNode* reached = link.reached(read, found);
                     if (reached == found[size_t(to)]) return std::string("comes back");
                     if (Named("twin")) return std::string("named");
-                    return std::string(reached == found[size_t(1 - to)] ? "reaches the other \"twin\"" : "reaches no \"twin\"") +
+                    return std::string(reached == found[size_t(1 - to)] ? "reaches the other \"twin\""
+                                                                        : "reaches no \"twin\"") +
                            ", and nothing says so";
                 };
                 // the link as the row carries it between names of their own
@@ -587,7 +631,8 @@ TEST_F(RyxNamesakeSweep, LinksToANodeOfASharedName)
                 ASSERT_FALSE(HasFatalFailure());
                 const std::string verdict = verdictOf(*Read(path));
                 table.Set(where, column, verdict);
-                EXPECT_TRUE(table.Passes(verdict)) << where << ", " << column << ": " << verdict << "\n" << m_message;
+                EXPECT_TRUE(table.Passes(verdict)) << where << ", " << column << ": " << verdict << "\n"
+                                                   << m_message;
             }
 }
 
