@@ -1,6 +1,8 @@
 // The version 6 document with many nodes: scenes of N = 1,000, 10,000 and 100,000 nodes, wide
 // (all under the root), deep (one chain) and animated (wide, translation and rotation keyed on
-// kAnimatedKeys frames of a take), each node with three user
+// kAnimatedKeys frames of a take), and read only, equal names (N / 2 nodes named "grouped" at the
+// top, each holding one named "jointed", in a version 6 and a version 5 document; written with
+// names of their own, which the file then gets in place of these), each node with three user
 // properties and the nine default-take channels of its transform, written through the exporter in
 // binary and ASCII and read back through the importer. Reported with the file's bytes per node and
 // the operation's own growth of the resident set (from its start to its peak); a read also with the
@@ -23,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -39,9 +42,48 @@ enum Shape
     eDeep = 1,
     eEqualNames = 2,
     eAnimated = 3,
+    eEqualNames5 = 4,
 };
 
-const char* const kShapeNames[] = {"wide", "deep", "equal", "animated"};
+const char* const kShapeNames[] = {"wide", "deep", "equal", "animated", "equal v5"};
+
+bool EqualNames(Shape shape)
+{
+    return shape == eEqualNames || shape == eEqualNames5;
+}
+
+// The name of the equal-names scene's node of that index as written: "Qg" or "Qj" and five digits,
+// which the file then holds as "grouped" or "jointed".
+std::string Marker(bool group, int index)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "Q%c%05d", group ? 'g' : 'j', index % 100000);
+    return name;
+}
+
+// Gives the file's markers their shared names, byte for byte.
+bool ShareNames(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    if (file == nullptr) return false;
+    std::string bytes;
+    char chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        bytes.append(chunk, n);
+    for (std::size_t at = bytes.find('Q'); at != std::string::npos && at + 7 <= bytes.size();
+         at = bytes.find('Q', at + 1))
+    {
+        const char kind = bytes[at + 1];
+        if (kind != 'g' && kind != 'j') continue;
+        bool digits = true;
+        for (std::size_t d = at + 2; d < at + 7; ++d)
+            digits = digits && bytes[d] >= '0' && bytes[d] <= '9';
+        if (digits) bytes.replace(at, 7, kind == 'g' ? "grouped" : "jointed");
+    }
+    std::rewind(file);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
 
 // Keys on each of the six animated curves of an animated node.
 constexpr int kAnimatedKeys = 10;
@@ -67,14 +109,15 @@ void KeyTranslationAndRotation(YRyxNode* node, int index)
 
 struct NodeScene
 {
-    NodeScene(Shape shape, int nodes)
+    NodeScene(Shape made, int nodes) : shape(made)
     {
         YRyxFormat_Register();
         scene = manager.CreateYRyxScene();
         YRyxNode* parent = scene->GetRootNode();
         for (int i = 0; i < nodes; ++i)
         {
-            const std::string name = shape == eEqualNames ? "node" : "node " + std::to_string(i);
+            const std::string name =
+                EqualNames(shape) ? Marker(i % 2 == 0, i / 2) : "node " + std::to_string(i);
             YRyxNode* node = manager.CreateYRyxNode(name.c_str());
             node->SetNodeAttribute(manager.CreateYRyxNull());
             node->SetDefaultT(YRyxVector4(i, 1, 2, 0));
@@ -91,8 +134,9 @@ struct NodeScene
                 property->ModifyFlag(YRyxUserProperty::eUser | YRyxUserProperty::eAnimatable, true);
                 node->AddProperty(property);
             }
+            if (EqualNames(shape) && i % 2 == 0) parent = scene->GetRootNode();
             parent->AddChild(node);
-            if (shape == eDeep) parent = node;
+            if (shape == eDeep || (EqualNames(shape) && i % 2 == 0)) parent = node;
         }
         if (shape == eAnimated)
         {
@@ -109,10 +153,13 @@ struct NodeScene
     {
         YRyxExporter* exporter = manager.CreateYRyxExporter();
         exporter->Initialize(paths[binary].c_str());
-        exporter->SetFileFormat(binary ? YRyxExporter::eRyxBinary : YRyxExporter::eRyxAscii);
+        if (shape == eEqualNames5)
+            exporter->SetFileFormat(binary ? YRyxExporter::eRyx5Binary : YRyxExporter::eRyx5Ascii);
+        else
+            exporter->SetFileFormat(binary ? YRyxExporter::eRyxBinary : YRyxExporter::eRyxAscii);
         const bool written = exporter->Export(*scene);
         manager.DestroyYRyxExporter(exporter);
-        return written;
+        return written && (!EqualNames(shape) || ShareNames(paths[binary]));
     }
 
     // The time is the import's and then the release of the scene read (the manager's destruction),
@@ -139,6 +186,7 @@ struct NodeScene
         return done;
     }
 
+    Shape shape;
     YRyxSdkManager manager;
     YRyxScene* scene = nullptr;
     std::string paths[2];
@@ -221,14 +269,23 @@ void BM_Document6Read(benchmark::State& state)
 
 void Sizes(benchmark::internal::Benchmark* benchmark)
 {
-    // No scene of equal names: the writers refuse nodes of one name, which would read back as fewer.
     for (int shape : {eWide, eDeep, eAnimated})
         for (int nodes : {1000, 10000, 100000})
             for (int binary : {1, 0})
                 benchmark->Args({shape, nodes, binary});
 }
 
+// Equal names are read only: the writers refuse nodes of one name.
+void ReadSizes(benchmark::internal::Benchmark* benchmark)
+{
+    Sizes(benchmark);
+    for (int shape : {eEqualNames, eEqualNames5})
+        for (int nodes : {1000, 10000, 100000})
+            for (int binary : {1, 0})
+                benchmark->Args({shape, nodes, binary});
+}
+
 BENCHMARK(BM_Document6Write)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Document6Read)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Document6Read)->Apply(ReadSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

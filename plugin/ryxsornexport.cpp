@@ -459,14 +459,7 @@ void RyxSornExport::ReportNotCarried()
 
 void RyxSornExport::ReportWriterMessage(const std::string& said)
 {
-    std::vector<std::string> lines;
-    for (size_t start = 0; start < said.size();)
-    {
-        const size_t end = std::min(said.find('\n', start), said.size());
-        if (end > start) lines.push_back(said.substr(start, end - start));
-        start = end + 1;
-    }
-    ReportList("The file was written; the writer says:", lines);
+    ReportList("The file was written; the writer says:", SornLines(said));
 }
 
 void RyxSornExport::ReportList(const std::string& head, const std::vector<std::string>& lines)

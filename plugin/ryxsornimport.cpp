@@ -200,20 +200,35 @@ void RyxSornImport::NoteHostFailure(const std::string& what, const std::string& 
     mHostFailures.push_back(what + " (" + reason + ")");
 }
 
-void RyxSornImport::ReportHostFailures()
+void RyxSornImport::ReportLines(const char* title, const std::string& head,
+                                const std::vector<std::string>& lines)
 {
-    if (mHostFailures.empty()) return;
-    const std::string file = m_importer ? m_importer->GetFileName().ToChars() : "";
-    const std::string head = "The host refused part of file \"" + file + "\"; these are missing:";
-    std::vector<std::string> lines = {head};
-    lines.insert(lines.end(), mHostFailures.begin(), mHostFailures.end());
+    if (lines.empty()) return;
+    std::vector<std::string> log = {head};
+    log.insert(log.end(), lines.begin(), lines.end());
     std::string message = head + "\\n\\n";
     constexpr std::size_t kShown = 20;
-    for (std::size_t i = 0; i < mHostFailures.size() && i < kShown; ++i)
-        message += "    " + mHostFailures[i] + "\\n";
-    if (mHostFailures.size() > kShown) message += "   ...\\n(the other lines can be found in the log file)\\n";
+    for (std::size_t i = 0; i < lines.size() && i < kShown; ++i)
+        message += "    " + lines[i] + "\\n";
+    if (lines.size() > kShown) message += "   ...\\n(the other lines can be found in the log file)\\n";
+    Report(title, log, message, ShowUI());
+}
+
+void RyxSornImport::ReportHostFailures()
+{
+    const std::string file = m_importer ? m_importer->GetFileName().ToChars() : "";
+    const std::vector<std::string> lines = std::move(mHostFailures);
     mHostFailures.clear();
-    Report("RYX import error", lines, message, ShowUI());
+    ReportLines("RYX import error",
+                "The host refused part of file \"" + file + "\"; these are missing:", lines);
+}
+
+void RyxSornImport::ReportReaderMessage()
+{
+    if (!m_importer) return;
+    ryxsdk_600::YString said;
+    m_importer->GetMessage(said);
+    ReportLines("RYX import Warning", "The file was read; the reader says:", SornLines(said.ToChars()));
 }
 
 double RyxSornImport::CheckedSamplingRate(bool import)
@@ -360,6 +375,7 @@ HStatus RyxSornImport::Import()
                    " of the file did not come in; the log, ryxsornlog.txt, names them.";
     DisplayBlendShapeImportWarningDialog();
     mBlendShapeFailures.clear();
+    ReportReaderMessage();
     ReportHostFailures();
     mTextureFileNodes.clear();
     mLayeredTexturesMade.clear();

@@ -172,9 +172,14 @@ public:
     bool CheckHostCall(const HStatus& status, const std::string& what, const char* message = nullptr);
     // Notes the line with the reason, printing nothing.
     void NoteHostFailure(const std::string& what, const std::string& reason);
-    // Reports the noted lines (log, and a dialog with kImportShowUI) with the file's name, then
-    // forgets them; nothing when there are none.
+    // The lines in the log under the head, and with kImportShowUI, the first of them in a dialog of
+    // that title; nothing when there are none.
+    void ReportLines(const char* title, const std::string& head, const std::vector<std::string>& lines);
+    // Reports the noted lines with the file's name, then forgets them.
     void ReportHostFailures();
+    // What the reader said of the file it read (a link it could not tell apart, the file read in
+    // place of the one named).
+    void ReportReaderMessage();
     // Names in the log each node the host holds under another name than the file's (a name the host
     // refuses, or one a node beside it bears already).
     void ReportRenamedNodes();

@@ -4,6 +4,8 @@
 #include "sornapi/hglobal.h"
 #include "sornapi/hselection.h"
 
+#include <algorithm>
+
 namespace
 {
 bool ExtractMatching(const HString& name, HDagPath& path, bool full)
@@ -100,6 +102,18 @@ std::string SornWord(std::string_view text)
     for (const char c : text)
         if (!IsWordChar(c)) return SornQuote(text);
     return std::string(text);
+}
+
+std::vector<std::string> SornLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();)
+    {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start) lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
 }
 
 namespace

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // When the status failed: its error text through its error print, then the message (when given)
 // followed by " \n \n" the same way.
@@ -28,6 +29,8 @@ std::string SornQuote(std::string_view text);
 // The text pasted as a bare word: as written when it is made only of letters, digits and
 // '_', ':', '|', '.', '[' and ']' (a node, path or plug name), else as SornQuote gives it.
 std::string SornWord(std::string_view text);
+// The lines of a text (an SDK message), the empty ones left out.
+std::vector<std::string> SornLines(std::string_view text);
 
 // Running a command of the host's language: undo off, echo on only when asked. With report, a failed
 // command's status goes through DebugCheckStatus; a failed command leaves its result empty (no

@@ -416,11 +416,31 @@ void YRyxReaderRyx::ReorderCameraSwitcherIndices(YRyxScene& scene)
     std::unordered_map<std::string_view, int> positions;
     for (size_t c = 0; c < cameras.size(); ++c)
         positions.emplace(cameras[c]->GetName(), int(c) + 1);
+    // A name several cameras of the file bear: the list names them in the file's order, the k-th
+    // time it names it the k-th of them.
+    std::unordered_map<const YRyxNode*, int> placeOf;
+    std::unordered_map<std::string, std::vector<int>> namesakePositions;
+    std::unordered_map<std::string, size_t> turns;
     std::vector<int> map(size_t(count), -1);
     for (int i = 0; i < count; ++i)
     {
         const char* name = switcher->GetCameraName(unsigned(i));
-        const auto found = positions.find(std::string_view(name != nullptr ? name : ""));
+        const std::string text = name != nullptr ? name : "";
+        if (const std::vector<YRyxNode*>* namesakes = m_fileModels.Namesakes(text))
+        {
+            if (placeOf.empty())
+                for (size_t c = 0; c < cameras.size(); ++c)
+                    placeOf.emplace(cameras[c], int(c) + 1);
+            auto [entry, added] = namesakePositions.try_emplace(text);
+            if (added)
+                for (const YRyxNode* model : *namesakes)
+                    if (const auto at = placeOf.find(model); at != placeOf.end())
+                        entry->second.push_back(at->second);
+            if (!entry->second.empty())
+                map[size_t(i)] = entry->second[std::min(turns[text]++, entry->second.size() - 1)];
+            continue;
+        }
+        const auto found = positions.find(std::string_view(text));
         if (found != positions.end()) map[size_t(i)] = found->second;
     }
     auto renumber = [&](float value, float& result)

@@ -2,6 +2,7 @@
 // "Constraint" object of type "Character"), their link groups, filter sets and control sets with
 // effectors; bind, rest and character poses, a character pose read as a document nested in the
 // pose's block.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -49,10 +50,17 @@ void ReadOffset(IRyxObject& file, const char* const names[3], double defaultValu
 }
 } // namespace
 
-YRyxNode* YRyxReaderRyx::FindModel(const char* name) const
+YRyxNode* YRyxReaderRyx::FindModel(const char* name, const std::string& who)
 {
     if (name == nullptr || *name == '\0') return nullptr;
-    return FindNode(YRyxPrefixName("Model::", name));
+    const YString full = YRyxPrefixName("Model::", name);
+    if (const std::vector<YRyxNode*>* namesakes = m_fileModels.Namesakes(full.ToChars()))
+    {
+        Remark(YRyxNamesakeRemark(who, YRyxFileName(full.ToChars()), namesakes->size(),
+                                  "the first of them in the file is taken"));
+        return namesakes->front();
+    }
+    return FindNode(full);
 }
 
 void YRyxReaderRyx::ReadLinkGroup(int group, const std::function<void(int)>& read)
@@ -149,6 +157,7 @@ bool YRyxReaderRyx::ReadYRyxCharacter(YRyxCharacter& character, int& inputIndex)
     YRyxTakeNodeContainer::Hold hold(&character);
     const bool version6 = !m_file->IsBeforeVersion6();
     inputIndex = -1;
+    m_characterName = std::string("\"") + character.GetNameWithoutNameSpacePrefix().ToChars() + "\"";
     if (version6)
     {
         YArrayTemplate<YProperty*> properties;
@@ -196,7 +205,8 @@ void YRyxReaderRyx::ReadYRyxCharacterLink(YRyxCharacter& character, int id)
     static const char* const kR[3] = {"ROFFSETX", "ROFFSETY", "ROFFSETZ"};
     static const char* const kS[3] = {"SOFFSETX", "SOFFSETY", "SOFFSETZ"};
     YRyxCharacterLink link;
-    if (m_file->IsBeforeVersion6()) link.mNode = FindModel(ReadText(*m_file, "MODEL", ""));
+    if (m_file->IsBeforeVersion6())
+        link.mNode = FindModel(ReadText(*m_file, "MODEL", ""), "Character " + m_characterName);
     const YString name = ReadText(*m_file, "NAME", "");
     if (!name.IsEmpty()) link.mTemplateName = name;
     ReadOffset(*m_file, kT, 0.0, link.mOffsetT);
@@ -267,7 +277,7 @@ void YRyxReaderRyx::ReadYRyxControlSetLinkGroup(YRyxControlSet& controlSet, int 
 void YRyxReaderRyx::ReadYRyxControlSetLink(YRyxControlSet& controlSet, int id)
 {
     YRyxControlSetLink link;
-    link.mNode = FindModel(ReadText(*m_file, "MODEL", ""));
+    link.mNode = FindModel(ReadText(*m_file, "MODEL", ""), "The control set of character " + m_characterName);
     link.mTemplateName = ReadText(*m_file, "NAME", "");
     if (link.IsPresent()) controlSet.SetControlSetLink(id, link);
 }
@@ -280,7 +290,8 @@ void YRyxReaderRyx::ReadYRyxEffector(YRyxControlSet& controlSet)
                            [&]
                            {
                                const int id = YRyxControlSet::GetEffectorNodeId(ReadText(*m_file, "NAME", "Unknown"));
-                               YRyxNode* node = FindModel(ReadText(*m_file, "MODEL", ""));
+                               YRyxNode* node = FindModel(ReadText(*m_file, "MODEL", ""),
+                                                          "The control set of character " + m_characterName);
                                if (id < 0 || node == nullptr) return;
                                YRyxEffector effector;
                                controlSet.GetEffector(id, &effector);
@@ -304,12 +315,29 @@ void YRyxReaderRyx::ReadYRyxEffectorAux(YRyxControlSet& controlSet)
                            [&]
                            {
                                const int id = YRyxControlSet::GetEffectorNodeId(ReadText(*m_file, "NAME", "Unknown"));
-                               YRyxNode* node = FindModel(ReadText(*m_file, "MODEL", ""));
+                               YRyxNode* node = FindModel(ReadText(*m_file, "MODEL", ""),
+                                                          "The control set of character " + m_characterName);
                                if (id >= 0 && node != nullptr) controlSet.SetEffectorAux(id, node, 1);
                            });
 }
 
 // ---- poses ----
+
+void YRyxReaderRyx::ReportPoseNamesakes()
+{
+    for (const PoseEntry& entry : m_poseEntries)
+    {
+        const std::string node = YRyxPrefixName("Model::", entry.node.c_str()).ToChars();
+        const std::vector<YRyxNode*>* namesakes = m_fileModels.Namesakes(node);
+        if (namesakes == nullptr) continue;
+        Remark(YRyxNamesakeRemark(
+            std::string(entry.bind ? "Bind pose \"" : "Rest pose \"") + entry.pose + "\"",
+            YRyxFileName(node.c_str()), namesakes->size(),
+            entry.kept ? "a pose entry holds a name only, and this one is kept under the name"
+                       : "the pose holds the name with another matrix already, and this entry is left out"));
+    }
+    m_poseEntries.clear();
+}
 
 bool YRyxReaderRyx::ReadYRyxPose(YRyxPose& pose)
 {
@@ -331,7 +359,9 @@ bool YRyxReaderRyx::ReadYRyxPose(YRyxPose& pose)
                     matrix.Set(v / 4, v % 4, values[v]);
                 const bool local = !bind && m_file->FieldReadI("Local", 0) != 0;
                 // A refused entry (another matrix for the node) is dropped.
-                pose.Add(node, matrix, local);
+                const bool kept = pose.Add(node, matrix, local) >= 0;
+                m_poseEntries.push_back(
+                    {pose.GetNameWithoutNameSpacePrefix().ToChars(), bind, node.ToChars(), kept});
             }
         }
         m_file->FieldReadEnd();
@@ -435,6 +465,16 @@ bool YRyxReaderRyx::ReadYRyxCharacterPose(YRyxCharacterPose& pose)
               YStreamOptionsRyx::eGlobalSettings, YStreamOptionsRyx::ePivots})
             options->SetOption(uint32_t(off), false);
         read = importer->Import(*scene, options, m_file);
+        // What the nested read says is said of this read.
+        YString said;
+        importer->GetMessage(said);
+        const std::string lines = said.ToChars();
+        for (std::size_t start = 0; start < lines.size();)
+        {
+            const std::size_t end = std::min(lines.find('\n', start), lines.size());
+            if (end > start) Remark(lines.substr(start, end - start));
+            start = end + 1;
+        }
         if (options->mSceneInfo != nullptr) m_manager.DestroyYRyxSceneInfo(options->mSceneInfo);
         options->mSceneInfo = nullptr;
         importer->ReleaseImportOptions(options);

@@ -2,8 +2,11 @@
 // read into nodes whose hierarchy, links and targets are resolved by name once all are read, and
 // the "SceneGenericPersistence" section (poses and scene information) both versions' readers
 // look for.
+#include <deque>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "geometry/yryxgeometry.h"
@@ -89,6 +92,7 @@ bool YRyxReaderRyx::ReadNode(YRyxScene&)
         if (YRyxNode* node = m_manager.CreateYRyxNode(name != nullptr ? name : ""))
         {
             m_models.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
+            m_fileModels.Add(node);
             YRyxReadBlock block(*m_file);
             if (block.Entered())
             {
@@ -106,6 +110,42 @@ bool YRyxReaderRyx::ResolveHierarchy(YRyxScene& scene)
 {
     YRyxNode* root = scene.GetRootNode();
     if (!m_file->IsBeforeVersion6() || root == nullptr) return true;
+    auto childName = [](YRyxNode* node, int c) {
+        return std::string(
+            YRyxSdkManager::PrefixName(kModelPrefix, node->GetChildName(unsigned(c))).ToChars());
+    };
+    // A node lists its children by name: where several models bear a child's name, the file's
+    // order places them (each model under the innermost of the nodes before it that lists its
+    // name), and the models of that name the order places under nobody are there for the names it
+    // leaves, in the file's order.
+    std::unordered_map<std::pair<YRyxNode*, std::string>, std::deque<YRyxNode*>, YRyxPairHash> placed;
+    std::unordered_map<std::string, std::deque<YRyxNode*>> unlisted;
+    if (m_fileModels.AnyShared())
+    {
+        std::unordered_map<std::pair<YRyxNode*, std::string>, int, YRyxPairHash> open;
+        for (YRyxNode* node : m_fileModels.InOrder())
+            for (int c = 0; c < node->GetChildNameCount(); ++c)
+                ++open[{node, childName(node, c)}];
+        const std::vector<YRyxNode*>& models = m_fileModels.InOrder();
+        const std::vector<YRyxPlacement> placements = YRyxPlaceInFileOrder(
+            models, [](YRyxNode*) { return true; },
+            [&](YRyxNode* parent, YRyxNode* model)
+            {
+                if (parent == nullptr) return true;
+                const auto found = open.find({parent, model->GetName()});
+                if (found == open.end() || found->second == 0) return false;
+                --found->second;
+                return true;
+            });
+        for (std::size_t m = 0; m < models.size(); ++m)
+        {
+            if (m_fileModels.Namesakes(models[m]->GetName()) == nullptr) continue;
+            if (placements[m].parent != nullptr)
+                placed[{placements[m].parent, models[m]->GetName()}].push_back(models[m]);
+            else
+                unlisted[models[m]->GetName()].push_back(models[m]);
+        }
+    }
     m_models.Sort();
     for (int i = 0; i < m_models.GetCount(); ++i)
     {
@@ -113,23 +153,63 @@ bool YRyxReaderRyx::ResolveHierarchy(YRyxScene& scene)
         if (node == nullptr) continue;
         for (int c = 0; c < node->GetChildNameCount(); ++c)
         {
-            const YString name = YRyxSdkManager::PrefixName(kModelPrefix, node->GetChildName(unsigned(c)));
-            auto* child = reinterpret_cast<YRyxNode*>(m_models.Get(name));
+            const std::string name = childName(node, c);
+            YRyxNode* child = nullptr;
+            if (const std::vector<YRyxNode*>* namesakes = m_fileModels.Namesakes(name))
+            {
+                std::deque<YRyxNode*>& mine = placed[{node, name}];
+                std::deque<YRyxNode*>& left = unlisted[name];
+                if (!mine.empty())
+                {
+                    child = mine.front();
+                    mine.pop_front();
+                }
+                else if (!left.empty())
+                {
+                    child = left.front();
+                    left.pop_front();
+                    Remark(
+                        YRyxNamesakeRemark("The children of node \"" + YRyxFileName(node->GetName()) + "\"",
+                                           YRyxFileName(name.c_str()), namesakes->size(),
+                                           "the first of them no other node lists is taken"));
+                }
+            }
+            else
+            {
+                child = reinterpret_cast<YRyxNode*>(m_models.Get(name.c_str()));
+            }
             // A child that is the node itself or one of its ancestors would make a cycle that
             // every later walk of the tree follows forever: it stays where it is.
             if (child == nullptr || child == node) continue;
             if (!node->AddChild(child)) node->GetError().ClearLastError();
         }
     }
+    // In the byte order of their names; the models of one name in the file's order.
+    std::unordered_set<std::string> rooted;
     for (int i = 0; i < m_models.GetCount(); ++i)
     {
         auto* node = reinterpret_cast<YRyxNode*>(m_models.GetFromIndex(i));
-        if (node != nullptr && node != root && node->GetParent() == nullptr) root->AddChild(node);
+        if (node == nullptr) continue;
+        const std::vector<YRyxNode*>* namesakes = m_fileModels.Namesakes(node->GetName());
+        if (namesakes != nullptr && !rooted.insert(node->GetName()).second) continue;
+        for (YRyxNode* model : namesakes != nullptr ? *namesakes : std::vector<YRyxNode*>{node})
+            if (model != root && model->GetParent() == nullptr) root->AddChild(model);
     }
     if (m_options != nullptr && m_options->GetOption(YStreamOptionsRyx::eLinksAndDeformers)) ResolveLinks(*root, *root);
     ResolveTargets(*root);
     ResolveUpNodes(*root);
     return true;
+}
+
+YRyxNode* YRyxReaderRyx::FindNamedNode(const YRyxNodesByName& nodes, const YString& name,
+                                       const std::string& who)
+{
+    YRyxNode* found = nodes.Find(name);
+    if (found == nullptr) return nullptr;
+    if (const std::vector<YRyxNode*>* namesakes = m_fileModels.Namesakes(found->GetName()))
+        Remark(YRyxNamesakeRemark(who, YRyxFileName(found->GetName()), namesakes->size(),
+                                  "the first of them in the hierarchy is taken"));
+    return found;
 }
 
 bool YRyxReaderRyx::ResolveLinks(YRyxNode& root, YRyxNode& node)
@@ -144,15 +224,18 @@ bool YRyxReaderRyx::ResolveLinks(YRyxNode& root, YRyxNode& node)
         if (current == nullptr) continue;
         if (YRyxGeometry* geometry = current->GetGeometry())
         {
+            const std::string of = " of node \"" + YRyxFileName(current->GetName()) + "\"";
             for (int i = 0; i < geometry->GetLinkCount(); ++i)
             {
                 YRyxLink* link = geometry->GetLink(i);
                 if (link == nullptr) continue;
-                const YString linkName = link->GetLinkName();
-                if (YRyxNode* found = nodes.Find(linkName)) link->SetLink(found);
+                if (YRyxNode* found = FindNamedNode(nodes, link->GetLinkName(), "A skin link" + of))
+                    link->SetLink(found);
                 const YString associate = link->GetAssociateModelName();
                 if (!associate.IsEmpty())
-                    if (YRyxNode* found = nodes.Find(associate)) link->SetAssociateModel(found);
+                    if (YRyxNode* found =
+                            FindNamedNode(nodes, associate, "The associate model of a skin link" + of))
+                        link->SetAssociateModel(found);
             }
         }
         for (int i = current->GetChildCount() - 1; i >= 0; --i)
@@ -170,7 +253,9 @@ bool YRyxReaderRyx::ResolveTargets(YRyxNode& root)
     {
         const char* name = nullptr;
         auto* node = reinterpret_cast<YRyxNode*>(m_targetNames.GetFromIndex(i, &name));
-        if (node != nullptr) node->SetTarget(nodes.Find(name));
+        if (node != nullptr)
+            node->SetTarget(FindNamedNode(
+                nodes, name, "The look-at target of node \"" + YRyxFileName(node->GetName()) + "\""));
     }
     return true;
 }
@@ -184,7 +269,9 @@ bool YRyxReaderRyx::ResolveUpNodes(YRyxNode& root)
     {
         const char* name = nullptr;
         auto* node = reinterpret_cast<YRyxNode*>(m_upVectorNames.GetFromIndex(i, &name));
-        if (node != nullptr) node->SetTargetUp(nodes.Find(name));
+        if (node != nullptr)
+            node->SetTargetUp(FindNamedNode(
+                nodes, name, "The up-vector node of node \"" + YRyxFileName(node->GetName()) + "\""));
     }
     return true;
 }

@@ -3,7 +3,6 @@
 // lookups while the tree stands still.
 #pragma once
 
-#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,13 +39,7 @@ public:
         YRyxForEachNodeBelow(root,
                              [&](YRyxNode& node)
                              {
-                                 const char* name = node.GetName();
-                                 if (name == nullptr) return;
-                                 const auto [first, added] = m_nodes.emplace(name, &node);
-                                 if (added) return;
-                                 std::vector<YRyxNode*>& more = m_namesakes[name];
-                                 if (more.empty()) more.push_back(first->second);
-                                 more.push_back(&node);
+                                 if (const char* name = node.GetName()) m_nodes.emplace(name, &node);
                              });
     }
     // The node FindChild finds for the name: "Model::" put in place of any prefix first.
@@ -56,24 +49,9 @@ public:
         const auto found = m_nodes.find(YRyxSdkManager::PrefixName("Model::", name).ToChars());
         return found != m_nodes.end() ? found->second : nullptr;
     }
-    // As Find, but the nodes that share the name one after another, in the order of the walk, at
-    // each call for it (the last again once each was handed out): records of a file that name such
-    // nodes follow that order.
-    YRyxNode* Next(const char* name)
-    {
-        if (name == nullptr) return nullptr;
-        const std::string key = YRyxSdkManager::PrefixName("Model::", name).ToChars();
-        const auto shared = m_namesakes.find(key);
-        if (shared == m_namesakes.end()) return Find(key.c_str());
-        std::size_t& handed = m_handed[key];
-        return shared->second[std::min(handed++, shared->second.size() - 1)];
-    }
 
 private:
     std::unordered_map<std::string, YRyxNode*> m_nodes;
-    // Only the names several nodes share, with all of them in the order of the walk.
-    std::unordered_map<std::string, std::vector<YRyxNode*>> m_namesakes;
-    std::unordered_map<std::string, std::size_t> m_handed;
 };
 
 } // namespace ryxsdk_600

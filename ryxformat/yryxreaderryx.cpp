@@ -66,13 +66,14 @@ void YRyxReaderRyx::ClearNameSets()
 {
     for (YCharPtrSet* set : {&m_models, &m_targetNames, &m_upVectorNames, &m_cameraBackgroundNames})
         set->Clear();
-    m_namesakes.clear();
-    m_modelPlace.clear();
+    m_fileModels.Clear();
+    m_poseEntries.clear();
 }
 
 bool YRyxReaderRyx::FileOpen(const char* fileName)
 {
     m_hasRenderResolution = false;
+    m_openNotice = "";
     ClearNameSets();
     if (m_ownFile == nullptr && (m_ownFile = YRyxObjectCreate()) == nullptr)
     {
@@ -92,7 +93,8 @@ bool YRyxReaderRyx::FileOpen(const char* fileName)
     }
     // Which file was read when the one named was not there (its project's data folder), or which
     // folder beside it was passed over: the caller reads it after the read.
-    m_message = m_ownFile->GetNotice();
+    m_openNotice = m_ownFile->GetNotice();
+    m_message = m_openNotice;
     if (info.mCameraResolutionW != 0.0 && info.mCameraResolutionH != 0.0 && !info.mCameraResolutionMode.IsEmpty())
     {
         m_hasRenderResolution = true;
@@ -135,6 +137,13 @@ bool YRyxReaderRyx::GetDefaultRenderResolution(YString& camera, YString& mode, d
     width = m_renderWidth;
     height = m_renderHeight;
     return true;
+}
+
+void YRyxReaderRyx::Remark(const std::string& text)
+{
+    if (!m_remarks.insert(text).second) return;
+    if (!m_message.IsEmpty()) m_message += "\n";
+    m_message += text.c_str();
 }
 
 YRyxNode* YRyxReaderRyx::FindNode(const char* name) const
@@ -334,6 +343,8 @@ bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* 
     const bool givenGone = given != nullptr && Gone(givenLife);
     scene.Clear();
     ClearNameSets();
+    m_message = m_openNotice;
+    m_remarks.clear();
     // A file may ask for more memory than there is: the read fails, and the frame below still
     // gives the file object back.
     try
@@ -447,6 +458,7 @@ bool YRyxReaderRyx::ReadDocument(YRyxScene& scene)
         return false;
     if (version6) PostPass(scene);
     ReorderCameraSwitcherIndices(scene);
+    ReportPoseNamesakes();
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "foundation/ystringa.h"
 #include "geometry/yryxlayer.h"
 #include "io/yryxreader.h"
+#include "ryxformat/yryxnamesakes.h"
 
 namespace ryxsdk_600
 {
@@ -40,6 +41,7 @@ class YRyxMarker;
 class YRyxMaterial;
 class YRyxMesh;
 class YRyxNode;
+class YRyxNodesByName;
 class YRyxNull;
 class YRyxNurb;
 class YRyxPatch;
@@ -266,6 +268,9 @@ protected:
     // --- version 5 references, resolved once every "Model" block is read ---
     // Each link of a geometry below the node (depth first) gets the nodes its names find.
     bool ResolveLinks(YRyxNode& root, YRyxNode& node);
+    // The node found by name as a link finds it; of a name several models bear, the read says so in
+    // the words of who names it.
+    YRyxNode* FindNamedNode(const YRyxNodesByName& nodes, const YString& name, const std::string& who);
     bool ResolveTargets(YRyxNode& root);
     bool ResolveUpNodes(YRyxNode& root);
 
@@ -300,7 +305,9 @@ protected:
     // Destroys the scene's character pose, when the scene still holds it.
     void DestroyCharacterPose(YRyxScene& scene, const YRyxCharacterPose* pose);
     // The node read under "Model::" and the name (cut at its first "::"); null for an empty name.
-    YRyxNode* FindModel(const char* name) const;
+    // Of a name several models bear, the first in the file's order, and the read says so in the
+    // words of who names it.
+    YRyxNode* FindModel(const char* name, const std::string& who);
     // Each "LINK" of the current group block, matched to a body part by name (within the groups
     // up to this one) or by position, read by read(id) inside its block.
     void ReadLinkGroup(int group, const std::function<void(int)>& read);
@@ -396,10 +403,26 @@ protected:
     YCharPtrSet m_targetNames{20};
     YCharPtrSet m_upVectorNames{20};
     YCharPtrSet m_cameraBackgroundNames{20};
-    // Version 6: the models of each name that several share, in the file's order, and each model's
-    // place in that order: the links of such a name tell them apart by the order in the file.
-    std::unordered_map<std::string, std::vector<YRyxNode*>> m_namesakes;
-    std::unordered_map<YRyxNode*, std::size_t> m_modelPlace;
+    // The models read, in the file's order: the records that name one of several models of a name
+    // tell them apart by that order.
+    YRyxFileModels m_fileModels;
+    // Says once what the read did with a record it could not tell apart (the message the caller
+    // reads after the read).
+    void Remark(const std::string& text);
+    std::unordered_set<std::string> m_remarks;
+    // The pose entries read, by pose, node name and whether the pose kept them: those of a name
+    // several models bear are reported once the document is read.
+    struct PoseEntry
+    {
+        std::string pose;
+        bool bind;
+        std::string node;
+        bool kept;
+    };
+    std::vector<PoseEntry> m_poseEntries;
+    void ReportPoseNamesakes();
+    // The character whose record is being read, for what the read says of its links.
+    std::string m_characterName;
     // Version 6: the object types "Definitions" lists, in order, each once, and the place of its
     // block ("" without one).
     std::vector<std::string> m_objectTypes;
@@ -441,6 +464,9 @@ private:
     // destroyed with their subtrees, so that a read leaves nothing behind in the manager.
     void DestroyModelsOutsideTheScene(YRyxScene& scene);
 
+    // What opening the file said (which file was read in place of the one named), the start of the
+    // message of each read.
+    YString m_openNotice;
     bool m_hasRenderResolution = false;
     YString m_renderCamera;
     YString m_renderMode;

@@ -4,8 +4,12 @@
 #include "ryxformat/yryxreaderryx.h"
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "character/yryxcharacter.h"
 #include "character/yryxcharacterpose.h"
@@ -86,6 +90,177 @@ bool IsSelfOrAncestorOf(YRyxNode* node, YRyxNode* other)
     for (YRyxNode* up = other->GetParent(); up != nullptr; up = up->GetParent())
         if (up == node) return true;
     return false;
+}
+
+// One "OO" or "OP" record of "Connections".
+struct YRyxConnectRecord
+{
+    bool objects = true; // "OO"; else "OP", to the destination's property
+    int place = 0;       // among the "Connect" records
+    YString source;
+    YString destination;
+    YString property;
+};
+
+// The nodes a record's names reach where several models bear a name (null: the name alone tells).
+struct YRyxNamesakeEnds
+{
+    YRyxNode* source = nullptr;
+    YRyxNode* destination = nullptr;
+};
+
+// The writer lists a node's links from its children and objects, and to its properties, when its
+// walk of the hierarchy enters the node, each node once, in the order the models stand in the file:
+// the links to a name several models bear come in their order, each model's together. Links from a
+// node to its parent place the models (YRyxPlaceInFileOrder); every other link to such a name goes
+// to a model its neighbours and the placed links allow, and a link from such a name (a skin link's
+// node, a look-at target, a character's link) names it alone.
+std::vector<YRyxNamesakeEnds>
+ResolveNamesakeConnections(const std::vector<YRyxConnectRecord>& records, const YRyxFileModels& models,
+                           const std::function<void(const std::string&)>& remark)
+{
+    static const std::string kRoot = "Model::Scene";
+    std::vector<YRyxNamesakeEnds> ends(records.size());
+    auto shared = [&models](const YString& name) { return models.Namesakes(name.ToChars()); };
+    auto shown = [](const YString& name) { return "\"" + YRyxFileName(name.ToChars()) + "\""; };
+
+    // Links from a node to its parent (or the root), by child and parent name, in the file's order.
+    std::vector<bool> hierarchy(records.size(), false);
+    std::unordered_map<std::pair<std::string, std::string>, std::deque<std::size_t>, YRyxPairHash> open;
+    std::unordered_map<std::string, std::size_t> openFrom;
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        const YRyxConnectRecord& record = records[i];
+        const std::string source = record.source.ToChars();
+        const std::string destination = record.destination.ToChars();
+        if (!record.objects || !models.Has(source) || !(destination == kRoot || models.Has(destination)))
+            continue;
+        hierarchy[i] = true;
+        open[{source, destination}].push_back(i);
+        ++openFrom[source];
+    }
+    std::vector<bool> placedRecord(records.size(), false);
+    const std::vector<YRyxPlacement> placements = YRyxPlaceInFileOrder(
+        models.InOrder(),
+        [&](YRyxNode* model)
+        {
+            const auto found = openFrom.find(model->GetName());
+            return found != openFrom.end() && found->second > 0;
+        },
+        [&](YRyxNode* parent, YRyxNode* model)
+        {
+            const auto found = open.find({model->GetName(), parent != nullptr ? parent->GetName() : kRoot});
+            if (found == open.end() || found->second.empty()) return false;
+            const std::size_t i = found->second.front();
+            found->second.pop_front();
+            --openFrom[model->GetName()];
+            ends[i] = {model, parent};
+            placedRecord[i] = true;
+            return true;
+        });
+    // The models the placing left without a parent, by name in the file's order, for the links it
+    // left (a file laid out in another order).
+    std::unordered_map<std::string, std::deque<YRyxNode*>> unplaced;
+    for (std::size_t m = 0; m < placements.size(); ++m)
+    {
+        YRyxNode* model = models.InOrder()[m];
+        const std::vector<YRyxNode*>* namesakes =
+            model != nullptr ? models.Namesakes(model->GetName()) : nullptr;
+        if (namesakes == nullptr) continue;
+        if (!placements[m].placed)
+            unplaced[model->GetName()].push_back(model);
+        else if (!placements[m].told)
+            remark(YRyxNamesakeRemark("The link of node " + shown(model->GetName()) + " to its parent",
+                                      YRyxFileName(placements[m].parent->GetName()),
+                                      models.Namesakes(placements[m].parent->GetName())->size(),
+                                      "it is placed under the innermost of them"));
+    }
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        if (!hierarchy[i] || placedRecord[i]) continue;
+        const YRyxConnectRecord& record = records[i];
+        if (const std::vector<YRyxNode*>* namesakes = shared(record.source))
+        {
+            std::deque<YRyxNode*>& left = unplaced[record.source.ToChars()];
+            ends[i].source = left.empty() ? namesakes->front() : left.front();
+            if (!left.empty()) left.pop_front();
+            remark(YRyxNamesakeRemark("The link to parent " + shown(record.destination),
+                                      YRyxFileName(record.source.ToChars()), namesakes->size(),
+                                      "the first of them without a parent is placed there"));
+        }
+        if (const std::vector<YRyxNode*>* namesakes = shared(record.destination))
+        {
+            // the last of them before the child: a parent stands before its children
+            YRyxNode* parent = namesakes->front();
+            if (ends[i].source != nullptr)
+                for (YRyxNode* model : *namesakes)
+                    if (model != ends[i].source && models.Place(model) < models.Place(ends[i].source))
+                        parent = model;
+            ends[i].destination = parent;
+            remark(YRyxNamesakeRemark("The link of node " + shown(record.source) + " to its parent",
+                                      YRyxFileName(record.destination.ToChars()), namesakes->size(),
+                                      "it is placed under the last of them before it in the file"));
+        }
+    }
+
+    // Every link to a name several models bear: the k-th model's links all stand after the
+    // (k-1)-th's, and a link standing apart from the one before it (other records between them)
+    // belongs to a later model. Each takes the earliest model that allows (lower), and the order
+    // tells only where that is also the latest (upper).
+    std::unordered_map<std::string, std::vector<std::size_t>> toName;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (shared(records[i].destination) != nullptr) toName[records[i].destination.ToChars()].push_back(i);
+    for (const auto& [name, list] : toName)
+    {
+        const std::vector<YRyxNode*>& namesakes = *models.Namesakes(name);
+        const std::size_t k = namesakes.size();
+        std::unordered_map<YRyxNode*, std::size_t> number;
+        for (std::size_t n = 0; n < k; ++n)
+            number.emplace(namesakes[n], n + 1);
+        std::vector<std::size_t> pin(list.size(), 0), lower(list.size()), upper(list.size());
+        for (std::size_t j = 0; j < list.size(); ++j)
+            if (hierarchy[list[j]] && ends[list[j]].destination != nullptr)
+                pin[j] = number[ends[list[j]].destination];
+        auto apart = [&](std::size_t j) { return records[list[j + 1]].place != records[list[j]].place + 1; };
+        bool allowed = true;
+        for (std::size_t j = 0; j < list.size(); ++j)
+        {
+            lower[j] = j == 0 ? 1 : lower[j - 1] + (apart(j - 1) ? 1 : 0);
+            if (pin[j] != 0) lower[j] = std::max(lower[j], pin[j]);
+        }
+        for (std::size_t j = list.size(); j-- > 0;)
+        {
+            upper[j] = j + 1 == list.size() ? k : upper[j + 1] - (apart(j) ? 1 : 0);
+            if (pin[j] != 0) upper[j] = std::min(upper[j], pin[j]);
+            allowed = allowed && upper[j] >= 1 && lower[j] <= upper[j];
+        }
+        for (std::size_t j = 0; j < list.size(); ++j)
+        {
+            if (pin[j] != 0) continue;
+            const std::size_t i = list[j];
+            const bool told = allowed && lower[j] == upper[j];
+            ends[i].destination = namesakes[allowed ? lower[j] - 1 : 0];
+            if (!told)
+                remark(YRyxNamesakeRemark("A link from " + shown(records[i].source),
+                                          YRyxFileName(name.c_str()), k,
+                                          "it goes to the first of them its place in the file allows"));
+        }
+    }
+
+    // Links from such a name to anything but a parent name the node alone.
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        if (hierarchy[i]) continue;
+        const YRyxConnectRecord& record = records[i];
+        const std::vector<YRyxNode*>* namesakes = shared(record.source);
+        if (namesakes == nullptr) continue;
+        ends[i].source = namesakes->front();
+        std::string to = "A link to " + shown(record.destination);
+        if (!record.objects) to += " (its property \"" + std::string(record.property.ToChars()) + "\")";
+        remark(YRyxNamesakeRemark(to, YRyxFileName(record.source.ToChars()), namesakes->size(),
+                                  "the first of them in the file is linked"));
+    }
+    return ends;
 }
 } // namespace
 
@@ -214,8 +389,7 @@ void YRyxReaderRyx::ReadObject(YRyxScene& scene, const YString& type, const YStr
         YRyxNode* node = manager.CreateYRyxNode(name);
         if (node == nullptr) return;
         m_models.Add(name, reinterpret_cast<uintptr_t>(node));
-        m_modelPlace.emplace(node, m_modelPlace.size());
-        m_namesakes[name.ToChars()].push_back(node);
+        m_fileModels.Add(node);
         ReadYRyxNode(*node);
         enter(node);
     }
@@ -319,9 +493,7 @@ void YRyxReaderRyx::RemoveFromNameSets(const std::unordered_set<uintptr_t>& node
     for (YCharPtrSet* set : {&m_models, &m_targetNames, &m_upVectorNames, &m_cameraBackgroundNames})
         for (int i = set->GetCount() - 1; i >= 0; --i)
             if (nodes.count(set->GetFromIndex(i)) != 0) set->RemoveFromIndex(i);
-    for (auto& [name, models] : m_namesakes)
-        std::erase_if(models, [&nodes](YRyxNode* node) { return nodes.count(reinterpret_cast<uintptr_t>(node)) != 0; });
-    std::erase_if(m_modelPlace, [&nodes](const auto& entry) { return nodes.count(reinterpret_cast<uintptr_t>(entry.first)) != 0; });
+    m_fileModels.Forget(nodes);
 }
 
 void YRyxReaderRyx::ForgetNodes(const std::vector<YRyxNode*>& nodes)
@@ -396,15 +568,7 @@ void YRyxReaderRyx::DestroyModelsOutsideTheScene(YRyxScene& scene)
 bool YRyxReaderRyx::ReadConnectionSection(YRyxScene&)
 {
     bool broken = false;
-    // Models that share a name: the file's k-th link from the name is its k-th model's (the writers
-    // list the links in the order of the models), and a link to the name reaches the last of them
-    // before the model linked, in the file's order, as a parent stands before its children.
-    std::unordered_map<std::string, std::size_t> linksFrom;
-    auto namesakes = [this](const YString& name) -> const std::vector<YRyxNode*>*
-    {
-        const auto found = m_namesakes.find(name.ToChars());
-        return found != m_namesakes.end() && found->second.size() > 1 ? &found->second : nullptr;
-    };
+    std::vector<YRyxConnectRecord> records;
     const bool found = YRyxReadFieldBlock(
         *m_file, "Connections",
         [&]
@@ -428,45 +592,44 @@ bool YRyxReaderRyx::ReadConnectionSection(YRyxScene&)
                 };
                 std::string kind = text().ToChars();
                 if (kind.size() > kConnectKindLength) kind.resize(kConnectKindLength);
-                YPlug* source = nullptr;
-                YPlug* destination = nullptr;
                 if (kind == "OO" || kind == "OP")
                 {
-                    const YString sourceName = text();
-                    source = AsObject(m_file->ObjectFetch(sourceName));
-                    if (const std::vector<YRyxNode*>* models = namesakes(sourceName))
-                    {
-                        std::size_t& k = linksFrom[sourceName.ToChars()];
-                        source = AsObject((*models)[std::min(k++, models->size() - 1)]->GetPropertyHandler());
-                    }
-                    const YString destinationName = text();
-                    YObject* object = AsObject(m_file->ObjectFetch(destinationName));
-                    const std::vector<YRyxNode*>* models = kind == "OO" ? namesakes(destinationName) : nullptr;
-                    if (YRyxNode* child = NodeOf(source); models != nullptr && child != nullptr && m_modelPlace.count(child) != 0)
-                    {
-                        YRyxNode* parent = models->front();
-                        for (YRyxNode* model : *models)
-                            if (model != child && m_modelPlace.count(model) != 0 && m_modelPlace[model] < m_modelPlace[child])
-                                parent = model;
-                        object = AsObject(parent->GetPropertyHandler());
-                    }
-                    if (kind == "OO")
-                        destination = object;
-                    else if (object != nullptr)
-                        destination = object->FindPropertyByName(text());
+                    YRyxConnectRecord record;
+                    record.objects = kind == "OO";
+                    record.place = i;
+                    record.source = text();
+                    record.destination = text();
+                    if (!record.objects) record.property = text();
+                    records.push_back(std::move(record));
                 }
                 m_file->FieldReadEnd();
-                if (broken) break;
-                if (source == nullptr || destination == nullptr || AreConnected(source, destination)) continue;
-                // A node under itself or one of its descendants would make every walk of the tree
-                // endless.
-                YRyxNode* child = NodeOf(source);
-                YRyxNode* parent = NodeOf(destination);
-                if (child != nullptr && parent != nullptr && IsSelfOrAncestorOf(child, parent)) continue;
-                destination->ConnectSrc(source);
             }
         });
     if (broken) return false;
+    // The nodes of names several models bear, told apart by the order of the file.
+    const std::vector<YRyxNamesakeEnds> ends =
+        m_fileModels.AnyShared()
+            ? ResolveNamesakeConnections(records, m_fileModels,
+                                         [this](const std::string& text) { Remark(text); })
+            : std::vector<YRyxNamesakeEnds>();
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        const YRyxConnectRecord& record = records[i];
+        YRyxNode* sourceNode = i < ends.size() ? ends[i].source : nullptr;
+        YRyxNode* destinationNode = i < ends.size() ? ends[i].destination : nullptr;
+        YPlug* source = sourceNode != nullptr ? AsObject(sourceNode->GetPropertyHandler())
+                                              : AsObject(m_file->ObjectFetch(record.source));
+        YObject* object = destinationNode != nullptr ? AsObject(destinationNode->GetPropertyHandler())
+                                                     : AsObject(m_file->ObjectFetch(record.destination));
+        YPlug* destination = object;
+        if (!record.objects && object != nullptr) destination = object->FindPropertyByName(record.property);
+        if (source == nullptr || destination == nullptr || AreConnected(source, destination)) continue;
+        // A node under itself or one of its descendants would make every walk of the tree endless.
+        YRyxNode* child = NodeOf(source);
+        YRyxNode* parent = NodeOf(destination);
+        if (child != nullptr && parent != nullptr && IsSelfOrAncestorOf(child, parent)) continue;
+        destination->ConnectSrc(source);
+    }
     if (found) return true;
     // Without the block nothing places the nodes: cameras and switchers alone need no place.
     for (int i = 0; i < m_models.GetCount(); ++i)

@@ -600,21 +600,42 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
     int counter = 0;
     auto report = [&] { ReportProgress(retrieving.c_str(), nullptr, total > 0 ? float(counter++) * 100.f / float(total) : 0.f); };
 
-    YRyxNodesByName nodes(scene.GetRootNode());
+    const YRyxNodesByName nodes(scene.GetRootNode());
+    auto isSwitcher = [](const YString& name)
+    { return name == "Camera Switcher" || name == "Model::Camera Switcher"; };
+    // The records name the models in the file's order, each once: that order tells apart the
+    // models of a name several bear.
     const int models = source.FieldGetInstanceCount("Model");
-    for (int i = 0; i < models && source.FieldReadBegin("Model"); ++i)
+    std::vector<std::string> names(size_t(std::max(models, 0)));
+    for (int i = 0; i < models && source.FieldReadBegin("Model", i); ++i)
+    {
+        const YString name = source.FieldReadC();
+        if (!isSwitcher(name)) names[size_t(i)] = YRyxSdkManager::PrefixName("Model::", name).ToChars();
+        source.FieldReadEnd();
+    }
+    const std::vector<YRyxOrderedPick> picks =
+        m_fileModels.AnyShared() ? YRyxPickInFileOrder(names, m_fileModels) : std::vector<YRyxOrderedPick>();
+    for (int i = 0; i < models && source.FieldReadBegin("Model", i); ++i)
     {
         report();
         const YString name = source.FieldReadC();
         YRyxNode* target = nullptr;
-        if (name == "Camera Switcher" || name == "Model::Camera Switcher")
+        if (isSwitcher(name))
         {
             target = scene.GetCameraSwitcher();
         }
+        else if (const std::vector<YRyxNode*>* namesakes = m_fileModels.Namesakes(names[size_t(i)]))
+        {
+            target = picks[size_t(i)].node;
+            if (!picks[size_t(i)].told)
+                Remark(YRyxNamesakeRemark(
+                    "A record of take \"" + std::string(takeName.ToChars()) + "\"",
+                    YRyxFileName(names[size_t(i)].c_str()), namesakes->size(),
+                    "its keys go to the first of them its place among the records allows"));
+        }
         else
         {
-            // nodes that share a name take its records in turn
-            target = nodes.Next(name);
+            target = nodes.Find(name);
         }
         if (target != nullptr) ReadTakeNode(source, *target, takeName, version5, merge);
         source.FieldReadEnd();

@@ -39,6 +39,7 @@ namespace
 std::vector<int> gImportTestSelections;
 std::function<void(YRyxSdkManager&, YRyxScene&)> gImportTestBuild;
 bool gImportTestAnimation = true;
+std::string gImportTestRemarks;
 
 class ImportTestReader : public ryxiotest::FakeReader
 {
@@ -61,7 +62,10 @@ public:
             for (int i = 0; i < native->mTakeInfo.GetCount(); ++i)
                 gImportTestSelections.push_back(native->mTakeInfo[i]->mSelect);
         if (gImportTestBuild) gImportTestBuild(m_manager, scene);
-        return FakeReader::Read(scene, options);
+        const bool read = FakeReader::Read(scene, options);
+        // what the read says of the file, which the import reports
+        m_message = gImportTestRemarks.c_str();
+        return read;
     }
 };
 
@@ -106,6 +110,7 @@ protected:
     {
         gImportTestBuild = nullptr;
         gImportTestAnimation = true;
+        gImportTestRemarks.clear();
         Params()->Reset();
         PluginTest::TearDown();
     }
@@ -455,6 +460,26 @@ TEST_F(RyxSornImportTest, BindPosesAreRestoredFromTheLastToTheFirst)
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(found.mData[i], bind.mData[i], 1e-12) << i;
     manager.DestroyRyxSornNode(knee, false);
+}
+
+// What the reader says of the file goes to the log, and with the dialog on, to a warning.
+TEST_F(RyxSornImportTest, WhatTheReaderSaysIsReported)
+{
+    gImportTestRemarks = "A link names node \"twin\".\nAnother line.";
+    Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, true);
+    user().queueAnswer("Ok");
+    RyxSornImport import;
+    Open(import);
+    ASSERT_EQ(import.Import(), HStatus::kSuccess);
+    EXPECT_NE(
+        Log().find("\tThe file was read; the reader says:\n\tA link names node \"twin\".\n\tAnother line.\n"),
+        std::string::npos)
+        << Log();
+    const std::vector<HRecordEntry> shown = dialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "RYX import Warning");
+    EXPECT_EQ(shown[0].message,
+              "The file was read; the reader says:\n\n    A link names node \"twin\".\n    Another line.\n");
 }
 
 TEST_F(RyxSornImportTest, SkinWithoutBindPoseIsReported)

@@ -327,6 +327,9 @@ std::vector<ModeForeignFile> ModeForeignFiles()
     std::vector<ModeForeignFile> files = {
         {"two siblings of one name", {{"twin"}, {"twin"}}},
         {"one name under two parents", {{"tips"}, {"ns::odd"}, {"tips", 1}}},
+        {"one name under two parents, the inner one first", {{"ns::odd"}, {"tips", 0}, {"tips"}}},
+        {"a name beside its namesake's parent", {{"tops"}, {"amid", 0}, {"leaf", 1}, {"leaf", 0}}},
+        {"one name at three depths", {{"deep"}, {"deep", 0}, {"deep", 1}}},
         {"one name as parent and child", {{"arms"}, {"arms", 0}}},
         {"names only case tells apart", {{"twin"}, {"Twin"}}},
     };
@@ -795,6 +798,26 @@ TEST_F(RyxSornRoundTripModeSweep, NodesOfOneNameBothComeBackAndMergeOntoThemselv
         EXPECT_EQ(SweepScene().nodes().size(), nodes) << mode << ": " << HSceneFile::listing();
         EXPECT_EQ(RoundTripPlugNumber("|twin1.translateX"), 2.0) << mode;
     }
+}
+
+// What the reader says of a file reaches the import's log: of three nodes of one name, each under the
+// one before, nothing in the file tells under which of the outer two the innermost hangs.
+TEST_F(RyxSornRoundTripModeSweep, WhatTheReaderSaysReachesTheLog)
+{
+    const std::string file = Path("depths.ryx");
+    WriteForeign({"depths", {{"deep"}, {"deep", 0}, {"deep", 1}}}, file);
+    ASSERT_FALSE(HasFatalFailure());
+    NewSession();
+    ASSERT_TRUE(Import(file, "add", false)) << m_errors;
+    const std::string log = TakeLog();
+    EXPECT_NE(log.find("The file was read; the reader says:"), std::string::npos) << log;
+    EXPECT_NE(
+        log.find(
+            "The link of node \"deep\" to its parent names node \"deep\", which 3 nodes of the file bear, "
+            "and the file does not tell which of them: it is placed under the innermost of them."),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(RoundTripPlugNumber("|deep|deep|deep.translateX"), 3.0);
 }
 
 TEST_F(RyxSornRoundTripModeSweep, AnImportOfNothingAnswersNoSuccess)
