@@ -5,7 +5,9 @@
 //   constant reducer: flat values (one run), noise above the tolerance (no run), plateaus of ten
 //     keys with noise within the tolerance (a run per plateau), run at a time and key by key, and
 //     a captured marker standing still for 300 keys between moves of 300, trembling within the
-//     tolerance (the kept keys' tangents reach across the still stretch: keys of it stay);
+//     tolerance (the kept keys' tangents reach across the still stretch: keys of it stay), and
+//     one that moves for 300 keys at the start and at the end and stands still between (a still
+//     stretch as long as the curve, which the plan splits over several passes);
 //   key reducer at precision 0.01 on a smooth wave with noise below the precision;
 //   key sync of three curves, one curve at a time and key by key;
 //   resample at 1/30 s of keys 1/24 s apart over the infinite span;
@@ -42,6 +44,7 @@ enum class Shape
     eNoisy,
     ePlateaus,
     eStill,
+    eLongStill,
     eWave,
     eEvery24th
 };
@@ -71,6 +74,11 @@ YFCurve& Source(Shape shape, int keys)
         case Shape::eStill:
             if ((i / 300) % 2 == 0) level = static_cast<float>(i % 300) * 0.1f;
             value = level + ((i / 300) % 2 ? static_cast<float>(noise(random) * 0.004) : 0.0f);
+            break;
+        case Shape::eLongStill:
+            value = i < 300           ? static_cast<float>(i) * 0.1f
+                    : i >= keys - 300 ? static_cast<float>(keys - i) * 0.1f
+                                      : 29.9f + static_cast<float>(noise(random) * 0.004);
             break;
         case Shape::eWave: value = static_cast<float>(std::sin(i * 0.01) * 10.0 + noise(random) * 0.004); break;
         case Shape::eEvery24th:
@@ -141,6 +149,12 @@ void BM_ConstantReducerStill(benchmark::State& state)
     RunOnCurve<YFCurveFilterConstantKeyReducer>(state, Shape::eStill, kNoSetup);
 }
 BENCHMARK(BM_ConstantReducerStill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ConstantReducerLongStill(benchmark::State& state)
+{
+    RunOnCurve<YFCurveFilterConstantKeyReducer>(state, Shape::eLongStill, kNoSetup);
+}
+BENCHMARK(BM_ConstantReducerLongStill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Each run deleted where it lies moves the curve's tail: for comparison.
 void BM_ConstantReducerPlateausKeyByKey(benchmark::State& state)

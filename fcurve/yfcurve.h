@@ -55,6 +55,21 @@ struct YFCurveEvent
 
 using YFCurveCallback = void (*)(YFCurve* curve, YFCurveEvent* event, void* data);
 
+// The shape of one segment between two keys as the evaluation computes it: kept between
+// evaluations of one curve, so that many times of one segment take its tangents once.
+struct YFCurveSegment
+{
+    int mIndex = -1; // the segment's first key; -1: none kept
+    unsigned mInterpolation = 0;
+    bool mWeighted = false;
+    float mValue = 0.0f;     // the first key's value (a constant segment's value)
+    float mNextValue = 0.0f; // the second key's value
+    float mHandle = 0.0f;    // Bezier control values of a cubic segment
+    float mNextHandle = 0.0f;
+    float mWeight = 0.0f; // weights of a weighted one
+    float mNextWeight = 0.0f;
+};
+
 // Byte counter of the key store (pages and page tables), shared by every curve.
 // WatchMalloc returns zero-filled memory (null on failure, nothing charged).
 void* WatchMalloc(std::size_t size);
@@ -311,6 +326,10 @@ public:
     float Evaluate(YTime time, int* hint = nullptr);
     // An index outside 0 .. count - 1 gives the first or the last value.
     float EvaluateIndex(double index);
+    // The same values, keeping the shape of the segment last evaluated in segment: use one record
+    // per curve, and a new one whenever the curve's keys change.
+    float Evaluate(YTime time, int* hint, YFCurveSegment& segment);
+    float EvaluateIndex(double index, YFCurveSegment& segment);
     // Slope of the curve at a time, without extrapolation (0 outside the keys).
     float EvaluateLeftDerivative(YTime time, int* hint = nullptr);
     float EvaluateRightDerivative(YTime time, int* hint = nullptr);

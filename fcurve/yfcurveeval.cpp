@@ -165,6 +165,12 @@ double YFCurve::KeyFindAll(YTime time, int* hint)
 
 float YFCurve::Evaluate(YTime time, int* hint)
 {
+    YFCurveSegment segment;
+    return Evaluate(time, hint, segment);
+}
+
+float YFCurve::Evaluate(YTime time, int* hint, YFCurveSegment& segment)
+{
     const int n = mKeyCount;
     if (n >= 2)
     {
@@ -190,10 +196,16 @@ float YFCurve::Evaluate(YTime time, int* hint)
             return KeyGetValue(n - 1) + rise;
         }
     }
-    return EvaluateIndex(KeyFindAll(time, hint));
+    return EvaluateIndex(KeyFindAll(time, hint), segment);
 }
 
 float YFCurve::EvaluateIndex(double index)
+{
+    YFCurveSegment segment;
+    return EvaluateIndex(index, segment);
+}
+
+float YFCurve::EvaluateIndex(double index, YFCurveSegment& segment)
 {
     const int n = mKeyCount;
     if (n == 0) return mValue;
@@ -205,33 +217,65 @@ float YFCurve::EvaluateIndex(double index)
     const int j = static_cast<int>(std::ceil(index));
     if (i == j) return KeyGetValue(i);
 
-    const YFCurveKey* k = KeyGetPtr(i);
-    const YFCurveKey* next = KeyGetPtr(j);
-    const float vK = k->GetValue();
-    const float vN = next->GetValue();
+    if (segment.mIndex != i)
+    {
+        const YFCurveKey* k = KeyGetPtr(i);
+        const YFCurveKey* next = KeyGetPtr(j);
+        segment.mIndex = i;
+        segment.mInterpolation = k->GetInterpolation();
+        segment.mValue = k->GetValue();
+        segment.mNextValue = next->GetValue();
+        segment.mWeighted = false;
+        switch (segment.mInterpolation)
+        {
+        case YFCURVE_INTERPOLATION_CONSTANT:
+            if (k->GetConstantMode() == YFCURVE_CONSTANT_NEXT) segment.mValue = segment.mNextValue;
+            break;
+        case YFCURVE_INTERPOLATION_CUBIC:
+        {
+            const float vK = segment.mValue;
+            const float vN = segment.mNextValue;
+            const float dt = static_cast<float>(YTimeSecondsBetween(k->GetTime(), next->GetTime()));
+            const float sR = KeyGetRightDerivative(i);
+            const float sL = KeyGetLeftDerivative(j);
+            segment.mWeighted = k->GetTangeantWeightMode() != 0;
+            if (segment.mWeighted)
+            {
+                const float wR = KeyGetRightTangeantWeight(i);
+                const float wL = KeyGetLeftTangeantWeight(j);
+                segment.mWeight = wR;
+                segment.mNextWeight = wL;
+                segment.mHandle = vK + sR * dt * wR;
+                segment.mNextHandle = vN - sL * dt * wL;
+            }
+            else
+            {
+                segment.mHandle = vK + sR * dt / 3.0f;
+                segment.mNextHandle = vN - sL * dt / 3.0f;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
     const float u = static_cast<float>(index - i);
-    switch (k->GetInterpolation())
+    switch (segment.mInterpolation)
     {
     case YFCURVE_INTERPOLATION_CONSTANT:
-        return k->GetConstantMode() == YFCURVE_CONSTANT_NEXT ? vN : vK;
+        return segment.mValue;
     case YFCURVE_INTERPOLATION_LINEAR:
-        return vK + (vN - vK) * u;
+        return segment.mValue + (segment.mNextValue - segment.mValue) * u;
     case YFCURVE_INTERPOLATION_CUBIC:
-        break;
+    {
+        const float p = segment.mWeighted
+                            ? 1.0f - rtsec(CubicWarp, 0.0f, 1.0f, u, segment.mWeight, segment.mNextWeight)
+                            : u;
+        return Bezier(segment.mValue, segment.mHandle, segment.mNextHandle, segment.mNextValue, p);
+    }
     default:
         return 0.0f;
     }
-    const float dt = static_cast<float>(YTimeSecondsBetween(k->GetTime(), next->GetTime()));
-    const float sR = KeyGetRightDerivative(i);
-    const float sL = KeyGetLeftDerivative(j);
-    if (k->GetTangeantWeightMode() != 0)
-    {
-        const float wR = KeyGetRightTangeantWeight(i);
-        const float wL = KeyGetLeftTangeantWeight(j);
-        const float p = 1.0f - rtsec(CubicWarp, 0.0f, 1.0f, u, wR, wL);
-        return Bezier(vK, vK + sR * dt * wR, vN - sL * dt * wL, vN, p);
-    }
-    return Bezier(vK, vK + sR * dt / 3.0f, vN - sL * dt / 3.0f, vN, u);
 }
 
 namespace

@@ -56,13 +56,10 @@ protected:
     bool Reduce(YFCurve& curve, bool keyByKey);
 
 private:
-    // The times of the keys that must stay so that the curve passes every removed value, and
-    // whether any key goes then; false when there was no memory for the copy the runs are tried on.
-    bool PlanKeptKeys(YFCurve& curve, std::vector<YTime>& kept, bool& removes);
-    // The runs of constant keys other than the kept ones, from the last down; the first index and
-    // length of each removed run go to runs when given.
-    void RemoveRuns(YFCurve& curve, bool keyByKey, const std::vector<YTime>& kept,
-                    std::vector<std::pair<int, int>>* runs);
+    // Deletes the planned runs (first key and length, from the last down) of the keys first to
+    // last; wholeCurve: the one run is the whole curve.
+    void RemoveRuns(YFCurve& curve, bool keyByKey, int first, int last,
+                    const std::vector<std::pair<int, int>>& runs, bool wholeCurve);
 
     double mDerivativeTolerance = 0.0;
     double mValueTolerance = 0.0;

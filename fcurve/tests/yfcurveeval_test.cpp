@@ -1,10 +1,15 @@
 // Curve evaluation: extrapolation through KeyFindAll and Evaluate, interpolation (constant,
 // linear, cubic, weighted cubic), slopes at a time, extrema, the all-keys list and key spacing.
+#include "fcurve/tests/yfcurvefiltertest.h"
 #include "fcurve/tests/yfcurvetest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 using namespace ryxsdk_600;
 using namespace fcurvetest;
@@ -23,6 +28,43 @@ double Bezier(double p0, double p1, double p2, double p3, double t)
 }
 
 } // namespace
+
+// A segment record kept across evaluations gives the values without it, bit for bit, over curves of
+// every kind of key (weighted, TCB, constant next, NaN and infinite values) and every extrapolation,
+// whatever the order of the times.
+TEST(YFCurveEval, SegmentRecordGivesTheSameValues)
+{
+    const unsigned modes[] = {kConstantMode, kRepetition, kMirror, kKeepSlope};
+    for (unsigned seed = 1; seed <= 60; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        KeyDraw draw(seed);
+        YFCurve curve;
+        draw.Fill(curve, draw.Int(0, 40), Frame(draw.Int(-10, 10)), kFrame);
+        Extrapolate(curve, modes[draw.Int(0, 3)], static_cast<unsigned long>(draw.Int(0, 2)),
+                    modes[draw.Int(0, 3)], draw.Int(0, 1) ? kUnlimited : 1ul);
+        std::vector<YTime> times;
+        for (int f = -200; f <= 200; ++f)
+            times.push_back(Frame(f * 0.37));
+        if (seed % 2) std::shuffle(times.begin(), times.end(), std::mt19937(seed));
+        YFCurveSegment segment;
+        int hint = 0;
+        for (const YTime time : times)
+        {
+            const float kept = curve.Evaluate(time, &hint, segment);
+            const float plain = curve.Evaluate(time);
+            EXPECT_EQ(std::memcmp(&kept, &plain, sizeof kept), 0)
+                << time.Get() << ": " << kept << " " << plain;
+        }
+        YFCurveSegment indexSegment;
+        for (double index = -1.0; index <= curve.KeyGetCount(); index += 0.125)
+        {
+            const float kept = curve.EvaluateIndex(index, indexSegment);
+            const float plain = curve.EvaluateIndex(index);
+            EXPECT_EQ(std::memcmp(&kept, &plain, sizeof kept), 0) << index;
+        }
+    }
+}
 
 // Keys (0 s, 0) and (1 s, 1), linear.
 TEST(YFCurveEval, ExtrapolationModes)

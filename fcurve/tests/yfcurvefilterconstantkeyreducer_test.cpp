@@ -1,5 +1,6 @@
 // Constant key reducer: runs of flat keys, whole flat curves, hand-shaped keys, spans, the
-// tolerance by channel kind, every removed value passed within the tolerance, and the
+// tolerance by channel kind, every removed value passed within the tolerance, the plan against
+// the plain one that tries every run again on a whole copy each pass, memory running out, and the
 // run-at-a-time form against the key-by-key one.
 #include "fcurve/tests/yfcurvefiltertest.h"
 
@@ -8,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +53,122 @@ double ConstantReducerStray(YFCurve& source, YFCurve& reduced, double tolerance)
         if (!(off <= 0.0)) stray = std::isnan(off) ? HUGE_VAL : std::max(stray, off);
     }
     return stray;
+}
+
+// The plain plan, for reference: each pass deletes the runs from a whole copy of the curve (keys
+// at kept times never go) and evaluates every removed key on it; a stretch of removed keys the
+// copy misses keeps the key it misses most (the end key beyond the last kept one), or all of them
+// after 64 passes. The keys of the last copy, and the number of passes.
+std::vector<unsigned char> ConstantReducerPlainPlan(YFCurve& source, YTime start, YTime stop,
+                                                    double tolerance, bool keepOne, int& passes)
+{
+    YFCurveFilterConstantKeyReducer span;
+    span.SetStartTime(start);
+    span.SetStopTime(stop);
+    const int first = span.GetStartKey(source);
+    const int count = source.KeyGetCount();
+    std::set<std::int64_t> kept;
+    for (int pass = 0;; ++pass)
+    {
+        YFCurve copy;
+        copy.CopyFrom(source, true);
+        std::vector<bool> removed(count, false);
+        // The deletion's scan, from the last key of the span down.
+        int last = span.GetStopKey(source) - 1;
+        const auto constant = [&](int i, double low, double high)
+        {
+            if (((copy.KeyGetInterpolation(i) & kCubic) && !copy.IsKeyInterpolationPureCubicAuto(i)) ||
+                kept.count(copy.KeyGetTime(i).Get()))
+                return false;
+            for (int j = std::max(i - 2, first); j <= std::min(i + 2, last); ++j)
+                if (!(copy.KeyGetValueD(j) >= low && copy.KeyGetValueD(j) <= high)) return false;
+            return true;
+        };
+        for (int i = last; i >= first;)
+        {
+            const double low = copy.KeyGetValueD(i) - tolerance;
+            const double high = copy.KeyGetValueD(i) + tolerance;
+            int run = 0;
+            while (i >= first && constant(i, low, high))
+                removed[i--] = true, ++run;
+            --i; // the key that fails ends the run and starts none
+            if (run == 0) continue;
+            if (run == copy.KeyGetCount() && keepOne)
+            {
+                copy.Delete(1, count - 1);
+                removed[0] = false;
+            }
+            else if (run == copy.KeyGetCount())
+            {
+                const double value = copy.KeyGetValueD(0);
+                copy.KeyClear();
+                copy.SetValue(value);
+            }
+            else
+            {
+                copy.Delete(i + 2, i + 1 + run);
+            }
+            last -= run;
+        }
+        std::vector<std::int64_t> added;
+        for (int from = 0; from < count;)
+        {
+            if (!removed[from])
+            {
+                ++from;
+                continue;
+            }
+            int to = from;
+            while (to < count && removed[to])
+                ++to;
+            int worst = -1;
+            double worstOff = 0.0;
+            for (int i = from; i < to; ++i)
+            {
+                const double value = source.KeyGetValueD(i);
+                const double evaluated = copy.Evaluate(source.KeyGetTime(i));
+                const double off = std::fabs(evaluated - value);
+                if (std::isfinite(value) ? off <= tolerance + std::ldexp(std::fabs(value), -23)
+                                         : evaluated == value)
+                    continue;
+                if (worst < 0 || off > worstOff || std::isnan(off))
+                {
+                    worst = i;
+                    worstOff = std::isnan(off) ? HUGE_VAL : off;
+                }
+            }
+            if (worst >= 0)
+            {
+                if (from == 0)
+                    worst = 0;
+                else if (to == count)
+                    worst = count - 1;
+                for (int i = pass < 64 ? worst : from; i < (pass < 64 ? worst + 1 : to); ++i)
+                    added.push_back(source.KeyGetTime(i).Get());
+            }
+            from = to;
+        }
+        passes = pass + 1;
+        if (added.empty()) return CurveState::Of(copy).keyBytes;
+        kept.insert(added.begin(), added.end());
+    }
+}
+
+// A marker moving at both ends and standing still between them for most of the keys, trembling
+// by up to amplitude: the kept keys' tangents reach across the still stretch, and the plan splits
+// it over several passes.
+void ConstantReducerStillMarker(YFCurve& curve, int keys, int move, double amplitude, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> tremble(-amplitude, amplitude);
+    for (int i = 0; i < keys; ++i)
+    {
+        const float value = i < move ? static_cast<float>(i) * 0.1f
+                            : i >= keys - move
+                                ? static_cast<float>(keys - i) * 0.1f
+                                : static_cast<float>(move) * 0.1f + static_cast<float>(tremble(random));
+        curve.KeyAppendFast(Frame(i), value);
+    }
 }
 
 } // namespace
@@ -320,6 +441,85 @@ TEST(YFCurveFilterConstantKeyReducer, RandomCurvesPassEveryFormerValue)
         removed += source.KeyGetCount() - reduced.KeyGetCount();
     }
     EXPECT_GT(removed, 1000);
+}
+
+// The plan tries again only the stretches a newly kept key can change, and bounds the curve over
+// blocks of keys rather than evaluating each: it keeps the keys the plain plan keeps, on curves of
+// every kind of key and extrapolation, in spans, and on still markers that take many passes.
+TEST(YFCurveFilterConstantKeyReducer, PlanKeepsWhatThePlainPlanKeeps)
+{
+    const unsigned modes[] = {YFCURVE_EXTRAPOLATION_CONSTANT, YFCURVE_EXTRAPOLATION_REPETITION,
+                              YFCURVE_EXTRAPOLATION_MIRROR, YFCURVE_EXTRAPOLATION_KEEP_SLOPE};
+    const unsigned long counts[] = {0ul, 1ul, 2ul, 0xFFFFFFFFul};
+    int multiPass = 0;
+    for (unsigned seed = 1; seed <= 260; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        KeyDraw draw(seed);
+        YFCurve source;
+        if (seed <= 200)
+            draw.Fill(source, draw.Int(1, 300), Frame(draw.Int(-10, 10)), kFrame);
+        else
+            ConstantReducerStillMarker(source, draw.Int(100, 2500), draw.Int(3, 60),
+                                       draw.Int(0, 1) ? 0.004 : 0.0045, seed);
+        Extrapolate(source, modes[draw.Int(0, 3)], counts[draw.Int(0, 3)], modes[draw.Int(0, 3)],
+                    counts[draw.Int(0, 3)]);
+        YTime start = YTime::kMinusInfinity, stop = YTime::kPlusInfinity;
+        if (draw.Int(0, 3) == 0)
+        {
+            start = Frame(draw.Int(-20, 200));
+            stop = start + Frame(draw.Int(0, 300));
+        }
+        const double tolerance = draw.Int(0, 2) ? 0.009 : 0.5;
+        const bool keepOne = draw.Int(0, 1) == 1;
+        YFCurve reduced;
+        reduced.CopyFrom(source, true);
+        YFCurveFilterConstantKeyReducer reducer;
+        reducer.SetStartTime(start);
+        reducer.SetStopTime(stop);
+        reducer.SetValueTolerance(tolerance);
+        reducer.SetKeepOneKey(keepOne);
+        EXPECT_TRUE(reducer.Apply(reduced));
+        int passes = 0;
+        EXPECT_TRUE(CurveState::Of(reduced).keyBytes ==
+                    ConstantReducerPlainPlan(source, start, stop, tolerance, keepOne, passes));
+        multiPass += passes >= 3 ? 1 : 0;
+    }
+    EXPECT_GT(multiPass, 60);
+}
+
+// Walked through every place where the store refuses room, the reducer either keeps all the keys
+// and says it ran out of memory, or reduces the curve as with memory.
+TEST(YFCurveFilterConstantKeyReducer, EveryPlaceMemoryRunsOut)
+{
+    YFCurve source;
+    ConstantReducerStillMarker(source, 3000, 40, 0.004, 3);
+    YFCurve expected;
+    expected.CopyFrom(source, true);
+    ASSERT_TRUE(YFCurveFilterConstantKeyReducer().Apply(expected));
+    int failures = 0;
+    bool succeeded = false;
+    for (int granted = 0; granted < 400 && !succeeded; ++granted)
+    {
+        YFCurve curve;
+        curve.CopyFrom(source, true);
+        YFCurveFilterConstantKeyReducer reducer;
+        YFCurveRefuseKeyStoreAfterForTests(granted);
+        const bool applied = reducer.Apply(curve);
+        YFCurveRefuseKeyStoreAfterForTests(-1);
+        if (reducer.IsOutOfMemory())
+        {
+            ++failures;
+            EXPECT_FALSE(applied) << granted;
+            EXPECT_TRUE(CurveState::Of(curve).keyBytes == CurveState::Of(source).keyBytes) << granted;
+            continue;
+        }
+        EXPECT_TRUE(applied) << granted;
+        EXPECT_EQ(TimesOf(curve), TimesOf(expected)) << granted;
+        succeeded = true;
+    }
+    EXPECT_TRUE(succeeded);
+    EXPECT_GT(failures, 2);
 }
 
 // With nobody hearing the curve (no listener, or callbacks held), runs are deleted with the tail
