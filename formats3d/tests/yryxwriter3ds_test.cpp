@@ -208,14 +208,14 @@ TEST(Writer3dsRenaming, DuplicatesAreNumberedAndNeverCollide)
     EXPECT_FALSE(clone->Rename(name));
 }
 
-// Nodes and materials have name lists of their own; the scene keeps the new names; two nodes that
-// would both be "Cube1" stay apart in the file.
-TEST(Writer3dsRenaming, TheSceneIsRenamedAndNoObjectIsLost)
+// Nodes and materials have name lists of their own; two nodes that would both be "Cube1" stay apart
+// in the file; the new names are the file's only: the scene keeps its own.
+TEST(Writer3dsRenaming, TheFileIsRenamedAndNoObjectIsLost)
 {
     Writer3dsScene s;
     s.AddQuadAndTriangle(s.Root(), "Cube");
     s.AddQuadAndTriangle(s.Root(), "Cube");
-    s.AddQuadAndTriangle(s.Root(), "Cube1");
+    YRyxMesh* third = s.AddQuadAndTriangle(s.Root(), "Cube1");
     s.AddQuadAndTriangle(s.Root(), "Sphere_Big_Left");
     YRyxMesh* mesh = s.AddQuadAndTriangle(s.Root(), "Textured");
     YRyxMaterial* material = s.manager->CreateYRyxMaterial("Cube");
@@ -226,6 +226,11 @@ TEST(Writer3dsRenaming, TheSceneIsRenamedAndNoObjectIsLost)
     for (uint32_t i = 0; i < s.kit.GetMeshCount3ds(s.Database()); ++i)
         names += std::string(s.Mesh(i)->name) + " ";
     EXPECT_EQ(names, "Cube Cube1 Cube11 Sphere_ Texture ");
+    EXPECT_NE(s.manager->FindYRyxNode("Sphere_Big_Left", 0), nullptr);
+    EXPECT_NE(s.manager->FindYRyxNode("Textured", 0), nullptr);
+    ASSERT_NE(s.manager->FindYRyxNode("Cube1", 0), nullptr);
+    EXPECT_EQ(s.manager->FindYRyxNode("Cube1", 0)->GetMesh(), third);
+    EXPECT_EQ(s.manager->FindYRyxNode("Cube11", 0), nullptr);
 }
 
 // ---- meshes and materials
@@ -305,8 +310,7 @@ TEST(Writer3dsMesh, MaterialGroupsAndTexturedNames)
     ASSERT_EQ(tex->faceGroupCount, 1);
     EXPECT_STREQ(tex->faceGroups[0].material, "2.Mat0Tex0");
     EXPECT_FLOAT_EQ(tex->textureVertices[4].u, 1.0f);
-    EXPECT_EQ(textured->GMC(0), 1);
-    EXPECT_STREQ(textured->GM(0, 0)->GetNameWithoutNameSpacePrefix().ToChars(), "Default");
+    EXPECT_EQ(textured->GMC(0), 0) << "the \"Default\" material is the file's, not the scene's";
 
     material3ds* record = nullptr;
     bool found = false;
