@@ -232,6 +232,7 @@ YStreamOptions* YRyxWriterRyxBase::GetWriteOptions(IRyxObject*)
 bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObject* given)
 {
     if (given == nullptr) m_documentWritten = false;
+    m_writtenTakes.clear();
     BeforeWrite(scene);
     ClearMessage();
     YStreamOptionsRyx* own = YStreamOptionsRyxCreate();
@@ -397,10 +398,13 @@ void YRyxWriterRyxBase::WriteExtensionSection(YRyxScene& scene, int mediaCount)
     summary.contentCounts[YStreamOptionsRyx::eMediaCount] = mediaCount;
     summary.sceneInfo = scene.GetSceneInfo();
     summary.currentTake = scene.GetCurrentTakeName();
-    // The first info of each name, as the scene's lookup by name gives it, found in one pass.
+    // The first info of each name, as the scene's lookup by name gives it, found in one pass; a
+    // take the takes section wrote as it wrote it.
     std::unordered_map<std::string, const YRyxTakeInfo*> infos;
     for (int i = scene.GetTakeInfoCount() - 1; i >= 0; --i)
         if (const YRyxTakeInfo* info = scene.GetTakeInfo(i)) infos[info->mName.ToChars()] = info;
+    for (const YRyxTakeInfo& written : m_writtenTakes)
+        infos[written.mName.ToChars()] = &written;
     YArrayTemplate<YString*> names;
     scene.FillTakeNameArray(names);
     for (int i = 0; i < names.GetCount(); ++i)

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "foundation/yset.h"
 #include "foundation/ystringa.h"
 #include "io/yryxwriter.h"
+#include "scene/yryxtakeinfo.h"
 
 namespace ryxsdk_600
 {
@@ -159,6 +161,8 @@ protected:
     // Texture and material to their animated channels (version 5 animated properties).
     YSet m_textureChannels{20};
     YSet m_materialChannels{20};
+    // The takes as the takes section wrote them (spans it computed included), for the summary.
+    std::vector<YRyxTakeInfo> m_writtenTakes;
 
 private:
     bool m_version5;
