@@ -192,22 +192,15 @@ bool YRyxWriterRyx::WriteMedia(YRyxScene& scene)
     if (YRyxEntity* entity = scene.GetEntity())
     {
         // The names hold for this write only: AfterWrite puts back those the scene had.
+        KeepMediaNames(scene);
         for (int i = 0; i < entity->GetTextureCount(); ++i)
             if (YRyxTexture* texture = entity->GetTexture(i))
-            {
-                m_textureHolds.emplace_back(texture);
-                m_namedTextures.push_back({texture, YString(texture->GetMediaName())});
                 texture->SetMediaName(nameFor(texture->GetFileName(), false).c_str());
-            }
         YArrayTemplate<YRyxNode*> cameras;
         entity->FillNodeArray(cameras, YRyxNodeAttribute::eCamera, false);
         for (int i = 0; i < cameras.GetCount(); ++i)
             if (YRyxCamera* camera = cameras[i] != nullptr ? cameras[i]->GetCamera() : nullptr)
-            {
-                m_cameraHolds.emplace_back(camera);
-                m_namedCameras.push_back({camera, YString(camera->GetBackgroundMediaName())});
                 camera->SetBackgroundMediaName(nameFor(camera->GetBackgroundFileName(), true).c_str());
-            }
     }
     YRyxWriteBlockField(file, "Media",
                         [&]

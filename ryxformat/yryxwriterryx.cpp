@@ -1,9 +1,7 @@
 #include "ryxformat/yryxwriterryx.h"
 
-#include "geometry/yryxtexture.h"
 #include "io/ystreamoptionsryx.h"
 #include "ryxformat/yryxformatfields.h"
-#include "scene/yryxcamera.h"
 #include "scene/yryxscene.h"
 
 namespace ryxsdk_600
@@ -28,14 +26,7 @@ void YRyxWriterRyx::BeforeWrite(YRyxScene& scene)
 void YRyxWriterRyx::AfterWrite(YRyxScene& scene)
 {
     RevertShapeNamesToV6Format(scene.GetRootNode());
-    for (const NamedTexture& named : m_namedTextures)
-        named.texture->SetMediaName(named.mediaName.ToChars());
-    for (const NamedCamera& named : m_namedCameras)
-        named.camera->SetBackgroundMediaName(named.mediaName.ToChars());
-    m_namedTextures.clear();
-    m_namedCameras.clear();
-    m_textureHolds.clear();
-    m_cameraHolds.clear();
+    PutBackMediaNames();
 }
 
 bool YRyxWriterRyx::WriteDocument(YRyxScene& scene)

@@ -4,13 +4,10 @@
 // poses) through a file object the caller gives.
 #pragma once
 
-#include <deque>
 #include <vector>
 
 #include "foundation/yarrayul.h"
 #include "ryxformat/yryxwriterryxbase.h"
-#include "scene/yryxnodeattribute.h"
-#include "scene/yryxtakenodecontainer.h"
 
 namespace ryxsdk_600
 {
@@ -160,22 +157,6 @@ protected:
     bool WriteMediaClip(YString& fileName, bool embed, bool& converted);
     // The temporary TIFF copies this write made, deleted after the media section.
     std::vector<YString> m_temporaryClips;
-    // The media names the texture and camera had before the media section named their clips,
-    // put back after the write; each held across the write's call-outs.
-    struct NamedTexture
-    {
-        YRyxTexture* texture;
-        YString mediaName;
-    };
-    struct NamedCamera
-    {
-        YRyxCamera* camera;
-        YString mediaName;
-    };
-    std::vector<NamedTexture> m_namedTextures;
-    std::vector<NamedCamera> m_namedCameras;
-    std::deque<YRyxTakeNodeContainer::Hold> m_textureHolds;
-    std::deque<YRyxNodeAttribute::Hold> m_cameraHolds;
 };
 
 } // namespace ryxsdk_600

@@ -63,6 +63,9 @@ protected:
     // The clips PrepareScene made, held until RestoreScene destroys them (a call-out may have).
     std::vector<YRyxVideo*> m_madeVideos;
     std::deque<YRyxTakeNodeContainer::Hold> m_madeVideoHolds;
+    // The deformers PrepareScene made from links, likewise: the scene's own stay.
+    std::vector<YRyxDeformer*> m_madeDeformers;
+    std::deque<YRyxTakeNodeContainer::Hold> m_madeDeformerHolds;
 
     // The four comment lines before a section (ASCII files only).
     void WriteSectionBanner(const char* title);
