@@ -6,7 +6,10 @@
 #include "foundation/yposixpath.h"
 #include "geometry/yryxgeometryconverter.h"
 #include "geometry/yryxlink.h"
+#include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
+#include "geometry/yryxpatch.h"
 #include "geometry/yryxshape.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxsdkmanager.h"
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -26,13 +30,21 @@ namespace ryxsdk_600
 
 void ComputeShapeDeformation(YRyxNode*, YRyxMesh* mesh, YRyxVector4* points)
 {
+    std::vector<double> weights;
+    for (int i = 0; mesh && i < mesh->GetShapeCount(); ++i)
+        weights.push_back(mesh->GetDefaultShape(i));
+    ComputeShapeDeformation(weights, mesh, points);
+}
+
+void ComputeShapeDeformation(const std::vector<double>& weights, YRyxMesh* mesh, YRyxVector4* points)
+{
     const int count = mesh && points ? mesh->GetControlPointsCount() : 0;
     if (count <= 0) return;
     std::vector<YRyxVector4> result(points, points + count);
-    for (int i = 0; i < mesh->GetShapeCount(); ++i)
+    for (int i = 0; i < mesh->GetShapeCount() && i < int(weights.size()); ++i)
     {
         // Shape weights are percentages.
-        const double weight = mesh->GetDefaultShape(i) / 100.0;
+        const double weight = weights[size_t(i)] / 100.0;
         YRyxShape* shape = mesh->GetShape(i);
         const YRyxVector4* target = shape ? shape->GetControlPoints() : nullptr;
         if (weight == 0.0 || !target) continue;
@@ -43,23 +55,70 @@ void ComputeShapeDeformation(YRyxNode*, YRyxMesh* mesh, YRyxVector4* points)
     std::copy(result.begin(), result.end(), points);
 }
 
-bool TriangulateKeepingShapeWeights(YRyxSdkManager& manager, YRyxNode* node)
+std::vector<double> DefaultShapeWeights(YRyxNode* node)
 {
-    if (!node) return false;
-    YRyxTakeNodeContainer::Hold hold(node);
     std::vector<double> weights;
-    if (YRyxGeometry* old = node->GetGeometry())
-        for (int i = 0; i < old->GetShapeCount(); ++i)
-            weights.push_back(old->GetDefaultShape(i));
+    if (YRyxGeometry* geometry = node ? node->GetGeometry() : nullptr)
+        for (int i = 0; i < geometry->GetShapeCount(); ++i)
+            weights.push_back(geometry->GetDefaultShape(i));
+    return weights;
+}
+
+void DestroyWriterObject(YRyxSdkManager& manager, YRyxMesh* mesh)
+{
+    manager.DestroyYRyxNodeAttribute(mesh);
+}
+
+void DestroyWriterObject(YRyxSdkManager& manager, YRyxMaterial* material)
+{
+    manager.DestroyYRyxMaterial(material);
+}
+
+YRyxMesh* TriangulatedCopy(YRyxSdkManager& manager, YRyxNode* node)
+{
+    if (!node) return nullptr;
+    YRyxTakeNodeContainer::Hold hold(node);
     YRyxGeometryConverter* converter = manager.CreateYRyxGeometryConverter();
-    if (!converter) return false;
-    const bool replaced = converter->TriangulateInPlace(node);
+    if (!converter) return nullptr;
+    YRyxMesh* mesh = nullptr;
+    bool surface = false;
+    if (YRyxMesh* source = node->GetMesh())
+        mesh = converter->TriangulateMesh(source);
+    else if (YRyxPatch* patch = node->GetPatch())
+        mesh = converter->TriangulatePatch(patch), surface = true;
+    else if (YRyxNurb* nurb = node->GetNurb())
+        mesh = converter->TriangulateNurb(nurb), surface = true;
     manager.DestroyYRyxGeometryConverter(converter);
-    YRyxGeometry* geometry = replaced && !node->IsDestroyPending() ? node->GetGeometry() : nullptr;
-    // The new geometry holds the old shapes in their order.
-    for (int i = 0; geometry && i < geometry->GetShapeCount() && i < int(weights.size()); ++i)
-        if (weights[size_t(i)] != 0.0) geometry->SetDefaultShape(i, weights[size_t(i)]);
-    return replaced;
+    // A surface outside the evaluators' domain gives no points: it is not written as a mesh.
+    if (mesh && surface && mesh->GetControlPointsCount() == 0)
+    {
+        manager.DestroyYRyxNodeAttribute(mesh);
+        mesh = nullptr;
+    }
+    return mesh;
+}
+
+bool YWriterTriangulations::Add(YRyxNode* node)
+{
+    YRyxMesh* mesh = TriangulatedCopy(m_manager, node);
+    if (!mesh) return false;
+    m_meshes.erase(node);
+    m_meshes.emplace(std::piecewise_construct, std::forward_as_tuple(node),
+                     std::forward_as_tuple(m_manager, node, mesh));
+    return true;
+}
+
+YRyxMesh* YWriterTriangulations::MeshOf(YRyxNode* node) const
+{
+    const auto found = m_meshes.find(node);
+    return found != m_meshes.end() ? found->second.mesh.Get() : node->GetMesh();
+}
+
+YRyxMesh* MeshCopy(YRyxSdkManager& manager, const YRyxMesh& mesh)
+{
+    YRyxMesh* copy = manager.CreateYRyxMesh();
+    if (copy) *copy = mesh;
+    return copy;
 }
 
 void MatrixScale(YRyxXMatrix& m, double s)

@@ -1,5 +1,5 @@
 // What the 3DS, DXF and OBJ writers share: the baking of blend shapes and skin links into exported
-// points (on the scene's default state), the element-wise matrix steps of the skinning, the default
+// points (on the scene's default state), the meshes they make for their own use, the element-wise matrix steps of the skinning, the default
 // local and global transforms of a node, the copy of a texture image beside the written file, and
 // the walk over a node tree.
 #pragma once
@@ -10,10 +10,14 @@
 #include "scene/yryxnode.h"
 
 #include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace ryxsdk_600
 {
 
+class YRyxMaterial;
 class YRyxMesh;
 class YRyxNode;
 class YRyxSdkManager;
@@ -29,11 +33,83 @@ void ComputeShapeDeformation(YRyxNode* node, YRyxMesh* mesh, YRyxVector4* points
 // skipped; a point no link moves keeps its position. global is the mesh node's global matrix.
 void ComputeLinkDeformation(YRyxXMatrix& global, YRyxMesh* mesh, YRyxVector4* points);
 
-// Replaces the node's mesh, patch or NURBS by its triangulation (a converter made for the call) and
-// gives the new geometry's shapes the default weights the old ones had: the triangulation carries
-// the shape curves of the other takes only, and the baking reads the default ones. False, with the
-// node unchanged, when there was nothing to triangulate.
-bool TriangulateKeepingShapeWeights(YRyxSdkManager& manager, YRyxNode* node);
+// The same, with the weights given (percentages, by shape): for a mesh no node holds, whose shapes
+// have no default weight of their own.
+void ComputeShapeDeformation(const std::vector<double>& weights, YRyxMesh* mesh, YRyxVector4* points);
+
+// The default weight of each shape of the node's geometry, in order.
+std::vector<double> DefaultShapeWeights(YRyxNode* node);
+
+// A mesh or material a writer makes for its own use (a triangulation, a copy), destroyed with its
+// holder, so that a write never changes the scene's own objects on any road out.
+void DestroyWriterObject(YRyxSdkManager& manager, YRyxMesh* mesh);
+void DestroyWriterObject(YRyxSdkManager& manager, YRyxMaterial* material);
+template <class T> class YWriterOwned
+{
+public:
+    explicit YWriterOwned(YRyxSdkManager& manager, T* object = nullptr) : m_manager(&manager), m_object(object) {}
+    YWriterOwned(YWriterOwned&& other) noexcept : m_manager(other.m_manager), m_object(other.m_object)
+    {
+        other.m_object = nullptr;
+    }
+    YWriterOwned& operator=(YWriterOwned&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Reset(other.m_object);
+            m_manager = other.m_manager;
+            other.m_object = nullptr;
+        }
+        return *this;
+    }
+    YWriterOwned(const YWriterOwned&) = delete;
+    YWriterOwned& operator=(const YWriterOwned&) = delete;
+    ~YWriterOwned() { Reset(); }
+    void Reset(T* object = nullptr)
+    {
+        if (m_object && m_object != object) DestroyWriterObject(*m_manager, m_object);
+        m_object = object;
+    }
+    T* Get() const { return m_object; }
+
+private:
+    YRyxSdkManager* m_manager;
+    T* m_object;
+};
+
+// The triangulation of the node's mesh, patch or NURBS as a mesh of the writer's own (a converter
+// made for the call), the node left as it is; null for any other attribute and for a surface that
+// gives no points. Its shapes have no default weights: DefaultShapeWeights gives the node's.
+YRyxMesh* TriangulatedCopy(YRyxSdkManager& manager, YRyxNode* node);
+// The triangulations one write makes, by node: each node is held until they are cleared, so that
+// no other node takes its place while a call-out destroys it.
+class YWriterTriangulations
+{
+public:
+    explicit YWriterTriangulations(YRyxSdkManager& manager) : m_manager(manager) {}
+    // The node's triangulation (TriangulatedCopy) kept for it; false when there is none.
+    bool Add(YRyxNode* node);
+    // The mesh written for the node: its triangulation when it has one, else its own mesh.
+    YRyxMesh* MeshOf(YRyxNode* node) const;
+    // Destroys the triangulations and lets the nodes go.
+    void Clear() { m_meshes.clear(); }
+
+private:
+    struct Entry
+    {
+        Entry(YRyxSdkManager& manager, YRyxNode* node, YRyxMesh* mesh)
+            : hold(std::make_unique<YRyxTakeNodeContainer::Hold>(node)), mesh(manager, mesh)
+        {
+        }
+        std::unique_ptr<YRyxTakeNodeContainer::Hold> hold;
+        YWriterOwned<YRyxMesh> mesh; // destroyed before the node is let go
+    };
+    YRyxSdkManager& m_manager;
+    std::unordered_map<const YRyxNode*, Entry> m_meshes;
+};
+
+// A copy of the mesh, no node's, made in the manager.
+YRyxMesh* MeshCopy(YRyxSdkManager& manager, const YRyxMesh& mesh);
 
 // All 16 elements times s.
 void MatrixScale(YRyxXMatrix& m, double s);

@@ -8,7 +8,6 @@
 #include "foundation/yhelpers.h"
 #include "foundation/ymathutils.h"
 #include "foundation/yryxcolor.h"
-#include "geometry/yryxgeometryconverter.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
 #include "io/ystreamoptions3ds.h"
@@ -96,6 +95,26 @@ bool YRenamingStrategy3DS::Rename(YName& name, int limit)
 }
 
 // ---- writer
+
+std::string YRyxWriter3DS::FileName3ds(YRenamingStrategy3DS& renaming, const YRyxObject* object, int limit)
+{
+    YName name;
+    name.SetInitialName(object->GetName());
+    renaming.Rename(name, limit);
+    // The name as the object would give it without its prefix had it been renamed: the text after
+    // a "::" it still holds, "Name" for an empty one.
+    std::string text = name.GetCurrentName();
+    const size_t at = text.find("::");
+    if (at != std::string::npos) text.erase(0, at + 2);
+    return text.empty() ? std::string("Name") : text;
+}
+
+std::string YRyxWriter3DS::ShortName(const YRyxObject* object) const
+{
+    const auto found = m_shortNames.find(object);
+    return found != m_shortNames.end() ? found->second : std::string(object->GetNameWithoutNameSpacePrefix().ToChars());
+}
+
 
 YRyxWriter3DS::YRyxWriter3DS(YRyxSdkManager& manager) : YRyxWriter(manager) {}
 
@@ -217,29 +236,19 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
     m_kit.InitMeshSet3ds(&m_meshSet);
     if (!Tested()) return false;
 
+    // Every node and material of the manager gets its name for the file, in the manager's order;
+    // the objects keep their own.
+    m_shortNames.clear();
     {
         YRenamingStrategy3DS renaming;
         for (int i = 0; i < m_manager.GetYRyxNodeCount(); ++i)
-        {
-            YRyxNode* node = m_manager.GetYRyxNode(i);
-            if (!node) continue;
-            YName name;
-            name.SetInitialName(node->GetName());
-            renaming.Rename(name, 10);
-            node->SetName(name.GetCurrentName());
-        }
+            if (YRyxNode* node = m_manager.GetYRyxNode(i)) m_shortNames[node] = FileName3ds(renaming, node, 10);
     }
     {
         YRenamingStrategy3DS renaming;
         for (int i = 0; i < m_manager.GetYRyxMaterialCount(); ++i)
-        {
-            YRyxMaterial* material = m_manager.GetYRyxMaterial(i);
-            if (!material) continue;
-            YName name;
-            name.SetInitialName(material->GetName());
-            renaming.Rename(name, 15);
-            material->SetName(name.GetCurrentName());
-        }
+            if (YRyxMaterial* material = m_manager.GetYRyxMaterial(i))
+                m_shortNames[material] = FileName3ds(renaming, material, 15);
     }
 
     m_animationOn = m_flags[eAnim];
@@ -280,6 +289,7 @@ bool YRyxWriter3DS::CleanupWrite()
         for (const std::string& copy : m_copiedTextures)
             std::remove(copy.c_str());
     m_copiedTextures.clear();
+    m_shortNames.clear();
     return ok;
 }
 
@@ -330,7 +340,7 @@ void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
 {
     YRyxVector4 t, r, s;
     Placement3ds(node, t, r, s);
-    const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
+    const std::string name = ShortName(node);
     YRyxNodeAttribute* attribute = node->GetNodeAttribute();
     const auto type = attribute ? attribute->GetAttributeType() : YRyxNodeAttribute::eNull;
 
@@ -338,16 +348,16 @@ void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
     {
         if (!GetFlag(eGeometries)) return;
         const int textureMapping = m_flags[eTextureMapping];
+        // A surface is written as its triangulation, which the writer owns.
+        YWriterOwned<YRyxMesh> triangulated(m_manager);
+        YRyxMesh* mesh = node->GetMesh();
         if (type != YRyxNodeAttribute::eMesh)
         {
             m_flags[eTextureMapping] = 0;
-            if (YRyxGeometryConverter* converter = m_manager.CreateYRyxGeometryConverter())
-            {
-                converter->TriangulateInPlace(node);
-                m_manager.DestroyYRyxGeometryConverter(converter);
-            }
+            triangulated.Reset(TriangulatedCopy(m_manager, node));
+            mesh = triangulated.Get();
         }
-        if (YRyxMesh* mesh = node->GetMesh())
+        if (mesh)
         {
             if (mesh3ds* record = ConvMeshVTto3DS(mesh, t, r, s, name.c_str()))
             {

@@ -1,9 +1,9 @@
 // YRyxWriter3DS: writes a scene as a .3ds scene file through the 3DS chunk layer: meshes with their
 // materials and texture maps, omni and spot lights, cameras, a dummy for every other node, and the
-// keyframe motion of every node sampled at each frame at 30 frames per second. Before writing, every
-// node and material of the manager gets a unique name within the format's limits
-// (YRenamingStrategy3DS); the scene written is changed (names, triangulated surfaces, the "Default"
-// material, per-corner meshes, converted field-of-view keys).
+// keyframe motion of every node sampled at each frame at 30 frames per second. Every node and
+// material of the manager is written under a unique name within the format's limits
+// (YRenamingStrategy3DS). The scene written is left as it was: names, triangulated surfaces, the
+// "Default" material, per-corner meshes and converted field-of-view keys are the writer's own.
 #pragma once
 
 #include "formats3d/ytoolkit3ds.h"
@@ -15,6 +15,7 @@
 #include "scene/yrenamingstrategy.h"
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +27,7 @@ class YRyxCamera;
 class YRyxLight;
 class YRyxMesh;
 class YRyxNode;
+class YRyxObject;
 class YRyxScene;
 class YRyxTexture;
 class YStreamOptions3ds;
@@ -106,7 +108,7 @@ public:
     // rows are the images of the axes.
     static void EulerMatrix(double* m, double rx, double ry, double rz);
 
-    // A mesh with one control point per polygon corner, made in the manager.
+    // A mesh with one control point per polygon corner, made in the manager (the caller's to destroy).
     YRyxMesh* VertexToPoint(YRyxMesh* mesh);
 
     // The time of frame k at 30 frames per second.
@@ -139,6 +141,10 @@ private:
     void ParentName(YRyxNode* node, char (&parent)[eParentNameLength3ds + 1], bool objectMotion) const;
     void TargetParentName(YRyxNode* target, char (&parent)[eParentNameLength3ds + 1]) const;
 
+    // The object's name in the file: the one InitWrite gave it, its own without prefix otherwise.
+    std::string ShortName(const YRyxObject* object) const;
+    static std::string FileName3ds(YRenamingStrategy3DS& renaming, const YRyxObject* object, int limit);
+
     // A material record name that no other record of the file bears, of at most 15 characters.
     std::string UniqueMaterialName(const std::string& built);
 
@@ -154,6 +160,7 @@ private:
     int m_animationOn = 1;
     YTime m_start, m_stop;
     std::unordered_set<std::string> m_materialNames;
+    std::unordered_map<const YRyxObject*, std::string> m_shortNames;
     int m_shortNameCounter = 0;
     // Texture copies this write made beside the file: a write that fails takes them away again.
     std::vector<std::string> m_copiedTextures;

@@ -67,10 +67,15 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
                                        const YRyxVector4& s, const char* name)
 {
     if (!mesh) return nullptr;
+    // What the record needs that the scene's mesh lacks (a point per corner, the "Default" material)
+    // goes on a copy the writer owns.
+    YWriterOwned<YRyxMaterial> defaultMaterial(m_manager);
+    YWriterOwned<YRyxMesh> copy(m_manager); // destroyed before the material it holds
     const bool uvFlag = GetFlag(eTextureMapping) && mesh->GTC(0) != 0;
     if (uvFlag && mesh->GetTextureUVMappingMode() == YRyxLayerElement::eByPolygonVertex && GetFlag(eUVPerPolygon))
     {
-        if (YRyxMesh* corners = VertexToPoint(mesh)) *mesh = *corners;
+        copy.Reset(VertexToPoint(mesh));
+        if (copy.Get()) mesh = copy.Get();
     }
 
     const int polygonCount = mesh->GetPolygonCount();
@@ -141,12 +146,15 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
     // A textured mesh without material gets the grey "Default" material.
     if (mesh->GMC(0) == 0 && mesh->GTC(0) > 0)
     {
-        if (YRyxMaterial* material = m_manager.CreateYRyxMaterial("Default"))
+        if (!copy.Get()) copy.Reset(MeshCopy(m_manager, *mesh));
+        defaultMaterial.Reset(copy.Get() ? m_manager.CreateYRyxMaterial("Default") : nullptr);
+        if (YRyxMaterial* material = defaultMaterial.Get())
         {
             material->SetAmbient(YRyxColor(0.588, 0.588, 0.588));
             material->SetDiffuse(YRyxColor(0.588, 0.588, 0.588));
             material->SetSpecular(YRyxColor(0, 0, 0));
             material->SetOpacity(1.0);
+            mesh = copy.Get();
             mesh->AM(material, 0);
         }
     }
@@ -435,7 +443,7 @@ material3ds* YRyxWriter3DS::ConvMaterialVTto3DS(YRyxMesh* mesh, int m, int k, in
     }
     else if (material)
     {
-        name = material->GetNameWithoutNameSpacePrefix().ToChars();
+        name = ShortName(material);
         if (name.size() > 15) name.resize(15);
     }
     SetName3ds(record->name, name.c_str());

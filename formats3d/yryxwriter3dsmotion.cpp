@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace ryxsdk_600
 {
@@ -144,11 +145,6 @@ bool IsRecordNode3ds(const YRyxNode* node)
     }
 }
 
-std::string ShortName3ds(const YRyxNode* node)
-{
-    return node->GetNameWithoutNameSpacePrefix().ToChars();
-}
-
 // The node's translation, rotation and scaling curves of its current take, each with its default;
 // a null output is skipped.
 void TransformChannels3ds(YRyxNode* node, bool animated, Channel3ds* ct, Channel3ds* cr, Channel3ds* cs)
@@ -208,7 +204,7 @@ void YRyxWriter3DS::ParentName(YRyxNode* node, char (&parent)[eParentNameLength3
     parent[0] = 0;
     YRyxNode* up = node->GetParent();
     if (!up) return;
-    const std::string name = ShortName3ds(up);
+    const std::string name = ShortName(up);
     if (IsRecordNode3ds(up))
     {
         SetName3ds(parent, name.substr(0, 20).c_str());
@@ -224,7 +220,7 @@ void YRyxWriter3DS::ParentName(YRyxNode* node, char (&parent)[eParentNameLength3
 
 void YRyxWriter3DS::TargetParentName(YRyxNode* target, char (&parent)[eParentNameLength3ds + 1]) const
 {
-    const std::string name = ShortName3ds(target);
+    const std::string name = ShortName(target);
     SetName3ds(parent, IsRecordNode3ds(target) ? name.substr(0, 20).c_str() : ("$$$DUMMY." + name).c_str());
 }
 
@@ -241,7 +237,7 @@ objectmotion3ds* YRyxWriter3DS::ConvMeshNodeVTto3DS(YRyxNode* node)
         if (record) m_kit.ReleaseObjectMotion3ds(&record);
         return nullptr;
     }
-    SetName3ds(record->name, ShortName3ds(node).c_str());
+    SetName3ds(record->name, ShortName(node).c_str());
     ParentName(node, record->parent, true);
     Channel3ds ct[3], cr[3], cs[3];
     TransformChannels3ds(node, m_animationOn != 0, ct, cr, cs);
@@ -262,7 +258,7 @@ omnimotion3ds* YRyxWriter3DS::ConvOmnilightNodeVTto3DS(YRyxNode* node)
         if (record) m_kit.ReleaseOmnilightMotion3ds(&record);
         return nullptr;
     }
-    SetName3ds(record->name, ShortName3ds(node).c_str());
+    SetName3ds(record->name, ShortName(node).c_str());
     ParentName(node, record->parent, false);
     const bool animated = m_animationOn != 0;
     Channel3ds ct[3], cc[3];
@@ -322,7 +318,7 @@ spotmotion3ds* YRyxWriter3DS::ConvSpotlightNodeVTto3DS(YRyxNode* node)
         if (record) m_kit.ReleaseSpotlightMotion3ds(&record);
         return nullptr;
     }
-    SetName3ds(record->name, ShortName3ds(node).c_str());
+    SetName3ds(record->name, ShortName(node).c_str());
     ParentName(node, record->parent, false);
     Create3DSTransDataFromTCB(record->position.keys.data(), record->position.values.data(), ct, n);
     Create3DSColorDataFromTCB(record->color.keys.data(), record->color.values.data(), cc, n);
@@ -373,14 +369,18 @@ cameramotion3ds* YRyxWriter3DS::ConvCameraNodeVTto3DS(YRyxNode* node)
     };
     YFCurve* fovCurve = take ? take->GetCameraFieldOfView() : nullptr;
     Channel3ds fov;
+    // The converted keys go on a copy of the scene's curve, the writer's own.
+    const auto destroy = [](YFCurve* curve) { curve->Destroy(); };
+    std::unique_ptr<YFCurve, decltype(destroy)> converted(nullptr, destroy);
     if (animated && fovCurve && fovCurve->KeyGetCount() > 0 && camera)
+        converted.reset(fovCurve->NewCopy());
+    if (YFCurve* curve = converted.get())
     {
-        // The scene's curve itself takes the converted values.
-        fovCurve->KeyModifyBegin();
-        for (int i = 0; i < fovCurve->KeyGetCount(); ++i)
-            fovCurve->KeySetValue(i, float(horizontal(fovCurve->KeyGetValue(i))));
-        fovCurve->KeyModifyEnd();
-        fov.curve = fovCurve;
+        curve->KeyModifyBegin();
+        for (int i = 0; i < curve->KeyGetCount(); ++i)
+            curve->KeySetValue(i, float(horizontal(curve->KeyGetValue(i))));
+        curve->KeyModifyEnd();
+        fov.curve = curve;
     }
     else if (camera)
     {
@@ -406,7 +406,7 @@ cameramotion3ds* YRyxWriter3DS::ConvCameraNodeVTto3DS(YRyxNode* node)
         if (record) m_kit.ReleaseCameraMotion3ds(&record);
         return nullptr;
     }
-    SetName3ds(record->name, ShortName3ds(node).c_str());
+    SetName3ds(record->name, ShortName(node).c_str());
     ParentName(node, record->parent, false);
     Create3DSTransDataFromTCB(record->position.keys.data(), record->position.values.data(), ct, n);
     Create3DSScalarDataFromTCB(record->fieldOfView.keys.data(), record->fieldOfView.values.data(), fov, n);

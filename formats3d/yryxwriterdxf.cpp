@@ -62,7 +62,7 @@ int MeshColor(YRyxMesh* mesh)
 
 } // namespace
 
-YRyxWriterDxf::YRyxWriterDxf(YRyxSdkManager& manager) : YRyxWriter(manager) {}
+YRyxWriterDxf::YRyxWriterDxf(YRyxSdkManager& manager) : YRyxWriter(manager), m_triangulated(manager) {}
 
 std::string YRyxWriterDxf::LayerName(const char* name)
 {
@@ -96,7 +96,7 @@ void YRyxWriterDxf::NameLayers(YRyxNode* root)
     VisitSubtree(root,
                  [&](YRyxNode* node)
                  {
-                     if (node == root || !node->GetMesh()) return;
+                     if (node == root || !MeshOf(node)) return;
                      std::string name = LayerName(node->GetNameWithoutNameSpacePrefix());
                      if (taken.try_emplace(key(name), 1).second)
                          m_layers.emplace(node, std::move(name));
@@ -211,6 +211,19 @@ void YRyxWriterDxf::NamePair(int code, const char* name)
 
 bool YRyxWriterDxf::Write(YRyxScene& scene, YStreamOptions* options)
 {
+    const bool written = WriteDrawing(scene, options);
+    // The triangulations were the write's own.
+    m_triangulated.Clear();
+    return written;
+}
+
+YRyxMesh* YRyxWriterDxf::MeshOf(YRyxNode* node) const
+{
+    return m_triangulated.MeshOf(node);
+}
+
+bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
+{
     if (!options || !options->Is(YStreamOptionsDxf::ClassId))
     {
         m_error.SetLastErrorID(eStreamOptionsNotSet);
@@ -285,7 +298,9 @@ bool YRyxWriterDxf::Write(YRyxScene& scene, YStreamOptions* options)
         Pair(0, "TABLE");
         Pair(2, "LAYER");
         IntPair(70, nodeCount);
-        // Surfaces become meshes first: the layers are named once every mesh is known.
+        // Surfaces become meshes of the writer's own first: the layers are named once every mesh is
+        // known.
+        m_triangulated.Clear();
         VisitSubtree(root,
                      [this, root](YRyxNode* node)
                      {
@@ -294,7 +309,7 @@ bool YRyxWriterDxf::Write(YRyxScene& scene, YStreamOptions* options)
                              attribute ? attribute->GetAttributeType() : YRyxNodeAttribute::eNull;
                          if (type == YRyxNodeAttribute::eNurbs || type == YRyxNodeAttribute::ePatch ||
                              (type == YRyxNodeAttribute::eMesh && m_forceTriangulation))
-                             TriangulateKeepingShapeWeights(m_manager, node);
+                             m_triangulated.Add(node);
                      });
         NameLayers(root);
         for (int i = 0; i < childCount; ++i)
@@ -337,7 +352,7 @@ bool YRyxWriterDxf::Write(YRyxScene& scene, YStreamOptions* options)
 
 void YRyxWriterDxf::WriteLayerTable(YRyxNode* node)
 {
-    YRyxMesh* mesh = node->GetMesh();
+    YRyxMesh* mesh = MeshOf(node);
     if (!mesh) return;
     const int color = MeshColor(mesh);
     Pair(0, "LAYER");
@@ -350,7 +365,7 @@ void YRyxWriterDxf::WriteLayerTable(YRyxNode* node)
 
 void YRyxWriterDxf::WritePolyfaceMesh(YRyxNode* node)
 {
-    YRyxMesh* mesh = node->GetMesh();
+    YRyxMesh* mesh = MeshOf(node);
     if (!mesh) return;
     YRyxXMatrix global(node->GetGlobalT(YRyxNode::eSourceSet), node->GetGlobalR(YRyxNode::eSourceSet),
                        node->GetGlobalS(YRyxNode::eSourceSet));
@@ -390,11 +405,15 @@ void YRyxWriterDxf::WritePolyfaceMesh(YRyxNode* node)
     IntPair(71, pointCount);
     IntPair(72, faceCount);
 
-    YRyxVector4* points = mesh->GetControlPoints();
-    if (m_evaluateDeformations && points)
+    // The points as written: the mesh's, with its shapes and links baked in when asked.
+    std::vector<YRyxVector4> baked;
+    const YRyxVector4* points = mesh->GetControlPoints();
+    if (m_evaluateDeformations && points && (mesh->GetShapeCount() > 0 || mesh->GetLinkCount() > 0))
     {
-        if (mesh->GetShapeCount() > 0) ComputeShapeDeformation(node, mesh, points);
-        if (mesh->GetLinkCount() > 0) ComputeLinkDeformation(global, mesh, points);
+        baked.assign(points, points + pointCount);
+        if (mesh->GetShapeCount() > 0) ComputeShapeDeformation(DefaultShapeWeights(node), mesh, baked.data());
+        if (mesh->GetLinkCount() > 0) ComputeLinkDeformation(global, mesh, baked.data());
+        points = baked.data();
     }
 
     const auto mode = mesh->GetMaterialMappingMode();

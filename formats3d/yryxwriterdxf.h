@@ -1,10 +1,12 @@
 // YRyxWriterDxf: writes the meshes of a scene as a DXF text file, one layer and one polyface mesh
 // (POLYLINE, a VERTEX per point and per face, SEQEND) per mesh node, points in global space. NURBS
-// surfaces, patches and (by default) meshes are triangulated in place and shapes and skin links baked
-// into the points: the scene written is changed. A layer is named after its node, as DXF names may
+// surfaces, patches and (by default) meshes are written as their triangulations and shapes and skin
+// links baked into the points, all on the writer's own copies: the scene written is left as it was.
+// A layer is named after its node, as DXF names may
 // be (see LayerName), and no two layers share a name, case aside.
 #pragma once
 
+#include "formats3d/yryxbaking.h"
 #include "foundation/yhelpers.h"
 #include "foundation/yryxcolor.h"
 #include "foundation/ystringa.h"
@@ -17,6 +19,7 @@
 namespace ryxsdk_600
 {
 
+class YRyxMesh;
 class YRyxNode;
 
 class YRyxWriterDxf : public YRyxWriter
@@ -47,6 +50,9 @@ public:
     static constexpr size_t kMaxLayerName = 255;
 
 private:
+    bool WriteDrawing(YRyxScene& scene, YStreamOptions* options);
+    // The mesh written for the node: its triangulation when it has one, else its own mesh.
+    YRyxMesh* MeshOf(YRyxNode* node) const;
     // Names every mesh node's layer: a name met again (case aside) takes the first number that
     // makes it new, after the names that are new as they stand.
     void NameLayers(YRyxNode* root);
@@ -67,6 +73,8 @@ private:
     bool m_forceTriangulation = true;
     bool m_evaluateDeformations = true;
     std::unordered_map<const YRyxNode*, std::string> m_layers;
+    // The triangulations of the write under way, by node.
+    YWriterTriangulations m_triangulated;
     // Face records written: a file without one reads as nothing.
     int64_t m_faceRecords = 0;
 };

@@ -117,7 +117,7 @@ std::string YRyxWriterObj::Names::Take(const std::string& name, bool numbered)
     return numberedName;
 }
 
-YRyxWriterObj::YRyxWriterObj(YRyxSdkManager& manager) : YRyxWriter(manager) {}
+YRyxWriterObj::YRyxWriterObj(YRyxSdkManager& manager) : YRyxWriter(manager), m_triangulated(manager) {}
 
 YRyxWriterObj::~YRyxWriterObj()
 {
@@ -316,6 +316,7 @@ void YRyxWriterObj::Discard()
     m_writeErrorPath.clear();
     if (m_defaultMaterial) m_manager.DestroyYRyxMaterial(m_defaultMaterial);
     m_defaultMaterial = nullptr;
+    m_triangulated.Clear();
 }
 
 bool YRyxWriterObj::IsGeometryNode(YRyxNode* node)
@@ -330,12 +331,13 @@ void YRyxWriterObj::TriangulateGeometry(YRyxNode* node)
 {
     const auto type = node->GetNodeAttribute()->GetAttributeType();
     if (type == YRyxNodeAttribute::eMesh && !m_forceTriangulation) return;
-    TriangulateKeepingShapeWeights(m_manager, node);
+    m_triangulated.Add(node);
 }
 
 void YRyxWriterObj::CheckMaterials(YRyxNode* node)
 {
-    YRyxGeometry* geometry = node->GetGeometry();
+    YRyxMesh* triangulated = m_triangulated.MeshOf(node);
+    YRyxGeometry* geometry = triangulated ? triangulated : node->GetGeometry();
     if (geometry && (geometry->GMC(0) > 0 || geometry->GTC(0) > 0)) m_sceneHasMaterials = true;
     // Each material keeps its name in the file: a second entry of a name (the material with another
     // texture, or another material of that name) is numbered past the names the materials have.
@@ -590,7 +592,7 @@ bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, Y
 
 void YRyxWriterObj::WriteNode(YRyxNode* node)
 {
-    YRyxMesh* mesh = node ? node->GetMesh() : nullptr;
+    YRyxMesh* mesh = node ? m_triangulated.MeshOf(node) : nullptr;
     if (!mesh) return;
     const int pointCount = mesh->GetControlPointsCount();
     const int uvCount = mesh->GetTextureUVCount();
@@ -609,10 +611,10 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
     const int* textureIndices = IndexArray(layer ? layer->GetTextures() : nullptr,
                                            layer && layer->GetTextures() ? &layer->GetTextures()->mIndexArray : nullptr,
                                            textureIndexCount);
-    YRyxVector4* points = mesh->GetControlPoints();
+    const YRyxVector4* points = mesh->GetControlPoints();
     // One normal per control point, read by its index: an array shorter than the points is none.
     const auto* normalsElement = mesh->GetNormalsElement();
-    YRyxVector4* normals =
+    const YRyxVector4* normals =
         normalsElement && pointCount > 0 && normalsElement->mDirectArray.GetCount() >= pointCount ? mesh->GetNormals() : nullptr;
     const YRyxVector2* uvs = mesh->GetTextureUV();
     const int64_t vertexBase = m_vertexBase;
@@ -630,27 +632,33 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
 
     const bool hasShapes = mesh->GetShapeCount() > 0;
     const bool hasLinks = mesh->GetLinkCount() > 0;
+    // The points and normals as written, the deformations baked into copies of the writer's own.
+    std::vector<YRyxVector4> bakedPoints, bakedNormals;
     if (m_evaluateDeformations && (hasShapes || hasLinks) && points)
     {
+        bakedPoints.assign(points, points + pointCount);
+        if (normals) bakedNormals.assign(normals, normals + pointCount);
         // The normals go through the deformation as the tips of unit arrows on the points; a shape
         // moves a tip as it moves the point (it turns no normal).
-        if (hasShapes) ComputeShapeDeformation(node, mesh, points);
+        if (hasShapes) ComputeShapeDeformation(DefaultShapeWeights(node), mesh, bakedPoints.data());
         std::vector<YRyxVector4> tips;
         if (normals)
         {
             tips.resize(size_t(pointCount));
             for (int i = 0; i < pointCount; ++i)
-                tips[size_t(i)] = points[i] + normals[i];
+                tips[size_t(i)] = bakedPoints[size_t(i)] + normals[i];
         }
         if (hasLinks)
         {
             YRyxXMatrix linkGlobal = global;
-            ComputeLinkDeformation(linkGlobal, mesh, points);
+            ComputeLinkDeformation(linkGlobal, mesh, bakedPoints.data());
             if (normals) ComputeLinkDeformation(linkGlobal, mesh, tips.data());
         }
         if (normals)
             for (int i = 0; i < pointCount; ++i)
-                normals[i] = tips[size_t(i)] - points[i];
+                bakedNormals[size_t(i)] = tips[size_t(i)] - bakedPoints[size_t(i)];
+        points = bakedPoints.data();
+        if (normals) normals = bakedNormals.data();
     }
 
     for (int i = 0; i < pointCount; ++i)

@@ -1,10 +1,12 @@
 // YRyxWriterObj: writes the meshes of a scene as a Wavefront OBJ file (one group of global-space
 // vertices, texture vertices, normals and faces per mesh node) and, when the geometry carries
 // materials or textures, an MTL file beside it, with the diffuse texture images copied there. NURBS
-// surfaces and patches are triangulated first, shapes and skin links baked in: the scene written is
-// changed. YObjMaterial is one entry of the MTL file.
+// surfaces and patches are written as their triangulations, shapes and skin links baked in, all on
+// the writer's own copies: the scene written is left as it was. YObjMaterial is one entry of the
+// MTL file.
 #pragma once
 
+#include "formats3d/yryxbaking.h"
 #include "foundation/yhelpers.h"
 #include "foundation/ystringa.h"
 #include "io/yryxwriter.h"
@@ -111,6 +113,8 @@ private:
     int64_t m_textureVertexBase = 1;
     int64_t m_normalBase = 1;
     YRyxMaterial* m_defaultMaterial = nullptr;
+    // The triangulations of the write under way.
+    YWriterTriangulations m_triangulated;
     std::vector<std::unique_ptr<YObjMaterial>> m_materials;
     // The entries by their pair.
     struct PairHash

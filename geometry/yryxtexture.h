@@ -135,6 +135,14 @@ public:
     // Passes the name to the clip when the clip holds another.
     void SyncVideoFileName(const char* name);
     void SyncVideoRelativeFileName(const char* name);
+    // Puts back the names the texture had before something gave it others (a writer connecting
+    // a clip for the write), empty ones included; nothing reaches a clip.
+    void RestoreNames(const YString& fileName, const YString& relativeFileName, const YString& mediaName)
+    {
+        m_fileName = fileName;
+        m_relativeFileName = relativeFileName;
+        m_mediaName = mediaName;
+    }
 
     // --- mapping and use: the property values, written without notifications ---
     // Both keep "CurrentMappingType" in step.

@@ -9,6 +9,7 @@
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxasfscene.h"
 #include "mocap/yryxmotiontextio.h"
+#include "mocap/yryxpivotbake.h"
 #include "objectmodel/yplug.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -50,7 +51,9 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
     }
     YRyxExportFrames frames;
     if (!YRyxExportFramesOf(*this, scene, options, frames)) return false;
-    root->ResetPivotSetAndConvertAnimation();
+    // The frames come from the animation with the pivots baked in; the scene gets it all back.
+    YRyxPivotBake bake;
+    bake.Bake(root);
     if (root->IsDestroyPending() || !skeleton->MergeRYXToASF(root))
     {
         m_error.SetLastError(eUnidentifiedError, root->IsDestroyPending()

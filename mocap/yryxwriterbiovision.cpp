@@ -13,6 +13,7 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilebiovision.h"
+#include "mocap/yryxpivotbake.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -165,7 +166,9 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     const YTime period = frames.period;
 
     m_root = root;
-    root->ResetPivotSetAndConvertAnimation();
+    // The frames come from the animation with the pivots baked in; the scene gets it all back.
+    YRyxPivotBake bake;
+    bake.Bake(root);
     const YRyxVector4 unit(1.0, 1.0, 1.0, 1.0);
     WriteNode(root, 0, rotationOnly, true, unit);
     // The hierarchy written fixes the channels of every frame: its joints are held across the

@@ -15,6 +15,7 @@
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilemotionanalysishtr.h"
 #include "mocap/yryxmocapkeys.h"
+#include "mocap/yryxpivotbake.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -426,7 +427,9 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
         for (int i = 0; i < node->GetChildCount(); ++i)
             if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
     }
-    root->ResetPivotSetAndConvertAnimation();
+    // The frames come from the animation with the pivots baked in; the scene gets it all back.
+    YRyxPivotBake bake;
+    bake.Bake(root);
     for (const LimitSpace& space : spaces)
     {
         space.node->SetPreRotation(YRyxNode::eSourceSet, space.pre);

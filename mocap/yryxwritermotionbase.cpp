@@ -11,6 +11,7 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmotiontextio.h"
+#include "mocap/yryxpivotbake.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxscene.h"
@@ -133,7 +134,9 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
     const YTime start = frames.start;
     const double rate = frames.rate;
     const YTime period = frames.period;
-    root->ResetPivotSetAndConvertAnimation();
+    // The frames come from the animation with the pivots baked in; the scene gets it all back.
+    YRyxPivotBake bake;
+    bake.Bake(root);
     PrepareStates(root, nullptr);
 
     YRyxMarkerNameArray names;

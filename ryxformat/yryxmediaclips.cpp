@@ -191,6 +191,8 @@ bool YRyxWriterRyx::WriteMedia(YRyxScene& scene)
     };
     if (YRyxEntity* entity = scene.GetEntity())
     {
+        // The names hold for this write only: AfterWrite puts back those the scene had.
+        KeepMediaNames(scene);
         for (int i = 0; i < entity->GetTextureCount(); ++i)
             if (YRyxTexture* texture = entity->GetTexture(i))
                 texture->SetMediaName(nameFor(texture->GetFileName(), false).c_str());
@@ -285,12 +287,9 @@ void YRyxWriterRyx6::WriteYRyxVideos(YRyxScene& scene)
         file.FieldWriteC(video->GetName());
         file.FieldWriteC("Clip");
         YRyxWriteBlockAndEnd(file, [&] { WriteYRyxVideo(*video, fileName, converted, embed); });
-        // The temporary copy goes after the write: the clip keeps naming its own file.
-        if (converted)
-        {
-            video->SetFileName(before.ToChars());
-            video->SetRelativeFileName(relativeBefore.ToChars());
-        }
+        // The clip keeps naming its own file (not a temporary copy), relative to where it was.
+        video->SetFileName(before.ToChars());
+        video->SetRelativeFileName(relativeBefore.ToChars());
     }
     YRyxDeleteTemporaryClips(m_temporaryClips);
 }

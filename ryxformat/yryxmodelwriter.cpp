@@ -128,11 +128,14 @@ void YRyxWriterRyxBase::WriteYRyxNodeAttribute(YRyxNode& node)
 void YRyxWriterRyxBase::WriteYRyxNodeProperties(YRyxNode& node)
 {
     if (m_file->IsBeforeVersion6()) return;
+    // The file gets the pivots and limits as properties; the node keeps its own properties.
+    const YRyxNode::PivotAndLimitPropertyValues kept = node.GetPivotAndLimitPropertyValues();
     node.UpdatePropertiesFromPivotsAndLimits();
     RefreshIKReachProperties(node);
     YArrayTemplate<YProperty*> properties;
     node.FillPropertyList(&properties);
     m_file->FieldWritePropertiesList(properties);
+    node.SetPivotAndLimitPropertyValues(kept);
 }
 
 void YRyxWriterRyxBase::WriteYRyxNull(YRyxNull* null)

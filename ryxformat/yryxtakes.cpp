@@ -172,20 +172,19 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
     {
         const YString name = *names[n];
         if (name == kDefaultTakeName) continue;
-        YRyxTakeInfo* info = scene.GetTakeInfo(name);
-        if (info == nullptr)
+        // The take as written, in the writer's own data: the scene's description stays as it
+        // was (a take without one gets none, a span left unset stays unset).
+        const YRyxTakeInfo* described = scene.GetTakeInfo(name);
+        if (described != nullptr && described->mSelect == 0) continue;
+        YRyxTakeInfo written;
+        if (described != nullptr)
+            written = *described;
+        else
         {
-            YRyxTakeInfo made;
-            made.mName = name;
-            made.mImportName = name;
-            scene.SetTakeInfo(made);
-            info = scene.GetTakeInfo(name);
-            if (info == nullptr) continue;
+            written.mName = name;
+            written.mImportName = name;
         }
-        else if (info->mSelect == 0)
-        {
-            continue;
-        }
+        YRyxTakeInfo* info = &written;
         const std::string storing = std::string("Storing take ") + name.ToChars();
         m_progressCounter = 0;
         m_progressTotal = nodes + textures + materials;
@@ -219,6 +218,7 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
         m_file->FieldWriteEnd();
         if (!info->mDescription.IsEmpty()) YRyxWriteField(*m_file, "Comments", info->mDescription.ToChars());
         WriteThumbnail(info->GetTakeThumbnail());
+        m_writtenTakes.push_back(written);
 
         const char* takeName = name.ToChars();
         auto banner = [&](const char* title)

@@ -26,6 +26,7 @@ void YRyxWriterRyx::BeforeWrite(YRyxScene& scene)
 void YRyxWriterRyx::AfterWrite(YRyxScene& scene)
 {
     RevertShapeNamesToV6Format(scene.GetRootNode());
+    PutBackMediaNames();
 }
 
 bool YRyxWriterRyx::WriteDocument(YRyxScene& scene)

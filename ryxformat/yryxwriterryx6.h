@@ -3,12 +3,14 @@
 // in their version 5 form.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <unordered_map>
 #include <vector>
 
 #include "foundation/ystringa.h"
 #include "ryxformat/yryxwriterryxbase.h"
+#include "scene/yryxtakenodecontainer.h"
 
 namespace ryxsdk_600
 {
@@ -58,6 +60,12 @@ protected:
     bool WriteGlobalCameraSettings(YRyxScene& scene);
     // Removes what PrepareScene made for the write, whether or not a step failed.
     void RestoreScene(YRyxScene& scene);
+    // The clips PrepareScene made, held until RestoreScene destroys them (a call-out may have).
+    std::vector<YRyxVideo*> m_madeVideos;
+    std::deque<YRyxTakeNodeContainer::Hold> m_madeVideoHolds;
+    // The deformers PrepareScene made from links, likewise: the scene's own stay.
+    std::vector<YRyxDeformer*> m_madeDeformers;
+    std::deque<YRyxTakeNodeContainer::Hold> m_madeDeformerHolds;
 
     // The four comment lines before a section (ASCII files only).
     void WriteSectionBanner(const char* title);

@@ -25,6 +25,7 @@
 #include "scene/yryxglobalcamerasettings.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
 
 namespace ryxsdk_600
 {
@@ -51,13 +52,44 @@ void YRyxWriterRyx6::PrepareScene(YRyxScene& scene)
 {
     scene.ConnectMaterials();
     scene.ConnectTextures();
+    // The clips made for textures and gobos that play a file are the write's own: they go again
+    // after it, and the next write makes the same ones.
+    KeepMediaNames(scene);
+    std::unordered_set<const YRyxVideo*> existing;
+    for (int i = 0; i < m_manager.GetYRyxVideoCount(); ++i)
+        existing.insert(m_manager.GetYRyxVideo(i));
     scene.ConnectVideos();
+    for (int i = 0; i < m_manager.GetYRyxVideoCount(); ++i)
+        if (YRyxVideo* video = m_manager.GetYRyxVideo(i); video != nullptr && existing.count(video) == 0)
+        {
+            m_madeVideoHolds.emplace_back(video);
+            m_madeVideos.push_back(video);
+        }
+    std::unordered_set<const YRyxDeformer*> deformers;
+    YRyxEntity* entity = scene.GetEntity();
+    for (int i = 0; entity != nullptr && i < entity->GetDeformerCount(); ++i)
+        deformers.insert(entity->GetDeformer(i));
     scene.BuildYRyxDeformerFromYRyxLink();
+    for (int i = 0; entity != nullptr && i < entity->GetDeformerCount(); ++i)
+        if (YRyxDeformer* deformer = entity->GetDeformer(i); deformer != nullptr && deformers.insert(deformer).second)
+        {
+            m_madeDeformerHolds.emplace_back(deformer);
+            m_madeDeformers.push_back(deformer);
+        }
 }
 
 void YRyxWriterRyx6::RestoreScene(YRyxScene& scene)
 {
-    scene.RemoveYRyxDeformers();
+    for (YRyxDeformer* deformer : m_madeDeformers)
+        scene.RemoveAndDestroyDeformer(deformer);
+    m_madeDeformers.clear();
+    m_madeDeformerHolds.clear();
+    // One a call-out destroyed already is no longer listed, and stays in memory while held.
+    for (YRyxVideo* video : m_madeVideos)
+        m_manager.DestroyYRyxVideo(video);
+    m_madeVideos.clear();
+    m_madeVideoHolds.clear();
+    PutBackMediaNames();
 }
 
 void YRyxWriterRyx6::WriteSectionBanner(const char* title)

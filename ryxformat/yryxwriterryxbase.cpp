@@ -18,6 +18,8 @@
 #include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxnodesbyname.h"
 #include "ryxformat/yryxsummary.h"
+#include "geometry/yryxtexture.h"
+#include "scene/yryxcamera.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxglobalcamerasettings.h"
 #include "scene/yryxnode.h"
@@ -232,6 +234,7 @@ YStreamOptions* YRyxWriterRyxBase::GetWriteOptions(IRyxObject*)
 bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObject* given)
 {
     if (given == nullptr) m_documentWritten = false;
+    m_writtenTakes.clear();
     BeforeWrite(scene);
     ClearMessage();
     YStreamOptionsRyx* own = YStreamOptionsRyxCreate();
@@ -397,10 +400,13 @@ void YRyxWriterRyxBase::WriteExtensionSection(YRyxScene& scene, int mediaCount)
     summary.contentCounts[YStreamOptionsRyx::eMediaCount] = mediaCount;
     summary.sceneInfo = scene.GetSceneInfo();
     summary.currentTake = scene.GetCurrentTakeName();
-    // The first info of each name, as the scene's lookup by name gives it, found in one pass.
+    // The first info of each name, as the scene's lookup by name gives it, found in one pass; a
+    // take the takes section wrote as it wrote it.
     std::unordered_map<std::string, const YRyxTakeInfo*> infos;
     for (int i = scene.GetTakeInfoCount() - 1; i >= 0; --i)
         if (const YRyxTakeInfo* info = scene.GetTakeInfo(i)) infos[info->mName.ToChars()] = info;
+    for (const YRyxTakeInfo& written : m_writtenTakes)
+        infos[written.mName.ToChars()] = &written;
     YArrayTemplate<YString*> names;
     scene.FillTakeNameArray(names);
     for (int i = 0; i < names.GetCount(); ++i)
@@ -423,6 +429,40 @@ void YRyxWriterRyxBase::WriteSceneInfo(YRyxSceneInfo* sceneInfo)
 void YRyxWriterRyxBase::WriteThumbnail(YRyxThumbnail* thumbnail)
 {
     YRyxWriteThumbnail(*m_file, thumbnail);
+}
+
+void YRyxWriterRyxBase::KeepMediaNames(YRyxScene& scene)
+{
+    PutBackMediaNames();
+    YRyxEntity* entity = scene.GetEntity();
+    if (entity == nullptr) return;
+    for (int i = 0; i < entity->GetTextureCount(); ++i)
+        if (YRyxTexture* texture = entity->GetTexture(i))
+        {
+            m_keptTextureHolds.emplace_back(texture);
+            m_keptTextures.push_back({texture, YString(texture->GetFileName()), YString(texture->GetRelativeFileName()),
+                                      YString(texture->GetMediaName())});
+        }
+    YArrayTemplate<YRyxNode*> cameras;
+    entity->FillNodeArray(cameras, YRyxNodeAttribute::eCamera, false);
+    for (int i = 0; i < cameras.GetCount(); ++i)
+        if (YRyxCamera* camera = cameras[i] != nullptr ? cameras[i]->GetCamera() : nullptr)
+        {
+            m_keptCameraHolds.emplace_back(camera);
+            m_keptCameras.push_back({camera, YString(camera->GetBackgroundMediaName())});
+        }
+}
+
+void YRyxWriterRyxBase::PutBackMediaNames()
+{
+    for (const KeptTexture& kept : m_keptTextures)
+        kept.texture->RestoreNames(kept.fileName, kept.relativeFileName, kept.mediaName);
+    for (const KeptCamera& kept : m_keptCameras)
+        kept.camera->SetBackgroundMediaName(kept.mediaName.ToChars());
+    m_keptTextures.clear();
+    m_keptCameras.clear();
+    m_keptTextureHolds.clear();
+    m_keptCameraHolds.clear();
 }
 
 void YRyxWriterRyxBase::ReportProgress(const char* text, const char* detail)

@@ -5,11 +5,16 @@
 // scene-info and thumbnail blocks, and progress.
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <vector>
 
 #include "foundation/yset.h"
 #include "foundation/ystringa.h"
 #include "io/yryxwriter.h"
+#include "scene/yryxnodeattribute.h"
+#include "scene/yryxtakeinfo.h"
+#include "scene/yryxtakenodecontainer.h"
 
 namespace ryxsdk_600
 {
@@ -24,6 +29,7 @@ class YRyxNurb;
 class YRyxPatch;
 class YRyxSceneInfo;
 class YRyxTakeNodeContainer;
+class YRyxTexture;
 class YRyxThumbnail;
 class YStreamOptionsRyx;
 
@@ -159,6 +165,30 @@ protected:
     // Texture and material to their animated channels (version 5 animated properties).
     YSet m_textureChannels{20};
     YSet m_materialChannels{20};
+    // The takes as the takes section wrote them (spans it computed included), for the summary.
+    std::vector<YRyxTakeInfo> m_writtenTakes;
+
+    // The names of the scene's textures (file, relative file, clip) and cameras' background
+    // clips, kept before the write names clips of its own and put back after it; each object
+    // held across the write's call-outs.
+    void KeepMediaNames(YRyxScene& scene);
+    void PutBackMediaNames();
+    struct KeptTexture
+    {
+        YRyxTexture* texture;
+        YString fileName;
+        YString relativeFileName;
+        YString mediaName;
+    };
+    struct KeptCamera
+    {
+        YRyxCamera* camera;
+        YString mediaName;
+    };
+    std::vector<KeptTexture> m_keptTextures;
+    std::vector<KeptCamera> m_keptCameras;
+    std::deque<YRyxTakeNodeContainer::Hold> m_keptTextureHolds;
+    std::deque<YRyxNodeAttribute::Hold> m_keptCameraHolds;
 
 private:
     bool m_version5;

@@ -391,6 +391,17 @@ public:
     // Writers call it before writing the properties: set 0 and the limits into the properties,
     // directly.
     void UpdatePropertiesFromPivotsAndLimits();
+    // The property values UpdatePropertiesFromPivotsAndLimits sets, as they are, for a writer
+    // that puts them back once it has written them; set directly too.
+    struct PivotAndLimitPropertyValues
+    {
+        std::vector<double> numbers;
+        std::vector<bool> flags;
+        ERotationOrder order = eEulerXYZ;
+        bool valid = false;
+    };
+    PivotAndLimitPropertyValues GetPivotAndLimitPropertyValues() const;
+    void SetPivotAndLimitPropertyValues(const PivotAndLimitPropertyValues& values);
 
     // --- matrices (row vectors; YmAA (out, a, b) applies b first). Returned references live as
     // long as the node and change with the next computation. ---

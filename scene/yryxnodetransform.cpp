@@ -404,4 +404,65 @@ void YRyxNode::UpdatePropertiesFromPivotsAndLimits()
     }
 }
 
+namespace
+{
+// Every value UpdatePropertiesFromPivotsAndLimits sets, in one order, for taking and putting back.
+template <class Vector, class Flag, class Order>
+void ForEachPivotAndLimitProperty(YRyxNodeProperties& properties, Vector&& vector, Flag&& flag, Order&& order)
+{
+    for (const PivotVector& pivot : kPivotVectors)
+        vector((properties.*pivot.property).Value());
+    order(properties.RotationOrder.Value());
+    flag(properties.RotationSpaceForLimitOnly.Value());
+    for (const LimitProperties& channel : kLimitProperties)
+    {
+        flag((properties.*channel.active).Value());
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            flag((properties.*channel.minActive[axis]).Value());
+            flag((properties.*channel.maxActive[axis]).Value());
+        }
+        vector((properties.*channel.minimum).Value());
+        vector((properties.*channel.maximum).Value());
+    }
+}
+} // namespace
+
+YRyxNode::PivotAndLimitPropertyValues YRyxNode::GetPivotAndLimitPropertyValues() const
+{
+    PivotAndLimitPropertyValues values;
+    YRyxNodeProperties* properties = Props();
+    if (!properties) return values;
+    values.valid = true;
+    ForEachPivotAndLimitProperty(
+        *properties,
+        [&values](const YgeTVector& vector)
+        { values.numbers.insert(values.numbers.end(), {vector.X, vector.Y, vector.Z, vector.W}); },
+        [&values](bool flag) { values.flags.push_back(flag); },
+        [&values](ERotationOrder order) { values.order = order; });
+    return values;
+}
+
+void YRyxNode::SetPivotAndLimitPropertyValues(const PivotAndLimitPropertyValues& values)
+{
+    YRyxNodeProperties* properties = Props();
+    if (!properties || !values.valid) return;
+    std::size_t number = 0, flag = 0;
+    ForEachPivotAndLimitProperty(
+        *properties,
+        [&](YgeTVector& vector)
+        {
+            if (number + 4 > values.numbers.size()) return;
+            vector.X = values.numbers[number++];
+            vector.Y = values.numbers[number++];
+            vector.Z = values.numbers[number++];
+            vector.W = values.numbers[number++];
+        },
+        [&](bool& value)
+        {
+            if (flag < values.flags.size()) value = values.flags[flag++];
+        },
+        [&](ERotationOrder& order) { order = values.order; });
+}
+
 } // namespace ryxsdk_600

@@ -856,13 +856,18 @@ void YRyxScene::RemoveAndDestroyDeformers(int type)
             slot = 0;
             continue;
         }
-        // A deformer added more than once stays listed after one removal: take out every count
-        // before it goes, so that nothing destroyed stays listed.
-        while (!m_entity->RemoveDeformer(deformer) && m_entity->GetLastErrorID() == YRyxEntity::eDeformerStillInUse)
-        {
-        }
-        m_manager.DestroyYRyxDeformer(deformer);
+        RemoveAndDestroyDeformer(deformer);
     }
+}
+
+void YRyxScene::RemoveAndDestroyDeformer(YRyxDeformer* deformer)
+{
+    // A deformer added more than once stays listed after one removal: take out every count
+    // before it goes, so that nothing destroyed stays listed.
+    while (!m_entity->RemoveDeformer(deformer) && m_entity->GetLastErrorID() == YRyxEntity::eDeformerStillInUse)
+    {
+    }
+    m_manager.DestroyYRyxDeformer(deformer);
 }
 
 void YRyxScene::RemoveYRyxDeformers()

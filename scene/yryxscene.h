@@ -169,6 +169,9 @@ public:
     // Unregisters and destroys every deformer, clusters first; one registered more than once is
     // destroyed once, after its last registration is gone.
     void RemoveYRyxDeformers();
+    // Unregisters the deformer (every registration) and destroys it; one a call-out destroyed
+    // already, and held, is left alone.
+    void RemoveAndDestroyDeformer(YRyxDeformer* deformer);
 
     YError& GetError() { return m_error; }
     int GetLastErrorID() const { return m_error.GetLastErrorID(); }

@@ -182,7 +182,8 @@ TEST_F(Baking, TheObjWriterBakesPointsAndNormals)
                         "vn 0.000000 0.000000 1.000000\nvn 0.000000 0.000000 1.000000\nvn 1.000000 0.000000 0.000000\n"),
               std::string::npos)
         << text;
-    EXPECT_EQ(ftestobj::Vector(mesh->GetControlPoints()[2], 3), "(2.00000 1.00000 0.00000)") << "the scene keeps the baked points";
+    EXPECT_EQ(ftestobj::Vector(mesh->GetControlPoints()[2], 3), "(0.00000 1.00000 0.00000)") << "the scene keeps its points";
+    EXPECT_EQ(ftestobj::Vector(mesh->GetNormals()[2], 3), "(0.00000 0.00000 1.00000)") << "and its normals";
 
     // With the option off, nothing is baked.
     YRyxSdkManager own;

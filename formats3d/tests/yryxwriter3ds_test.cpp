@@ -22,6 +22,8 @@
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxtakenode.h"
+#include "scene/tests/yryxscenestate.h"
+#include "geometry/yryxnurb.h"
 
 #include <gtest/gtest.h>
 
@@ -208,14 +210,14 @@ TEST(Writer3dsRenaming, DuplicatesAreNumberedAndNeverCollide)
     EXPECT_FALSE(clone->Rename(name));
 }
 
-// Nodes and materials have name lists of their own; the scene keeps the new names; two nodes that
-// would both be "Cube1" stay apart in the file.
-TEST(Writer3dsRenaming, TheSceneIsRenamedAndNoObjectIsLost)
+// Nodes and materials have name lists of their own; two nodes that would both be "Cube1" stay apart
+// in the file; the new names are the file's only: the scene keeps its own.
+TEST(Writer3dsRenaming, TheFileIsRenamedAndNoObjectIsLost)
 {
     Writer3dsScene s;
     s.AddQuadAndTriangle(s.Root(), "Cube");
     s.AddQuadAndTriangle(s.Root(), "Cube");
-    s.AddQuadAndTriangle(s.Root(), "Cube1");
+    YRyxMesh* third = s.AddQuadAndTriangle(s.Root(), "Cube1");
     s.AddQuadAndTriangle(s.Root(), "Sphere_Big_Left");
     YRyxMesh* mesh = s.AddQuadAndTriangle(s.Root(), "Textured");
     YRyxMaterial* material = s.manager->CreateYRyxMaterial("Cube");
@@ -226,6 +228,53 @@ TEST(Writer3dsRenaming, TheSceneIsRenamedAndNoObjectIsLost)
     for (uint32_t i = 0; i < s.kit.GetMeshCount3ds(s.Database()); ++i)
         names += std::string(s.Mesh(i)->name) + " ";
     EXPECT_EQ(names, "Cube Cube1 Cube11 Sphere_ Texture ");
+    EXPECT_NE(s.manager->FindYRyxNode("Sphere_Big_Left", 0), nullptr);
+    EXPECT_NE(s.manager->FindYRyxNode("Textured", 0), nullptr);
+    ASSERT_NE(s.manager->FindYRyxNode("Cube1", 0), nullptr);
+    EXPECT_EQ(s.manager->FindYRyxNode("Cube1", 0)->GetMesh(), third);
+    EXPECT_EQ(s.manager->FindYRyxNode("Cube11", 0), nullptr);
+}
+
+// What the file needs and the scene lacks (short names, a surface's triangles, the "Default"
+// material, a point per corner, horizontal field-of-view keys) is the writer's own: the scene comes
+// out as it went in, and a second write gives the same bytes.
+TEST(Writer3dsRenaming, TheWriteLeavesTheSceneAsItWas)
+{
+    Writer3dsScene s;
+    YRyxMesh* textured = s.AddQuadAndTriangle(s.Root(), "A_Name_Longer_Than_Ten");
+    YRyxTexture* texture = s.manager->CreateYRyxTexture("Map");
+    texture->SetFileName("wood.png");
+    textured->AT(texture, 0);
+    textured->InitTextureIndices(YRyxLayerElement::eAllSame);
+    textured->InitTextureUVIndices(YRyxLayerElement::eByPolygonVertex);
+    for (int i = 0; i < 7; ++i)
+        textured->AddTextureUV(YRyxVector2(0.125 * i, 0.5));
+    for (int corner = 0; corner < 7; ++corner)
+        textured->SetTextureUVIndex(corner < 4 ? 0 : 1, corner < 4 ? corner : corner - 4, corner);
+    YRyxNurb* nurb = s.manager->CreateYRyxNurb();
+    nurb->SetOrder(2, 2);
+    nurb->InitControlPoints(2, YRyxNurb::eOpen, 2, YRyxNurb::eOpen);
+    const double knots[] = {0, 0, 1, 1};
+    std::copy(knots, knots + 4, nurb->GetUKnotVector());
+    std::copy(knots, knots + 4, nurb->GetVKnotVector());
+    for (int i = 0; i < 4; ++i)
+        nurb->GetControlPoints()[i] = YRyxVector4(i % 2, i / 2, 0, 1);
+    nurb->SetStep(1, 1);
+    s.AddNode(s.Root(), "Sheet", nurb);
+    YRyxCamera* camera = s.manager->CreateYRyxCamera();
+    camera->SetApertureMode(YRyxCamera::eVertical);
+    Writer3dsKey(s.AddNode(s.Root(), "Cam", camera), &YRyxTakeNode::GetCameraFieldOfView, {{0, 40.0f}, {30, 60.0f}});
+
+    const std::string before = scenestate::SceneDeepStateText(*s.scene);
+    const auto perCorner = [](YStreamOptions3ds& o) { o.SetOption(17, 1); };
+    ASSERT_TRUE(s.Write(perCorner));
+    EXPECT_EQ(scenestate::SceneDeepStateText(*s.scene), before);
+    const std::string first = ftestobj::ReadText(s.path);
+    ASSERT_TRUE(s.Write(perCorner));
+    EXPECT_TRUE(ftestobj::ReadText(s.path) == first) << "the second write differs";
+    EXPECT_EQ(s.kit.GetMeshCount3ds(s.Database()), 2u) << "the surface is written";
+    EXPECT_STREQ(s.Mesh(0)->name, "A_Name_");
+    EXPECT_EQ(s.Mesh(0)->vertexCount, 7) << "a point per corner";
 }
 
 // ---- meshes and materials
@@ -305,8 +354,7 @@ TEST(Writer3dsMesh, MaterialGroupsAndTexturedNames)
     ASSERT_EQ(tex->faceGroupCount, 1);
     EXPECT_STREQ(tex->faceGroups[0].material, "2.Mat0Tex0");
     EXPECT_FLOAT_EQ(tex->textureVertices[4].u, 1.0f);
-    EXPECT_EQ(textured->GMC(0), 1);
-    EXPECT_STREQ(textured->GM(0, 0)->GetNameWithoutNameSpacePrefix().ToChars(), "Default");
+    EXPECT_EQ(textured->GMC(0), 0) << "the \"Default\" material is the file's, not the scene's";
 
     material3ds* record = nullptr;
     bool found = false;

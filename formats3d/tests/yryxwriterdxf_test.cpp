@@ -117,8 +117,8 @@ TEST_F(DxfWriter, CubeIsTriangulatedIntoTwelveFaces)
     EXPECT_EQ(faces, 12u);
     EXPECT_EQ(text.find(" 74\n"), std::string::npos);
     EXPECT_EQ(text.find(" 62\n"), text.find(" 62\n   0\n  6\n"));
-    // The scene keeps the triangles.
-    EXPECT_EQ(ftestobj::FindNode(*scene, "Cube")->GetMesh()->GetPolygonCount(), 12);
+    // The triangles are the file's: the scene keeps its quads.
+    EXPECT_EQ(ftestobj::FindNode(*scene, "Cube")->GetMesh()->GetPolygonCount(), 6);
 }
 
 TEST_F(DxfWriter, PolygonsBeyondFourCornersBecomeFans)
@@ -210,9 +210,9 @@ TEST_F(DxfWriter, MaterialColoursGoToLayersPolylinesAndFaces)
               std::string::npos);
 }
 
-TEST_F(DxfWriter, ShapesAreBakedIntoThePointsWrittenAndKept)
+TEST_F(DxfWriter, ShapesAreBakedIntoThePointsWrittenNotIntoTheScene)
 {
-    // Triangulation replaces the mesh: its shapes keep their weights for the baking.
+    // The triangulation is the writer's: it bakes with the weights of the scene's shapes.
     for (auto [deformations, triangulate] : {std::pair(true, false), {false, false}, {true, true}, {false, true}})
     {
         SCOPED_TRACE(testing::Message() << deformations << triangulate);
@@ -229,7 +229,8 @@ TEST_F(DxfWriter, ShapesAreBakedIntoThePointsWrittenAndKept)
         const bool baked = text.find(" 10\n1.000000\n 20\n-0.000000\n 30\n1.000000\n") != std::string::npos;
         EXPECT_EQ(baked, deformations);
         YRyxMesh* written = ftestobj::FindNode(*scene, "Lifted")->GetMesh();
-        EXPECT_EQ(written->GetControlPoints()[1][1], deformations ? 1.0 : 0.0);
+        EXPECT_EQ(written, mesh);
+        EXPECT_EQ(written->GetControlPoints()[1][1], 0.0);
         EXPECT_EQ(written->GetDefaultShape(0), 50.0);
     }
 }

@@ -308,7 +308,7 @@ TEST_F(ObjWriter, SurfacesAndForcedMeshesAreWrittenAsTriangles)
     ASSERT_FALSE(sizes.empty());
     EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 3u), std::ptrdiff_t(sizes.size() - 6)) << "the surface in triangles";
     EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 4u), 6) << "the mesh as it is";
-    EXPECT_NE(ftestobj::FindNode(*scene, "Sheet")->GetMesh(), nullptr) << "the scene is changed in place";
+    EXPECT_EQ(ftestobj::FindNode(*scene, "Sheet")->GetMesh(), nullptr) << "the scene keeps its surface";
 
     sizes = faceSizes(Write("forced.obj", true));
     EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 3u), std::ptrdiff_t(sizes.size()));

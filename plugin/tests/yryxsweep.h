@@ -237,6 +237,32 @@ inline std::vector<std::string> RunForked(size_t count, const std::function<std:
     return SweepRunForked(count, run, secondsPerCase);
 }
 
+// An option set of the row's writer, or null; the caller destroys it.
+inline YStreamOptions* OptionsOf(YRyxSdkManager& manager, int row)
+{
+    YRyxExporter* exporter = manager.CreateYRyxExporter();
+    exporter->SetFileFormat(row);
+    YStreamOptions* options = exporter->GetExportOptions();
+    manager.DestroyYRyxExporter(exporter);
+    return options;
+}
+
+// The row's option set for the scene; the caller destroys it. An AMC file is written with the
+// options of an ASF export of the same skeleton (to the scratch path, removed afterwards), which
+// hold that skeleton.
+inline YStreamOptions* RowOptions(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& scratch)
+{
+    if (row != YRyxExporter::eAcclaimAmc) return OptionsOf(manager, row);
+    YStreamOptions* options = OptionsOf(manager, YRyxExporter::eAcclaimAsf);
+    YRyxExporter* exporter = manager.CreateYRyxExporter();
+    exporter->Initialize(scratch.c_str());
+    exporter->SetFileFormat(YRyxExporter::eAcclaimAsf);
+    exporter->Export(scene, options);
+    manager.DestroyYRyxExporter(exporter);
+    std::filesystem::remove(scratch);
+    return options;
+}
+
 // The importer's row that reads what the exporter's row writes: the one of the same description,
 // else the first of the same extension; -1 when none.
 inline int ImporterRowOf(int exporterRow)

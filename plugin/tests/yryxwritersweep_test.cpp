@@ -133,14 +133,7 @@ protected:
     }
 
     // An option set of the row's writer, or null; the caller destroys it.
-    YStreamOptions* OptionsOf(YRyxSdkManager& manager, int row)
-    {
-        YRyxExporter* exporter = manager.CreateYRyxExporter();
-        exporter->SetFileFormat(row);
-        YStreamOptions* options = exporter->GetExportOptions();
-        manager.DestroyYRyxExporter(exporter);
-        return options;
-    }
+    static YStreamOptions* OptionsOf(YRyxSdkManager& manager, int row) { return ryxsweep::OptionsOf(manager, row); }
 
     // Reads the file through the importer's row of the format into a new scene: empty when it
     // reads, else why not. The AMC row reads onto the skeleton of the ASF row's file of the scene.
@@ -177,20 +170,10 @@ protected:
         return fault;
     }
 
-    // The row's option set for the scene; the caller destroys it. An AMC file is written with the
-    // options of an ASF export of the same skeleton, which hold that skeleton.
+    // The row's option set for the scene; the caller destroys it (an AMC row's holds the skeleton).
     YStreamOptions* RowOptions(YRyxSdkManager& manager, YRyxScene& scene, int row)
     {
-        if (row != YRyxExporter::eAcclaimAmc) return OptionsOf(manager, row);
-        YStreamOptions* options = OptionsOf(manager, YRyxExporter::eAcclaimAsf);
-        const std::string skeleton = Path("skeleton_for_amc.asf");
-        YRyxExporter* exporter = manager.CreateYRyxExporter();
-        exporter->Initialize(skeleton.c_str());
-        exporter->SetFileFormat(YRyxExporter::eAcclaimAsf);
-        exporter->Export(scene, options);
-        manager.DestroyYRyxExporter(exporter);
-        std::filesystem::remove(skeleton);
-        return options;
+        return ryxsweep::RowOptions(manager, scene, row, Path("skeleton_for_amc.asf"));
     }
 
     // Writes the sweep scene through the row with its options: empty, or what failed.

@@ -4,6 +4,7 @@
 #include "ryxformat/tests/ryxformattest.h"
 
 #include <array>
+#include <filesystem>
 
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxtexture.h"
@@ -72,10 +73,12 @@ void SetUpMaterial(YRyxMaterial& material, int n)
     material.SetReflectivity(0.125);
 }
 
-void ExpectSameTexture(const YRyxTexture& a, const YRyxTexture& b)
+// The relative file name read is the one given, when given (a version 6 file stores the name
+// relative to itself).
+void ExpectSameTexture(const YRyxTexture& a, const YRyxTexture& b, const char* relative = nullptr)
 {
     EXPECT_STREQ(a.GetFileName(), b.GetFileName());
-    EXPECT_STREQ(a.GetRelativeFileName(), b.GetRelativeFileName());
+    EXPECT_STREQ(relative != nullptr ? relative : a.GetRelativeFileName(), b.GetRelativeFileName());
     EXPECT_EQ(a.GetMappingType(), b.GetMappingType());
     EXPECT_EQ(a.GetTextureUse(), b.GetTextureUse());
     EXPECT_EQ(a.GetBlendMode(), b.GetBlendMode());
@@ -169,7 +172,12 @@ TEST_F(RyxTextureMaterialTest, Version6TexturesAndMaterialsComeBackAndEqualOnesM
         {
             YRyxTexture* texture = entity.GetTexture(n);
             ASSERT_NE(texture, nullptr);
-            ExpectSameTexture(*textures[std::size_t(n)], *texture);
+            const std::string relative = std::filesystem::path(textures[std::size_t(n)]->GetFileName())
+                                             .lexically_relative(std::filesystem::path(Path("tm6.ryx")).parent_path())
+                                             .string();
+            ExpectSameTexture(*textures[std::size_t(n)], *texture, relative.c_str());
+            // The scene written keeps its own.
+            EXPECT_EQ(textures[std::size_t(n)]->GetRelativeFileName(), "brick" + std::to_string(n) + ".png");
         }
         for (int n = 0; n < 3; ++n)
             ExpectSameMaterial(*materials[std::size_t(n)], *entity.GetMaterial(n));

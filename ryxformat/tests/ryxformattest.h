@@ -749,14 +749,14 @@ inline void AddTakeScenes(std::vector<RyxSceneCase>& table)
              EXPECT_EQ(SpanText(walk->mLocalTimeSpan), SpanText(Seconds(0.0, 2.0))) << where;
              EXPECT_EQ(SpanText(walk->mReferenceTimeSpan), SpanText(Seconds(-1.0, 3.0))) << where;
              ExpectSameThumbnail(built.GetTakeInfo(YString("Walk"))->GetTakeThumbnail(), walk->GetTakeThumbnail(), where);
-             // The writer made the missing take info and stored the default spans: the take's own
-             // animation, and 0 to 1 second for the take without any.
+             // The writer stored the default spans of the missing take info: the take's own
+             // animation, and 0 to 1 second for the take without any. The written scene keeps
+             // no info for it.
              const YRyxTakeInfo* run = read.GetTakeInfo(YString("Run fast\tnow"));
              ASSERT_NE(run, nullptr) << where;
              EXPECT_EQ(SpanText(run->mLocalTimeSpan), SpanText(Seconds(2.0, 3.0))) << where;
-             EXPECT_EQ(SpanText(built.GetTakeInfo(YString("Run fast\tnow"))->mReferenceTimeSpan),
-                       SpanText(Seconds(2.0, 3.0)))
-                 << where;
+             EXPECT_EQ(SpanText(run->mReferenceTimeSpan), SpanText(Seconds(2.0, 3.0))) << where;
+             EXPECT_EQ(built.GetTakeInfo(YString("Run fast\tnow")), nullptr) << where;
              const YRyxTakeInfo* idle = read.GetTakeInfo(YString("Idle"));
              ASSERT_NE(idle, nullptr) << where;
              EXPECT_EQ(SpanText(idle->mReferenceTimeSpan), SpanText(Seconds(0.0, 1.0))) << where;
@@ -2087,6 +2087,18 @@ inline std::vector<std::string> MediaOrderLines(const YRyxScene& scene, bool wit
     return lines;
 }
 
+// The lines of the media order scene read back: each texture plays the clip the write named for
+// it (after the texture in version 6, after its file, numbered on a clash, in version 5), while
+// the scene written keeps none.
+inline std::vector<std::string> MediaOrderWritten(bool version5, bool withMaterials, bool withVideos)
+{
+    std::vector<std::string> lines{version5 ? "textures Texture::tex_b=stone Texture::tex_a=stone1"
+                                            : "textures Texture::tex_b=Video::tex_b Texture::tex_a=Video::tex_a"};
+    if (withMaterials) lines.push_back("materials Material::mat_b Material::mat_a");
+    if (withVideos) lines.push_back("videos Video::tex_b Video::tex_a");
+    return lines;
+}
+
 // Layer 0 of the mesh holding the material and the texture (when given) for the whole mesh.
 inline void DressMesh(YRyxMesh& mesh, YRyxMaterial* material, YRyxTexture* texture)
 {
@@ -2182,7 +2194,10 @@ inline void AddKeptContentScenes(std::vector<RyxSceneCase>& table)
                      [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
                      {
                          const bool v6 = !encoding.version5;
-                         EXPECT_EQ(MediaOrderLines(built, v6, v6), MediaOrderLines(read, v6, v6)) << encoding.name;
+                         EXPECT_EQ(MediaOrderLines(built, false, true),
+                                   (std::vector<std::string>{"textures Texture::tex_b= Texture::tex_a=", "videos"}))
+                             << encoding.name;
+                         EXPECT_EQ(MediaOrderWritten(!v6, v6, v6), MediaOrderLines(read, v6, v6)) << encoding.name;
                      }});
     RyxSceneCase withTake{"media_order_take", "",
                           [](YRyxSdkManager& manager, YRyxScene& scene)
@@ -2192,7 +2207,13 @@ inline void AddKeptContentScenes(std::vector<RyxSceneCase>& table)
                               scene.SetCurrentTake("Glow");
                           },
                           [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
-                          { EXPECT_EQ(MediaOrderLines(built, true, false), MediaOrderLines(read, true, false)) << encoding.name; }};
+                          {
+                              EXPECT_EQ(MediaOrderLines(built, false, true),
+                                        (std::vector<std::string>{"textures Texture::tex_b= Texture::tex_a=", "videos"}))
+                                  << encoding.name;
+                              EXPECT_EQ(MediaOrderWritten(encoding.version5, true, false), MediaOrderLines(read, true, false))
+                                  << encoding.name;
+                          }};
     table.push_back(withTake);
     // Takes made and none made current, or the default take made current: the file says so, and
     // the read makes that so.
