@@ -213,12 +213,14 @@ private:
 
     // SetBufferValues for a parsed list's fresh instance, whose record header was checked (a
     // positive count of at most valueBytes / 2): inline, since every record of a parse comes here.
-    bool SetParsedValues(int count, int valueBytes, char* buffer, bool bigEndian)
+    // False when refused; outOfMemory tells no room for the index from values that do not match.
+    bool SetParsedValues(int count, int valueBytes, char* buffer, bool bigEndian, bool& outOfMemory)
     {
         m_buffer = buffer;
         m_binary = true;
         m_bytes = valueBytes;
-        return TakeOffsets(count) && IndexValues(count, bigEndian);
+        outOfMemory = !TakeOffsets(count);
+        return !outOfMemory && IndexValues(count, bigEndian);
     }
     // The index of count values, one exact piece; false when refused.
     bool TakeOffsets(int count)

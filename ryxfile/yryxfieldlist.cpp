@@ -725,10 +725,17 @@ bool YRyxFieldList::BinaryParse()
                 if (values == nullptr) return FailForMemory("not enough memory for the values of record" + quoted() + at());
             }
             if (!inMemory && !ReadAt(valuesAt, values, int(header.bytes)))
-                return Fail("the values of record" + quoted() + at() + " are cut short by the end of the file");
-            if (!instance->SetParsedValues(int(header.count), int(header.bytes), values, m_bigEndian))
-                return Fail("the values of record" + quoted() + at() + " do not match its " + std::to_string(header.bytes) +
-                            " value bytes (an unknown type code, or a value past or short of their end)");
+                return Fail("the values of record" + quoted() + at() +
+                            " are cut short by the end of the file");
+            bool outOfMemory = false;
+            if (!instance->SetParsedValues(int(header.count), int(header.bytes), values, m_bigEndian,
+                                           outOfMemory))
+                return outOfMemory
+                           ? FailForMemory("not enough memory for the values of record" + quoted() + at())
+                           : Fail("the values of record" + quoted() + at() + " do not match its " +
+                                  std::to_string(header.bytes) +
+                                  " value bytes (an unknown type code, or a value past or short of their "
+                                  "end)");
         }
         const uint32_t valuesEnd =
             uint32_t(header.position) + kRecordHeaderSize + header.nameLength + header.bytes;
