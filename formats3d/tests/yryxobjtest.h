@@ -11,6 +11,7 @@
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
 #include "geometry/yryxtexture.h"
 #include "io/ystreamoptionsobj.h"
 #include "scene/yryxnode.h"
@@ -52,6 +53,21 @@ inline std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A flat bilinear surface of one span, the unit square in z = 0, evaluated at one step.
+inline YRyxNurb* FlatSheet(YRyxSdkManager& manager)
+{
+    YRyxNurb* nurb = manager.CreateYRyxNurb();
+    nurb->SetOrder(2, 2);
+    nurb->InitControlPoints(2, YRyxNurb::eOpen, 2, YRyxNurb::eOpen);
+    const double knots[] = {0, 0, 1, 1};
+    std::copy(knots, knots + 4, nurb->GetUKnotVector());
+    std::copy(knots, knots + 4, nurb->GetVKnotVector());
+    for (int i = 0; i < 4; ++i)
+        nurb->GetControlPoints()[i] = YRyxVector4(i % 2, i / 2, 0, 1);
+    nurb->SetStep(1, 1);
+    return nurb;
 }
 
 // The names in a folder, sorted.

@@ -251,15 +251,7 @@ TEST(Writer3dsRenaming, TheWriteLeavesTheSceneAsItWas)
         textured->AddTextureUV(YRyxVector2(0.125 * i, 0.5));
     for (int corner = 0; corner < 7; ++corner)
         textured->SetTextureUVIndex(corner < 4 ? 0 : 1, corner < 4 ? corner : corner - 4, corner);
-    YRyxNurb* nurb = s.manager->CreateYRyxNurb();
-    nurb->SetOrder(2, 2);
-    nurb->InitControlPoints(2, YRyxNurb::eOpen, 2, YRyxNurb::eOpen);
-    const double knots[] = {0, 0, 1, 1};
-    std::copy(knots, knots + 4, nurb->GetUKnotVector());
-    std::copy(knots, knots + 4, nurb->GetVKnotVector());
-    for (int i = 0; i < 4; ++i)
-        nurb->GetControlPoints()[i] = YRyxVector4(i % 2, i / 2, 0, 1);
-    nurb->SetStep(1, 1);
+    YRyxNurb* nurb = ftestobj::FlatSheet(*s.manager);
     s.AddNode(s.Root(), "Sheet", nurb);
     YRyxCamera* camera = s.manager->CreateYRyxCamera();
     camera->SetApertureMode(YRyxCamera::eVertical);

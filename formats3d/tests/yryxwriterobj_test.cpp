@@ -281,15 +281,7 @@ TEST_F(ObjWriter, TextureVerticesInTheirThreeKinds)
 TEST_F(ObjWriter, SurfacesAndForcedMeshesAreWrittenAsTriangles)
 {
     YRyxNode* node = manager.CreateYRyxNode("Sheet");
-    YRyxNurb* nurb = manager.CreateYRyxNurb();
-    nurb->SetOrder(2, 2);
-    nurb->InitControlPoints(2, YRyxNurb::eOpen, 2, YRyxNurb::eOpen);
-    const double knots[] = {0, 0, 1, 1};
-    std::copy(knots, knots + 4, nurb->GetUKnotVector());
-    std::copy(knots, knots + 4, nurb->GetVKnotVector());
-    for (int i = 0; i < 4; ++i)
-        nurb->GetControlPoints()[i] = YRyxVector4(i % 2, i / 2, 0, 1);
-    nurb->SetStep(1, 1);
+    YRyxNurb* nurb = ftestobj::FlatSheet(manager);
     node->SetNodeAttribute(nurb);
     Root()->AddChild(node);
     ftestobj::AddCube(manager, Root(), "Box", false);
