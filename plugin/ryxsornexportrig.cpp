@@ -1538,8 +1538,13 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
                     nodeSet.Add(reinterpret_cast<uintptr_t>(influence), reinterpret_cast<uintptr_t>(influence));
             }
             else
-                // not a member: the link alone carries its bind matrix
+            {
+                // not a member: the link alone carries its bind matrix, and the pose, which does
+                // not hold it, stays whatever the answer about it
+                const int abort = m_bindPoseAbort;
                 GetLinkBindMatrix(influence, bind, nullptr, nullptr, skinHolds ? &fromSkin : nullptr);
+                m_bindPoseAbort = abort;
+            }
             link->SetTransformLinkMatrix(ToXMatrix(bind.mData));
             link->SetTransformMatrix(ToXMatrix(geometryMatrix.mData));
         }

@@ -649,3 +649,14 @@ TEST_F(RyxSornRoundTripBindingTest, SkinInfluenceLeftOutIsNamed)
         << Log();
 }
 } // namespace
+#include <iostream>
+TEST_F(RyxSornRoundTripBindingTest, ZzExplore)
+{
+    for (const char* extra : {"node transform other\nconnect |other.message skin.influence[2]\n",
+                              "curve pc -type 3\nkey pc 0.5 0 -in 2 -out 2\nkey pc 1 1 -in 2 -out 2\nkey pc 2 0 -in 2 -out 2\nconnect pc.output bindPose1.bindPose\n",
+                              "node transform driver\ncurve driverCurve -type 1\nkey driverCurve 0.5 0 -in 2 -out 2\nkey driverCurve 2 3 -in 2 -out 2\nconnect driverCurve.output |driver.translateX\nconnect |driver.translateX bindPose1.bindPose\n"})
+    {
+        const RoundTripResult trip = RoundTrip(RoundTripData("skinned_cylinder.sorn") + extra, {0.0});
+        std::cout << "=== ORIGINAL\n" << trip.original.listing << "=== FIRST\n" << trip.first.listing << "=== SECOND\n" << trip.second.listing << "=== LOG\n" << Log() << "\n";
+    }
+}
