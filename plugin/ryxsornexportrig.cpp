@@ -215,7 +215,18 @@ bool ReadMatrixPlug(const HPlug& plug, YRyxMatrix& matrix)
     return true;
 }
 
-// The bind pose feeding the skin's "bindPose"; null when none does.
+// What feeds a pose's "bindPose" flag (a curve, a driver, another node); empty when it is a value.
+HPlugArray PoseFlagSources(const HObject& pose)
+{
+    HStatus status;
+    HPlugArray sources;
+    const HPlug bind = HFnDependencyNode(pose).findPlug("bindPose", &status);
+    if (status) bind.connectedTo(sources, true, false);
+    return sources;
+}
+
+// The bind pose feeding the skin's "bindPose"; null when none does. A pose whose flag is fed is the
+// skin's bind pose whatever the flag reads now: the file keeps it as one.
 HObject HostBindPoseOf(const HFnDependencyNode& skin)
 {
     HStatus status;
@@ -228,7 +239,7 @@ HObject HostBindPoseOf(const HFnDependencyNode& skin)
         const HObject pose = source.node();
         if (!pose.hasFn(HFn::kPoseNode)) continue;
         const HPlug bind = HFnDependencyNode(pose).findPlug("bindPose", &status);
-        if (status && bind.asBool()) return pose;
+        if (status && (bind.asBool() || PoseFlagSources(pose).length() > 0)) return pose;
     }
     return HObject();
 }
@@ -1346,6 +1357,20 @@ void RyxSornExport::ExportSmoothBinding()
                 members.getExistingArrayAttributeIndices(indices);
                 for (int index : indices)
                     NoteLinkRead(members.elementByLogicalIndex(unsigned(index)));
+                // a fed flag goes as what the file holds, a bind pose
+                const HPlugArray flagSources = PoseFlagSources(hostPose);
+                for (const HPlug& source : flagSources)
+                    if (source.node().hasFn(HFn::kAnimCurve)) m_curvesRead.insert(source.node().serial());
+                if (flagSources.length() > 0)
+                {
+                    const HPlug flag = HFnDependencyNode(hostPose).findPlug("bindPose");
+                    NoteLinkRead(flag);
+                    NotCarried("Bind pose \"" + HFnDependencyNode(hostPose).name().str() +
+                               "\": its bindPose flag is keyed, driven or connected (from \"" +
+                               PlugPathName(flagSources[0]) +
+                               "\"); the file keeps the pose as the skin's bind pose: the flag comes back 1, not "
+                               "connected.");
+                }
             }
         }
         if (host && !host->pose)
@@ -1538,8 +1563,13 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
                     nodeSet.Add(reinterpret_cast<uintptr_t>(influence), reinterpret_cast<uintptr_t>(influence));
             }
             else
-                // not a member: the link alone carries its bind matrix
+            {
+                // not a member: the link alone carries its bind matrix, and the pose, which does
+                // not hold it, stays whatever the answer about it
+                const int abort = m_bindPoseAbort;
                 GetLinkBindMatrix(influence, bind, nullptr, nullptr, skinHolds ? &fromSkin : nullptr);
+                m_bindPoseAbort = abort;
+            }
             link->SetTransformLinkMatrix(ToXMatrix(bind.mData));
             link->SetTransformMatrix(ToXMatrix(geometryMatrix.mData));
         }

@@ -649,3 +649,49 @@ TEST_F(RyxSornRoundTripBindingTest, SkinInfluenceLeftOutIsNamed)
         << Log();
 }
 } // namespace
+// The skin's bind pose comes back whole and bound to the skin on both trips when an influence outside
+// it has no bind matrix anywhere (the question about that influence leaves the pose alone), and when
+// the pose's flag is keyed or fed from another node (the pose goes as the skin's bind pose, the flag
+// named as coming back 1).
+TEST_F(RyxSornRoundTripBindingTest, BindPoseComesBackBesideOddInfluencesAndFedFlags)
+{
+    struct Case
+    {
+        const char* name;
+        const char* extra;
+        const char* logged; // a line the log must hold
+    };
+    const Case cases[] = {
+        {"influence without a bind matrix", "node transform other\nconnect |other.message skin.influence[2]\n",
+         "Could not retrieve bind pose for object :  / other"},
+        {"keyed flag",
+         "curve flagCurve -type 3\nkey flagCurve 0.5 0 -in 2 -out 2\nkey flagCurve 1 1 -in 2 -out 2\n"
+         "connect flagCurve.output bindPose1.bindPose\n",
+         "Bind pose \"bindPose1\": its bindPose flag is keyed, driven or connected (from \"flagCurve.output\")"},
+        {"flag fed from another node",
+         "node transform driver\ncurve driverCurve -type 1\nkey driverCurve 0.5 0 -in 2 -out 2\n"
+         "key driverCurve 2 3 -in 2 -out 2\nconnect driverCurve.output |driver.translateX\n"
+         "connect |driver.translateX bindPose1.bindPose\n",
+         "Bind pose \"bindPose1\": its bindPose flag is keyed, driven or connected (from \"|driver.translateX\")"},
+    };
+    const std::map<std::string, BindingMatrix> members = {
+        {"|root", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"|root|tip", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<Held> held = TwoTrips(RoundTripData("skinned_cylinder.sorn") + c.extra);
+        ASSERT_EQ(held.size(), 3u);
+        for (std::size_t t = 1; t < 3; ++t)
+        {
+            const std::string what = "trip " + std::to_string(t);
+            ASSERT_EQ(held[t].poses.count("bindPose1"), 1u) << what;
+            const BindingPose& pose = held[t].poses.at("bindPose1");
+            ExpectBindingMatricesNear(members, pose.members, what);
+            EXPECT_EQ(pose.skins.size(), 1u) << what;
+        }
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(log.find("Node \"bindPose1\""), std::string::npos) << log;
+    }
+}
