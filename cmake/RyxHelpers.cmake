@@ -40,8 +40,9 @@ function(ryx_precompile NAME)
 endfunction()
 
 # Test sources are compiled this many to a unit: GoogleTest's headers and templates are then
-# compiled once per batch instead of once per file.
-set(RYX_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together as one unit (0: one by one)")
+# compiled once per batch instead of once per file. "all" compiles each folder's tests as one unit
+# (the test script's sanitized build: the cheapest, and it is the names check itself).
+set(RYX_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together as one unit (0: one by one; all: the folder's)")
 
 if(RYX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -99,8 +100,12 @@ function(ryx_add_tests NAME)
     target_link_libraries(${NAME} PRIVATE ryx::${dep})
   endforeach()
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  if(RYX_TEST_UNITY_BATCH GREATER 0)
-    set_target_properties(${NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RYX_TEST_UNITY_BATCH})
+  if(RYX_TEST_UNITY_BATCH STREQUAL "all" OR RYX_TEST_UNITY_BATCH GREATER 0)
+    set(batch ${RYX_TEST_UNITY_BATCH})
+    if(batch STREQUAL "all")
+      set(batch 0) # CMake's batch size 0: every source of the target in one unit
+    endif()
+    set_target_properties(${NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
     # Inside a unity source every test file counts as an included one, and GCC would then warn
     # about each fixture that derives from a type of an anonymous namespace.
     target_compile_options(${NAME} PRIVATE -Wno-subobject-linkage)

@@ -17,11 +17,12 @@ start=$(cpu_seconds)
 # A compiler warning fails the build (RYX_WERROR): here in the sanitized build of everything but the
 # benchmarks, tests included, and below in the Release build, where the optimiser's own warnings
 # show. The benchmarks are compiled in the Release build only, which links them. The sanitized build
-# precompiles the common standard headers (RYX_PCH).
+# precompiles the common standard headers (RYX_PCH) and compiles each folder's tests as one unit
+# (RYX_TEST_UNITY_BATCH=all): the cheapest way to build them, and a file-scope name that two test
+# files of a folder repeat fails here, as ryx_test_names checks it in the other builds.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYX_SANITIZE=ON -DRYX_TESTS=ON \
-  -DRYX_BENCH=OFF -DRYX_PCH=ON -DRYX_WERROR=ON -DCMAKE_AUTOGEN_PARALLEL="$jobs"
-# ryx_test_names: each folder's test sources checked as one unit, so a repeated file-scope name fails here.
-cmake --build build/test -j "$jobs" --target all ryx_test_names
+  -DRYX_BENCH=OFF -DRYX_PCH=ON -DRYX_TEST_UNITY_BATCH=all -DRYX_WERROR=ON -DCMAKE_AUTOGEN_PARALLEL="$jobs"
+cmake --build build/test -j "$jobs"
 # The Release build of all but the tests: the demo's programs, the plug-in and the benchmarks.
 cmake -S . -B build/warnings -G Ninja -DCMAKE_BUILD_TYPE=Release -DRYX_TESTS=OFF -DRYX_WERROR=ON \
   -DCMAKE_AUTOGEN_PARALLEL="$jobs"
