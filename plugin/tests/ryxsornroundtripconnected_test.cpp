@@ -134,11 +134,7 @@ TEST_F(RyxSornRoundTripConnected, TextureOnAnInputOtherThanColourIsNamed)
         const bool shader = input.starts_with("shiny.");
         SCOPED_TRACE(input);
         const std::string scene =
-            "node transform box\nnode mesh boxShape -parent |box\n"
-            "mesh |box|boxShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n"
-            "uvSet |box|boxShape map1 -uvs 0 0 1 0 1 1 0 1 -ids 0 1 2 3\n"
-            "node phong shiny\nnode shadingGroup shinySG\nconnect shiny.outColor shinySG.surfaceShader\n"
-            "member shinySG |box|boxShape\n"
+            ShinyBoxScene() +
             "node fileTexture wood\nset wood.fileTextureName \"/maps/wood.png\"\nconnect wood.outColor shiny.color\n"
             "node fileTexture grain\nset grain.fileTextureName \"/maps/grain.png\"\n"
             "node transform lamp\nnode pointLight lampShape -parent |lamp\n"

@@ -86,6 +86,17 @@ protected:
     std::ostringstream m_err;
 };
 
+// A box of one quad with UVs, assigned to the phong "shiny" through "shinySG": the start of a
+// scene for tests of textures connected to it.
+inline std::string ShinyBoxScene()
+{
+    return "node transform box\nnode mesh boxShape -parent |box\n"
+           "mesh |box|boxShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n"
+           "uvSet |box|boxShape map1 -uvs 0 0 1 0 1 1 0 1 -ids 0 1 2 3\n"
+           "node phong shiny\nnode shadingGroup shinySG\nconnect shiny.outColor shinySG.surfaceShader\n"
+           "member shinySG |box|boxShape\n";
+}
+
 // Texts that names and messages read from files may hold: a smuggled command, quotes, backslashes,
 // line ends, tabs, and the characters the host's language treats specially outside strings.
 inline const std::vector<std::string>& HostileTexts()

@@ -154,11 +154,7 @@ protected:
     std::string ExportPlugin(int file, const std::string& folder, std::string& said)
     {
         const std::string scene =
-            "node transform box\nnode mesh boxShape -parent |box\n"
-            "mesh |box|boxShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n"
-            "uvSet |box|boxShape map1 -uvs 0 0 1 0 1 1 0 1 -ids 0 1 2 3\n"
-            "node phong shiny\nnode shadingGroup shinySG\nconnect shiny.outColor shinySG.surfaceShader\n"
-            "member shinySG |box|boxShape\n"
+            ShinyBoxScene() +
             "node fileTexture wood\nset wood.fileTextureName " +
             SornQuote(m_named[size_t(file)]) + "\nconnect wood.outColor shiny.color\n";
         std::string error;

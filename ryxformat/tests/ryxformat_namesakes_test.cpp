@@ -342,6 +342,17 @@ std::vector<NamesakeLink> NamesakeLinks()
     auto root = [](YRyxScene& scene) { return scene.GetRootNode(); };
     auto child = [](YRyxScene& scene, const char* name)
     { return scene.GetRootNode()->FindChild(name, true); };
+    // The namesake with keys on its translation Y in "Walk".
+    auto keyedInWalk = [](YRyxScene&, const std::vector<YRyxNode*>& namesakes)
+    {
+        return NamesakeWhere(namesakes,
+                             [](YRyxNode& node)
+                             {
+                                 YRyxTakeNode* take = TakeNodeNamed(node, "Walk");
+                                 return take != nullptr && take->GetTranslationY() != nullptr &&
+                                        take->GetTranslationY()->KeyGetCount() > 0;
+                             });
+    };
     auto bodyLink = [child](YRyxScene& scene) -> YRyxLink*
     {
         YRyxNode* body = child(scene, "body");
@@ -360,16 +371,7 @@ std::vector<NamesakeLink> NamesakeLinks()
          [](YRyxSdkManager&, YRyxScene&, YRyxNode& to) {
              SetTakeKeys(to, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationY(); }, {{0.0, 5.f}});
          },
-         [](YRyxScene&, const std::vector<YRyxNode*>& namesakes)
-         {
-             return NamesakeWhere(namesakes,
-                                  [](YRyxNode& node)
-                                  {
-                                      YRyxTakeNode* take = TakeNodeNamed(node, "Walk");
-                                      return take != nullptr && take->GetTranslationY() != nullptr &&
-                                             take->GetTranslationY()->KeyGetCount() > 0;
-                                  });
-         }},
+         keyedInWalk},
         // The other namesake has no take node of the take, and so no record in it.
         {"take keys, the other without the take", false,
          [](YRyxSdkManager&, YRyxScene& scene, YRyxNode& to)
@@ -382,16 +384,7 @@ std::vector<NamesakeLink> NamesakeLinks()
              }
              SetTakeKeys(to, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationY(); }, {{0.0, 5.f}});
          },
-         [](YRyxScene&, const std::vector<YRyxNode*>& namesakes)
-         {
-             return NamesakeWhere(namesakes,
-                                  [](YRyxNode& node)
-                                  {
-                                      YRyxTakeNode* take = TakeNodeNamed(node, "Walk");
-                                      return take != nullptr && take->GetTranslationY() != nullptr &&
-                                             take->GetTranslationY()->KeyGetCount() > 0;
-                                  });
-         }},
+         keyedInWalk},
         {"material and texture", false,
          [](YRyxSdkManager& manager, YRyxScene&, YRyxNode& to)
          {
