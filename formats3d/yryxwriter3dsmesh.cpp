@@ -440,6 +440,17 @@ material3ds* YRyxWriter3DS::ConvMaterialVTto3DS(YRyxMesh* mesh, int m, int k, in
         name = std::to_string(m_meshCounter) + ".Mat" + std::to_string(m) + "Tex" + std::to_string(k);
         if (tex2) name += "Tex" + std::to_string(l);
         name = UniqueMaterialName(name);
+        // the material's own name is gone from the file: the user is told
+        if (material)
+        {
+            m_message += "Material \"";
+            m_message += ShortName(material).c_str();
+            m_message += "\" of \"";
+            m_message += mesh->GetNode() ? mesh->GetNode()->GetNameWithoutNameSpacePrefix().ToChars() : "";
+            m_message += "\" written as \"";
+            m_message += name.c_str();
+            m_message += "\": a textured material is named after its mesh, material and texture.\n";
+        }
     }
     else if (material)
     {

@@ -310,6 +310,19 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
                          if (type == YRyxNodeAttribute::eNurbs || type == YRyxNodeAttribute::ePatch ||
                              (type == YRyxNodeAttribute::eMesh && m_forceTriangulation))
                              m_triangulated.Add(node);
+                         // a face the file could hold as it is comes back cut: the user is told
+                         if (auto* mesh = type == YRyxNodeAttribute::eMesh && m_forceTriangulation
+                                              ? static_cast<YRyxMesh*>(attribute)
+                                              : nullptr)
+                             for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+                                 if (mesh->GetPolygonSize(p) > 3)
+                                 {
+                                     m_message += "Mesh \"";
+                                     m_message += node->GetNameWithoutNameSpacePrefix().ToChars();
+                                     m_message += "\": faces of more than three corners written as triangles "
+                                                  "(option \"Force Triangulation\").\n";
+                                     break;
+                                 }
                      });
         NameLayers(root);
         for (int i = 0; i < childCount; ++i)

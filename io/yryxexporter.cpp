@@ -307,6 +307,11 @@ bool YRyxExporter::ExportWithWriter(YRyxScene& scene, YStreamOptions* options)
         if (auto* native = dynamic_cast<YRyxNativeWriter*>(m_writer)) native->SetPassword(m_password);
         written = m_writer->Write(scene, options);
         m_writer->GetMessage(m_message);
+        // Only the RYX rows embed media: any other row asked to says so rather than succeed in silence.
+        if (written && !IsNative() && m_states[kEmbedMediaState])
+            m_message += ("Media not embedded: " + (format.empty() ? std::string("this format") : format) +
+                          " cannot embed them; \"" + file + "\" names its textures and clips by their files.\n")
+                             .c_str();
         m_optionsUnderWay = nullptr;
         // What the writer says of a failed write (a refused scene, for one), before closing
         // replaces it.
