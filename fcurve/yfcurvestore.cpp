@@ -102,11 +102,17 @@ void WriteTangent(YRyx& file, YFCurve& curve, int i, bool version5Form)
     const YFCurveKey* key = curve.KeyGetPtr(i);
     const int count = curve.KeyGetCount();
     const unsigned mode = key->GetTangeantMode();
+    // A next key of no mode the table holds goes as a user key (below), whose left side slot 1 gives:
+    // the slope it has.
+    const unsigned next = i + 1 < count ? curve.KeyGetPtr(i + 1)->GetTangeantMode() : YFCURVE_TANGEANT_AUTO;
+    const bool nextUnlisted = i + 1 < count && IsCubic(curve.KeyGetPtr(i + 1)) && next != YFCURVE_TANGEANT_AUTO &&
+                              next != YFCURVE_TANGEANT_AUTO_BREAK && next != YFCURVE_TANGEANT_TCB &&
+                              next != YFCURVE_TANGEANT_USER && next != YFCURVE_TANGEANT_USER_BREAK;
     const auto slots = [&](char letter)
     {
         file.FieldWriteCH(letter);
         file.FieldWriteD(key->GetDataDouble(eRIGHT_SLOPE));
-        file.FieldWriteD(key->GetDataDouble(eNEXT_LEFT_SLOPE));
+        file.FieldWriteD(nextUnlisted ? double(curve.KeyGetLeftDerivative(i + 1)) : key->GetDataDouble(eNEXT_LEFT_SLOPE));
         WriteWeightGroup(file, key);
     };
     switch (mode)
@@ -155,6 +161,15 @@ void WriteTangent(YRyx& file, YFCurve& curve, int i, bool version5Form)
         slots('b');
         return;
     default:
+        // A cubic key of no mode the table holds (a bare break, none) has flat sides; written as
+        // nothing, its reader would take the next key's time for the letter and lose the keys after
+        // it. It goes as a user key of the slope it has, and keeps its shape.
+        file.FieldWriteCH(key->GetBreak() ? 'b' : 's');
+        file.FieldWriteD(curve.KeyGetRightDerivative(i));
+        // the older form writes the keys after it as slopes too
+        file.FieldWriteD(nextUnlisted || version5Form ? (i + 1 < count ? curve.KeyGetLeftDerivative(i + 1) : 0.0f)
+                                                      : key->GetDataDouble(eNEXT_LEFT_SLOPE));
+        WriteWeightGroup(file, key);
         return;
     }
 }
@@ -317,7 +332,9 @@ private:
     void ClearNextLeftWeight(YFCurveKey* previous)
     {
         previous->SetTangeantWeightMode(0, YFCURVE_WEIGHTED_NEXT_LEFT);
-        previous->SetDataDouble(eNEXT_LEFT_WEIGHT, YFCURVE_DEFAULT_WEIGHT);
+        // a TCB key holds its bias in the bytes of that weight: only the flag goes
+        if (previous->GetTangeantMode() != YFCURVE_TANGEANT_TCB)
+            previous->SetDataDouble(eNEXT_LEFT_WEIGHT, YFCURVE_DEFAULT_WEIGHT);
     }
 
     void ReadSlots(YFCurveKey* key)

@@ -98,8 +98,15 @@ bool YRenamingStrategy3DS::Rename(YName& name, int limit)
 
 std::string YRyxWriter3DS::FileName3ds(YRenamingStrategy3DS& renaming, const YRyxObject* object, int limit)
 {
+    // A dummy that a 3DS file gave is named "$$$DUMMY." and its instance name: the instance name is
+    // its own, and writing the record's name into it again would lose it on every trip.
+    std::string full = object->GetName();
+    const std::string dummy = "$$$DUMMY.";
+    const size_t prefix = full.find("::");
+    const size_t start = prefix == std::string::npos ? 0 : prefix + 2;
+    if (full.size() > start + dummy.size() && full.compare(start, dummy.size(), dummy) == 0) full.erase(start, dummy.size());
     YName name;
-    name.SetInitialName(object->GetName());
+    name.SetInitialName(full.c_str());
     renaming.Rename(name, limit);
     // The name as the object would give it without its prefix had it been renamed: the text after
     // a "::" it still holds, "Name" for an empty one.

@@ -187,6 +187,34 @@ TEST_P(CurveStoreTest, EveryKindOfKeyComesBackInTheVersion6Form)
     EXPECT_EQ(back->GetColor()[2], 0.75f);
 }
 
+// A cubic key of a mode the file's table has no letter for (a bare break, none) goes as a user key of
+// the slopes it has, and an auto key after a TCB key leaves the TCB key's bias (which shares the bytes
+// of its next-left weight) as it was: every key comes back and the curve keeps its shape (to the slopes'
+// single precision in the older form, which writes the auto keys as slopes).
+TEST_P(CurveStoreTest, KeysOfUnlistedModesAndATcbKeyBeforeAnAutoKeyKeepTheirShape)
+{
+    CurvePtr curve(YFCurveCreate());
+    Add(*curve, MakeKey(0, 0.0f, kCubic, kUser, 3.0f, -20.0f));
+    Add(*curve, MakeKey(1, 8.0f, kCubic, YFCURVE_TANGEANT_BREAK, -2.0f, 5.0f));
+    YFCurveKey tcb;
+    tcb.SetTCB(Seconds(2), -6.0f, 0.5f, -0.25f, 0.3f);
+    Add(*curve, tcb);
+    Add(*curve, MakeKey(3, 2.0f, kCubic, kAuto));
+    Add(*curve, MakeKey(4, 5.0f, kCubic, 0u, 1.0f, 1.0f));
+    Add(*curve, MakeKey(5, 1.0f, kCubic, kAuto));
+    for (const bool version5Form : {false, true})
+    {
+        SCOPED_TRACE(version5Form ? "version 5 form" : "version 6 form");
+        CurvePtr back = RoundTrip(*curve, version5Form);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->KeyGetCount(), curve->KeyGetCount());
+        EXPECT_EQ(back->KeyGetDataFloat(2, eTCB_BIAS), 0.3f);
+        for (double t = 0.0; t <= 5.0; t += 0.25)
+            EXPECT_NEAR(back->Evaluate(Seconds(t)), curve->Evaluate(Seconds(t)), version5Form ? 2e-3 : 1e-5)
+                << "at " << t << " s";
+    }
+}
+
 TEST_P(CurveStoreTest, TheVersion5FormTurnsUnbalancedAutoKeysIntoSlopesOfTheSameShape)
 {
     CurvePtr curve(YFCurveCreate());

@@ -123,9 +123,9 @@ inline YRyxTexture* RoadTexture(YRyxSdkManager& manager, const char* name, const
 // (pre-rotation), rotation and scaling pivots and offsets, keyed on all three rotations.
 inline void BuildOrientScene(YRyxSdkManager& manager, YRyxScene& scene)
 {
-    RoadTake(scene, "Take 001", 0, 40);
     YRyxNode* parent = scene.GetRootNode();
     const char* names[] = {"Pelvis", "Spine", "Neck", "Shoulder", "Elbow", "Wrist"};
+    YRyxNode* joints[6] = {};
     for (int i = 0; i < 6; ++i)
     {
         YRyxNode* joint = RoadJoint(manager, parent, names[i], i == 0);
@@ -140,21 +140,23 @@ inline void BuildOrientScene(YRyxSdkManager& manager, YRyxScene& scene)
             joint->SetScalingPivot(YRyxNode::eSourceSet, YRyxVector4(0.25, 0.5, 0.75));
         }
         if (i == 3) joint->SetRotationOffset(YRyxNode::eSourceSet, YRyxVector4(0.0, 2.0, 1.0));
-        if (YRyxTakeNode* take = joint->GetCurrentTakeNode())
+        joints[i] = parent = joint;
+    }
+    // a take made once the nodes are there gives each its take node
+    RoadTake(scene, "Take 001", 0, 40);
+    for (int i = 0; i < 6; ++i)
+        if (YRyxTakeNode* take = joints[i]->GetCurrentTakeNode())
         {
             RoadKeys(take->GetEulerRotationX(), {{0, 10.0 + i}, {20, 40.0 - i}, {40, -15.0}});
             RoadKeys(take->GetEulerRotationY(), {{0, -5.0}, {20, 25.0 + 2 * i}, {40, 5.0}});
             RoadKeys(take->GetEulerRotationZ(), {{0, 3.0 * i}, {20, -30.0}, {40, 12.0}});
         }
-        parent = joint;
-    }
 }
 
 // Limits on one axis only: a rotation minimum on X, a translation maximum on Y, a scaling minimum on
 // Z, each on a joint of its own.
 inline void BuildLimitScene(YRyxSdkManager& manager, YRyxScene& scene)
 {
-    RoadTake(scene, "Take 001", 0, 10);
     YRyxNode* base = RoadJoint(manager, scene.GetRootNode(), "Base", true);
     YRyxNode* arm = RoadJoint(manager, base, "Arm", false);
     YRyxNode* slider = RoadJoint(manager, arm, "Slider", false);
@@ -175,6 +177,7 @@ inline void BuildLimitScene(YRyxSdkManager& manager, YRyxScene& scene)
         limits->mScalingLimits.SetLimitMin(YRyxVector4(0.0, 0.0, 0.5));
         limits->SetScalingLimitActive(true);
     }
+    RoadTake(scene, "Take 001", 0, 10);
     if (YRyxTakeNode* take = arm->GetCurrentTakeNode())
         RoadKeys(take->GetEulerRotationX(), {{0, -20.0}, {10, 30.0}});
 }
@@ -183,7 +186,6 @@ inline void BuildLimitScene(YRyxSdkManager& manager, YRyxScene& scene)
 // keys every ten frames, so that the frames halfway between keys show each segment's shape.
 inline void BuildTangentScene(YRyxSdkManager& manager, YRyxScene& scene)
 {
-    RoadTake(scene, "Take 001", 0, 60);
     YRyxNode* spring = RoadJoint(manager, scene.GetRootNode(), "Spring", true);
     YRyxNode* tip = RoadJoint(manager, spring, "SpringTip", false);
     tip->SetDefaultT(YRyxVector4(0.0, 12.0, 0.0));
@@ -228,6 +230,7 @@ inline void BuildTangentScene(YRyxSdkManager& manager, YRyxScene& scene)
         for (int i = 0; i < 7; ++i)
             curve->KeyAdd(keys[i].GetTime(), keys[i]);
     };
+    RoadTake(scene, "Take 001", 0, 60);
     if (YRyxTakeNode* take = spring->GetCurrentTakeNode())
     {
         shape(take->GetTranslationX(), 1.0);
@@ -677,6 +680,7 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
         const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
         const std::string at = name + "|";
         RoadEntry& kind = add(at + "node", "node", name);
+        kind.numbers = {double(n)}; // the node's place in the scene's order
         kind.text = RoadKind(*node);
         kind.set = true;
         // the ancestors, nearest first: a reader may add a node above (a file's own root), which the
@@ -781,9 +785,9 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
         {
             const auto sample = times.find(as);
             YRyxTakeNode* takeNode = RoadTakeNode(*node, take);
-            if (sample == times.end() || !takeNode) continue;
+            if (sample == times.end()) continue;
             bool animated = false;
-            for (int c = 0; c < 9; ++c)
+            for (int c = 0; c < 9 && takeNode; ++c)
             {
                 YFCurve* curve = RoadChannel(*takeNode, c);
                 if (!curve || curve->KeyGetCount() == 0) continue;
@@ -840,9 +844,52 @@ inline std::string RoadNumber(double value)
 // entry's largest magnitude (motion files keep single precision). A node's curves are not compared
 // when its frame (pivots, rotate order, orient) came back otherwise: its world placement tells whether
 // the motion came back.
-inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const RoadCapture& after)
+// The capture with the names of its nodes that are not the before capture's given those of the before
+// capture's nodes of the same kind that did not come back by name, in the order of the scenes (a format
+// may keep no name of a kind, or give some a name of its own); each such name is a difference.
+inline RoadCapture RoadMatched(const RoadCapture& before, const RoadCapture& given, std::vector<RoadDifference>& out)
+{
+    std::map<std::string, std::map<double, std::string>> missing, extra; // kind -> order -> name
+    for (const auto& [key, entry] : before)
+        if (entry.aspect == "node" && !given.count(key)) missing[entry.text][entry.numbers.at(0)] = entry.node;
+    for (const auto& [key, entry] : given)
+        if (entry.aspect == "node" && !before.count(key)) extra[entry.text][entry.numbers.at(0)] = entry.node;
+    std::map<std::string, std::string> names; // given -> before
+    for (const auto& [kind, list] : missing)
+    {
+        auto other = extra[kind].begin();
+        for (auto it = list.begin(); it != list.end() && other != extra[kind].end(); ++it, ++other)
+        {
+            names[other->second] = it->second;
+            out.push_back({"name", "name " + kind, it->second, it->second + " (" + kind + ") came back named " + other->second});
+        }
+    }
+    if (names.empty()) return given;
+    const auto rename = [&names](const std::string& name)
+    {
+        const auto found = names.find(name);
+        return found == names.end() ? name : found->second;
+    };
+    RoadCapture matched;
+    for (const auto& [key, entry] : given)
+    {
+        RoadEntry copy = entry;
+        copy.node = rename(entry.node);
+        if (entry.aspect == "hierarchy")
+        {
+            copy.text.clear();
+            for (size_t start = 0, end; (end = entry.text.find('/', start)) != std::string::npos; start = end + 1)
+                copy.text += rename(entry.text.substr(start, end - start)) + "/";
+        }
+        matched[entry.node.empty() ? key : copy.node + key.substr(entry.node.size())] = copy;
+    }
+    return matched;
+}
+
+inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const RoadCapture& given)
 {
     std::vector<RoadDifference> out;
+    const RoadCapture after = RoadMatched(before, given, out);
     std::set<std::string> lost;
     std::set<std::string> reframed;
     const auto differs = [](const RoadEntry& a, const RoadEntry& b, std::string& what)
@@ -959,6 +1006,7 @@ inline void RoadAddPlaces(std::set<std::string>& places, const RoadCapture& capt
             const auto was = written ? written->find(key) : RoadCapture::const_iterator();
             if (written && was != written->end() && was->second.text == entry.text && !entry.text.empty())
                 places.insert(entry.aspect == "node" ? "node " + entry.text : entry.aspect);
+            if (written && was != written->end() && entry.aspect == "node") places.insert("name " + entry.text);
             continue;
         }
         if (entry.set) places.insert(entry.aspect);
@@ -985,10 +1033,12 @@ inline std::vector<std::string> RoadWords(const std::string& aspect)
         {"placement", {"world", "position", "place"}},
         {"orientation", {"turn", "axis", "axes", "frame", "orient"}},
         {"take", {"take"}},
+        {"name", {"name"}},
         {"start", {"start"}},
         {"rate", {"frame rate", "time mode"}},
     };
     if (aspect.starts_with("node ")) return {aspect.substr(5)};
+    if (aspect.starts_with("name ")) return {"name"};
     const auto found = words.find(aspect);
     return found == words.end() ? std::vector<std::string>{aspect} : found->second;
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -323,6 +324,18 @@ protected:
 // row, OBJ and BVH), which the CI run can afford.
 TEST_F(RoadSweep, EveryRowBringsThePoolBack)
 {
+    // the pool holds what its rows claim: keys in a take of the user's, but for the still scene and the set
+    for (int index = 0; index < eRoadSweepSceneCount; ++index)
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        BuildPoolScene(manager, *scene, index);
+        const ryxroad::RoadCapture capture =
+            ryxroad::RoadCaptureScene(*scene, ryxroad::RoadSampleTimes(*scene), scene->GetCurrentTakeName());
+        const bool keyed = std::any_of(capture.begin(), capture.end(),
+                                       [](const auto& entry) { return entry.first.find("|curve ") != std::string::npos; });
+        EXPECT_EQ(keyed, index != eRoadSweepTextured && index != eRoadSweepStill) << kRoadSweepSceneNames[index];
+    }
     std::vector<int> rows;
     for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
         if (SweepTable::Full() || row == YRyxExporter::eRyxBinary || row == YRyxExporter::eRyx5Binary ||
