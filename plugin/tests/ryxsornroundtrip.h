@@ -244,6 +244,41 @@ inline void ExpectCurvesNear(const RoundTripCurves& expected, const RoundTripCur
         EXPECT_TRUE(expected.count(entry.first)) << what << ": a curve drives " << entry.first << " too";
 }
 
+// A joint chain in three rotation orders, with joint orients and a rotate axis, keyed on rotation and
+// translation.
+inline constexpr char kRoundTripJointScene[] = R"(units -time 8
+playback 1 30
+currentTime 10
+node joint hip
+set |hip.translate 0 1 0
+set |hip.rotate 0.1 0.2 0.3
+set |hip.rotateOrder 1
+set |hip.jointOrient 0 0.3 0
+node joint knee -parent |hip
+set |hip|knee.translate 0 2 0
+set |hip|knee.rotateOrder 5
+set |hip|knee.jointOrient 0.2 0 -0.4
+set |hip|knee.rotateAxis 0.1 0 0
+node joint ankle -parent |hip|knee
+set |hip|knee|ankle.translate 0 1.5 0
+set |hip|knee|ankle.rotate 0 0.4 0
+set |hip|knee|ankle.rotateOrder 2
+set |hip|knee|ankle.jointOrient 0 0 0.25
+curve kneeBend
+key kneeBend 0 0
+key kneeBend 0.5 0.8
+key kneeBend 1 0.2
+connect kneeBend.output |hip|knee.rotateX
+curve hipLift
+key hipLift 0 1
+key hipLift 1 1.5
+connect hipLift.output |hip.translateY
+curve ankleTurn
+key ankleTurn 0 0.1
+key ankleTurn 1 -0.3
+connect ankleTurn.output |hip|knee|ankle.rotateZ
+)";
+
 // The plug-in loaded into the host (its settings and log in the test's folder), parameters reset,
 // dialogs off.
 class RyxSornRoundTripTest : public LoadedPluginTest

@@ -110,41 +110,6 @@ connect planeMat.outColor planeSG.surfaceShader
 member planeSG |plane|planeShape
 )";
 
-// A joint chain in three rotation orders, with joint orients and a rotate axis, keyed on rotation and
-// translation.
-const char kRigTripJointScene[] = R"(units -time 8
-playback 1 30
-currentTime 10
-node joint hip
-set |hip.translate 0 1 0
-set |hip.rotate 0.1 0.2 0.3
-set |hip.rotateOrder 1
-set |hip.jointOrient 0 0.3 0
-node joint knee -parent |hip
-set |hip|knee.translate 0 2 0
-set |hip|knee.rotateOrder 5
-set |hip|knee.jointOrient 0.2 0 -0.4
-set |hip|knee.rotateAxis 0.1 0 0
-node joint ankle -parent |hip|knee
-set |hip|knee|ankle.translate 0 1.5 0
-set |hip|knee|ankle.rotate 0 0.4 0
-set |hip|knee|ankle.rotateOrder 2
-set |hip|knee|ankle.jointOrient 0 0 0.25
-curve kneeBend
-key kneeBend 0 0
-key kneeBend 0.5 0.8
-key kneeBend 1 0.2
-connect kneeBend.output |hip|knee.rotateX
-curve hipLift
-key hipLift 0 1
-key hipLift 1 1.5
-connect hipLift.output |hip.translateY
-curve ankleTurn
-key ankleTurn 0 0.1
-key ankleTurn 1 -0.3
-connect ankleTurn.output |hip|knee|ankle.rotateZ
-)";
-
 // A square tube of three rings skinned to two joints with their bind pose, the knee bent since
 // binding; its smooth vertex normals are those the host computes (the corners' halfway between two
 // faces).
@@ -299,7 +264,7 @@ TEST_F(RyxSornRoundTripRigTest, BlendShapeDeformerTakesItsSuffixOnce)
 TEST_F(RyxSornRoundTripRigTest, JointChainInRotationOrdersWithOrientsAndKeysStays)
 {
     const std::vector<double> times = {0.0, 0.25, 0.5, 0.75, 1.0};
-    const RoundTripResult trip = RoundTrip(kRigTripJointScene, times);
+    const RoundTripResult trip = RoundTrip(kRoundTripJointScene, times);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(m_errors, "");
     ASSERT_EQ(trip.original.curves.size(), 3u);
@@ -319,7 +284,7 @@ TEST_F(RyxSornRoundTripRigTest, JointChainInRotationOrdersWithOrientsAndKeysStay
     for (const char* time : {"currentTime 10", "currentTime 16"})
     {
         std::string error;
-        Build(kRigTripJointScene);
+        Build(kRoundTripJointScene);
         ASSERT_TRUE(HSceneFile::load(time, error)) << error;
         std::vector<HMatrix> before;
         for (const char* path : paths)

@@ -42,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -112,11 +113,27 @@ inline YRyxMesh* RoadQuad(YRyxSdkManager& manager, double size)
     return mesh;
 }
 
-inline YRyxTexture* RoadTexture(YRyxSdkManager& manager, const char* name, const std::string& image)
+// A square of the size under the root at the place, with a material and, when an image is given, a
+// texture of that image.
+inline YRyxNode* RoadSquare(YRyxSdkManager& manager, YRyxScene& scene, const char* name, double size,
+                            const YRyxVector4& at, const char* material, const char* texture = nullptr,
+                            const std::string& image = "")
 {
-    YRyxTexture* texture = manager.CreateYRyxTexture(name);
-    texture->SetFileName(image.c_str());
-    return texture;
+    YRyxNode* node = manager.CreateYRyxNode(name);
+    YRyxMesh* mesh = RoadQuad(manager, size);
+    mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    mesh->AM(manager.CreateYRyxMaterial(material), 0);
+    if (texture)
+    {
+        mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+        YRyxTexture* made = manager.CreateYRyxTexture(texture);
+        made->SetFileName(image.c_str());
+        mesh->AT(made, 0);
+    }
+    node->SetNodeAttribute(mesh);
+    node->SetDefaultT(at);
+    scene.GetRootNode()->AddChild(node);
+    return node;
 }
 
 // A skeleton whose joints each take another rotate order (every Euler order), a joint orient
@@ -256,28 +273,23 @@ inline void BuildTexturedScene(YRyxSdkManager& manager, YRyxScene& scene, const 
         ryxsweep::WriteBytes(path, std::string("\x89PNG\r\n\x1a\n", 8) + name);
         return path;
     };
-    YRyxNode* root = scene.GetRootNode();
-    YRyxNode* floor = manager.CreateYRyxNode("Floor");
-    YRyxMesh* floorMesh = RoadQuad(manager, 10.0);
-    floorMesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
-    floorMesh->AM(manager.CreateYRyxMaterial("FloorPaint"), 0);
-    floorMesh->InitTextureIndices(YRyxLayerElement::eAllSame);
-    floorMesh->AT(RoadTexture(manager, "FloorWood", image("floor.png")), 0);
-    floor->SetNodeAttribute(floorMesh);
-    root->AddChild(floor);
+    RoadSquare(manager, scene, "Floor", 10.0, YRyxVector4(), "FloorPaint", "FloorWood", image("floor.png"));
 
+    // a vault: quadratic across, straight along
     YRyxNode* dome = manager.CreateYRyxNode("Dome");
     YRyxNurb* nurb = manager.CreateYRyxNurb();
-    nurb->SetOrder(2, 2);
-    nurb->InitControlPoints(2, YRyxNurb::eOpen, 2, YRyxNurb::eOpen);
-    const double knots[] = {0, 0, 1, 1};
-    std::copy(knots, knots + 4, nurb->GetUKnotVector());
-    std::copy(knots, knots + 4, nurb->GetVKnotVector());
-    for (int i = 0; i < 4; ++i)
-        nurb->GetControlPoints()[i] = YRyxVector4(3.0 * (i % 2), 4.0, 3.0 * (i / 2), 1.0);
-    nurb->SetStep(1, 1);
+    nurb->SetOrder(3, 2);
+    nurb->InitControlPoints(3, YRyxNurb::eOpen, 2, YRyxNurb::eOpen);
+    const double uKnots[] = {0, 0, 0, 1, 1, 1}, vKnots[] = {0, 0, 1, 1};
+    std::copy(std::begin(uKnots), std::end(uKnots), nurb->GetUKnotVector());
+    std::copy(std::begin(vKnots), std::end(vKnots), nurb->GetVKnotVector());
+    for (int i = 0; i < 6; ++i)
+        nurb->GetControlPoints()[i] = YRyxVector4(1.5 * (i % 3), i % 3 == 1 ? 6.0 : 4.0, 3.0 * (i / 3), 1.0);
+    nurb->SetStep(2, 1);
     nurb->AM(manager.CreateYRyxMaterial("DomePaint"), 0);
-    nurb->AT(RoadTexture(manager, "DomeSky", image("sky.png")), 0);
+    YRyxTexture* sky = manager.CreateYRyxTexture("DomeSky");
+    sky->SetFileName(image("sky.png").c_str());
+    nurb->AT(sky, 0);
     for (int l = 0; l < nurb->GetLayerCount(); ++l)
         if (YRyxLayer* layer = nurb->GetLayer(l))
         {
@@ -286,26 +298,12 @@ inline void BuildTexturedScene(YRyxSdkManager& manager, YRyxScene& scene, const 
         }
     dome->SetNodeAttribute(nurb);
     dome->SetDefaultT(YRyxVector4(2.0, 0.0, 2.0));
-    root->AddChild(dome);
+    scene.GetRootNode()->AddChild(dome);
 
-    YRyxNode* poster = manager.CreateYRyxNode("Poster");
-    YRyxMesh* posterMesh = RoadQuad(manager, 2.0);
-    posterMesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
-    posterMesh->AM(manager.CreateYRyxMaterial("PosterPaint"), 0);
-    posterMesh->InitTextureIndices(YRyxLayerElement::eAllSame);
-    posterMesh->AT(RoadTexture(manager, "PosterPrint", image("poster.png")), 0);
-    poster->SetNodeAttribute(posterMesh);
-    poster->SetDefaultT(YRyxVector4(0.0, 3.0, -1.0));
+    YRyxNode* poster = RoadSquare(manager, scene, "Poster", 2.0, YRyxVector4(0.0, 3.0, -1.0), "PosterPaint",
+                                  "PosterPrint", image("poster.png"));
     poster->SetDefaultR(YRyxVector4(90.0, 0.0, 0.0));
-    root->AddChild(poster);
-
-    YRyxNode* plinth = manager.CreateYRyxNode("Plinth");
-    YRyxMesh* plinthMesh = RoadQuad(manager, 1.0);
-    plinthMesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
-    plinthMesh->AM(manager.CreateYRyxMaterial("Stone"), 0);
-    plinth->SetNodeAttribute(plinthMesh);
-    plinth->SetDefaultT(YRyxVector4(-4.0, 0.0, 1.0));
-    root->AddChild(plinth);
+    RoadSquare(manager, scene, "Plinth", 1.0, YRyxVector4(-4.0, 0.0, 1.0), "Stone");
 }
 
 // Two takes keyed differently, the second starting later; the first is current.
@@ -343,13 +341,7 @@ inline void BuildStillScene(YRyxSdkManager& manager, YRyxScene& scene)
     pin->SetNodeAttribute(marker);
     pin->SetDefaultT(YRyxVector4(4.0, 5.0, 6.0));
     set->AddChild(pin);
-    YRyxNode* table = manager.CreateYRyxNode("Table");
-    YRyxMesh* mesh = RoadQuad(manager, 3.0);
-    mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
-    mesh->AM(manager.CreateYRyxMaterial("Oak"), 0);
-    table->SetNodeAttribute(mesh);
-    table->SetDefaultT(YRyxVector4(-2.0, 1.0, 0.0));
-    scene.GetRootNode()->AddChild(table);
+    RoadSquare(manager, scene, "Table", 3.0, YRyxVector4(-2.0, 1.0, 0.0), "Oak");
     scene.GetGlobalTimeSettings()->SetTimeMode(YTime::eMode30);
 }
 
@@ -411,15 +403,7 @@ inline std::string RoadImport(YRyxSdkManager& manager, YRyxScene& scene, int exp
         const std::string skeleton = path + ".skeleton.asf";
         if (!RoadExport(source->GetSdkManager(), *source, YRyxExporter::eAcclaimAsf, skeleton).written)
             return "no skeleton to read onto";
-        options = YStreamOptionsMotionCreate();
-        YRyxScene* scratch = manager.CreateYRyxScene();
-        YRyxImporter* importer = manager.CreateYRyxImporter();
-        importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
-        importer->Initialize(skeleton.c_str());
-        importer->Import(*scratch, options);
-        manager.DestroyYRyxImporter(importer);
-        manager.DestroyYRyxScene(scratch, true);
-        std::filesystem::remove(skeleton);
+        options = ryxsweep::SkeletonOptions(manager, skeleton);
     }
     YRyxImporter* importer = manager.CreateYRyxImporter();
     importer->SetFileFormat(row);
@@ -994,9 +978,10 @@ inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const 
 }
 
 // What a format has a place for, from what its reader gave: every aspect of an entry that held
-// something a new object does not. Names are learnt only from a round trip (the written scene as
-// `written`): a node kind where a node of that kind came back by its name, materials and textures where
-// a geometry's came back by their names; a file of another writer gives no names to compare with.
+// something a new object does not. Kinds and names are learnt only from a round trip (the written scene
+// as `written`): a node kind and its names where a node of that kind came back by its name, materials and
+// textures where a geometry's came back by their names. A file of another writer gives no names to
+// compare with, and its reader may make a kind of what the scene holds otherwise (a camera's target).
 inline void RoadAddPlaces(std::set<std::string>& places, const RoadCapture& capture, const RoadCapture* written)
 {
     for (const auto& [key, entry] : capture)
@@ -1005,8 +990,10 @@ inline void RoadAddPlaces(std::set<std::string>& places, const RoadCapture& capt
         {
             const auto was = written ? written->find(key) : RoadCapture::const_iterator();
             if (written && was != written->end() && was->second.text == entry.text && !entry.text.empty())
-                places.insert(entry.aspect == "node" ? "node " + entry.text : entry.aspect);
-            if (written && was != written->end() && entry.aspect == "node") places.insert("name " + entry.text);
+            {
+                places.insert(entry.aspect == "node" ? "name " + entry.text : entry.aspect);
+                if (entry.aspect == "node") places.insert("node " + entry.text);
+            }
             continue;
         }
         if (entry.set) places.insert(entry.aspect);

@@ -49,32 +49,6 @@ enum RoadSweepOption
 const char* const kRoadSweepOptionNames[eRoadSweepOptionCount] = {"embedded media", "password before Initialize",
                                                                   "password after Initialize"};
 
-// A host rig as a user builds it: three joints of three rotate orders with joint orients, keyed.
-const char kRoadSweepHostRig[] = R"(units -time 8
-playback 0 30
-node joint hip
-set |hip.translate 0 1 0
-set |hip.rotateOrder 1
-set |hip.jointOrient 0 0.3 0
-node joint knee -parent |hip
-set |hip|knee.translate 0 2 0
-set |hip|knee.rotateOrder 5
-set |hip|knee.jointOrient 0.2 0 -0.4
-node joint ankle -parent |hip|knee
-set |hip|knee|ankle.translate 0 1.5 0
-set |hip|knee|ankle.rotateOrder 2
-set |hip|knee|ankle.jointOrient 0 0 0.25
-curve kneeBend
-key kneeBend 0 0
-key kneeBend 0.5 0.8
-key kneeBend 1 0.2
-connect kneeBend.output |hip|knee.rotateX
-curve hipLift
-key hipLift 0 1
-key hipLift 1 1.5
-connect hipLift.output |hip.translateY
-)";
-
 // Cells of one row, in one line (the forked sweep's cell): the scenes', the second trips', the options'.
 constexpr char kRoadSweepSeparator = '\x1f';
 
@@ -86,7 +60,7 @@ protected:
         RyxSornRoundTripTest::SetUp();
         if (HasFatalFailure()) return;
         m_texture = ryxsweep::PrepareFolder(m_dir);
-        Build(kRoadSweepHostRig);
+        Build(kRoundTripJointScene);
         if (HasFatalFailure()) return;
         m_pluginFile = Path("plugin_rig.ryx");
         ASSERT_TRUE(ExportTo(m_pluginFile)) << m_errors;
@@ -320,8 +294,8 @@ protected:
     ryxsweep::PinnedFiles m_pinned;
 };
 
-// Every row; without RYX_SWEEP_FULL, the rows of a slice (the first version 6 row, the version 5 binary
-// row, OBJ and BVH), which the CI run can afford.
+// Every row; without RYX_SWEEP_FULL, a slice the CI run can afford: the version 6 and version 5 binary
+// rows, DXF, 3DS and OBJ.
 TEST_F(RoadSweep, EveryRowBringsThePoolBack)
 {
     // the pool holds what its rows claim: keys in a take of the user's, but for the still scene and the set
@@ -339,7 +313,7 @@ TEST_F(RoadSweep, EveryRowBringsThePoolBack)
     std::vector<int> rows;
     for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
         if (SweepTable::Full() || row == YRyxExporter::eRyxBinary || row == YRyxExporter::eRyx5Binary ||
-            row == YRyxExporter::eOstalObj || row == YRyxExporter::eBiovisionBvh)
+            row == YRyxExporter::eAutocadDxf || row == YRyxExporter::e3DStudio3ds || row == YRyxExporter::eOstalObj)
             rows.push_back(row);
     const std::vector<std::string> results =
         ryxsweep::RunForked(rows.size(), [&](size_t i) { return RunRow(rows[i]); }, 600);

@@ -263,6 +263,22 @@ inline YStreamOptions* RowOptions(YRyxSdkManager& manager, YRyxScene& scene, int
     return options;
 }
 
+// Motion options holding the skeleton of an ASF file, for an AMC file to be read onto; the file is
+// removed. The caller destroys the options.
+inline YStreamOptions* SkeletonOptions(YRyxSdkManager& manager, const std::string& skeleton)
+{
+    YStreamOptions* options = YStreamOptionsMotionCreate();
+    YRyxScene* scratch = manager.CreateYRyxScene();
+    YRyxImporter* importer = manager.CreateYRyxImporter();
+    importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
+    importer->Initialize(skeleton.c_str());
+    importer->Import(*scratch, options);
+    manager.DestroyYRyxImporter(importer);
+    manager.DestroyYRyxScene(scratch, true);
+    std::filesystem::remove(skeleton);
+    return options;
+}
+
 // The importer's row that reads what the exporter's row writes: the one of the same description,
 // else the first of the same extension; -1 when none.
 inline int ImporterRowOf(int exporterRow)

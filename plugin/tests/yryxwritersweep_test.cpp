@@ -148,15 +148,7 @@ protected:
             const std::string skeleton = Path("readback_skeleton.asf");
             if (!WriteScene(manager, YRyxExporter::eAcclaimAsf, skeleton).empty())
                 return "no skeleton to read onto";
-            options = YStreamOptionsMotionCreate();
-            YRyxScene* scratch = manager.CreateYRyxScene();
-            YRyxImporter* importer = manager.CreateYRyxImporter();
-            importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
-            importer->Initialize(skeleton.c_str());
-            importer->Import(*scratch, options);
-            manager.DestroyYRyxImporter(importer);
-            manager.DestroyYRyxScene(scratch, true);
-            std::filesystem::remove(skeleton);
+            options = ryxsweep::SkeletonOptions(manager, skeleton);
         }
         YRyxScene* scene = manager.CreateYRyxScene();
         YRyxImporter* importer = manager.CreateYRyxImporter();
