@@ -16,6 +16,7 @@
 #include "scene/yryxlight.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
+#include "scene/yryxtakeinfo.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxtakenode.h"
 
@@ -267,6 +268,16 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
         m_start = YTime(0);
         m_animationOn = 0;
         m_stop.SetTime(0, 0, 0, 100, 0, YTime::eModeGlobal);
+    }
+    // The keys go from frame 0, and a read takes the take's span from them: a later start is not kept.
+    const YRyxTakeInfo* take = m_animationOn ? m_scene->GetTakeInfo(YString(m_scene->GetCurrentTakeName())) : nullptr;
+    if (const int64_t first = take ? take->mLocalTimeSpan.GetStart().GetFrame(true, YTime::eMode30) : 0; first > 0)
+    {
+        m_message += "Take \"";
+        m_message += m_scene->GetCurrentTakeName();
+        m_message += ("\" starts at frame " + std::to_string(first) +
+                      ": a 3DS file holds its keys from frame 0, and the take comes back starting there.\n")
+                         .c_str();
     }
     return true;
 }

@@ -9,7 +9,8 @@
 //                 it (a node kind, or a value other than a new object's);
 //   "named"       the write's message names the node and the aspect, and the README's list of what the
 //                 project does not do names the format and the aspect;
-//   anything else is what differs, failing.
+//   anything else is what differs, failing. A take that comes back at another time is compared where it
+//   went, and its start is a difference that must be named in any format: the user's animation moved.
 #pragma once
 
 #include "fcurve/yfcurve.h"
@@ -306,7 +307,7 @@ inline void BuildTexturedScene(YRyxSdkManager& manager, YRyxScene& scene, const 
     RoadSquare(manager, scene, "Plinth", 1.0, YRyxVector4(-4.0, 0.0, 1.0), "Stone");
 }
 
-// Two takes keyed differently, the second starting later; the first is current.
+// Two takes keyed differently, neither starting at 0; the second made is current.
 inline void BuildTakesScene(YRyxSdkManager& manager, YRyxScene& scene)
 {
     YRyxNode* walker = RoadJoint(manager, scene.GetRootNode(), "Walker", true);
@@ -317,11 +318,11 @@ inline void BuildTakesScene(YRyxSdkManager& manager, YRyxScene& scene)
         RoadKeys(take->GetTranslationX(), {{12, 0.0}, {24, 40.0}, {36, 80.0}});
     if (YRyxTakeNode* take = leg->GetCurrentTakeNode())
         RoadKeys(take->GetEulerRotationX(), {{12, -30.0}, {24, 30.0}, {36, -30.0}});
-    RoadTake(scene, "Walk", 0, 20);
+    RoadTake(scene, "Walk", 6, 26);
     if (YRyxTakeNode* take = walker->GetCurrentTakeNode())
-        RoadKeys(take->GetTranslationX(), {{0, 0.0}, {10, 5.0}, {20, 10.0}});
+        RoadKeys(take->GetTranslationX(), {{6, 0.0}, {16, 5.0}, {26, 10.0}});
     if (YRyxTakeNode* take = leg->GetCurrentTakeNode())
-        RoadKeys(take->GetEulerRotationX(), {{0, -10.0}, {10, 10.0}, {20, -10.0}});
+        RoadKeys(take->GetEulerRotationX(), {{6, -10.0}, {16, 10.0}, {26, -10.0}});
 }
 
 // Nothing keyed and no take of the user's: a posed skeleton, a marker set and a mesh.
@@ -620,7 +621,8 @@ inline RoadTimes RoadSampleTimes(YRyxScene& scene)
 // The scene as entries. Takes are named as the times name them: a take of another name, when the
 // scene has a single one and the times' current take is not among its takes, stands for that take
 // (a format of one take writes the current one).
-inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, const std::string& current)
+inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, const std::string& current,
+                                    const std::map<std::string, long long>& shifts = {})
 {
     RoadCapture capture;
     const auto add = [&capture](const std::string& key, const char* aspect, const std::string& node) -> RoadEntry&
@@ -648,8 +650,7 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
         if (const YRyxTakeInfo* info = scene.GetTakeInfo(YString(take.c_str())))
         {
             RoadEntry& span = add("|span " + as, "start", "");
-            span.numbers = {info->mLocalTimeSpan.GetStart().GetSecondDouble(),
-                            info->mLocalTimeSpan.GetStop().GetSecondDouble()};
+            span.numbers = {double(info->mLocalTimeSpan.GetStart().Get()), double(info->mLocalTimeSpan.GetStop().Get())};
             span.set = span.numbers[0] != 0.0;
         }
     RoadEntry& mode = add("|time mode", "rate", "");
@@ -770,6 +771,9 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
             const auto sample = times.find(as);
             YRyxTakeNode* takeNode = RoadTakeNode(*node, take);
             if (sample == times.end()) continue;
+            // a take that came back at another time is sampled where its times went
+            const auto shift = shifts.find(as);
+            const long long by = shift == shifts.end() ? 0 : shift->second;
             bool animated = false;
             for (int c = 0; c < 9 && takeNode; ++c)
             {
@@ -779,7 +783,7 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
                 static const char* const channels[] = {"TX", "TY", "TZ", "RX", "RY", "RZ", "SX", "SY", "SZ"};
                 RoadEntry& entry = add(at + "curve " + as + " " + channels[c], "animation", name);
                 for (YTime time : sample->second)
-                    entry.numbers.push_back(curve->Evaluate(time));
+                    entry.numbers.push_back(curve->Evaluate(YTime(time.Get() + by)));
                 entry.set = true;
             }
             // the world placement; a node that moves in the take (or under one that does) is animation
@@ -792,7 +796,7 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
             RoadEntry& turn = add(at + "turn " + as, "orientation", name);
             for (YTime time : sample->second)
             {
-                const RoadPlacement placement = RoadWorld(*node, scene, &take, time);
+                const RoadPlacement placement = RoadWorld(*node, scene, &take, YTime(time.Get() + by));
                 for (int r = 0; r < 3; ++r)
                 {
                     world.numbers.push_back(placement.m[r][3]);
@@ -804,6 +808,18 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
         }
     }
     return capture;
+}
+
+// How far each take of the first capture starts from where it started in the before capture, in time
+// units: the takes whose start moved.
+inline std::map<std::string, long long> RoadShifts(const RoadCapture& before, const RoadCapture& after)
+{
+    std::map<std::string, long long> shifts;
+    for (const auto& [key, entry] : before)
+        if (const auto found = after.find(key); key.starts_with("|span ") && found != after.end() &&
+                                                found->second.numbers.at(0) != entry.numbers.at(0))
+            shifts[key.substr(6)] = (long long)(found->second.numbers.at(0) - entry.numbers.at(0));
+    return shifts;
 }
 
 // ---- differences and their classes
@@ -1134,11 +1150,12 @@ inline std::string RoadClassify(int row, const std::vector<RoadDifference>& diff
     {
         if (debug)
             std::fprintf(stderr, "road %s: [%s] %s\n", YRyxExporter::GetFileFormatDescription(row),
-                         !places.count(difference.place) ? "no place"
+                         !places.count(difference.place) && difference.aspect != "start" ? "no place"
                          : RoadMessageNames(message, difference) && RoadReadmeSays(row, difference.place) ? "named"
                                                                                                           : "failing",
                          difference.text.c_str());
-        if (!places.count(difference.place)) continue;
+        // a take moved in time moves the user's animation: said, or failing, whatever the format holds
+        if (!places.count(difference.place) && difference.aspect != "start") continue;
         if (RoadMessageNames(message, difference) && RoadReadmeSays(row, difference.place))
         {
             named = true;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -146,6 +147,17 @@ protected:
         trip.read = ryxroad::RoadImport(firstManager, *first, row, path, original);
         if (!trip.read.empty()) return trip;
         trip.first = ryxroad::RoadCaptureScene(*first, times, current);
+        // a take that came back at another time is compared where it went; its start is a difference
+        // (when its keys went along: a format may keep the keys where they were and the start alone)
+        std::map<std::string, long long> shifts = ryxroad::RoadShifts(trip.before, trip.first);
+        if (!shifts.empty())
+        {
+            ryxroad::RoadCapture shifted = ryxroad::RoadCaptureScene(*first, times, current, shifts);
+            if (ryxroad::RoadCompare(trip.before, shifted).size() < ryxroad::RoadCompare(trip.before, trip.first).size())
+                trip.first = std::move(shifted);
+            else
+                shifts.clear();
+        }
         const std::string again = folder + "/second/scene." + extension;
         const ryxroad::RoadWrite rewrite = ryxroad::RoadExport(firstManager, *first, row, again);
         if (!rewrite.written)
@@ -156,7 +168,7 @@ protected:
         YRyxSdkManager secondManager;
         YRyxScene* second = secondManager.CreateYRyxScene();
         trip.again = ryxroad::RoadImport(secondManager, *second, row, again, first);
-        if (trip.again.empty()) trip.second = ryxroad::RoadCaptureScene(*second, times, current);
+        if (trip.again.empty()) trip.second = ryxroad::RoadCaptureScene(*second, times, current, shifts);
         return trip;
     }
 
