@@ -995,9 +995,10 @@ inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const 
 
 // What a format has a place for, from what its reader gave: every aspect of an entry that held
 // something a new object does not. Kinds and names are learnt only from a round trip (the written scene
-// as `written`): a node kind and its names where a node of that kind came back by its name, materials and
-// textures where a geometry's came back by their names. A file of another writer gives no names to
-// compare with, and its reader may make a kind of what the scene holds otherwise (a camera's target).
+// as `written`): a node kind where the scene's nodes of that kind came back, by any name, and its names
+// where one came back by its name; materials and textures where a geometry's came back by their names.
+// A file of another writer gives no names to compare with, and its reader may make a kind of what the
+// scene holds otherwise (a camera's target).
 inline void RoadAddPlaces(std::set<std::string>& places, const RoadCapture& capture, const RoadCapture* written)
 {
     for (const auto& [key, entry] : capture)
@@ -1006,10 +1007,12 @@ inline void RoadAddPlaces(std::set<std::string>& places, const RoadCapture& capt
         {
             const auto was = written ? written->find(key) : RoadCapture::const_iterator();
             if (written && was != written->end() && was->second.text == entry.text && !entry.text.empty())
-            {
                 places.insert(entry.aspect == "node" ? "name " + entry.text : entry.aspect);
-                if (entry.aspect == "node") places.insert("node " + entry.text);
-            }
+            // a kind the written scene held came back, by its names or by others
+            if (written && entry.aspect == "node" &&
+                std::any_of(written->begin(), written->end(), [&entry](const auto& other)
+                            { return other.second.aspect == "node" && other.second.text == entry.text; }))
+                places.insert("node " + entry.text);
             continue;
         }
         if (entry.set) places.insert(entry.aspect);
