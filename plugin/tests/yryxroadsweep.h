@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -835,8 +836,8 @@ struct RoadDifference
 inline std::string RoadNumber(double value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    return text;
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4);
+    return std::string(text, result.ptr);
 }
 
 // The differences of after from before: a node that did not come back (once, for all its entries), an
