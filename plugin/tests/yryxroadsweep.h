@@ -75,6 +75,20 @@ inline YRyxNode* RoadJoint(YRyxSdkManager& manager, YRyxNode* parent, const char
     return joint;
 }
 
+// An optical marker under a marker set of its own, under the root; the marker.
+inline YRyxNode* RoadMarker(YRyxSdkManager& manager, YRyxScene& scene, const char* setName, const char* name)
+{
+    YRyxNode* set = manager.CreateYRyxNode(setName);
+    set->SetNodeAttribute(manager.CreateYRyxOpticalReference());
+    scene.GetRootNode()->AddChild(set);
+    YRyxNode* node = manager.CreateYRyxNode(name);
+    YRyxMarker* marker = manager.CreateYRyxMarker();
+    marker->SetType(YRyxMarker::eOpticalMarker);
+    node->SetNodeAttribute(marker);
+    set->AddChild(node);
+    return node;
+}
+
 // A take of the scene spanning the frames, made current.
 inline void RoadTake(YRyxScene& scene, const char* name, int first, int last)
 {
@@ -208,16 +222,9 @@ inline void BuildTangentScene(YRyxSdkManager& manager, YRyxScene& scene)
     YRyxNode* spring = RoadJoint(manager, scene.GetRootNode(), "Spring", true);
     YRyxNode* tip = RoadJoint(manager, spring, "SpringTip", false);
     tip->SetDefaultT(YRyxVector4(0.0, 12.0, 0.0));
-    YRyxNode* dots = manager.CreateYRyxNode("Dots");
-    dots->SetNodeAttribute(manager.CreateYRyxOpticalReference());
-    scene.GetRootNode()->AddChild(dots);
-    YRyxNode* dot = manager.CreateYRyxNode("Dot");
-    YRyxMarker* marker = manager.CreateYRyxMarker();
-    marker->SetType(YRyxMarker::eOpticalMarker);
-    dot->SetNodeAttribute(marker);
-    dots->AddChild(dot);
-    // One curve: auto, user, auto, break, auto, TCB, auto (a weighted user key before it), linear,
-    // constant; a second of auto-break and user-break keys with a velocity.
+    YRyxNode* dot = RoadMarker(manager, scene, "Dots", "Dot");
+    // One curve of auto, user, auto (of auto values of its own), bare break, weighted user, TCB and auto
+    // keys; another of linear, constant, auto-break, auto, user-break (with velocities) and auto keys.
     const auto shape = [](YFCurve* curve, double scale)
     {
         if (!curve) return;
@@ -334,15 +341,7 @@ inline void BuildStillScene(YRyxSdkManager& manager, YRyxScene& scene)
     stand->SetDefaultT(YRyxVector4(1.0, 2.0, 3.0));
     boom->SetDefaultT(YRyxVector4(0.0, 6.0, 0.0));
     boom->SetDefaultR(YRyxVector4(0.0, 0.0, 30.0));
-    YRyxNode* set = manager.CreateYRyxNode("Pins");
-    set->SetNodeAttribute(manager.CreateYRyxOpticalReference());
-    scene.GetRootNode()->AddChild(set);
-    YRyxNode* pin = manager.CreateYRyxNode("Pin");
-    YRyxMarker* marker = manager.CreateYRyxMarker();
-    marker->SetType(YRyxMarker::eOpticalMarker);
-    pin->SetNodeAttribute(marker);
-    pin->SetDefaultT(YRyxVector4(4.0, 5.0, 6.0));
-    set->AddChild(pin);
+    RoadMarker(manager, scene, "Pins", "Pin")->SetDefaultT(YRyxVector4(4.0, 5.0, 6.0));
     RoadSquare(manager, scene, "Table", 3.0, YRyxVector4(-2.0, 1.0, 0.0), "Oak");
     scene.GetGlobalTimeSettings()->SetTimeMode(YTime::eMode30);
 }
