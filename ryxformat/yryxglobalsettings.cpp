@@ -9,6 +9,7 @@
 #include "foundation/ytime.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxnodesbyname.h"
 #include "ryxformat/yryxreaderryx.h"
 #include "ryxformat/yryxwriterryx.h"
 #include "ryxformat/yryxwriterryx6.h"
@@ -120,7 +121,10 @@ void WriteRendererSetting(IRyxObject& file, YRyxScene& scene)
     YRyxWriteBlockField(file, "RendererSetting",
                         [&]
                         {
-                            YRyxWriteField(file, "DefaultCamera", settings->GetDefaultCamera());
+                            // a camera renamed since it became the default goes by its name now
+                            const std::string camera =
+                                YRyxRenamedNodes(scene.GetRootNode()).Current(settings->GetDefaultCamera());
+                            YRyxWriteField(file, "DefaultCamera", camera.c_str());
                             YRyxWriteField(file, "DefaultViewingMode", int32_t(settings->GetDefaultViewingMode()));
                         });
 }

@@ -196,7 +196,11 @@ std::string EditSweepPosesAndLinks(YRyxScene& scene)
             text += std::string("pose ") + pose->GetName() + (pose->IsBindPose() ? " bind" : " rest") + "\n";
             for (int e = 0; e < pose->GetCount(); ++e)
             {
-                text += std::string("  ") + pose->GetNodeName(e).ToChars() + (pose->IsLocalMatrix(e) ? " local" : "");
+                // an entry stands for the node of its name, else for the node first named so
+                const char* name = pose->GetNodeName(e).ToChars();
+                const YRyxNode* node = scene.GetRootNode()->FindChild(name);
+                if (!node) node = scene.GetRootNode()->FindChild(name, true, true);
+                text += std::string("  ") + (node ? node->GetName() : name) + (pose->IsLocalMatrix(e) ? " local" : "");
                 for (int v = 0; v < 16; ++v)
                     text += " " + scenestate::Exact(pose->GetMatrix(e).Get(v / 4, v % 4));
                 text += "\n";
@@ -360,14 +364,32 @@ std::deque<EditSweepPoseMember> EditSweepPoseMembers(YRyxScene& scene)
     return members;
 }
 
-// The members an edit lost: a pose names each node it named before, unless the edit destroyed it.
-std::string EditSweepLostMembers(const std::deque<EditSweepPoseMember>& before)
+// Each member the poses hold after the edit, by pose and node name: a pose keeps each node it named
+// before, renamed or not, unless the edit destroyed it.
+std::vector<std::pair<std::string, std::string>> EditSweepKeptMembers(const std::deque<EditSweepPoseMember>& before)
+{
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const EditSweepPoseMember& member : before)
+        if (!member.node->IsDestroyPending()) kept.emplace_back(member.pose->GetName(), member.node->GetName());
+    return kept;
+}
+
+// The members a scene read back lacks: each pose of that name names the node of that name.
+std::string EditSweepLostMembers(YRyxScene& scene, const std::vector<std::pair<std::string, std::string>>& kept)
 {
     std::string lost;
-    for (const EditSweepPoseMember& member : before)
-        if (!member.node->IsDestroyPending() && member.pose->Find(member.node->GetName()) < 0)
-            lost += std::string(lost.empty() ? "" : "; ") + "pose " + member.pose->GetName() + " no longer names " +
-                    member.node->GetName();
+    for (const auto& [poseName, nodeName] : kept)
+    {
+        bool found = false;
+        for (int i = 0; i < scene.GetPoseCount() && !found; ++i)
+            if (YRyxPose* pose = scene.GetPose(i); pose != nullptr && poseName == pose->GetName())
+                for (int e = 0; e < pose->GetCount() && !found; ++e)
+                {
+                    const YRyxNode* node = scene.GetRootNode()->FindChild(pose->GetNodeName(e).ToChars());
+                    found = node != nullptr && nodeName == node->GetName();
+                }
+        if (!found) lost += (lost.empty() ? "" : "; ") + poseName + " comes back without " + nodeName;
+    }
     return lost;
 }
 
@@ -720,11 +742,12 @@ protected:
             const std::string after = EditSweepState(*scene, base + "/first");
             firstTrip = before == after ? "comes back" : "differs:" + EditSweepDifference(before, after);
         }
+        std::vector<std::pair<std::string, std::string>> members;
         {
-            // held only across the edit: a node it destroys goes once the members are checked
-            const std::deque<EditSweepPoseMember> members = EditSweepPoseMembers(*scene);
+            // held only across the edit: a node it destroys goes once the members are taken
+            const std::deque<EditSweepPoseMember> before = EditSweepPoseMembers(*scene);
             fault = Edit(firstManager, *scene, which, edit);
-            if (fault.empty()) fault = EditSweepLostMembers(members);
+            members = EditSweepKeptMembers(before);
         }
         if (!fault.empty()) return "edit: " + fault;
         const std::string expected = EditSweepState(*scene, base + "/first");
@@ -734,6 +757,9 @@ protected:
         if (!fault.empty()) return fault;
         const std::string got = EditSweepState(*read, base + "/out/deeper");
         std::filesystem::remove_all(base);
+        // a pose names its nodes by name: the file's must name them as the scene does now
+        const std::string lost = EditSweepLostMembers(*read, members);
+        if (!lost.empty()) return "pose " + lost;
         const std::string cell = got == expected ? "comes back" : "differs:" + EditSweepDifference(expected, got);
         return firstTrip.empty() ? cell : cell + kEditSweepApart + firstTrip;
     }
