@@ -500,8 +500,10 @@ void YRyxReaderRyx::ReadRendererSetting(YRyxScene& scene)
                        {
                            const YString current = settings->GetDefaultCamera();
                            const YString name = ConvertCameraName(m_file->FieldReadC("DefaultCamera", current));
-                           // A name the settings refuse leaves the one they have.
-                           settings->SetDefaultCamera(name);
+                           // A name the settings refuse leaves the one they have; in a version 6
+                           // file a camera of the file's is not below the root yet: it is given
+                           // again after the connections.
+                           if (!settings->SetDefaultCamera(name) && !m_file->IsBeforeVersion6()) m_defaultCamera = name;
                            settings->SetDefaultViewingMode(YRyxGlobalCameraSettings::EViewingMode(
                                m_file->FieldReadI("DefaultViewingMode", settings->GetDefaultViewingMode())));
                        });
