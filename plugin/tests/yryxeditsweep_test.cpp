@@ -9,6 +9,7 @@
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "geometry/yryxlink.h"
+#include "io/ystreamoptionsryx.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxfile/yryxobjectglobal.h"
 #include "plugin/tests/yryxsweep.h"
@@ -58,6 +59,20 @@ enum EditSweepEdit
 const char* const kEditSweepEditNames[eEditSweepEditCount] = {
     "none",        "rename",      "delete node", "re-parent", "add take", "copy take",
     "delete take", "shift keys",  "scale keys",  "material",  "add texture"};
+
+// The options a RYX row takes, in the second table's order.
+enum EditSweepOption
+{
+    eEditSweepExporterPasswordBefore, // the exporter's password set before Initialize
+    eEditSweepExporterPasswordAfter,  // and after it
+    eEditSweepImporterPasswordBefore, // the importer's password set before Initialize, of a protected file
+    eEditSweepImporterPasswordAfter,  // and after it
+    eEditSweepEmbedMedia,             // embedded media asked: the file read with its images gone
+    eEditSweepOptionCount
+};
+const char* const kEditSweepOptionNames[eEditSweepOptionCount] = {
+    "exporter password before Initialize", "exporter password after Initialize",
+    "importer password before Initialize", "importer password after Initialize", "embedded media"};
 
 // A frame at 30 frames per second.
 YTime EditSweepFrames(int frames)
@@ -764,6 +779,99 @@ protected:
         return firstTrip.empty() ? cell : cell + kEditSweepApart + firstTrip;
     }
 
+    // The motion scene written through the row by an exporter given the password before or after
+    // Initialize (none when empty), with embedded media asked or not: empty, or what failed; the
+    // write's message in message.
+    std::string WriteWithOptions(int row, const std::string& path, const char* password, bool passwordFirst,
+                                 bool embed, std::string& message) const
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        Build(manager, *scene, eEditSweepMotion);
+        YRyxExporter* exporter = manager.CreateYRyxExporter();
+        if (*password != '\0' && passwordFirst) exporter->SetPassword(password);
+        exporter->Initialize(path.c_str());
+        if (*password != '\0' && !passwordFirst) exporter->SetPassword(password);
+        exporter->SetFileFormat(row);
+        YStreamOptions* options = exporter->GetExportOptions();
+        if (auto* native = dynamic_cast<YStreamOptionsRyx*>(options))
+            native->SetOption(YStreamOptionsRyx::eEmbedMedia, embed);
+        const bool written = options && exporter->Export(*scene, options);
+        const std::string fault = written ? "" : std::string("not written: ") + exporter->GetLastErrorString();
+        YString said;
+        exporter->GetMessage(said);
+        message = said.ToChars();
+        exporter->ReleaseExportOptions(options);
+        manager.DestroyYRyxExporter(exporter);
+        return fault;
+    }
+
+    // Reads the file with the password given to the importer before or after Initialize (none when
+    // empty): empty when the scene comes with its nodes, else why not.
+    static std::string ReadWithPassword(const std::string& path, const char* password, bool passwordFirst)
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxImporter* importer = manager.CreateYRyxImporter();
+        if (*password != '\0' && passwordFirst) importer->SetPassword(password);
+        bool read = importer->Initialize(path.c_str());
+        if (*password != '\0' && !passwordFirst) importer->SetPassword(password);
+        read = read && importer->Import(*scene);
+        std::string fault = read ? "" : std::string("not read: ") + importer->GetLastErrorString();
+        if (read && !scene->GetRootNode()->FindChild("Spine")) fault = "read without its nodes";
+        manager.DestroyYRyxImporter(importer);
+        return fault;
+    }
+
+    // One cell of the options table.
+    std::string RunOption(int row, int option)
+    {
+        const std::string base = Path("option_" + std::to_string(row) + "_" + std::to_string(option));
+        std::filesystem::remove_all(base);
+        const std::string path = base + "/scene." + YRyxExporter::GetFileFormatExtension(row);
+        std::string message;
+        if (option == eEditSweepEmbedMedia)
+        {
+            std::string fault = WriteWithOptions(row, path, "", false, true, message);
+            if (!fault.empty()) return fault;
+            // the file moved alone: its images are not where it names them
+            const std::string kept = m_dir + "/images.kept";
+            std::filesystem::rename(m_dir + "/images", kept);
+            YRyxSdkManager manager;
+            YRyxScene* scene = manager.CreateYRyxScene();
+            fault = Read(manager, *scene, path);
+            std::string image;
+            if (fault.empty())
+                for (int i = 0; i < scene->GetEntity()->GetTextureCount(); ++i)
+                    if (std::string(scene->GetEntity()->GetTexture(i)->GetName()) == "Texture::Wood")
+                        image = ryxsweep::ReadBytes(scene->GetEntity()->GetTexture(i)->GetFileName());
+            std::filesystem::rename(kept, m_dir + "/images");
+            std::filesystem::remove_all(base);
+            if (!fault.empty()) return fault;
+            if (image == ryxsweep::ReadBytes(m_texture)) return "comes back";
+            // not embedded: the write must have said so
+            if (message.find("Media not embedded in \"" + path + "\"") != std::string::npos) return "named";
+            return "not embedded, and the write said nothing of it (message \"" + message + "\")";
+        }
+        const bool exporterFirst = option != eEditSweepExporterPasswordAfter;
+        const bool importerFirst = option == eEditSweepImporterPasswordBefore;
+        const std::string fault = WriteWithOptions(row, path, "secret", exporterFirst, false, message);
+        if (!fault.empty())
+        {
+            // an encoding that cannot hold a password refuses it, and writes nothing
+            const bool refused = fault.find("cannot hold one") != std::string::npos && !std::filesystem::exists(path);
+            std::filesystem::remove_all(base);
+            return refused ? "no place" : fault;
+        }
+        std::string cell = ReadWithPassword(path, "secret", importerFirst);
+        // the file is protected: without the password it does not read
+        if (cell.empty() && ReadWithPassword(path, "", false).find("password") == std::string::npos)
+            cell = "reads without the password";
+        std::filesystem::remove_all(base);
+        return cell.empty() ? "comes back" : cell;
+    }
+
     std::string m_texture;
     std::string m_stone;
     ryxsweep::PinnedFiles m_pinned;
@@ -816,6 +924,30 @@ TEST_F(EditSweep, EveryRyxRowBringsBackEveryEdit)
         add(rowName, kEditSweepEditNames[c.edit], c.scene, cell);
         EXPECT_EQ(cell, "comes back") << rowName << ", " << kEditSweepSceneNames[c.scene] << ", "
                                       << kEditSweepEditNames[c.edit];
+    }
+}
+
+// Every RYX row × every option it takes: a password given to the exporter or the importer before or
+// after Initialize comes back (an encoding that cannot hold one refuses it: "no place"), and embedded
+// media asked comes back with the file moved away from its images, or the write says it embedded
+// nothing ("named").
+TEST_F(EditSweep, EveryRyxRowTakesItsOptions)
+{
+    SweepTable table("RYX rows × their options", "exporter row");
+    table.Holding({"comes back", "named"});
+    table.NotApplicable({"no place"});
+    std::vector<std::pair<int, int>> cases;
+    for (int row : EditSweepRyxRows())
+        for (int option = 0; option < eEditSweepOptionCount; ++option)
+            cases.push_back({row, option});
+    const std::vector<std::string> cells =
+        ryxsweep::RunForked(cases.size(), [&](size_t i) { return RunOption(cases[i].first, cases[i].second); });
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto [row, option] = cases[i];
+        table.Set(YRyxExporter::GetFileFormatDescription(row), kEditSweepOptionNames[option], cells[i]);
+        EXPECT_TRUE(table.Passes(cells[i])) << YRyxExporter::GetFileFormatDescription(row) << ", "
+                                            << kEditSweepOptionNames[option] << ": " << cells[i];
     }
 }
 
