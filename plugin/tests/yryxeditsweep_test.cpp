@@ -10,9 +10,9 @@
 #include "foundation/tests/tempfolderfixture.h"
 #include "geometry/yryxlink.h"
 #include "io/ystreamoptionsryx.h"
+#include "plugin/tests/yryxsweep.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxfile/yryxobjectglobal.h"
-#include "plugin/tests/yryxsweep.h"
 #include "scene/tests/yryxscenestate.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +20,11 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <set>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
