@@ -161,7 +161,7 @@ void YRyxImporter::Reset()
     m_renderMode = "";
     m_renderWidth = m_renderHeight = 0.0;
     m_message = "";
-    YWipeString(m_password);
+    // The password stays: set before Initialize, it still opens the file named.
 }
 
 YRyxNativeReader* YRyxImporter::MakeNativeReader()

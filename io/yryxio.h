@@ -51,7 +51,7 @@ public:
     void SetState(int state, bool value);
     bool GetState(int state) const;
     // Handed only to the reader or writer of a native file (and the option sets made for one);
-    // wiped when replaced or destroyed. The importer's Reset forgets it, the exporter's keeps it.
+    // wiped when replaced or destroyed. Reset and Initialize keep it.
     void SetPassword(const char* password);
 
     YError& GetError() { return m_error; }

@@ -1957,8 +1957,10 @@ void RyxSornExport::KeepWorldPlace(RyxSornNode* node, const HDagPath& path, cons
         }
         if (at.length() == 1) break;
     }
+    // the orient in radians, as the placement takes it (the utility gives degrees, for the file)
     HPoint orient;
     RyxSornUtility::GetJointOrient(transform, orient);
+    orient = HPoint(orient.x / kRadToDeg, orient.y / kRadToDeg, orient.z / kRadToDeg);
     HEulerRotation near;
     transform.getRotation(near);
     near.order = transform.transformation().eulerRotation().order;

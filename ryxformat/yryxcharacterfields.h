@@ -11,6 +11,8 @@
 namespace ryxsdk_600
 {
 
+class YRyxRenamedNodes;
+
 struct YRyxCharacterSingleLink
 {
     const char* keyword;
@@ -74,7 +76,8 @@ private:
     std::unordered_map<const YRyxObject*, int> m_characters;
 };
 
-// "NbPoseNodes" and one "PoseNode" block per entry ("Local" for a rest pose only).
-void YRyxWritePoseNodes(IRyxObject& file, YRyxPose& pose);
+// "NbPoseNodes" and one "PoseNode" block per entry ("Local" for a rest pose only), each naming its
+// node as it is named now.
+void YRyxWritePoseNodes(IRyxObject& file, YRyxPose& pose, const YRyxRenamedNodes& renamed);
 
 } // namespace ryxsdk_600

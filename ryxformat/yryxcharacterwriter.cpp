@@ -15,6 +15,7 @@
 #include "objectmodel/yproperty.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxcharacterfields.h"
+#include "ryxformat/yryxnodesbyname.h"
 #include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxwriterryx.h"
 #include "ryxformat/yryxwriterryx6.h"
@@ -107,7 +108,7 @@ bool YRyxSceneContent::IsUsable(const YRyxCharacter& character, int id, YRyxChar
     return true;
 }
 
-void YRyxWritePoseNodes(IRyxObject& file, YRyxPose& pose)
+void YRyxWritePoseNodes(IRyxObject& file, YRyxPose& pose, const YRyxRenamedNodes& renamed)
 {
     const bool rest = !pose.IsBindPose();
     YRyxWriteField(file, "NbPoseNodes", pose.GetCount());
@@ -115,7 +116,8 @@ void YRyxWritePoseNodes(IRyxObject& file, YRyxPose& pose)
         YRyxWriteBlockField(file, "PoseNode",
                             [&]
                             {
-                                YRyxWriteField(file, "Node", pose.GetNodeName(i).ToChars());
+                                // the entry keeps the name its node had when it was added
+                                YRyxWriteField(file, "Node", renamed.Current(pose.GetNodeName(i).ToChars()).c_str());
                                 const YRyxMatrix& matrix = pose.GetMatrix(i);
                                 file.FieldWriteBegin("Matrix");
                                 for (int v = 0; v < 16; ++v)
@@ -365,6 +367,7 @@ bool YRyxWriterRyx::WriteYRyxCharacterPose(YRyxCharacterPose& pose)
 
 bool YRyxWriterRyx::WritePose(YRyxScene& scene)
 {
+    const YRyxRenamedNodes renamed(scene.GetRootNode());
     for (int i = 0; i < scene.GetPoseCount(); ++i)
     {
         YRyxPose* pose = scene.GetPose(i);
@@ -375,15 +378,15 @@ bool YRyxWriterRyx::WritePose(YRyxScene& scene)
                              [&]
                              {
                                  YRyxWriteField(*m_file, "Type", pose->GetTypeName().ToChars());
-                                 WriteYRyxPose(*pose);
+                                 WriteYRyxPose(*pose, renamed);
                              });
     }
     return true;
 }
 
-void YRyxWriterRyx::WriteYRyxPose(YRyxPose& pose)
+void YRyxWriterRyx::WriteYRyxPose(YRyxPose& pose, const YRyxRenamedNodes& renamed)
 {
-    YRyxWritePoseNodes(*m_file, pose);
+    YRyxWritePoseNodes(*m_file, pose, renamed);
 }
 
 // ---- version 6 ----
@@ -466,6 +469,7 @@ void YRyxWriterRyx6::WriteYRyxControlSetPlugs(YRyxScene& scene)
 
 void YRyxWriterRyx6::WriteYRyxPoses(YRyxScene& scene)
 {
+    const YRyxRenamedNodes renamed(scene.GetRootNode());
     for (int i = 0; i < scene.GetPoseCount(); ++i)
     {
         YRyxPose* pose = scene.GetPose(i);
@@ -480,14 +484,14 @@ void YRyxWriterRyx6::WriteYRyxPoses(YRyxScene& scene)
                                  YRyxWriteField(*m_file, "Type", type.ToChars());
                                  YRyxWriteField(*m_file, "Version", 100);
                                  WritePublishedProperties(*m_file, *pose);
-                                 WriteYRyxPose(*pose);
+                                 WriteYRyxPose(*pose, renamed);
                              });
     }
 }
 
-void YRyxWriterRyx6::WriteYRyxPose(YRyxPose& pose)
+void YRyxWriterRyx6::WriteYRyxPose(YRyxPose& pose, const YRyxRenamedNodes& renamed)
 {
-    YRyxWritePoseNodes(*m_file, pose);
+    YRyxWritePoseNodes(*m_file, pose, renamed);
 }
 
 } // namespace ryxsdk_600

@@ -9,6 +9,7 @@
 #include "foundation/ytime.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxnodesbyname.h"
 #include "ryxformat/yryxreaderryx.h"
 #include "ryxformat/yryxwriterryx.h"
 #include "ryxformat/yryxwriterryx6.h"
@@ -120,7 +121,10 @@ void WriteRendererSetting(IRyxObject& file, YRyxScene& scene)
     YRyxWriteBlockField(file, "RendererSetting",
                         [&]
                         {
-                            YRyxWriteField(file, "DefaultCamera", settings->GetDefaultCamera());
+                            // a camera renamed since it became the default goes by its name now
+                            const std::string camera =
+                                YRyxRenamedNodes(scene.GetRootNode()).Current(settings->GetDefaultCamera());
+                            YRyxWriteField(file, "DefaultCamera", camera.c_str());
                             YRyxWriteField(file, "DefaultViewingMode", int32_t(settings->GetDefaultViewingMode()));
                         });
 }
@@ -496,8 +500,10 @@ void YRyxReaderRyx::ReadRendererSetting(YRyxScene& scene)
                        {
                            const YString current = settings->GetDefaultCamera();
                            const YString name = ConvertCameraName(m_file->FieldReadC("DefaultCamera", current));
-                           // A name the settings refuse leaves the one they have.
-                           settings->SetDefaultCamera(name);
+                           // A name the settings refuse leaves the one they have; in a version 6
+                           // file a camera of the file's is not below the root yet: it is given
+                           // again after the connections.
+                           if (!settings->SetDefaultCamera(name) && !m_file->IsBeforeVersion6()) m_defaultCamera = name;
                            settings->SetDefaultViewingMode(YRyxGlobalCameraSettings::EViewingMode(
                                m_file->FieldReadI("DefaultViewingMode", settings->GetDefaultViewingMode())));
                        });

@@ -15,6 +15,7 @@
 #include "ryxfile/yryxobjectglobal.h"
 #include "ryxformat/yryxformaterrors.h"
 #include "ryxformat/yryxformatfields.h"
+#include "scene/yryxglobalcamerasettings.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxtakeinfo.h"
@@ -68,6 +69,7 @@ void YRyxReaderRyx::ClearNameSets()
         set->Clear();
     m_fileModels.Clear();
     m_poseEntries.clear();
+    m_defaultCamera = "";
 }
 
 bool YRyxReaderRyx::FileOpen(const char* fileName)
@@ -453,6 +455,9 @@ bool YRyxReaderRyx::ReadDocument(YRyxScene& scene)
         const bool connected = ReadConnectionSection(scene);
         DestroyModelsOutsideTheScene(scene);
         if (!connected) return false;
+        if (YRyxGlobalCameraSettings* settings = scene.GetGlobalCameraSettings(); settings && !m_defaultCamera.IsEmpty())
+            settings->SetDefaultCamera(m_defaultCamera);
+        m_defaultCamera = "";
     }
     if (options.GetOption(YStreamOptionsRyx::eAnimation) && options.mTakeInfo.GetCount() > 0 && !ReadAnimation(scene))
         return false;

@@ -421,6 +421,9 @@ protected:
     };
     std::vector<PoseEntry> m_poseEntries;
     void ReportPoseNamesakes();
+    // A version 6 file's default camera, read before the connections put its node below the root:
+    // given to the settings once they have.
+    YString m_defaultCamera;
     // The character whose record is being read, for what the read says of its links.
     std::string m_characterName;
     // Version 6: the object types "Definitions" lists, in order, each once, and the place of its

@@ -252,7 +252,13 @@ void YRyxWriterRyx6::WriteYRyxTexture(YRyxTexture& texture)
                              file.FieldWritePropertiesList(properties);
                              YRyxWriteField(file, "Media", texture.GetMediaName());
                              YRyxWriteField(file, "FileName", texture.GetFileName());
-                             YRyxWriteField(file, "RelativeFilename", texture.GetRelativeFileName());
+                             // From the file being written, as its clip's: the name the texture holds
+                             // is relative to the file it was read from.
+                             const char* named = texture.GetFileName();
+                             const YString relative = named != nullptr && *named != '\0'
+                                                          ? YString(file.GetRelativeFilePath(named))
+                                                          : YString(texture.GetRelativeFileName());
+                             YRyxWriteField(file, "RelativeFilename", relative.ToChars());
                              const YRyxVector2& t = texture.GetUVTranslation();
                              const YRyxVector2& s = texture.GetUVScaling();
                              WriteDoubles(file, "ModelUVTranslation", {t.mData[0], t.mData[1]});

@@ -12,6 +12,8 @@
 namespace ryxsdk_600
 {
 
+class YRyxRenamedNodes;
+
 class YRyxCharacter;
 class YRyxCharacterPose;
 class YRyxControlSet;
@@ -108,7 +110,7 @@ protected:
     bool WriteYRyxCharacterPose(YRyxCharacterPose& pose);
     // The bind and rest "Pose" records.
     bool WritePose(YRyxScene& scene);
-    void WriteYRyxPose(YRyxPose& pose);
+    void WriteYRyxPose(YRyxPose& pose, const YRyxRenamedNodes& renamed);
 
     // --- animated channels of textures and materials, noted by FindAnimatedChannels ---
     // The noted flags (bit i for the i-th name of the kind's list); 0 without a note.

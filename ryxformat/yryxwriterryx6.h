@@ -15,6 +15,8 @@
 namespace ryxsdk_600
 {
 
+class YRyxRenamedNodes;
+
 class YPlug;
 class YRyxCharacter;
 class YRyxGeometry;
@@ -106,7 +108,7 @@ protected:
     void WriteYRyxCharacter(YRyxScene& scene, int index, const YRyxSceneContent& sceneContent);
     void WriteYRyxCharacterLinkGroup(YRyxCharacter& character, int group, const YRyxSceneContent& sceneContent);
     void WriteYRyxCharacterLink(YRyxCharacter& character, int id, const YRyxSceneContent& sceneContent);
-    void WriteYRyxPose(YRyxPose& pose);
+    void WriteYRyxPose(YRyxPose& pose, const YRyxRenamedNodes& renamed);
 
     // --- "Connections" ---
     // The records of the object and, while walking, of the objects that are its handler's

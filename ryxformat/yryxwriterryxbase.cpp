@@ -111,6 +111,33 @@ std::string AsciiPasswordMessage(const char* fileName)
                      "write it binary or encrypted, or without the password";
 }
 
+// What an ASCII write asked to embed media says: the encoding has no place for them.
+std::string AsciiMediaMessage(const char* fileName)
+{
+    std::string message = "Media not embedded in ";
+    message += fileName != nullptr && *fileName != '\0' ? "\"" + std::string(fileName) + "\"" : "the file";
+    return message + ": an ASCII RYX file cannot hold them, and names each image where it is; write it binary "
+                     "or encrypted to embed them";
+}
+
+// Whether the scene names a file a write may embed: a texture's, a clip's or a camera background's.
+bool NamesMedia(YRyxScene& scene)
+{
+    YRyxEntity* entity = scene.GetEntity();
+    if (entity == nullptr) return false;
+    if (entity->GetVideoCount() > 0) return true;
+    for (int i = 0; i < entity->GetTextureCount(); ++i)
+        if (const YRyxTexture* texture = entity->GetTexture(i); texture != nullptr && *texture->GetFileName() != '\0')
+            return true;
+    YArrayTemplate<YRyxNode*> cameras;
+    entity->FillNodeArray(cameras, YRyxNodeAttribute::eCamera, false);
+    for (int i = 0; i < cameras.GetCount(); ++i)
+        if (const YRyxCamera* camera = cameras[i] != nullptr ? cameras[i]->GetCamera() : nullptr;
+            camera != nullptr && *camera->GetBackgroundFileName() != '\0')
+            return true;
+    return false;
+}
+
 // The text of a write stopped because a call-out destroyed a node of the scene being written.
 const char* const kWriteStopped =
     "The export was stopped: a node being written was destroyed during the write.";
@@ -338,6 +365,9 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
             m_error.SetLastError(eUnidentifiedError, kWriteStopped);
             if (given == nullptr) file->ProjectDiscardCreated();
         }
+        // Asked of an ASCII file, embedding is said to have not happened rather than left silent.
+        if (ok && !file->IsBinary() && inUse->GetOption(YStreamOptionsRyx::eEmbedMedia) && NamesMedia(scene))
+            AddRemark(AsciiMediaMessage(ShownName(*file).c_str()).c_str());
         if (const int replaced = file->GetReplacedCharacterCount() - replacedBefore; replaced > 0)
         {
             // The ASCII encoding has no escape for them; the write still succeeds.

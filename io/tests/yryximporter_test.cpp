@@ -226,10 +226,16 @@ TEST_F(ImporterTest, TakeQueriesReadTheFileOptionsOnce)
     EXPECT_EQ(gScript.password, "secret");
     importer->ReleaseImportOptions(given);
 
-    // Initialize resets the importer, its password included.
+    // Initialize resets the importer but keeps its password, which a caller may set first; a new
+    // importer has none.
     ASSERT_TRUE(importer->Initialize("a.ryx"));
     ASSERT_TRUE(importer->Import(*scene));
+    EXPECT_EQ(gScript.password, "secret");
+    YRyxImporter* fresh = manager.CreateYRyxImporter();
+    ASSERT_TRUE(fresh->Initialize("a.ryx"));
+    ASSERT_TRUE(fresh->Import(*scene));
     EXPECT_EQ(gScript.password, "");
+    manager.DestroyYRyxImporter(fresh);
 }
 
 TEST_F(ImporterTest, ImportWithoutQueryTakesTheFileOptions)

@@ -767,6 +767,23 @@ TEST_F(RyxSornExportScopeTest, AShearFromTheParentsLeftOutIsNamed)
         EXPECT_NEAR(after(3, c), before(3, c), 1e-9) << "translation " << c;
 }
 
+// A joint with a joint orient (0.2 rad about Y, and a turn of its own) under a moved and turned
+// parent, exported without the parent: it comes back where it stood in the world, its orient kept.
+TEST_F(RyxSornExportScopeTest, AJointWithAnOrientExportedWithoutItsParentKeepsItsPlace)
+{
+    Build("node transform holder\nset |holder.translate 1 2 3\nset |holder.rotate 0 0 0.4\n"
+          "node joint elbow -parent |holder\nset |holder|elbow.jointOrient 0 0.2 0\n"
+          "set |holder|elbow.rotate 0.1 0 0\nset |holder|elbow.translate 0 1 0\nselect |holder|elbow\n");
+    const HMatrix before = RoundTripWorld("|holder|elbow");
+    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportSelectionOnly, true);
+    ASSERT_TRUE(ExportTo(Path("elbow.ryx"))) << m_errors;
+    ASSERT_TRUE(ImportIntoNewSession(Path("elbow.ryx"))) << m_errors;
+    const HMatrix after = RoundTripWorld("|elbow");
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            EXPECT_NEAR(after(r, c), before(r, c), 1e-9) << "row " << r << ", column " << c;
+}
+
 // Whether the host shows the node at each of the sweep's times (empty when there is no such node).
 std::vector<double> ScopeShownAtTimes(const std::string& pathText)
 {
