@@ -238,6 +238,8 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
             break;
         }
         last = YTime(ticks);
+        // The take starts at the first frame's time: frame numbers may count from the start.
+        if (!haveLast) options.SetStart(last);
         haveLast = true;
         int moving = 0;
         ok = ReadFrame(skeleton, last, moving);

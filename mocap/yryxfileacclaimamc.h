@@ -25,7 +25,8 @@ public:
     // Rate, start and frame count from the file; false when a frame number cannot be read or the
     // format is refused.
     bool ReadOptions(YStreamOptionsMotion& options);
-    // Samples every frame onto the skeleton; frame times must rise.
+    // Samples every frame onto the skeleton; frame times must rise. The options' start becomes the
+    // first frame's time.
     bool Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& options);
     // One frame's bone lines; moving counts the bones listed that have degrees of freedom.
     bool ReadFrame(YRyxAsfScene* skeleton, YTime time, int& moving);

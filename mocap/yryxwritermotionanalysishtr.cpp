@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <unordered_set>
@@ -119,6 +120,16 @@ const std::array<YFCurve*, 6>& YRyxWriterMotionAnalysisHtr::Curves(const YRyxNod
 bool YRyxWriterMotionAnalysisHtr::IsEndSite(YRyxNode* node)
 {
     if (!node || node->GetChildCount() != 0 || !node->GetLimits()) return false;
+    // A leaf the user animates is a segment of its own, whatever its limits say.
+    if (YRyxTakeNode* take = node->GetCurrentTakeNode(); take && take != node->GetDefaultTakeNode())
+        for (YFCurve* curve : {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(),
+                               take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
+                               take->GetScaleX(), take->GetScaleY(), take->GetScaleZ()})
+            if (curve && curve->KeyGetCount() > 0) return false;
+    // The end the reader gives a segment bears the segment's name: any other leaf is the user's.
+    YRyxNode* parent = node->GetParent();
+    const YString end = parent ? parent->GetNameWithoutNameSpacePrefix() + "_End" : YString();
+    if (!parent || end != node->GetNameWithoutNameSpacePrefix()) return false;
     if (YRyxLimitsUtilities(node->GetLimits()).GetAuto(YRyxLimitsUtilities::eRotation)) return false;
     return GetAxisLength(node) == 0.0;
 }
@@ -349,7 +360,7 @@ void YRyxWriterMotionAnalysisHtr::WriteNodeAnimation(YRyxNode* node, YRyxNode* c
             if (tc && i < tc->KeyGetCount()) t[c] = tc->KeyGetValue(i);
             if (rc && i < rc->KeyGetCount()) r[c] = rc->KeyGetValue(i);
         }
-        m_file->PrintAnimation(i + 1, t, r);
+        m_file->PrintAnimation(int(std::min<int64_t>(int64_t(m_firstFrame) + i + 1, INT32_MAX)), t, r);
     }
     for (int i = 0; i < node->GetChildCount() && i < copy->GetChildCount(); ++i)
         WriteNodeAnimation(node->GetChild(i), copy->GetChild(i), frames, counter, segmentCount);
@@ -386,6 +397,10 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     }
     const int frames = span.count;
     YTime time = span.start;
+    // Frames are numbered from the take's start, 1 for a take starting at 0: the reader places
+    // the take by the first number.
+    const double first = std::floor(span.start.GetSecondDouble() / seconds + 0.5);
+    m_firstFrame = first > double(INT32_MAX) ? INT32_MAX : first < double(INT32_MIN) ? INT32_MIN : int(first);
 
     // The segments and their base positions are fixed before the first call-out: a node of the
     // hierarchy destroyed by one stops the write.
@@ -429,7 +444,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     }
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
-    bake.Bake(root);
+    bake.Bake(root, span.start, span.period, span.count);
     for (const LimitSpace& space : spaces)
     {
         space.node->SetPreRotation(YRyxNode::eSourceSet, space.pre);

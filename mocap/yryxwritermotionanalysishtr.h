@@ -29,7 +29,9 @@ public:
     // Writes the whole file and closes it; error 3 when the data did not all reach the disk.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
 
-    // A leaf whose rotation limit is manual and whose axis length is 0, as the reader makes them.
+    // The end node the reader makes under a leaf segment: a leaf named after its parent with
+    // "_End", without motion in its current take, whose rotation limit is manual and whose axis
+    // length is 0. Any other leaf is a segment.
     static bool IsEndSite(YRyxNode* node);
     // Nodes of the subtree that are not end sites.
     static int GetSegmentCount(YRyxNode* node);
@@ -68,6 +70,8 @@ private:
     YRyxNode* m_root = nullptr;
     YStreamProgressCallback m_progress = nullptr;
     double m_lengthFactor = 0.1;
+    // The frame of the take's start at the written rate.
+    int m_firstFrame = 0;
     // The bone length (millimetres) of each copy.
     std::unordered_map<const YRyxNode*, double> m_lengths;
     // The manual rotation axes of the written nodes, taken before the pivot reset.
