@@ -35,7 +35,9 @@ public:
 
     void WriteHeader(YRyxAsfScene* skeleton, bool writeRate, double rate, bool writeRange, int first, int last);
     void WriteFrame(YRyxAsfScene* skeleton, YTime time, int index, const YRyxXMatrix* matrix);
-    void WriteBone(YRyxAsfScene* skeleton, YRyxAsfNode* bone, YTime time, const YRyxXMatrix* matrix);
+    // One bone's line; handed becomes the matrix its children get.
+    void WriteBone(YRyxAsfScene* skeleton, YRyxAsfNode* bone, YTime time, const YRyxXMatrix* matrix,
+                   YRyxXMatrix& handed);
 
 private:
     // -1 for a line that is no keyword; else the keyword's index, the cursor after it.

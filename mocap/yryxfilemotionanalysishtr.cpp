@@ -844,6 +844,29 @@ int YRyxFileMotionAnalysisHtr::ReadFrames(YStreamOptionsMotion* options, YRyxNod
 int YRyxFileMotionAnalysisHtr::MinimizeRotationOffset(YRyxNode* node, const YgeAMatrix& a, const YgeAMatrix& b,
                                                       int index)
 {
+    // Without recursion: a hierarchy may be as deep as the file makes it. Each node's keys need
+    // only what its parent handed down; the first failure stops.
+    struct Pending
+    {
+        YRyxNode* node;
+        YgeAMatrix a, b;
+    };
+    std::vector<Pending> pending{{node, a, b}};
+    while (!pending.empty())
+    {
+        const Pending at = pending.back();
+        pending.pop_back();
+        YgeAMatrix g, rest;
+        if (!MinimizeRotationOffsetOf(at.node, at.a, at.b, index, g, rest)) return 0;
+        for (int i = at.node->GetChildCount() - 1; i >= 0; --i)
+            pending.push_back({at.node->GetChild(i), g, rest});
+    }
+    return 1;
+}
+
+int YRyxFileMotionAnalysisHtr::MinimizeRotationOffsetOf(YRyxNode* node, const YgeAMatrix& a, const YgeAMatrix& b,
+                                                        int index, YgeAMatrix& g, YgeAMatrix& rest)
+{
     if (!node) return 0;
     if (node->GetChildCount() == 0)
     {
@@ -879,13 +902,11 @@ int YRyxFileMotionAnalysisHtr::MinimizeRotationOffset(YRyxNode* node, const YgeA
     YmIJKtoR(l.mData, curves[3]->KeyGetValue(index), curves[4]->KeyGetValue(index), curves[5]->KeyGetValue(index), 0);
     for (int c = 0; c < 3; ++c)
         l.mData[12 + c] = curves[c]->KeyGetValue(index);
-    YgeAMatrix g;
     YmAA(g.mData, a.mData, l.mData);
     YgeAMatrix restInverse;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             restInverse.mData[4 * r + c] = segment->mRestInverse.mData[4 * r + c];
-    YgeAMatrix rest;
     YmAA(rest.mData, g.mData, restInverse.mData);
     YgeAMatrix k;
     YmAiA(k.mData, b.mData, rest.mData);
@@ -899,9 +920,6 @@ int YRyxFileMotionAnalysisHtr::MinimizeRotationOffset(YRyxNode* node, const YgeA
         curves[c]->KeySetValue(index, float(k.mData[12 + c]));
         curves[3 + c]->KeySetValue(index, float(angles[c]));
     }
-
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        if (!MinimizeRotationOffset(node->GetChild(i), g, rest, index)) return 0;
     return 1;
 }
 

@@ -99,6 +99,10 @@ public:
     // rest. The translation keys go into the parent's frame relative to its rest too, so that
     // every joint stays where the file puts it.
     int MinimizeRotationOffset(YRyxNode* node, const YgeAMatrix& a, const YgeAMatrix& b, int index);
+    // One node's keys at the index from its parent's G and rest (a and b); its own G and rest for
+    // its children.
+    int MinimizeRotationOffsetOf(YRyxNode* node, const YgeAMatrix& a, const YgeAMatrix& b, int index, YgeAMatrix& g,
+                                 YgeAMatrix& rest);
     bool StoreRestPose(YRyxSdkManager& manager, YRyxScene& scene, const char* name);
     // Clears every segment's node and curve pointers and the node index.
     void ForgetNodes();

@@ -5,6 +5,7 @@
 #include <array>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/ymathutils.h"
 #include "foundation/yryxvector4.h"
@@ -41,13 +42,22 @@ public:
     static double AxisLengthAfterUpdate(YRyxNode* node, YRyxLimitsUtilities& limits);
 
 private:
-    YRyxNode* CopyNodeTree(YRyxNode* node);
-    // W (the parent's matrix) is null for the root.
-    void ConvertBasePosition(YRyxNode* node, YRyxNode* copy, const YgeAMatrix* w);
-    // False when memory for the keys of some copy cannot be had (every bracket is open all the same).
+    // A node of the hierarchy written, its copy and the index of its parent's pair (-1 for the root).
+    struct HtrPair
+    {
+        YRyxNode* node;
+        YRyxNode* copy;
+        int parent;
+    };
+    // The copy of the hierarchy; m_pairs lists both, a parent before its children, children in order.
+    YRyxNode* CopyNodeTree(YRyxNode* root);
+    // Each step below handles one node; W (the parent's matrix) is null for the root. False for an
+    // end site (nothing done: its children are not visited either).
+    bool ConvertBasePosition(YRyxNode* node, YRyxNode* copy, const YgeAMatrix* w, YgeAMatrix& k);
+    // False when memory for the keys of the copy cannot be had (the bracket is open all the same).
     bool ConvertAnimationBegin(YRyxNode* node, YRyxNode* copy, int frames);
-    void ConvertAnimation(YRyxNode* node, YRyxNode* copy, YTime time, int index, double factor,
-                          const YgeAMatrix* w);
+    bool ConvertAnimation(YRyxNode* node, YRyxNode* copy, YTime time, int index, double factor,
+                          const YgeAMatrix* w, YgeAMatrix& q);
     void ConvertAnimationEnd(YRyxNode* node, YRyxNode* copy, int frames);
     // The converted copy goes, and with it what the write kept of the scene.
     void EndConversion(YRyxNode* copy);
@@ -79,6 +89,7 @@ private:
     // The translation and Euler rotation curves of each copy's take.
     std::unordered_map<const YRyxNode*, std::array<YFCurve*, 6>> m_curves;
     std::unordered_set<const YRyxNode*> m_endSites;
+    std::vector<HtrPair> m_pairs;
 };
 
 } // namespace ryxsdk_600
