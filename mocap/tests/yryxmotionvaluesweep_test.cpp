@@ -263,7 +263,10 @@ ValueSweepOutcome ValueSweepCompare(YRyxScene& scene, const FileValues& file,
             const Sample& sample = track.frames[size_t(f)];
             if (!sample.present) continue;
             const YTime time = start + period * f;
-            const bool occluded = occlusion && occlusion->Evaluate(time) >= 0.5f;
+            // Occluded by the channel's keys: a curve's value alone, without a key, is not what
+            // the other occluded values are made of, and what reads keys passes over it.
+            const bool occluded =
+                occlusion && occlusion->KeyGetCount() > 0 && occlusion->Evaluate(time) >= 0.5f;
             if (sample.invalid)
             {
                 ++o.invalid;
