@@ -385,15 +385,22 @@ void YRyxPivotBake::Bake(YRyxNode* root, YTime start, YTime period, int frames)
     }
     for (NodeValues& values : m_nodes)
         SwapCurves(values);
-    std::vector<NodeValues*> sampled;
+    // A node that shows more than its channels is keyed as it shows, then its pivot set is made
+    // plain, so that the conversion below leaves it as keyed; one node's samples at a time.
     for (NodeValues& values : m_nodes)
-        if (Sample(values, start, period, std::max(frames, 0))) sampled.push_back(&values);
-    if (!root->IsDestroyPending()) root->ResetPivotSetAndConvertAnimation();
-    for (NodeValues* values : sampled)
     {
-        PutSamples(*values, start, period, std::max(frames, 0));
-        values->samples.clear();
+        if (!Sample(values, start, period, std::max(frames, 0))) continue;
+        PutSamples(values, start, period, std::max(frames, 0));
+        values.samples.clear();
+        values.samples.shrink_to_fit();
+        if (values.node->IsDestroyPending()) continue;
+        PivotSetValues plain = values.sets[0];
+        plain.order = eEulerXYZ;
+        plain.rotationOffset = plain.rotationPivot = plain.pre = plain.post = plain.scalingOffset =
+            plain.scalingPivot = YRyxVector4(0.0, 0.0, 0.0, 0.0);
+        Put(*values.node, YRyxNode::eSourceSet, plain);
     }
+    if (!root->IsDestroyPending()) root->ResetPivotSetAndConvertAnimation();
 }
 
 void YRyxPivotBake::Restore()

@@ -77,7 +77,8 @@ private:
         bool limitsActive[3] = {false, false, false};
         std::vector<Channel> channels;
         bool rotationActive = false;
-        // Nine values per sample: the default take's first, then the current take's per frame.
+        // Nine values per sample: the default take's first, then the current take's per frame;
+        // held while the node is keyed.
         std::vector<double> samples;
     };
 

@@ -43,6 +43,7 @@ enum : unsigned
     kRoundTripPivots = 4,
     kRoundTripLeaves = 8,
     kRoundTripStart = 16,
+    kRoundTripFilmRate = 32, // 24 frames per second, not the 30 the scene's conversions sample at
 };
 
 // The scenes of the columns: one aspect each, then all of them together, then a deep chain.
@@ -61,6 +62,7 @@ const RoundTripColumn kRoundTripColumns[] = {
     {"start frame", kRoundTripStart, 0},
     {"all at once", kRoundTripOrders | kRoundTripOrients | kRoundTripPivots | kRoundTripLeaves | kRoundTripStart,
      0},
+    {"orients and orders at 24 fps", kRoundTripOrders | kRoundTripOrients | kRoundTripFilmRate, 0},
     {"256 joints deep", kRoundTripLeaves | kRoundTripStart, 256},
     {"500 joints deep", kRoundTripLeaves | kRoundTripStart, 500},
 };
@@ -71,6 +73,11 @@ constexpr int kRoundTripStartFrame = 10;
 constexpr double kRoundTripTolerance = 0.02;
 constexpr double kRoundTripAngleTolerance = 0.02;
 constexpr double kRoundTripPi = 3.14159265358979323846;
+
+YTime RoundTripPeriod(const RoundTripColumn& column)
+{
+    return PeriodOf(column.features & kRoundTripFilmRate ? 24.0 : 30.0);
+}
 
 // A 4x4 matrix of row vectors; Then(a, b) applies a first.
 using RoundTripMatrix = std::array<double, 16>;
@@ -302,9 +309,10 @@ protected:
     // The scene of the column in the manager's scene; the joints in the order written.
     std::vector<YRyxNode*> BuildScene(const RoundTripColumn& column)
     {
-        m_scene->GetGlobalTimeSettings()->SetTimeMode(YTime::eMode30);
+        m_scene->GetGlobalTimeSettings()->SetTimeMode(column.features & kRoundTripFilmRate ? YTime::eMode24
+                                                                                            : YTime::eMode30);
         const char* take = "Take 001";
-        const YTime period = PeriodOf(30.0);
+        const YTime period = RoundTripPeriod(column);
         const int first = column.features & kRoundTripStart ? kRoundTripStartFrame : 0;
         std::vector<RoundTripJoint> joints;
         std::vector<std::string> names;
@@ -496,7 +504,7 @@ protected:
             if (std::string fault = Read(row, path, manager, *scene); !fault.empty()) return fault;
         }
 
-        const YTime period = PeriodOf(30.0);
+        const YTime period = RoundTripPeriod(column);
         const int first = column.features & kRoundTripStart ? kRoundTripStartFrame : 0;
         YTime readStart;
         if (!row.restOnly)
