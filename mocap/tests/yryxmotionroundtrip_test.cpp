@@ -246,7 +246,6 @@ struct RoundTripRow
 std::vector<RoundTripRow> RoundTripRows()
 {
     std::vector<RoundTripRow> rows;
-    YRyxSdkManager manager;
     const auto readerOf = [](const std::string& extension)
     {
         for (int r = 0; r < YRyxImporter::eFileFormatCount; ++r)
@@ -261,13 +260,7 @@ std::vector<RoundTripRow> RoundTripRows()
     };
     for (int writer = 0; writer < YRyxExporter::eFileFormatCount; ++writer)
     {
-        YRyxExporter* exporter = manager.CreateYRyxExporter();
-        exporter->SetFileFormat(writer);
-        YStreamOptions* options = exporter->GetExportOptions();
-        const bool motion = options && options->Is(YStreamOptionsMotion::ClassId);
-        if (options) options->Destroy(0);
-        manager.DestroyYRyxExporter(exporter);
-        if (!motion) continue;
+        if (!IsMotionExporterRow(writer)) continue;
         RoundTripRow row;
         row.writer = writer;
         const std::string extension = YRyxExporter::GetFileFormatExtension(writer);
@@ -330,13 +323,9 @@ protected:
         for (size_t k = 0; k < joints.size(); ++k)
         {
             const RoundTripJoint& j = joints[k];
-            YRyxNode* joint = m_manager.CreateYRyxNode(j.name);
-            YRyxSkeleton* skeleton = m_manager.CreateYRyxSkeleton();
-            skeleton->SetSkeletonType(j.parent < 0 ? YRyxSkeleton::eRoot : YRyxSkeleton::eLimbNode);
-            joint->SetNodeAttribute(skeleton);
-            joint->SetDefaultT(j.t);
-            joint->SetDefaultR(YRyxVector4(0.0, k % 3 == 1 ? 20.0 : 0.0, k % 4 == 2 ? -15.0 : 0.0));
-            (j.parent < 0 ? m_scene->GetRootNode() : made[size_t(j.parent)])->AddChild(joint);
+            YRyxNode* joint = AddSkeletonJoint(
+                m_manager, j.parent < 0 ? m_scene->GetRootNode() : made[size_t(j.parent)], j.name, j.parent < 0, j.t,
+                YRyxVector4(0.0, k % 3 == 1 ? 20.0 : 0.0, k % 4 == 2 ? -15.0 : 0.0), take);
             made.push_back(joint);
             const double kk = double(k);
             if (column.features & kRoundTripOrders)
@@ -358,12 +347,7 @@ protected:
             // The plug-in's joints: rotation limits set by hand, a leaf without a bone length.
             if (column.features & kRoundTripLeaves) joint->GetLimits()->SetRotationLimitActive(true);
 
-            joint->CreateTakeNode(take);
-            joint->SetCurrentTakeNode(take);
-            YRyxTakeNode* takeNode = joint->GetCurrentTakeNode();
-            YFCurve* curves[6] = {takeNode->GetTranslationX(),   takeNode->GetTranslationY(),
-                                  takeNode->GetTranslationZ(),   takeNode->GetEulerRotationX(),
-                                  takeNode->GetEulerRotationY(), takeNode->GetEulerRotationZ()};
+            const std::array<YFCurve*, 6> curves = TransformCurves(joint);
             const double amplitude = column.chain > 0 ? 1.5 : 30.0;
             for (int c = j.parent < 0 ? 0 : 3; c < 6; ++c)
             {
@@ -377,7 +361,7 @@ protected:
                                                : amplitude * std::sin(0.15 * f + phase);
                     YFCurveKey key;
                     key.Set(period * (first + f), float(value));
-                    curves[c]->KeyAdd(period * (first + f), key);
+                    curves[size_t(c)]->KeyAdd(period * (first + f), key);
                     if (f == kRoundTripFrames - 1) break;
                 }
             }
