@@ -67,7 +67,14 @@ const RoundTripColumn kRoundTripColumns[] = {
     {"500 joints deep", kRoundTripLeaves | kRoundTripStart, 500},
 };
 
+// Frames of a take; a long chain's take is short, its depth being what it tests.
 constexpr int kRoundTripFrames = 21;
+constexpr int kRoundTripChainFrames = 5;
+
+int RoundTripFramesOf(const RoundTripColumn& column)
+{
+    return column.chain > 0 ? kRoundTripChainFrames : kRoundTripFrames;
+}
 constexpr int kRoundTripStartFrame = 10;
 // Centimetres, and degrees of a joint's turn.
 constexpr double kRoundTripTolerance = 0.02;
@@ -307,6 +314,7 @@ protected:
         const char* take = "Take 001";
         const YTime period = RoundTripPeriod(column);
         const int first = column.features & kRoundTripStart ? kRoundTripStartFrame : 0;
+        const int frames = RoundTripFramesOf(column);
         std::vector<RoundTripJoint> joints;
         std::vector<std::string> names;
         if (column.chain > 0)
@@ -352,9 +360,7 @@ protected:
             for (int c = j.parent < 0 ? 0 : 3; c < 6; ++c)
             {
                 // Keys every fourth frame and at the last, the curve between them its own.
-                for (int f = 0; f < kRoundTripFrames; f += f + 4 < kRoundTripFrames || f == kRoundTripFrames - 1
-                                                               ? 4
-                                                               : kRoundTripFrames - 1 - f)
+                for (int f = 0; f < frames; f += f + 4 < frames || f == frames - 1 ? 4 : frames - 1 - f)
                 {
                     const double phase = 0.7 * kk + 1.3 * c;
                     const double value = c < 3 ? (c == 1 ? 90.0 : 0.0) + 6.0 * std::sin(0.2 * f + phase)
@@ -362,7 +368,7 @@ protected:
                     YFCurveKey key;
                     key.Set(period * (first + f), float(value));
                     curves[size_t(c)]->KeyAdd(period * (first + f), key);
-                    if (f == kRoundTripFrames - 1) break;
+                    if (f == frames - 1) break;
                 }
             }
         }
@@ -370,7 +376,7 @@ protected:
         m_scene->SetCurrentTake(take);
         YRyxTakeInfo info;
         info.mName = take;
-        info.mLocalTimeSpan.Set(period * first, period * (first + kRoundTripFrames - 1));
+        info.mLocalTimeSpan.Set(period * first, period * (first + frames - 1));
         info.mReferenceTimeSpan = info.mLocalTimeSpan;
         m_scene->SetTakeInfo(info);
         return made;
@@ -498,7 +504,7 @@ protected:
             readStart = take->mLocalTimeSpan.GetStart();
         }
         const bool startKept = row.restOnly || std::llabs((readStart - period * first).Get()) < period.Get() / 2;
-        const int frames = row.restOnly ? 1 : kRoundTripFrames;
+        const int frames = row.restOnly ? 1 : RoundTripFramesOf(column);
         int off = 0, offNamed = 0;
         double largest = 0.0, largestAngle = 0.0;
         std::string worst;
@@ -624,8 +630,10 @@ std::string RoundTripOnSmallStack(const std::function<std::string()>& run)
     return call.result;
 }
 
+// Without RYX_SWEEP_FULL: the long chains through the skeleton rows only.
 TEST_F(MotionRoundTripSweep, EveryMotionRowBringsTheSkeletonBack)
 {
+    const bool full = SweepTable::Full();
     const std::vector<RoundTripRow> rows = RoundTripRows();
     ASSERT_FALSE(rows.empty());
     const size_t columns = std::size(kRoundTripColumns);
@@ -640,10 +648,13 @@ TEST_F(MotionRoundTripSweep, EveryMotionRowBringsTheSkeletonBack)
             TearDown();
             SetUp();
             if (column.chain == 0) return RoundTrip(row, column);
+            // The slice of the test suite walks the long chains through the skeleton rows alone.
+            if (!full && row.kind != RoundTripKind::eSkeleton) return std::string("-");
             return RoundTripOnSmallStack([&] { return RoundTrip(row, column); });
         },
         300);
-    SweepTable table("Motion rows: a skeleton written and read back", "exporter row");
+    SweepTable table(std::string("Motion rows: a skeleton written and read back") + (full ? "" : " (a slice)"),
+                     "exporter row");
     std::vector<std::string> names;
     for (const RoundTripColumn& column : kRoundTripColumns)
         names.push_back(column.name);
