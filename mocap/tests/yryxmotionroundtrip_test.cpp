@@ -6,7 +6,7 @@
 // go through on a 256 KB stack, or are refused as deeper than the format holds. The skeleton rows are compared in full (a constant turn of each
 // joint's own axes aside, as a format with bones along one axis gives it back), the marker rows
 // by position and the tracker rows by position and orientation; a take's start comes back, or
-// the write's message says that the format keeps none.
+// the write's message says that the format keeps none. The writes leave the scene as it was.
 #include "foundation/tests/sweepfork.h"
 #include "foundation/tests/sweeptable.h"
 #include "foundation/ymathutils.h"
@@ -14,6 +14,7 @@
 #include "io/yryximporter.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/tests/yryxmocaptest.h"
+#include "scene/tests/yryxscenestate.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxnodelimits.h"
 #include "scene/yryxskeleton.h"
@@ -44,6 +45,7 @@ enum : unsigned
     kRoundTripLeaves = 8,
     kRoundTripStart = 16,
     kRoundTripFilmRate = 32, // 24 frames per second, not the 30 the scene's conversions sample at
+    kRoundTripAll = kRoundTripOrders | kRoundTripOrients | kRoundTripPivots | kRoundTripLeaves | kRoundTripStart,
 };
 
 // The scenes of the columns: one aspect each, then all of them together, then a deep chain.
@@ -60,8 +62,7 @@ const RoundTripColumn kRoundTripColumns[] = {
     {"rotate axes and pivots", kRoundTripPivots, 0},
     {"leaf joints", kRoundTripLeaves, 0},
     {"start frame", kRoundTripStart, 0},
-    {"all at once", kRoundTripOrders | kRoundTripOrients | kRoundTripPivots | kRoundTripLeaves | kRoundTripStart,
-     0},
+    {"all at once", kRoundTripAll, 0},
     {"orients and orders at 24 fps", kRoundTripOrders | kRoundTripOrients | kRoundTripFilmRate, 0},
     {"256 joints deep", kRoundTripLeaves | kRoundTripStart, 256},
     {"500 joints deep", kRoundTripLeaves | kRoundTripStart, 500},
@@ -385,11 +386,13 @@ protected:
     // Through the exporter's row with its default options (the marker and tracker rows from the
     // world positions of the joints, all selected); "" when written, with the write's message.
     std::string Write(const RoundTripRow& row, const std::vector<YRyxNode*>& joints, const std::string& path,
-                      std::string& message)
+                      std::string& message, bool checkScene)
     {
         const bool selected = row.kind != RoundTripKind::eSkeleton;
         for (YRyxNode* joint : joints)
             joint->SetSelected(selected);
+        // What the writes leave of the scene, when asked: all of it as it was.
+        const std::string before = checkScene ? scenestate::SceneDeepStateText(*m_scene) : "";
         YRyxExporter* exporter = m_manager.CreateYRyxExporter();
         YStreamOptions* options = nullptr;
         std::string fault;
@@ -414,7 +417,8 @@ protected:
         message = text.ToChars();
         exporter->ReleaseExportOptions(options);
         m_manager.DestroyYRyxExporter(exporter);
-        return fault.empty() ? "" : "not written: " + fault;
+        if (!fault.empty()) return "not written: " + fault;
+        return before.empty() || before == scenestate::SceneDeepStateText(*m_scene) ? "" : "the scene changed";
     }
 
     // The file read into the scene through the importer's row; "" when read.
@@ -481,7 +485,9 @@ protected:
         const std::string path =
             Path(std::string("trip.") + YRyxExporter::GetFileFormatExtension(row.writer));
         std::string message;
-        if (std::string fault = Write(row, joints, path, message); !fault.empty())
+        // The scene of every aspect at once is looked at after the writes.
+        const bool checkScene = column.features == kRoundTripAll;
+        if (std::string fault = Write(row, joints, path, message, checkScene); !fault.empty())
             // A hierarchy deeper than the format holds is refused, and the error says so.
             return fault.find("too deep") != std::string::npos && column.chain > 0 ? "refused: too deep" : fault;
         YRyxSdkManager manager;
