@@ -9,7 +9,6 @@
 // the write's message says that the format keeps none. The writes leave the scene as it was.
 #include "foundation/tests/sweepfork.h"
 #include "foundation/tests/sweeptable.h"
-#include "foundation/ymathutils.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "io/ystreamoptionsmotion.h"
@@ -26,6 +25,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
