@@ -163,8 +163,8 @@ bool YRyxPivotBake::Sample(NodeValues& values, YTime start, YTime period, int fr
     return true;
 }
 
-// The default take's values, and a key at each frame of the current take, on the working curves
-// (those the conversion left or made): the writers read them at those frames and nowhere else.
+// The default take's values, and a key at each frame of the current take, on the working curves:
+// the writers read them at those frames and nowhere else.
 void YRyxPivotBake::PutSamples(NodeValues& values, YTime start, YTime period, int frames)
 {
     YRyxNode* node = values.node;
