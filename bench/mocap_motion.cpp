@@ -1,8 +1,9 @@
 // The skeleton, tracker and table files on long takes: generated BVH (31 joints), BRD (20 sensors),
-// VPM (30 segments) and MOV (50 nodes) files read into a scene, and that scene written back. The
-// argument is the frame count (10,000 and 100,000: ten times apart). Reported beside the time:
-// frames per second (by the process's CPU time), the peak memory of the operation and its bytes
-// per node and frame.
+// VPM (30 segments) and MOV (50 nodes) files read into a scene, and that scene written back; the BVH
+// skeleton written once more with a rotation order other than XYZ and a joint orient on every
+// joint, which the write keys at every frame as each joint shows. The argument is the frame count
+// (10,000 and 100,000: ten times apart). Reported beside the time: frames per second (by the
+// process's CPU time), the peak memory of the operation and its bytes per node and frame.
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxreaderascension.h"
 #include "mocap/yryxreaderbiovision.h"
@@ -29,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace ryxsdk_600;
 using namespace ryxbench;
@@ -177,7 +179,7 @@ void ReadBench(benchmark::State& state, EFormat format)
     Report(state, format, frames, seconds, peak);
 }
 
-void WriteBench(benchmark::State& state, EFormat format)
+void WriteBench(benchmark::State& state, EFormat format, bool oriented = false)
 {
     const int frames = int(state.range(0));
     const std::string source = Generate(format, frames);
@@ -192,6 +194,18 @@ void WriteBench(benchmark::State& state, EFormat format)
         // The skeleton's root joint, or every marker of a set.
         if (format == eBvh)
             parent->GetChild(0)->SetSelected(true);
+        if (oriented)
+            for (std::vector<YRyxNode*> joints{parent->GetChild(0)}; !joints.empty();)
+            {
+                YRyxNode* joint = joints.back();
+                joints.pop_back();
+                for (int i = 0; i < joint->GetChildCount(); ++i)
+                    joints.push_back(joint->GetChild(i));
+                joint->SetRotationOrder(YRyxNode::eSourceSet, ERotationOrder(1 + joints.size() % 5));
+                joint->SetPivotState(YRyxNode::eSourceSet, YRyxNode::ePivotActive);
+                joint->SetRotationActiveProperty(true);
+                joint->SetPreRotation(YRyxNode::eSourceSet, YRyxVector4(10.0, -20.0, 30.0));
+            }
         else
             for (int i = 0; i < parent->GetChildCount(); ++i)
                 parent->GetChild(i)->SetSelected(true);
@@ -226,5 +240,11 @@ RYX_MOTION_BENCH(Bvh, eBvh)
 RYX_MOTION_BENCH(Brd, eBrd)
 RYX_MOTION_BENCH(Vpm, eVpm)
 RYX_MOTION_BENCH(Mov, eMov)
+
+void BvhWriteOriented(benchmark::State& state)
+{
+    WriteBench(state, eBvh, true);
+}
+BENCHMARK(BvhWriteOriented)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #undef RYX_MOTION_BENCH

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <string>
 
 #include "fcurve/yfcurve.h"
@@ -306,40 +308,53 @@ void YRyxAsfNode::SetupPosition()
 
 void YRyxAsfNode::RemoveDummy()
 {
-    for (int i = int(mChildren.size()) - 1; i >= 0; --i)
+    // Without recursion, every bone after the bones below it (pre-order reversed): a dummy's
+    // children are settled before they move up to its parent.
+    std::vector<YRyxAsfNode*> nodes;
+    PreOrder(this, nodes);
+    for (auto at = nodes.rbegin(); at != nodes.rend(); ++at)
     {
-        YRyxAsfNode* child = mChildren[size_t(i)];
-        child->RemoveDummy();
-        if (child->mDofCount != 0) continue;
-        for (int j = int(child->mChildren.size()) - 1; j >= 0; --j)
+        YRyxAsfNode* node = *at;
+        for (int i = int(node->mChildren.size()) - 1; i >= 0; --i)
         {
-            YRyxAsfNode* grandChild = child->mChildren[size_t(j)];
-            Copy(grandChild->mParentAxisMatrix, child->mParentAxisMatrix);
-            Copy(grandChild->mParentAxisMatrixInverse, child->mParentAxisMatrixInverse);
-            for (int c = 0; c < 3; ++c)
-                grandChild->mParentOffset[c] += child->mParentOffset[c];
-            grandChild->mDefaultT = Transform(grandChild->mParentOffset, grandChild->mParentAxisMatrixInverse);
-            AddChild(grandChild);
+            YRyxAsfNode* child = node->mChildren[size_t(i)];
+            if (child->mDofCount != 0) continue;
+            for (int j = int(child->mChildren.size()) - 1; j >= 0; --j)
+            {
+                YRyxAsfNode* grandChild = child->mChildren[size_t(j)];
+                Copy(grandChild->mParentAxisMatrix, child->mParentAxisMatrix);
+                Copy(grandChild->mParentAxisMatrixInverse, child->mParentAxisMatrixInverse);
+                for (int c = 0; c < 3; ++c)
+                    grandChild->mParentOffset[c] += child->mParentOffset[c];
+                grandChild->mDefaultT = Transform(grandChild->mParentOffset, grandChild->mParentAxisMatrixInverse);
+                node->AddChild(grandChild);
+            }
+            child->mChildren.clear();
+            node->mChildren.erase(node->mChildren.begin() + i);
+            delete child;
         }
-        child->mChildren.clear();
-        mChildren.erase(mChildren.begin() + i);
-        delete child;
     }
 }
 
 void YRyxAsfNode::RemoveEndSite()
 {
-    for (int i = int(mChildren.size()) - 1; i >= 0; --i)
+    // Without recursion: each bone's end sites go, then its remaining children are visited.
+    std::vector<YRyxAsfNode*> pending{this};
+    while (!pending.empty())
     {
-        YRyxAsfNode* child = mChildren[size_t(i)];
-        if (!child->mChildren.empty() || child->mLength != 0.0 || HasKeys(child->mTCurveNode) ||
-            HasKeys(child->mRCurveNode))
-            continue;
-        mChildren.erase(mChildren.begin() + i);
-        delete child;
+        YRyxAsfNode* node = pending.back();
+        pending.pop_back();
+        for (int i = int(node->mChildren.size()) - 1; i >= 0; --i)
+        {
+            YRyxAsfNode* child = node->mChildren[size_t(i)];
+            if (!child->mChildren.empty() || child->mLength != 0.0 || HasKeys(child->mTCurveNode) ||
+                HasKeys(child->mRCurveNode))
+                continue;
+            node->mChildren.erase(node->mChildren.begin() + i);
+            delete child;
+        }
+        pending.insert(pending.end(), node->mChildren.begin(), node->mChildren.end());
     }
-    for (int i = int(mChildren.size()) - 1; i >= 0; --i)
-        mChildren[size_t(i)]->RemoveEndSite();
 }
 
 YRyxNode* YRyxAsfNode::ConvertOne(YRyxSdkManager& manager, const char* takeName, bool limits)
@@ -358,17 +373,27 @@ YRyxNode* YRyxAsfNode::ConvertOne(YRyxSdkManager& manager, const char* takeName,
 
 YRyxNode* YRyxAsfNode::ASFToRYX(YRyxSdkManager& manager, const char* takeName, bool limits)
 {
-    YRyxNode* node = ConvertOne(manager, takeName, limits);
-    if (!node) return nullptr;
-    YRyxTakeNodeContainer::Hold hold(node);
-    for (YRyxAsfNode* child : mChildren)
+    // Without recursion, the nodes made in pre-order, each added to its parent's node as it is
+    // made; every node made is held until the whole tree is.
+    YRyxNode* top = ConvertOne(manager, takeName, limits);
+    if (!top) return nullptr;
+    std::deque<YRyxTakeNodeContainer::Hold> holds;
+    holds.emplace_back(top);
+    struct Pending
     {
-        YRyxNode* made = child->ASFToRYX(manager, takeName, limits);
-        if (made && !node->IsDestroyPending()) node->AddChild(made);
-    }
-    if (mChildren.empty() && mLength > 0.0 && !node->IsDestroyPending())
+        YRyxAsfNode* bone;
+        YRyxNode* parent;
+    };
+    std::vector<Pending> pending;
+    const auto children = [&pending](YRyxAsfNode* bone, YRyxNode* node)
     {
-        const std::string name = std::string(mName) + "_End";
+        for (auto child = bone->mChildren.rbegin(); child != bone->mChildren.rend(); ++child)
+            pending.push_back({*child, node});
+    };
+    const auto finish = [&manager](YRyxAsfNode* bone, YRyxNode* node)
+    {
+        if (!bone->mChildren.empty() || !(bone->mLength > 0.0) || node->IsDestroyPending()) return;
+        const std::string name = std::string(bone->mName) + "_End";
         if (YRyxNode* end = manager.CreateYRyxNode(name.c_str()))
         {
             if (YRyxSkeleton* skeleton = manager.CreateYRyxSkeleton())
@@ -376,11 +401,24 @@ YRyxNode* YRyxAsfNode::ASFToRYX(YRyxSdkManager& manager, const char* takeName, b
                 skeleton->SetSkeletonType(YRyxSkeleton::eLimbNode);
                 end->SetNodeAttribute(skeleton);
             }
-            end->SetDefaultT(Transform(mOffset, mAxisMatrixInverse));
+            end->SetDefaultT(Transform(bone->mOffset, bone->mAxisMatrixInverse));
             if (!node->IsDestroyPending()) node->AddChild(end);
         }
+    };
+    finish(this, top);
+    children(this, top);
+    while (!pending.empty())
+    {
+        const Pending at = pending.back();
+        pending.pop_back();
+        YRyxNode* node = at.bone->ConvertOne(manager, takeName, limits);
+        if (!node) continue;
+        holds.emplace_back(node);
+        if (!at.parent->IsDestroyPending()) at.parent->AddChild(node);
+        finish(at.bone, node);
+        children(at.bone, node);
     }
-    return node->IsDestroyPending() ? nullptr : node;
+    return top->IsDestroyPending() ? nullptr : top;
 }
 
 int YRyxAsfNode::MergeASFToRYX(YRyxSdkManager& manager, YRyxNode* parent, const char* takeName, bool limits)
@@ -392,19 +430,43 @@ int YRyxAsfNode::MergeASFToRYX(YRyxSdkManager& manager, YRyxNode* parent, const 
 int YRyxAsfNode::MergeOnto(YRyxSdkManager& manager, YRyxNode* parent, YRyxNode* found, const char* takeName,
                            bool limits)
 {
-    if (!found || !found->GetSkeleton())
+    // Without recursion, in pre-order; the result is that of the last bone handled, a bone of no
+    // node of its name making its whole subtree. A bone looks its node up when its turn comes, so
+    // that it finds what the bones before it made or changed.
+    struct Pending
     {
-        YRyxNode* made = ASFToRYX(manager, takeName, limits);
-        return made && !parent->IsDestroyPending() && parent->AddChild(made) ? 1 : 0;
-    }
-    YRyxTakeNodeContainer::Hold hold(found);
-    int result = SetYFCurvePointers(found, takeName);
-    // One table for all the bones below: a scan per bone is quadratic in a wide skeleton.
-    YRyxNode::ChildNames children(*found);
-    for (YRyxAsfNode* child : mChildren)
+        YRyxAsfNode* bone;
+        YRyxNode* parent;
+        YRyxNode::ChildNames* children; // the parent's children, or null with found given
+        YRyxNode* found;
+    };
+    std::deque<YRyxTakeNodeContainer::Hold> holds;
+    // One table per parent for all the bones below it: a scan per bone is quadratic in a wide
+    // skeleton.
+    std::deque<std::unique_ptr<YRyxNode::ChildNames>> tables;
+    std::vector<Pending> pending{{this, parent, nullptr, found}};
+    int result = 0;
+    while (!pending.empty())
     {
-        if (found->IsDestroyPending()) return 0;
-        result = child->MergeOnto(manager, found, children.Find(child->mName), takeName, limits);
+        Pending at = pending.back();
+        pending.pop_back();
+        if (at.children)
+        {
+            if (at.parent->IsDestroyPending()) return 0;
+            at.found = at.children->Find(at.bone->mName);
+        }
+        if (!at.found || !at.found->GetSkeleton())
+        {
+            YRyxNode* made = at.bone->ASFToRYX(manager, takeName, limits);
+            result = made && !at.parent->IsDestroyPending() && at.parent->AddChild(made) ? 1 : 0;
+            continue;
+        }
+        holds.emplace_back(at.found);
+        result = at.bone->SetYFCurvePointers(at.found, takeName);
+        if (at.bone->mChildren.empty()) continue;
+        tables.push_back(std::make_unique<YRyxNode::ChildNames>(*at.found));
+        for (auto child = at.bone->mChildren.rbegin(); child != at.bone->mChildren.rend(); ++child)
+            pending.push_back({*child, at.found, tables.back().get(), nullptr});
     }
     return result;
 }
@@ -696,74 +758,94 @@ int YRyxAsfScene::RYXToASF(YRyxNode* root, bool translation, const YRyxVector4& 
     return 1;
 }
 
-bool YRyxAsfScene::RecursiveCreate(YRyxNode* node, YRyxAsfNode* asf, bool translation,
-                                   const YRyxVector4& inherited, int depth)
+bool YRyxAsfScene::RecursiveCreate(YRyxNode* top, YRyxAsfNode* topBone, bool translation,
+                                   const YRyxVector4& scale, int topDepth)
 {
-    const int n = node->GetChildCount(false);
-    YRyxVector4 s;
-    node->GetDefaultS(s);
-    s = YRyxVector4(s[0] * inherited[0], s[1] * inherited[1], s[2] * inherited[2], 1.0);
-    std::vector<YRyxNode*> children;
-    std::vector<YRyxVector4> offsets;
-    for (int i = 0; i < n; ++i)
-        if (YRyxNode* child = node->GetChild(i))
-        {
-            children.push_back(child);
-            YRyxVector4 t;
-            child->GetDefaultT(t);
-            offsets.push_back(t);
-        }
-    bool dummies = false;
-    if (children.size() == 1)
-        dummies = asf->mParent == nullptr && offsets[0].Length() > 0.0;
-    else
-        for (size_t i = 1; i < children.size() && !dummies; ++i)
-            dummies = offsets[i] != offsets[0];
-    if (!children.empty())
+    // Without recursion, each scene node with the bone made for it, the scaling it inherits and
+    // its depth, in pre-order.
+    struct Pending
     {
-        double rotation[3] = {0.0, 0.0, 0.0};
-        if (asf->mParent)
-        {
-            YRyxVector4 r;
-            node->GetDefaultR(r);
-            rotation[0] = r[0];
-            rotation[1] = r[1];
-            rotation[2] = r[2];
-        }
-        asf->SetupNode(dummies ? YRyxVector4(0.0, 0.0, 0.0, 1.0) : offsets[0], rotation, s, mUnitLength);
-    }
-    const int childDepth = depth + (dummies ? 2 : 1);
-    if (!children.empty() && childDepth > YRyxAsfNode::kMaxDepth) return false;
-    static const double kZero[3] = {0.0, 0.0, 0.0};
-    for (size_t i = 0; i < children.size(); ++i)
+        YRyxNode* node;
+        YRyxAsfNode* asf;
+        YRyxVector4 inherited;
+        int depth;
+    };
+    std::vector<Pending> pending{{top, topBone, scale, topDepth}};
+    std::vector<Pending> made;
+    while (!pending.empty())
     {
-        YRyxNode* child = children[i];
-        const YString name = child->GetNameWithoutNameSpacePrefix();
-        YRyxAsfNode* parent = asf;
-        if (dummies)
+        const Pending at = pending.back();
+        pending.pop_back();
+        YRyxNode* node = at.node;
+        YRyxAsfNode* asf = at.asf;
+        const int n = node->GetChildCount(false);
+        YRyxVector4 s;
+        node->GetDefaultS(s);
+        s = YRyxVector4(s[0] * at.inherited[0], s[1] * at.inherited[1], s[2] * at.inherited[2], 1.0);
+        std::vector<YRyxNode*> children;
+        std::vector<YRyxVector4> offsets;
+        for (int i = 0; i < n; ++i)
+            if (YRyxNode* child = node->GetChild(i))
+            {
+                children.push_back(child);
+                YRyxVector4 t;
+                child->GetDefaultT(t);
+                offsets.push_back(t);
+            }
+        bool dummies = false;
+        if (children.size() == 1)
+            dummies = asf->mParent == nullptr && offsets[0].Length() > 0.0;
+        else
+            for (size_t i = 1; i < children.size() && !dummies; ++i)
+                dummies = offsets[i] != offsets[0];
+        if (!children.empty())
         {
-            auto* dummy = new YRyxAsfNode;
-            dummy->SetName((std::string(name.ToChars()) + "Dummy").c_str());
-            asf->AddChild(dummy);
-            dummy->mParentOffset = asf->mOffset;
-            Copy(dummy->mParentAxisMatrix, asf->mAxisMatrix);
-            Copy(dummy->mParentAxisMatrixInverse, asf->mAxisMatrixInverse);
-            dummy->SetupNode(offsets[i], kZero, s, mUnitLength);
-            parent = dummy;
+            double rotation[3] = {0.0, 0.0, 0.0};
+            if (asf->mParent)
+            {
+                YRyxVector4 r;
+                node->GetDefaultR(r);
+                rotation[0] = r[0];
+                rotation[1] = r[1];
+                rotation[2] = r[2];
+            }
+            asf->SetupNode(dummies ? YRyxVector4(0.0, 0.0, 0.0, 1.0) : offsets[0], rotation, s, mUnitLength);
         }
-        auto* bone = new YRyxAsfNode;
-        bone->SetName(name.ToChars());
-        parent->AddChild(bone);
-        bone->mParentOffset = parent->mOffset;
-        Copy(bone->mParentAxisMatrix, parent->mAxisMatrix);
-        Copy(bone->mParentAxisMatrixInverse, parent->mAxisMatrixInverse);
-        bone->GetYFCurvePointers(child);
-        if (translation)
-            for (int code : {eAsfTx, eAsfTy, eAsfTz})
+        const int childDepth = at.depth + (dummies ? 2 : 1);
+        if (!children.empty() && childDepth > YRyxAsfNode::kMaxDepth) return false;
+        static const double kZero[3] = {0.0, 0.0, 0.0};
+        made.clear();
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            YRyxNode* child = children[i];
+            const YString name = child->GetNameWithoutNameSpacePrefix();
+            YRyxAsfNode* parent = asf;
+            if (dummies)
+            {
+                auto* dummy = new YRyxAsfNode;
+                dummy->SetName((std::string(name.ToChars()) + "Dummy").c_str());
+                asf->AddChild(dummy);
+                dummy->mParentOffset = asf->mOffset;
+                Copy(dummy->mParentAxisMatrix, asf->mAxisMatrix);
+                Copy(dummy->mParentAxisMatrixInverse, asf->mAxisMatrixInverse);
+                dummy->SetupNode(offsets[i], kZero, s, mUnitLength);
+                parent = dummy;
+            }
+            auto* bone = new YRyxAsfNode;
+            bone->SetName(name.ToChars());
+            parent->AddChild(bone);
+            bone->mParentOffset = parent->mOffset;
+            Copy(bone->mParentAxisMatrix, parent->mAxisMatrix);
+            Copy(bone->mParentAxisMatrixInverse, parent->mAxisMatrixInverse);
+            bone->GetYFCurvePointers(child);
+            if (translation)
+                for (int code : {eAsfTx, eAsfTy, eAsfTz})
+                    bone->AddDof(code);
+            for (int code : {eAsfRx, eAsfRy, eAsfRz})
                 bone->AddDof(code);
-        for (int code : {eAsfRx, eAsfRy, eAsfRz})
-            bone->AddDof(code);
-        if (!RecursiveCreate(child, bone, translation, s, childDepth)) return false;
+            made.push_back({child, bone, s, childDepth});
+        }
+        pending.insert(pending.end(), made.rbegin(), made.rend());
     }
     return true;
 }
@@ -789,22 +871,35 @@ void YRyxAsfScene::ClearCurveNodes()
 
 int YRyxAsfScene::RecursiveMerge(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* matched)
 {
-    int result = 1;
-    for (YRyxAsfNode* child : asf->mChildren)
+    // Without recursion: each bone with the scene node its name is looked for under and the bone
+    // that last found one.
+    struct Pending
     {
-        YRyxNode* found = node->FindChild(child->mName, true);
-        if (found)
+        YRyxNode* node;
+        YRyxAsfNode* asf;
+        YRyxAsfNode* matched;
+    };
+    std::vector<Pending> pending{{node, asf, matched}};
+    while (!pending.empty())
+    {
+        const Pending at = pending.back();
+        pending.pop_back();
+        for (auto it = at.asf->mChildren.rbegin(); it != at.asf->mChildren.rend(); ++it)
         {
-            Copy(child->mParentAxisMatrix, matched->mAxisMatrix);
-            Copy(child->mParentAxisMatrixInverse, matched->mAxisMatrixInverse);
-            child->GetYFCurvePointers(found);
-            result = RecursiveMerge(found, child, child);
+            YRyxAsfNode* child = *it;
+            YRyxNode* found = at.node->FindChild(child->mName, true);
+            if (found)
+            {
+                Copy(child->mParentAxisMatrix, at.matched->mAxisMatrix);
+                Copy(child->mParentAxisMatrixInverse, at.matched->mAxisMatrixInverse);
+                child->GetYFCurvePointers(found);
+                pending.push_back({found, child, child});
+            }
+            else
+                pending.push_back({at.node, child, at.matched});
         }
-        else
-            result = RecursiveMerge(node, child, matched);
-        if (result == 0) break;
     }
-    return result;
+    return 1;
 }
 
 YStreamOptionsMotion* YRyxAcclaimMotionOptions(YStreamOptions* options, bool skeleton)

@@ -238,6 +238,8 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
             break;
         }
         last = YTime(ticks);
+        // The take starts at the first frame's time: frame numbers may count from the start.
+        if (!haveLast) options.SetStart(last);
         haveLast = true;
         int moving = 0;
         ok = ReadFrame(skeleton, last, moving);
@@ -323,10 +325,28 @@ void YRyxFileAcclaimAmc::WriteHeader(YRyxAsfScene*, bool writeRate, double rate,
 void YRyxFileAcclaimAmc::WriteFrame(YRyxAsfScene* skeleton, YTime time, int index, const YRyxXMatrix* matrix)
 {
     Print(0, "%d\n", index);
-    if (skeleton && skeleton->mRootNode) WriteBone(skeleton, skeleton->mRootNode, time, matrix);
+    if (!skeleton || !skeleton->mRootNode) return;
+    // Depth first without recursion, each bone with the matrix its parent hands down.
+    struct Pending
+    {
+        YRyxAsfNode* bone;
+        YRyxXMatrix matrix;
+        bool given;
+    };
+    std::vector<Pending> pending{{skeleton->mRootNode, matrix ? *matrix : YRyxXMatrix(), matrix != nullptr}};
+    while (!pending.empty())
+    {
+        const Pending at = pending.back();
+        pending.pop_back();
+        YRyxXMatrix handed;
+        WriteBone(skeleton, at.bone, time, at.given ? &at.matrix : nullptr, handed);
+        for (auto child = at.bone->mChildren.rbegin(); child != at.bone->mChildren.rend(); ++child)
+            pending.push_back({*child, handed, true});
+    }
 }
 
-void YRyxFileAcclaimAmc::WriteBone(YRyxAsfScene* skeleton, YRyxAsfNode* bone, YTime time, const YRyxXMatrix* matrix)
+void YRyxFileAcclaimAmc::WriteBone(YRyxAsfScene* skeleton, YRyxAsfNode* bone, YTime time, const YRyxXMatrix* matrix,
+                                   YRyxXMatrix& handed)
 {
     // The scale in M's rows, and M's rotation with it taken out.
     double s[3] = {1.0, 1.0, 1.0};
@@ -345,7 +365,6 @@ void YRyxFileAcclaimAmc::WriteBone(YRyxAsfScene* skeleton, YRyxAsfNode* bone, YT
                 rotation[4 * r + c] = s[r] != 0.0 ? m[4 * r + c] / s[r] : 0.0;
         }
     }
-    YRyxXMatrix handed;
     double* h = handed;
     std::memcpy(h, YmIdentity, sizeof(double) * 16);
     if (bone->mDofCount > 0)
@@ -401,8 +420,6 @@ void YRyxFileAcclaimAmc::WriteBone(YRyxAsfScene* skeleton, YRyxAsfNode* bone, YT
     else if (matrix)
         for (int r = 0; r < 3; ++r)
             h[5 * r] = s[r];
-    for (YRyxAsfNode* child : bone->mChildren)
-        WriteBone(skeleton, child, time, &handed);
 }
 
 } // namespace ryxsdk_600

@@ -25,7 +25,8 @@ public:
     // Rate, start and frame count from the file; false when a frame number cannot be read or the
     // format is refused.
     bool ReadOptions(YStreamOptionsMotion& options);
-    // Samples every frame onto the skeleton; frame times must rise.
+    // Samples every frame onto the skeleton; frame times must rise. The options' start becomes the
+    // first frame's time.
     bool Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& options);
     // One frame's bone lines; moving counts the bones listed that have degrees of freedom.
     bool ReadFrame(YRyxAsfScene* skeleton, YTime time, int& moving);
@@ -34,7 +35,9 @@ public:
 
     void WriteHeader(YRyxAsfScene* skeleton, bool writeRate, double rate, bool writeRange, int first, int last);
     void WriteFrame(YRyxAsfScene* skeleton, YTime time, int index, const YRyxXMatrix* matrix);
-    void WriteBone(YRyxAsfScene* skeleton, YRyxAsfNode* bone, YTime time, const YRyxXMatrix* matrix);
+    // One bone's line; handed becomes the matrix its children get.
+    void WriteBone(YRyxAsfScene* skeleton, YRyxAsfNode* bone, YTime time, const YRyxXMatrix* matrix,
+                   YRyxXMatrix& handed);
 
 private:
     // -1 for a line that is no keyword; else the keyword's index, the cursor after it.

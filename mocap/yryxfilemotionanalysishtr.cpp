@@ -2,6 +2,7 @@
 // into limb nodes keyed frame by frame, and the printing steps of the writer.
 #include "mocap/yryxfilemotionanalysishtr.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -718,12 +719,25 @@ void YRyxFileMotionAnalysisHtr::SetLimitsEnd(YRyxHtrSegment* segment)
     limits.SetAxisLength(0.0);
 }
 
+YTime YRyxFileMotionAnalysisHtr::FirstFrameStart(YTime start, YTime period) const
+{
+    const char* cursor = GetCursor();
+    if (!cursor) return start;
+    const char* end = cursor + std::strlen(cursor);
+    int number = 0;
+    if (std::from_chars(cursor, end, number).ec != std::errc()) return start;
+    // Frames before the first, as far as a time can count them; a number beyond that is not a
+    // place in time, and the take stays where the options put it.
+    const double offset = (double(number) - 1.0) * double(period.Get()) + double(start.Get());
+    if (!(std::fabs(offset) < 4e18)) return start;
+    return YTime(start.Get() + period.Get() * (int64_t(number) - 1));
+}
+
 int YRyxFileMotionAnalysisHtr::ReadFrames(YStreamOptionsMotion* options, YRyxNode*)
 {
     if (mDataTypeIndex != 0 || !options) return 0;
     if (mFrameCount < options->GetFrameCount()) options->SetFrameCount(mFrameCount);
     // Copied now: a callback may change or destroy the options.
-    const YTime start = options->GetStart();
     const YTime period = options->GetFramePeriod();
     const int frames = options->GetFrameCount();
     const YStreamProgressCallback progress = options->ProgressCallback;
@@ -734,6 +748,10 @@ int YRyxFileMotionAnalysisHtr::ReadFrames(YStreamOptionsMotion* options, YRyxNod
         return Fail("more frames than the rest of the file holds");
 
     bool ok = true;
+    // The frame number of the first line (from 1) places the take: a take written from a later
+    // start is read back at it.
+    YTime start = options->GetStart();
+    bool placed = false;
     std::unordered_set<const YRyxHtrSegment*> sampled;
     sampled.reserve(size_t(n));
     for (int i = 0; i < n && ok; ++i)
@@ -758,8 +776,17 @@ int YRyxFileMotionAnalysisHtr::ReadFrames(YStreamOptionsMotion* options, YRyxNod
             break;
         }
         int keyed = 0;
-        while (keyed < frames && NextLine() && ReadFrame(segment, keyed, start + period * keyed))
+        while (keyed < frames && NextLine())
+        {
+            if (!placed)
+            {
+                placed = true;
+                start = FirstFrameStart(start, period);
+                options->SetStart(start);
+            }
+            if (!ReadFrame(segment, keyed, start + period * keyed)) break;
             ++keyed;
+        }
         // The curves keep the keys that were set.
         segment->StopSampling(keyed);
         if (keyed < frames)
@@ -817,6 +844,29 @@ int YRyxFileMotionAnalysisHtr::ReadFrames(YStreamOptionsMotion* options, YRyxNod
 int YRyxFileMotionAnalysisHtr::MinimizeRotationOffset(YRyxNode* node, const YgeAMatrix& a, const YgeAMatrix& b,
                                                       int index)
 {
+    // Without recursion: a hierarchy may be as deep as the file makes it. Each node's keys need
+    // only what its parent handed down; the first failure stops.
+    struct Pending
+    {
+        YRyxNode* node;
+        YgeAMatrix a, b;
+    };
+    std::vector<Pending> pending{{node, a, b}};
+    while (!pending.empty())
+    {
+        const Pending at = pending.back();
+        pending.pop_back();
+        YgeAMatrix g, rest;
+        if (!MinimizeRotationOffsetOf(at.node, at.a, at.b, index, g, rest)) return 0;
+        for (int i = at.node->GetChildCount() - 1; i >= 0; --i)
+            pending.push_back({at.node->GetChild(i), g, rest});
+    }
+    return 1;
+}
+
+int YRyxFileMotionAnalysisHtr::MinimizeRotationOffsetOf(YRyxNode* node, const YgeAMatrix& a, const YgeAMatrix& b,
+                                                        int index, YgeAMatrix& g, YgeAMatrix& rest)
+{
     if (!node) return 0;
     if (node->GetChildCount() == 0)
     {
@@ -852,13 +902,11 @@ int YRyxFileMotionAnalysisHtr::MinimizeRotationOffset(YRyxNode* node, const YgeA
     YmIJKtoR(l.mData, curves[3]->KeyGetValue(index), curves[4]->KeyGetValue(index), curves[5]->KeyGetValue(index), 0);
     for (int c = 0; c < 3; ++c)
         l.mData[12 + c] = curves[c]->KeyGetValue(index);
-    YgeAMatrix g;
     YmAA(g.mData, a.mData, l.mData);
     YgeAMatrix restInverse;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             restInverse.mData[4 * r + c] = segment->mRestInverse.mData[4 * r + c];
-    YgeAMatrix rest;
     YmAA(rest.mData, g.mData, restInverse.mData);
     YgeAMatrix k;
     YmAiA(k.mData, b.mData, rest.mData);
@@ -872,9 +920,6 @@ int YRyxFileMotionAnalysisHtr::MinimizeRotationOffset(YRyxNode* node, const YgeA
         curves[c]->KeySetValue(index, float(k.mData[12 + c]));
         curves[3 + c]->KeySetValue(index, float(angles[c]));
     }
-
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        if (!MinimizeRotationOffset(node->GetChild(i), g, rest, index)) return 0;
     return 1;
 }
 

@@ -89,12 +89,20 @@ public:
     int CreateNodes(YRyxSdkManager& manager, YRyxNode* parent, const char* takeName, YStreamOptionsMotion* options);
     void SetLimits(YRyxHtrSegment* segment);
     void SetLimitsEnd(YRyxHtrSegment* segment);
+    // The frames are keyed from the first frame line's number (1 the options' start) and the
+    // options' start becomes that frame's time.
     int ReadFrames(YStreamOptionsMotion* options, YRyxNode* topNode);
+    // The time of frame 1 when the current line's frame number stands at the start given.
+    YTime FirstFrameStart(YTime start, YTime period) const;
     // Rekeys the node's frame k relative to the rest orientation, then its children's. A and B are
     // affine matrices (row vectors): the parent's pose from the file's keys and relative to its
     // rest. The translation keys go into the parent's frame relative to its rest too, so that
     // every joint stays where the file puts it.
     int MinimizeRotationOffset(YRyxNode* node, const YgeAMatrix& a, const YgeAMatrix& b, int index);
+    // One node's keys at the index from its parent's G and rest (a and b); its own G and rest for
+    // its children.
+    int MinimizeRotationOffsetOf(YRyxNode* node, const YgeAMatrix& a, const YgeAMatrix& b, int index, YgeAMatrix& g,
+                                 YgeAMatrix& rest);
     bool StoreRestPose(YRyxSdkManager& manager, YRyxScene& scene, const char* name);
     // Clears every segment's node and curve pointers and the node index.
     void ForgetNodes();

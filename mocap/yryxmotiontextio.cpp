@@ -1,6 +1,7 @@
 // The error texts of the motion readers.
 #include "mocap/yryxmotiontextio.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -54,6 +55,47 @@ YString YRyxCorruptedText(const char* format, const YString& path, const YString
 YString YRyxWriteErrorText(const YString& path, int error)
 {
     return YFileWriteErrorText(path, error);
+}
+
+YString YRyxNoStartText(const char* format, YTime start)
+{
+    if (start.Get() == 0) return YString();
+    char seconds[32];
+    const auto written = std::to_chars(seconds, seconds + sizeof seconds - 1, start.GetSecondDouble());
+    *written.ptr = '\0';
+    YString text = format;
+    text += " files keep no start time: the take, starting at ";
+    text += seconds;
+    text += " s, comes back starting at 0 s.\n";
+    return text;
+}
+
+YString YRyxUnwrittenTranslationText(const char* format, const std::vector<YRyxNode*>& nodes, YTime start,
+                                     YTime period, int frames)
+{
+    YString names;
+    for (YRyxNode* node : nodes)
+    {
+        const YRyxVector4 rest = node->GetLocalFromDefaultTake().GetT();
+        for (int i = 0; i < frames; ++i)
+        {
+            const YRyxVector4 t = node->GetLocalFromCurrentTake(start + period * i).GetT();
+            bool moves = false;
+            for (int c = 0; c < 3; ++c)
+                moves = moves || std::fabs(t[c] - rest[c]) > 1e-4 * (1.0 + std::fabs(rest[c]));
+            if (!moves) continue;
+            names += names.IsEmpty() ? "" : ", ";
+            names += node->GetNameWithoutNameSpacePrefix();
+            break;
+        }
+    }
+    if (names.IsEmpty()) return names;
+    YString text = format;
+    text += " joints are written with their rotation alone (the option \"Translation\" writes their translation "
+            "too): the translation of these moves and does not come back: ";
+    text += names;
+    text += ".\n";
+    return text;
 }
 
 YString YRyxLineText(int line)

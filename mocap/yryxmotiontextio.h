@@ -61,6 +61,14 @@ inline constexpr const char* kYRyxCountsPastEnd = "more markers and frames than 
 YString YRyxFrameCause(int frame, int count, bool atEnd, const char* what);
 // The line where a text file's first failure was recorded, else its current line: "line N".
 YString YRyxTextReadPosition(const YTextFile& file);
+// The line a write's message gets when its format keeps no start time and the take starts
+// elsewhere than at 0: the frames come back counted from 0. Empty for a take starting at 0.
+YString YRyxNoStartText(const char* format, YTime start);
+// The line a write's message gets for the nodes whose translation moves over the frames (their
+// current take's local translation leaves the default take's) when the format writes their
+// rotation alone: "FORMAT keeps ... : NAME, NAME.". Empty when none moves.
+YString YRyxUnwrittenTranslationText(const char* format, const std::vector<YRyxNode*>& nodes, YTime start,
+                                     YTime period, int frames);
 // The take a read made: its description spans frames 0 to n - 1 from the start, it becomes the
 // scene's current take, and a time mode other than 0 becomes the scene's.
 void YRyxSetReadTake(YRyxScene& scene, const YString& takeName, YTime start, YTime period, int frameCount,

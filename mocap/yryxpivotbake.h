@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fcurve/yfcurvenode.h"
+#include "foundation/ytime.h"
 #include "foundation/yryxvector4.h"
 #include "foundation/yryxxmatrix.h"
 #include "scene/yryxnode.h"
@@ -21,7 +22,11 @@ class YRyxGeometry;
 
 // The motion writers sample their frames from the animation with the pivots baked in
 // (YRyxNode::ResetPivotSetAndConvertAnimation), which clears both pivot sets, moves mesh points and
-// rewrites the curves of every take. The bake keeps what it would change: every transform curve of
+// rewrites the curves of every take. Its conversion samples at 30 frames per second and leaves the
+// rotation orders out, so the takes a writer reads (the default take, and the current take at the
+// frames written) are keyed again from what each node evaluates to: its pivots, offsets, pre- and
+// post-rotation and rotation order, as the values of plain Euler XYZ curves that the writers read
+// exactly at their frames. The bake keeps what it would change: every transform curve of
 // the subtree's takes is swapped for a working copy first, so the caller's curves are never
 // touched, and the pivot sets and mesh points are noted, and the limits, which the writers' automatic
 // limit update rewrites from the baked pose. Restore (or the destructor) puts the
@@ -36,8 +41,9 @@ public:
     YRyxPivotBake(const YRyxPivotBake&) = delete;
     YRyxPivotBake& operator=(const YRyxPivotBake&) = delete;
 
-    // Notes the subtree of root, swaps in the working curves and bakes.
-    void Bake(YRyxNode* root);
+    // Notes the subtree of root, swaps in the working curves and bakes; the current takes are keyed
+    // at the frames start + i x period, i < frames (none: the default take alone).
+    void Bake(YRyxNode* root, YTime start = YTime(), YTime period = YTime(), int frames = 0);
     // Puts the scene back; nothing after the first call.
     void Restore();
 
@@ -70,7 +76,21 @@ private:
         YRyxLimits limits[3];
         bool limitsActive[3] = {false, false, false};
         std::vector<Channel> channels;
+        bool rotationActive = false;
+        // Nine values per sample: the default take's first, then the current take's per frame;
+        // held while the node is keyed.
+        std::vector<double> samples;
     };
+
+    // The nine values (T, R as Euler XYZ, S) that a node of the noted pivot set shows for the
+    // channel values t, r (in the set's rotation order) and s.
+    static void Evaluated(const NodeValues& values, const double* channels, double* out);
+    // Whether the noted pivot set changes what the node shows.
+    static bool Shapes(const NodeValues& values);
+    // The default take's values and the current take's at each frame, as the node shows them;
+    // false when the node needs none.
+    static bool Sample(NodeValues& values, YTime start, YTime period, int frames);
+    static void PutSamples(NodeValues& values, YTime start, YTime period, int frames);
 
     static PivotSetValues ValuesOf(YRyxNode& node, YRyxNode::EPivotSet set);
     static void Put(YRyxNode& node, YRyxNode::EPivotSet set, const PivotSetValues& values);

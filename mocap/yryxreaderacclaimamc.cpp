@@ -54,12 +54,13 @@ bool YRyxReaderAcclaimAmc::Read(YRyxScene& scene, YStreamOptions* given)
     auto* skeleton = static_cast<YRyxAsfScene*>(motion->GetASFScene());
     const bool reference = options.GetOption(YStreamOptionsMotion::eImportCreateReferenceNode) == 1;
     const bool limits = options.GetOption(YStreamOptionsMotion::eImportLimits) == 1;
-    const YTime start = options.GetStart();
     const YTime period = options.GetFramePeriod();
     const YTime::ETimeMode mode = options.GetTimeMode();
     const int n = options.GetFrameCount();
 
     if (!m_file->Read(skeleton, options)) return FailCorrupted();
+    // The read leaves the first frame's time in the options.
+    const YTime start = options.GetStart();
     const YString takeName = GenerateTakeName(scene, m_fileName);
     YRyxNode* sceneRoot = scene.GetRootNode();
     if (!sceneRoot)

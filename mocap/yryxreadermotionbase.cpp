@@ -148,6 +148,13 @@ void YRyxReaderMotionBase::UpdateOccludedAnimationData(YArrayTemplate<YRyxVector
     }
 }
 
+bool YRyxReaderMotionBase::AlwaysOccluded(const Samples& samples, int column, int n)
+{
+    for (int f = 0; f < n && size_t(f) < samples.size(); ++f)
+        if (column < samples[size_t(f)]->GetCount() && (*samples[size_t(f)])[column][3] != 1.0) return false;
+    return n > 0;
+}
+
 std::vector<int> YRyxReaderMotionBase::UsedColumns(const Samples& samples, int markerCount, int surplus)
 {
     std::vector<int> columns;
@@ -301,8 +308,31 @@ bool YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::ve
             YFCurve* translation[3] = {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ()};
             if (translation[0] && translation[1] && translation[2] && !YRyxReduceMotionKeys(translation, 3))
                 return false;
-            if (YFCurve* occlusion = entry.node->IsDestroyPending() ? nullptr : take->GetOcclusion())
-                if (!YRyxReduceMotionKeys(&occlusion, 1)) return false;
+            YFCurve* occlusion = entry.node->IsDestroyPending() ? nullptr : take->GetOcclusion();
+            if (occlusion && !YRyxReduceMotionKeys(&occlusion, 1)) return false;
+            // A marker the file never shows keeps its occlusion as a key, as every other
+            // occluded stretch does, and the read's message names it.
+            if (occlusion && n > 0 && occlusion->KeyGetCount() == 0 && occlusion->GetValue() >= 0.5f)
+            {
+                if (occlusion->KeyModifyBegin(1))
+                {
+                    occlusion->KeySet(0, settings.start, 1.0f, YFCURVE_INTERPOLATION_CONSTANT);
+                    occlusion->KeyModifyEnd(1);
+                }
+                else
+                {
+                    occlusion->KeyModifyEnd(0);
+                    return false;
+                }
+            }
+            if (occlusion && !entry.node->IsDestroyPending() && AlwaysOccluded(samples, entry.column, n))
+            {
+                m_message += m_message.IsEmpty() ? "Markers without a valid position in any frame, occluded "
+                                                   "throughout: \""
+                                                 : ", \"";
+                m_message += entry.node->GetNameWithoutNameSpacePrefix();
+                m_message += "\"";
+            }
         }
     }
     return true;
@@ -310,6 +340,7 @@ bool YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::ve
 
 bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
 {
+    m_message = "";
     if (!m_file)
     {
         m_error.SetLastErrorID(eFileNotOpened);
@@ -405,6 +436,7 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
     }
 
     YRyxSetReadTake(scene, takeName, settings.start, settings.period, n, settings.timeMode);
+    if (!m_message.IsEmpty()) m_message += ".\n";
     return true;
 }
 

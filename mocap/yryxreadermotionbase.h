@@ -87,6 +87,8 @@ protected:
     // The file's column of each marker node: every named marker, then the surplus columns that
     // hold a value in some frame (columns of empty fields only make no marker).
     static std::vector<int> UsedColumns(const Samples& samples, int markerCount, int surplus);
+    // Whether the column's point is occluded (or missing) in each of the first n frames.
+    static bool AlwaysOccluded(const Samples& samples, int column, int n);
     // One optical marker node per name, then the surplus ones "*Unnamed_" + their column's number;
     // false (none left) when the manager cannot make one.
     bool CreateNodeArray(std::vector<YRyxNode*>& nodes, const YRyxMarkerNameArray& names,

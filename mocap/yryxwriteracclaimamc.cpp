@@ -1,7 +1,9 @@
 // The AMC writer: the scene's animation as the DOF values of the skeleton in the options.
 #include "mocap/yryxwriteracclaimamc.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,16 @@
 
 namespace ryxsdk_600
 {
+
+namespace
+{
+
+int FrameNumber(int64_t first, int i)
+{
+    return int(std::clamp<int64_t>(first + i, -2147483647, 2147483647));
+}
+
+} // namespace
 
 YRyxWriterAcclaimAmc::YRyxWriterAcclaimAmc(YRyxSdkManager& manager) : YRyxAcclaimWriter(manager) {}
 
@@ -53,7 +65,7 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
     if (!YRyxExportFramesOf(*this, scene, options, frames)) return false;
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
-    bake.Bake(root);
+    bake.Bake(root, frames.start, frames.period, frames.count);
     if (root->IsDestroyPending() || !skeleton->MergeRYXToASF(root))
     {
         m_error.SetLastError(eUnidentifiedError, root->IsDestroyPending()
@@ -76,9 +88,12 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
     const int first = firstFrame > 2147483647.0 ? 2147483647 : firstFrame < -2147483647.0 ? -2147483647 : int(firstFrame);
     const YStreamProgressCallback progress = options.ProgressCallback;
     // Unset (-1) counts as on.
-    m_file->WriteHeader(skeleton, options.GetOption(YStreamOptionsMotion::eExportFrameRate) != 0, rate,
-                        options.GetOption(YStreamOptionsMotion::eExportFrameRange) != 0, first,
-                        int(std::min<int64_t>(int64_t(first) + n - 1, 2147483647)));
+    const bool range = options.GetOption(YStreamOptionsMotion::eExportFrameRange) != 0;
+    m_file->WriteHeader(skeleton, options.GetOption(YStreamOptionsMotion::eExportFrameRate) != 0, rate, range,
+                        first, int(std::min<int64_t>(int64_t(first) + n - 1, 2147483647)));
+    // The range line places the frames numbered from 1; without it the numbers count from the
+    // take's start, which the reader places frame 1 at.
+    const int64_t numbered = range ? 0 : first;
     YTime time = start;
     for (int i = 1; i <= n; ++i)
     {
@@ -91,10 +106,10 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
         if (parent)
         {
             const YRyxXMatrix global = parent->GetGlobalFromCurrentTake(time);
-            m_file->WriteFrame(skeleton, time, i, &global);
+            m_file->WriteFrame(skeleton, time, FrameNumber(numbered, i), &global);
         }
         else
-            m_file->WriteFrame(skeleton, time, i, nullptr);
+            m_file->WriteFrame(skeleton, time, FrameNumber(numbered, i), nullptr);
         time = time + period;
     }
     skeleton->ClearCurveNodes();
@@ -104,7 +119,21 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastError(eUnidentifiedError, stopped);
         return false;
     }
-    return EndWrite();
+    if (!EndWrite()) return false;
+    // The bones of the skeleton that move by their rotation alone.
+    std::vector<YRyxNode*> rotated;
+    for (std::vector<YRyxNode*> pending{root}; !pending.empty();)
+    {
+        YRyxNode* node = pending.back();
+        pending.pop_back();
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
+        if (node == root || !skeleton->mRootNode) continue;
+        const YRyxAsfNode* bone = skeleton->mRootNode->Find(node->GetNameWithoutNameSpacePrefix().ToChars());
+        if (bone && bone->mDofCount > 0 && !bone->HasTranslationDof()) rotated.push_back(node);
+    }
+    m_message += YRyxUnwrittenTranslationText("AMC", rotated, start, period, n);
+    return true;
 }
 
 } // namespace ryxsdk_600

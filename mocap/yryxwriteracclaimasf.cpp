@@ -1,13 +1,18 @@
 // The ASF writer: the scene's root hierarchy as a skeleton file, the skeleton kept in the options.
 #include "mocap/yryxwriteracclaimasf.h"
 
+#include <vector>
+
+#include "fcurve/yfcurve.h"
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxasfscene.h"
 #include "mocap/yryxmotiontextio.h"
+#include "mocap/yryxpivotbake.h"
 #include "objectmodel/yplug.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
+#include "scene/yryxtakenode.h"
 
 namespace ryxsdk_600
 {
@@ -43,8 +48,53 @@ bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
         scale = root->GetParent()->GetGlobalFromDefaultTake().GetS();
 
     auto* skeleton = new YRyxAsfScene;
+    bool made = false;
+    {
+        // The skeleton is made of what each joint shows at rest, its pivots, pre- and post-rotation
+        // and rotation order baked in: those stand in the joints' defaults while it is made.
+        YRyxPivotBake bake;
+        bake.Bake(root);
+        struct Rest
+        {
+            YRyxNode* node;
+            YRyxVector4 t, r, s;
+        };
+        std::vector<Rest> rests;
+        for (std::vector<YRyxNode*> pending{root}; !pending.empty();)
+        {
+            YRyxNode* node = pending.back();
+            pending.pop_back();
+            for (int i = 0; i < node->GetChildCount(false); ++i)
+                if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
+            YRyxTakeNode* defaults = node->GetDefaultTakeNode();
+            if (!defaults) continue;
+            Rest rest{node, {}, {}, {}};
+            node->GetDefaultT(rest.t);
+            node->GetDefaultR(rest.r);
+            node->GetDefaultS(rest.s);
+            rests.push_back(rest);
+            YRyxVector4 baked[3] = {rest.t, rest.r, rest.s};
+            YFCurve* curves[9] = {defaults->GetTranslationX(),   defaults->GetTranslationY(),
+                                  defaults->GetTranslationZ(),   defaults->GetEulerRotationX(),
+                                  defaults->GetEulerRotationY(), defaults->GetEulerRotationZ(),
+                                  defaults->GetScaleX(),         defaults->GetScaleY(),
+                                  defaults->GetScaleZ()};
+            for (int c = 0; c < 9; ++c)
+                if (curves[c]) baked[c / 3][c % 3] = curves[c]->GetValue();
+            node->SetDefaultT(baked[0]);
+            node->SetDefaultR(baked[1]);
+            node->SetDefaultS(baked[2]);
+        }
+        made = skeleton->RYXToASF(root, translation, scale);
+        for (const Rest& rest : rests)
+        {
+            rest.node->SetDefaultT(rest.t);
+            rest.node->SetDefaultR(rest.r);
+            rest.node->SetDefaultS(rest.s);
+        }
+    }
     // Too deep a hierarchy builds no skeleton.
-    if (!skeleton->RYXToASF(root, translation, scale))
+    if (!made)
     {
         skeleton->Destroy(0);
         m_error.SetLastError(eUnidentifiedError, "The hierarchy is too deep for an ASF file.");

@@ -7,7 +7,7 @@ namespace ryxsdk_600
 {
 
 YRyxWriterAdaptiveOptics::YRyxWriterAdaptiveOptics(YRyxSdkManager& manager, bool mcd)
-    : YRyxWriterMotionBase(manager)
+    : YRyxWriterMotionBase(manager), m_mcd(mcd)
 {
     m_description = mcd ? "Superfluo MCD File Exporter" : "Adaptive Optics AOA File Exporter";
 }

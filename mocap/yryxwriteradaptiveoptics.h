@@ -14,6 +14,12 @@ public:
     IYRyxFileMotionBase* CreateFileObject(const char* fileName) override;
     // Positions relative to the chosen root.
     void SetWriteOptions(YStreamOptionsMotion* options) override;
+
+protected:
+    const char* NoStartFormat() const override { return m_mcd ? "MCD" : "AOA"; }
+
+private:
+    bool m_mcd;
 };
 
 } // namespace ryxsdk_600

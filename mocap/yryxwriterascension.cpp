@@ -1,10 +1,15 @@
 // The BRD writer: one line per selected node and frame, global position and orientation.
 #include "mocap/yryxwriterascension.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "fcurve/yfcurve.h"
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapkeys.h"
+#include "mocap/yryxpivotbake.h"
 #include "mocap/yryxfileascension.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -55,10 +60,17 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
     const int n = frames.count;
     const YTime start = frames.start;
     const YTime period = frames.period;
+    // Frames are numbered from the take's start, which the reader takes from the first number.
+    const double firstFrame = std::floor(start.GetSecondDouble() * frames.rate + 0.5);
+    const int64_t first = std::fabs(firstFrame) < 4e18 ? int64_t(firstFrame) : 0;
     // Every frame has a line of every listed node: a node destroyed by a call-out stops the write.
     YRyxWrittenNodes written(root);
     for (YRyxNode* node : m_nodes)
         written.AddWithAncestors(node);
+    // The frames come from the animation with the pivots and rotation orders baked in; the scene
+    // gets it all back.
+    YRyxPivotBake bake;
+    bake.Bake(root, frames.start, frames.period, frames.count);
     for (int i = 0; i < n; ++i)
     {
         if (progress && i % 64 == 0)
@@ -68,7 +80,7 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
         }
         const YTime time = start + period * i;
         YRyxPrepareFrameStates(root, time);
-        WriteFrame(time, i, skipOccluded);
+        WriteFrame(time, int(std::clamp<int64_t>(first + i, INT32_MIN, INT32_MAX)), skipOccluded);
     }
     m_nodes.clear();
     // A file short of frames or of a node's lines is never put in place.

@@ -168,7 +168,7 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     m_root = root;
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
-    bake.Bake(root);
+    bake.Bake(root, frames.start, frames.period, frames.count);
     const YRyxVector4 unit(1.0, 1.0, 1.0, 1.0);
     WriteNode(root, 0, rotationOnly, true, unit);
     // The hierarchy written fixes the channels of every frame: its joints are held across the
@@ -207,7 +207,16 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
                              "The export was stopped: a joint being written was destroyed during the write.");
         return false;
     }
-    return EndWrite();
+    if (!EndWrite()) return false;
+    m_message += YRyxNoStartText("BVH", start);
+    if (rotationOnly)
+    {
+        std::vector<YRyxNode*> rotated;
+        for (YRyxNode* joint : joints)
+            if (joint != root && !IsEndSite(joint)) rotated.push_back(joint);
+        m_message += YRyxUnwrittenTranslationText("BVH", rotated, start, period, n);
+    }
+    return true;
 }
 
 } // namespace ryxsdk_600

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <unordered_set>
@@ -119,6 +120,16 @@ const std::array<YFCurve*, 6>& YRyxWriterMotionAnalysisHtr::Curves(const YRyxNod
 bool YRyxWriterMotionAnalysisHtr::IsEndSite(YRyxNode* node)
 {
     if (!node || node->GetChildCount() != 0 || !node->GetLimits()) return false;
+    // A leaf the user animates is a segment of its own, whatever its limits say.
+    if (YRyxTakeNode* take = node->GetCurrentTakeNode(); take && take != node->GetDefaultTakeNode())
+        for (YFCurve* curve : {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(),
+                               take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
+                               take->GetScaleX(), take->GetScaleY(), take->GetScaleZ()})
+            if (curve && curve->KeyGetCount() > 0) return false;
+    // The end the reader gives a segment bears the segment's name: any other leaf is the user's.
+    YRyxNode* parent = node->GetParent();
+    const YString end = parent ? parent->GetNameWithoutNameSpacePrefix() + "_End" : YString();
+    if (!parent || end != node->GetNameWithoutNameSpacePrefix()) return false;
     if (YRyxLimitsUtilities(node->GetLimits()).GetAuto(YRyxLimitsUtilities::eRotation)) return false;
     return GetAxisLength(node) == 0.0;
 }
@@ -139,25 +150,45 @@ int YRyxWriterMotionAnalysisHtr::GetSegmentCount(YRyxNode* node)
     return count;
 }
 
-YRyxNode* YRyxWriterMotionAnalysisHtr::CopyNodeTree(YRyxNode* node)
+YRyxNode* YRyxWriterMotionAnalysisHtr::CopyNodeTree(YRyxNode* root)
 {
-    YRyxNode* copy = m_manager.CreateYRyxNode(node->GetName());
-    if (!copy) return nullptr;
-    copy->SetSelected(node->GetSelected());
-    for (int i = 0; i < node->GetChildCount(); ++i)
+    m_pairs.clear();
+    YRyxNode* top = m_manager.CreateYRyxNode(root->GetName());
+    if (!top) return nullptr;
+    top->SetSelected(root->GetSelected());
+    // Without recursion: a hierarchy may be as deep as a file makes it.
+    std::vector<HtrPair> pending{{root, top, -1}};
+    std::vector<HtrPair> children;
+    while (!pending.empty())
     {
-        YRyxNode* child = node->GetChild(i);
-        YRyxNode* childCopy = child ? CopyNodeTree(child) : nullptr;
-        // A copy that could not be made stands as an empty node, so that both trees keep one shape.
-        if (!childCopy) childCopy = m_manager.CreateYRyxNode("HTR:copy");
-        if (childCopy) copy->AddChild(childCopy);
+        const HtrPair at = pending.back();
+        pending.pop_back();
+        const int index = int(m_pairs.size());
+        m_pairs.push_back(at);
+        children.clear();
+        for (int i = 0; i < at.node->GetChildCount(); ++i)
+        {
+            YRyxNode* child = at.node->GetChild(i);
+            YRyxNode* copy = child ? m_manager.CreateYRyxNode(child->GetName()) : nullptr;
+            if (copy)
+            {
+                copy->SetSelected(child->GetSelected());
+                at.copy->AddChild(copy);
+                children.push_back({child, copy, index});
+            }
+            // A copy that could not be made stands as an empty node, so that both trees keep one shape.
+            else if (YRyxNode* standIn = m_manager.CreateYRyxNode("HTR:copy"))
+                at.copy->AddChild(standIn);
+        }
+        pending.insert(pending.end(), children.rbegin(), children.rend());
     }
-    return copy;
+    return top;
 }
 
-void YRyxWriterMotionAnalysisHtr::ConvertBasePosition(YRyxNode* node, YRyxNode* copy, const YgeAMatrix* w)
+bool YRyxWriterMotionAnalysisHtr::ConvertBasePosition(YRyxNode* node, YRyxNode* copy, const YgeAMatrix* w,
+                                                      YgeAMatrix& k)
 {
-    if (!node || !copy || IsSkipped(node)) return;
+    if (!node || !copy || IsSkipped(node)) return false;
     // H: back from the bone length axis Y to X.
     YgeTVector y;
     y.X = 0.0;
@@ -194,7 +225,7 @@ void YRyxWriterMotionAnalysisHtr::ConvertBasePosition(YRyxNode* node, YRyxNode* 
         bone[c] = post.mData[c] * length0 * factor * sn[c];
     const double length = std::sqrt(bone[0] * bone[0] + bone[1] * bone[1] + bone[2] * bone[2]);
 
-    YgeAMatrix k;
+    k = YgeAMatrix();
     YgeRMatrix rotation;
     YmRR(rotation.mData, post.mData, h.mData);
     SetRotation(k.mData, rotation.mData);
@@ -213,10 +244,7 @@ void YRyxWriterMotionAnalysisHtr::ConvertBasePosition(YRyxNode* node, YRyxNode* 
     copy->SetDefaultT(YRyxVector4(d.mData[12], d.mData[13], d.mData[14], 1.0));
     copy->SetDefaultR(YRyxVector4(angles[0], angles[1], angles[2], 0.0));
     m_lengths[copy] = length;
-
-    const int count = node->GetChildCount();
-    for (int i = 0; i < count && i < copy->GetChildCount(); ++i)
-        ConvertBasePosition(node->GetChild(i), copy->GetChild(i), &k);
+    return true;
 }
 
 bool YRyxWriterMotionAnalysisHtr::ConvertAnimationBegin(YRyxNode* node, YRyxNode* copy, int frames)
@@ -228,10 +256,7 @@ bool YRyxWriterMotionAnalysisHtr::ConvertAnimationBegin(YRyxNode* node, YRyxNode
     std::array<YFCurve*, 6>& curves = m_curves[copy];
     for (int c = 0; c < 6; ++c)
         curves[size_t(c)] = HtrCurve(take, c);
-    bool room = YRyxBeginMotionKeys(curves.data(), 6, frames);
-    for (int i = 0; i < node->GetChildCount() && i < copy->GetChildCount(); ++i)
-        if (!ConvertAnimationBegin(node->GetChild(i), copy->GetChild(i), frames)) room = false;
-    return room;
+    return YRyxBeginMotionKeys(curves.data(), 6, frames);
 }
 
 void YRyxWriterMotionAnalysisHtr::ConvertAnimationEnd(YRyxNode* node, YRyxNode* copy, int frames)
@@ -239,14 +264,12 @@ void YRyxWriterMotionAnalysisHtr::ConvertAnimationEnd(YRyxNode* node, YRyxNode* 
     if (!node || !copy || IsSkipped(node)) return;
     for (YFCurve* curve : Curves(copy))
         if (curve) curve->KeyModifyEnd(frames);
-    for (int i = 0; i < node->GetChildCount() && i < copy->GetChildCount(); ++i)
-        ConvertAnimationEnd(node->GetChild(i), copy->GetChild(i), frames);
 }
 
-void YRyxWriterMotionAnalysisHtr::ConvertAnimation(YRyxNode* node, YRyxNode* copy, YTime time, int index,
-                                                  double factor, const YgeAMatrix* w)
+bool YRyxWriterMotionAnalysisHtr::ConvertAnimation(YRyxNode* node, YRyxNode* copy, YTime time, int index,
+                                                  double factor, const YgeAMatrix* w, YgeAMatrix& q)
 {
-    if (!node || !copy || IsSkipped(node)) return;
+    if (!node || !copy || IsSkipped(node)) return false;
     // The global states were computed once for this frame.
     YgeAMatrix a = ScaledState(node->GetGlobalState(), factor);
     YRyxVector4 bt, br;
@@ -257,7 +280,7 @@ void YRyxWriterMotionAnalysisHtr::ConvertAnimation(YRyxNode* node, YRyxNode* cop
     for (int c = 0; c < 3; ++c)
         b.mData[12 + c] = bt[c];
 
-    YgeAMatrix q = b;
+    q = b;
     YgeAMatrix c = a;
     if (w)
     {
@@ -292,8 +315,7 @@ void YRyxWriterMotionAnalysisHtr::ConvertAnimation(YRyxNode* node, YRyxNode* cop
         YRyxSetMotionKey(curves[size_t(k)], index, time, t[k]);
         YRyxSetMotionKey(curves[size_t(3 + k)], index, time, r[k]);
     }
-    for (int i = 0; i < node->GetChildCount() && i < copy->GetChildCount(); ++i)
-        ConvertAnimation(node->GetChild(i), copy->GetChild(i), time, index, factor, &q);
+    return true;
 }
 
 void YRyxWriterMotionAnalysisHtr::WriteNodeHierarchy(YRyxNode* node, YRyxNode* parent)
@@ -304,8 +326,6 @@ void YRyxWriterMotionAnalysisHtr::WriteNodeHierarchy(YRyxNode* node, YRyxNode* p
         m_file->PrintHierarchy(name.ToChars(), parent->GetNameWithoutNameSpacePrefix().ToChars());
     else
         m_file->PrintHierarchy(name.ToChars(), nullptr);
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        WriteNodeHierarchy(node->GetChild(i), node);
 }
 
 void YRyxWriterMotionAnalysisHtr::WriteNodeBasePosition(YRyxNode* node, YRyxNode* copy)
@@ -319,8 +339,6 @@ void YRyxWriterMotionAnalysisHtr::WriteNodeBasePosition(YRyxNode* node, YRyxNode
     const auto found = m_lengths.find(copy);
     m_file->PrintBasePosition(node->GetNameWithoutNameSpacePrefix().ToChars(), translation, rotation,
                               found == m_lengths.end() ? 0.0 : found->second);
-    for (int i = 0; i < node->GetChildCount() && i < copy->GetChildCount(); ++i)
-        WriteNodeBasePosition(node->GetChild(i), copy->GetChild(i));
 }
 
 void YRyxWriterMotionAnalysisHtr::WriteNodeAnimation(YRyxNode* node, YRyxNode* copy, int frames, int& counter,
@@ -349,10 +367,8 @@ void YRyxWriterMotionAnalysisHtr::WriteNodeAnimation(YRyxNode* node, YRyxNode* c
             if (tc && i < tc->KeyGetCount()) t[c] = tc->KeyGetValue(i);
             if (rc && i < rc->KeyGetCount()) r[c] = rc->KeyGetValue(i);
         }
-        m_file->PrintAnimation(i + 1, t, r);
+        m_file->PrintAnimation(int(std::min<int64_t>(int64_t(m_firstFrame) + i + 1, INT32_MAX)), t, r);
     }
-    for (int i = 0; i < node->GetChildCount() && i < copy->GetChildCount(); ++i)
-        WriteNodeAnimation(node->GetChild(i), copy->GetChild(i), frames, counter, segmentCount);
 }
 
 bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
@@ -386,6 +402,10 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     }
     const int frames = span.count;
     YTime time = span.start;
+    // Frames are numbered from the take's start, 1 for a take starting at 0: the reader places
+    // the take by the first number.
+    const double first = std::floor(span.start.GetSecondDouble() / seconds + 0.5);
+    m_firstFrame = first > double(INT32_MAX) ? INT32_MAX : first < double(INT32_MIN) ? INT32_MIN : int(first);
 
     // The segments and their base positions are fixed before the first call-out: a node of the
     // hierarchy destroyed by one stops the write.
@@ -429,7 +449,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     }
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
-    bake.Bake(root);
+    bake.Bake(root, span.start, span.period, span.count);
     for (const LimitSpace& space : spaces)
     {
         space.node->SetPreRotation(YRyxNode::eSourceSet, space.pre);
@@ -470,11 +490,24 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     }
     // The copy is the manager's too: a call-out may destroy it as well.
     written.AddTree(copy);
-    ConvertBasePosition(root, copy, nullptr);
-    if (!ConvertAnimationBegin(root, copy, frames))
+    // Each node from its parent's matrix, a parent before its children.
+    std::vector<YgeAMatrix> matrices(m_pairs.size());
+    std::vector<char> converted(m_pairs.size(), 0);
+    for (size_t i = 0; i < m_pairs.size(); ++i)
+    {
+        const HtrPair& pair = m_pairs[i];
+        if (pair.parent >= 0 && !converted[size_t(pair.parent)]) continue;
+        converted[i] = ConvertBasePosition(pair.node, pair.copy,
+                                           pair.parent >= 0 ? &matrices[size_t(pair.parent)] : nullptr, matrices[i]);
+    }
+    bool room = true;
+    for (const HtrPair& pair : m_pairs)
+        if (!ConvertAnimationBegin(pair.node, pair.copy, frames)) room = false;
+    if (!room)
     {
         // Out of memory, as when any allocation of the write fails: the exporter says so.
-        ConvertAnimationEnd(root, copy, 0);
+        for (const HtrPair& pair : m_pairs)
+            ConvertAnimationEnd(pair.node, pair.copy, 0);
         EndConversion(copy);
         throw std::bad_alloc();
     }
@@ -497,10 +530,18 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
         }
         YRyxPrepareFrameStates(reference, time);
         root->ComputeGlobalState(1, true);
-        ConvertAnimation(root, copy, time, i, factor, nullptr);
+        std::fill(converted.begin(), converted.end(), 0);
+        for (size_t k = 0; k < m_pairs.size(); ++k)
+        {
+            const HtrPair& pair = m_pairs[k];
+            if (pair.parent >= 0 && !converted[size_t(pair.parent)]) continue;
+            converted[k] = ConvertAnimation(pair.node, pair.copy, time, i, factor,
+                                            pair.parent >= 0 ? &matrices[size_t(pair.parent)] : nullptr, matrices[k]);
+        }
         time = time + period;
     }
-    ConvertAnimationEnd(root, copy, frames);
+    for (const HtrPair& pair : m_pairs)
+        ConvertAnimationEnd(pair.node, pair.copy, frames);
     if (progress) progress(nullptr, "Writing HTR nodes", 50.0f);
     if (const char* stopped = written.Stopped()) return stop(stopped);
 
@@ -509,11 +550,14 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     const double rate = std::min(1.0 / seconds, double(std::numeric_limits<int>::max()));
     m_file->PrintHeader(segments, frames, int(rate));
     m_file->PrintHierarchyHeader();
-    WriteNodeHierarchy(root, nullptr);
+    for (const HtrPair& pair : m_pairs)
+        WriteNodeHierarchy(pair.node, pair.parent >= 0 ? m_pairs[size_t(pair.parent)].node : nullptr);
     m_file->PrintBasePositionHeader();
-    WriteNodeBasePosition(root, copy);
+    for (const HtrPair& pair : m_pairs)
+        WriteNodeBasePosition(pair.node, pair.copy);
     int counter = 0;
-    WriteNodeAnimation(root, copy, frames, counter, segments);
+    for (const HtrPair& pair : m_pairs)
+        WriteNodeAnimation(pair.node, pair.copy, frames, counter, segments);
     if (m_stopped) return stop(written.Stopped());
     m_file->PrintFooter();
     EndConversion(copy);
@@ -534,6 +578,7 @@ void YRyxWriterMotionAnalysisHtr::EndConversion(YRyxNode* copy)
     m_axes.clear();
     m_curves.clear();
     m_endSites.clear();
+    m_pairs.clear();
     m_root = nullptr;
     m_options = nullptr;
     m_progress = nullptr;

@@ -5,6 +5,7 @@
 #include <array>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/ymathutils.h"
 #include "foundation/yryxvector4.h"
@@ -29,7 +30,9 @@ public:
     // Writes the whole file and closes it; error 3 when the data did not all reach the disk.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
 
-    // A leaf whose rotation limit is manual and whose axis length is 0, as the reader makes them.
+    // The end node the reader makes under a leaf segment: a leaf named after its parent with
+    // "_End", without motion in its current take, whose rotation limit is manual and whose axis
+    // length is 0. Any other leaf is a segment.
     static bool IsEndSite(YRyxNode* node);
     // Nodes of the subtree that are not end sites.
     static int GetSegmentCount(YRyxNode* node);
@@ -39,13 +42,22 @@ public:
     static double AxisLengthAfterUpdate(YRyxNode* node, YRyxLimitsUtilities& limits);
 
 private:
-    YRyxNode* CopyNodeTree(YRyxNode* node);
-    // W (the parent's matrix) is null for the root.
-    void ConvertBasePosition(YRyxNode* node, YRyxNode* copy, const YgeAMatrix* w);
-    // False when memory for the keys of some copy cannot be had (every bracket is open all the same).
+    // A node of the hierarchy written, its copy and the index of its parent's pair (-1 for the root).
+    struct HtrPair
+    {
+        YRyxNode* node;
+        YRyxNode* copy;
+        int parent;
+    };
+    // The copy of the hierarchy; m_pairs lists both, a parent before its children, children in order.
+    YRyxNode* CopyNodeTree(YRyxNode* root);
+    // Each step below handles one node; W (the parent's matrix) is null for the root. False for an
+    // end site (nothing done: its children are not visited either).
+    bool ConvertBasePosition(YRyxNode* node, YRyxNode* copy, const YgeAMatrix* w, YgeAMatrix& k);
+    // False when memory for the keys of the copy cannot be had (the bracket is open all the same).
     bool ConvertAnimationBegin(YRyxNode* node, YRyxNode* copy, int frames);
-    void ConvertAnimation(YRyxNode* node, YRyxNode* copy, YTime time, int index, double factor,
-                          const YgeAMatrix* w);
+    bool ConvertAnimation(YRyxNode* node, YRyxNode* copy, YTime time, int index, double factor,
+                          const YgeAMatrix* w, YgeAMatrix& q);
     void ConvertAnimationEnd(YRyxNode* node, YRyxNode* copy, int frames);
     // The converted copy goes, and with it what the write kept of the scene.
     void EndConversion(YRyxNode* copy);
@@ -68,6 +80,8 @@ private:
     YRyxNode* m_root = nullptr;
     YStreamProgressCallback m_progress = nullptr;
     double m_lengthFactor = 0.1;
+    // The frame of the take's start at the written rate.
+    int m_firstFrame = 0;
     // The bone length (millimetres) of each copy.
     std::unordered_map<const YRyxNode*, double> m_lengths;
     // The manual rotation axes of the written nodes, taken before the pivot reset.
@@ -75,6 +89,7 @@ private:
     // The translation and Euler rotation curves of each copy's take.
     std::unordered_map<const YRyxNode*, std::array<YFCurve*, 6>> m_curves;
     std::unordered_set<const YRyxNode*> m_endSites;
+    std::vector<HtrPair> m_pairs;
 };
 
 } // namespace ryxsdk_600

@@ -136,7 +136,7 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
     const YTime period = frames.period;
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
-    bake.Bake(root);
+    bake.Bake(root, frames.start, frames.period, frames.count);
     PrepareStates(root, nullptr);
 
     YRyxMarkerNameArray names;
@@ -177,6 +177,7 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastError(eOutOfDiskSpace, YRyxWriteErrorText(m_fileName, m_file->GetWriteError()));
         return false;
     }
+    if (const char* format = NoStartFormat()) m_message += YRyxNoStartText(format, start);
     return true;
 }
 

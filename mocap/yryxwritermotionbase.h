@@ -51,6 +51,8 @@ public:
 protected:
     // Whether the format can hold the markers and frames; false with the error saying why.
     virtual bool CanWrite(int markerCount, const YRyxExportFrames& frames) { return true; }
+    // The format's name when its files keep no start time (the write's message says so), else null.
+    virtual const char* NoStartFormat() const { return nullptr; }
     // The roots' subtree takes its local states (from the default take, or the current take at the
     // time) and the root becomes the identity, so that global states are relative to it.
     void PrepareStates(YRyxNode* root, const YTime* time);

@@ -7,6 +7,7 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapkeys.h"
+#include "mocap/yryxpivotbake.h"
 #include "mocap/yryxmotiontextio.h"
 #include "mocap/yryxwritermotionbase.h"
 #include "scene/yryxnode.h"
@@ -68,6 +69,10 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
     YRyxWrittenNodes written(root);
     for (YRyxNode* node : m_nodes)
         written.AddWithAncestors(node);
+    // The frames come from the animation with the pivots and rotation orders baked in; the scene
+    // gets it all back.
+    YRyxPivotBake bake;
+    bake.Bake(root, frames.start, frames.period, frames.count);
     const size_t count = m_nodes.size();
 
     // F x N entries, sized in 64 bits.
@@ -118,7 +123,9 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
         WriteNode(int(j), name.ToChars(), frameCount, period.GetSecondDouble(), buffer);
     }
     m_nodes.clear();
-    return EndWrite();
+    if (!EndWrite()) return false;
+    m_message += YRyxNoStartText("VPM", start);
+    return true;
 }
 
 } // namespace ryxsdk_600

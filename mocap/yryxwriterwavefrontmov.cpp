@@ -6,6 +6,7 @@
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilewavefrontmov.h"
 #include "mocap/yryxmocapkeys.h"
+#include "mocap/yryxpivotbake.h"
 #include "scene/yryxscene.h"
 
 namespace ryxsdk_600
@@ -75,6 +76,10 @@ bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
     YRyxWrittenNodes written(root);
     for (YRyxNode* node : nodes)
         written.AddWithAncestors(node);
+    // The frames come from the animation with the pivots and rotation orders baked in; the scene
+    // gets it all back.
+    YRyxPivotBake bake;
+    bake.Bake(root, frames.start, frames.period, frames.count);
     for (int i = 0; i < n; ++i)
     {
         if (progress && i % 64 == 0)

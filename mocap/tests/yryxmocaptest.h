@@ -7,6 +7,7 @@
 #include "fcurve/yfcurveglobal.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "foundation/yryxxmatrix.h"
+#include "io/yryxexporter.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/tests/yryxwrittentext.h"
 #include "mocap/yryxmocapregistration.h"
@@ -17,6 +18,7 @@
 #include "scene/yryxnode.h"
 #include "scene/yryxopticalreference.h"
 #include "scene/yryxscene.h"
+#include "scene/yryxskeleton.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxtakenode.h"
 
@@ -127,6 +129,44 @@ inline void ExpectSameGlobalMotion(YRyxNode* a, YRyxNode* b, YTime start, YTime 
             EXPECT_NEAR(da[k], db[k], tolerance * (1.0 + std::fabs(da[k])))
                 << label << " frame " << f << " element " << k;
     }
+}
+
+// A skeleton joint (a root when root) under the parent with the default translation and rotation,
+// the take made and current on it.
+inline YRyxNode* AddSkeletonJoint(YRyxSdkManager& manager, YRyxNode* parent, const char* name, bool root,
+                                  const YRyxVector4& t, const YRyxVector4& r, const char* take)
+{
+    YRyxNode* joint = manager.CreateYRyxNode(name);
+    YRyxSkeleton* skeleton = manager.CreateYRyxSkeleton();
+    skeleton->SetSkeletonType(root ? YRyxSkeleton::eRoot : YRyxSkeleton::eLimbNode);
+    joint->SetNodeAttribute(skeleton);
+    joint->SetDefaultT(t);
+    joint->SetDefaultR(r);
+    parent->AddChild(joint);
+    joint->CreateTakeNode(take);
+    joint->SetCurrentTakeNode(take);
+    return joint;
+}
+
+// The translation and Euler rotation curves (X, Y, Z each) of the node's current take.
+inline std::array<YFCurve*, 6> TransformCurves(YRyxNode* node)
+{
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    return {take->GetTranslationX(),   take->GetTranslationY(),   take->GetTranslationZ(),
+            take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()};
+}
+
+// Whether the exporter's row writes motion: its default options are motion options.
+inline bool IsMotionExporterRow(int writer)
+{
+    YRyxSdkManager manager;
+    YRyxExporter* exporter = manager.CreateYRyxExporter();
+    exporter->SetFileFormat(writer);
+    YStreamOptions* options = exporter->GetExportOptions();
+    const bool motion = options && options->Is(YStreamOptionsMotion::ClassId);
+    if (options) options->Destroy(0);
+    manager.DestroyYRyxExporter(exporter);
+    return motion;
 }
 
 // Reads keep every key while it lives: the constant-key reducer is turned off.

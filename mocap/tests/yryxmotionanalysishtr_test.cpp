@@ -414,6 +414,30 @@ TEST_F(HtrTest, ReadsNodesLimitsEndNodesAndRestPose)
     EXPECT_TRUE(YRyxWriterMotionAnalysisHtr::IsEndSite(end));
     EXPECT_FALSE(YRyxWriterMotionAnalysisHtr::IsEndSite(Find(hips, "Leg")));
     EXPECT_DOUBLE_EQ(YRyxWriterMotionAnalysisHtr::GetAxisLength(Find(hips, "Leg")), 45.0);
+    // Only that end node: a leaf with the same limits (manual rotation, no bone length) that the
+    // user named otherwise or animates is a segment of its own.
+    struct LeafCase
+    {
+        const char* name;
+        bool keyed;
+        bool endSite;
+    } leaves[] = {{"Leg_End", false, true}, {"Toe", false, false}, {"Leg_End", true, false}, {"Spine_End", false, false}};
+    for (const LeafCase& c : leaves)
+    {
+        YRyxNode* leaf = m_manager.CreateYRyxNode(c.name);
+        Find(hips, "Leg")->AddChild(leaf);
+        YRyxLimitsUtilities(leaf->GetLimits()).SetAuto(YRyxLimitsUtilities::eRotation, false);
+        if (c.keyed)
+        {
+            leaf->CreateTakeNode("walk");
+            leaf->SetCurrentTakeNode("walk");
+            YFCurveKey key;
+            key.Set(YTime(), 5.0f);
+            leaf->GetCurrentTakeNode()->GetEulerRotationZ()->KeyAdd(YTime(), key);
+        }
+        EXPECT_EQ(YRyxWriterMotionAnalysisHtr::IsEndSite(leaf), c.endSite) << c.name << (c.keyed ? ", keyed" : "");
+        m_manager.DestroyYRyxNode(leaf, true);
+    }
 
     // Limits: manual, spheric, the clamp range.
     YRyxLimitsUtilities limits(Find(hips, "Spine")->GetLimits());

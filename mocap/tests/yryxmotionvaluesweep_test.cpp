@@ -263,7 +263,10 @@ ValueSweepOutcome ValueSweepCompare(YRyxScene& scene, const FileValues& file,
             const Sample& sample = track.frames[size_t(f)];
             if (!sample.present) continue;
             const YTime time = start + period * f;
-            const bool occluded = occlusion && occlusion->Evaluate(time) >= 0.5f;
+            // Occluded by the channel's keys: a curve's value alone, without a key, is not what
+            // the other occluded values are made of, and what reads keys passes over it.
+            const bool occluded =
+                occlusion && occlusion->KeyGetCount() > 0 && occlusion->Evaluate(time) >= 0.5f;
             if (sample.invalid)
             {
                 ++o.invalid;
@@ -354,20 +357,13 @@ ValueSweepOutcome ValueSweepCompare(YRyxScene& scene, const FileValues& file,
 std::vector<std::pair<int, int>> ValueSweepMotionRows()
 {
     std::vector<std::pair<int, int>> rows;
-    YRyxSdkManager manager;
     for (int row = 0; row < YRyxImporter::eFileFormatCount; ++row)
         for (int writer = 0; writer < YRyxExporter::eFileFormatCount; ++writer)
         {
             if (std::string(YRyxImporter::GetFileFormatExtension(row)) !=
                 YRyxExporter::GetFileFormatExtension(writer))
                 continue;
-            YRyxExporter* exporter = manager.CreateYRyxExporter();
-            exporter->SetFileFormat(writer);
-            YStreamOptions* options = exporter->GetExportOptions();
-            const bool motion = options && options->Is(YStreamOptionsMotion::ClassId);
-            if (options) options->Destroy(0);
-            manager.DestroyYRyxExporter(exporter);
-            if (motion) rows.emplace_back(row, writer);
+            if (IsMotionExporterRow(writer)) rows.emplace_back(row, writer);
             break;
         }
     return rows;
@@ -503,22 +499,13 @@ protected:
         std::vector<YRyxNode*> made;
         for (const Joint& j : joints)
         {
-            YRyxNode* joint = m_manager.CreateYRyxNode(j.name);
-            YRyxSkeleton* skeleton = m_manager.CreateYRyxSkeleton();
-            skeleton->SetSkeletonType(j.parent < 0 ? YRyxSkeleton::eRoot : YRyxSkeleton::eLimbNode);
-            joint->SetNodeAttribute(skeleton);
-            joint->SetDefaultT(j.t);
-            joint->SetDefaultR(j.r);
-            (j.parent < 0 ? m_scene->GetRootNode() : made[size_t(j.parent)])->AddChild(joint);
+            YRyxNode* joint =
+                AddSkeletonJoint(m_manager, j.parent < 0 ? m_scene->GetRootNode() : made[size_t(j.parent)], j.name,
+                                 j.parent < 0, j.t, j.r, take);
             made.push_back(joint);
-            joint->CreateTakeNode(take);
-            joint->SetCurrentTakeNode(take);
-            YRyxTakeNode* takeNode = joint->GetCurrentTakeNode();
-            YFCurve* curves[6] = {takeNode->GetTranslationX(),   takeNode->GetTranslationY(),
-                                  takeNode->GetTranslationZ(),   takeNode->GetEulerRotationX(),
-                                  takeNode->GetEulerRotationY(), takeNode->GetEulerRotationZ()};
+            const std::array<YFCurve*, 6> curves = TransformCurves(joint);
             for (int c = 0; c < 6; ++c)
-                if (j.keys[c]) KeyFrames(curves[c], j.keys[c]);
+                if (j.keys[c]) KeyFrames(curves[size_t(c)], j.keys[c]);
         }
         m_scene->CreateTake(take);
         m_scene->SetCurrentTake(take);

@@ -256,6 +256,43 @@ TEST_F(ReaderBaseTest, OccludedPointsHoldTheirLastPositionWhenAsked)
     }
 }
 
+// A marker that the file never gives a valid point (blank in a TRC file, 0 0 0 in an AOA file)
+// stays occluded at every frame by its keys, the key reducer on or off, and the read's message
+// names it.
+TEST_F(ReaderBaseTest, AMarkerWithoutAValidFrameIsOccludedAtEveryFrame)
+{
+    const std::string aoa = Put("gone.aoa", "frames = 3 markers = 2 Hz = 30\n1 2 3\n0 0 0\n1.5 2 3\n0 0 0\n"
+                                            "2 2 3\n0 0 0\n");
+    const std::string trc =
+        Put("gone.trc", ReaderTrc({"Seen", "Gone"}, {"1\t2\t3\t\t\t", "1.5\t2\t3\t\t\t", "2\t2\t3\t\t\t"}));
+    for (const bool reducer : {true, false})
+        for (const bool isTrc : {true, false})
+        {
+            SCOPED_TRACE(std::string(isTrc ? "TRC" : "AOA") + (reducer ? ", reducer on" : ", reducer off"));
+            const bool was = YFCURVE_GetUseConstantKeyReducer();
+            YFCURVE_SetUseConstantKeyReducer(reducer);
+            YRyxScene* scene = m_manager.CreateYRyxScene();
+            YRyxReaderMotionAnalysisTrc trcReader(m_manager);
+            YRyxReaderAdaptiveOptics aoaReader(m_manager, false);
+            YRyxReaderMotionBase& reader = isTrc ? static_cast<YRyxReaderMotionBase&>(trcReader) : aoaReader;
+            ASSERT_TRUE(ReadInto(reader, isTrc ? trc : aoa, {}, scene));
+            YFCURVE_SetUseConstantKeyReducer(was);
+            YRyxNode* parent = scene->GetRootNode()->GetChild(0);
+            ASSERT_EQ(parent->GetChildCount(), 2);
+            const Frames gone = Sample(parent->GetChild(1), YTime(), Frame30(), 3);
+            for (const Point& point : gone)
+                EXPECT_EQ(point[3], 1.0);
+            // Keyed, as every occluded stretch is, not held by the curve's value alone.
+            EXPECT_GE(parent->GetChild(1)->GetCurrentTakeNode()->GetOcclusion()->KeyGetCount(), 1);
+            EXPECT_EQ(Sample(parent->GetChild(0), YTime(), Frame30(), 3)[1][3], 0.0);
+            YString message;
+            reader.GetMessage(message);
+            const std::string name = isTrc ? "Gone" : "Marker2";
+            EXPECT_NE(std::string(message.ToChars()).find("\"" + name + "\""), std::string::npos) << message.ToChars();
+            m_manager.DestroyYRyxScene(scene, true);
+        }
+}
+
 TEST_F(ReaderBaseTest, TheParentNamesTheFormatAndTheKindOfSegments)
 {
     struct Case
