@@ -96,45 +96,76 @@ void WriteWeightGroup(YRyx& file, const YFCurveKey* key)
     if (left) file.FieldWriteD(key->GetDataDouble(eNEXT_LEFT_WEIGHT));
 }
 
+bool IsAuto(const YFCurveKey* key)
+{
+    return IsCubicWithMode(key, YFCURVE_TANGEANT_AUTO) || IsCubicWithMode(key, YFCURVE_TANGEANT_AUTO_BREAK);
+}
+
+// Reading 'a' or 'd' drops the previous key's next-left weight, which is this key's left one.
+bool LeftSideWeighted(const YFCurve& curve, int i)
+{
+    if (i <= 0) return false;
+    const YFCurveKey* previous = curve.KeyGetPtr(i - 1);
+    return IsCubic(previous) && (previous->GetTangeantWeightMode() & YFCURVE_WEIGHTED_NEXT_LEFT) != 0;
+}
+
+// What key i's slot 1 must hold in the version 5 form for the side of key i + 1 to come back: the
+// slope of that side where key i + 1 reads back as a user key that was an auto one, the stored
+// value otherwise (for an auto key after an auto or user key, its left auto value).
+float NextLeftSlotInVersion5(YFCurve& curve, int i)
+{
+    const YFCurveKey* key = curve.KeyGetPtr(i);
+    if (i + 1 >= curve.KeyGetCount()) return key->GetDataDouble(eNEXT_LEFT_SLOPE);
+    if (curve.KeyStoredWithSlopesInVersion5(i + 1)) return curve.KeyGetLeftDerivative(i + 1);
+    return key->GetDataDouble(eNEXT_LEFT_SLOPE);
+}
+
 // The tangent group of cubic key i.
 void WriteTangent(YRyx& file, YFCurve& curve, int i, bool version5Form)
 {
     const YFCurveKey* key = curve.KeyGetPtr(i);
     const int count = curve.KeyGetCount();
     const unsigned mode = key->GetTangeantMode();
-    const auto slots = [&](char letter)
+    const auto slots = [&](char letter, float nextLeft)
     {
         file.FieldWriteCH(letter);
         file.FieldWriteD(key->GetDataDouble(eRIGHT_SLOPE));
-        file.FieldWriteD(key->GetDataDouble(eNEXT_LEFT_SLOPE));
+        file.FieldWriteD(nextLeft);
         WriteWeightGroup(file, key);
     };
+    const bool weighted = key->GetTangeantWeightMode() != 0;
     switch (mode)
     {
     case YFCURVE_TANGEANT_AUTO:
     case YFCURVE_TANGEANT_AUTO_BREAK:
         if (!version5Form)
         {
-            if (key->GetDataDouble(eRIGHT_AUTO) == 0.0f && key->GetDataDouble(eNEXT_LEFT_AUTO) == 0.0f)
+            // 'a' carries no weights and drops those of the key's left side.
+            if (key->GetDataDouble(eRIGHT_AUTO) == 0.0f && key->GetDataDouble(eNEXT_LEFT_AUTO) == 0.0f && !weighted &&
+                !LeftSideWeighted(curve, i))
                 file.FieldWriteCH('a');
             else
-                slots(mode == YFCURVE_TANGEANT_AUTO ? 'p' : 'q');
+                slots(mode == YFCURVE_TANGEANT_AUTO ? 'p' : 'q', key->GetDataDouble(eNEXT_LEFT_AUTO));
             return;
         }
-        // The older readers know auto keys only as 'a': any other auto key goes as slopes.
-        if ((i > 0 && curve.KeyGetPtr(i - 1)->GetDataDouble(eNEXT_LEFT_AUTO) != 0.0f) ||
-            key->GetDataDouble(eRIGHT_AUTO) != 0.0f)
+        // The older readers know auto keys only as 'a' and 'd' (no right auto value): any other
+        // auto key goes as its slopes, and the keys on either side of it give their sides as
+        // slopes too.
+        if (curve.KeyStoredWithSlopesInVersion5(i))
         {
             file.FieldWriteCH(key->GetBreak() ? 'b' : 's');
             file.FieldWriteD(curve.KeyGetRightDerivative(i));
-            file.FieldWriteD(i + 1 < count ? curve.KeyGetLeftDerivative(i + 1) : 0.0f);
+            const bool nextAuto = i + 1 < count && IsAuto(curve.KeyGetPtr(i + 1)) &&
+                                  !curve.KeyStoredWithSlopesInVersion5(i + 1);
+            file.FieldWriteD(nextAuto       ? key->GetDataDouble(eNEXT_LEFT_AUTO)
+                             : i + 1 < count ? curve.KeyGetLeftDerivative(i + 1)
+                                             : 0.0f);
             WriteWeightGroup(file, key);
         }
-        else if (i + 1 < count && IsCubic(curve.KeyGetPtr(i + 1)) &&
-                 (curve.KeyGetPtr(i + 1)->GetTangeantMode() & YFCURVE_TANGEANT_USER) != 0)
+        else if (const float nextLeft = NextLeftSlotInVersion5(curve, i); nextLeft != 0.0f || weighted)
         {
             file.FieldWriteCH('d');
-            file.FieldWriteD(curve.KeyGetLeftDerivative(i + 1));
+            file.FieldWriteD(nextLeft);
             WriteWeightGroup(file, key);
         }
         else
@@ -149,10 +180,9 @@ void WriteTangent(YRyx& file, YFCurve& curve, int i, bool version5Form)
         file.FieldWriteD(key->GetDataFloat(eTCB_BIAS));
         return;
     case YFCURVE_TANGEANT_USER:
-        slots('s');
-        return;
     case YFCURVE_TANGEANT_USER_BREAK:
-        slots('b');
+        slots(mode == YFCURVE_TANGEANT_USER ? 's' : 'b',
+              version5Form ? NextLeftSlotInVersion5(curve, i) : key->GetDataDouble(eNEXT_LEFT_SLOPE));
         return;
     default:
         return;
@@ -316,6 +346,8 @@ private:
 
     void ClearNextLeftWeight(YFCurveKey* previous)
     {
+        // A TCB key has no weights: the slot holds part of its bias.
+        if (IsCubicWithMode(previous, YFCURVE_TANGEANT_TCB)) return;
         previous->SetTangeantWeightMode(0, YFCURVE_WEIGHTED_NEXT_LEFT);
         previous->SetDataDouble(eNEXT_LEFT_WEIGHT, YFCURVE_DEFAULT_WEIGHT);
     }
@@ -577,6 +609,13 @@ bool ReadExtrapolation(YRyx& file, const char* name, unsigned& mode, int& count)
 
 // ---------------------------------------------------------------------------------------------
 // Writing
+
+bool YFCurve::KeyStoredWithSlopesInVersion5(int index) const
+{
+    if (index < 0 || index >= mKeyCount) return false;
+    const YFCurveKey* key = KeyGetPtr(index);
+    return IsAuto(key) && (key->GetDataDouble(eRIGHT_AUTO) != 0.0f || LeftSideWeighted(*this, index));
+}
 
 bool YFCurve::RyxStore(YRyx* file, bool defaultsOnly, bool withColor, bool version5Form)
 {
