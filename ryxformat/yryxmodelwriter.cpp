@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fcurve/yfcurvenode.h"
 #include "foundation/ystringlist.h"
@@ -12,11 +14,13 @@
 #include "objectmodel/yryxuserproperty.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxnamesakes.h"
 #include "ryxformat/yryxwriterryx.h"
 #include "ryxformat/yryxwriterryxbase.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeattribute.h"
+#include "scene/yryxnodelimits.h"
 #include "scene/yryxnull.h"
 #include "scene/yryxtakenode.h"
 
@@ -202,6 +206,7 @@ void YRyxWriterRyx::WriteYRyxNodeParameters(YRyxNode& node)
     WriteYRyxNodeShading(node);
     WriteYRyxNodeCullingType(node);
     WriteYRyxNodeLimits(node);
+    WriteYRyxNodePivots(node);
     WriteYRyxNodeTarget(node);
     WriteYRyxNodeAnimatedProperties(node);
     WriteYRyxNodeAttribute(node);
@@ -217,41 +222,61 @@ void YRyxWriterRyx::WriteYRyxNodeLimits(YRyxNode& node)
 {
     using Type = YRyxLimitsUtilities::ELimitType;
     YRyxLimitsUtilities limits(node.GetLimits());
+    const YRyxNodeLimits* nodeLimits = node.GetLimits();
     YRyxWriteBlockField(
         *m_file, "Limits",
         [&]
         {
             IRyxObject& file = *m_file;
             bool automatic[3];
+            bool enabled[3];
+            bool valuesLost = false;
             for (int c = 0; c < 3; ++c)
             {
                 automatic[c] = limits.GetAuto(Type(c));
+                enabled[c] = limits.GetEnable(Type(c));
                 YRyxWriteField(file, (std::string(1, kLimitChannels[c]) + "Auto").c_str(), automatic[c] ? 1 : 0);
             }
             for (int c = 0; c < 3; ++c)
                 if (!automatic[c])
-                    YRyxWriteField(file, (std::string(1, kLimitChannels[c]) + "Enable").c_str(),
-                                   limits.GetEnable(Type(c)) ? 1 : 0);
+                    YRyxWriteField(file, (std::string(1, kLimitChannels[c]) + "Enable").c_str(), enabled[c] ? 1 : 0);
+            // The values of automatic channels too: a limit that is off keeps its values for when
+            // it is turned on, and the reader takes them whatever the channel's flags.
             for (const char* kind : {"Default", "Min", "Max"})
                 for (int c = 0; c < 3; ++c)
                 {
-                    if (automatic[c]) continue;
                     const std::string which(kind);
-                    const YRyxVector4 value = which == "Default" ? limits.GetDefault(Type(c))
-                                              : which == "Min"   ? limits.GetMin(Type(c))
-                                                                 : limits.GetMax(Type(c));
+                    YRyxVector4 value = which == "Default" ? limits.GetDefault(Type(c))
+                                        : which == "Min"   ? limits.GetMin(Type(c))
+                                                           : limits.GetMax(Type(c));
+                    const YRyxLimits* channel = nodeLimits == nullptr ? nullptr
+                                                : c == 0              ? &nodeLimits->mTranslationLimits
+                                                : c == 1              ? &nodeLimits->mRotationLimits
+                                                                      : &nodeLimits->mScalingLimits;
                     const double neutral = c == 2 ? 1.0 : 0.0;
                     for (int axis = 0; axis < 3; ++axis)
                     {
+                        // The block enables all six limits of a channel or none: an axis left
+                        // free in an enabled channel gets a bound no value passes.
+                        const bool free = enabled[c] && channel != nullptr &&
+                                          ((which == "Min" && !channel->mMinActive[axis]) ||
+                                           (which == "Max" && !channel->mMaxActive[axis]));
+                        if (free)
+                        {
+                            if (value[axis] != neutral) valuesLost = true;
+                            value[axis] = which == "Min" ? -kUnboundedLimit : kUnboundedLimit;
+                        }
                         if (value[axis] == neutral) continue;
                         file.FieldWriteBegin((std::string(1, kLimitChannels[c]) + "XYZ"[axis] + which).c_str());
                         file.FieldWriteD(value[axis]);
                         file.FieldWriteEnd();
                     }
                 }
-            if (automatic[YRyxLimitsUtilities::eRotation]) return;
+            if (valuesLost) NoteNotKept(eNotKeptLimitValues, node);
+            // A spheric rotation is kept whether the rotation limits are on or off.
             if (limits.GetRotationType() != YRyxLimitsUtilities::eRotationEuler)
                 YRyxWriteField(file, "RType", int32_t(limits.GetRotationType()));
+            if (automatic[YRyxLimitsUtilities::eRotation]) return;
             if (limits.GetRotationClampType() != YRyxLimitsUtilities::eRotationClampEuler)
                 YRyxWriteField(file, "RClampType", int32_t(limits.GetRotationClampType()));
             const YRyxVector4 axis = limits.GetRotationAxis();
@@ -269,6 +294,107 @@ void YRyxWriterRyx::WriteYRyxNodeLimits(YRyxNode& node)
                 file.FieldWriteEnd();
             }
         });
+}
+
+void YRyxWriterRyx::WriteYRyxNodePivots(YRyxNode& node)
+{
+    using Set = YRyxNode::EPivotSet;
+    const auto zero = [](const YRyxVector4& v) { return v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0; };
+    const auto live = [&](Set set)
+    {
+        YRyxNode::EPivotState state = YRyxNode::ePivotReference;
+        node.GetPivotState(set, state);
+        return state == YRyxNode::ePivotActive;
+    };
+    const auto carried = [&](Set set)
+    {
+        return live(set) || !zero(node.GetRotationOffset(set)) || !zero(node.GetRotationPivot(set)) ||
+               !zero(node.GetPreRotation(set)) || !zero(node.GetPostRotation(set)) ||
+               !zero(node.GetScalingPivot(set));
+    };
+    // What the block has no place for: a pivot set's other vectors, the second set's rotation
+    // order and limit-only flag, and the first set's rotation order but Euler and spheric XYZ.
+    const auto others = [&](Set set)
+    {
+        const YRyxVector4 scaling = node.GetGeometricScaling(set);
+        return !zero(node.GetScalingOffset(set)) || !zero(node.GetRotationPivotUpdateOffset(set)) ||
+               !zero(node.GetScalingPivotUpdateOffset(set)) || !zero(node.GetGeometricTranslation(set)) ||
+               !zero(node.GetGeometricRotation(set)) || scaling[0] != 1.0 || scaling[1] != 1.0 || scaling[2] != 1.0;
+    };
+    ERotationOrder order = eEulerXYZ;
+    node.GetRotationOrder(YRyxNode::eSourceSet, order);
+    if (order != eEulerXYZ && order != eSphericXYZ) NoteNotKept(eNotKeptRotationOrder, node);
+    if (others(YRyxNode::eSourceSet)) NoteNotKept(eNotKeptPivotVectors, node);
+    ERotationOrder secondOrder = eEulerXYZ;
+    node.GetRotationOrder(YRyxNode::eDestinationSet, secondOrder);
+    if (others(YRyxNode::eDestinationSet) || secondOrder != eEulerXYZ ||
+        node.GetUseRotationSpaceForLimitOnly(YRyxNode::eDestinationSet))
+        NoteNotKept(eNotKeptSecondSet, node);
+    // The "Limits" block of a node with rotation limits makes its pre- and post-rotation serve the
+    // limits only; a "Package" that gives them makes them the node's own again.
+    const YRyxNodeLimits* limits = node.GetLimits();
+    const bool rotationLimits = limits != nullptr && limits->GetRotationLimitActive();
+    const bool limitOnly = node.GetUseRotationSpaceForLimitOnly(YRyxNode::eSourceSet);
+    if (limitOnly && !rotationLimits) NoteNotKept(eNotKeptLimitOnly, node);
+    const bool ownRotations = !(limitOnly && rotationLimits);
+    if (!carried(YRyxNode::eSourceSet) && !carried(YRyxNode::eDestinationSet) && !(rotationLimits && !limitOnly))
+        return;
+    IRyxObject& file = *m_file;
+    const auto vector = [&](const char* name, const YRyxVector4& value, bool always)
+    {
+        if (always || !zero(value)) WriteVector(file, name, value);
+    };
+    YRyxWriteBlockField(file, "Pivots",
+                        [&]
+                        {
+                            YRyxWriteField(file, "Version", 100);
+                            for (const auto& [name, set] : {std::pair{"Package", YRyxNode::eSourceSet},
+                                                            std::pair{"File", YRyxNode::eDestinationSet}})
+                                YRyxWriteBlockField(
+                                    file, name,
+                                    [&, set = set]
+                                    {
+                                        const bool own = set == YRyxNode::eDestinationSet || ownRotations;
+                                        YRyxWriteField(file, "PivotEnabled", live(set) ? 1 : 0);
+                                        vector("TranslationOffset", node.GetRotationOffset(set), false);
+                                        vector("RotationPivot", node.GetRotationPivot(set), false);
+                                        if (own) vector("PreRotation", node.GetPreRotation(set), set == YRyxNode::eSourceSet);
+                                        if (own) vector("PostRotation", node.GetPostRotation(set), set == YRyxNode::eSourceSet);
+                                        vector("ScalingPivot", node.GetScalingPivot(set), false);
+                                    });
+                        });
+}
+
+void YRyxWriterRyx::NoteNotKept(int kind, YRyxNode& node)
+{
+    m_notKept[kind].push_back(YRyxFileName(node.GetName()));
+}
+
+void YRyxWriterRyx::RemarkNotKept()
+{
+    static const char* const kWhat[kNotKeptKinds] = {
+        "a rotation order other than Euler XYZ and spheric XYZ (the nodes come back Euler XYZ)",
+        "a scaling offset, pivot update offsets or geometric transforms of the first pivot set (they come back "
+        "0, geometric scaling 1)",
+        "the second pivot set's rotation order, limit-only flag, scaling offset, pivot update offsets or "
+        "geometric transforms (they come back Euler XYZ, off, 0, geometric scaling 1)",
+        "a rotation space for the limits only, on a node without rotation limits (its pre- and post-rotation "
+        "come back as the node's own)",
+        "values of limits that are off on an axis of a channel limited on another (they come back 0, "
+        "scaling 1)",
+    };
+    constexpr std::size_t kNamed = 5;
+    for (int kind = 0; kind < kNotKeptKinds; ++kind)
+    {
+        const std::vector<std::string>& names = m_notKept[kind];
+        if (names.empty()) continue;
+        std::string remark = std::string("A version 5 file has no place for ") + kWhat[kind] + ": node";
+        if (names.size() > 1) remark += "s";
+        for (std::size_t i = 0; i < names.size() && i < kNamed; ++i)
+            remark += std::string(i == 0 ? " \"" : ", \"") + names[i] + "\"";
+        if (names.size() > kNamed) remark += " and " + std::to_string(names.size() - kNamed) + " more";
+        AddRemark(remark.c_str());
+    }
 }
 
 void YRyxWriterRyx::WriteYRyxNodeTarget(YRyxNode& node)

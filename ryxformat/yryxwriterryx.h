@@ -4,6 +4,7 @@
 // poses) through a file object the caller gives.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "foundation/yarrayul.h"
@@ -80,6 +81,9 @@ protected:
     void WriteYRyxNodeParameters(YRyxNode& node);
     void WriteYRyxNodeVersion();
     void WriteYRyxNodeLimits(YRyxNode& node);
+    // The "Pivots" block: both pivot sets, as far as the block holds them; nothing for a node
+    // whose sets a reader makes alike without it.
+    void WriteYRyxNodePivots(YRyxNode& node);
     void WriteYRyxNodeTarget(YRyxNode& node);
     // The animated-property name lists, then one "UserProperty" block per user property.
     void WriteYRyxNodeAnimatedProperties(YRyxNode& node);
@@ -153,6 +157,20 @@ protected:
     void WriteYRyxPatch(YRyxPatch& patch);
     void WriteYRyxPatchType(YRyxPatch& patch, int type);
     int m_mediaCount = 0;
+    // What the node records have no place for, by kind, with the names of the nodes concerned; one
+    // line of the write's message per kind.
+    enum ENotKept
+    {
+        eNotKeptRotationOrder,
+        eNotKeptPivotVectors,
+        eNotKeptSecondSet,
+        eNotKeptLimitOnly,
+        eNotKeptLimitValues,
+        kNotKeptKinds
+    };
+    std::vector<std::string> m_notKept[kNotKeptKinds];
+    void NoteNotKept(int kind, YRyxNode& node);
+    void RemarkNotKept();
     // One clip's fields after "Type"; the embedding result, else true.
     bool WriteMediaClip(YString& fileName, bool embed, bool& converted);
     // The temporary TIFF copies this write made, deleted after the media section.
