@@ -2,12 +2,16 @@
 // culling, the attribute by its kind, the property list, the null record) and the version 5
 // block (limits, targets, user properties, default-take channels, child names).
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "fcurve/yfcurvenode.h"
+#include "character/yryxcontrolset.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxlayer.h"
 #include "foundation/ystringlist.h"
 #include "io/ystreamoptionsryx.h"
 #include "objectmodel/yproperty.h"
@@ -21,6 +25,9 @@
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxnodelimits.h"
+#include "scene/yryxgenericnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
 #include "scene/yryxnull.h"
 #include "scene/yryxtakenode.h"
 
@@ -178,6 +185,7 @@ void YRyxWriterRyxBase::WriteYRyxNull(YRyxNull* null)
 bool YRyxWriterRyx::WriteYRyxNode(YRyxNode& node)
 {
     YRyxTakeNodeContainer::Hold hold(&node);
+    NoteGeometryNotKept(node);
     WriteYRyxNodeBegin(node);
     WriteYRyxNodeParameters(node);
     WriteYRyxNodeDefaultAttributes(node);
@@ -382,6 +390,10 @@ void YRyxWriterRyx::RemarkNotKept()
         "come back as the node's own)",
         "values of limits that are off on an axis of a channel limited on another (they come back 0, "
         "scaling 1)",
+        "normals, materials, colours or polygon groups in a geometry's layers after the first (of those it keeps "
+        "the textures with their UVs only)",
+        "a texture alpha of a layer, or a blend mode of a mesh's first texture layer (they come back 1 and 0)",
+        "the names of NURBS surface and patch shapes (they come back \"Shape 01\", \"Shape 02\" and on)",
     };
     constexpr std::size_t kNamed = 5;
     for (int kind = 0; kind < kNotKeptKinds; ++kind)
@@ -395,6 +407,58 @@ void YRyxWriterRyx::RemarkNotKept()
         if (names.size() > kNamed) remark += " and " + std::to_string(names.size() - kNamed) + " more";
         AddRemark(remark.c_str());
     }
+}
+
+void YRyxWriterRyx::NoteGeometryNotKept(YRyxNode& node)
+{
+    YRyxGeometry* geometry = node.GetGeometry();
+    if (geometry == nullptr || !m_options->GetOption(YStreamOptionsRyx::eNodeAttributes)) return;
+    const bool mesh = geometry->GetAttributeType() == YRyxNodeAttribute::eMesh;
+    bool layers = false;
+    bool alpha = false;
+    for (int l = 0; l < geometry->GetLayerCount(); ++l)
+    {
+        const YRyxLayer* layer = geometry->GetLayer(l);
+        if (layer == nullptr) continue;
+        // A surface's first layer keeps its materials and textures; a mesh's keeps all of it.
+        if ((l > 0 || !mesh) && (layer->GetNormals() != nullptr || layer->GetVertexColors() != nullptr ||
+                                 layer->GetPolygonGroups() != nullptr || (l > 0 && layer->GetMaterials() != nullptr)))
+            layers = true;
+        if (const YRyxLayerElementTexture* textures = layer->GetTextures())
+            alpha = alpha || textures->mAlpha != 1.0 ||
+                    (mesh && l == geometry->GetLayerIndex(0, YRyxLayerElement::eTexture) &&
+                     textures->mBlendMode != YRyxLayerElementTexture::eTranslucent);
+    }
+    if (layers) NoteNotKept(eNotKeptLayers, node);
+    if (alpha) NoteNotKept(eNotKeptTextureAlpha, node);
+}
+
+void YRyxWriterRyx::RemarkObjectsNotKept(YRyxScene& scene)
+{
+    // The names as the user gave them: without the prefix of their kind.
+    const auto remark = [&](const char* what, int count, const std::function<std::string(int)>& nameOf)
+    {
+        if (count == 0) return;
+        std::string text = std::string("A version 5 file has no place for ") + what + ":";
+        for (int i = 0; i < count; ++i)
+            text += std::string(i == 0 ? " \"" : ", \"") + nameOf(i) + "\"";
+        AddRemark(text.c_str());
+    };
+    remark("generic nodes", scene.GetGenericNodeCount(),
+           [&](int i)
+           {
+               YRyxGenericNode* generic = scene.GetGenericNode(i);
+               return std::string(generic != nullptr ? generic->GetName() : "");
+           });
+    if (!m_options->GetOption(YStreamOptionsRyx::eCharacters)) return;
+    remark("control set plugs", scene.GetControlSetPlugCount(),
+           [&](int i)
+           {
+               YRyxControlSetPlug* plug = scene.GetControlSetPlug(i);
+               const std::string name = plug != nullptr ? plug->GetName() : "";
+               const std::size_t prefix = name.find("::");
+               return prefix == std::string::npos ? name : name.substr(prefix + 2);
+           });
 }
 
 void YRyxWriterRyx::WriteYRyxNodeTarget(YRyxNode& node)

@@ -3,6 +3,7 @@
 // version 5 names of shapes and their channels for the length of a version 5 write. An index or a
 // triple of a "Shape" block that names nothing in the geometry is ignored.
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "geometry/yryxgeometry.h"
@@ -155,11 +156,22 @@ void YRyxWriterRyx6::WriteYRyxShape(YRyxShape& shape, const char* name, YRyxGeom
 void YRyxWriterRyx::ConvertShapeNamesToV5Format(YRyxNode* root)
 {
     ForEachNodeChildrenFirst(root,
-                             [](YRyxNode& node)
+                             [&](YRyxNode& node)
                              {
                                  YRyxGeometry* geometry = node.GetGeometry();
                                  if (geometry == nullptr) return;
                                  YRyxNodeAttribute::Hold hold(geometry);
+                                 // A surface's shapes take numbered names in the file.
+                                 if (geometry->GetAttributeType() != YRyxNodeAttribute::eMesh)
+                                     for (int i = 0; i < geometry->GetShapeCount(); ++i)
+                                     {
+                                         const std::string numbered =
+                                             std::string(i + 1 < 10 ? "Shape 0" : "Shape ") + std::to_string(i + 1);
+                                         const char* name = geometry->GetShapeName(i);
+                                         if (name != nullptr && numbered == name) continue;
+                                         NoteNotKept(eNotKeptShapeNames, node);
+                                         break;
+                                     }
                                  geometry->ClearTemporaryShapeNames();
                                  for (int t = 0; t < node.GetTakeNodeCount() && !geometry->IsDestroyPending(); ++t)
                                      geometry->ConvertShapeNamesToV5Format(node.GetTakeNode(t));

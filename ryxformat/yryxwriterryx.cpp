@@ -60,6 +60,7 @@ bool YRyxWriterRyx::WriteDocument(YRyxScene& scene)
     if (options.GetOption(YStreamOptionsRyx::eGlobalSettings))
         RunStep([&] { return WriteGlobalLightSettings(scene) && WriteGlobalCameraAndTimeSettings(scene); });
     RemarkNotKept();
+    RemarkObjectsNotKept(scene);
     return !WriteFailed();
 }
 

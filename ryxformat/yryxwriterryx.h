@@ -166,10 +166,18 @@ protected:
         eNotKeptSecondSet,
         eNotKeptLimitOnly,
         eNotKeptLimitValues,
+        eNotKeptLayers,
+        eNotKeptTextureAlpha,
+        eNotKeptShapeNames,
         kNotKeptKinds
     };
     std::vector<std::string> m_notKept[kNotKeptKinds];
     void NoteNotKept(int kind, YRyxNode& node);
+    // The notes of a geometry: layers, texture alphas and blend modes. (Surface shape names are
+    // noted as they are converted.)
+    void NoteGeometryNotKept(YRyxNode& node);
+    // The scene's objects a version 5 file has no record for: generic nodes, control set plugs.
+    void RemarkObjectsNotKept(YRyxScene& scene);
     void RemarkNotKept();
     // One clip's fields after "Type"; the embedding result, else true.
     bool WriteMediaClip(YString& fileName, bool embed, bool& converted);

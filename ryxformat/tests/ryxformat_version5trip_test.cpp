@@ -569,6 +569,99 @@ TEST_F(RyxVersion5TripTest, ARigKeepsItsWorldPlacementAtEveryTime)
     }
 }
 
+// ---- what the file has no place for ----
+
+// Each thing a version 5 file has no place for, alone in a scene: the write succeeds and its
+// message names it; a scene of what the file holds gets no such line.
+TEST_F(RyxVersion5TripTest, WhatTheFileHasNoPlaceForIsNamed)
+{
+    constexpr auto kSet0 = YRyxNode::eSourceSet;
+    constexpr auto kSet1 = YRyxNode::eDestinationSet;
+    const struct
+    {
+        const char* name;
+        std::function<void(YRyxScene&)> build;
+        const char* said;
+    } cases[] = {
+        {"nothing", [&](YRyxScene& scene) { BuildVersion5Rig(*manager, scene); }, nullptr},
+        {"scaling offset",
+         [&](YRyxScene& scene) { AddNode(*manager, scene.GetRootNode(), "n")->SetScalingOffset(kSet0, YRyxVector4(0, 1, 0)); },
+         "a scaling offset, pivot update offsets or geometric transforms of the first pivot set (they come back 0, "
+         "geometric scaling 1): node \"n\""},
+        {"geometric scaling",
+         [&](YRyxScene& scene)
+         { AddNode(*manager, scene.GetRootNode(), "n")->SetGeometricScaling(kSet0, YRyxVector4(2, 1, 1)); },
+         "a scaling offset, pivot update offsets or geometric transforms of the first pivot set (they come back 0, "
+         "geometric scaling 1): node \"n\""},
+        {"second set order",
+         [&](YRyxScene& scene) { AddNode(*manager, scene.GetRootNode(), "n")->SetRotationOrder(kSet1, eEulerZXY); },
+         "the second pivot set's rotation order, limit-only flag, scaling offset, pivot update offsets or geometric "
+         "transforms (they come back Euler XYZ, off, 0, geometric scaling 1): node \"n\""},
+        {"limit space without limits",
+         [&](YRyxScene& scene)
+         { AddNode(*manager, scene.GetRootNode(), "n")->SetUseRotationSpaceForLimitOnly(kSet0, true); },
+         "a rotation space for the limits only, on a node without rotation limits (its pre- and post-rotation come "
+         "back as the node's own): node \"n\""},
+        {"later layer normals",
+         [&](YRyxScene& scene)
+         {
+             YRyxMesh* mesh = AddMeshNode(*manager, scene.GetRootNode(), "n", 3, {{0, 1, 2}});
+             mesh->GetLayer(mesh->CreateLayer())->SetNormals(new YRyxLayerElementNormal);
+         },
+         "normals, materials, colours or polygon groups in a geometry's layers after the first (of those it keeps the "
+         "textures with their UVs only): node \"n\""},
+        {"texture alpha",
+         [&](YRyxScene& scene)
+         {
+             YRyxMesh* mesh = AddMeshNode(*manager, scene.GetRootNode(), "n", 3, {{0, 1, 2}});
+             mesh->AT(manager->CreateYRyxTexture("t"), 0);
+             mesh->GetLayer(0)->GetTextures()->mAlpha = 0.5;
+         },
+         "a texture alpha of a layer, or a blend mode of a mesh's first texture layer (they come back 1 and 0): node "
+         "\"n\""},
+        {"surface shape names",
+         [&](YRyxScene& scene)
+         {
+             YRyxNurb* nurb = AddNurbNode(*manager, scene.GetRootNode(), "n", 4, 4, 4, 4, YRyxNurb::eOpen,
+                                          YRyxNurb::eOpen);
+             AddShapeTo(*manager, *nurb, "Smile", {1}, 0.5, 0.5);
+         },
+         "the names of NURBS surface and patch shapes (they come back \"Shape 01\", \"Shape 02\" and on): node \"n\""},
+        {"generic nodes",
+         [&](YRyxScene& scene)
+         {
+             AddNode(*manager, scene.GetRootNode(), "n");
+             scene.AddGenericNode(manager->CreateYRyxGenericNode("extra"));
+             scene.AddGenericNode(manager->CreateYRyxGenericNode("more"));
+         },
+         "A version 5 file has no place for generic nodes: \"extra\", \"more\""},
+        {"control set plugs",
+         [&](YRyxScene& scene)
+         {
+             AddNode(*manager, scene.GetRootNode(), "n");
+             scene.CreateControlSetPlug("rig plug");
+         },
+         "A version 5 file has no place for control set plugs: \"rig plug\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YRyxScene* built = manager->CreateYRyxScene();
+        c.build(*built);
+        std::string message;
+        Trip(*built, {YRyxExporter::eRyx5Binary}, &message);
+        // The rig's own lines (its rotation orders on leaves, a limit value) aside.
+        if (c.said == nullptr)
+        {
+            for (const char* kept : {"the second pivot set", "scaling offset", "layers after the first", "texture alpha",
+                                     "shapes", "generic nodes", "control set plugs", "rotation space for the limits"})
+                EXPECT_EQ(message.find(kept), std::string::npos) << kept << ": " << message;
+            continue;
+        }
+        EXPECT_NE(message.find(c.said), std::string::npos) << message;
+    }
+}
+
 // ---- textures and materials of each geometry ----
 
 // Per node with a geometry, by name: each layer's textures (name and file) and materials.
