@@ -373,9 +373,26 @@ void YRyxWriterRyx::WriteYRyxNodePivots(YRyxNode& node)
                         });
 }
 
+namespace
+{
+constexpr std::size_t kNamedNotKept = 5;
+
+// The first names quoted, and how many more there are.
+std::string NotKeptNames(const std::vector<std::string>& names, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += std::string(i == 0 ? " \"" : ", \"") + names[i] + "\"";
+    if (count > names.size()) text += " and " + std::to_string(count - names.size()) + " more";
+    return text;
+}
+} // namespace
+
 void YRyxWriterRyx::NoteNotKept(int kind, YRyxNode& node)
 {
-    m_notKept[kind].push_back(YRyxFileName(node.GetName()));
+    NotKept& notKept = m_notKept[kind];
+    if (notKept.names.size() < kNamedNotKept) notKept.names.push_back(YRyxFileName(node.GetName()));
+    ++notKept.count;
 }
 
 void YRyxWriterRyx::RemarkNotKept()
@@ -390,21 +407,17 @@ void YRyxWriterRyx::RemarkNotKept()
         "come back as the node's own)",
         "values of limits that are off on an axis of a channel limited on another (they come back 0, "
         "scaling 1)",
-        "normals, materials, colours or polygon groups in a geometry's layers after the first (of those it keeps "
-        "the textures with their UVs only)",
+        "normals, materials, colours, polygon groups or UVs without textures in a geometry's layers after the "
+        "first (of those it keeps the textures with their UVs only)",
         "a texture alpha of a layer, or a blend mode of a mesh's first texture layer (they come back 1 and 0)",
         "the names of NURBS surface and patch shapes (they come back \"Shape 01\", \"Shape 02\" and on)",
     };
-    constexpr std::size_t kNamed = 5;
     for (int kind = 0; kind < kNotKeptKinds; ++kind)
     {
-        const std::vector<std::string>& names = m_notKept[kind];
-        if (names.empty()) continue;
-        std::string remark = std::string("A version 5 file has no place for ") + kWhat[kind] + ": node";
-        if (names.size() > 1) remark += "s";
-        for (std::size_t i = 0; i < names.size() && i < kNamed; ++i)
-            remark += std::string(i == 0 ? " \"" : ", \"") + names[i] + "\"";
-        if (names.size() > kNamed) remark += " and " + std::to_string(names.size() - kNamed) + " more";
+        const NotKept& notKept = m_notKept[kind];
+        if (notKept.count == 0) continue;
+        const std::string remark = std::string("A version 5 file has no place for ") + kWhat[kind] + ": node" +
+                                   (notKept.count > 1 ? "s" : "") + NotKeptNames(notKept.names, notKept.count);
         AddRemark(remark.c_str());
     }
 }
@@ -422,7 +435,8 @@ void YRyxWriterRyx::NoteGeometryNotKept(YRyxNode& node)
         if (layer == nullptr) continue;
         // A surface's first layer keeps its materials and textures; a mesh's keeps all of it.
         if ((l > 0 || !mesh) && (layer->GetNormals() != nullptr || layer->GetVertexColors() != nullptr ||
-                                 layer->GetPolygonGroups() != nullptr || (l > 0 && layer->GetMaterials() != nullptr)))
+                                 layer->GetPolygonGroups() != nullptr || (l > 0 && layer->GetMaterials() != nullptr) ||
+                                 (layer->GetUVs() != nullptr && layer->GetTextures() == nullptr)))
             layers = true;
         if (const YRyxLayerElementTexture* textures = layer->GetTextures())
             alpha = alpha || textures->mAlpha != 1.0 ||
@@ -439,9 +453,11 @@ void YRyxWriterRyx::RemarkObjectsNotKept(YRyxScene& scene)
     const auto remark = [&](const char* what, int count, const std::function<std::string(int)>& nameOf)
     {
         if (count == 0) return;
-        std::string text = std::string("A version 5 file has no place for ") + what + ":";
-        for (int i = 0; i < count; ++i)
-            text += std::string(i == 0 ? " \"" : ", \"") + nameOf(i) + "\"";
+        std::vector<std::string> names;
+        for (int i = 0; i < count && names.size() < kNamedNotKept; ++i)
+            names.push_back(nameOf(i));
+        const std::string text =
+            std::string("A version 5 file has no place for ") + what + ":" + NotKeptNames(names, std::size_t(count));
         AddRemark(text.c_str());
     };
     remark("generic nodes", scene.GetGenericNodeCount(),

@@ -20,8 +20,8 @@ int YRyxWriterRyx::FindString(const YString& text, YArrayTemplate<YString*>& str
 void YRyxWriterRyx::BeforeWrite(YRyxScene& scene)
 {
     m_mediaCount = 0;
-    for (std::vector<std::string>& names : m_notKept)
-        names.clear();
+    for (NotKept& notKept : m_notKept)
+        notKept = NotKept();
     ConvertShapeNamesToV5Format(scene.GetRootNode());
 }
 

@@ -171,7 +171,12 @@ protected:
         eNotKeptShapeNames,
         kNotKeptKinds
     };
-    std::vector<std::string> m_notKept[kNotKeptKinds];
+    struct NotKept
+    {
+        std::vector<std::string> names; // the first few
+        std::size_t count = 0;
+    };
+    NotKept m_notKept[kNotKeptKinds];
     void NoteNotKept(int kind, YRyxNode& node);
     // The notes of a geometry: layers, texture alphas and blend modes. (Surface shape names are
     // noted as they are converted.)

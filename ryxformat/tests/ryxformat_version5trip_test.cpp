@@ -608,8 +608,8 @@ TEST_F(RyxVersion5TripTest, WhatTheFileHasNoPlaceForIsNamed)
              YRyxMesh* mesh = AddMeshNode(*manager, scene.GetRootNode(), "n", 3, {{0, 1, 2}});
              mesh->GetLayer(mesh->CreateLayer())->SetNormals(new YRyxLayerElementNormal);
          },
-         "normals, materials, colours or polygon groups in a geometry's layers after the first (of those it keeps the "
-         "textures with their UVs only): node \"n\""},
+         "normals, materials, colours, polygon groups or UVs without textures in a geometry's layers after the first "
+         "(of those it keeps the textures with their UVs only): node \"n\""},
         {"texture alpha",
          [&](YRyxScene& scene)
          {
