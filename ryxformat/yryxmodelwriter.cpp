@@ -245,8 +245,10 @@ void YRyxWriterRyx::WriteYRyxNodeLimits(YRyxNode& node)
                 enabled[c] = limits.GetEnable(Type(c));
                 YRyxWriteField(file, (std::string(1, kLimitChannels[c]) + "Auto").c_str(), automatic[c] ? 1 : 0);
             }
+            // An automatic channel's limits may be on too (the channel's flag off): the reader
+            // takes the field whatever the channel's flag.
             for (int c = 0; c < 3; ++c)
-                if (!automatic[c])
+                if (!automatic[c] || enabled[c])
                     YRyxWriteField(file, (std::string(1, kLimitChannels[c]) + "Enable").c_str(), enabled[c] ? 1 : 0);
             // The values of automatic channels too: a limit that is off keeps its values for when
             // it is turned on, and the reader takes them whatever the channel's flags.

@@ -436,8 +436,9 @@ YRyxNode* AddVersion5Joint(YRyxSdkManager& manager, YRyxNode* parent, const std:
 
 // A character's spine and arm with joint orients, rotation axes and pivots, every rotation order
 // (those the file has no place for on leaves, so that no other node depends on them), limits on
-// one axis only, a joint whose rotation space serves its limits only, and a vehicle whose cabin
-// turns about a pivot within limits on one axis; keyed in "Take 001" past the limits.
+// one axis only, a joint whose rotation space serves its limits only, and a vehicle (a limit on in
+// a channel that is off) whose cabin turns about a pivot within limits on one axis; keyed in
+// "Take 001" past the limits.
 void BuildVersion5Rig(YRyxSdkManager& manager, YRyxScene& scene)
 {
     constexpr auto kSet0 = YRyxNode::eSourceSet;
@@ -480,6 +481,9 @@ void BuildVersion5Rig(YRyxSdkManager& manager, YRyxScene& scene)
                          YRyxVector4(3, 2, 1));
     YRyxNode* truck = AddNode(manager, root, "b truck");
     truck->SetDefaultT(YRyxVector4(40, 0, -30));
+    // A limit on while its channel is off.
+    truck->GetLimits()->mScalingLimits.SetLimitMinActive(true, false, false);
+    truck->GetLimits()->mScalingLimits.SetLimitMin(YRyxVector4(0.5, 0, 0));
     YRyxNode* cabin = AddNode(manager, truck, "cabin");
     cabin->SetDefaultT(YRyxVector4(0, 2, 1));
     cabin->SetPivotState(kSet0, YRyxNode::ePivotActive);
@@ -558,7 +562,7 @@ TEST_F(RyxVersion5TripTest, ARigKeepsItsWorldPlacementAtEveryTime)
             }
         }
         EXPECT_NE(message.find("A version 5 file has no place for values of limits that are off on an axis of a "
-                               "channel limited on another (they come back 0, scaling 1): node \"spine\"\n"),
+                               "channel limited on another (they come back 0, scaling 1): nodes \"spine\", \"b truck\"\n"),
                   std::string::npos)
             << message;
         EXPECT_NE(message.find("A version 5 file has no place for a rotation order other than Euler XYZ and spheric "
