@@ -428,6 +428,10 @@ public:
     // File storage: the curve's fields in the field list the file object has open ("Default",
     // "KeyVer", "KeyCount", "Key", the extrapolation blocks, "Color"). Writes them; returns false.
     bool RyxStore(YRyx* file, bool defaultsOnly, bool withColor, bool version5Form);
+    // Whether the version 5 form stores key index as a user key with its slopes: an auto key with
+    // a right auto value, or whose left side is weighted, which its auto letters cannot hold. The
+    // curve evaluates the same; the key reads back as a user key.
+    bool KeyStoredWithSlopesInVersion5(int index) const;
     // Reads the curve when the list has "Default" and returns false; true (nothing read) otherwise.
     bool RyxRetrieve(YRyx* file, bool defaultsOnly, bool withColor);
     // Reads the curve from the open "Default" field on, keys of every key version included;

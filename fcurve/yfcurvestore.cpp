@@ -96,51 +96,93 @@ void WriteWeightGroup(YRyx& file, const YFCurveKey* key)
     if (left) file.FieldWriteD(key->GetDataDouble(eNEXT_LEFT_WEIGHT));
 }
 
+bool IsAuto(const YFCurveKey* key)
+{
+    return IsCubicWithMode(key, YFCURVE_TANGEANT_AUTO) || IsCubicWithMode(key, YFCURVE_TANGEANT_AUTO_BREAK);
+}
+
+// Reading 'a' or 'd' drops the previous key's next-left weight, which is this key's left one.
+bool LeftSideWeighted(const YFCurve& curve, int i)
+{
+    if (i <= 0) return false;
+    const YFCurveKey* previous = curve.KeyGetPtr(i - 1);
+    return IsCubic(previous) && (previous->GetTangeantWeightMode() & YFCURVE_WEIGHTED_NEXT_LEFT) != 0;
+}
+
+// What key i's slot 1 must hold in the version 5 form for the side of key i + 1 to come back: the
+// slope of that side where key i + 1 reads back as a user key that was an auto one, the stored
+// value otherwise (for an auto key after an auto or user key, its left auto value).
+float NextLeftSlotInVersion5(YFCurve& curve, int i)
+{
+    const YFCurveKey* key = curve.KeyGetPtr(i);
+    if (i + 1 >= curve.KeyGetCount()) return key->GetDataDouble(eNEXT_LEFT_SLOPE);
+    if (curve.KeyStoredWithSlopesInVersion5(i + 1)) return curve.KeyGetLeftDerivative(i + 1);
+    return key->GetDataDouble(eNEXT_LEFT_SLOPE);
+}
+
+// A cubic key of no mode the table holds (a bare break, none): it goes as a user key of its slopes.
+bool IsUnlisted(const YFCurveKey* key)
+{
+    const unsigned mode = key->GetTangeantMode();
+    return IsCubic(key) && mode != YFCURVE_TANGEANT_AUTO && mode != YFCURVE_TANGEANT_AUTO_BREAK &&
+           mode != YFCURVE_TANGEANT_TCB && mode != YFCURVE_TANGEANT_USER && mode != YFCURVE_TANGEANT_USER_BREAK;
+}
+
+// Key i's slot 1 in either form: the left slope of a next key written as a user key of its slopes,
+// else what the form keeps there.
+float NextLeftSlot(YFCurve& curve, int i, bool version5Form, float stored)
+{
+    if (i + 1 < curve.KeyGetCount() && IsUnlisted(curve.KeyGetPtr(i + 1))) return curve.KeyGetLeftDerivative(i + 1);
+    return version5Form ? NextLeftSlotInVersion5(curve, i) : stored;
+}
+
 // The tangent group of cubic key i.
 void WriteTangent(YRyx& file, YFCurve& curve, int i, bool version5Form)
 {
     const YFCurveKey* key = curve.KeyGetPtr(i);
     const int count = curve.KeyGetCount();
     const unsigned mode = key->GetTangeantMode();
-    // A next key of no mode the table holds goes as a user key (below), whose left side slot 1 gives:
-    // the slope it has.
-    const unsigned next = i + 1 < count ? curve.KeyGetPtr(i + 1)->GetTangeantMode() : YFCURVE_TANGEANT_AUTO;
-    const bool nextUnlisted = i + 1 < count && IsCubic(curve.KeyGetPtr(i + 1)) && next != YFCURVE_TANGEANT_AUTO &&
-                              next != YFCURVE_TANGEANT_AUTO_BREAK && next != YFCURVE_TANGEANT_TCB &&
-                              next != YFCURVE_TANGEANT_USER && next != YFCURVE_TANGEANT_USER_BREAK;
-    const auto slots = [&](char letter)
+    const auto slots = [&](char letter, float nextLeft)
     {
         file.FieldWriteCH(letter);
         file.FieldWriteD(key->GetDataDouble(eRIGHT_SLOPE));
-        file.FieldWriteD(nextUnlisted ? double(curve.KeyGetLeftDerivative(i + 1)) : key->GetDataDouble(eNEXT_LEFT_SLOPE));
+        file.FieldWriteD(nextLeft);
         WriteWeightGroup(file, key);
     };
+    const bool weighted = key->GetTangeantWeightMode() != 0;
     switch (mode)
     {
     case YFCURVE_TANGEANT_AUTO:
     case YFCURVE_TANGEANT_AUTO_BREAK:
         if (!version5Form)
         {
-            if (key->GetDataDouble(eRIGHT_AUTO) == 0.0f && key->GetDataDouble(eNEXT_LEFT_AUTO) == 0.0f)
+            // 'a' carries no weights and drops those of the key's left side.
+            if (key->GetDataDouble(eRIGHT_AUTO) == 0.0f && key->GetDataDouble(eNEXT_LEFT_AUTO) == 0.0f && !weighted &&
+                !LeftSideWeighted(curve, i))
                 file.FieldWriteCH('a');
             else
-                slots(mode == YFCURVE_TANGEANT_AUTO ? 'p' : 'q');
+                slots(mode == YFCURVE_TANGEANT_AUTO ? 'p' : 'q',
+                      NextLeftSlot(curve, i, false, key->GetDataDouble(eNEXT_LEFT_AUTO)));
             return;
         }
-        // The older readers know auto keys only as 'a': any other auto key goes as slopes.
-        if ((i > 0 && curve.KeyGetPtr(i - 1)->GetDataDouble(eNEXT_LEFT_AUTO) != 0.0f) ||
-            key->GetDataDouble(eRIGHT_AUTO) != 0.0f)
+        // The older readers know auto keys only as 'a' and 'd' (no right auto value): any other
+        // auto key goes as its slopes, and the keys on either side of it give their sides as
+        // slopes too.
+        if (curve.KeyStoredWithSlopesInVersion5(i))
         {
             file.FieldWriteCH(key->GetBreak() ? 'b' : 's');
             file.FieldWriteD(curve.KeyGetRightDerivative(i));
-            file.FieldWriteD(i + 1 < count ? curve.KeyGetLeftDerivative(i + 1) : 0.0f);
+            const bool nextAuto = i + 1 < count && IsAuto(curve.KeyGetPtr(i + 1)) &&
+                                  !curve.KeyStoredWithSlopesInVersion5(i + 1);
+            file.FieldWriteD(nextAuto       ? key->GetDataDouble(eNEXT_LEFT_AUTO)
+                             : i + 1 < count ? curve.KeyGetLeftDerivative(i + 1)
+                                             : 0.0f);
             WriteWeightGroup(file, key);
         }
-        else if (i + 1 < count && IsCubic(curve.KeyGetPtr(i + 1)) &&
-                 (curve.KeyGetPtr(i + 1)->GetTangeantMode() & YFCURVE_TANGEANT_USER) != 0)
+        else if (const float nextLeft = NextLeftSlot(curve, i, true, 0.0f); nextLeft != 0.0f || weighted)
         {
             file.FieldWriteCH('d');
-            file.FieldWriteD(curve.KeyGetLeftDerivative(i + 1));
+            file.FieldWriteD(nextLeft);
             WriteWeightGroup(file, key);
         }
         else
@@ -155,10 +197,9 @@ void WriteTangent(YRyx& file, YFCurve& curve, int i, bool version5Form)
         file.FieldWriteD(key->GetDataFloat(eTCB_BIAS));
         return;
     case YFCURVE_TANGEANT_USER:
-        slots('s');
-        return;
     case YFCURVE_TANGEANT_USER_BREAK:
-        slots('b');
+        slots(mode == YFCURVE_TANGEANT_USER ? 's' : 'b',
+              NextLeftSlot(curve, i, version5Form, key->GetDataDouble(eNEXT_LEFT_SLOPE)));
         return;
     default:
         // A cubic key of no mode the table holds (a bare break, none) has flat sides; written as
@@ -167,8 +208,8 @@ void WriteTangent(YRyx& file, YFCurve& curve, int i, bool version5Form)
         file.FieldWriteCH(key->GetBreak() ? 'b' : 's');
         file.FieldWriteD(curve.KeyGetRightDerivative(i));
         // the older form writes the keys after it as slopes too
-        file.FieldWriteD(nextUnlisted || version5Form ? (i + 1 < count ? curve.KeyGetLeftDerivative(i + 1) : 0.0f)
-                                                      : key->GetDataDouble(eNEXT_LEFT_SLOPE));
+        file.FieldWriteD(version5Form ? (i + 1 < count ? curve.KeyGetLeftDerivative(i + 1) : 0.0f)
+                                      : NextLeftSlot(curve, i, false, key->GetDataDouble(eNEXT_LEFT_SLOPE)));
         WriteWeightGroup(file, key);
         return;
     }
@@ -331,10 +372,10 @@ private:
 
     void ClearNextLeftWeight(YFCurveKey* previous)
     {
+        // A TCB key has no weights: the slot holds part of its bias.
+        if (IsCubicWithMode(previous, YFCURVE_TANGEANT_TCB)) return;
         previous->SetTangeantWeightMode(0, YFCURVE_WEIGHTED_NEXT_LEFT);
-        // a TCB key holds its bias in the bytes of that weight: only the flag goes
-        if (previous->GetTangeantMode() != YFCURVE_TANGEANT_TCB)
-            previous->SetDataDouble(eNEXT_LEFT_WEIGHT, YFCURVE_DEFAULT_WEIGHT);
+        previous->SetDataDouble(eNEXT_LEFT_WEIGHT, YFCURVE_DEFAULT_WEIGHT);
     }
 
     void ReadSlots(YFCurveKey* key)
@@ -594,6 +635,13 @@ bool ReadExtrapolation(YRyx& file, const char* name, unsigned& mode, int& count)
 
 // ---------------------------------------------------------------------------------------------
 // Writing
+
+bool YFCurve::KeyStoredWithSlopesInVersion5(int index) const
+{
+    if (index < 0 || index >= mKeyCount) return false;
+    const YFCurveKey* key = KeyGetPtr(index);
+    return IsAuto(key) && (key->GetDataDouble(eRIGHT_AUTO) != 0.0f || LeftSideWeighted(*this, index));
+}
 
 bool YFCurve::RyxStore(YRyx* file, bool defaultsOnly, bool withColor, bool version5Form)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "foundation/yarrayul.h"
@@ -15,6 +16,9 @@ namespace ryxsdk_600
 
 // The object name a version 6 file gives the scene's root in its connections.
 inline constexpr const char* kRyxRootObjectName = "Model::Scene";
+// The bound a version 5 "Limits" block gives an axis left free in a channel whose limits are
+// enabled (the block enables all six limits of a channel or none): no value passes it.
+inline constexpr double kUnboundedLimit = std::numeric_limits<double>::max();
 // The type names a user property's name may end in, as " (Real)", in the order they are tried.
 inline constexpr const char* kRyxUserTypeSuffixes[] = {"Bool", "Real", "Color", "Integer", "Vector"};
 // The name without the first of those suffixes it ends in; the name itself when it ends in none.

@@ -472,14 +472,20 @@ bool YRyxReaderRyx::ReadYRyxGeometryLayer(YRyxGeometry& geometry)
 {
     IRyxObject& file = *m_file;
     const int count = file.FieldGetInstanceCount("GeometryLayer");
-    // A mesh's own fields are its first layer: the blocks add layers after it.
-    if (count > 0 && IsMesh(geometry) && geometry.GetLayerCount() == 0) geometry.CreateLayer();
+    // A mesh's own fields are its first layer: the blocks add layers after it. A surface's texture
+    // layers are its layers from the first, which holds the materials read before them.
+    const bool mesh = IsMesh(geometry);
+    if (count > 0 && mesh && geometry.GetLayerCount() == 0) geometry.CreateLayer();
+    int textureLayers = 0;
     for (int i = 0; i < count; ++i)
         YRyxReadFieldBlock(file, "GeometryLayer",
                            [&]
                            {
                                if (file.FieldGetInstanceCount("LayerTextureInfo") == 0) return;
-                               const int layer = geometry.CreateLayer();
+                               const int next = textureLayers++;
+                               YRyxLayer* existing = mesh ? nullptr : geometry.GetLayer(next);
+                               const int layer =
+                                   existing != nullptr && existing->GetTextures() == nullptr ? next : geometry.CreateLayer();
                                YRyxReadFieldBlock(file, "LayerTextureInfo",
                                                   [&] { ReadYRyxGeometryTextureLayer(geometry, layer); });
                            });

@@ -29,6 +29,7 @@
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxnodelimits.h"
 #include "scene/yryxnull.h"
 #include "scene/yryxopticalreference.h"
 #include "scene/yryxsdkmanager.h"
@@ -92,6 +93,9 @@ bool YRyxReaderRyx::ReadYRyxNode(YRyxNode& node)
     ReadYRyxNodeChildrenName(node);
     if (version5 && m_file->FieldGetInstanceCount("UserProperty") > 0) ListModelChannels();
     ReadYRyxNodeAttribute(node);
+    // The Model's textures are its geometry's: those it does not use go, and none is left for the
+    // next Model.
+    ReleaseModelTextures(node.GetGeometry());
     m_modelChannels.clear();
     m_modelChannelsByName.clear();
     m_modelChannelTaken.clear();
@@ -99,6 +103,8 @@ bool YRyxReaderRyx::ReadYRyxNode(YRyxNode& node)
     {
         ReadYRyxNodeLimits(node);
         if (m_options != nullptr && m_options->GetOption(YStreamOptionsRyx::ePivots)) ReadYRyxNodePivots(node);
+        // The properties that mirror pivot set 0 and the limits, as a version 6 read leaves them.
+        node.UpdatePropertiesFromPivotsAndLimits();
     }
     else
     {
@@ -280,29 +286,58 @@ void YRyxReaderRyx::ReadYRyxNodeLimits(YRyxNode& node)
                            { return std::string(1, channel) + rest; };
                            for (int c = 0; c < 3; ++c)
                                limits.SetAuto(Type(c), file.FieldReadI(name(kChannels[c], "Auto").c_str(), 1) != 0);
+                           bool enabled[3];
                            for (int c = 0; c < 3; ++c)
-                               limits.SetEnable(Type(c), file.FieldReadI(name(kChannels[c], "Enable").c_str(), 0) != 0);
+                           {
+                               enabled[c] = file.FieldReadI(name(kChannels[c], "Enable").c_str(), 0) != 0;
+                               limits.SetEnable(Type(c), enabled[c]);
+                           }
+                           YRyxNodeLimits* nodeLimits = node.GetLimits();
                            for (const char* kind : {"Default", "Min", "Max"})
                                for (int c = 0; c < 3; ++c)
                                {
                                    const double neutral = c == 2 ? 1.0 : 0.0;
-                                   YRyxVector4 value(neutral, neutral, neutral, 0.0);
+                                   const YString which(kind);
+                                   // W as the node has it: the block holds X, Y and Z.
+                                   const YRyxVector4 current = which == "Default" ? limits.GetDefault(Type(c))
+                                                               : which == "Min"   ? limits.GetMin(Type(c))
+                                                                                  : limits.GetMax(Type(c));
+                                   YRyxVector4 value(neutral, neutral, neutral, current[3]);
+                                   // An enabled channel's axis with a bound no value passes is free.
+                                   bool free[3] = {false, false, false};
                                    for (int axis = 0; axis < 3; ++axis)
+                                   {
                                        value[axis] = file.FieldReadD(
                                            (name(kChannels[c], std::string(1, "XYZ"[axis])) + kind).c_str(), neutral);
-                                   const YString which(kind);
+                                       free[axis] = enabled[c] && ((which == "Min" && value[axis] <= -kUnboundedLimit) ||
+                                                                   (which == "Max" && value[axis] >= kUnboundedLimit));
+                                       if (free[axis]) value[axis] = neutral;
+                                   }
                                    if (which == "Default")
+                                   {
                                        limits.SetDefault(Type(c), value);
-                                   else if (which == "Min")
+                                       continue;
+                                   }
+                                   if (which == "Min")
                                        limits.SetMin(Type(c), value);
                                    else
                                        limits.SetMax(Type(c), value);
+                                   YRyxLimits* channel = nodeLimits == nullptr ? nullptr
+                                                         : c == 0              ? &nodeLimits->mTranslationLimits
+                                                         : c == 1              ? &nodeLimits->mRotationLimits
+                                                                               : &nodeLimits->mScalingLimits;
+                                   bool* flags = channel == nullptr ? nullptr
+                                                 : which == "Min"   ? channel->mMinActive
+                                                                    : channel->mMaxActive;
+                                   for (int axis = 0; flags != nullptr && axis < 3; ++axis)
+                                       if (free[axis]) flags[axis] = false;
                                }
                            limits.SetRotationType(YRyxLimitsUtilities::ERotationType(file.FieldReadI("RType", 1)));
                            limits.SetRotationClampType(
                                YRyxLimitsUtilities::ERotationClampType(file.FieldReadI("RClampType", 0)));
                            limits.SetRotationAxis(YRyxVector4(file.FieldReadD("RXAxis", 0), file.FieldReadD("RYAxis", 0),
-                                                              file.FieldReadD("RZAxis", 0), 0));
+                                                              file.FieldReadD("RZAxis", 0),
+                                                              limits.GetRotationAxis()[3]));
                            limits.SetAxisLength(file.FieldReadD("AxisLen", 1));
                        });
 }
@@ -330,6 +365,12 @@ void YRyxReaderRyx::ReadYRyxNodePivots(YRyxNode& node)
                                        value = node.GetRotationPivot(set);
                                        ReadVectorIfPresent(file, "RotationPivot", value);
                                        node.SetRotationPivot(set, value);
+                                       // Rotations the set gives are the node's own, not a
+                                       // space that serves the rotation limits only.
+                                       if (set == YRyxNode::eSourceSet &&
+                                           (file.FieldGetInstanceCount("PreRotation") > 0 ||
+                                            file.FieldGetInstanceCount("PostRotation") > 0))
+                                           node.SetUseRotationSpaceForLimitOnly(set, false);
                                        value = node.GetPreRotation(set);
                                        ReadVectorIfPresent(file, "PreRotation", value);
                                        node.SetPreRotation(set, value);

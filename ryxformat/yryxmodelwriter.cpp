@@ -2,21 +2,32 @@
 // culling, the attribute by its kind, the property list, the null record) and the version 5
 // block (limits, targets, user properties, default-take channels, child names).
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fcurve/yfcurvenode.h"
+#include "character/yryxcontrolset.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxlayer.h"
 #include "foundation/ystringlist.h"
 #include "io/ystreamoptionsryx.h"
 #include "objectmodel/yproperty.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxnamesakes.h"
 #include "ryxformat/yryxwriterryx.h"
 #include "ryxformat/yryxwriterryxbase.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeattribute.h"
+#include "scene/yryxnodelimits.h"
+#include "scene/yryxgenericnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
 #include "scene/yryxnull.h"
 #include "scene/yryxtakenode.h"
 
@@ -174,6 +185,7 @@ void YRyxWriterRyxBase::WriteYRyxNull(YRyxNull* null)
 bool YRyxWriterRyx::WriteYRyxNode(YRyxNode& node)
 {
     YRyxTakeNodeContainer::Hold hold(&node);
+    NoteGeometryNotKept(node);
     WriteYRyxNodeBegin(node);
     WriteYRyxNodeParameters(node);
     WriteYRyxNodeDefaultAttributes(node);
@@ -202,6 +214,7 @@ void YRyxWriterRyx::WriteYRyxNodeParameters(YRyxNode& node)
     WriteYRyxNodeShading(node);
     WriteYRyxNodeCullingType(node);
     WriteYRyxNodeLimits(node);
+    WriteYRyxNodePivots(node);
     WriteYRyxNodeTarget(node);
     WriteYRyxNodeAnimatedProperties(node);
     WriteYRyxNodeAttribute(node);
@@ -217,41 +230,63 @@ void YRyxWriterRyx::WriteYRyxNodeLimits(YRyxNode& node)
 {
     using Type = YRyxLimitsUtilities::ELimitType;
     YRyxLimitsUtilities limits(node.GetLimits());
+    const YRyxNodeLimits* nodeLimits = node.GetLimits();
     YRyxWriteBlockField(
         *m_file, "Limits",
         [&]
         {
             IRyxObject& file = *m_file;
             bool automatic[3];
+            bool enabled[3];
+            bool valuesLost = false;
             for (int c = 0; c < 3; ++c)
             {
                 automatic[c] = limits.GetAuto(Type(c));
+                enabled[c] = limits.GetEnable(Type(c));
                 YRyxWriteField(file, (std::string(1, kLimitChannels[c]) + "Auto").c_str(), automatic[c] ? 1 : 0);
             }
+            // An automatic channel's limits may be on too (the channel's flag off): the reader
+            // takes the field whatever the channel's flag.
             for (int c = 0; c < 3; ++c)
-                if (!automatic[c])
-                    YRyxWriteField(file, (std::string(1, kLimitChannels[c]) + "Enable").c_str(),
-                                   limits.GetEnable(Type(c)) ? 1 : 0);
+                if (!automatic[c] || enabled[c])
+                    YRyxWriteField(file, (std::string(1, kLimitChannels[c]) + "Enable").c_str(), enabled[c] ? 1 : 0);
+            // The values of automatic channels too: a limit that is off keeps its values for when
+            // it is turned on, and the reader takes them whatever the channel's flags.
             for (const char* kind : {"Default", "Min", "Max"})
                 for (int c = 0; c < 3; ++c)
                 {
-                    if (automatic[c]) continue;
                     const std::string which(kind);
-                    const YRyxVector4 value = which == "Default" ? limits.GetDefault(Type(c))
-                                              : which == "Min"   ? limits.GetMin(Type(c))
-                                                                 : limits.GetMax(Type(c));
+                    YRyxVector4 value = which == "Default" ? limits.GetDefault(Type(c))
+                                        : which == "Min"   ? limits.GetMin(Type(c))
+                                                           : limits.GetMax(Type(c));
+                    const YRyxLimits* channel = nodeLimits == nullptr ? nullptr
+                                                : c == 0              ? &nodeLimits->mTranslationLimits
+                                                : c == 1              ? &nodeLimits->mRotationLimits
+                                                                      : &nodeLimits->mScalingLimits;
                     const double neutral = c == 2 ? 1.0 : 0.0;
                     for (int axis = 0; axis < 3; ++axis)
                     {
+                        // The block enables all six limits of a channel or none: an axis left
+                        // free in an enabled channel gets a bound no value passes.
+                        const bool free = enabled[c] && channel != nullptr &&
+                                          ((which == "Min" && !channel->mMinActive[axis]) ||
+                                           (which == "Max" && !channel->mMaxActive[axis]));
+                        if (free)
+                        {
+                            if (value[axis] != neutral) valuesLost = true;
+                            value[axis] = which == "Min" ? -kUnboundedLimit : kUnboundedLimit;
+                        }
                         if (value[axis] == neutral) continue;
                         file.FieldWriteBegin((std::string(1, kLimitChannels[c]) + "XYZ"[axis] + which).c_str());
                         file.FieldWriteD(value[axis]);
                         file.FieldWriteEnd();
                     }
                 }
-            if (automatic[YRyxLimitsUtilities::eRotation]) return;
+            if (valuesLost) NoteNotKept(eNotKeptLimitValues, node);
+            // A spheric rotation is kept whether the rotation limits are on or off.
             if (limits.GetRotationType() != YRyxLimitsUtilities::eRotationEuler)
                 YRyxWriteField(file, "RType", int32_t(limits.GetRotationType()));
+            if (automatic[YRyxLimitsUtilities::eRotation]) return;
             if (limits.GetRotationClampType() != YRyxLimitsUtilities::eRotationClampEuler)
                 YRyxWriteField(file, "RClampType", int32_t(limits.GetRotationClampType()));
             const YRyxVector4 axis = limits.GetRotationAxis();
@@ -269,6 +304,179 @@ void YRyxWriterRyx::WriteYRyxNodeLimits(YRyxNode& node)
                 file.FieldWriteEnd();
             }
         });
+}
+
+void YRyxWriterRyx::WriteYRyxNodePivots(YRyxNode& node)
+{
+    using Set = YRyxNode::EPivotSet;
+    const auto zero = [](const YRyxVector4& v) { return v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0; };
+    const auto live = [&](Set set)
+    {
+        YRyxNode::EPivotState state = YRyxNode::ePivotReference;
+        node.GetPivotState(set, state);
+        return state == YRyxNode::ePivotActive;
+    };
+    const auto carried = [&](Set set)
+    {
+        return live(set) || !zero(node.GetRotationOffset(set)) || !zero(node.GetRotationPivot(set)) ||
+               !zero(node.GetPreRotation(set)) || !zero(node.GetPostRotation(set)) ||
+               !zero(node.GetScalingPivot(set));
+    };
+    // What the block has no place for: a pivot set's other vectors, the second set's rotation
+    // order and limit-only flag, and the first set's rotation order but Euler and spheric XYZ.
+    const auto others = [&](Set set)
+    {
+        const YRyxVector4 scaling = node.GetGeometricScaling(set);
+        return !zero(node.GetScalingOffset(set)) || !zero(node.GetRotationPivotUpdateOffset(set)) ||
+               !zero(node.GetScalingPivotUpdateOffset(set)) || !zero(node.GetGeometricTranslation(set)) ||
+               !zero(node.GetGeometricRotation(set)) || scaling[0] != 1.0 || scaling[1] != 1.0 || scaling[2] != 1.0;
+    };
+    ERotationOrder order = eEulerXYZ;
+    node.GetRotationOrder(YRyxNode::eSourceSet, order);
+    if (order != eEulerXYZ && order != eSphericXYZ) NoteNotKept(eNotKeptRotationOrder, node);
+    if (others(YRyxNode::eSourceSet)) NoteNotKept(eNotKeptPivotVectors, node);
+    ERotationOrder secondOrder = eEulerXYZ;
+    node.GetRotationOrder(YRyxNode::eDestinationSet, secondOrder);
+    if (others(YRyxNode::eDestinationSet) || secondOrder != eEulerXYZ ||
+        node.GetUseRotationSpaceForLimitOnly(YRyxNode::eDestinationSet))
+        NoteNotKept(eNotKeptSecondSet, node);
+    // The "Limits" block of a node with rotation limits makes its pre- and post-rotation serve the
+    // limits only; a "Package" that gives them makes them the node's own again.
+    const YRyxNodeLimits* limits = node.GetLimits();
+    const bool rotationLimits = limits != nullptr && limits->GetRotationLimitActive();
+    const bool limitOnly = node.GetUseRotationSpaceForLimitOnly(YRyxNode::eSourceSet);
+    if (limitOnly && !rotationLimits) NoteNotKept(eNotKeptLimitOnly, node);
+    const bool ownRotations = !(limitOnly && rotationLimits);
+    if (!carried(YRyxNode::eSourceSet) && !carried(YRyxNode::eDestinationSet) && !(rotationLimits && !limitOnly))
+        return;
+    IRyxObject& file = *m_file;
+    const auto vector = [&](const char* name, const YRyxVector4& value, bool always)
+    {
+        if (always || !zero(value)) WriteVector(file, name, value);
+    };
+    YRyxWriteBlockField(file, "Pivots",
+                        [&]
+                        {
+                            YRyxWriteField(file, "Version", 100);
+                            for (const auto& [name, set] : {std::pair{"Package", YRyxNode::eSourceSet},
+                                                            std::pair{"File", YRyxNode::eDestinationSet}})
+                                YRyxWriteBlockField(
+                                    file, name,
+                                    [&, set = set]
+                                    {
+                                        const bool own = set == YRyxNode::eDestinationSet || ownRotations;
+                                        YRyxWriteField(file, "PivotEnabled", live(set) ? 1 : 0);
+                                        vector("TranslationOffset", node.GetRotationOffset(set), false);
+                                        vector("RotationPivot", node.GetRotationPivot(set), false);
+                                        if (own) vector("PreRotation", node.GetPreRotation(set), set == YRyxNode::eSourceSet);
+                                        if (own) vector("PostRotation", node.GetPostRotation(set), set == YRyxNode::eSourceSet);
+                                        vector("ScalingPivot", node.GetScalingPivot(set), false);
+                                    });
+                        });
+}
+
+namespace
+{
+constexpr std::size_t kNamedNotKept = 5;
+
+// The first names quoted, and how many more there are.
+std::string NotKeptNames(const std::vector<std::string>& names, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += std::string(i == 0 ? " \"" : ", \"") + names[i] + "\"";
+    if (count > names.size()) text += " and " + std::to_string(count - names.size()) + " more";
+    return text;
+}
+} // namespace
+
+void YRyxWriterRyx::NoteNotKept(int kind, YRyxNode& node)
+{
+    NotKept& notKept = m_notKept[kind];
+    if (notKept.names.size() < kNamedNotKept) notKept.names.push_back(YRyxFileName(node.GetName()));
+    ++notKept.count;
+}
+
+void YRyxWriterRyx::RemarkNotKept()
+{
+    static const char* const kWhat[kNotKeptKinds] = {
+        "a rotation order other than Euler XYZ and spheric XYZ (the nodes come back Euler XYZ)",
+        "a scaling offset, pivot update offsets or geometric transforms of the first pivot set (they come back "
+        "0, geometric scaling 1)",
+        "the second pivot set's rotation order, limit-only flag, scaling offset, pivot update offsets or "
+        "geometric transforms (they come back Euler XYZ, off, 0, geometric scaling 1)",
+        "a rotation space for the limits only, on a node without rotation limits (its pre- and post-rotation "
+        "come back as the node's own)",
+        "values of limits that are off on an axis of a channel limited on another (they come back 0, "
+        "scaling 1)",
+        "normals, materials, colours, polygon groups or UVs without textures in a geometry's layers after the "
+        "first (of those it keeps the textures with their UVs only)",
+        "a texture alpha of a layer, or a blend mode of a mesh's first texture layer (they come back 1 and 0)",
+        "the names of NURBS surface and patch shapes (they come back \"Shape 01\", \"Shape 02\" and on)",
+    };
+    for (int kind = 0; kind < kNotKeptKinds; ++kind)
+    {
+        const NotKept& notKept = m_notKept[kind];
+        if (notKept.count == 0) continue;
+        const std::string remark = std::string("A version 5 file has no place for ") + kWhat[kind] + ": node" +
+                                   (notKept.count > 1 ? "s" : "") + NotKeptNames(notKept.names, notKept.count);
+        AddRemark(remark.c_str());
+    }
+}
+
+void YRyxWriterRyx::NoteGeometryNotKept(YRyxNode& node)
+{
+    YRyxGeometry* geometry = node.GetGeometry();
+    if (geometry == nullptr || !m_options->GetOption(YStreamOptionsRyx::eNodeAttributes)) return;
+    const bool mesh = geometry->GetAttributeType() == YRyxNodeAttribute::eMesh;
+    bool layers = false;
+    bool alpha = false;
+    for (int l = 0; l < geometry->GetLayerCount(); ++l)
+    {
+        const YRyxLayer* layer = geometry->GetLayer(l);
+        if (layer == nullptr) continue;
+        // A surface's first layer keeps its materials and textures; a mesh's keeps all of it.
+        if ((l > 0 || !mesh) && (layer->GetNormals() != nullptr || layer->GetVertexColors() != nullptr ||
+                                 layer->GetPolygonGroups() != nullptr || (l > 0 && layer->GetMaterials() != nullptr) ||
+                                 (layer->GetUVs() != nullptr && layer->GetTextures() == nullptr)))
+            layers = true;
+        if (const YRyxLayerElementTexture* textures = layer->GetTextures())
+            alpha = alpha || textures->mAlpha != 1.0 ||
+                    (mesh && l == geometry->GetLayerIndex(0, YRyxLayerElement::eTexture) &&
+                     textures->mBlendMode != YRyxLayerElementTexture::eTranslucent);
+    }
+    if (layers) NoteNotKept(eNotKeptLayers, node);
+    if (alpha) NoteNotKept(eNotKeptTextureAlpha, node);
+}
+
+void YRyxWriterRyx::RemarkObjectsNotKept(YRyxScene& scene)
+{
+    // The names as the user gave them: without the prefix of their kind.
+    const auto remark = [&](const char* what, int count, const std::function<std::string(int)>& nameOf)
+    {
+        if (count == 0) return;
+        std::vector<std::string> names;
+        for (int i = 0; i < count && names.size() < kNamedNotKept; ++i)
+            names.push_back(nameOf(i));
+        const std::string text =
+            std::string("A version 5 file has no place for ") + what + ":" + NotKeptNames(names, std::size_t(count));
+        AddRemark(text.c_str());
+    };
+    remark("generic nodes", scene.GetGenericNodeCount(),
+           [&](int i)
+           {
+               YRyxGenericNode* generic = scene.GetGenericNode(i);
+               return std::string(generic != nullptr ? generic->GetName() : "");
+           });
+    if (!m_options->GetOption(YStreamOptionsRyx::eCharacters)) return;
+    remark("control set plugs", scene.GetControlSetPlugCount(),
+           [&](int i)
+           {
+               YRyxControlSetPlug* plug = scene.GetControlSetPlug(i);
+               const std::string name = plug != nullptr ? plug->GetName() : "";
+               const std::size_t prefix = name.find("::");
+               return prefix == std::string::npos ? name : name.substr(prefix + 2);
+           });
 }
 
 void YRyxWriterRyx::WriteYRyxNodeTarget(YRyxNode& node)

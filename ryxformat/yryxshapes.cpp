@@ -2,6 +2,8 @@
 // through the geometry pivot, and for meshes the offsets of their normals), its reading, and the
 // version 5 names of shapes and their channels for the length of a version 5 write. An index or a
 // triple of a "Shape" block that names nothing in the geometry is ignored.
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "geometry/yryxgeometry.h"
@@ -109,14 +111,35 @@ void WriteShapeBlock(IRyxObject& file, YRyxShape& shape, const char* name, YRyxG
         });
 }
 
-// Calls visit for every node below and including the root, children before their parent.
-template <class Visit> void ForEachNodeChildrenFirst(YRyxNode* node, Visit visit)
+// Calls visit for every node below and including the root, children before their parent, each
+// node on the way down held; without a stack frame per level.
+template <class Visit> void ForEachNodeChildrenFirst(YRyxNode* root, Visit visit)
 {
-    if (node == nullptr) return;
-    YRyxTakeNodeContainer::Hold hold(node);
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        ForEachNodeChildrenFirst(node->GetChild(i), visit);
-    visit(*node);
+    if (root == nullptr) return;
+    struct Level
+    {
+        YRyxNode* node;
+        int next;
+    };
+    std::vector<Level> path{{root, 0}};
+    std::deque<YRyxTakeNodeContainer::Hold> holds;
+    holds.emplace_back(root);
+    while (!path.empty())
+    {
+        Level& level = path.back();
+        // The count asked again at each step, as a call-out may have changed the children.
+        if (level.next < level.node->GetChildCount())
+        {
+            YRyxNode* child = level.node->GetChild(level.next++);
+            if (child == nullptr) continue;
+            path.push_back({child, 0});
+            holds.emplace_back(child);
+            continue;
+        }
+        visit(*level.node);
+        path.pop_back();
+        holds.pop_back();
+    }
 }
 } // namespace
 
@@ -133,11 +156,22 @@ void YRyxWriterRyx6::WriteYRyxShape(YRyxShape& shape, const char* name, YRyxGeom
 void YRyxWriterRyx::ConvertShapeNamesToV5Format(YRyxNode* root)
 {
     ForEachNodeChildrenFirst(root,
-                             [](YRyxNode& node)
+                             [&](YRyxNode& node)
                              {
                                  YRyxGeometry* geometry = node.GetGeometry();
                                  if (geometry == nullptr) return;
                                  YRyxNodeAttribute::Hold hold(geometry);
+                                 // A surface's shapes take numbered names in the file.
+                                 if (geometry->GetAttributeType() != YRyxNodeAttribute::eMesh)
+                                     for (int i = 0; i < geometry->GetShapeCount(); ++i)
+                                     {
+                                         const std::string numbered =
+                                             std::string(i + 1 < 10 ? "Shape 0" : "Shape ") + std::to_string(i + 1);
+                                         const char* name = geometry->GetShapeName(i);
+                                         if (name != nullptr && numbered == name) continue;
+                                         NoteNotKept(eNotKeptShapeNames, node);
+                                         break;
+                                     }
                                  geometry->ClearTemporaryShapeNames();
                                  for (int t = 0; t < node.GetTakeNodeCount() && !geometry->IsDestroyPending(); ++t)
                                      geometry->ConvertShapeNamesToV5Format(node.GetTakeNode(t));

@@ -154,6 +154,7 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
 {
     const YString current = scene.GetCurrentTakeName();
     const YError error = scene.GetError();
+    m_keysStoredWithSlopes = 0;
     m_file->WriteComments("Takes and animation section");
     m_file->WriteComments(kTakeDashes);
     m_file->WriteComments("");
@@ -283,8 +284,39 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
     else
         scene.SetCurrentTake(current);
     scene.GetError() = error;
+    if (m_keysStoredWithSlopes > 0)
+    {
+        const std::string remark =
+            std::to_string(m_keysStoredWithSlopes) +
+            " auto keys with a right auto value or a weighted left side were written as user keys with their "
+            "slopes: a version 5 file holds no such auto key (the curves keep their values)";
+        AddRemark(remark.c_str());
+    }
     return true;
 }
+
+namespace
+{
+// The keys of the channel tree, layers included, that the version 5 form stores with slopes.
+int KeysStoredWithSlopes(YFCurveNode* channel)
+{
+    int count = 0;
+    std::vector<YFCurveNode*> pending{channel};
+    while (!pending.empty())
+    {
+        YFCurveNode* node = pending.back();
+        pending.pop_back();
+        if (node == nullptr) continue;
+        if (YFCurve* curve = node->FCurveGet())
+            for (int k = 0; k < curve->KeyGetCount(); ++k)
+                count += curve->KeyStoredWithSlopesInVersion5(k) ? 1 : 0;
+        for (int i = 0; i < node->GetCount(); ++i)
+            pending.push_back(node->Get(i));
+        pending.push_back(node->LayerGet());
+    }
+    return count;
+}
+} // namespace
 
 void YRyxWriterRyxBase::WriteTakeNode(YRyxTakeNodeContainer& object, const char* takeName, const char* recordName,
                                       bool scaleShininess)
@@ -315,7 +347,10 @@ void YRyxWriterRyxBase::WriteTakeNode(YRyxTakeNodeContainer& object, const char*
             }
             for (int i = 0; i < root->GetCount(); ++i)
                 if (YFCurveNode* channel = root->Get(i))
+                {
+                    if (m_file->IsBeforeVersion6()) m_keysStoredWithSlopes += KeysStoredWithSlopes(channel);
                     channel->RyxStore(m_file, false, true, true, "Channel", true, m_file->IsBeforeVersion6());
+                }
             if (saved != nullptr)
             {
                 shininess->CopyFrom(*saved, true);

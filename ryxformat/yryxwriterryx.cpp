@@ -20,6 +20,8 @@ int YRyxWriterRyx::FindString(const YString& text, YArrayTemplate<YString*>& str
 void YRyxWriterRyx::BeforeWrite(YRyxScene& scene)
 {
     m_mediaCount = 0;
+    for (NotKept& notKept : m_notKept)
+        notKept = NotKept();
     ConvertShapeNamesToV5Format(scene.GetRootNode());
 }
 
@@ -57,6 +59,8 @@ bool YRyxWriterRyx::WriteDocument(YRyxScene& scene)
     if (options.GetOption(YStreamOptionsRyx::eCharacters)) RunStep([&] { return WriteConstraint(scene); });
     if (options.GetOption(YStreamOptionsRyx::eGlobalSettings))
         RunStep([&] { return WriteGlobalLightSettings(scene) && WriteGlobalCameraAndTimeSettings(scene); });
+    RemarkNotKept();
+    RemarkObjectsNotKept(scene);
     return !WriteFailed();
 }
 

@@ -4,6 +4,7 @@
 // poses) through a file object the caller gives.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "foundation/yarrayul.h"
@@ -82,6 +83,9 @@ protected:
     void WriteYRyxNodeParameters(YRyxNode& node);
     void WriteYRyxNodeVersion();
     void WriteYRyxNodeLimits(YRyxNode& node);
+    // The "Pivots" block: both pivot sets, as far as the block holds them; nothing for a node
+    // whose sets a reader makes alike without it.
+    void WriteYRyxNodePivots(YRyxNode& node);
     void WriteYRyxNodeTarget(YRyxNode& node);
     // The animated-property name lists, then one "UserProperty" block per user property.
     void WriteYRyxNodeAnimatedProperties(YRyxNode& node);
@@ -155,6 +159,33 @@ protected:
     void WriteYRyxPatch(YRyxPatch& patch);
     void WriteYRyxPatchType(YRyxPatch& patch, int type);
     int m_mediaCount = 0;
+    // What the node records have no place for, by kind, with the names of the nodes concerned; one
+    // line of the write's message per kind.
+    enum ENotKept
+    {
+        eNotKeptRotationOrder,
+        eNotKeptPivotVectors,
+        eNotKeptSecondSet,
+        eNotKeptLimitOnly,
+        eNotKeptLimitValues,
+        eNotKeptLayers,
+        eNotKeptTextureAlpha,
+        eNotKeptShapeNames,
+        kNotKeptKinds
+    };
+    struct NotKept
+    {
+        std::vector<std::string> names; // the first few
+        std::size_t count = 0;
+    };
+    NotKept m_notKept[kNotKeptKinds];
+    void NoteNotKept(int kind, YRyxNode& node);
+    // The notes of a geometry: layers, texture alphas and blend modes. (Surface shape names are
+    // noted as they are converted.)
+    void NoteGeometryNotKept(YRyxNode& node);
+    // The scene's objects a version 5 file has no record for: generic nodes, control set plugs.
+    void RemarkObjectsNotKept(YRyxScene& scene);
+    void RemarkNotKept();
     // One clip's fields after "Type"; the embedding result, else true.
     bool WriteMediaClip(YString& fileName, bool embed, bool& converted);
     // The temporary TIFF copies this write made, deleted after the media section.

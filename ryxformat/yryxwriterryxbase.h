@@ -165,6 +165,8 @@ protected:
     // Texture and material to their animated channels (version 5 animated properties).
     YSet m_textureChannels{20};
     YSet m_materialChannels{20};
+    // The auto keys the version 5 takes section wrote as user keys with their slopes.
+    int m_keysStoredWithSlopes = 0;
     // The takes as the takes section wrote them (spans it computed included), for the summary.
     std::vector<YRyxTakeInfo> m_writtenTakes;
 

@@ -221,26 +221,34 @@ TEST_P(CurveStoreTest, TheVersion5FormTurnsUnbalancedAutoKeysIntoSlopesOfTheSame
     Add(*curve, MakeKey(0, 0.0f, kCubic, kAuto, 0.0f, 40.0f));
     Add(*curve, MakeKey(1, 2.0f, kCubic, YFCURVE_TANGEANT_AUTO_BREAK, 30.0f, 0.0f));
     Add(*curve, MakeKey(2, 1.0f, kCubic, kAuto)); // its left auto lives in key 1: 0
-    Add(*curve, MakeKey(3, 5.0f, kCubic, kUser, 2.0f, 1.0f));
+    Add(*curve, MakeKey(3, 5.0f, kCubic, kUser, 2.0f, 1.0f)); // slot 1: key 4's left auto
     Add(*curve, MakeKey(4, 4.0f, kCubic, kAuto, 0.0f, 0.0f));
     CurvePtr back = RoundTrip(*curve, true);
     ASSERT_TRUE(back);
     ASSERT_EQ(back->KeyGetCount(), 5);
-    // Key 0: no previous key, right auto 0, next key not a user key: 'a' alone, so the next key's
-    // left auto (its slot 1, 40) is not written in this form.
-    EXPECT_EQ(back->KeyGetTangeantMode(0), kAuto);
-    // Key 1: its previous key holds 40: 'b' (break bit), the derivatives as user-break slopes.
+    // Key 1 has a right auto value, which the form's auto letters do not hold: 'b' (break bit),
+    // its derivatives as user-break slopes; key 2 after it stays auto, its left auto (0) kept.
     EXPECT_EQ(back->KeyGetTangeantMode(1), YFCURVE_TANGEANT_USER_BREAK);
-    EXPECT_FLOAT_EQ(back->KeyGetDataDouble(1, eRIGHT_SLOPE), curve->KeyGetRightDerivative(1));
-    EXPECT_FLOAT_EQ(back->KeyGetDataDouble(1, eNEXT_LEFT_SLOPE), curve->KeyGetLeftDerivative(2));
-    // Key 2: nothing non-zero, the next key is a user key: 'd' with the next left derivative.
+    EXPECT_EQ(back->KeyGetDataDouble(1, eRIGHT_SLOPE), curve->KeyGetRightDerivative(1));
+    EXPECT_EQ(back->KeyGetDataDouble(1, eNEXT_LEFT_AUTO), 0.0f);
+    // Key 0 stays auto and gives key 1's left side as the slope a user key takes ('d').
+    EXPECT_EQ(back->KeyGetTangeantMode(0), kAuto);
+    EXPECT_EQ(back->KeyGetDataDouble(0, eNEXT_LEFT_SLOPE), curve->KeyGetLeftDerivative(1));
+    // Key 2 before a user key: 'd' with that key's left slope; key 3 keeps its slots, key 4 its
+    // left auto value in them.
     EXPECT_EQ(back->KeyGetTangeantMode(2), kAuto);
-    EXPECT_FLOAT_EQ(back->KeyGetDataDouble(2, eNEXT_LEFT_AUTO), curve->KeyGetLeftDerivative(3));
+    EXPECT_EQ(back->KeyGetDataDouble(2, eNEXT_LEFT_SLOPE), curve->KeyGetLeftDerivative(3));
     EXPECT_EQ(back->KeyGetTangeantMode(3), kUser);
-    // The last key's previous key holds 1: 's' with 0 as the next left derivative.
-    EXPECT_EQ(back->KeyGetTangeantMode(4), kUser);
-    EXPECT_FLOAT_EQ(back->KeyGetDataDouble(4, eRIGHT_SLOPE), curve->KeyGetRightDerivative(4));
-    EXPECT_EQ(back->KeyGetDataDouble(4, eNEXT_LEFT_SLOPE), 0.0f);
+    EXPECT_EQ(back->KeyGetDataDouble(3, eNEXT_LEFT_AUTO), 1.0f);
+    EXPECT_EQ(back->KeyGetTangeantMode(4), kAuto);
+    // Every side keeps its slope, and the curve its values between the keys.
+    for (int k = 0; k < 5; ++k)
+    {
+        EXPECT_EQ(back->KeyGetLeftDerivative(k), curve->KeyGetLeftDerivative(k)) << k;
+        EXPECT_EQ(back->KeyGetRightDerivative(k), curve->KeyGetRightDerivative(k)) << k;
+    }
+    for (int step = 0; step <= 64; ++step)
+        EXPECT_EQ(back->Evaluate(Seconds(step / 16.0)), curve->Evaluate(Seconds(step / 16.0))) << step;
 }
 
 TEST_P(CurveStoreTest, DefaultsOnlyKeepsTheKeysOutAndAnAbsentDefaultReadsNothing)

@@ -13,12 +13,12 @@ class RyxDefaultTakeTest : public RyxFormatTest
 {
 };
 
-// The text with the first "from" after the start of the node's model block replaced.
+// The text with the first "from" after the start of the node's default channels replaced.
 void DefaultTakeEdit(std::string& text, const std::string& node, const std::string& from, const std::string& to)
 {
     const std::size_t model = text.find("Model: \"Model::" + node + "\" {");
     ASSERT_NE(model, std::string::npos) << node;
-    const std::size_t at = text.find(from, model);
+    const std::size_t at = text.find(from, text.find("    Channel: ", model));
     ASSERT_NE(at, std::string::npos) << node << " " << from;
     text.replace(at, from.size(), to);
 }
@@ -75,9 +75,9 @@ TEST_F(RyxDefaultTakeTest, FilesReadWriteBackTheRecordedBytes)
         uint64_t hash;
     } cases[] = {
         {"made6.ryx", YRyxExporter::eRyxBinary, 10158033861500734388ull},
-        {"made6.ryx", YRyxExporter::eRyx5Ascii, 3936391032399226833ull},
-        {"edited5.ryx", YRyxExporter::eRyxAscii, 13471461403502585390ull},
-        {"edited5.ryx", YRyxExporter::eRyx5Ascii, 16931342522246597685ull},
+        {"made6.ryx", YRyxExporter::eRyx5Ascii, 13156824434194260971ull},
+        {"edited5.ryx", YRyxExporter::eRyxAscii, 16061782088744454684ull},
+        {"edited5.ryx", YRyxExporter::eRyx5Ascii, 11738383554007559631ull},
     };
     for (const auto& c : cases)
     {

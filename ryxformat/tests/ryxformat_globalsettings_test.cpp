@@ -344,9 +344,9 @@ TEST_F(RyxGlobalSettingsTest, CameraDefaultsAreWrittenAsRecorded)
         uint64_t hash;
     } cases[] = {
         {YRyxExporter::eRyxAscii, false, 14107780616929730347ull},
-        {YRyxExporter::eRyx5Ascii, false, 13355792006957435595ull},
+        {YRyxExporter::eRyx5Ascii, false, 14141662407228964182ull},
         {YRyxExporter::eRyxAscii, true, 13577292618585393577ull},
-        {YRyxExporter::eRyx5Ascii, true, 18397918066628503363ull},
+        {YRyxExporter::eRyx5Ascii, true, 1042286135517363982ull},
     };
     for (const auto& c : cases)
     {

@@ -464,9 +464,9 @@ TEST_F(RyxWriterTest, EveryRowWritesTheBytesItWasRecordedWith)
         {YRyxExporter::eRyxAscii, "pass", 0}, // refused: an ASCII file cannot hold a password
         {YRyxExporter::eRyxEncrypted, "", 16079284971018573583ull},
         {YRyxExporter::eRyxEncrypted, "pass", 14594220563795003128ull},
-        {YRyxExporter::eRyx5Binary, "", 4035518626997643688ull},
-        {YRyxExporter::eRyx5Binary, "pass", 12478722116935397783ull},
-        {YRyxExporter::eRyx5Ascii, "", 4252017206065580665ull},
+        {YRyxExporter::eRyx5Binary, "", 16562316640518898114ull},
+        {YRyxExporter::eRyx5Binary, "pass", 16540888450925636458ull},
+        {YRyxExporter::eRyx5Ascii, "", 2297886372430964471ull},
         {YRyxExporter::eRyx5Ascii, "pass", 0},
     };
     for (const auto& c : cases)

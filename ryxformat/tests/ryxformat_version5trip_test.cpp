@@ -1,0 +1,799 @@
+// Scenes through version 5 files, read back against what went in: curves of every tangent kind
+// evaluate alike between their keys, a rig keeps its joint orients, pivots and limits (its world
+// placement at every time), each geometry keeps the textures its own record names, and a chain
+// deeper than a small stack is written and read. What the format has no place for is named in the
+// write's message.
+#include "ryxformat/tests/ryxformattest.h"
+
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/ymathutils.h"
+#include "ryxformat/yryxnamesakes.h"
+#include "scene/yryxnodelimits.h"
+
+namespace
+{
+using namespace ryxformattest;
+
+using Version5Matrix = std::array<double, 16>;
+
+class RyxVersion5TripTest : public RyxFrameTest
+{
+protected:
+    // Writes the scene through each row in turn, each file read into a new scene that the next row
+    // writes; the last scene read. The messages of the writes are joined in messages.
+    YRyxScene* Trip(YRyxScene& scene, std::initializer_list<int> rows, std::string* messages = nullptr)
+    {
+        YRyxScene* current = &scene;
+        int step = 0;
+        for (const int row : rows)
+        {
+            const std::string path = Path("trip" + std::to_string(step++) + ".ryx");
+            YRyxExporter* writer = manager->CreateYRyxExporter();
+            writer->Initialize(path.c_str());
+            writer->SetFileFormat(row);
+            EXPECT_TRUE(writer->Export(*current)) << row << ": " << writer->GetLastErrorString();
+            YString message;
+            writer->GetMessage(message);
+            if (messages != nullptr) *messages += std::string(message.ToChars()) + "\n";
+            manager->DestroyYRyxExporter(writer);
+            YRyxScene* read = manager->CreateYRyxScene();
+            std::string failure;
+            EXPECT_TRUE(ImportScene(*manager, *read, path, "", &failure)) << row << ": " << failure;
+            current = read;
+        }
+        return current;
+    }
+};
+
+const int kVersion5Rows[] = {YRyxExporter::eRyx5Binary, YRyxExporter::eRyx5Ascii};
+
+// ---- curves ----
+
+struct Version5Key
+{
+    double seconds;
+    float value;
+    unsigned interpolation;
+    unsigned mode;
+    float slot0; // right slope, right auto value or tension
+    float slot1; // next-left slope, next-left auto value or continuity
+    unsigned weights = 0;
+    float rightWeight = YFCURVE_DEFAULT_WEIGHT;
+    float nextLeftWeight = YFCURVE_DEFAULT_WEIGHT;
+    bool asUser = false; // an auto key the file holds only as a user key with its slopes
+};
+
+constexpr unsigned kV5Cubic = YFCURVE_INTERPOLATION_CUBIC;
+constexpr unsigned kV5Auto = YFCURVE_TANGEANT_AUTO;
+constexpr unsigned kV5AutoBreak = YFCURVE_TANGEANT_AUTO_BREAK;
+constexpr unsigned kV5User = YFCURVE_TANGEANT_USER;
+constexpr unsigned kV5UserBreak = YFCURVE_TANGEANT_USER_BREAK;
+constexpr unsigned kV5Right = YFCURVE_WEIGHTED_RIGHT;
+constexpr unsigned kV5NextLeft = YFCURVE_WEIGHTED_NEXT_LEFT;
+
+struct Version5Curve
+{
+    const char* name;
+    std::vector<Version5Key> keys;
+};
+
+// Every tangent kind of a curve key, auto keys between others, with the slots as the curve keeps
+// them (an auto key's slots are auto values, and so is the slot 1 of a key before an auto key).
+const std::vector<Version5Curve>& Version5Curves()
+{
+    static const std::vector<Version5Curve> curves = {
+        {"0 flat_auto", {{0.0, 0.f, kV5Cubic, kV5Auto, 0, 0}, {0.5, 4.f, kV5Cubic, kV5Auto, 0, 0},
+                       {1.0, -2.f, kV5Cubic, kV5Auto, 0, 0}, {1.5, 3.f, kV5Cubic, kV5Auto, 0, 0}}},
+        // The spine of the trial: an auto key after another, its sides leaning.
+        {"1 auto_after_auto", {{0.0, 10.f, kV5Cubic, kV5Auto, 0, 40.f},
+                             {0.4, 35.f, kV5Cubic, kV5Auto, 25.f, -30.f, 0, YFCURVE_DEFAULT_WEIGHT,
+                              YFCURVE_DEFAULT_WEIGHT, true},
+                             {0.9, 12.f, kV5Cubic, kV5Auto, 0, 15.f},
+                             {1.3, 20.f, kV5Cubic, kV5Auto, -45.f, 0, 0, YFCURVE_DEFAULT_WEIGHT,
+                              YFCURVE_DEFAULT_WEIGHT, true}}},
+        {"2 auto_between_user", {{0.0, 1.f, kV5Cubic, kV5User, 1.5f, 20.f},
+                               {0.5, 6.f, kV5Cubic, kV5Auto, 30.f, -15.f, 0, YFCURVE_DEFAULT_WEIGHT,
+                                YFCURVE_DEFAULT_WEIGHT, true},
+                               {1.0, 2.f, kV5Cubic, kV5Auto, 0, 0.75f},
+                               {1.5, 8.f, kV5Cubic, kV5UserBreak, -3.f, 2.f}}},
+        {"3 auto_break", {{0.0, 0.f, kV5Cubic, kV5Auto, 0, 60.f},
+                        {0.5, 5.f, kV5Cubic, kV5AutoBreak, -20.f, 0, 0, YFCURVE_DEFAULT_WEIGHT,
+                         YFCURVE_DEFAULT_WEIGHT, true},
+                        {1.0, 1.f, kV5Cubic, kV5AutoBreak, 0, 0}}},
+        {"4 tcb", {{0.0, 0.f, kV5Cubic, YFCURVE_TANGEANT_TCB, 0.25f, -0.5f},
+                 {0.5, 3.f, kV5Cubic, YFCURVE_TANGEANT_TCB, -0.5f, 0.25f},
+                 {1.0, 1.f, kV5Cubic, kV5Auto, 0, 0},
+                 {1.5, 4.f, kV5Cubic, YFCURVE_TANGEANT_TCB, 0, 0}}},
+        // Weighted sides: of user keys, of an auto key's right side, and of an auto key's left side
+        // (which the version 5 auto letters drop).
+        {"5 weighted", {{0.0, 0.f, kV5Cubic, kV5User, 2.f, -1.f, kV5Right | kV5NextLeft, 0.1f, 0.6f},
+                      {0.5, 3.f, kV5Cubic, kV5UserBreak, 4.f, 10.f, kV5NextLeft, YFCURVE_DEFAULT_WEIGHT, 0.05f},
+                      {1.0, -1.f, kV5Cubic, kV5Auto, 0, 0, kV5Right, 0.5f, YFCURVE_DEFAULT_WEIGHT, true},
+                      {1.5, 2.f, kV5Cubic, kV5Auto, 0, 0, kV5Right, 0.2f},
+                      {2.0, 0.f, kV5Cubic, kV5User, 0, 0}}},
+        {"6 constant_linear", {{0.0, 0.f, YFCURVE_INTERPOLATION_CONSTANT, 0, 0, 0},
+                             {0.5, 2.f, YFCURVE_INTERPOLATION_CONSTANT, 0, 0, 0},
+                             {1.0, 3.f, YFCURVE_INTERPOLATION_LINEAR, 0, 0, 0},
+                             {1.5, 1.f, kV5Cubic, kV5Auto, 35.f, 0, 0, YFCURVE_DEFAULT_WEIGHT, YFCURVE_DEFAULT_WEIGHT,
+                              true},
+                             {2.0, 5.f, YFCURVE_INTERPOLATION_LINEAR, 0, 0, 0},
+                             {2.5, 4.f, kV5Cubic, kV5User, 1.f, 1.f}}},
+    };
+    return curves;
+}
+
+// The curve of a case, on the node of its name in the take "Take 001"; null when missing.
+YFCurve* Version5CurveOf(const YRyxScene& scene, const Version5Curve& spec)
+{
+    YRyxNode* node = scene.GetRootNode()->FindChild(spec.name);
+    YRyxTakeNode* take = node != nullptr ? TakeNodeNamed(*node, "Take 001") : nullptr;
+    return take != nullptr ? take->GetTranslationX() : nullptr;
+}
+
+void FillVersion5Curve(YFCurve& curve, const Version5Curve& spec)
+{
+    for (std::size_t i = 0; i < spec.keys.size(); ++i)
+    {
+        const Version5Key& k = spec.keys[i];
+        YTime time;
+        time.SetSecondDouble(k.seconds);
+        YFCurveKey key;
+        if (k.mode == YFCURVE_TANGEANT_TCB)
+            key.SetTCB(time, k.value, k.slot0, k.slot1, 0.125f);
+        else
+            key.Set(time, k.value, k.interpolation, k.mode, k.slot0, k.slot1, k.weights, k.rightWeight,
+                    k.nextLeftWeight);
+        if (i == 1 && spec.keys[0].interpolation == YFCURVE_INTERPOLATION_CONSTANT)
+            key.SetConstantMode(YFCURVE_CONSTANT_NEXT);
+        curve.KeyAdd(time, key);
+    }
+}
+
+// A node per case (named in the order a version 5 read gives the root's children), keyed in "Take 001".
+void BuildVersion5Curves(YRyxSdkManager& manager, YRyxScene& scene)
+{
+    for (const Version5Curve& spec : Version5Curves())
+        AddNode(manager, scene.GetRootNode(), spec.name);
+    ASSERT_TRUE(scene.CreateTake("Take 001"));
+    for (const Version5Curve& spec : Version5Curves())
+        FillVersion5Curve(*Version5CurveOf(scene, spec), spec);
+}
+
+// Every key's tangent mode, slopes and weights, and the values densely between and around the keys.
+// version5: the curve went through a version 5 file; breaks: the break of a key read back may
+// differ (a version 6 read makes an auto key whose auto values do not cancel an auto-break one).
+void ExpectSameCurve(YFCurve& expected, YFCurve& actual, const Version5Curve& spec, bool version5, bool breaks,
+                     const std::string& where)
+{
+    ASSERT_EQ(actual.KeyGetCount(), expected.KeyGetCount()) << where;
+    for (int k = 0; k < expected.KeyGetCount(); ++k)
+    {
+        const std::string key = where + " key " + std::to_string(k);
+        EXPECT_EQ(actual.KeyGetTime(k).Get(), expected.KeyGetTime(k).Get()) << key;
+        EXPECT_EQ(actual.KeyGetValueD(k), expected.KeyGetValueD(k)) << key;
+        EXPECT_EQ(actual.KeyGetInterpolation(k), expected.KeyGetInterpolation(k)) << key;
+        if (expected.KeyGetInterpolation(k) == kV5Cubic)
+        {
+            const unsigned mode = expected.KeyGetTangeantMode(k);
+            // An auto key whose slots the auto letters do not hold comes back as a user key; an
+            // auto-break key without right auto value as a plain auto key.
+            unsigned want = !version5                        ? mode
+                            : spec.keys[std::size_t(k)].asUser ? (expected.KeyGetBreak(k) ? kV5UserBreak : kV5User)
+                            : mode == kV5AutoBreak             ? kV5Auto
+                                                               : mode;
+            unsigned got = actual.KeyGetTangeantMode(k);
+            if (breaks && want != YFCURVE_TANGEANT_TCB)
+            {
+                want &= ~unsigned(YFCURVE_TANGEANT_BREAK);
+                got &= ~unsigned(YFCURVE_TANGEANT_BREAK);
+            }
+            EXPECT_EQ(got, want) << key;
+        }
+        EXPECT_EQ(actual.KeyGetLeftDerivative(k), expected.KeyGetLeftDerivative(k)) << key;
+        EXPECT_EQ(actual.KeyGetRightDerivative(k), expected.KeyGetRightDerivative(k)) << key;
+        EXPECT_EQ(actual.KeyIsLeftTangeantWeighted(k), expected.KeyIsLeftTangeantWeighted(k)) << key;
+        EXPECT_EQ(actual.KeyIsRightTangeantWeighted(k), expected.KeyIsRightTangeantWeighted(k)) << key;
+        EXPECT_EQ(actual.KeyGetLeftTangeantWeight(k), expected.KeyGetLeftTangeantWeight(k)) << key;
+        EXPECT_EQ(actual.KeyGetRightTangeantWeight(k), expected.KeyGetRightTangeantWeight(k)) << key;
+    }
+    const YTime first = expected.KeyGetTime(0);
+    const YTime last = expected.KeyGetTime(expected.KeyGetCount() - 1);
+    const int64_t span = last.Get() - first.Get();
+    for (int s = -8; s <= 136; ++s)
+    {
+        const YTime time(first.Get() + span / 128 * s);
+        EXPECT_EQ(actual.Evaluate(time), expected.Evaluate(time)) << where << " at " << time.GetSecondDouble();
+    }
+}
+
+TEST_F(RyxVersion5TripTest, CurvesOfEveryTangentKindEvaluateAlikeBetweenTheirKeys)
+{
+    int asUser = 0;
+    for (const Version5Curve& spec : Version5Curves())
+        for (const Version5Key& key : spec.keys)
+            asUser += key.asUser ? 1 : 0;
+    const struct
+    {
+        const char* name;
+        std::initializer_list<int> rows;
+        bool version5;
+        bool breaks;
+    } trips[] = {
+        {"version 5 binary", {YRyxExporter::eRyx5Binary}, true, false},
+        {"version 5 ASCII", {YRyxExporter::eRyx5Ascii}, true, false},
+        {"version 6, 5, 6", {YRyxExporter::eRyxBinary, YRyxExporter::eRyx5Binary, YRyxExporter::eRyxBinary}, true, true},
+        // The version 6 form keeps the auto keys, and the weights of flat ones.
+        {"version 6", {YRyxExporter::eRyxBinary}, false, true},
+    };
+    for (const auto& trip : trips)
+    {
+        SCOPED_TRACE(trip.name);
+        YRyxScene* built = manager->CreateYRyxScene();
+        BuildVersion5Curves(*manager, *built);
+        std::string messages;
+        YRyxScene* read = Trip(*built, trip.rows, &messages);
+        for (const Version5Curve& spec : Version5Curves())
+        {
+            YFCurve* curve = Version5CurveOf(*read, spec);
+            ASSERT_NE(curve, nullptr) << spec.name;
+            ExpectSameCurve(*Version5CurveOf(*built, spec), *curve, spec, trip.version5, trip.breaks, spec.name);
+        }
+        if (!trip.version5) continue;
+        EXPECT_NE(messages.find(std::to_string(asUser) + " auto keys with a right auto value or a weighted left side "
+                                                         "were written as user keys with their slopes"),
+                  std::string::npos)
+            << messages;
+    }
+}
+
+// A version 5 file read and written again as version 5 gives the same bytes: the slopes an auto
+// key went as are the user key's own.
+TEST_F(RyxVersion5TripTest, CurvesWrittenAgainGiveTheSameFile)
+{
+    for (const int row : kVersion5Rows)
+    {
+        SCOPED_TRACE(row);
+        YRyxScene* built = manager->CreateYRyxScene();
+        BuildVersion5Curves(*manager, *built);
+        ASSERT_TRUE(ExportScene(*manager, *built, row, Path("first.ryx"), ""));
+        YRyxScene* read = manager->CreateYRyxScene();
+        ASSERT_TRUE(ImportScene(*manager, *read, Path("first.ryx"), ""));
+        ASSERT_TRUE(ExportScene(*manager, *read, row, Path("second.ryx"), ""));
+        EXPECT_TRUE(ryxtest::ReadBytes(Path("first.ryx")) == ryxtest::ReadBytes(Path("second.ryx")));
+    }
+}
+
+// ---- a rig: joint orients, rotation orders, pivots and limits ----
+
+Version5Matrix Version5Product(const Version5Matrix& first, const Version5Matrix& then)
+{
+    // Row vectors: a point goes through first, then through then.
+    Version5Matrix out{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < 4; ++k)
+                out[std::size_t(4 * r + c)] += first[std::size_t(4 * r + k)] * then[std::size_t(4 * k + c)];
+    return out;
+}
+
+Version5Matrix Version5Identity()
+{
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+
+Version5Matrix Version5Translation(const YRyxVector4& t, double sign = 1.0)
+{
+    Version5Matrix m = Version5Identity();
+    for (int i = 0; i < 3; ++i)
+        m[std::size_t(12 + i)] = sign * t[i];
+    return m;
+}
+
+Version5Matrix Version5Rotation(const YRyxVector4& angles, int code)
+{
+    YgeRMatrix block;
+    YPTRotationOrder{code}.V2M(block, YgeRVector{angles[0], angles[1], angles[2], 0.0});
+    Version5Matrix m = Version5Identity();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m[std::size_t(4 * r + c)] = block.mData[4 * r + c];
+    return m;
+}
+
+// The channel's value at the time in the take, held by the axis' limits when they are on.
+YRyxVector4 Version5Channel(YFCurve* const curves[3], YTime time, const YRyxLimits& limits, bool active)
+{
+    YRyxVector4 value;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        double v = curves[axis]->Evaluate(time);
+        if (active && limits.mMinActive[axis] && v < limits.GetLimitMin()[axis]) v = limits.GetLimitMin()[axis];
+        if (active && limits.mMaxActive[axis] && v > limits.GetLimitMax()[axis]) v = limits.GetLimitMax()[axis];
+        value[axis] = v;
+    }
+    return value;
+}
+
+// The node's matrix in "Take 001" at the time, composed as a host composes a transform: scaling
+// about the scaling pivot and its offset, rotation in the node's order between post- and
+// pre-rotation about the rotation pivot and its offset, translation; each channel held by its
+// limits. A pivot set that takes no part gives no pivots, and a rotation space that serves the
+// limits only no pre- and post-rotation.
+Version5Matrix Version5Local(YRyxNode& node, YTime time)
+{
+    static constexpr int kCodes[7] = {0, 2, 4, 6, 8, 10, 12};
+    constexpr auto kSet = YRyxNode::eSourceSet;
+    YRyxTakeNode* take = TakeNodeNamed(node, "Take 001");
+    const YRyxNodeLimits& limits = *node.GetLimits();
+    YFCurve* const t[3] = {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ()};
+    YFCurve* const r[3] = {take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()};
+    YFCurve* const s[3] = {take->GetScaleX(), take->GetScaleY(), take->GetScaleZ()};
+    const YRyxVector4 translation =
+        Version5Channel(t, time, limits.mTranslationLimits, limits.GetTranslationLimitActive());
+    const YRyxVector4 rotation = Version5Channel(r, time, limits.mRotationLimits, limits.GetRotationLimitActive());
+    const YRyxVector4 scaling = Version5Channel(s, time, limits.mScalingLimits, limits.GetScalingLimitActive());
+    YRyxNode::EPivotState state = YRyxNode::ePivotReference;
+    node.GetPivotState(kSet, state);
+    const bool live = state == YRyxNode::ePivotActive;
+    const bool own = !node.GetUseRotationSpaceForLimitOnly(kSet);
+    ERotationOrder order = eEulerXYZ;
+    node.GetRotationOrder(kSet, order);
+    const YRyxVector4 none;
+    const auto pivot = [&](const YRyxVector4& v) { return live ? v : none; };
+    Version5Matrix scale = Version5Identity();
+    for (int i = 0; i < 3; ++i)
+        scale[std::size_t(5 * i)] = scaling[i];
+    Version5Matrix m = Version5Translation(pivot(node.GetScalingPivot(kSet)), -1.0);
+    for (const Version5Matrix& next :
+         {scale, Version5Translation(pivot(node.GetScalingPivot(kSet))),
+          Version5Translation(pivot(node.GetScalingOffset(kSet))),
+          Version5Translation(pivot(node.GetRotationPivot(kSet)), -1.0),
+          Version5Rotation(live && own ? node.GetPostRotation(kSet) : none, 0),
+          Version5Rotation(rotation, own ? kCodes[order] : 0),
+          Version5Rotation(live && own ? node.GetPreRotation(kSet) : none, 0),
+          Version5Translation(pivot(node.GetRotationPivot(kSet))),
+          Version5Translation(pivot(node.GetRotationOffset(kSet))), Version5Translation(translation)})
+        m = Version5Product(m, next);
+    return m;
+}
+
+Version5Matrix Version5World(YRyxNode& node, YTime time)
+{
+    Version5Matrix world = Version5Local(node, time);
+    for (YRyxNode* parent = node.GetParent(); parent != nullptr && parent->GetParent() != nullptr;
+         parent = parent->GetParent())
+        world = Version5Product(world, Version5Local(*parent, time));
+    return world;
+}
+
+// What the records of a node hold of its pivot sets and limits, one line each.
+std::vector<std::string> Version5PivotLines(YRyxNode& node)
+{
+    std::vector<std::string> lines;
+    for (const auto set : {YRyxNode::eSourceSet, YRyxNode::eDestinationSet})
+    {
+        YRyxNode::EPivotState state = YRyxNode::ePivotReference;
+        node.GetPivotState(set, state);
+        std::string line = "set " + std::to_string(int(set)) + " state " + std::to_string(int(state));
+        if (set == YRyxNode::eSourceSet)
+            line += " limit only " + std::to_string(int(node.GetUseRotationSpaceForLimitOnly(set)));
+        for (const YRyxVector4& v : {node.GetRotationOffset(set), node.GetRotationPivot(set), node.GetPreRotation(set),
+                                     node.GetPostRotation(set), node.GetScalingPivot(set)})
+            line += " (" + VectorText(v) + ")";
+        lines.push_back(line);
+    }
+    const YRyxNodeLimits& limits = *node.GetLimits();
+    const std::pair<const char*, const YRyxLimits*> channels[] = {
+        {"T", &limits.mTranslationLimits}, {"R", &limits.mRotationLimits}, {"S", &limits.mScalingLimits}};
+    const bool active[] = {limits.GetTranslationLimitActive(), limits.GetRotationLimitActive(),
+                           limits.GetScalingLimitActive()};
+    for (int c = 0; c < 3; ++c)
+    {
+        const YRyxLimits& channel = *channels[c].second;
+        std::string line = std::string(channels[c].first) + " limits " + (active[c] ? "on" : "off");
+        // The value of a limit that is off where others of its channel are on has no place in the
+        // file (the write names it).
+        const bool some = channel.GetLimitSomethingActive();
+        const auto value = [&](bool on, double v) { return on || !some ? std::to_string(v) : std::string("-"); };
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            line += std::string(" ") + (channel.mMinActive[axis] ? "[" : "(") +
+                    value(channel.mMinActive[axis], channel.GetLimitMin()[axis]);
+            line += "," + value(channel.mMaxActive[axis], channel.GetLimitMax()[axis]) +
+                    (channel.mMaxActive[axis] ? "]" : ")");
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+YRyxNode* AddVersion5Joint(YRyxSdkManager& manager, YRyxNode* parent, const std::string& name,
+                           ERotationOrder order, const YRyxVector4& pre, const YRyxVector4& t)
+{
+    YRyxNode* joint = manager.CreateYRyxNode(name.c_str());
+    YRyxSkeleton* skeleton = manager.CreateYRyxSkeleton();
+    skeleton->SetSkeletonType(parent->GetParent() == nullptr ? YRyxSkeleton::eRoot : YRyxSkeleton::eLimbNode);
+    joint->SetNodeAttribute(skeleton);
+    EXPECT_TRUE(parent->AddChild(joint)) << name;
+    joint->SetDefaultT(t);
+    joint->SetPivotState(YRyxNode::eSourceSet, YRyxNode::ePivotActive);
+    joint->SetPreRotation(YRyxNode::eSourceSet, pre);
+    joint->SetRotationOrder(YRyxNode::eSourceSet, order);
+    // The plug-in's export marks a joint's rotation channel limited, limits on or off.
+    joint->GetLimits()->SetRotationLimitActive(true);
+    return joint;
+}
+
+// A character's spine and arm with joint orients, rotation axes and pivots, every rotation order
+// (those the file has no place for on leaves, so that no other node depends on them), limits on
+// one axis only, a joint whose rotation space serves its limits only, and a vehicle (a limit on in
+// a channel that is off) whose cabin turns about a pivot within limits on one axis; keyed in
+// "Take 001" past the limits.
+void BuildVersion5Rig(YRyxSdkManager& manager, YRyxScene& scene)
+{
+    constexpr auto kSet0 = YRyxNode::eSourceSet;
+    constexpr auto kSet1 = YRyxNode::eDestinationSet;
+    YRyxNode* root = scene.GetRootNode();
+    YRyxNode* hips = AddVersion5Joint(manager, root, "a hips", eEulerXYZ, YRyxVector4(0, 0, 90), YRyxVector4(0, 100, 0));
+    hips->GetLimits()->mTranslationLimits.SetLimitMaxActive(false, true, false);
+    hips->GetLimits()->mTranslationLimits.SetLimitMax(YRyxVector4(0, 104, 0));
+    hips->GetLimits()->SetTranslationLimitActive(true);
+    YRyxNode* spine = AddVersion5Joint(manager, hips, "spine", eEulerXYZ, YRyxVector4(0, 0, 12.5), YRyxVector4(10, 0, 0));
+    spine->SetPostRotation(kSet0, YRyxVector4(0, 5, 0));
+    spine->SetRotationPivot(kSet0, YRyxVector4(0.5, 0, 0));
+    spine->SetRotationOffset(kSet0, YRyxVector4(0, 0.25, 0));
+    spine->SetScalingPivot(kSet0, YRyxVector4(0, 1, 0));
+    spine->GetLimits()->mScalingLimits.SetLimitMinActive(false, false, true);
+    spine->GetLimits()->mScalingLimits.SetLimitMin(YRyxVector4(0, 0, 0.5));
+    spine->GetLimits()->SetScalingLimitActive(true);
+    spine->SetDefaultS(YRyxVector4(1.25, 1, 0.25));
+    YRyxNode* chest =
+        AddVersion5Joint(manager, spine, "chest", eSphericXYZ, YRyxVector4(10, -20, 30), YRyxVector4(12, 1, 0));
+    YRyxNode* arm = AddVersion5Joint(manager, chest, "arm", eEulerXYZ, YRyxVector4(-90, 0, 45), YRyxVector4(15, 8, 2));
+    arm->GetLimits()->mRotationLimits.SetLimitMinActive(true, false, false);
+    arm->GetLimits()->mRotationLimits.SetLimitMaxActive(true, false, false);
+    arm->GetLimits()->mRotationLimits.SetLimitMin(YRyxVector4(-45, 0, 0));
+    arm->GetLimits()->mRotationLimits.SetLimitMax(YRyxVector4(60, 0, 0));
+    YRyxNode* hand = AddVersion5Joint(manager, arm, "hand", eEulerXYZ, YRyxVector4(0, 33, -12), YRyxVector4(27, 0, 0));
+    hand->SetPivotState(kSet1, YRyxNode::ePivotActive);
+    hand->SetPreRotation(kSet1, YRyxVector4(1, 2, 3));
+    hand->SetPostRotation(kSet1, YRyxVector4(-4, 0, 6));
+    hand->SetRotationPivot(kSet1, YRyxVector4(4, 5, 6));
+    hand->SetRotationOffset(kSet1, YRyxVector4(0, -1, 0));
+    hand->SetScalingPivot(kSet1, YRyxVector4(0, 0, 7));
+    // A rotation space serving the limits only: the limits read it, the transform does not.
+    YRyxNode* elbow = AddVersion5Joint(manager, arm, "elbow", eEulerXYZ, YRyxVector4(0, 30, 0), YRyxVector4(20, 0, 0));
+    elbow->SetUseRotationSpaceForLimitOnly(kSet0, true);
+    elbow->GetLimits()->mRotationLimits.SetLimitMaxActive(false, false, true);
+    elbow->GetLimits()->mRotationLimits.SetLimitMax(YRyxVector4(0, 0, 80));
+    for (int order = 1; order <= 5; ++order)
+        AddVersion5Joint(manager, chest, "order" + std::to_string(order), ERotationOrder(order), YRyxVector4(0, 0, 5),
+                         YRyxVector4(3, 2, 1));
+    YRyxNode* truck = AddNode(manager, root, "b truck");
+    truck->SetDefaultT(YRyxVector4(40, 0, -30));
+    // A limit on while its channel is off.
+    truck->GetLimits()->mScalingLimits.SetLimitMinActive(true, false, false);
+    truck->GetLimits()->mScalingLimits.SetLimitMin(YRyxVector4(0.5, 0, 0));
+    YRyxNode* cabin = AddNode(manager, truck, "cabin");
+    cabin->SetDefaultT(YRyxVector4(0, 2, 1));
+    cabin->SetPivotState(kSet0, YRyxNode::ePivotActive);
+    cabin->SetRotationPivot(kSet0, YRyxVector4(2, 0, -1.5));
+    cabin->SetRotationOffset(kSet0, YRyxVector4(0.5, 0, 0));
+    cabin->GetLimits()->mRotationLimits.SetLimitMinActive(false, false, true);
+    cabin->GetLimits()->mRotationLimits.SetLimitMaxActive(false, false, true);
+    cabin->GetLimits()->mRotationLimits.SetLimitMin(YRyxVector4(0, 0, -10));
+    cabin->GetLimits()->mRotationLimits.SetLimitMax(YRyxVector4(0, 0, 10));
+    cabin->GetLimits()->SetRotationLimitActive(true);
+    ASSERT_TRUE(scene.CreateTake("Take 001"));
+    const auto keys = [](YRyxNode* node, const std::function<YFCurve*(YRyxTakeNode&)>& curve, float a, float b)
+    { SetTakeKeys(*node, "Take 001", curve, {{0.0, a}, {0.5, b}, {1.0, -a}, {1.5, 0.5f * b}}); };
+    for (YRyxNode* node : {hips, spine, chest, arm, hand, elbow, cabin})
+    {
+        keys(node, [](YRyxTakeNode& t) { return t.GetEulerRotationX(); }, 70.f, -50.f);
+        keys(node, [](YRyxTakeNode& t) { return t.GetEulerRotationY(); }, 20.f, 35.f);
+        keys(node, [](YRyxTakeNode& t) { return t.GetEulerRotationZ(); }, -15.f, 90.f);
+    }
+    for (int order = 1; order <= 5; ++order)
+        keys(chest->FindChild(("order" + std::to_string(order)).c_str()),
+             [](YRyxTakeNode& t) { return t.GetEulerRotationY(); }, 20.f, 35.f);
+    keys(hips, [](YRyxTakeNode& t) { return t.GetTranslationY(); }, 98.f, 108.f);
+}
+
+std::vector<YRyxNode*> Version5Nodes(const YRyxScene& scene)
+{
+    std::vector<YRyxNode*> nodes;
+    std::vector<YRyxNode*> pending{scene.GetRootNode()};
+    while (!pending.empty())
+    {
+        YRyxNode* node = pending.back();
+        pending.pop_back();
+        if (node != scene.GetRootNode()) nodes.push_back(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            pending.push_back(node->GetChild(i));
+    }
+    return nodes;
+}
+
+TEST_F(RyxVersion5TripTest, ARigKeepsItsWorldPlacementAtEveryTime)
+{
+    for (const int row : kVersion5Rows)
+    {
+        SCOPED_TRACE(row);
+        YRyxScene* built = manager->CreateYRyxScene();
+        BuildVersion5Rig(*manager, *built);
+        std::string message;
+        YRyxScene* read = Trip(*built, {row}, &message);
+        for (YRyxNode* node : Version5Nodes(*built))
+        {
+            const std::string name = YRyxFileName(node->GetName());
+            YRyxNode* back = read->GetRootNode()->FindChild(name.c_str());
+            ASSERT_NE(back, nullptr) << name;
+            ERotationOrder order = eEulerXYZ;
+            node->GetRotationOrder(YRyxNode::eSourceSet, order);
+            ERotationOrder orderBack = eEulerXYZ;
+            back->GetRotationOrder(YRyxNode::eSourceSet, orderBack);
+            if (order != eEulerXYZ && order != eSphericXYZ)
+            {
+                // No place in the file: named, and back in Euler XYZ.
+                EXPECT_EQ(orderBack, eEulerXYZ) << name;
+                EXPECT_NE(message.find("\"" + name + "\""), std::string::npos) << name << ": " << message;
+                continue;
+            }
+            EXPECT_EQ(orderBack, order) << name;
+            EXPECT_EQ(Version5PivotLines(*back), Version5PivotLines(*node)) << name;
+            for (const double seconds : {0.0, 0.3, 0.75, 1.2, 1.5})
+            {
+                YTime time;
+                time.SetSecondDouble(seconds);
+                const Version5Matrix expected = Version5World(*node, time);
+                const Version5Matrix actual = Version5World(*back, time);
+                for (std::size_t i = 0; i < 16; ++i)
+                    EXPECT_NEAR(actual[i], expected[i], 1e-9) << name << " at " << seconds << " element " << i;
+            }
+        }
+        EXPECT_NE(message.find("A version 5 file has no place for values of limits that are off on an axis of a "
+                               "channel limited on another (they come back 0, scaling 1): nodes \"spine\", \"b truck\"\n"),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find("A version 5 file has no place for a rotation order other than Euler XYZ and spheric "
+                               "XYZ (the nodes come back Euler XYZ): nodes \"order1\", \"order2\", \"order3\", "
+                               "\"order4\", \"order5\""),
+                  std::string::npos)
+            << message;
+    }
+}
+
+// ---- what the file has no place for ----
+
+// Each thing a version 5 file has no place for, alone in a scene: the write succeeds and its
+// message names it; a scene of what the file holds gets no such line.
+TEST_F(RyxVersion5TripTest, WhatTheFileHasNoPlaceForIsNamed)
+{
+    constexpr auto kSet0 = YRyxNode::eSourceSet;
+    constexpr auto kSet1 = YRyxNode::eDestinationSet;
+    const struct
+    {
+        const char* name;
+        std::function<void(YRyxScene&)> build;
+        const char* said;
+    } cases[] = {
+        {"nothing", [&](YRyxScene& scene) { BuildVersion5Rig(*manager, scene); }, nullptr},
+        {"scaling offset",
+         [&](YRyxScene& scene) { AddNode(*manager, scene.GetRootNode(), "n")->SetScalingOffset(kSet0, YRyxVector4(0, 1, 0)); },
+         "a scaling offset, pivot update offsets or geometric transforms of the first pivot set (they come back 0, "
+         "geometric scaling 1): node \"n\""},
+        {"geometric scaling",
+         [&](YRyxScene& scene)
+         { AddNode(*manager, scene.GetRootNode(), "n")->SetGeometricScaling(kSet0, YRyxVector4(2, 1, 1)); },
+         "a scaling offset, pivot update offsets or geometric transforms of the first pivot set (they come back 0, "
+         "geometric scaling 1): node \"n\""},
+        {"second set order",
+         [&](YRyxScene& scene) { AddNode(*manager, scene.GetRootNode(), "n")->SetRotationOrder(kSet1, eEulerZXY); },
+         "the second pivot set's rotation order, limit-only flag, scaling offset, pivot update offsets or geometric "
+         "transforms (they come back Euler XYZ, off, 0, geometric scaling 1): node \"n\""},
+        {"limit space without limits",
+         [&](YRyxScene& scene)
+         { AddNode(*manager, scene.GetRootNode(), "n")->SetUseRotationSpaceForLimitOnly(kSet0, true); },
+         "a rotation space for the limits only, on a node without rotation limits (its pre- and post-rotation come "
+         "back as the node's own): node \"n\""},
+        {"later layer normals",
+         [&](YRyxScene& scene)
+         {
+             YRyxMesh* mesh = AddMeshNode(*manager, scene.GetRootNode(), "n", 3, {{0, 1, 2}});
+             mesh->GetLayer(mesh->CreateLayer())->SetNormals(new YRyxLayerElementNormal);
+         },
+         "normals, materials, colours, polygon groups or UVs without textures in a geometry's layers after the first "
+         "(of those it keeps the textures with their UVs only): node \"n\""},
+        {"texture alpha",
+         [&](YRyxScene& scene)
+         {
+             YRyxMesh* mesh = AddMeshNode(*manager, scene.GetRootNode(), "n", 3, {{0, 1, 2}});
+             mesh->AT(manager->CreateYRyxTexture("t"), 0);
+             mesh->GetLayer(0)->GetTextures()->mAlpha = 0.5;
+         },
+         "a texture alpha of a layer, or a blend mode of a mesh's first texture layer (they come back 1 and 0): node "
+         "\"n\""},
+        {"surface shape names",
+         [&](YRyxScene& scene)
+         {
+             YRyxNurb* nurb = AddNurbNode(*manager, scene.GetRootNode(), "n", 4, 4, 4, 4, YRyxNurb::eOpen,
+                                          YRyxNurb::eOpen);
+             AddShapeTo(*manager, *nurb, "Smile", {1}, 0.5, 0.5);
+         },
+         "the names of NURBS surface and patch shapes (they come back \"Shape 01\", \"Shape 02\" and on): node \"n\""},
+        {"generic nodes",
+         [&](YRyxScene& scene)
+         {
+             AddNode(*manager, scene.GetRootNode(), "n");
+             scene.AddGenericNode(manager->CreateYRyxGenericNode("extra"));
+             scene.AddGenericNode(manager->CreateYRyxGenericNode("more"));
+         },
+         "A version 5 file has no place for generic nodes: \"extra\", \"more\""},
+        {"control set plugs",
+         [&](YRyxScene& scene)
+         {
+             AddNode(*manager, scene.GetRootNode(), "n");
+             scene.CreateControlSetPlug("rig plug");
+         },
+         "A version 5 file has no place for control set plugs: \"rig plug\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YRyxScene* built = manager->CreateYRyxScene();
+        c.build(*built);
+        std::string message;
+        Trip(*built, {YRyxExporter::eRyx5Binary}, &message);
+        // The rig's own lines (its rotation orders on leaves, a limit value) aside.
+        if (c.said == nullptr)
+        {
+            for (const char* kept : {"the second pivot set", "scaling offset", "layers after the first", "texture alpha",
+                                     "shapes", "generic nodes", "control set plugs", "rotation space for the limits"})
+                EXPECT_EQ(message.find(kept), std::string::npos) << kept << ": " << message;
+            continue;
+        }
+        EXPECT_NE(message.find(c.said), std::string::npos) << message;
+    }
+}
+
+// ---- textures and materials of each geometry ----
+
+// Per node with a geometry, by name: each layer's textures (name and file) and materials.
+std::vector<std::string> Version5GeometryObjects(const YRyxScene& scene)
+{
+    std::vector<std::string> lines;
+    for (YRyxNode* node : Version5Nodes(scene))
+    {
+        YRyxGeometry* geometry = node->GetGeometry();
+        if (geometry == nullptr) continue;
+        const std::string name = YRyxFileName(node->GetName());
+        for (int l = 0; l < geometry->GetLayerCount(); ++l)
+        {
+            std::string line = name + " layer " + std::to_string(l) + ":";
+            for (int i = 0; i < geometry->GTC(unsigned(l)); ++i)
+                if (const YRyxTexture* texture = geometry->GT(i, unsigned(l)))
+                    line += std::string(" ") + texture->GetName() + " " + texture->GetFileName();
+            for (int i = 0; i < geometry->GMC(unsigned(l)); ++i)
+                if (const YRyxMaterial* material = geometry->GM(i, unsigned(l)))
+                    line += std::string(" ") + material->GetName();
+            lines.push_back(line);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A set: a floor of a NURBS surface and a poster of a mesh, each with a texture and a material of
+// its own; the surface's Model before the mesh's in the file, or after it.
+TEST_F(RyxVersion5TripTest, EachGeometryKeepsTheTexturesItsOwnRecordNames)
+{
+    for (const bool surfaceFirst : {true, false})
+        for (const int row : kVersion5Rows)
+        {
+            SCOPED_TRACE(std::string(surfaceFirst ? "surface first " : "mesh first ") + std::to_string(row));
+            YRyxScene* built = manager->CreateYRyxScene();
+            const auto addFloor = [&]
+            {
+                YRyxNurb* floor = AddNurbNode(*manager, built->GetRootNode(), "floor", 4, 4, 4, 4, YRyxNurb::ePeriodic,
+                                              YRyxNurb::ePeriodic);
+                YRyxTexture* tiles = manager->CreateYRyxTexture("tiles");
+                tiles->SetFileName("/maps/floor_tiles.png");
+                floor->AT(tiles, 0);
+                floor->AM(manager->CreateYRyxMaterial("stone"), 0);
+            };
+            const auto addPoster = [&]
+            {
+                YRyxMesh* poster = AddMeshNode(*manager, built->GetRootNode(), "poster", 4, {{0, 1, 2}, {1, 2, 3}});
+                YRyxTexture* film = manager->CreateYRyxTexture("film");
+                film->SetFileName("/maps/poster_film.png");
+                poster->AT(film, 0);
+                poster->AM(manager->CreateYRyxMaterial("paper"), 0);
+            };
+            if (surfaceFirst)
+            {
+                addFloor();
+                addPoster();
+            }
+            else
+            {
+                addPoster();
+                addFloor();
+            }
+            YRyxScene* read = Trip(*built, {row});
+            EXPECT_EQ(Version5GeometryObjects(*read), Version5GeometryObjects(*built));
+            EXPECT_EQ(read->GetEntity()->GetTextureCount(), 2);
+        }
+}
+
+// ---- a hierarchy deeper than a small stack ----
+
+// Runs the work on a thread of a 256 KB stack, where a walk that takes a stack frame per level of a
+// hierarchy overflows long before the depths below.
+void OnVersion5SmallStack(const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* data) -> void*
+    {
+        (*static_cast<const std::function<void()>*>(data))();
+        return nullptr;
+    };
+    const int made = pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work));
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(made, 0);
+    pthread_join(thread, nullptr);
+}
+
+// A chain twice as deep as a stack frame per level takes on that stack (the walk that did crashed
+// below 6,000 levels in a release build), written and read back in a child process, whose end gives
+// the memory of the two scenes back at once and whose crash the test reports. (50,000 levels in
+// both encodings pass too, in 13 seconds.)
+TEST_F(RyxVersion5TripTest, AChainDeeperThanASmallStackIsWrittenAndRead)
+{
+    constexpr int kDepth = 12000;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        int result = 1;
+        OnVersion5SmallStack(
+            [&]
+            {
+                YRyxScene* built = manager->CreateYRyxScene();
+                YRyxNode* parent = built->GetRootNode();
+                for (int i = 0; i < kDepth; ++i)
+                    parent = AddNode(*manager, parent, "link" + std::to_string(i));
+                const std::string path = Path("chain.ryx");
+                if (!ExportScene(*manager, *built, YRyxExporter::eRyx5Binary, path, "")) return;
+                manager->DestroyYRyxScene(built, true);
+                YRyxScene* read = manager->CreateYRyxScene();
+                if (!ImportScene(*manager, *read, path, "")) return;
+                YRyxNode* last = read->GetRootNode();
+                int depth = 0;
+                for (; last->GetChildCount() == 1; ++depth)
+                    last = last->GetChild(0);
+                result = depth == kDepth && YRyxFileName(last->GetName()) == "link" + std::to_string(kDepth - 1) ? 0 : 2;
+            });
+        std::fflush(nullptr);
+        _exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the writing and reading process ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write or the read failed; 2: the chain read back differs";
+}
+
+} // namespace
