@@ -1,6 +1,8 @@
 // YCharPtrSet: text-keyed set with private key copies, lazy sorting and binary search.
 #include "foundation/ycharptrseta.h"
 
+#include "foundation/ystringa.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -24,7 +26,7 @@ void YCharPtrSet::SetCaseSensitive(int caseSensitive)
 
 int YCharPtrSet::Compare(const Record& a, const Record& b) const
 {
-    return m_caseSensitive ? std::strcmp(a.key, b.key) : strcasecmp(a.key, b.key);
+    return m_caseSensitive ? std::strcmp(a.key, b.key) : YAsciiCaseCompare(a.key, b.key);
 }
 
 void YCharPtrSet::Clear()

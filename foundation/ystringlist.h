@@ -361,7 +361,7 @@ public:
         T** items = m_items.GetArray();
         if (items)
             std::sort(items, items + GetCount(),
-                      [](const T* a, const T* b) { return strcasecmp(a->ToChars(), b->ToChars()) < 0; });
+                      [](const T* a, const T* b) { return YAsciiCaseCompare(a->ToChars(), b->ToChars()) < 0; });
     }
     // Binary search of a list ordered by Sort, ignoring case; the matching slot or null.
     T** FindEqual(const char* text) const
@@ -370,8 +370,8 @@ public:
         if (!items || !text) return nullptr;
         T** end = items + GetCount();
         T** at = std::lower_bound(items, end, text,
-                                  [](const T* a, const char* t) { return strcasecmp(a->ToChars(), t) < 0; });
-        return at != end && strcasecmp((*at)->ToChars(), text) == 0 ? at : nullptr;
+                                  [](const T* a, const char* t) { return YAsciiCaseCompare(a->ToChars(), t) < 0; });
+        return at != end && YAsciiCaseCompare((*at)->ToChars(), text) == 0 ? at : nullptr;
     }
 
 protected:
