@@ -93,11 +93,6 @@ bool SornEnvOutputLost(int form)
 
 constexpr int kSornEnvDepth = 2000;
 constexpr int kSornEnvTextures = 40;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr rlim_t kSornEnvStack = 4 * 256 * 1024;
-#else
-constexpr rlim_t kSornEnvStack = 256 * 1024;
-#endif
 // Descriptors above the three standard ones that a few-descriptors session may have open at once.
 constexpr rlim_t kSornEnvDescriptors = 16;
 constexpr uid_t kSornEnvNobody = 65534;
@@ -369,7 +364,7 @@ protected:
             }
             case eSornEnvSmallStack:
             {
-                const rlimit stack = {kSornEnvStack, kSornEnvStack};
+                const rlimit stack = {rlim_t(ryxenvsweep::kSmallStack), rlim_t(ryxenvsweep::kSmallStack)};
                 if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(121);
                 break;
             }
@@ -575,9 +570,8 @@ TEST_F(PluginEnvironmentSweep, WithoutAFolderOfItsOwnNoLogIsWritten)
         EXPECT_EQ(entry.find("ryxsornlog"), std::string::npos) << entry;
 }
 
-// Every command of both builds × every form; without RYX_SWEEP_FULL, a few cells: an import and a
-// read in a decimal-comma locale and with standard output closed, an export to a full device and
-// into a folder that cannot be listed.
+// Every command of both builds × every form; without RYX_SWEEP_FULL, three cells: an import in a
+// decimal-comma locale, a read with standard output closed and an export to a full device.
 TEST_F(PluginEnvironmentSweep, EveryCommandInEveryProcess)
 {
     SweepTable table(SweepTable::Full() ? "The plug-in's commands × the process environment, through sorn"
@@ -594,8 +588,7 @@ TEST_F(PluginEnvironmentSweep, EveryCommandInEveryProcess)
     };
     const std::set<std::tuple<int, std::string, int>> slice = {{65, "RYXImport", eSornEnvCommaAll},
                                                                {60, "RYXRead", eSornEnvStdoutClosed},
-                                                               {65, "RYXExport", eSornEnvFullDevice},
-                                                               {60, "RYXExport", eSornEnvUnlisted}};
+                                                               {65, "RYXExport", eSornEnvFullDevice}};
     std::vector<Case> cases;
     for (const int build : {65, 60})
         for (int i = 0; i < RyxSornPlugin::kCommandCount; ++i)

@@ -91,18 +91,30 @@ EnvSweepScene EnvSweepSceneOf(int form)
 const int kEnvSweepDepths[] = {10000, 1000, 500, 250, 100};
 // Meshes with a texture each, their images separate files.
 constexpr int kEnvSweepTextures = 40;
-// The stack the small-stack cases run on. The address sanitizer's frames are several times larger,
-// so its builds give the same depth the stack it needs for it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kEnvSweepStack = 4 * 256 * 1024;
-#else
-constexpr size_t kEnvSweepStack = 256 * 1024;
-#endif
 // Descriptors a few-descriptors case may open beyond those open when it starts.
 constexpr int kEnvSweepSpareDescriptors = 6;
 
 const char kEnvSweepUsersBytes[] = "the user's own bytes\n";
 constexpr uid_t kEnvSweepNobody = 65534;
+
+// Without RYX_SWEEP_FULL, a few cells of small scenes: the decimal comma and Turkish case, a standard
+// output closed, a temporary folder that cannot be written and a folder that cannot be listed.
+bool EnvSweepWriterSlice(int row, int form)
+{
+    return (row == YRyxExporter::eRyxBinary && form == eEnvSweepCommaAll) ||
+           (row == YRyxExporter::eRyxEncrypted && form == eEnvSweepTmpUnwritable) ||
+           (row == YRyxExporter::eRyxAscii && form == eEnvSweepStdoutClosed) ||
+           (row == YRyxExporter::eBiovisionBvh && form == eEnvSweepTurkish) ||
+           (std::string(YRyxExporter::GetFileFormatExtension(row)) == "obj" && form == eEnvSweepUnlisted);
+}
+
+bool EnvSweepReaderSlice(int row, int form)
+{
+    return (row == YRyxImporter::eRyxBinary && form == eEnvSweepStdoutClosed) ||
+           (row == YRyxImporter::eRyxAscii && form == eEnvSweepCommaCxx) ||
+           (std::string(YRyxImporter::GetFileFormatExtension(row)) == "dxf" && form == eEnvSweepCommaNumeric) ||
+           (std::string(YRyxImporter::GetFileFormatExtension(row)) == "obj" && form == eEnvSweepUnlisted);
+}
 
 // The host at a call-out: for each standard stream closed at the start, speaks on it as a host
 // does (reads its input, writes its answers), and notes a file that took its number.
@@ -181,41 +193,18 @@ protected:
                 parent = joint;
             }
             YRyxNode* tip = manager.CreateYRyxNode("DeepBox");
-            tip->SetNodeAttribute(BoxMesh(manager, m_texture, "Tip"));
+            tip->SetNodeAttribute(ryxsweep::BoxMesh(manager, "TipPaint", "TipImage", m_texture));
             parent->AddChild(tip);
         }
         if (kind == eEnvSweepSceneTextures)
             for (int i = 0; i < kEnvSweepTextures; ++i)
             {
                 YRyxNode* node = manager.CreateYRyxNode(("Tile" + std::to_string(i)).c_str());
-                node->SetNodeAttribute(BoxMesh(manager, TexturePath(i), "Tile" + std::to_string(i)));
+                const std::string tile = "Tile" + std::to_string(i);
+                node->SetNodeAttribute(ryxsweep::BoxMesh(manager, (tile + "Paint").c_str(), (tile + "Image").c_str(), TexturePath(i)));
                 node->SetDefaultT(YRyxVector4(2.0 * i, 0.0, 0.0));
                 scene.GetRootNode()->AddChild(node);
             }
-    }
-
-    // A unit cube with a material and a texture of its own.
-    static YRyxMesh* BoxMesh(YRyxSdkManager& manager, const std::string& image, const std::string& name)
-    {
-        YRyxMesh* mesh = manager.CreateYRyxMesh();
-        mesh->InitControlPoints(8);
-        for (int i = 0; i < 8; ++i)
-            mesh->GetControlPoints()[i] = YRyxVector4(i & 1, (i >> 1) & 1, (i >> 2) & 1, 1.0);
-        const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {1, 3, 7, 5}, {3, 2, 6, 7}, {2, 0, 4, 6}};
-        for (const auto& quad : quads)
-        {
-            mesh->BeginPolygon();
-            for (int point : quad)
-                mesh->AddPolygon(point);
-            mesh->EndPolygon();
-        }
-        mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
-        mesh->AM(manager.CreateYRyxMaterial((name + "Paint").c_str()), 0);
-        YRyxTexture* texture = manager.CreateYRyxTexture((name + "Image").c_str());
-        texture->SetFileName(image.c_str());
-        mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
-        mesh->AT(texture, 0);
-        return mesh;
     }
 
     static std::string TargetName(int row) { return std::string("scene.") + YRyxExporter::GetFileFormatExtension(row); }
@@ -309,7 +298,7 @@ protected:
             if (!user->Enforced()) return false;
         }
         if (form == eEnvSweepSmallStack)
-            EnvSweepOnStack(kEnvSweepStack, work);
+            EnvSweepOnStack(ryxenvsweep::kSmallStack, work);
         else
             work();
         return true;
@@ -637,61 +626,54 @@ protected:
                now.substr(nowStart, std::min<size_t>(80, now.find('\n', nowStart) - nowStart)) + "\"";
     }
 
+    // The table of the writers (the exporter's rows) or of the readers (the importer's).
+    void Sweep(bool writers)
+    {
+        const std::string what = writers ? "Writers" : "Readers";
+        SweepTable table(SweepTable::Full() ? what + " × the process environment"
+                                            : what + " × the process environment (a slice: \"-\" also marks a case not run)",
+                         writers ? "exporter row" : "importer row");
+        table.Holding({"refused"});
+        table.Columns(std::vector<std::string>(std::begin(kEnvSweepFormNames), std::end(kEnvSweepFormNames)));
+        const auto rowName = [writers](int row)
+        { return writers ? YRyxExporter::GetFileFormatDescription(row) : YRyxImporter::GetFileFormatDescription(row); };
+        std::vector<std::pair<int, int>> cases;
+        const int rows = writers ? int(YRyxExporter::eFileFormatCount) : int(YRyxImporter::eFileFormatCount);
+        for (int row = 0; row < rows; ++row)
+            for (int form = 0; form < eEnvSweepFormCount; ++form)
+            {
+                table.Set(rowName(row), kEnvSweepFormNames[form], "-");
+                if (SweepTable::Full() || (writers ? EnvSweepWriterSlice(row, form) : EnvSweepReaderSlice(row, form)))
+                    cases.push_back({row, form});
+            }
+        const std::vector<std::string> cells = ryxsweep::RunForked(
+            cases.size(),
+            [&](size_t i)
+            { return writers ? WriteCase(cases[i].first, cases[i].second) : ReadCase(cases[i].first, cases[i].second); },
+            600);
+        for (size_t i = 0; i < cases.size(); ++i)
+        {
+            const auto [row, form] = cases[i];
+            table.Set(rowName(row), kEnvSweepFormNames[form], cells[i]);
+            EXPECT_TRUE(table.Passes(cells[i])) << rowName(row) << ", " << kEnvSweepFormNames[form] << ": " << cells[i];
+        }
+    }
+
     ryxsweep::PinnedFiles m_pinned;
     std::string m_texture;
     std::map<std::pair<int, int>, WriteResult> m_plainWrites;
     std::map<std::pair<int, int>, PlainRead> m_plainReads;
 };
 
-// Every row × every form; without RYX_SWEEP_FULL, the rows and forms on a diagonal slice.
+// Every row × every form; without RYX_SWEEP_FULL, the slice above.
 TEST_F(EnvironmentSweep, EveryWriterInEveryProcess)
 {
-    SweepTable table(SweepTable::Full() ? "Writers × the process environment"
-                                        : "Writers × the process environment (a slice: \"-\" also marks a case not run)",
-                     "exporter row");
-    table.Holding({"refused"});
-    table.Columns(std::vector<std::string>(std::begin(kEnvSweepFormNames), std::end(kEnvSweepFormNames)));
-    std::vector<std::pair<int, int>> cases;
-    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
-        for (int form = 0; form < eEnvSweepFormCount; ++form)
-        {
-            table.Set(YRyxExporter::GetFileFormatDescription(row), kEnvSweepFormNames[form], "-");
-            if (SweepTable::Full() || (row + 2 * form) % 13 == 0) cases.push_back({row, form});
-        }
-    const std::vector<std::string> cells =
-        ryxsweep::RunForked(cases.size(), [&](size_t i) { return WriteCase(cases[i].first, cases[i].second); }, 600);
-    for (size_t i = 0; i < cases.size(); ++i)
-    {
-        const auto [row, form] = cases[i];
-        table.Set(YRyxExporter::GetFileFormatDescription(row), kEnvSweepFormNames[form], cells[i]);
-        EXPECT_TRUE(table.Passes(cells[i]))
-            << YRyxExporter::GetFileFormatDescription(row) << ", " << kEnvSweepFormNames[form] << ": " << cells[i];
-    }
+    Sweep(true);
 }
 
 TEST_F(EnvironmentSweep, EveryReaderInEveryProcess)
 {
-    SweepTable table(SweepTable::Full() ? "Readers × the process environment"
-                                        : "Readers × the process environment (a slice: \"-\" also marks a case not run)",
-                     "importer row");
-    table.Holding({"refused"});
-    table.Columns(std::vector<std::string>(std::begin(kEnvSweepFormNames), std::end(kEnvSweepFormNames)));
-    std::vector<std::pair<int, int>> cases;
-    for (int row = 0; row < YRyxImporter::eFileFormatCount; ++row)
-        for (int form = 0; form < eEnvSweepFormCount; ++form)
-        {
-            table.Set(YRyxImporter::GetFileFormatDescription(row), kEnvSweepFormNames[form], "-");
-            if (SweepTable::Full() || (row + 2 * form) % 13 == 1) cases.push_back({row, form});
-        }
-    const std::vector<std::string> cells =
-        ryxsweep::RunForked(cases.size(), [&](size_t i) { return ReadCase(cases[i].first, cases[i].second); }, 600);
-    for (size_t i = 0; i < cases.size(); ++i)
-    {
-        const auto [row, form] = cases[i];
-        table.Set(YRyxImporter::GetFileFormatDescription(row), kEnvSweepFormNames[form], cells[i]);
-        EXPECT_TRUE(table.Passes(cells[i]))
-            << YRyxImporter::GetFileFormatDescription(row) << ", " << kEnvSweepFormNames[form] << ": " << cells[i];
-    }
+    Sweep(false);
 }
 
 } // namespace

@@ -23,6 +23,14 @@
 namespace ryxenvsweep
 {
 
+// The small stack a case runs on: 256 KB. The address sanitizer's frames are several times larger, so
+// its builds give the same depths the stack they need for them.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr size_t kSmallStack = 4 * 256 * 1024;
+#else
+inline constexpr size_t kSmallStack = 256 * 1024;
+#endif
+
 // How a host sets its locale: from the environment for everything (setlocale(LC_ALL, "")), as the
 // C++ global locale (which sets the C one too), or for numbers alone.
 enum class LocaleWay
