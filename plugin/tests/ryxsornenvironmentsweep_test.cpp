@@ -236,13 +236,13 @@ protected:
         return invocation;
     }
 
-    // The session of a command: the file read, the command, an export and an import of the file,
-    // and the scene listed.
+    // The session of a command: the file read (first, so that the read's file is open when the first
+    // answer is written), the command, an export and an import of the file, and the scene listed.
     std::vector<std::string> Session(const std::string& command, SornEnvScene kind)
     {
-        std::vector<std::string> session = {"RYXImportShowUI -v false", "RYXExportShowUI -v false"};
+        std::vector<std::string> session = {"RYXRead -f \"" + Work() + "/in.ryx\"", "RYXImportShowUI -v false",
+                                            "RYXExportShowUI -v false"};
         if (kind == eSornEnvSceneTextures) session.push_back("RYXExportEmbeddedTextures -v true");
-        session.push_back("RYXRead -f \"" + Work() + "/in.ryx\"");
         session.push_back(Invocation(command));
         session.push_back("RYXExport -f \"" + Work() + "/out.ryx\"");
         session.push_back("RYXImport -f \"" + Work() + "/in.ryx\"");
@@ -526,22 +526,28 @@ protected:
         // The error output of a run that lost its answers ends with the word of it.
         std::string err = now.err;
         if (lostOutput && err.find("sorn: the answers") != std::string::npos) err = err.substr(0, err.rfind("sorn: the answers"));
+        bool refused = false;
         if (form != eSornEnvStderrClosed && err != plain.err)
         {
-            // A refusal said on the error output, the user's files as the plain run left them or untouched.
-            const bool refusal = SornEnvMayRefuse(form) && now.status == 1 && err.find("failed (") != std::string::npos;
-            if (!refusal) faults.push_back("errors: " + LineDifference(plain.err, err));
-            else if (!files.empty() && now.files.count("out.ryx") && now.files.at("out.ryx") != kSornEnvUsersBytes)
-                faults.push_back("refused, and " + files);
+            // A refusal said on the error output, the files as the plain run left them, but for the export's,
+            // which may be the user's still.
+            std::map<std::string, std::string> kept = now.files;
+            if (kept.count("out.ryx") && kept["out.ryx"] == kSornEnvUsersBytes && plain.files.count("out.ryx"))
+                kept["out.ryx"] = plain.files.at("out.ryx");
+            refused = SornEnvMayRefuse(form) && now.status == 1 && err.find("failed (") != std::string::npos &&
+                      FileDifferences(plain.files, kept, "").empty();
+            if (!refused) faults.push_back("errors: " + LineDifference(plain.err, err));
             else if (faults.empty() && settings.empty())
                 return "refused";
         }
-        else if (!files.empty())
-            faults.push_back(files);
+        if (!files.empty() && !refused) faults.push_back(files);
         if (!settings.empty()) faults.push_back(settings);
         std::string cell;
         for (const std::string& fault : faults)
             cell += (cell.empty() ? "" : "; ") + fault;
+        // Host paths ("|rig|shoulder") would split the printed table's cells.
+        for (size_t at = cell.find('|'); at != std::string::npos; at = cell.find('|', at + 2))
+            cell.insert(at, 1, '\\');
         return cell.empty() ? "ok" : cell;
     }
 
