@@ -4,7 +4,6 @@
 #include "foundation/ystringa.h"
 
 #include <cstring>
-#include <strings.h>
 
 namespace ryxsdk_600
 {

@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <new>
 #include <string>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

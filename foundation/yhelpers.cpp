@@ -18,7 +18,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>

@@ -12,7 +12,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <strings.h>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>

@@ -2,7 +2,6 @@
 #include "geometry/yryxmaterial.h"
 
 #include <cstring>
-#include <strings.h>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"

@@ -12,7 +12,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <strings.h>
 #include <vector>
 
 #include "fcurve/yfcurve.h"

@@ -36,7 +36,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <strings.h>
 #include <unordered_map>
 
 using namespace ryxsdk_600;

@@ -13,7 +13,6 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
-#include <strings.h>
 #include <unordered_set>
 #include <utility>
 
