@@ -2,6 +2,7 @@
 // by case-folded name that keeps the search near-linear in large channel trees.
 #include "fcurve/yfcurvenode.h"
 
+#include "foundation/ystringa.h"
 #include "objectmodel/ydatatypes.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ std::string Folded(const char* name)
 {
     std::string folded(name ? name : "");
     for (char& c : folded)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = YAsciiToUpper(c);
     return folded;
 }
 

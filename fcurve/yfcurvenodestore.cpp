@@ -2,6 +2,7 @@
 // "LayerChannel"), written through the file object, and read back into an existing tree by
 // matching stored channels to its children, or into new nodes.
 #include "fcurve/yfcurvenode.h"
+#include "foundation/ystringa.h"
 #include "ryxfile/yryx.h"
 #include "objectmodel/ydatatypes.h"
 
@@ -31,7 +32,7 @@ std::string Folded(const char* name)
 {
     std::string folded(name ? name : "");
     for (char& c : folded)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = YAsciiToUpper(c);
     return folded;
 }
 

@@ -613,10 +613,9 @@ bool YRyxReaderDxf::ReadSections(YRyxNode* parent)
         if (!GetLine(code, value)) return Fail();
         if (code != 0) continue;
         // A pair of code 0 names a section, an entity or the end in capitals: a DXF file's mark.
-        m_formatSeen = m_formatSeen || (!value.empty() && std::isupper(static_cast<unsigned char>(value[0])) &&
+        m_formatSeen = m_formatSeen || (!value.empty() && YAsciiIsUpper(value[0]) &&
                                         std::all_of(value.begin(), value.end(), [](char c) {
-                                            return std::isupper(static_cast<unsigned char>(c)) ||
-                                                   std::isdigit(static_cast<unsigned char>(c)) || c == '_';
+                                            return YAsciiIsUpper(c) || (c >= '0' && c <= '9') || c == '_';
                                         }));
         if (value == "EOF")
         {

@@ -763,7 +763,7 @@ bool YRyxReaderObj::FileOpen(const char* fileName)
     const char* path = fileName ? fileName : "";
     // A regular file only: a folder reads as nothing, and opening a pipe would wait for a writer.
     int error = ENOENT;
-    int fd = *path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    int fd = *path ? YOpen(path, O_RDONLY | O_NONBLOCK) : -1;
     if (fd < 0 && *path) error = errno;
     struct stat status = {};
     if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))
@@ -1016,7 +1016,7 @@ bool YRyxReaderObj::OpenLibrary(std::string_view text)
         for (const std::string& path : candidates)
         {
             // Regular files only: a pipe or device would hold the read up.
-            const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            const int fd = YOpen(path.c_str(), O_RDONLY | O_NONBLOCK);
             struct stat status = {};
             const int error = fd < 0 ? errno : 0;
             if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))

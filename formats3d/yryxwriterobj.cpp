@@ -2,6 +2,7 @@
 #include "formats3d/yryxwriterobj.h"
 
 #include "formats3d/yryxbaking.h"
+#include "foundation/yhelpers.h"
 #include "foundation/yname.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
@@ -368,7 +369,7 @@ namespace
 // with nothing but comments before it (as this writer writes it); empty otherwise.
 std::string MaterialLibraryNamedBy(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = YOpen(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return std::string();
     struct stat status;
     char head[4096];
@@ -400,7 +401,7 @@ std::string MaterialLibraryNamedBy(const std::string& path)
 // Whether the file at path is a plain file (not a link) that this writer made as a material file.
 bool IsOwnMaterialFile(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = YOpen(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat status;
     char head[sizeof kObjWriterMtlHeader - 1];

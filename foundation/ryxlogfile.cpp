@@ -86,7 +86,7 @@ bool RyxLogFile::OutputLog()
         const size_t slash = path.rfind('/');
         const std::string where = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
         name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-        folder = open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder = YOpen(where.c_str(), O_PATH | O_DIRECTORY);
         if (folder < 0) return Failed(errno);
     }
     const bool written = WriteAt(folder, name, block);
@@ -107,7 +107,7 @@ bool RyxLogFile::WriteAt(int folder, const std::string& name, const std::string&
     std::string old;
     if (m_append)
     {
-        const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = YOpenAt(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0 && errno != ENOENT) return Failed(errno);
         if (fd >= 0)
         {

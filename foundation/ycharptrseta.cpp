@@ -1,8 +1,9 @@
 // YCharPtrSet: text-keyed set with private key copies, lazy sorting and binary search.
 #include "foundation/ycharptrseta.h"
 
+#include "foundation/ystringa.h"
+
 #include <cstring>
-#include <strings.h>
 
 namespace ryxsdk_600
 {
@@ -24,7 +25,7 @@ void YCharPtrSet::SetCaseSensitive(int caseSensitive)
 
 int YCharPtrSet::Compare(const Record& a, const Record& b) const
 {
-    return m_caseSensitive ? std::strcmp(a.key, b.key) : strcasecmp(a.key, b.key);
+    return m_caseSensitive ? std::strcmp(a.key, b.key) : YAsciiCaseCompare(a.key, b.key);
 }
 
 void YCharPtrSet::Clear()

@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <new>
 #include <string>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,7 +124,7 @@ bool KeyBeforeEquals(const char* line, size_t length, const char*& begin, const 
 bool EqualNoCase(const char* begin, const char* end, const char* text)
 {
     size_t n = size_t(end - begin);
-    return std::strlen(text) == n && strncasecmp(begin, text, n) == 0;
+    return std::strlen(text) == n && YAsciiCaseCompareN(begin, text, n) == 0;
 }
 
 // What a line can carry and read back as written: no line feed and no ";" (the comment mark has no
@@ -246,9 +245,9 @@ YConfigFile::~YConfigFile()
 
 FILE* YConfigFile::OpenToRead() const
 {
-    if (!m_ownFileOnly) return std::fopen(m_path, "r");
+    if (!m_ownFileOnly) return YFopen(m_path, "r");
     // Not through a link, and never blocking on a pipe put in the file's place.
-    const int fd = open(m_path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = YOpen(m_path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return nullptr;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid())
@@ -321,7 +320,7 @@ bool YConfigFile::OpenReplacement(YFileReplacer& out, bool followLink) const
     const std::string path = m_path.ToChars();
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = YOpen(folder.c_str(), O_PATH | O_DIRECTORY);
     if (fd < 0) return false;
     const bool opened =
         out.OpenAt(fd, path.substr(slash == std::string::npos ? 0 : slash + 1).c_str(), m_path, followLink);
@@ -372,8 +371,8 @@ const char* YConfigFile::DirectGet(const char* section, const char* key, const c
         {
             const char* open = static_cast<const char*>(std::memchr(line, '[', length));
             size_t after = length - size_t(open + 1 - line);
-            inside = after >= sectionLength && strncasecmp(open + 1, sought, sectionLength) == 0;
-            exactSection = inside && strcasecmp(SectionName(line, length).c_str(), sought) == 0;
+            inside = after >= sectionLength && YAsciiCaseCompareN(open + 1, sought, sectionLength) == 0;
+            exactSection = inside && YAsciiCaseCompare(SectionName(line, length).c_str(), sought) == 0;
             continue;
         }
         if (!inside) continue;
@@ -381,7 +380,7 @@ const char* YConfigFile::DirectGet(const char* section, const char* key, const c
         const char* end = line + length;
         while (begin < end && IsBlank((unsigned char)*begin))
             ++begin;
-        if (size_t(end - begin) < keyLength || strncasecmp(begin, k, keyLength) != 0) continue;
+        if (size_t(end - begin) < keyLength || YAsciiCaseCompareN(begin, k, keyLength) != 0) continue;
         const char* rest = begin + keyLength;
         const Kind kind = rest == end || IsBlank((unsigned char)*rest) || *rest == '=' ? eWhole : ePrefix;
         const char *keyBegin, *keyEnd;
@@ -455,7 +454,7 @@ bool YConfigFile::DirectSet(const char* section, const char* key, const char* li
         if (IsHeader(text, length))
         {
             std::string name = SectionName(text, length);
-            if (strcasecmp(name.c_str(), section) == 0)
+            if (YAsciiCaseCompare(name.c_str(), section) == 0)
                 sawSection = inside = true;
             else if (inside && !written)
             {

@@ -34,7 +34,7 @@ bool YDir::Open(const char* path)
 {
     if (m_stream) Close();
     m_path = WithoutVolume(path);
-    m_stream = opendir(m_path);
+    m_stream = YOpenDir(m_path);
     return Next();
 }
 

@@ -1,6 +1,8 @@
 // YFile over the system library's buffered streams.
 #include "foundation/yfile-clib.h"
 
+#include "foundation/yhelpers.h"
+
 #include <cstdlib>
 #include <unistd.h>
 
@@ -9,7 +11,7 @@ namespace ryxsdk_600
 
 bool WideCharFileOpen(FILE** stream, const char* name, const char* mode)
 {
-    *stream = (name != nullptr && mode != nullptr) ? std::fopen(name, mode) : nullptr;
+    *stream = (name != nullptr && mode != nullptr) ? YFopen(name, mode) : nullptr;
     return *stream != nullptr;
 }
 

@@ -77,7 +77,7 @@ bool IsRandomPart(const char* text)
 mode_t CreationMode()
 {
     mode_t mask = 077;
-    if (FILE* status = std::fopen("/proc/self/status", "re"))
+    if (FILE* status = YFopen("/proc/self/status", "r"))
     {
         char line[256];
         while (std::fgets(line, sizeof line, status))
@@ -162,7 +162,8 @@ int CleanIn(int folder, const std::string& name)
 {
     const std::string part = Stem(name, kPartMark);
     const std::string fresh = Stem(name, kNewMark);
-    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder the user may write but not list keeps what it holds unlisted: nothing is cleaned there.
+    const int listing = YOpenAt(folder, ".", O_RDONLY | O_DIRECTORY);
     if (listing < 0) return 0;
     DIR* dir = fdopendir(listing);
     if (!dir)
@@ -184,7 +185,7 @@ int CleanIn(int folder, const std::string& name)
     const time_t now = std::time(nullptr);
     for (const auto& [leftover, isFresh] : found)
     {
-        const int fd = openat(folder, leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd = YOpenAt(folder, leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) continue;
         struct stat held, there;
         bool remove = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
@@ -266,7 +267,8 @@ bool YFileReplacer::OpenPath(const char* target, bool mustBeNew)
     std::string folderPath, name;
     SplitPath(resolved, folderPath, name);
     if (name.empty() || name == "." || name == "..") return Fail(EISDIR);
-    const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Only a path to the folder: a write needs no right to list it.
+    const int folder = YOpen(folderPath.c_str(), O_PATH | O_DIRECTORY);
     if (folder < 0) return Fail(errno);
     return OpenIn(folder, name, mustBeNew, !mustBeNew, false);
 }
@@ -287,7 +289,7 @@ bool YFileReplacer::OpenAt(int folder, const char* name, const char* shownPath, 
     const std::string n = name ? name : "";
     if (n.empty() || n.find('/') != std::string::npos) return Fail(ENOENT);
     if (n == "." || n == "..") return Fail(EISDIR);
-    const int own = folder >= 0 ? fcntl(folder, F_DUPFD_CLOEXEC, 0) : -1;
+    const int own = folder >= 0 ? fcntl(folder, F_DUPFD_CLOEXEC, 3) : -1;
     if (own < 0) return Fail(folder >= 0 ? errno : EBADF);
     return OpenIn(own, n, false, false, replaceLink);
 }
@@ -334,7 +336,7 @@ bool YFileReplacer::OpenIn(int folder, const std::string& name, bool mustBeNew, 
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
     {
         fresh = Stem(name, kNewMark) + RandomPart();
-        fd = openat(folder, fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        fd = YOpenAt(folder, fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
         if (fd < 0 && errno != EEXIST) return Fail(errno);
     }
     if (fd < 0) return Fail(EEXIST);
@@ -367,7 +369,7 @@ bool YFileReplacer::Write(const void* data, size_t count)
     if (count == 0) return true;
     if (!m_stream)
     {
-        const int own = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        const int own = fcntl(m_fd, F_DUPFD_CLOEXEC, 3);
         m_stream = own >= 0 ? fdopen(own, "w") : nullptr;
         if (!m_stream)
         {
@@ -480,7 +482,7 @@ int YFileReplacer::CleanLeftovers(const char* target)
     std::string folderPath, name;
     SplitPath(resolved, folderPath, name);
     if (name.empty()) return 0;
-    const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = YOpen(folderPath.c_str(), O_PATH | O_DIRECTORY);
     if (folder < 0) return 0;
     const int removed = CleanIn(folder, name);
     close(folder);
@@ -495,7 +497,7 @@ bool YFileAside::Make(const char* path)
     if (!path || !*path) return false;
     std::string folder, name;
     SplitPath(path, folder, name);
-    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = YOpen(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     flock(fd, LOCK_EX | LOCK_NB);
     for (int attempt = 0; attempt < 100; ++attempt)

@@ -18,7 +18,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -70,7 +69,7 @@ std::string Upper(std::string_view text)
 {
     std::string s(text);
     for (char& c : s)
-        c = char(toupper((unsigned char)c));
+        c = YAsciiToUpper(c);
     return s;
 }
 
@@ -290,7 +289,7 @@ YString GetRelativePath(const char* source, const char* target)
     const auto to = Components(targetDir);
     size_t shared = 0;
     while (shared < from.size() && shared < to.size() && from[shared].size() == to[shared].size() &&
-           strncasecmp(from[shared].data(), to[shared].data(), from[shared].size()) == 0)
+           YAsciiCaseCompareN(from[shared].data(), to[shared].data(), from[shared].size()) == 0)
         ++shared;
     std::string out;
     for (size_t i = shared; i < from.size(); ++i)
@@ -371,7 +370,7 @@ bool GetIsRelativePath(const char* path)
 
 bool TestFileExtension(const char* path, const char* extension)
 {
-    return strcasecmp(ExtractFileExtension(path), Str(extension)) == 0;
+    return YAsciiCaseCompare(ExtractFileExtension(path), Str(extension)) == 0;
 }
 
 bool TestPTFileExtension(const char* path)
@@ -399,7 +398,7 @@ YString GetTempName(const char* directory, const char* prefix, bool folder)
     }
     else
     {
-        int fd = mkstemp(name.data());
+        int fd = mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0) return YString("");
         close(fd);
     }
@@ -418,7 +417,7 @@ int YCreateUniqueFile(const char* prefix, YString& path, unsigned mode)
             name += kChars[NextRandom() % (sizeof kChars - 1)];
         // O_EXCL never follows a link in the name's place; open applies the umask to the mode.
         const int fd =
-            open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode & 07777));
+            YOpen(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode & 07777);
         if (fd >= 0)
         {
             path = name.c_str();
@@ -429,6 +428,65 @@ int YCreateUniqueFile(const char* prefix, YString& path, unsigned mode)
     return -1;
 }
 
+int YAboveStandardStreams(int fd)
+{
+    if (fd < 0 || fd > 2) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return moved;
+}
+
+int YOpen(const char* path, int flags, unsigned mode)
+{
+    return YAboveStandardStreams(open(path, flags | O_CLOEXEC, mode_t(mode)));
+}
+
+int YOpenAt(int folder, const char* name, int flags, unsigned mode)
+{
+    return YAboveStandardStreams(openat(folder, name, flags | O_CLOEXEC, mode_t(mode)));
+}
+
+FILE* YFopen(const char* path, const char* mode)
+{
+    if (!path || !mode) return nullptr;
+    int flags = 0;
+    bool plus = false;
+    for (const char* m = mode + 1; *m; ++m)
+        plus = plus || *m == '+';
+    switch (mode[0])
+    {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+    }
+    const int fd = YOpen(path, flags, 0666);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, mode);
+    if (!file)
+    {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+DIR* YOpenDir(const char* path)
+{
+    const int fd = path ? YOpen(path, O_RDONLY | O_DIRECTORY) : -1;
+    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (fd >= 0 && !dir)
+    {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return dir;
+}
+
 int YOpenFolder(const char* path, YFolderCheck check)
 {
     if (!path || !*path) return -1;
@@ -436,7 +494,7 @@ int YOpenFolder(const char* path, YFolderCheck check)
     std::string p(path);
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
-    const int fd = open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = YOpen(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (fd < 0 || check == YFolderCheck::eAny) return fd;
     struct stat st;
     const mode_t others = check == YFolderCheck::ePrivate ? mode_t(077) : mode_t(022);
@@ -499,7 +557,7 @@ YString YFileOpenErrorText(const char* path, bool forWriting, int error)
 FILE* YOpenRegularFile(const char* path, uint64_t* size)
 {
     errno = 0;
-    const int fd = path && *path ? ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    const int fd = path && *path ? YOpen(path, O_RDONLY | O_NONBLOCK) : -1;
     if (fd < 0)
     {
         if (errno == 0) errno = ENOENT;
@@ -611,7 +669,7 @@ bool IsPathHidden(const char* path)
 bool YCopyFile(const char* destination, const char* source)
 {
     if (!destination || !*destination || !source || !*source) return false;
-    FILE* in = std::fopen(source, "rb");
+    FILE* in = YFopen(source, "rb");
     if (!in) return false;
     YFileReplacer out;
     bool ok = out.Open(destination);
@@ -685,7 +743,7 @@ bool YDirectoryExist(const char* path)
 {
     if (!path) return false;
     if (!*path) return true;
-    DIR* dir = opendir(path);
+    DIR* dir = YOpenDir(path);
     if (!dir) return false;
     closedir(dir);
     return true;
@@ -704,7 +762,7 @@ namespace
 // lead the removal outside the tree.
 bool RemoveTree(int parent, const char* name, bool recursive)
 {
-    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = YOpenAt(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (fd < 0) return false;
     DIR* dir = fdopendir(fd);
     if (!dir)
@@ -815,7 +873,7 @@ std::string Swap(std::string_view name, char from, char to)
 
 bool IsDriveName(std::string_view name)
 {
-    return name.size() == 2 && name[1] == ':' && isalpha((unsigned char)name[0]);
+    return name.size() == 2 && name[1] == ':' && (YAsciiIsUpper(name[0]) || YAsciiIsLower(name[0]));
 }
 
 StylePath Parse(std::string_view text, int style)

@@ -5,6 +5,8 @@
 
 #include "foundation/ystringa.h"
 
+#include <dirent.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -59,6 +61,19 @@ YString GetTempName(const char* directory, const char* prefix, bool folder = fal
 // exec, with the mode less the process's umask (open applies it; the umask is never changed).
 // The descriptor, with the name in path; -1 (path emptied) when none could be made there.
 int YCreateUniqueFile(const char* prefix, YString& path, unsigned mode = 0666);
+
+// Descriptors of the SDK's own files never stand on 0, 1 or 2: a host started with one of those closed
+// would read its input from, or write its answers into, the file that took the number. Moves the
+// descriptor above them (closed on exec) and closes the low one; -1 stays -1, and a descriptor that
+// cannot be moved is closed and gives -1 with errno the reason.
+int YAboveStandardStreams(int fd);
+// open(2) and openat(2), always closed on exec and above the standard streams.
+int YOpen(const char* path, int flags, unsigned mode = 0);
+int YOpenAt(int folder, const char* name, int flags, unsigned mode = 0);
+// fopen(3) of the same modes ("r", "rb", "w+", "a", ...), its descriptor as YOpen gives it.
+FILE* YFopen(const char* path, const char* mode);
+// opendir(3), its descriptor as YOpen gives it.
+DIR* YOpenDir(const char* path);
 
 // How far a folder opened by YOpenFolder must be the user's own.
 enum class YFolderCheck

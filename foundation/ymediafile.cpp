@@ -1,6 +1,8 @@
 // The rule for the files a scene names that a write copies or embeds.
 #include "foundation/ymediafile.h"
 
+#include "foundation/yhelpers.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -86,7 +88,7 @@ YMediaFile YOpenMediaFile(const char* path)
         file.error = ENOENT;
         return file;
     }
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = YOpen(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
     {
         file.error = errno;

@@ -575,6 +575,25 @@ int YCompareNoCase(const char* first, const char* second)
     }
 }
 
+int YAsciiCaseCompareN(const char* first, const char* second, unsigned long n)
+{
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(first ? first : "");
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(second ? second : "");
+    for (; n > 0; --n, ++a, ++b)
+    {
+        const auto ca = static_cast<unsigned char>(YAsciiToLower(char(*a)));
+        const auto cb = static_cast<unsigned char>(YAsciiToLower(char(*b)));
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == 0) return 0;
+    }
+    return 0;
+}
+
+int YAsciiCaseCompare(const char* first, const char* second)
+{
+    return YAsciiCaseCompareN(first, second, ~0ul);
+}
+
 int YString::CompareNoCase(const char* text) const
 {
     return YCompareNoCase(m_text, text);

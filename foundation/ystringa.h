@@ -18,6 +18,10 @@ constexpr char YAsciiToLower(char c) { return YAsciiIsUpper(c) ? char(c - 'A' + 
 // The order of strcmp of both texts upper-cased (ASCII letters only), without building the copies;
 // only the sign matters. A null text reads as "".
 int YCompareNoCase(const char* a, const char* b);
+// strcasecmp and strncasecmp as they are in the C locale (ASCII letters folded to lower case), whatever
+// the process locale: in a Turkish one the C library's do not take "I" for "i". Only the sign matters.
+int YAsciiCaseCompare(const char* a, const char* b);
+int YAsciiCaseCompareN(const char* a, const char* b, unsigned long n);
 
 class YString
 {

@@ -12,7 +12,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <strings.h>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -361,7 +360,7 @@ public:
         T** items = m_items.GetArray();
         if (items)
             std::sort(items, items + GetCount(),
-                      [](const T* a, const T* b) { return strcasecmp(a->ToChars(), b->ToChars()) < 0; });
+                      [](const T* a, const T* b) { return YAsciiCaseCompare(a->ToChars(), b->ToChars()) < 0; });
     }
     // Binary search of a list ordered by Sort, ignoring case; the matching slot or null.
     T** FindEqual(const char* text) const
@@ -370,8 +369,8 @@ public:
         if (!items || !text) return nullptr;
         T** end = items + GetCount();
         T** at = std::lower_bound(items, end, text,
-                                  [](const T* a, const char* t) { return strcasecmp(a->ToChars(), t) < 0; });
-        return at != end && strcasecmp((*at)->ToChars(), text) == 0 ? at : nullptr;
+                                  [](const T* a, const char* t) { return YAsciiCaseCompare(a->ToChars(), t) < 0; });
+        return at != end && YAsciiCaseCompare((*at)->ToChars(), text) == 0 ? at : nullptr;
     }
 
 protected:

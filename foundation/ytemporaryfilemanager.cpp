@@ -121,12 +121,12 @@ bool YTemporaryFileRemove(const char* path)
 
     // The own folder is reached as named; every step below it refuses symbolic links.
     FdStack stack;
-    int fd = open(JoinRoot(parts, rootCount, absolute).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = YOpen(JoinRoot(parts, rootCount, absolute).c_str(), O_PATH | O_DIRECTORY);
     if (fd < 0) return false;
     stack.fds.push_back(fd);
     for (size_t i = rootCount; i + 1 < parts.size(); i++)
     {
-        fd = openat(stack.fds.back(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        fd = YOpenAt(stack.fds.back(), parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW);
         if (fd < 0) return false;
         stack.fds.push_back(fd);
     }

@@ -15,6 +15,7 @@
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
 #include "foundation/ymathutils.h"
+#include "foundation/ystringa.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxlink.h"
 #include "geometry/yryxshape.h"
@@ -88,7 +89,7 @@ std::string FoldedName(const char* name)
 {
     std::string folded(name ? name : "");
     for (char& c : folded)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = YAsciiToUpper(c);
     return folded;
 }
 

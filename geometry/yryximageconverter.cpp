@@ -1,6 +1,7 @@
 // Image buffers, the converter registry and the TIFF bridge over libtiff.
 #include "geometry/yryximageconverter.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -146,15 +146,15 @@ struct TifCloser
 };
 using TifHandle = std::unique_ptr<TIFF, TifCloser>;
 
-// Opens with the bridge's handlers; fd below 0 opens the name itself.
-TIFF* TifOpen(const char* name, const char* mode, int fd = -1)
+// Opens the descriptor with the bridge's handlers; name is what messages call it.
+TIFF* TifOpen(const char* name, const char* mode, int fd)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return nullptr;
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kTifMaxSingleAlloc);
     TIFFOpenOptionsSetErrorHandlerExtR(options, TifErrorHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, TifWarningHandler, nullptr);
-    TIFF* tif = fd >= 0 ? TIFFFdOpenExt(fd, name, mode, options) : TIFFOpenExt(name, mode, options);
+    TIFF* tif = TIFFFdOpenExt(fd, name, mode, options);
     TIFFOpenOptionsFree(options);
     return tif;
 }
@@ -164,13 +164,18 @@ TIFF* TifOpen(const char* name, const char* mode, int fd = -1)
 TifHandle TifOpenForReading(const char* name, uint64_t& size)
 {
     struct stat status;
-    if (!name || stat(name, &status) != 0 || !S_ISREG(status.st_mode))
+    const int fd = name ? YOpen(name, O_RDONLY | O_NOCTTY | O_NONBLOCK) : -1;
+    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
     {
+        if (fd >= 0) close(fd);
         TifFail(eTifLibraryError, std::string("Cannot open file ") + (name ? name : ""));
         return nullptr;
     }
     size = uint64_t(status.st_size);
-    return TifHandle(TifOpen(name, "rm"));
+    // libtiff closes the descriptor of a file it opened; one it refused is still ours.
+    TIFF* tif = TifOpen(name, "rm", fd);
+    if (!tif) close(fd);
+    return TifHandle(tif);
 }
 
 // The layout ReadFromTif accepts, taken from the file's tags.
@@ -288,7 +293,7 @@ bool WriteToTif(YString fileName, bool compress, ImageConverterBuffer& buffer)
     YFileReplacer twin;
     if (!twin.Open(fileName)) return TifFail(eTifWriteFailed, twin.GetErrorText().ToChars());
     // libtiff closes its own descriptor; the twin closes the other.
-    const int fd = dup(twin.GetDescriptor());
+    const int fd = fcntl(twin.GetDescriptor(), F_DUPFD_CLOEXEC, 3);
     TIFF* tif = fd >= 0 ? TifOpen(fileName, "w", fd) : nullptr;
     if (!tif)
     {
@@ -345,7 +350,7 @@ bool IsCompressedTif(YString fileName)
 {
     GetTifError().ClearLastError();
     YString extension = ExtractFileExtension(fileName);
-    if (strcasecmp(extension, "TIF") != 0 && strcasecmp(extension, "TIFF") != 0) return false;
+    if (YAsciiCaseCompare(extension, "TIF") != 0 && YAsciiCaseCompare(extension, "TIFF") != 0) return false;
     uint64_t size = 0;
     TifHandle tif = TifOpenForReading(fileName, size);
     if (!tif) return false;

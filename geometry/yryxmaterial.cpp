@@ -2,10 +2,10 @@
 #include "geometry/yryxmaterial.h"
 
 #include <cstring>
-#include <strings.h>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
+#include "foundation/ystringa.h"
 #include "geometry/yryxchannelgroup.h"
 #include "geometry/yryxlayercontainer.h"
 #include "geometry/yryxsceneregistration.h"
@@ -193,7 +193,7 @@ void YRyxMaterial::AddChannels(YRyxTakeNode* take)
         root->Add(c.color ? YRyxCreateVectorChannel(c.name, "Color", YFCurveNode::eLAYER_ADDITIVE, values)
                           : YRyxCreateNumberChannel(c.name, "Number", YFCurveNode::eLAYER_ADDITIVE, values[0]));
     }
-    if (take->GetName() && strcasecmp(take->GetName(), "Default") == 0 && !IsDestroyPending()) BindDefaultTake(take);
+    if (take->GetName() && YAsciiCaseCompare(take->GetName(), "Default") == 0 && !IsDestroyPending()) BindDefaultTake(take);
     // Animatable user properties get their channels as in any container.
     for (int i = 0; !IsDestroyPending() && i < m_properties->GetPropertyCount(); ++i)
     {

@@ -185,7 +185,9 @@ bool YRyxFileAcclaimAsf::ReadVersion()
     const std::string rest = GetCursor();
     if (GetDouble(version, 1.0))
     {
-        if (!(std::trunc(version * 100.0) == 110.0)) Warning("Bad File format version (%f), trying 1.10\n", version);
+        char text[kNumberTextSize];
+        if (!(std::trunc(version * 100.0) == 110.0))
+            Warning("Bad File format version (%s), trying 1.10\n", PrintNumber(text, version, 'f', 6));
     }
     else
         Warning("Can't read file format version (%s), trying version 1.10\n", rest.c_str());
@@ -217,14 +219,20 @@ bool YRyxFileAcclaimAsf::ReadUnits()
             if (GetFinite(value))
                 mScene->mUnitMass = value;
             else
-                Warning("Can't read mass unit, using %f\n", mScene->mUnitMass);
+            {
+                char text[kNumberTextSize];
+                Warning("Can't read mass unit, using %s\n", PrintNumber(text, mScene->mUnitMass, 'f', 6));
+            }
             break;
         case 1:
             // A length unit divides bone lengths and AMC translations: it must be above 0.
             if (GetFinite(value) && value > 0.0)
                 mScene->mUnitLength = value;
             else
-                Warning("Can't read length unit, using %f\n", mScene->mUnitLength);
+            {
+                char text[kNumberTextSize];
+                Warning("Can't read length unit, using %s\n", PrintNumber(text, mScene->mUnitLength, 'f', 6));
+            }
             break;
         case 2:
             switch (Handle(mAngleUnits))

@@ -24,7 +24,7 @@ int ScreenAxis(const char* text, int64_t count)
     int k = 0, sign = 1;
     if (k < count && (text[k] == '+' || text[k] == '-')) sign = text[k++] == '-' ? -1 : 1;
     if (k >= count) return 0;
-    const int letter = std::toupper(static_cast<unsigned char>(text[k]));
+    const int letter = YAsciiToUpper(text[k]);
     return letter == 'X' ? sign : letter == 'Y' ? 2 * sign : letter == 'Z' ? 3 * sign : 0;
 }
 
@@ -241,7 +241,7 @@ bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool ke
             if (parameter->Id() != m_pointGroup || !parameter->IsParameter()) continue;
             const char* units = CharsOf(*parameter, count);
             if (!units || count < 1) continue;
-            switch (std::tolower(static_cast<unsigned char>(units[0])))
+            switch (YAsciiToLower(units[0]))
             {
             case 'c':
                 m_unitFactor *= 10.0;
@@ -253,7 +253,7 @@ bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool ke
                 m_unitFactor *= 25.4;
                 break;
             case 'm':
-                if (count < 2 || std::tolower(static_cast<unsigned char>(units[1])) != 'm') m_unitFactor *= 1000.0;
+                if (count < 2 || YAsciiToLower(units[1]) != 'm') m_unitFactor *= 1000.0;
                 break;
             default:
                 break;

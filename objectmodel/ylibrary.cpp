@@ -84,7 +84,7 @@ std::string JoinPath(const char* folder, const char* name, const char* suffix = 
 template <class F> bool ForEachModuleFile(const char* folder, F&& visit)
 {
     if (!folder) return false;
-    DIR* dir = opendir(folder);
+    DIR* dir = YOpenDir(folder);
     if (!dir) return false;
     while (dirent* entry = readdir(dir))
     {

@@ -2,6 +2,7 @@
 #include "plugin/ryxsorn.h"
 
 #include "formats3d/yryxformats3d.h"
+#include "foundation/yhelpers.h"
 #include "foundation/ylibglobal.h"
 #include "mocap/yryxmocapregistration.h"
 #include "plugin/ryxsornbuild.h"
@@ -19,10 +20,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace RyxSornPlugin
 {
@@ -65,11 +66,13 @@ const CommandEntry kCommands[kCommandCount] = {
     {"RYXGetTakeReferenceTimeSpan", CommandGetTakeReferenceTimeSpan::creator},
 };
 
+// "6.5": one decimal, with a point whatever the host's locale (it names the default plug-in folder).
 std::string ApiVersionText()
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%2.1f", RyxSornBuild::RequiredApiVersion());
-    return text;
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, RyxSornBuild::RequiredApiVersion(),
+                                       std::chars_format::fixed, 1);
+    return std::string(text, written.ec == std::errc() ? written.ptr : text);
 }
 
 bool Matches(const char* name)
@@ -77,13 +80,13 @@ bool Matches(const char* name)
     const std::size_t length = std::strlen(name);
     const std::size_t prefix = sizeof kPrefix - 1;
     const std::size_t suffix = sizeof kSuffix - 1;
-    return length >= prefix && length >= suffix && strncasecmp(name, kPrefix, prefix) == 0 &&
-           strcasecmp(name + length - suffix, kSuffix) == 0;
+    return length >= prefix && length >= suffix && ryxsdk_600::YAsciiCaseCompareN(name, kPrefix, prefix) == 0 &&
+           ryxsdk_600::YAsciiCaseCompare(name + length - suffix, kSuffix) == 0;
 }
 
 bool HoldsPlugin(const std::string& folder)
 {
-    DIR* dir = opendir(folder.c_str());
+    DIR* dir = ryxsdk_600::YOpenDir(folder.c_str());
     if (!dir) return false;
     bool found = false;
     while (const dirent* entry = readdir(dir))
@@ -176,7 +179,8 @@ std::string FindPluginFolder()
     {
         told = true;
         std::string notice = "ryxsorn: no folder of SORN_PLUG_IN_PATH holds the plug-in; ";
-        notice += folder.empty() ? "settings and log are not kept in a folder of their own (" + refusal + ")"
+        notice += folder.empty() ? "settings and log are not kept in a folder of their own (" + refusal +
+                                       "): no log is written, its messages are shown instead"
                                  : "settings and log go to " + folder;
         HHost::instance().errorOutput() << notice << '\n' << std::flush;
     }

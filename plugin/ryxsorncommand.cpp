@@ -2,6 +2,7 @@
 #include "plugin/ryxsorncommand.h"
 
 #include "foundation/ryxlogfile.h"
+#include "foundation/ystringa.h"
 #include "io/yryximporter.h"
 #include "plugin/ryxsornbuild.h"
 #include "plugin/ryxsorndialog.h"
@@ -722,7 +723,7 @@ HStatus CommandImportMode::doIt(const HArgList& args)
     if (args.length() != 2 || !IsValueOption(args.asString(0))) return Fail(usage);
     std::string word = args.asString(1).str();
     for (char& c : word)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = ryxsdk_600::YAsciiToLower(c);
     YRyxUserParams::ELoadMode mode;
     if (word == "merge")
         mode = YRyxUserParams::kMerge;

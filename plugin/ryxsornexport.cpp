@@ -1,6 +1,7 @@
 // The export object: the driver, the scene walk and node builders, transforms and curve conversion.
 #include "plugin/ryxsornexport.h"
 
+#include "foundation/ystringa.h"
 #include "objectmodel/yryxpropertyhandler.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <strings.h>
 #include <vector>
 
 #include "fcurve/yfcurve.h"
@@ -615,7 +615,7 @@ void RyxSornExport::DescribeTakes()
     // a scene without animation still has a playback range: a take holds it, with no channel
     bool animated = false;
     for (int i = 0; i < names.GetCount(); ++i)
-        animated = animated || strcasecmp(*names[i], "Default") != 0;
+        animated = animated || YAsciiCaseCompare(*names[i], "Default") != 0;
     if (!animated && m_root && m_root->CreateTakeNode("Take 001")) m_scene->FillTakeNameArray(names);
     const YTime start = SecondsToYTime(HAnimControl::minTime().as(HTime::kSeconds));
     const YTime stop = SecondsToYTime(HAnimControl::maxTime().as(HTime::kSeconds));
@@ -1005,7 +1005,7 @@ namespace
 bool IsSkippedUserAttribute(const HString& name)
 {
     const char* text = name.asChar();
-    return std::strlen(text) >= 3 && text[0] == 'm' && text[1] == 'i' && std::isupper(static_cast<unsigned char>(text[2]));
+    return std::strlen(text) >= 3 && text[0] == 'm' && text[1] == 'i' && YAsciiIsUpper(text[2]);
 }
 
 bool IsTriple(const HObject& attribute)

@@ -40,7 +40,7 @@ bool ConvertToTiff()
 std::string Lower(std::string text)
 {
     for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = ryxsdk_600::YAsciiToLower(c);
     return text;
 }
 
@@ -157,7 +157,7 @@ std::string ReserveWriteBackTarget(const std::string& tiffPath, const std::strin
     {
         const std::string candidate =
             folder + "/" + (number == 0 ? name : stem + "(" + std::to_string(number) + ")" + extension);
-        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = YOpen(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (fd >= 0)
         {
             close(fd);
@@ -174,8 +174,8 @@ YString RyxSornTextureTempName()
     const std::string folder = TempFolder().Get();
     if (folder.empty()) return YString();
     std::string pattern = folder + "/texfileXXXXXX.tif";
-    // mkstemps opens with O_CREAT | O_EXCL (mode 0600): never an existing file or a link.
-    const int fd = mkstemps(pattern.data(), 4);
+    // mkostemps opens with O_CREAT | O_EXCL (mode 0600): never an existing file or a link.
+    const int fd = YAboveStandardStreams(mkostemps(pattern.data(), 4, O_CLOEXEC));
     if (fd < 0) return YString();
     close(fd);
     return YString(pattern.c_str());

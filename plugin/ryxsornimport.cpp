@@ -4,6 +4,7 @@
 
 #include "character/yryxpose.h"
 #include "foundation/ryxlogfile.h"
+#include "foundation/ystringa.h"
 #include "geometry/yryxgeometry.h"
 #include "geometry/yryxlink.h"
 #include "io/yryximporter.h"
@@ -30,11 +31,11 @@
 #include "sornapi/hpxcommand.h"
 #include "sornapi/hunits.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
-#include <strings.h>
 #include <unordered_map>
 
 using namespace ryxsdk_600;
@@ -236,11 +237,17 @@ double RyxSornImport::CheckedSamplingRate(bool import)
     const double rate = Params()->GetResamplingRate(import);
     if (std::isfinite(rate) && rate > 0.0) return rate;
     const double fallback = YTime::GetFrameRate(YTime::GetGlobalTimeMode());
-    char line[200];
-    std::snprintf(line, sizeof line,
-                  "%s %g is not a usable resampling rate; %g frames per second are used instead.",
-                  import ? "kImportSamplingRate" : "kExportSamplingRate", rate, fallback);
-    Log(line);
+    // "%g" as the C locale writes it, whatever the host's locale.
+    const auto text = [](double value)
+    {
+        char number[64];
+        const auto written = std::to_chars(number, number + sizeof number, value, std::chars_format::general, 6);
+        return std::string(number, written.ec == std::errc() ? written.ptr : number);
+    };
+    const std::string line = std::string(import ? "kImportSamplingRate" : "kExportSamplingRate") + " " + text(rate) +
+                             " is not a usable resampling rate; " + text(fallback) +
+                             " frames per second are used instead.";
+    Log(line.c_str());
     return fallback;
 }
 
@@ -482,7 +489,7 @@ void RemoveFromNodeSet(YCharPtrSet& set, const char* key, YRyxNode* node)
     {
         const char* other = nullptr;
         set.GetFromIndex(i, &other);
-        return other && strcasecmp(other, key) == 0;
+        return other && ryxsdk_600::YAsciiCaseCompare(other, key) == 0;
     };
     for (int i = index; i >= 0 && sameKey(i); --i)
         if (set.GetFromIndex(i) == value) return set.RemoveFromIndex(i);

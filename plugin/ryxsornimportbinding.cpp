@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -147,14 +148,16 @@ void HostSurfaceCVs(const RyxSornNode& node, const YRyxNurb& surface, int index,
                           node.mSdkVNonUniform || surface.GetVType() != YRyxNurb::eOpen, out);
 }
 
-// A weight as a command gives it: "%lf", or all the digits the value needs when six decimals would
-// change it (a small weight would come back 0).
+// A weight as a command gives it: six decimals, or all the digits the value needs when six decimals
+// would change it (a small weight would come back 0); with a point whatever the host's locale.
 std::string WeightText(double weight)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%lf", weight);
-    if (std::strtod(text, nullptr) != weight) std::snprintf(text, sizeof text, "%.17g", weight);
-    return text;
+    char text[400];
+    auto written = std::to_chars(text, text + sizeof text, weight, std::chars_format::fixed, 6);
+    double back = 0.0;
+    if (written.ec != std::errc() || std::from_chars(text, written.ptr, back).ptr != written.ptr || back != weight)
+        written = std::to_chars(text, text + sizeof text, weight, std::chars_format::general, 17);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string("0");
 }
 
 void Inverse(const YRyxXMatrix& a, double* out)

@@ -1,6 +1,7 @@
 // The file translator.
 #include "plugin/ryxsorntranslator.h"
 
+#include "foundation/ystringa.h"
 #include "plugin/sornutility.h"
 #include "sornapi/hglobal.h"
 
@@ -41,7 +42,7 @@ HPxFileTranslator::FileKind RyxSornTranslator::identifyFile(const HFileObject& f
 {
     std::string name = file.name().str();
     for (char& c : name)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = ryxsdk_600::YAsciiToLower(c);
     const std::size_t at = name.find(defaultExtension().str());
     return at != std::string::npos && at >= 1 ? kFileIsMine : kFileNotMine;
 }

@@ -2,6 +2,7 @@
 #include "plugin/ryxsornutility.h"
 
 #include "foundation/ryxlogfile.h"
+#include "foundation/ylibglobal.h"
 #include "foundation/ymathutils.h"
 #include "foundation/yryxxmatrix.h"
 #include "geometry/yryxmaterial.h"
@@ -637,14 +638,19 @@ std::unique_ptr<RyxLogFile> RyxSornMakeLog(const std::string& header)
 
 bool RyxSornWriteLog(RyxLogFile& log, const char* command)
 {
-    if (log.OutputLog()) return true;
+    if (log.GetLineCount() == 0) return true;
+    // Without a folder of the plug-in's own there is no log, as the plug-in said when it loaded:
+    // never one in the current folder.
+    const bool kept = *YLib_GetMasterDirectory() != '\0';
+    if (kept && log.OutputLog()) return true;
     const std::string name = command ? command : "";
     int shown = 0;
     for (int i = 0; i < log.GetLineCount(); ++i)
         shown += *log.GetLine(i) != '\0';
-    HPxCommand::displayWarning(HString((name + ": the log could not be written (" + log.GetLastError().ToChars() +
-                                        "); its " + std::to_string(shown) + " message" + (shown == 1 ? "" : "s") +
-                                        (shown == 1 ? " follows." : " follow."))
+    const std::string why = kept ? "the log could not be written (" + std::string(log.GetLastError().ToChars()) + ")"
+                                 : std::string("no log is kept (the plug-in has no folder for it)");
+    HPxCommand::displayWarning(HString((name + ": " + why + "; its " + std::to_string(shown) + " message" +
+                                        (shown == 1 ? "" : "s") + (shown == 1 ? " follows." : " follow."))
                                            .c_str()));
     for (int i = 0; i < log.GetLineCount(); ++i)
         if (*log.GetLine(i) != '\0') HPxCommand::displayWarning(HString((name + ": " + log.GetLine(i)).c_str()));

@@ -92,5 +92,8 @@ fi
 filed=$outbox/report-$(date -u '+%Y%m%dT%H%M%SZ')-${partial##*.}
 mv -T -- "$partial" "$filed" || fail "cannot file the report"
 trap - EXIT
-printf 'Report filed in %s\n' "$filed"
+# Filed: a confirmation nobody can read (its reader gone, a full disk) must not make it a failure,
+# which the reporter would answer by having the user send the report again.
+trap '' PIPE
+printf 'Report filed in %s\n' "$filed" || true
 exit 0

@@ -13,7 +13,6 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
-#include <strings.h>
 #include <unordered_set>
 #include <utility>
 
@@ -1198,7 +1197,7 @@ IYObject* IRyxObject::FieldReadBeginObjectWithDuplicate(const char* fieldName, i
         MarkObjectAsPersisted(name, made);
         return made;
     }
-    if (fieldName != nullptr && strcasecmp(fieldName, "Model") == 0)
+    if (fieldName != nullptr && YAsciiCaseCompare(fieldName, "Model") == 0)
     {
         if (IYObject* fallback = Object_Create(group, "Null", nullptr, name, nullptr, 0))
         {

@@ -1,6 +1,8 @@
 // YBufferedFile: positioned reads and writes through one window buffer.
 #include "ryxfile/ybufferedfile.h"
 
+#include "foundation/yhelpers.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -106,7 +108,7 @@ bool YBufferedFile::Open(const char* name, const char* mode)
     if (name == nullptr || flags < 0) return false;
     int descriptor;
     do
-        descriptor = open(name, flags, 0666);
+        descriptor = YOpen(name, flags, 0666);
     while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return false;
     return Adopt(descriptor, flags, mode);
@@ -144,6 +146,35 @@ bool YBufferedFile::Adopt(int descriptor, int flags, const char* mode)
     m_writable = access != O_RDONLY;
     m_append = mode[0] == 'a';
     m_size = status.st_size;
+    return true;
+}
+
+bool YBufferedFile::GainWriting()
+{
+    if (m_writable) return true;
+    if (m_descriptor < 0)
+    {
+        errno = EBADF;
+        return false;
+    }
+    int descriptor;
+    do
+        descriptor = YOpen(m_name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return false;
+    struct stat read, written;
+    if (fstat(m_descriptor, &read) != 0 || fstat(descriptor, &written) != 0 || read.st_dev != written.st_dev ||
+        read.st_ino != written.st_ino)
+    {
+        close(descriptor);
+        errno = ESTALE;
+        return false;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    // Reads and writes are positioned: the new descriptor carries on where the old one was.
+    close(m_descriptor);
+    m_descriptor = descriptor;
+    m_writable = true;
     return true;
 }
 

@@ -59,6 +59,10 @@ public:
 
     // Writes the buffered changes to the file; false (and the error reported) when that fails.
     bool Flush();
+    // A file opened for reading is opened again by its name for writing too, where the caller is
+    // about to write: true when it is writable now, false (errno the reason, the file still open
+    // for reading) when the name no longer leads to the same file or that file may not be written.
+    bool GainWriting();
 
 private:
     // Loads the buffer with bytes that hold the position (from it on, or up to the bytes held

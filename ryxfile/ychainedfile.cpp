@@ -79,6 +79,13 @@ int YChainedFile::OpenDescriptor(int descriptor, const char* name, const char* m
     return opened;
 }
 
+bool YChainedFile::GainWriting()
+{
+    if (m_next != nullptr) return m_next->GainWriting();
+    if (auto* file = dynamic_cast<YBufferedFile*>(m_ownFile)) return file->GainWriting();
+    return m_ownFile != nullptr;
+}
+
 int YChainedFile::Open(void* buffer, unsigned size)
 {
     int opened = 0;

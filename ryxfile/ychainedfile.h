@@ -54,6 +54,10 @@ public:
     virtual void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // 0 on success, -1 on failure.
     virtual int Truncate(unsigned size);
+    // A named file opened for reading opens for writing too, just before a write in place (see
+    // YBufferedFile::GainWriting); a memory file always may be written. False, errno the reason,
+    // when it cannot.
+    bool GainWriting();
 
     EMode GetMode() const { return m_mode; }
     int GetBaseOffset() const { return m_baseOffset; }

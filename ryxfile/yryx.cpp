@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <new>
 #include <string>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -346,14 +345,11 @@ bool YRyx::OpenBottom(const char* path, EOpenMode& mode)
         m_openErrno = errno;
         return false;
     }
-    if (m_bottom->Open(path, "r+b") != 0)
-    {
-        mode = eOpenReadWrite;
-        return true;
-    }
+    // Opened for reading only: a summary or an upgrade written in place opens it for writing then
+    // (GainWriting), so a file read is never held open for writing.
     if (m_bottom->Open(path, "rb") != 0)
     {
-        mode = eOpenRead;
+        mode = faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? eOpenReadWrite : eOpenRead;
         return true;
     }
     m_openErrno = errno;
@@ -370,16 +366,10 @@ bool YRyx::OpenBottomAt(int folderFd, const char* name, const char* path, EOpenM
         m_openErrno = errno;
         return false;
     }
-    int fd = openat(folderFd, name, O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd >= 0 && m_bottom->OpenDescriptor(fd, path, "r+b") != 0)
-    {
-        mode = eOpenReadWrite;
-        return true;
-    }
-    fd = openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = YOpenAt(folderFd, name, O_RDONLY | O_NOCTTY);
     if (fd >= 0 && m_bottom->OpenDescriptor(fd, path, "rb") != 0)
     {
-        mode = eOpenRead;
+        mode = faccessat(folderFd, name, W_OK, AT_EACCESS) == 0 ? eOpenReadWrite : eOpenRead;
         return true;
     }
     m_openErrno = errno;
@@ -471,7 +461,7 @@ bool YRyx::BinaryReadHeader()
     // The magic text and its NUL, case ignored.
     bool magic = complete && header[kRyxBinaryMagicLength] == 0;
     for (int i = 0; magic && i < kRyxBinaryMagicLength; ++i)
-        magic = std::tolower(header[i]) == std::tolower(static_cast<unsigned char>(kRyxBinaryMagic[i]));
+        magic = YAsciiToLower(char(header[i])) == YAsciiToLower(kRyxBinaryMagic[i]);
     if (!magic)
     {
         m_top->SetPosition(start);
@@ -493,11 +483,11 @@ bool YRyx::StartsLikeHeader()
     if (read == 0) return false;
     std::string text(line, read);
     for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = YAsciiToLower(c);
     std::string magic(kRyxBinaryMagic);
     magic = magic.substr(0, magic.find(' '));
     for (char& c : magic)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = YAsciiToLower(c);
     if (text.compare(0, magic.size(), magic) == 0) return true;
     const size_t first = text.find_first_not_of(" \t");
     text = text.substr(0, text.find('\n'));
@@ -519,8 +509,8 @@ bool YRyx::AsciiReadHeader()
         v = VersionLine();
         if (ScanVersionLine(line, false, v) != 7) return false;
     }
-    if (v.mark != ';' || v.separator1 != '.' || v.separator2 != '.' || strcasecmp(v.word1.c_str(), "project") != 0 ||
-        strcasecmp(v.word2.c_str(), "file") != 0)
+    if (v.mark != ';' || v.separator1 != '.' || v.separator2 != '.' || YAsciiCaseCompare(v.word1.c_str(), "project") != 0 ||
+        YAsciiCaseCompare(v.word2.c_str(), "file") != 0)
         return false;
     m_binary = false;
     if (!nine && v.name == "Vantory")
@@ -956,7 +946,7 @@ bool YRyx::Create(const char* name, bool binary, bool enciphered, YRyxFileHeader
         m_targetPath = target;
         // Only a ".ryx" file owns the data folder of its stem.
         m_removeDataFolder = !direct && TestFileExtension(target, "ryx");
-        const int fd = fcntl(m_twin.GetDescriptor(), F_DUPFD_CLOEXEC, 0);
+        const int fd = fcntl(m_twin.GetDescriptor(), F_DUPFD_CLOEXEC, 3);
         errno = 0;
         const bool opened = fd >= 0 && m_bottom != nullptr &&
                             m_bottom->OpenDescriptor(fd, target, binary ? "w+b" : "w+t") != 0;

@@ -71,6 +71,8 @@ public:
         eErrorCount
     };
 
+    // An opened file is held for reading only; eOpenReadWrite says that the user may write it, and
+    // it is opened for writing only when something is written in place.
     enum EOpenMode : int32_t
     {
         eOpenRead = 0,

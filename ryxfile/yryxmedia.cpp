@@ -14,7 +14,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <fcntl.h>
 #include <memory>
 #include <new>
@@ -92,7 +91,7 @@ YString NumberedPath(const YString& folder, const YString& name, int number)
 // The caller's own folder for extraction, a link in its place followed as the caller asked.
 int OpenGivenFolder(const YString& folder)
 {
-    return open(WithoutSeparator(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return YOpen(WithoutSeparator(folder).c_str(), O_RDONLY | O_DIRECTORY);
 }
 
 bool IsRegularAt(int folderFd, const YString& name)
@@ -133,7 +132,7 @@ size_t ReadFullyAt(int fd, char* buffer, size_t size, int64_t offset)
 int OpenSource(const char* path, struct stat& status)
 {
     if (path == nullptr || *path == '\0') return -1;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = YOpen(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return -1;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
     {
@@ -227,7 +226,7 @@ std::string YRyx::EmbeddedKey(const char* path)
 {
     std::string key = Text(path);
     for (char& c : key)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = ryxsdk_600::YAsciiToLower(c);
     return key;
 }
 
@@ -249,7 +248,7 @@ YString YRyx::EmbeddedShortName(const char* fileName)
     {
         extension = name.substr(dot);
         for (size_t i = 1; i < extension.size(); ++i)
-            if (!std::isalnum(static_cast<unsigned char>(extension[i]))) extension.clear();
+            if (!YAsciiIsAlnum(extension[i])) extension.clear();
     }
     return YString(("media" + std::to_string(++m_generatedNames) + extension).c_str());
 }
@@ -317,11 +316,11 @@ int YRyx::ExtractInto(int folderFd, const YString& folder, const YString& name, 
         {
             madeSubfolder = mkdirat(folderFd, subfolder.c_str(), 0777) == 0;
             if (!madeSubfolder && errno != EEXIST) return -1;
-            sub.Reset(openat(folderFd, subfolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            sub.Reset(YOpenAt(folderFd, subfolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
             if (sub.Get() < 0) continue; // a link or a file took its place
             at = sub.Get();
         }
-        const int fd = openat(at, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        const int fd = YOpenAt(at, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0666);
         if (fd < 0)
         {
             const int error = errno;
@@ -478,13 +477,13 @@ bool StartsAsRyxFile(int fd)
         got = pread(fd, head, sizeof head - 1, 0);
     while (got < 0 && errno == EINTR);
     if (got <= 0) return false;
-    if (size_t(got) >= size_t(kRyxBinaryMagicLength) && strncasecmp(head, kRyxBinaryMagic, kRyxBinaryMagicLength) == 0)
+    if (size_t(got) >= size_t(kRyxBinaryMagicLength) && YAsciiCaseCompareN(head, kRyxBinaryMagic, kRyxBinaryMagicLength) == 0)
         return true;
     std::string line(head, size_t(got));
     line = line.substr(0, line.find_first_of("\r\n"));
     const std::string tail = " project file";
     return !line.empty() && line[0] == ';' && line.size() > tail.size() &&
-           strcasecmp(line.c_str() + line.size() - tail.size(), tail.c_str()) == 0;
+           YAsciiCaseCompare(line.c_str() + line.size() - tail.size(), tail.c_str()) == 0;
 }
 } // namespace
 
@@ -493,14 +492,14 @@ bool YRyx::RemoveOlderProjectVersion(const char* target, YString& message)
     // Only the user's own real folder: a link there, or another user's folder, was never this
     // file's and is left alone.
     const YString folder = YPosixChangeExtension(target, ".ryd");
-    const int folderFd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int folderFd = YOpen(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (folderFd < 0) return true;
     Descriptor held(folderFd);
     struct stat status;
     if (fstat(folderFd, &status) != 0 || status.st_uid != geteuid()) return true;
     for (const char* project : {"Project.txt", "Project.bin"})
     {
-        const int fd = openat(folderFd, project, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        const int fd = YOpenAt(folderFd, project, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) continue;
         Descriptor file(fd);
         if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() || !StartsAsRyxFile(fd))

@@ -44,7 +44,7 @@ bool YRyx::ProjectCreateExtensionSection(bool replaceLast)
 bool YRyx::PrepareAppend(bool replaceLast)
 {
     // Staged bytes belong where they were written, before the file is repositioned.
-    if (!FlushStage()) return false;
+    if (!FlushStage() || !m_bottom->GainWriting()) return false;
     m_top->Seek(ySeekEnd, 0);
     const int end = m_top->GetPosition();
     if (end < 0) return false;
@@ -82,7 +82,7 @@ bool YRyx::ProjectRemoveLastExtensionSection()
 {
     const int count = m_sectionStarts.GetCount();
     if (m_top == nullptr || !m_top->IsOpened() || !m_binary || m_openMode != eOpenReadWrite || m_enciphered ||
-        m_currentSection != -1 || count < 2 || !CanWrite() || !FlushStage())
+        m_currentSection != -1 || count < 2 || !CanWrite() || !FlushStage() || !m_bottom->GainWriting())
         return false;
     if (m_top->Truncate(unsigned(m_sectionStarts[count - 1])) != 0)
     {
@@ -115,6 +115,7 @@ bool YRyx::BeginOldFileUpgrade()
     if (m_top->GetPosition() != nullRecord || m_top->Read(bytes, sizeof bytes) != sizeof bytes) return false;
     for (unsigned char byte : bytes)
         if (byte != 0) return false;
+    if (!m_bottom->GainWriting()) return false;
     m_top->SetPosition(nullRecord);
     BeginInPlaceWrite(end, true);
     m_writingSection = true;

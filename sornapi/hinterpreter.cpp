@@ -96,7 +96,8 @@ const HFlagUse* HCall::flag(std::string_view name) const
 bool HInterpreter::isFlag(const std::string& text, bool bare)
 {
     // the negative infinity and NaN as the host writes numbers are numbers, not flags
-    return bare && text.size() >= 2 && text[0] == '-' && std::isalpha(static_cast<unsigned char>(text[1])) &&
+    return bare && text.size() >= 2 && text[0] == '-' &&
+           ((text[1] >= 'a' && text[1] <= 'z') || (text[1] >= 'A' && text[1] <= 'Z')) &&
            text != "-inf" && text != "-nan";
 }
 

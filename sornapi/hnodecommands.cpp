@@ -318,7 +318,8 @@ HStatus HNodeCommands::camera(HHost& host, const HCall& call, HValue& result, st
     {
         const char* const fits[] = {"fill", "horizontal", "vertical", "overscan"};
         std::string lower = fit->args[0];
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        // ASCII letters only: in a Turkish locale the C library would keep "I" from becoming "i".
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
         const auto at = std::find(std::begin(fits), std::end(fits), lower);
         if (at == std::end(fits))
         {

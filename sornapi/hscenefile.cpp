@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <locale>
 #include <sstream>
 
 namespace
@@ -474,6 +475,7 @@ std::string settingsText()
 {
     const HSceneSettings& s = hostScene().settings();
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << "units -distance " << s.distanceUnit << " -angle " << s.angleUnit << " -time " << s.timeUnit
         << '\n';
     out << "playback " << number(s.minTime.as(s.timeUnit)) << ' ' << number(s.maxTime.as(s.timeUnit)) << '\n';
@@ -512,7 +514,9 @@ std::string HSceneFile::listing()
 {
     HScene& s = hostScene();
     NodeNames names;
+    // The C locale's numbers whatever the global locale: no digit grouping ("1.000" for 1000).
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << settingsText();
 
     std::vector<std::pair<std::string_view, const HSceneNode*>> dag;

@@ -2,9 +2,12 @@
 // and the dialog actions given with --press and --set, in the order given, then the lines of a script
 // file, prints each result on a line of its own, and unloads the plug-in.
 //
-//   sorn [--api 6.5|6.0] [--solver] [--scene FILE] [--answer LABEL | --dismiss]...
-//        [-c COMMAND | --press BUTTON | --set CONTROL VALUE]... PLUGIN [SCRIPT]
+//   sorn [--api 6.5|6.0] [--solver] [--locale all|c++|numeric] [--scene FILE]
+//        [--answer LABEL | --dismiss]... [-c COMMAND | --press BUTTON | --set CONTROL VALUE]... PLUGIN [SCRIPT]
 //
+// --locale takes the locale from the environment (LANG, LC_ALL, ...) as a host does at its start: for
+// everything (setlocale(LC_ALL, "")), as the C++ global locale, or for numbers alone (LC_NUMERIC).
+// Without it the process keeps the "C" locale.
 // --solver switches the character solver on (hsolver.h); --scene reads a scene description
 // (hscenefile.h) before the plug-in is loaded; --press presses a button of a shown dialog and --set sets
 // one of its controls (HResponder::setControl), each running the command the control carries. Results go to
@@ -18,6 +21,10 @@
 //
 // The scene and the script must be regular files of at most 64 MiB (kMaxInputBytes); anything else (a
 // pipe, a device such as /dev/zero, a larger file) is refused as unreadable before a byte is read.
+//
+// A standard stream closed at the start is given /dev/null, so that no file opened later takes its
+// number. Answers that could not be written (a full disk, a pipe whose reader has gone: SIGPIPE is
+// ignored, as hosts do) make the exit status 1, with the reason on standard error.
 #include "sornapi/hhost.h"
 #include "sornapi/hpluginloader.h"
 #include "sornapi/hrecorder.h"
@@ -29,9 +36,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,8 +50,8 @@
 namespace
 {
 const char* const kUsage =
-    "usage: sorn [--api 6.5|6.0] [--solver] [--scene FILE] [--answer LABEL | --dismiss]...\n"
-    "            [-c COMMAND | --press BUTTON | --set CONTROL VALUE]... PLUGIN [SCRIPT]";
+    "usage: sorn [--api 6.5|6.0] [--solver] [--locale all|c++|numeric] [--scene FILE]\n"
+    "            [--answer LABEL | --dismiss]... [-c COMMAND | --press BUTTON | --set CONTROL VALUE]... PLUGIN [SCRIPT]";
 
 int usage(const std::string& problem)
 {
@@ -74,6 +85,54 @@ std::string failureReason(HHost& host, std::size_t errorsBefore, const HStatus& 
     return status.errorString().asChar();
 }
 
+// Why the answers on standard output could not be written: the system's reason for the first write
+// that failed; empty while none has.
+std::string gOutputFailure;
+
+void noteOutput(std::ostream& out)
+{
+    if (out.fail() && gOutputFailure.empty()) gOutputFailure = std::strerror(errno != 0 ? errno : EIO);
+}
+
+// Gives /dev/null to each of the standard streams that is closed, in order, so each takes its own
+// number.
+void fillClosedStreams()
+{
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+        {
+            const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (null > fd)
+            {
+                dup2(null, fd);
+                close(null);
+            }
+        }
+}
+
+// The locale from the environment, taken as the option names it; false for an unknown way.
+bool takeLocale(const std::string& way)
+{
+    if (way == "all")
+        std::setlocale(LC_ALL, "");
+    else if (way == "numeric")
+        std::setlocale(LC_NUMERIC, "");
+    else if (way == "c++")
+    {
+        try
+        {
+            std::locale::global(std::locale(""));
+        }
+        catch (const std::exception&)
+        {
+            std::setlocale(LC_ALL, "");
+        }
+    }
+    else
+        return false;
+    return true;
+}
+
 // Runs one command string and prints its result; false when it failed. A failed command's result,
 // if it set one, is printed as well, and where it came from (where) and why it failed go to the
 // error output, after the errors the command showed itself.
@@ -83,7 +142,9 @@ bool runCommand(HHost& host, const std::string& text, const std::string& where)
     const std::size_t errorsBefore = errorCount(host);
     const HStatus status = host.execute(text, false, false, result);
     if (!status) result = host.failedResult();
+    errno = 0;
     if (!result.isNone()) host.output() << result.joined() << '\n' << std::flush;
+    noteOutput(host.output());
     if (!status)
         host.errorOutput() << "sorn: " << where << ": \"" << text << "\" failed ("
                            << failureReason(host, errorsBefore, status) << ")\n"
@@ -177,8 +238,26 @@ std::vector<std::string> splitLines(const std::string& text)
 }
 } // namespace
 
+// Whether the answers reached standard output; false (said on standard error) when they did not.
+bool finishOutput()
+{
+    errno = 0;
+    std::cout.flush();
+    noteOutput(std::cout);
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && gOutputFailure.empty())
+        gOutputFailure = std::strerror(errno != 0 ? errno : EIO);
+    if (gOutputFailure.empty()) return true;
+    std::cerr << "sorn: the answers could not all be written to standard output (" << gOutputFailure << ")\n"
+              << std::flush;
+    return false;
+}
+
 int main(int argc, char** argv)
 {
+    fillClosedStreams();
+    std::signal(SIGPIPE, SIG_IGN);
+    gOutputFailure.clear();
     HHost& host = HHost::instance();
     std::vector<Action> actions;
     std::vector<std::string> positional;
@@ -198,7 +277,8 @@ int main(int argc, char** argv)
             actions.push_back({Action::Kind::Set, argv[i + 1], argv[i + 2]});
             i += 2;
         }
-        else if (arg == "--api" || arg == "-c" || arg == "--answer" || arg == "--press" || arg == "--scene")
+        else if (arg == "--api" || arg == "-c" || arg == "--answer" || arg == "--press" || arg == "--scene" ||
+                 arg == "--locale")
         {
             if (!hasValue) return usage(arg + " needs a value");
             const std::string value = argv[++i];
@@ -213,6 +293,10 @@ int main(int argc, char** argv)
             }
             else if (arg == "--answer")
                 host.responder().queueAnswer(value);
+            else if (arg == "--locale")
+            {
+                if (!takeLocale(value)) return usage("--locale takes all, c++ or numeric, not " + value);
+            }
             else if (value == "6.5")
                 host.setApiVersion(HHost::kApi65);
             else if (value == "6.0")
@@ -272,5 +356,9 @@ int main(int argc, char** argv)
         std::cerr << "sorn: " << error << '\n';
         ok = false;
     }
+    if (!finishOutput()) ok = false;
+    // Errors nobody could read still fail the run.
+    std::cerr.flush();
+    if (!std::cerr) ok = false;
     return ok ? 0 : 1;
 }

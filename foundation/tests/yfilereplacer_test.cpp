@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -13,7 +15,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 
 using namespace ryxsdk_600;
@@ -284,4 +290,83 @@ TEST_F(FileReplacerTest, ALinkToAnotherFileSystemIsReplacedThere)
     EXPECT_EQ(ModeOf(far), 0600u);
     EXPECT_TRUE(Others({"scene.ryx"}).empty());
     std::filesystem::remove_all(pattern);
+}
+
+namespace
+{
+// Runs the work in a child process (with the flag, as "nobody" when run as root, so that folder
+// permissions hold): the child's exit status, 0 when the work gave true; -1 when it ended otherwise.
+int FileReplacerInChild(const std::function<bool()>& work, bool unprivileged)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        _exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+} // namespace
+
+// A folder the user may write and search but not list (mode 0311) takes a new file and a replaced one:
+// nothing of the write needs its listing.
+TEST_F(FileReplacerTest, AFolderThatCannotBeListedIsWrittenInto)
+{
+    const std::string folder = Path("drop");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    WriteFile(folder + "/scene.obj", "old");
+    ASSERT_EQ(chmod(m_dir.c_str(), 0755), 0);
+    if (geteuid() == 0)
+    {
+        ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown((folder + "/scene.obj").c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(chmod(folder.c_str(), 0311), 0);
+    const int status = FileReplacerInChild(
+        [&]
+        {
+            YFileReplacer replaced, made;
+            return Replace(folder + "/scene.obj", "new", replaced) && Replace(folder + "/made.obj", "made", made);
+        },
+        true);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(folder + "/scene.obj"), "new");
+    EXPECT_EQ(ReadFile(folder + "/made.obj"), "made");
+    std::set<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        entries.insert(entry.path().filename().string());
+    EXPECT_EQ(entries, (std::set<std::string>{"made.obj", "scene.obj"}));
+}
+
+// With the standard streams closed (a host started so), no file of the SDK's takes their numbers:
+// what the host reads or writes on them never reaches a file being read or written.
+TEST_F(FileReplacerTest, NoFileTakesAStandardStreamsNumber)
+{
+    const std::string target = Path("scene.dxf");
+    WriteFile(target, "old");
+    const int status = FileReplacerInChild(
+        [&]
+        {
+            for (int fd = 0; fd <= 2; ++fd)
+                close(fd);
+            const auto closed = [] { return fcntl(0, F_GETFD) < 0 && fcntl(1, F_GETFD) < 0 && fcntl(2, F_GETFD) < 0; };
+            YFileReplacer out;
+            bool ok = out.Open(target.c_str()) && closed();
+            FILE* read = YFopen(target.c_str(), "rb");
+            DIR* folder = YOpenDir(m_dir.c_str());
+            YString made;
+            const int unique = YCreateUniqueFile((m_dir + "/unique").c_str(), made);
+            ok = ok && read && folder && unique > 2 && closed() && out.Write("new") && out.Commit() && closed();
+            if (read) std::fclose(read);
+            if (folder) closedir(folder);
+            if (unique >= 0) close(unique);
+            return ok;
+        },
+        false);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(target), "new");
 }

@@ -1,9 +1,11 @@
 #include "foundation/ycharptrseta.h"
 #include "foundation/yset.h"
+#include "foundation/ystringa.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -85,6 +87,29 @@ TEST(YCharPtrSet, CaseFlagDecidesOrderAndMatches)
         EXPECT_EQ(index, c.betaUpper ? 1 : -1);
         EXPECT_EQ(set.Get("Beta"), 1u);
     }
+}
+
+// A host in a Turkish locale, where the C library takes neither "I" for "i" nor "i" for "I": names
+// still match and sort as in the C locale, so a set sorted before the host set its locale is still
+// searched right after.
+TEST(YCharPtrSet, CaseFoldsAsInTheCLocaleWhateverTheProcessLocale)
+{
+    YCharPtrSet set(20);
+    set.SetCaseSensitive(0);
+    for (const char* key : {"kImportShowUI", "kExportShowUI", "kImportHardEdges", "Visibility"})
+        set.Add(key, 1);
+    const std::vector<std::string> order = Keys(set);
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "tr_TR.UTF-8"), nullptr) << "the test command installs locales-all";
+    for (const char* key : {"KIMPORTSHOWUI", "kimportshowui", "VISIBILITY", "kimportHardEdges"})
+        EXPECT_EQ(set.Get(key), 1u) << key;
+    set.Add("kImportAnimation", 1);
+    EXPECT_EQ(YAsciiCaseCompare("I", "i"), 0);
+    EXPECT_EQ(YAsciiCaseCompareN("kImportX", "KIMPORTY", 7), 0);
+    std::vector<std::string> turkish = Keys(set);
+    std::setlocale(LC_ALL, saved.c_str());
+    turkish.erase(std::find(turkish.begin(), turkish.end(), "kImportAnimation"));
+    EXPECT_EQ(turkish, order);
 }
 
 TEST(YCharPtrSet, KeysAreCopiedAndDuplicatesKept)

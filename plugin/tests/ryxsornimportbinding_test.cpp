@@ -12,6 +12,7 @@
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/sornutility.h"
+#include "foundation/tests/commalocale.h"
 #include "plugin/tests/ryxsorntest.h"
 #include "scene/yryxnull.h"
 #include "scene/yryxscene.h"
@@ -295,6 +296,27 @@ TEST_F(RyxSornImportBindingTest, AdditiveLinks)
     EXPECT_TRUE(Contains(cmds, "newBindSkin \"-byClosestPoint -toSelectedBones\""));
     EXPECT_STREQ(hinted->GetUserData("Sorn_ClusterHint").ToChars(), "RigidBind");
     EXPECT_STREQ(loc->mClusterName.asChar(), "loc1");
+}
+
+// A host in a decimal-comma locale: the weights go into the host's commands with a point, so the
+// host takes every one of them (six decimals, or every digit a small weight needs).
+TEST_F(RyxSornImportBindingTest, ClusterWeightsReachTheHostInACommaLocale)
+{
+    LoadHost(kRig);
+    RyxSornNode* loc = Locator("loc", "|loc");
+    YRyxMesh* mesh = Mesh(Add("body", "|body"), 8);
+    Link(mesh, {loc, YRyxLink::eAdditive, {1, 2, 5}, {0.5, 0.25, 1e-7}});
+    const size_t errorsBefore = host().record().errors().size();
+    {
+        ScopedCommaLocale comma;
+        ASSERT_TRUE(comma.IsActive());
+        m_import.BuildClusterInformation(static_cast<RyxSornNode*>(m_scene->GetRootNode()));
+    }
+    const auto cmds = commands();
+    EXPECT_TRUE(Contains(cmds, "percent -v 0.500000 loc1  body.vtx[1]")) << ::testing::PrintToString(cmds);
+    EXPECT_TRUE(Contains(cmds, "percent -v 0.250000 loc1  body.vtx[2]"));
+    EXPECT_TRUE(Contains(cmds, "percent -v 9.9999999999999995e-08 loc1  body.vtx[5]"));
+    EXPECT_EQ(host().record().errors().size(), errorsBefore) << ::testing::PrintToString(host().record().errors());
 }
 
 // A skin under its own joint: unsorted links sorted, weights forced to sum to 1, the warning

@@ -7,6 +7,10 @@
 #include "ryxformat/yryxreaderryx.h"
 #include "scene/yryxentity.h"
 
+#include <fcntl.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -275,6 +279,46 @@ TEST_F(RyxSummaryTest, OptionsFromTheMainSectionAndTheSummaryAddedByAWholeRead)
         {
             EXPECT_TRUE(before == ryxtest::ReadBytes(path)) << c.name << ": the file is unchanged";
         }
+    }
+}
+
+// The access mode of this process's descriptor of the file; -1 when none is open on it.
+int SummaryAccessOf(const std::string& path)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() != path) continue;
+        return fcntl(std::stoi(entry.path().filename().string()), F_GETFL) & O_ACCMODE;
+    }
+    return -1;
+}
+
+// A read holds its file for reading only (a host writing its answers to a descriptor the file took
+// could not reach it); the file opens for writing just where its summary is added, and only when its
+// name still leads to it: a file put in its place meanwhile is left alone, and so is the one read.
+TEST_F(RyxSummaryTest, AReadHoldsItsFileForReadingAndWritesOnlyTheFileRead)
+{
+    for (const bool swapped : {false, true})
+    {
+        const std::string path = Written("held.ryx", true, CountedMainSection("A"), "pw");
+        const ryxtest::Bytes before = ryxtest::ReadBytes(path);
+        SummaryOptions read(*manager, path, true);
+        ASSERT_NE(read.Get(), nullptr);
+        EXPECT_EQ(SummaryAccessOf(path), O_RDONLY);
+        if (swapped)
+        {
+            ASSERT_EQ(std::rename(path.c_str(), Path("aside.ryx").c_str()), 0);
+            ryxtest::WriteBytes(path, ryxtest::Bytes{'o', 't', 'h', 'e', 'r'});
+        }
+        EXPECT_TRUE(read.Read("pw"));
+        if (swapped)
+        {
+            EXPECT_TRUE(ryxtest::ReadBytes(path) == (ryxtest::Bytes{'o', 't', 'h', 'e', 'r'}));
+            EXPECT_TRUE(ryxtest::ReadBytes(Path("aside.ryx")) == before);
+        }
+        else
+            EXPECT_NE(ryxtest::OpenAndWalk(ryxtest::ReadBytes(path)).text.find("Summary"), std::string::npos);
     }
 }
 

@@ -1,8 +1,10 @@
 // The scene file and its listing, the scene commands, and the file command driving a translator.
 #include "sornapi/tests/scenetest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <locale>
 #include <random>
 
 namespace
@@ -96,6 +98,32 @@ TEST_F(SceneFiles, ListingReadsBackToTheSameScene)
     double low = 0;
     ASSERT_TRUE(count.getMin(low));
     EXPECT_EQ(low, -5.0);
+}
+
+// A host that sets a decimal-comma C++ global locale lists the same text: no comma for a point, no
+// digit grouping in counts and indices (a mesh of more than a thousand points).
+TEST_F(SceneFiles, TheListingIsTheSameInADecimalCommaLocale)
+{
+    std::string mesh = "node transform big\nnode mesh bigShape -parent |big\nmesh |big|bigShape -points";
+    for (int i = 0; i < 1002; ++i)
+        mesh += " " + std::to_string(i) + ".5 0 0";
+    load(std::string(kRichScene) + mesh + " -polygons 3 0 1000 1001\n");
+    const std::string plain = listing();
+    const std::locale before;
+    try
+    {
+        std::locale::global(std::locale("de_DE.UTF-8"));
+    }
+    catch (const std::exception&)
+    {
+        FAIL() << "no locale de_DE.UTF-8 (the test command installs locales-all)";
+    }
+    const std::string comma = listing();
+    std::locale::global(before);
+    const auto differ = std::mismatch(plain.begin(), plain.end(), comma.begin(), comma.end());
+    EXPECT_TRUE(comma == plain) << "from \"" << std::string(differ.first, plain.end()).substr(0, 40) << "\" came \""
+                                << std::string(differ.second, comma.end()).substr(0, 40) << "\"";
+    EXPECT_NE(plain.find("-polygons 3 0 1000 1001"), std::string::npos);
 }
 
 // A checkpoint puts the scene back whole after any change a command may make: nodes made, deleted

@@ -1,0 +1,144 @@
+// What the sweeps of the process environment share: the host locales (a decimal comma, Turkish letter
+// case) set as a host sets them, the descriptors a process holds, and a case run in a child process
+// of its own, so that what one case does to its process (a locale, a closed stream, a limit, the
+// environment) never reaches another.
+#pragma once
+
+#include "foundation/tests/sweepfork.h"
+#include "scene/tests/yryxscenestate.h"
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <locale>
+#include <string>
+#include <vector>
+
+namespace ryxenvsweep
+{
+
+// The small stack a case runs on: 256 KB. The address sanitizer's frames are several times larger, so
+// its builds give the same depths the stack they need for them.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr size_t kSmallStack = 4 * 256 * 1024;
+#else
+inline constexpr size_t kSmallStack = 256 * 1024;
+#endif
+
+// How a host sets its locale: from the environment for everything (setlocale(LC_ALL, "")), as the
+// C++ global locale (which sets the C one too), or for numbers alone.
+enum class LocaleWay
+{
+    eAll,
+    eCxxGlobal,
+    eNumeric
+};
+
+// Sets the process's locale to the one named, as a host would: the variable LC_ALL (LC_NUMERIC for
+// the numbers alone) names it and the process takes it from there. "" when it took, else why not.
+inline std::string SetHostLocale(const char* name, LocaleWay way)
+{
+    setenv(way == LocaleWay::eNumeric ? "LC_NUMERIC" : "LC_ALL", name, 1);
+    if (way == LocaleWay::eNumeric) unsetenv("LC_ALL");
+    const char* set = nullptr;
+    switch (way)
+    {
+    case LocaleWay::eAll:
+        set = std::setlocale(LC_ALL, "");
+        break;
+    case LocaleWay::eNumeric:
+        set = std::setlocale(LC_NUMERIC, "");
+        break;
+    case LocaleWay::eCxxGlobal:
+        try
+        {
+            std::locale::global(std::locale(""));
+            set = std::setlocale(LC_ALL, nullptr);
+        }
+        catch (const std::exception&)
+        {
+            set = nullptr;
+        }
+        break;
+    }
+    if (!set) return std::string("no locale ") + name + " (the test command installs locales-all)";
+    return "";
+}
+
+// The highest descriptor open in this process; -1 when none.
+inline int HighestDescriptor()
+{
+    int highest = -1;
+    if (DIR* dir = opendir("/proc/self/fd"))
+    {
+        const int own = dirfd(dir);
+        while (const dirent* entry = readdir(dir))
+        {
+            const int fd = std::atoi(entry->d_name);
+            if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9' && fd != own && fd > highest) highest = fd;
+        }
+        closedir(dir);
+    }
+    return highest;
+}
+
+// What a descriptor of this process is: the path it stands for, "" when it is closed.
+inline std::string DescriptorPath(int fd)
+{
+    char target[4096];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, size_t(n)) : std::string();
+}
+
+// What a read gave, as text two reads compare by: each node (walked without recursion, named with
+// its parent, so that a deep chain gives text of its own size) with its values, properties, takes
+// and attribute, then the materials, textures and takes.
+inline std::string SceneText(ryxsdk_600::YRyxScene& scene)
+{
+    std::string text;
+    std::vector<ryxsdk_600::YRyxNode*> pending = {scene.GetRootNode()};
+    while (!pending.empty())
+    {
+        ryxsdk_600::YRyxNode* node = pending.back();
+        pending.pop_back();
+        text += std::string("node ") + node->GetName() + " under " + (node->GetParent() ? node->GetParent()->GetName() : "-") + "\n";
+        ryxsdk_600::YRyxVector4 value;
+        scenestate::AppendExact(text, "T", node->GetDefaultT(value));
+        scenestate::AppendExact(text, "R", node->GetDefaultR(value));
+        scenestate::AppendExact(text, "S", node->GetDefaultS(value));
+        text += "\n";
+        scenestate::AppendAllProperties(text, *node);
+        scenestate::AppendAllTakes(text, *node);
+        scenestate::AppendAttribute(text, *node);
+        for (int i = node->GetChildCount(false); i-- > 0;)
+            if (ryxsdk_600::YRyxNode* child = node->GetChild(i)) pending.push_back(child);
+    }
+    ryxsdk_600::YRyxEntity* entity = scene.GetEntity();
+    for (int i = 0; i < entity->GetMaterialCount(); ++i)
+        if (ryxsdk_600::YRyxMaterial* material = entity->GetMaterial(i))
+        {
+            text += std::string("material ") + material->GetName() + "\n";
+            scenestate::AppendAllProperties(text, *material);
+        }
+    for (int i = 0; i < entity->GetTextureCount(); ++i)
+        if (ryxsdk_600::YRyxTexture* texture = entity->GetTexture(i))
+            text += std::string("texture ") + texture->GetName() + " " + texture->GetFileName() + " | " +
+                    texture->GetRelativeFileName() + " | " + texture->GetMediaName() + "\n";
+    for (int i = 0; i < scene.GetTakeInfoCount(); ++i)
+        text += std::string("take ") + scene.GetTakeInfo(i)->mName.ToChars() + "\n";
+    return text;
+}
+
+// Runs the case in a child process of its own: its cell, or how the child ended.
+inline std::string Isolated(const std::function<std::string()>& run, unsigned seconds = 120)
+{
+    return SweepRunForked(1, [&](size_t) { return run(); }, seconds)[0];
+}
+
+} // namespace ryxenvsweep
