@@ -23,6 +23,7 @@
 #include "foundation/ymathutils.h"
 #include "ryxformat/yryxnamesakes.h"
 #include "scene/yryxnodelimits.h"
+#include "scene/yryxrotationorderbake.h"
 
 namespace
 {
@@ -762,6 +763,33 @@ TEST_F(RyxVersion5TripTest, EveryRotationOrderComesBackWhereItWas)
         EXPECT_EQ(again.find("rotation order"), std::string::npos) << again;
         for (YRyxNode* node : Version5Nodes(*read))
             EXPECT_EQ(Version5RotationText(*reread->GetRootNode()->FindChild(node->GetName())), Version5RotationText(*node));
+    }
+}
+
+// A take whose keys lie far apart (a million frames here) is keyed every few frames, at most the
+// bake's bound of samples, and still at its keys: the work is bounded whatever the file gives.
+TEST_F(RyxVersion5TripTest, AConvertedTakeLongerThanTheBoundIsKeyedEveryFewFrames)
+{
+    YRyxScene* built = manager->CreateYRyxScene();
+    built->GetGlobalTimeSettings()->SetTimeMode(YTime::eMode30);
+    YRyxNode* joint = AddVersion5Joint(*manager, built->GetRootNode(), "far", eEulerZXY, YRyxVector4(), YRyxVector4());
+    built->CreateTake("Take 001");
+    SetVersion5FrameKeys(*joint, "Take 001", 0, {{0, 10.0}, {1000000, 80.0}});
+    SetVersion5FrameKeys(*joint, "Take 001", 1, {{0, -20.0}, {1000000, 35.0}});
+    YRyxScene* read = Trip(*built, {YRyxExporter::eRyx5Binary});
+    YRyxNode* back = read->GetRootNode()->FindChild("far");
+    ASSERT_NE(back, nullptr);
+    YRyxTakeNode* take = TakeNodeNamed(*back, "Take 001");
+    ASSERT_NE(take, nullptr);
+    const int keys = take->GetEulerRotationX()->KeyGetCount();
+    EXPECT_GT(keys, YRyxRotationOrderBake::kMostSamples / 2);
+    EXPECT_LE(keys, YRyxRotationOrderBake::kMostSamples);
+    for (const double frame : {0.0, 1000000.0})
+    {
+        const Version5Matrix expected = Version5World(*joint, Version5Frame(frame));
+        const Version5Matrix actual = Version5World(*back, Version5Frame(frame));
+        for (std::size_t i = 0; i < 16; ++i)
+            EXPECT_NEAR(actual[i], expected[i], 1e-5) << "frame " << frame << " element " << i;
     }
 }
 
