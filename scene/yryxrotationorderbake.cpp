@@ -22,11 +22,11 @@ namespace
 {
 
 // The Euler XYZ angles of the turn the angles give in the order, of the triplets that give it
-// the one nearest to near. A turn about one axis at most is the same in every order: its angles
-// stay as they are.
-void ToEulerXYZ(const double* angles, ERotationOrder order, const double* near, double* out)
+// the one nearest to near. With exact, a turn about one axis at most, the same in every order,
+// keeps its angles as they are (a sample of a curve does not: it follows the samples before it).
+void ToEulerXYZ(const double* angles, ERotationOrder order, const double* near, double* out, bool exact)
 {
-    if ((angles[0] != 0.0) + (angles[1] != 0.0) + (angles[2] != 0.0) <= 1)
+    if (exact && (angles[0] != 0.0) + (angles[1] != 0.0) + (angles[2] != 0.0) <= 1)
     {
         std::copy(angles, angles + 3, out);
         return;
@@ -158,7 +158,7 @@ bool YRyxRotationOrderBake::Bake(YRyxNode& node, YRyxTakeNode& take, YRyxScene& 
         working.curves[c] = curves[c]->NewCopy();
     double values[3] = {curves[0]->GetValueD(), curves[1]->GetValueD(), curves[2]->GetValueD()};
     double converted[3];
-    ToEulerXYZ(values, order, values, converted);
+    ToEulerXYZ(values, order, values, converted, true);
     for (int c = 0; c < 3; ++c)
         working.curves[c]->SetValue(converted[c]);
     if (count > 0)
@@ -180,7 +180,7 @@ bool YRyxRotationOrderBake::Bake(YRyxNode& node, YRyxTakeNode& take, YRyxScene& 
                 values[c] = ValueAt(*curves[c], times[size_t(i)], hints[c]);
             // Near the user's own angles at first, then near the sample before: no turn of 360
             // between two keys.
-            ToEulerXYZ(values, order, i == 0 ? values : previous, converted);
+            ToEulerXYZ(values, order, i == 0 ? values : previous, converted, false);
             std::copy(converted, converted + 3, previous);
             for (int c = 0; c < 3; ++c)
                 working.curves[c]->KeySet(i, times[size_t(i)], converted[c]);

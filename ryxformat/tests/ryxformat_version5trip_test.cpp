@@ -650,7 +650,8 @@ std::string Version5WithoutOrder(const std::string& text)
 
 // Joints of every Euler order but XYZ (seven of them, so that the message names more than it names
 // of other losses) with joint orients, pivots and a default turn about three axes, keyed in two takes
-// of their own spans, a key between two frames among them; and a joint whose turn is about Y alone.
+// of their own spans, a key between two frames among them and one joint turning past a half turn; and
+// a joint whose turn is about Y alone.
 void BuildVersion5Orders(YRyxSdkManager& manager, YRyxScene& scene)
 {
     scene.GetGlobalTimeSettings()->SetTimeMode(YTime::eMode30);
@@ -679,7 +680,11 @@ void BuildVersion5Orders(YRyxSdkManager& manager, YRyxScene& scene)
     for (int i = 0; i < 7; ++i)
     {
         YRyxNode& joint = *scene.GetRootNode()->FindChild(("turn" + std::to_string(i)).c_str());
-        SetVersion5FrameKeys(joint, "Take 001", 0, {{0, 10.0 + i}, {10.5, 80.0}, {25, -40.0}, {40, 5.0}});
+        // the last turns past a half turn about X
+        if (i == 6)
+            SetVersion5FrameKeys(joint, "Take 001", 0, {{0, 160.0}, {10.5, 200.0}, {25, 250.0}, {40, 190.0}});
+        else
+            SetVersion5FrameKeys(joint, "Take 001", 0, {{0, 10.0 + i}, {10.5, 80.0}, {25, -40.0}, {40, 5.0}});
         SetVersion5FrameKeys(joint, "Take 001", 1, {{0, -5.0}, {20, 30.0 + i}, {40, 0.0}});
         SetVersion5FrameKeys(joint, "Take 001", 2, {{0, 3.0 * i}, {25, -60.0}, {40, 12.0}});
         SetVersion5FrameKeys(joint, "Take 002", 0, {{5, 30.0}, {20, -30.0}});
@@ -753,6 +758,12 @@ TEST_F(RyxVersion5TripTest, EveryRotationOrderComesBackWhereItWas)
                     // to the single precision of a curve's evaluation
                     for (std::size_t i = 0; i < 16; ++i)
                         EXPECT_NEAR(actual[i], expected[i], 1e-5) << take << " frame " << frame << " element " << i;
+                    // between two frames, near (the keys' own interpolation aside, within a tenth of
+                    // a unit on a chain some thirty long): no turn the other way round between two keys
+                    const Version5Matrix between = Version5World(*node, Version5Frame(frame + 0.25), take);
+                    const Version5Matrix betweenBack = Version5World(*back, Version5Frame(frame + 0.25), take);
+                    for (std::size_t i = 0; i < 16; ++i)
+                        EXPECT_NEAR(betweenBack[i], between[i], 0.25) << take << " frame " << frame + 0.25 << " element " << i;
                 }
             }
         }
