@@ -336,8 +336,11 @@ bool YRyxReaderRyx::ReadYRyxMeshTexturesID(YRyxMesh& mesh)
         return true;
     }
     YRyxLayer* layer = mesh.GetLayer(0);
-    if (layer != nullptr && layer->GetTextures() != nullptr && mesh.GTC(0) > 0)
-        layer->GetTextures()->mIndexArray.Add(mesh.GTC(0) - 1);
+    YRyxLayerElementTexture* textures = layer != nullptr ? layer->GetTextures() : nullptr;
+    // A texture for the whole mesh ("ByModel") has its one index already.
+    if (textures != nullptr && mesh.GTC(0) > 0 &&
+        !(textures->mMappingMode == Element::eAllSame && textures->mIndexArray.GetCount() > 0))
+        textures->mIndexArray.Add(mesh.GTC(0) - 1);
     return true;
 }
 
@@ -365,10 +368,12 @@ bool YRyxReaderRyx::ReadYRyxMeshTextureUV(YRyxMesh& mesh)
     const Element::EMappingMode mapping = text == "ByVertice"   ? Element::eByControlPoint
                                           : text == "ByPolygon" ? Element::eByPolygonVertex
                                                                 : Element::eAllSame;
-    mesh.InitTextureUVIndices(mapping);
     const char* name = file.FieldGetInstanceCount("TextureUV") > 0    ? "TextureUV"
                        : file.FieldGetInstanceCount("TexturePUV") > 0 ? "TexturePUV"
                                                                       : nullptr;
+    // A mesh without UVs ("NoMappingInformation" and no values) gets no UV element.
+    if (mapping == Element::eAllSame && name == nullptr) return true;
+    mesh.InitTextureUVIndices(mapping);
     if (name == nullptr || !file.FieldReadBegin(name)) return true;
     const int values = file.FieldReadGetCount();
     const int count = mapping == Element::eByPolygonVertex ? values / 2 : mesh.GetControlPointsCount();

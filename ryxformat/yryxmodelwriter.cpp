@@ -1,10 +1,14 @@
 // The "Model" block of a node: the fields both writers share (animation settings, display,
 // culling, the attribute by its kind, the property list, the null record) and the version 5
 // block (limits, targets, user properties, default-take channels, child names).
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <functional>
 #include <limits>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -12,9 +16,11 @@
 #include "character/yryxcontrolset.h"
 #include "geometry/yryxgeometry.h"
 #include "geometry/yryxlayer.h"
+#include "geometry/yryxtexture.h"
 #include "foundation/ystringlist.h"
 #include "io/ystreamoptionsryx.h"
 #include "objectmodel/yproperty.h"
+#include "objectmodel/yryxpropertyhandler.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxformatfields.h"
@@ -188,7 +194,15 @@ bool YRyxWriterRyx::WriteYRyxNode(YRyxNode& node)
     NoteGeometryNotKept(node);
     WriteYRyxNodeBegin(node);
     WriteYRyxNodeParameters(node);
+    // A rotation of another order than Euler XYZ goes as the Euler XYZ angles of the same turn.
+    const bool converted = m_scene != nullptr && YRyxRotationOrderBake::Converts(node);
+    if (converted)
+    {
+        NoteConvertedRotation(node);
+        if (YRyxTakeNode* defaults = node.GetDefaultTakeNode()) m_rotationBake.Bake(node, *defaults, *m_scene);
+    }
     WriteYRyxNodeDefaultAttributes(node);
+    if (converted) m_rotationBake.Restore();
     WriteYRyxNodeChildrenList(node);
     WriteYRyxNodeEnd();
     return true;
@@ -333,7 +347,10 @@ void YRyxWriterRyx::WriteYRyxNodePivots(YRyxNode& node)
     };
     ERotationOrder order = eEulerXYZ;
     node.GetRotationOrder(YRyxNode::eSourceSet, order);
-    if (order != eEulerXYZ && order != eSphericXYZ) NoteNotKept(eNotKeptRotationOrder, node);
+    // Another Euler order is converted before the write; this is one of a rotation space for the
+    // limits only.
+    if (order != eEulerXYZ && order != eSphericXYZ && !YRyxRotationOrderBake::Converts(node))
+        NoteNotKept(eNotKeptRotationOrder, node);
     if (others(YRyxNode::eSourceSet)) NoteNotKept(eNotKeptPivotVectors, node);
     ERotationOrder secondOrder = eEulerXYZ;
     node.GetRotationOrder(YRyxNode::eDestinationSet, secondOrder);
@@ -397,10 +414,63 @@ void YRyxWriterRyx::NoteNotKept(int kind, YRyxNode& node)
     ++notKept.count;
 }
 
+void YRyxWriterRyx::NoteConvertedRotation(YRyxNode& node)
+{
+    m_convertedRotations.push_back(YRyxFileName(node.GetName()));
+    const YRyxNodeLimits* limits = node.GetLimits();
+    if (limits == nullptr || !limits->GetRotationLimitActive()) return;
+    const YRyxLimits& rotation = limits->mRotationLimits;
+    const auto on = [](bool active) { return active; };
+    if (std::none_of(std::begin(rotation.mMinActive), std::end(rotation.mMinActive), on) &&
+        std::none_of(std::begin(rotation.mMaxActive), std::end(rotation.mMaxActive), on))
+        return;
+    if (m_convertedLimits.names.size() < kNamedNotKept) m_convertedLimits.names.push_back(m_convertedRotations.back());
+    ++m_convertedLimits.count;
+}
+
+void YRyxWriterRyx::WriteNodeTakeRecord(YRyxNode& node, const char* takeName)
+{
+    YRyxTakeNode* take = nullptr;
+    if (m_scene != nullptr && YRyxRotationOrderBake::Converts(node))
+        for (int i = 0; i < node.GetTakeNodeCount() && take == nullptr; ++i)
+            if (std::strcmp(node.GetTakeNodeName(i), takeName) == 0) take = node.GetTakeNode(i);
+    if (take == nullptr || take == node.GetDefaultTakeNode())
+    {
+        WriteTakeNode(node, takeName, "Model", false);
+        return;
+    }
+    // One take at a time: the working curves live for the length of the record.
+    YRyxTakeNodeContainer::Hold hold(&node);
+    m_rotationBake.Bake(node, *take, *m_scene);
+    WriteTakeNode(node, takeName, "Model", false);
+    m_rotationBake.Restore();
+}
+
 void YRyxWriterRyx::RemarkNotKept()
 {
+    if (!m_convertedRotations.empty())
+    {
+        // Every node: the user looks for each joint whose curves changed.
+        const std::size_t count = m_convertedRotations.size();
+        const std::string remark =
+            std::string("A version 5 file has no place for a rotation order other than Euler XYZ and spheric XYZ: "
+                        "the rotations of node") +
+            (count > 1 ? "s" : "") + NotKeptNames(m_convertedRotations, count) +
+            " are written as the Euler XYZ angles of the same turns (the default rotation exactly, each take at "
+            "every frame and at its keys) and come back Euler XYZ";
+        AddRemark(remark.c_str());
+    }
+    if (m_convertedLimits.count > 0)
+    {
+        const std::string remark =
+            std::string("A version 5 file keeps rotation limits as they are: of the nodes whose rotations were "
+                        "converted to Euler XYZ, they come back bounding the Euler XYZ angles: node") +
+            (m_convertedLimits.count > 1 ? "s" : "") + NotKeptNames(m_convertedLimits.names, m_convertedLimits.count);
+        AddRemark(remark.c_str());
+    }
     static const char* const kWhat[kNotKeptKinds] = {
-        "a rotation order other than Euler XYZ and spheric XYZ (the nodes come back Euler XYZ)",
+        "a rotation order other than Euler XYZ and spheric XYZ of a rotation space for the limits only (the "
+        "nodes come back Euler XYZ)",
         "a scaling offset, pivot update offsets or geometric transforms of the first pivot set (they come back "
         "0, geometric scaling 1)",
         "the second pivot set's rotation order, limit-only flag, scaling offset, pivot update offsets or "
@@ -413,6 +483,8 @@ void YRyxWriterRyx::RemarkNotKept()
         "first (of those it keeps the textures with their UVs only)",
         "a texture alpha of a layer, or a blend mode of a mesh's first texture layer (they come back 1 and 0)",
         "the names of NURBS surface and patch shapes (they come back \"Shape 01\", \"Shape 02\" and on)",
+        "a texture connected to a geometry that none of its layers lists (it does not come back, nor do its "
+        "takes)",
     };
     for (int kind = 0; kind < kNotKeptKinds; ++kind)
     {
@@ -447,6 +519,27 @@ void YRyxWriterRyx::NoteGeometryNotKept(YRyxNode& node)
     }
     if (layers) NoteNotKept(eNotKeptLayers, node);
     if (alpha) NoteNotKept(eNotKeptTextureAlpha, node);
+    // The Model's "Texture" blocks are its layers' textures: one connected to the node alone has no
+    // record of its own.
+    YRyxPropertyHandler* handler = node.GetPropertyHandler();
+    const int classId = YRyxTexture::GetClassID();
+    const int connected = handler != nullptr ? handler->GetSrcCount(classId) : 0;
+    if (connected == 0) return;
+    std::unordered_set<const YRyxObject*> listed;
+    for (int l = 0; l < geometry->GetLayerCount(); ++l)
+        for (int i = 0; i < geometry->GTC(unsigned(l)); ++i)
+            listed.insert(geometry->GT(i, unsigned(l)));
+    for (int i = 0; i < connected; ++i)
+    {
+        YPlug* source = handler->GetSrc(classId, i);
+        const YRyxObject* texture =
+            source != nullptr && source->Is(classId) ? static_cast<YRyxPropertyHandler*>(source)->GetYRyxObject() : nullptr;
+        if (texture != nullptr && listed.count(texture) == 0)
+        {
+            NoteNotKept(eNotKeptUnlistedTextures, node);
+            return;
+        }
+    }
 }
 
 void YRyxWriterRyx::RemarkObjectsNotKept(YRyxScene& scene)

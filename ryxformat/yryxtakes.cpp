@@ -242,7 +242,7 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
                          [&](YRyxNode& node)
                          {
                              ReportProgress(storing.c_str());
-                             if (!node.IsDestroyPending()) WriteTakeNode(node, takeName, "Model", false);
+                             if (!node.IsDestroyPending()) WriteNodeTakeRecord(node, takeName);
                          });
         if (!version5)
         {
@@ -317,6 +317,11 @@ int KeysStoredWithSlopes(YFCurveNode* channel)
     return count;
 }
 } // namespace
+
+void YRyxWriterRyxBase::WriteNodeTakeRecord(YRyxNode& node, const char* takeName)
+{
+    WriteTakeNode(node, takeName, "Model", false);
+}
 
 void YRyxWriterRyxBase::WriteTakeNode(YRyxTakeNodeContainer& object, const char* takeName, const char* recordName,
                                       bool scaleShininess)

@@ -23,6 +23,8 @@
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
+#include "objectmodel/yproperty.h"
+#include "objectmodel/yryxpropertyhandler.h"
 
 namespace ryxsdk_600
 {
@@ -65,6 +67,45 @@ void WriteCropping(IRyxObject& file, const YRyxTexture& texture)
     file.FieldWriteI(texture.GetCroppingTop());
     file.FieldWriteI(texture.GetCroppingBottom());
     file.FieldWriteEnd();
+}
+
+// A default value as the object's property keeps it, in double precision (the objects' getters
+// give their curves' single precision): a member of a vector (0 to 2), or the value itself
+// (member -1); the getter's value without the property.
+double DefaultValue(YRyxTakeNodeContainer& object, const char* property, int member, double fallback)
+{
+    YRyxPropertyHandler* handler = object.GetPropertyHandler();
+    YProperty* found = handler != nullptr ? handler->FindPropertyByName(property) : nullptr;
+    if (found == nullptr) return fallback;
+    if (member < 0) return found->AsDouble();
+    double values[4] = {0.0, 0.0, 0.0, 0.0};
+    found->GetData(values, 0, nullptr, nullptr);
+    return values[member];
+}
+
+// After a setter, which keeps single precision, the property takes the value as the file gives it,
+// as a version 6 read leaves it.
+void KeepDefaultValue(YRyxTakeNodeContainer& object, const char* property, int member, double value)
+{
+    YRyxTakeNodeContainer::Hold hold(&object);
+    YRyxPropertyHandler* handler = object.IsDestroyPending() ? nullptr : object.GetPropertyHandler();
+    YProperty* found = handler != nullptr ? handler->FindPropertyByName(property) : nullptr;
+    if (found == nullptr) return;
+    if (member < 0)
+    {
+        found->SetDouble(value);
+        return;
+    }
+    double values[4] = {0.0, 0.0, 0.0, 0.0};
+    found->GetData(values, 0, nullptr, nullptr);
+    values[member] = value;
+    found->SetData(values, 0, nullptr, nullptr);
+}
+
+// As the material's setters clamp.
+double UnitClamped(double value)
+{
+    return value < 0.0 ? 0.0 : (value >= 1.0 ? 1.0 : value);
 }
 
 // The file holds left, right, top, bottom; the setter takes left, top, right, bottom.
@@ -287,11 +328,20 @@ void YRyxWriterRyx::WriteYRyxMaterial(YRyxMaterial& material)
                                  {"Diffuse", material.GetDiffuse()},
                                  {"Specular", material.GetSpecular()},
                                  {"Emissive", material.GetEmissive()}};
+                             // In double precision, as the properties keep them.
                              for (const auto& [name, colour] : colours)
-                                 WriteDoubles(file, name, {colour.mRed, colour.mGreen, colour.mBlue});
-                             WriteDoubles(file, "Shininess", {material.GetDefaultShininess() * 100.0});
-                             WriteDoubles(file, "Alpha", {material.GetDefaultOpacity()});
-                             WriteDoubles(file, "Reflectivity", {material.GetDefaultReflectivity()});
+                                 WriteDoubles(file, name,
+                                              {DefaultValue(material, name, 0, colour.mRed),
+                                               DefaultValue(material, name, 1, colour.mGreen),
+                                               DefaultValue(material, name, 2, colour.mBlue)});
+                             // The property holds the shininess times 128.
+                             const double shininess = UnitClamped(
+                                 DefaultValue(material, "Shininess", -1, material.GetDefaultShininess() * 128.0) *
+                                 0.0078125);
+                             WriteDoubles(file, "Shininess", {shininess * 100.0});
+                             WriteDoubles(file, "Alpha", {DefaultValue(material, "Opacity", -1, material.GetDefaultOpacity())});
+                             WriteDoubles(file, "Reflectivity",
+                                          {DefaultValue(material, "Reflectivity", -1, material.GetDefaultReflectivity())});
                              // The note's flags go Ambient, Diffuse, Specular, Emissive, ...; the record
                              // lists Emissive first.
                              const uintptr_t note = m_materialChannels.Get(uintptr_t(&material));
@@ -317,6 +367,12 @@ void YRyxWriterRyx::WriteYRyxTexture(YRyxTexture& texture)
             YRyxWriteField(file, "Media", texture.GetMediaName());
             YRyxVector4 t, r, s;
             texture.GetDefaultT(t), texture.GetDefaultR(r), texture.GetDefaultS(s);
+            for (int i = 0; i < 3; ++i)
+            {
+                t.mData[i] = DefaultValue(texture, "Translation", i, t.mData[i]);
+                r.mData[i] = DefaultValue(texture, "Rotation", i, r.mData[i]);
+                s.mData[i] = DefaultValue(texture, "Scaling", i, s.mData[i]);
+            }
             WriteDoubles(file, "Translation", {t.mData[0], t.mData[1]});
             WriteDoubles(file, "Scaling", {s.mData[0], s.mData[1]});
             const YRyxVector2& uvT = texture.GetUVTranslation();
@@ -371,6 +427,9 @@ bool YRyxReaderRyx::ReadYRyxMaterial(YRyxMaterial& material)
         const double blue = file.FieldReadD();
         file.FieldReadEnd();
         material.SetDefaultColorValues(name, red, green, blue);
+        const double values[3] = {red, green, blue};
+        for (int i = 0; i < 3; ++i)
+            KeepDefaultValue(material, name, i, values[i]);
     }
     if (file.FieldReadBegin("Shininess"))
     {
@@ -378,17 +437,23 @@ bool YRyxReaderRyx::ReadYRyxMaterial(YRyxMaterial& material)
         file.FieldReadEnd();
         const int section = file.ProjectGetCurrentSection();
         const int version = file.ProjectGetSectionVersion(section >= 0 ? section : 0);
-        material.SetDefaultShininess(value * (version > 2999 ? 0.01 : 0.0078125));
+        const double shininess = value * (version > 2999 ? 0.01 : 0.0078125);
+        material.SetDefaultShininess(shininess);
+        KeepDefaultValue(material, "Shininess", -1, UnitClamped(shininess) * 128.0);
     }
     if (file.FieldReadBegin("Reflectivity"))
     {
-        material.SetDefaultReflectivity(file.FieldReadD());
+        const double reflectivity = file.FieldReadD();
         file.FieldReadEnd();
+        material.SetDefaultReflectivity(reflectivity);
+        KeepDefaultValue(material, "Reflectivity", -1, UnitClamped(reflectivity));
     }
     if (file.FieldReadBegin("Alpha"))
     {
-        material.SetDefaultOpacity(file.FieldReadD());
+        const double opacity = file.FieldReadD();
         file.FieldReadEnd();
+        material.SetDefaultOpacity(opacity);
+        KeepDefaultValue(material, "Opacity", -1, UnitClamped(opacity));
     }
     return true;
 }

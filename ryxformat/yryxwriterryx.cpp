@@ -22,6 +22,9 @@ void YRyxWriterRyx::BeforeWrite(YRyxScene& scene)
     m_mediaCount = 0;
     for (NotKept& notKept : m_notKept)
         notKept = NotKept();
+    m_convertedRotations.clear();
+    m_convertedLimits = NotKept();
+    m_scene = &scene;
     ConvertShapeNamesToV5Format(scene.GetRootNode());
 }
 
@@ -29,6 +32,8 @@ void YRyxWriterRyx::AfterWrite(YRyxScene& scene)
 {
     RevertShapeNamesToV6Format(scene.GetRootNode());
     PutBackMediaNames();
+    m_rotationBake.Restore();
+    m_scene = nullptr;
 }
 
 bool YRyxWriterRyx::WriteDocument(YRyxScene& scene)

@@ -9,6 +9,7 @@
 
 #include "foundation/yarrayul.h"
 #include "ryxformat/yryxwriterryxbase.h"
+#include "scene/yryxrotationorderbake.h"
 
 namespace ryxsdk_600
 {
@@ -171,6 +172,7 @@ protected:
         eNotKeptLayers,
         eNotKeptTextureAlpha,
         eNotKeptShapeNames,
+        eNotKeptUnlistedTextures,
         kNotKeptKinds
     };
     struct NotKept
@@ -180,8 +182,18 @@ protected:
     };
     NotKept m_notKept[kNotKeptKinds];
     void NoteNotKept(int kind, YRyxNode& node);
-    // The notes of a geometry: layers, texture alphas and blend modes. (Surface shape names are
-    // noted as they are converted.)
+    // The rotations of nodes of another Euler order than XYZ, written as Euler XYZ: each take's
+    // curves converted for the length of its record (the scene's, for the write's takes); the names
+    // of those nodes, every one, for the write's message.
+    YRyxRotationOrderBake m_rotationBake;
+    YRyxScene* m_scene = nullptr;
+    std::vector<std::string> m_convertedRotations;
+    // Of those, the nodes whose rotation limits the conversion leaves on the Euler XYZ angles.
+    NotKept m_convertedLimits;
+    void NoteConvertedRotation(YRyxNode& node);
+    void WriteNodeTakeRecord(YRyxNode& node, const char* takeName) override;
+    // The notes of a geometry: layers, texture alphas and blend modes, textures connected to the
+    // node that no layer lists. (Surface shape names are noted as they are converted.)
     void NoteGeometryNotKept(YRyxNode& node);
     // The scene's objects a version 5 file has no record for: generic nodes, control set plugs.
     void RemarkObjectsNotKept(YRyxScene& scene);

@@ -145,6 +145,9 @@ protected:
     // material shininess curve is stored x100.
     void WriteTakeNode(YRyxTakeNodeContainer& object, const char* takeName, const char* recordName,
                        bool scaleShininess);
+    // The take record of a node below the root ("Model"); a writer may give the node's curves a
+    // form of its file's around it.
+    virtual void WriteNodeTakeRecord(YRyxNode& node, const char* takeName);
 
     // The NURBS and patch fields of either version around the geometry data, which geometry
     // writes (version 5: after "Type"; version 6: after the surface's own fields).

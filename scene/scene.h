@@ -27,6 +27,7 @@
 #include "scene/yryxskeleton.h"
 #include "scene/yryxpath.h"
 #include "scene/yryxpivotreplace.h"
+#include "scene/yryxrotationorderbake.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsceneinfo.h"
 #include "scene/yryxsceneclasses.h"

@@ -293,8 +293,9 @@ TEST_F(RyxMesh5Test, OldFilesFallBackOnTheirUVFields)
                    {RyxField("MappingInformationType", {Text('S', "ByVertice")}), RyxField("TextureUV", Reals6({1, 2, 3, 4}))})},
          E::eByControlPoint, E::eDirect, 5, {}},
         {"unknown mapping: all same",
-         {RyxField("GeometryUVInfo", {}, true, {RyxField("MappingInformationType", {Text('S', "byvertice")})})},
-         E::eAllSame, E::eDirect, 0, {}},
+         {RyxField("GeometryUVInfo", {}, true,
+                   {RyxField("MappingInformationType", {Text('S', "byvertice")}), RyxField("TextureUV", Reals6({1, 2}))})},
+         E::eAllSame, E::eDirect, 5, {}},
     };
     for (const Case& c : cases)
     {
@@ -307,6 +308,14 @@ TEST_F(RyxMesh5Test, OldFilesFallBackOnTheirUVFields)
         EXPECT_EQ(uvs->mReferenceMode, c.reference);
         EXPECT_EQ(uvs->mDirectArray.GetCount(), c.uvCount);
         EXPECT_EQ(IntEntries(uvs->mIndexArray), c.indices);
+    }
+    // A mesh the writer gave no UVs ("NoMappingInformation", no values) comes back without a UV element.
+    for (const char* text : {"NoMappingInformation", "byvertice"})
+    {
+        YRyxMesh* mesh = ReadFields(
+            Mesh5Fields({RyxField("GeometryUVInfo", {}, true, {RyxField("MappingInformationType", {Text('S', text)})})}));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetLayer(0)->GetUVs(), nullptr) << text;
     }
 }
 
@@ -344,10 +353,14 @@ TEST_F(RyxMesh5Test, OldFilesGetTheirTextureListsRepaired)
 
 TEST_F(RyxMesh5Test, TextureLayersReadTheModelsTextures)
 {
-    // By model without "TextureId": 0, then the last texture's position.
+    // By model without "TextureId": the one index 0 of a texture for the whole mesh; without a mode,
+    // the last texture's position.
     YRyxMesh* byModel = ReadFields(Mesh5Fields({RyxField("TextureMode", {Text('S', "ByModel")})}, 2));
     ASSERT_NE(byModel, nullptr);
-    EXPECT_EQ(IntEntries(byModel->GetLayer(0)->GetTextures()->mIndexArray), (std::vector<int>{0, 1}));
+    EXPECT_EQ(IntEntries(byModel->GetLayer(0)->GetTextures()->mIndexArray), (std::vector<int>{0}));
+    YRyxMesh* noMode = ReadFields(Mesh5Fields({}, 2));
+    ASSERT_NE(noMode, nullptr);
+    EXPECT_EQ(IntEntries(noMode->GetLayer(0)->GetTextures()->mIndexArray), (std::vector<int>{1}));
     // A layer by polygon naming textures 2, 0, 2 holds (2, 0) with entries 0, 1, 0; UVs by polygon
     // vertex through indices, an index past the UVs read as 0.
     YRyxMesh* layered = ReadFields(Mesh5Fields(

@@ -11,14 +11,19 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "foundation/ymathutils.h"
 #include "ryxformat/yryxnamesakes.h"
 #include "scene/yryxnodelimits.h"
+#include "scene/yryxrotationorderbake.h"
 
 namespace
 {
@@ -324,16 +329,16 @@ YRyxVector4 Version5Channel(YFCurve* const curves[3], YTime time, const YRyxLimi
     return value;
 }
 
-// The node's matrix in "Take 001" at the time, composed as a host composes a transform: scaling
+// The node's matrix in the take at the time, composed as a host composes a transform: scaling
 // about the scaling pivot and its offset, rotation in the node's order between post- and
 // pre-rotation about the rotation pivot and its offset, translation; each channel held by its
 // limits. A pivot set that takes no part gives no pivots, and a rotation space that serves the
 // limits only no pre- and post-rotation.
-Version5Matrix Version5Local(YRyxNode& node, YTime time)
+Version5Matrix Version5Local(YRyxNode& node, YTime time, const char* takeName = "Take 001")
 {
     static constexpr int kCodes[7] = {0, 2, 4, 6, 8, 10, 12};
     constexpr auto kSet = YRyxNode::eSourceSet;
-    YRyxTakeNode* take = TakeNodeNamed(node, "Take 001");
+    YRyxTakeNode* take = TakeNodeNamed(node, takeName);
     const YRyxNodeLimits& limits = *node.GetLimits();
     YFCurve* const t[3] = {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ()};
     YFCurve* const r[3] = {take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()};
@@ -367,12 +372,12 @@ Version5Matrix Version5Local(YRyxNode& node, YTime time)
     return m;
 }
 
-Version5Matrix Version5World(YRyxNode& node, YTime time)
+Version5Matrix Version5World(YRyxNode& node, YTime time, const char* takeName = "Take 001")
 {
-    Version5Matrix world = Version5Local(node, time);
+    Version5Matrix world = Version5Local(node, time, takeName);
     for (YRyxNode* parent = node.GetParent(); parent != nullptr && parent->GetParent() != nullptr;
          parent = parent->GetParent())
-        world = Version5Product(world, Version5Local(*parent, time));
+        world = Version5Product(world, Version5Local(*parent, time, takeName));
     return world;
 }
 
@@ -504,8 +509,12 @@ void BuildVersion5Rig(YRyxSdkManager& manager, YRyxScene& scene)
         keys(node, [](YRyxTakeNode& t) { return t.GetEulerRotationZ(); }, -15.f, 90.f);
     }
     for (int order = 1; order <= 5; ++order)
-        keys(chest->FindChild(("order" + std::to_string(order)).c_str()),
-             [](YRyxTakeNode& t) { return t.GetEulerRotationY(); }, 20.f, 35.f);
+    {
+        YRyxNode* node = chest->FindChild(("order" + std::to_string(order)).c_str());
+        keys(node, [](YRyxTakeNode& t) { return t.GetEulerRotationX(); }, -30.f, 45.f);
+        keys(node, [](YRyxTakeNode& t) { return t.GetEulerRotationY(); }, 20.f, 35.f);
+        keys(node, [](YRyxTakeNode& t) { return t.GetEulerRotationZ(); }, 10.f, -60.f);
+    }
     keys(hips, [](YRyxTakeNode& t) { return t.GetTranslationY(); }, 98.f, 108.f);
 }
 
@@ -542,23 +551,28 @@ TEST_F(RyxVersion5TripTest, ARigKeepsItsWorldPlacementAtEveryTime)
             node->GetRotationOrder(YRyxNode::eSourceSet, order);
             ERotationOrder orderBack = eEulerXYZ;
             back->GetRotationOrder(YRyxNode::eSourceSet, orderBack);
-            if (order != eEulerXYZ && order != eSphericXYZ)
+            // An order the file has no place for: named, back in Euler XYZ, its rotations converted
+            // (the same at the frames and keys, to the single precision of a curve's evaluation).
+            const bool converted = order != eEulerXYZ && order != eSphericXYZ;
+            if (converted)
             {
-                // No place in the file: named, and back in Euler XYZ.
                 EXPECT_EQ(orderBack, eEulerXYZ) << name;
                 EXPECT_NE(message.find("\"" + name + "\""), std::string::npos) << name << ": " << message;
-                continue;
             }
-            EXPECT_EQ(orderBack, order) << name;
+            else
+                EXPECT_EQ(orderBack, order) << name;
             EXPECT_EQ(Version5PivotLines(*back), Version5PivotLines(*node)) << name;
             for (const double seconds : {0.0, 0.3, 0.75, 1.2, 1.5})
             {
+                // 0.75 s lies between two frames at 30 frames per second
+                if (converted && seconds == 0.75) continue;
                 YTime time;
                 time.SetSecondDouble(seconds);
                 const Version5Matrix expected = Version5World(*node, time);
                 const Version5Matrix actual = Version5World(*back, time);
                 for (std::size_t i = 0; i < 16; ++i)
-                    EXPECT_NEAR(actual[i], expected[i], 1e-9) << name << " at " << seconds << " element " << i;
+                    EXPECT_NEAR(actual[i], expected[i], converted ? 1e-6 : 1e-9)
+                        << name << " at " << seconds << " element " << i;
             }
         }
         EXPECT_NE(message.find("A version 5 file has no place for values of limits that are off on an axis of a "
@@ -566,10 +580,266 @@ TEST_F(RyxVersion5TripTest, ARigKeepsItsWorldPlacementAtEveryTime)
                   std::string::npos)
             << message;
         EXPECT_NE(message.find("A version 5 file has no place for a rotation order other than Euler XYZ and spheric "
-                               "XYZ (the nodes come back Euler XYZ): nodes \"order1\", \"order2\", \"order3\", "
-                               "\"order4\", \"order5\""),
+                               "XYZ: the rotations of nodes \"order1\", \"order2\", \"order3\", \"order4\", "
+                               "\"order5\" are written as the Euler XYZ angles of the same turns"),
                   std::string::npos)
             << message;
+    }
+}
+
+// ---- rotation orders the file has no place for ----
+
+// One frame at 30 frames per second.
+YTime Version5Frame(double frames)
+{
+    YTime period;
+    period.SetTime(0, 0, 0, 1, 0, YTime::eMode30);
+    return YTime(int64_t(double(period.Get()) * frames));
+}
+
+// Keys (frame, value) on a curve of the node's take.
+void SetVersion5FrameKeys(YRyxNode& node, const char* take, int axis, const std::vector<std::pair<double, double>>& keys)
+{
+    YRyxTakeNode* takeNode = TakeNodeNamed(node, take);
+    ASSERT_NE(takeNode, nullptr) << take;
+    YFCurve* curves[3] = {takeNode->GetEulerRotationX(), takeNode->GetEulerRotationY(), takeNode->GetEulerRotationZ()};
+    for (const auto& [frame, value] : keys)
+    {
+        YFCurveKey key;
+        key.Set(Version5Frame(frame), value);
+        curves[axis]->KeyAdd(Version5Frame(frame), key);
+    }
+}
+
+// Every rotation value of the node, by take, exactly: the default rotation, then each take's curves'
+// values and keys; the order first.
+std::string Version5RotationText(YRyxNode& node)
+{
+    const auto exact = [](double value)
+    {
+        char text[32];
+        return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+    };
+    YRyxVector4 rotation;
+    node.GetDefaultR(rotation);
+    ERotationOrder order = eEulerXYZ;
+    node.GetRotationOrder(YRyxNode::eSourceSet, order);
+    std::string text = "order " + std::to_string(int(order)) + " | default";
+    for (int c = 0; c < 3; ++c)
+        text += " " + exact(rotation[c]);
+    for (int t = 0; t < node.GetTakeNodeCount(); ++t)
+    {
+        YRyxTakeNode* take = node.GetTakeNode(t);
+        text += std::string(" | ") + node.GetTakeNodeName(t);
+        for (YFCurve* curve : {take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()})
+        {
+            text += " (" + exact(curve->GetValueD());
+            for (int k = 0; k < curve->KeyGetCount(); ++k)
+                text += " " + std::to_string(curve->KeyGetTime(k).Get()) + ":" + exact(curve->KeyGetValueD(k));
+            text += ")";
+        }
+    }
+    return text;
+}
+
+// The text without its first part (the order).
+std::string Version5WithoutOrder(const std::string& text)
+{
+    return text.substr(text.find(" | "));
+}
+
+// Joints of every Euler order but XYZ (seven of them, so that the message names more than it names
+// of other losses) with joint orients, pivots and a default turn about three axes, keyed in two takes
+// of their own spans, a key between two frames among them and one joint turning past a half turn; and
+// a joint whose turn is about Y alone.
+void BuildVersion5Orders(YRyxSdkManager& manager, YRyxScene& scene)
+{
+    scene.GetGlobalTimeSettings()->SetTimeMode(YTime::eMode30);
+    const ERotationOrder orders[] = {eEulerXZY, eEulerYZX, eEulerYXZ, eEulerZXY, eEulerZYX, eEulerZYX, eEulerYXZ};
+    YRyxNode* parent = scene.GetRootNode();
+    for (int i = 0; i < 7; ++i)
+    {
+        YRyxNode* joint = AddVersion5Joint(manager, parent, "turn" + std::to_string(i), orders[i],
+                                           YRyxVector4(5.0 * i, -12.0, 20.0), YRyxVector4(1.0 + i, 4.0, 0.5));
+        joint->SetRotationActive(true);
+        joint->SetRotationPivot(YRyxNode::eSourceSet, YRyxVector4(0.5, -1.0, 0.25 * i));
+        joint->SetDefaultR(YRyxVector4(15.0 + i, -25.0, 40.0));
+        parent = joint;
+    }
+    YRyxNode* single = AddVersion5Joint(manager, scene.GetRootNode(), "single", eEulerZYX, YRyxVector4(0, 0, 10),
+                                        YRyxVector4(0, 1, 0));
+    single->SetDefaultR(YRyxVector4(0, 30, 0));
+    for (const auto& [take, first, last] : {std::tuple{"Take 001", 0, 40}, std::tuple{"Take 002", 5, 20}})
+    {
+        scene.CreateTake(take);
+        YRyxTakeInfo info;
+        info.mName = take;
+        info.mLocalTimeSpan.Set(Version5Frame(first), Version5Frame(last));
+        scene.SetTakeInfo(info);
+    }
+    for (int i = 0; i < 7; ++i)
+    {
+        YRyxNode& joint = *scene.GetRootNode()->FindChild(("turn" + std::to_string(i)).c_str());
+        // the last turns past a half turn about X
+        if (i == 6)
+            SetVersion5FrameKeys(joint, "Take 001", 0, {{0, 160.0}, {10.5, 200.0}, {25, 250.0}, {40, 190.0}});
+        else
+            SetVersion5FrameKeys(joint, "Take 001", 0, {{0, 10.0 + i}, {10.5, 80.0}, {25, -40.0}, {40, 5.0}});
+        SetVersion5FrameKeys(joint, "Take 001", 1, {{0, -5.0}, {20, 30.0 + i}, {40, 0.0}});
+        SetVersion5FrameKeys(joint, "Take 001", 2, {{0, 3.0 * i}, {25, -60.0}, {40, 12.0}});
+        SetVersion5FrameKeys(joint, "Take 002", 0, {{5, 30.0}, {20, -30.0}});
+        SetVersion5FrameKeys(joint, "Take 002", 2, {{5, -10.0}, {20, 45.0 + i}});
+    }
+    SetVersion5FrameKeys(*single, "Take 001", 1, {{0, 0.0}, {20, 90.0}, {40, -45.0}});
+}
+
+// Each joint of another order comes back Euler XYZ where it was: its default rotation the same turn,
+// and its world placement the same at every frame of each take and at each key; the write names every
+// such joint, and leaves the scene it wrote as it was. A joint turned about one axis keeps its curves.
+// Written again, the file keeps the converted curves as they are.
+TEST_F(RyxVersion5TripTest, EveryRotationOrderComesBackWhereItWas)
+{
+    static constexpr int kCodes[6] = {0, 2, 4, 6, 8, 10};
+    for (const int row : kVersion5Rows)
+    {
+        SCOPED_TRACE(row);
+        YRyxScene* built = manager->CreateYRyxScene();
+        BuildVersion5Orders(*manager, *built);
+        std::vector<std::string> before;
+        for (YRyxNode* node : Version5Nodes(*built))
+            before.push_back(Version5RotationText(*node));
+        std::string message;
+        YRyxScene* read = Trip(*built, {row}, &message);
+        std::vector<std::string> after;
+        for (YRyxNode* node : Version5Nodes(*built))
+            after.push_back(Version5RotationText(*node));
+        EXPECT_EQ(after, before) << "the scene written";
+
+        const std::size_t at = message.find("rotation order other than Euler XYZ");
+        ASSERT_NE(at, std::string::npos) << message;
+        const std::size_t from = message.rfind('\n', at);
+        const std::string line = message.substr(from == std::string::npos ? 0 : from + 1,
+                                                message.find('\n', at) - (from == std::string::npos ? 0 : from + 1));
+        for (YRyxNode* node : Version5Nodes(*built))
+        {
+            const std::string name = YRyxFileName(node->GetName());
+            SCOPED_TRACE(name);
+            YRyxNode* back = read->GetRootNode()->FindChild(name.c_str());
+            ASSERT_NE(back, nullptr);
+            EXPECT_NE(line.find("\"" + name + "\""), std::string::npos) << message;
+            ERotationOrder order = eEulerXYZ, orderBack = eEulerZYX;
+            node->GetRotationOrder(YRyxNode::eSourceSet, order);
+            back->GetRotationOrder(YRyxNode::eSourceSet, orderBack);
+            EXPECT_EQ(orderBack, eEulerXYZ);
+            YRyxVector4 rotation, rotationBack;
+            node->GetDefaultR(rotation);
+            back->GetDefaultR(rotationBack);
+            const Version5Matrix turn = Version5Rotation(rotation, kCodes[order]);
+            const Version5Matrix turnBack = Version5Rotation(rotationBack, 0);
+            for (std::size_t i = 0; i < 16; ++i)
+                EXPECT_NEAR(turnBack[i], turn[i], 1e-12) << "default, element " << i;
+            if (name == "single")
+            {
+                // the same curves, the same default
+                EXPECT_EQ(Version5WithoutOrder(Version5RotationText(*back)), Version5WithoutOrder(Version5RotationText(*node)));
+                continue;
+            }
+            for (const auto& [take, first, last] : {std::tuple{"Take 001", 0, 40}, std::tuple{"Take 002", 5, 20}})
+            {
+                std::vector<double> frames;
+                for (int f = first; f <= last; ++f)
+                    frames.push_back(f);
+                // a key between two frames
+                if (first == 0) frames.push_back(10.5);
+                for (const double frame : frames)
+                {
+                    const Version5Matrix expected = Version5World(*node, Version5Frame(frame), take);
+                    const Version5Matrix actual = Version5World(*back, Version5Frame(frame), take);
+                    // to the single precision of a curve's evaluation
+                    for (std::size_t i = 0; i < 16; ++i)
+                        EXPECT_NEAR(actual[i], expected[i], 1e-5) << take << " frame " << frame << " element " << i;
+                    // between two frames, near (the keys' own interpolation aside, within a tenth of
+                    // a unit on a chain some thirty long): no turn the other way round between two keys
+                    const Version5Matrix between = Version5World(*node, Version5Frame(frame + 0.25), take);
+                    const Version5Matrix betweenBack = Version5World(*back, Version5Frame(frame + 0.25), take);
+                    for (std::size_t i = 0; i < 16; ++i)
+                        EXPECT_NEAR(betweenBack[i], between[i], 0.25) << take << " frame " << frame + 0.25 << " element " << i;
+                }
+            }
+        }
+
+        // The second write finds Euler XYZ only: it says nothing of orders and keeps the curves.
+        std::string again;
+        YRyxScene* reread = Trip(*read, {row}, &again);
+        EXPECT_EQ(again.find("rotation order"), std::string::npos) << again;
+        for (YRyxNode* node : Version5Nodes(*read))
+            EXPECT_EQ(Version5RotationText(*reread->GetRootNode()->FindChild(node->GetName())), Version5RotationText(*node));
+    }
+}
+
+// A take whose keys lie far apart (a million frames here) is keyed every few frames, at most the
+// bake's bound of samples, and still at its keys: the work is bounded whatever the file gives.
+TEST_F(RyxVersion5TripTest, AConvertedTakeLongerThanTheBoundIsKeyedEveryFewFrames)
+{
+    YRyxScene* built = manager->CreateYRyxScene();
+    built->GetGlobalTimeSettings()->SetTimeMode(YTime::eMode30);
+    YRyxNode* joint = AddVersion5Joint(*manager, built->GetRootNode(), "far", eEulerZXY, YRyxVector4(), YRyxVector4());
+    built->CreateTake("Take 001");
+    SetVersion5FrameKeys(*joint, "Take 001", 0, {{0, 10.0}, {1000000, 80.0}});
+    SetVersion5FrameKeys(*joint, "Take 001", 1, {{0, -20.0}, {1000000, 35.0}});
+    YRyxScene* read = Trip(*built, {YRyxExporter::eRyx5Binary});
+    YRyxNode* back = read->GetRootNode()->FindChild("far");
+    ASSERT_NE(back, nullptr);
+    YRyxTakeNode* take = TakeNodeNamed(*back, "Take 001");
+    ASSERT_NE(take, nullptr);
+    const int keys = take->GetEulerRotationX()->KeyGetCount();
+    EXPECT_GT(keys, YRyxRotationOrderBake::kMostSamples / 2);
+    EXPECT_LE(keys, YRyxRotationOrderBake::kMostSamples);
+    for (const double frame : {0.0, 1000000.0})
+    {
+        const Version5Matrix expected = Version5World(*joint, Version5Frame(frame));
+        const Version5Matrix actual = Version5World(*back, Version5Frame(frame));
+        for (std::size_t i = 0; i < 16; ++i)
+            EXPECT_NEAR(actual[i], expected[i], 1e-5) << "frame " << frame << " element " << i;
+    }
+}
+
+// A listener of a converted rotation channel that destroys its node when the write swaps the curve
+// in (or back): the write stops, and nothing leaks or is used after it went.
+TEST_F(RyxVersion5TripTest, AListenerThatDestroysAConvertedJointStopsTheWrite)
+{
+    struct Destroyer
+    {
+        YRyxSdkManager* manager;
+        YRyxNode* node;
+        int events = 0;
+        int at = 0;
+        static void Heard(YFCurveNode*, YFCurveNodeEvent*, void* data)
+        {
+            auto* self = static_cast<Destroyer*>(data);
+            if (++self->events == self->at && self->node != nullptr)
+                self->manager->DestroyYRyxNode(std::exchange(self->node, nullptr), true);
+        }
+    };
+    // The swap into the channel, and the swap back after the write.
+    for (const int at : {1, 2})
+    {
+        SCOPED_TRACE(at);
+        YRyxScene* built = manager->CreateYRyxScene();
+        BuildVersion5Orders(*manager, *built);
+        YRyxNode* doomed = built->GetRootNode()->FindChild("turn3");
+        ASSERT_NE(doomed, nullptr);
+        Destroyer destroyer{manager.get(), doomed, 0, at};
+        TakeNodeNamed(*doomed, "Take 001")->GetYFCurveNode()->FindRecursive("R")->FindRecursive("X")->CallbackRegister(
+            &Destroyer::Heard, &destroyer);
+        const std::string path = Path("doomed" + std::to_string(at) + ".ryx");
+        const bool written = ExportScene(*manager, *built, YRyxExporter::eRyx5Binary, path, "");
+        EXPECT_EQ(destroyer.node, nullptr) << "the listener was heard";
+        // the swaps happen while the take is written: the write stops, and writes no file
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(built->GetRootNode()->FindChild("turn3"), nullptr);
+        EXPECT_NE(built->GetRootNode()->FindChild("turn2"), nullptr);
     }
 }
 
@@ -631,6 +901,36 @@ TEST_F(RyxVersion5TripTest, WhatTheFileHasNoPlaceForIsNamed)
              AddShapeTo(*manager, *nurb, "Smile", {1}, 0.5, 0.5);
          },
          "the names of NURBS surface and patch shapes (they come back \"Shape 01\", \"Shape 02\" and on): node \"n\""},
+        {"rotation order of a space for the limits only",
+         [&](YRyxScene& scene)
+         {
+             YRyxNode* n = AddNode(*manager, scene.GetRootNode(), "n");
+             n->SetRotationOrder(kSet0, eEulerYZX);
+             n->SetUseRotationSpaceForLimitOnly(kSet0, true);
+             n->GetLimits()->SetRotationLimitActive(true);
+         },
+         "a rotation order other than Euler XYZ and spheric XYZ of a rotation space for the limits only (the nodes "
+         "come back Euler XYZ): node \"n\""},
+        {"rotation limits of a converted order",
+         [&](YRyxScene& scene)
+         {
+             YRyxNode* n = AddNode(*manager, scene.GetRootNode(), "n");
+             n->SetRotationOrder(kSet0, eEulerZXY);
+             n->GetLimits()->mRotationLimits.SetLimitMaxActive(false, true, false);
+             n->GetLimits()->mRotationLimits.SetLimitMax(YRyxVector4(0, 45, 0));
+             n->GetLimits()->SetRotationLimitActive(true);
+         },
+         "A version 5 file keeps rotation limits as they are: of the nodes whose rotations were converted to Euler "
+         "XYZ, they come back bounding the Euler XYZ angles: node \"n\""},
+        {"texture no layer lists",
+         [&](YRyxScene& scene)
+         {
+             YRyxMesh* mesh = AddMeshNode(*manager, scene.GetRootNode(), "n", 3, {{0, 1, 2}});
+             YRyxTexture* texture = manager->CreateYRyxTexture("t");
+             mesh->GetNode()->GetPropertyHandler()->ConnectSrc(texture->GetPropertyHandler());
+         },
+         "a texture connected to a geometry that none of its layers lists (it does not come back, nor do its takes): "
+         "node \"n\""},
         {"generic nodes",
          [&](YRyxScene& scene)
          {
@@ -658,7 +958,8 @@ TEST_F(RyxVersion5TripTest, WhatTheFileHasNoPlaceForIsNamed)
         if (c.said == nullptr)
         {
             for (const char* kept : {"the second pivot set", "scaling offset", "layers after the first", "texture alpha",
-                                     "shapes", "generic nodes", "control set plugs", "rotation space for the limits"})
+                                     "shapes", "generic nodes", "control set plugs", "rotation space for the limits",
+                                     "rotation limits as they are", "texture connected"})
                 EXPECT_EQ(message.find(kept), std::string::npos) << kept << ": " << message;
             continue;
         }
@@ -733,6 +1034,79 @@ TEST_F(RyxVersion5TripTest, EachGeometryKeepsTheTexturesItsOwnRecordNames)
             EXPECT_EQ(Version5GeometryObjects(*read), Version5GeometryObjects(*built));
             EXPECT_EQ(read->GetEntity()->GetTextureCount(), 2);
         }
+}
+
+// The values of an object's properties, exactly, as the names give them.
+std::string Version5PropertyValues(YRyxTakeNodeContainer& object, std::initializer_list<const char*> names)
+{
+    std::string text;
+    for (const char* name : names)
+    {
+        YProperty* property = object.GetPropertyHandler()->FindPropertyByName(name);
+        if (property == nullptr)
+        {
+            text += std::string(name) + " missing; ";
+            continue;
+        }
+        double values[4] = {0, 0, 0, 0};
+        property->GetData(values, 0, nullptr, nullptr);
+        text += name;
+        for (double value : values)
+        {
+            char number[32];
+            text += " " + std::string(number, std::to_chars(number, number + sizeof number, value).ptr);
+        }
+        text += "; ";
+    }
+    return text;
+}
+
+// A material's colours and factors and a texture's placement travel in double precision, as the file
+// holds them; a mesh textured as a whole keeps its one texture index, and one without UVs gets none.
+TEST_F(RyxVersion5TripTest, MaterialValuesAndATexturedMeshComeBackAsTheyWere)
+{
+    for (const int row : kVersion5Rows)
+    {
+        SCOPED_TRACE(row);
+        YRyxScene* built = manager->CreateYRyxScene();
+        YRyxMesh* mesh = AddMeshNode(*manager, built->GetRootNode(), "box", 4, {{0, 1, 2}, {1, 2, 3}});
+        YRyxMaterial* paint = manager->CreateYRyxMaterial("paint");
+        mesh->AM(paint, 0);
+        // as a version 6 read leaves them: the properties in double precision
+        const auto set = [](YRyxTakeNodeContainer& object, const char* name, std::vector<double> values)
+        {
+            values.resize(4, 1.0);
+            object.GetPropertyHandler()->FindPropertyByName(name)->SetData(values.data(), 0, nullptr, nullptr);
+        };
+        set(*paint, "Diffuse", {0.1, 0.7, 0.3});
+        set(*paint, "Emissive", {0.01, 0.02, 0.03});
+        set(*paint, "Opacity", {0.35});
+        set(*paint, "Reflectivity", {0.15});
+        set(*paint, "Shininess", {12.8});
+        mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+        YRyxTexture* wood = manager->CreateYRyxTexture("wood");
+        wood->SetFileName("/maps/wood.png");
+        wood->SetDefaultT(YRyxVector4(0.1, 0.2, 0.0));
+        wood->SetDefaultR(YRyxVector4(0.0, 0.0, 33.3));
+        mesh->AT(wood, 0);
+        const std::initializer_list<const char*> materialNames = {"Ambient", "Diffuse", "Specular", "Emissive",
+                                                                  "Opacity", "Reflectivity", "Shininess"};
+        const std::initializer_list<const char*> textureNames = {"Translation", "Rotation", "Scaling"};
+
+        YRyxScene* read = Trip(*built, {row});
+        YRyxNode* box = read->GetRootNode()->FindChild("box");
+        ASSERT_NE(box, nullptr);
+        YRyxGeometry* geometry = box->GetGeometry();
+        ASSERT_NE(geometry, nullptr);
+        ASSERT_EQ(geometry->GMC(0), 1);
+        ASSERT_EQ(geometry->GTC(0), 1);
+        EXPECT_EQ(Version5PropertyValues(*geometry->GM(0, 0), materialNames), Version5PropertyValues(*paint, materialNames));
+        EXPECT_EQ(Version5PropertyValues(*geometry->GT(0, 0), textureNames), Version5PropertyValues(*wood, textureNames));
+        const YRyxLayerElementTexture* textures = geometry->GetLayer(0)->GetTextures();
+        EXPECT_EQ(textures->mMappingMode, YRyxLayerElement::eAllSame);
+        EXPECT_EQ(IntEntries(textures->mIndexArray), IntEntries(mesh->GetLayer(0)->GetTextures()->mIndexArray));
+        EXPECT_EQ(geometry->GetLayer(0)->GetUVs(), nullptr);
+    }
 }
 
 // ---- a hierarchy deeper than a small stack ----
