@@ -75,11 +75,15 @@ bool YRyxWriterBiovision::IsEndSite(YRyxNode* node)
     if (!skeleton || skeleton->GetSkeletonType() != YRyxSkeleton::eLimbNode) return true;
     YRyxTakeNode* take = node->GetCurrentTakeNode();
     if (!take || take == node->GetDefaultTakeNode()) return true;
-    if (!IsAnimated(take->GetTranslationX()) && !IsAnimated(take->GetTranslationY()) &&
-        !IsAnimated(take->GetTranslationZ()) && !IsAnimated(take->GetEulerRotationX()) &&
-        !IsAnimated(take->GetEulerRotationY()) && !IsAnimated(take->GetEulerRotationZ()))
-        return true;
-    return std::strstr(node->GetNameWithoutNameSpacePrefix().ToChars(), "_EndSite") != nullptr;
+    const YString name = node->GetNameWithoutNameSpacePrefix();
+    if (std::strstr(name.ToChars(), "_EndSite") != nullptr) return true;
+    if (IsAnimated(take->GetTranslationX()) || IsAnimated(take->GetTranslationY()) ||
+        IsAnimated(take->GetTranslationZ()) || IsAnimated(take->GetEulerRotationX()) ||
+        IsAnimated(take->GetEulerRotationY()) || IsAnimated(take->GetEulerRotationZ()))
+        return false;
+    // The end a reader gives a joint bears the joint's name: a still leaf joint of any other name
+    // is the user's, written as a joint that comes back by its name.
+    return parent && name == parent->GetNameWithoutNameSpacePrefix() + "_End";
 }
 
 void YRyxWriterBiovision::WriteNode(YRyxNode* node, int depth, bool rotationOnly, bool order,
@@ -166,6 +170,19 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     const YTime period = frames.period;
 
     m_root = root;
+    // Read from the user's curves, which the bake swaps out.
+    std::vector<YRyxNode*> written;
+    for (std::vector<YRyxNode*> pending{root}; !pending.empty();)
+    {
+        YRyxNode* node = pending.back();
+        pending.pop_back();
+        if (node != root && IsEndSite(node)) continue;
+        written.push_back(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
+    }
+    const YString outside = YRyxKeysOutsideText("BVH", written, start, start + period * (n - 1)) +
+                            YRyxOtherTakesText("BVH", scene);
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root, frames.start, frames.period, frames.count);
@@ -209,6 +226,7 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     }
     if (!EndWrite()) return false;
     m_message += YRyxNoStartText("BVH", start);
+    m_message += outside;
     if (rotationOnly)
     {
         std::vector<YRyxNode*> rotated;
