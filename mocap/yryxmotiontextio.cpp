@@ -85,6 +85,17 @@ void AddListed(YString& list, const YString& name)
     list += name;
 }
 
+// "FORMAT WHAT NAMES.": a line of a write's message, empty without names.
+YString ListedLine(const char* format, const char* what, const YString& names)
+{
+    if (names.IsEmpty()) return names;
+    YString text = format;
+    text += what;
+    text += names;
+    text += ".\n";
+    return text;
+}
+
 } // namespace
 
 YString YRyxUnwrittenTranslationText(const char* format, const std::vector<YRyxNode*>& nodes, YTime start,
@@ -112,19 +123,16 @@ YString YRyxUnwrittenTranslationText(const char* format, const std::vector<YRyxN
         affected.insert(node);
         AddListed(own ? names : below, node->GetNameWithoutNameSpacePrefix());
     }
-    if (names.IsEmpty()) return names;
-    YString text = format;
-    text +=
-        " joints are written with their rotation alone (the option \"Translation\" writes their translation "
-        "too): the translation of these moves and its motion does not come back: ";
-    text += names;
-    if (!below.IsEmpty())
+    if (!names.IsEmpty() && !below.IsEmpty())
     {
-        text += ". Nor does the motion it gives the joints below them: ";
-        text += below;
+        names += ". Nor does the motion it gives the joints below them: ";
+        names += below;
     }
-    text += ".\n";
-    return text;
+    return ListedLine(
+        format,
+        " joints are written with their rotation alone (the option \"Translation\" writes their "
+        "translation too): the translation of these moves and its motion does not come back: ",
+        names);
 }
 
 YString YRyxKeysOutsideText(const char* format, const std::vector<YRyxNode*>& nodes, YTime first, YTime last)
@@ -151,14 +159,11 @@ YString YRyxKeysOutsideText(const char* format, const std::vector<YRyxNode*>& no
         named.insert(node);
         AddListed(names, node->GetNameWithoutNameSpacePrefix());
     }
-    if (names.IsEmpty()) return names;
-    YString text = format;
-    text +=
-        " files hold the frames of the take alone: the keys before its first frame or after its last, and "
-        "the motion they give these nodes there, do not come back: ";
-    text += names;
-    text += ".\n";
-    return text;
+    return ListedLine(
+        format,
+        " files hold the frames of the take alone: the keys before its first frame or after its "
+        "last, and the motion they give these nodes there, do not come back: ",
+        names);
 }
 
 YString YRyxUnkeptLimitsText(const char* format, const std::vector<YRyxNode*>& nodes)
@@ -178,12 +183,7 @@ YString YRyxUnkeptLimitsText(const char* format, const std::vector<YRyxNode*>& n
                 bound = bound || (active && (limit->mMinActive[axis] || limit->mMaxActive[axis]));
         if (bound) AddListed(names, node->GetNameWithoutNameSpacePrefix());
     }
-    if (names.IsEmpty()) return names;
-    YString text = format;
-    text += " files keep no limits: the limits of these nodes do not come back: ";
-    text += names;
-    text += ".\n";
-    return text;
+    return ListedLine(format, " files keep no limits: the limits of these nodes do not come back: ", names);
 }
 
 YString YRyxOtherTakesText(const char* format, YRyxScene& scene)
@@ -197,14 +197,9 @@ YString YRyxOtherTakesText(const char* format, YRyxScene& scene)
         if (list[i]->CompareNoCase("Default") != 0 && *list[i] != current) AddListed(names, *list[i]);
         delete list[i];
     }
-    if (names.IsEmpty()) return names;
-    YString text = format;
-    text += " files hold one take: the current take, ";
-    text += current;
-    text += ", is written, and these takes do not come back: ";
-    text += names;
-    text += ".\n";
-    return text;
+    const YString what = YString(" files hold one take: the current take, ") + current +
+                         ", is written, and these takes do not come back: ";
+    return ListedLine(format, what.ToChars(), names);
 }
 
 YString YRyxLineText(int line)
