@@ -17,6 +17,9 @@ class YRyxScene;
 // The motion options of a read or write, or null when they are none; with skeleton, only when they
 // hold a skeleton scene.
 YStreamOptionsMotion* YRyxAcclaimMotionOptions(YStreamOptions* options, bool skeleton);
+// The line a write's message gets when the root node written is not named "root": the skeleton's
+// root bears that name in ASF and AMC files, and the node comes back so named. Empty otherwise.
+YString YRyxAcclaimRootNameText(const char* format, YRyxNode* root);
 
 template <class File> class YRyxAcclaimReader : public YRyxMotionTextReader<File>
 {

@@ -289,7 +289,8 @@ void YRyxAsfNode::SetupPosition()
         {
             node->mOffset = node->mDirection * node->mLength;
             node->mOffset[3] = 1.0;
-            node->mParentOffset = parent->mOffset;
+            // The root's position places the root alone: its bones start where it stands.
+            node->mParentOffset = parent->mParent ? parent->mOffset : YRyxVector4(0.0, 0.0, 0.0, 1.0);
             Copy(node->mParentAxisMatrix, parent->mAxisMatrix);
             Copy(node->mParentAxisMatrixInverse, parent->mAxisMatrixInverse);
             node->mDefaultT = Transform(node->mParentOffset, node->mParentAxisMatrixInverse);
@@ -344,11 +345,14 @@ void YRyxAsfNode::RemoveEndSite()
     {
         YRyxAsfNode* node = pending.back();
         pending.pop_back();
+        const std::string end = std::string(node->mName) + "_End";
         for (int i = int(node->mChildren.size()) - 1; i >= 0; --i)
         {
             YRyxAsfNode* child = node->mChildren[size_t(i)];
+            // The end a reader gives a bone bears the bone's name: a leaf of any other name is the
+            // user's, and stays a bone.
             if (!child->mChildren.empty() || child->mLength != 0.0 || HasKeys(child->mTCurveNode) ||
-                HasKeys(child->mRCurveNode))
+                HasKeys(child->mRCurveNode) || end != child->mName)
                 continue;
             node->mChildren.erase(node->mChildren.begin() + i);
             delete child;
@@ -755,6 +759,10 @@ int YRyxAsfScene::RYXToASF(YRyxNode* root, bool translation, const YRyxVector4& 
         return 0;
     }
     mRootNode->RemoveEndSite();
+    // The root's position is its translation in its parent, whose scaling it takes.
+    YRyxVector4 t;
+    root->GetDefaultT(t);
+    mRootNode->mOffset.Set(t[0] * scale[0], t[1] * scale[1], t[2] * scale[2], 1.0);
     return 1;
 }
 
@@ -793,23 +801,21 @@ bool YRyxAsfScene::RecursiveCreate(YRyxNode* top, YRyxAsfNode* topBone, bool tra
                 offsets.push_back(t);
             }
         bool dummies = false;
-        if (children.size() == 1)
-            dummies = asf->mParent == nullptr && offsets[0].Length() > 0.0;
+        // The root has no bone: children it holds away from itself hang from dummies.
+        if (asf->mParent == nullptr)
+            for (size_t i = 0; i < children.size() && !dummies; ++i)
+                dummies = offsets[i].Length() > 0.0;
         else
             for (size_t i = 1; i < children.size() && !dummies; ++i)
                 dummies = offsets[i] != offsets[0];
-        if (!children.empty())
+        // Every bone turns its frame by the node's rotation, the root's (the file's root orientation)
+        // and a leaf's (a bone of no length) included.
         {
-            double rotation[3] = {0.0, 0.0, 0.0};
-            if (asf->mParent)
-            {
-                YRyxVector4 r;
-                node->GetDefaultR(r);
-                rotation[0] = r[0];
-                rotation[1] = r[1];
-                rotation[2] = r[2];
-            }
-            asf->SetupNode(dummies ? YRyxVector4(0.0, 0.0, 0.0, 1.0) : offsets[0], rotation, s, mUnitLength);
+            YRyxVector4 r;
+            node->GetDefaultR(r);
+            const double rotation[3] = {r[0], r[1], r[2]};
+            asf->SetupNode(dummies || children.empty() ? YRyxVector4(0.0, 0.0, 0.0, 1.0) : offsets[0],
+                           rotation, s, mUnitLength);
         }
         const int childDepth = at.depth + (dummies ? 2 : 1);
         if (!children.empty() && childDepth > YRyxAsfNode::kMaxDepth) return false;
@@ -900,6 +906,17 @@ int YRyxAsfScene::RecursiveMerge(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* 
         }
     }
     return 1;
+}
+
+YString YRyxAcclaimRootNameText(const char* format, YRyxNode* root)
+{
+    const YString name = root ? root->GetNameWithoutNameSpacePrefix() : YString("root");
+    if (name == "root") return YString();
+    YString text = format;
+    text += " files name the skeleton's root \"root\": ";
+    text += name;
+    text += " comes back named root.\n";
+    return text;
 }
 
 YStreamOptionsMotion* YRyxAcclaimMotionOptions(YStreamOptions* options, bool skeleton)

@@ -259,6 +259,7 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
     if (ok && movingBones > 0 && movingLines == 0) ok = Fail("no frame lists a bone that moves", false) != 0;
     if (!root->StopSamplingData() && ok) ok = FailOutOfMemory() != 0;
     mBones.clear();
+    mLastFrameTime = haveLast ? last : options.GetStart();
     return ok;
 }
 

@@ -28,6 +28,8 @@ public:
     // Samples every frame onto the skeleton; frame times must rise. The options' start becomes the
     // first frame's time.
     bool Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& options);
+    // The time of the last frame the read sampled.
+    YTime GetLastFrameTime() const { return mLastFrameTime; }
     // One frame's bone lines; moving counts the bones listed that have degrees of freedom.
     bool ReadFrame(YRyxAsfScene* skeleton, YTime time, int& moving);
     // Skips the bone lines of a frame; the number of lines skipped.
@@ -48,6 +50,7 @@ private:
 
     YToken mKeywords[11];
     std::unordered_map<std::string, YRyxAsfNode*> mBones;
+    YTime mLastFrameTime;
 };
 
 } // namespace ryxsdk_600

@@ -296,8 +296,13 @@ bool YRyxFileAcclaimAsf::ReadRoot()
             break;
         }
         case 2:
+            // In the file's length units, as bone lengths are.
             if (GetFiniteVector(vector))
-                root->mOffset.Set(vector[0], vector[1], vector[2], 1.0);
+            {
+                const double toCentimetres = mScene->mUnitLength > 0.0 ? 2.54 / mScene->mUnitLength : 1.0;
+                root->mOffset.Set(vector[0] * toCentimetres, vector[1] * toCentimetres,
+                                  vector[2] * toCentimetres, 1.0);
+            }
             else
                 Warning("Can't read position, using 0.0 0.0 0.0\n");
             break;
@@ -575,8 +580,16 @@ void YRyxFileAcclaimAsf::WriteRoot()
         for (int i = 0; i < root->mDofCount; ++i)
             Print(0, " %s", DofName(root->mDofs[i]));
     Print(0, "\n");
-    Print(1, "position 0 0 0\n");
-    Print(1, "orientation 0 0 0\n");
+    // The root node's own place: its translation in the file's length units and its rotation.
+    const YRyxAsfNode* root = mScene->mRootNode;
+    const double toUnits = mScene->mUnitLength * 0.39370078740157477;
+    const YRyxVector4 position = root ? root->mOffset * toUnits : YRyxVector4();
+    const double zero[3] = {0.0, 0.0, 0.0};
+    const double* orientation = root ? root->mAxisAngles : zero;
+    Print(1, "position %s %s %s\n", Number(position[0]).c_str(), Number(position[1]).c_str(),
+          Number(position[2]).c_str());
+    Print(1, "orientation %s %s %s\n", Number(orientation[0]).c_str(), Number(orientation[1]).c_str(),
+          Number(orientation[2]).c_str());
 }
 
 void YRyxFileAcclaimAsf::WriteBoneData()

@@ -311,9 +311,9 @@ int YRyxFileBiovision::CreateNodes(YRyxSdkManager& manager, YRyxNode* parent, co
             skeleton->SetSkeletonType(YRyxSkeleton::eLimbNode);
             node->SetNodeAttribute(skeleton);
         }
-        const YRyxVector4 translation =
-            joint->mParent ? YRyxVector4(joint->mOffset[0], joint->mOffset[1], joint->mOffset[2], 1.0)
-                           : YRyxVector4(0.0, 0.0, 0.0, 1.0);
+        // The root's offset is where it stands at rest too: its position channels, when it has them,
+        // key where it goes.
+        const YRyxVector4 translation(joint->mOffset[0], joint->mOffset[1], joint->mOffset[2], 1.0);
         YRyxNode* parentNode = joint->mParent ? joint->mParent->mNode : parent;
         if (parentNode) parentNode->AddChild(node);
         node->SetDefaultT(translation);

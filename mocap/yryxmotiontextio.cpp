@@ -5,14 +5,19 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <utility>
 
+#include "fcurve/yfcurve.h"
 #include "foundation/yhelpers.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxnodelimits.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxtakeinfo.h"
+#include "scene/yryxtakenode.h"
 
 namespace ryxsdk_600
 {
@@ -70,32 +75,131 @@ YString YRyxNoStartText(const char* format, YTime start)
     return text;
 }
 
+namespace
+{
+
+// A name added to a list of names the message gives, after a comma.
+void AddListed(YString& list, const YString& name)
+{
+    list += list.IsEmpty() ? "" : ", ";
+    list += name;
+}
+
+// "FORMAT WHAT NAMES.": a line of a write's message, empty without names.
+YString ListedLine(const char* format, const char* what, const YString& names)
+{
+    if (names.IsEmpty()) return names;
+    YString text = format;
+    text += what;
+    text += names;
+    text += ".\n";
+    return text;
+}
+
+} // namespace
+
 YString YRyxUnwrittenTranslationText(const char* format, const std::vector<YRyxNode*>& nodes, YTime start,
                                      YTime period, int frames)
 {
-    YString names;
-    for (YRyxNode* node : nodes)
+    const auto moves = [start, period, frames](YRyxNode* node)
     {
         const YRyxVector4 rest = node->GetLocalFromDefaultTake().GetT();
         for (int i = 0; i < frames; ++i)
         {
             const YRyxVector4 t = node->GetLocalFromCurrentTake(start + period * i).GetT();
-            bool moves = false;
             for (int c = 0; c < 3; ++c)
-                moves = moves || std::fabs(t[c] - rest[c]) > 1e-4 * (1.0 + std::fabs(rest[c]));
-            if (!moves) continue;
-            names += names.IsEmpty() ? "" : ", ";
-            names += node->GetNameWithoutNameSpacePrefix();
-            break;
+                if (std::fabs(t[c] - rest[c]) > 1e-4 * (1.0 + std::fabs(rest[c]))) return true;
         }
+        return false;
+    };
+    // The nodes come parents first: a joint below one that moves moves with it.
+    std::unordered_set<const YRyxNode*> affected;
+    YString names, below;
+    for (YRyxNode* node : nodes)
+    {
+        if (!node) continue;
+        const bool own = moves(node);
+        if (!own && !affected.count(node->GetParent())) continue;
+        affected.insert(node);
+        AddListed(own ? names : below, node->GetNameWithoutNameSpacePrefix());
     }
-    if (names.IsEmpty()) return names;
-    YString text = format;
-    text += " joints are written with their rotation alone (the option \"Translation\" writes their translation "
-            "too): the translation of these moves and does not come back: ";
-    text += names;
-    text += ".\n";
-    return text;
+    if (!names.IsEmpty() && !below.IsEmpty())
+    {
+        names += ". Nor does the motion it gives the joints below them: ";
+        names += below;
+    }
+    return ListedLine(
+        format,
+        " joints are written with their rotation alone (the option \"Translation\" writes their "
+        "translation too): the translation of these moves and its motion does not come back: ",
+        names);
+}
+
+YString YRyxKeysOutsideText(const char* format, const std::vector<YRyxNode*>& nodes, YTime first, YTime last)
+{
+    const auto outside = [first, last](YRyxNode* node)
+    {
+        YRyxTakeNode* take = node->GetCurrentTakeNode();
+        if (!take || take == node->GetDefaultTakeNode()) return false;
+        for (YFCurve* curve :
+             {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(),
+              take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
+              take->GetScaleX(), take->GetScaleY(), take->GetScaleZ()})
+            if (const int count = curve ? curve->KeyGetCount() : 0;
+                count > 0 && (curve->KeyGetTime(0) < first || curve->KeyGetTime(count - 1) > last))
+                return true;
+        return false;
+    };
+    // The nodes come parents first: a node below one named moves with it.
+    std::unordered_set<const YRyxNode*> named;
+    YString names;
+    for (YRyxNode* node : nodes)
+    {
+        if (!node || (!named.count(node->GetParent()) && !outside(node))) continue;
+        named.insert(node);
+        AddListed(names, node->GetNameWithoutNameSpacePrefix());
+    }
+    return ListedLine(
+        format,
+        " files hold the frames of the take alone: the keys before its first frame or after its "
+        "last, and the motion they give these nodes there, do not come back: ",
+        names);
+}
+
+YString YRyxUnkeptLimitsText(const char* format, const std::vector<YRyxNode*>& nodes)
+{
+    YString names;
+    for (YRyxNode* node : nodes)
+    {
+        const YRyxNodeLimits* limits = node ? node->GetLimits() : nullptr;
+        if (!limits) continue;
+        const std::pair<bool, const YRyxLimits*> all[] = {
+            {limits->GetTranslationLimitActive(), &limits->mTranslationLimits},
+            {limits->GetRotationLimitActive(), &limits->mRotationLimits},
+            {limits->GetScalingLimitActive(), &limits->mScalingLimits}};
+        bool bound = false;
+        for (const auto& [active, limit] : all)
+            for (int axis = 0; axis < 3; ++axis)
+                bound = bound || (active && (limit->mMinActive[axis] || limit->mMaxActive[axis]));
+        if (bound) AddListed(names, node->GetNameWithoutNameSpacePrefix());
+    }
+    return ListedLine(format, " files keep no limits: the limits of these nodes do not come back: ", names);
+}
+
+YString YRyxOtherTakesText(const char* format, YRyxScene& scene)
+{
+    YArrayTemplate<YString*> list;
+    scene.FillTakeNameArray(list);
+    const YString current = scene.GetCurrentTakeName();
+    YString names;
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
+        if (list[i]->CompareNoCase("Default") != 0 && *list[i] != current) AddListed(names, *list[i]);
+        delete list[i];
+    }
+    const YString what = YString(" files hold one take: the current take, ") + current +
+                         ", is written, and these takes do not come back: ";
+    return ListedLine(format, what.ToChars(), names);
 }
 
 YString YRyxLineText(int line)

@@ -66,9 +66,21 @@ YString YRyxTextReadPosition(const YTextFile& file);
 YString YRyxNoStartText(const char* format, YTime start);
 // The line a write's message gets for the nodes whose translation moves over the frames (their
 // current take's local translation leaves the default take's) when the format writes their
-// rotation alone: "FORMAT keeps ... : NAME, NAME.". Empty when none moves.
+// rotation alone, and for the nodes after them in the list (parents first) that move with them:
+// "FORMAT joints ... : NAME, NAME. Nor ...: NAME.". Empty when none moves.
 YString YRyxUnwrittenTranslationText(const char* format, const std::vector<YRyxNode*>& nodes, YTime start,
                                      YTime period, int frames);
+// The line a write's message gets for the nodes keyed before the first frame written or after the
+// last, and those below them, whose motion there the file has no frame for: "FORMAT files hold
+// ... : NAME, NAME.". Empty when every key lies within the frames.
+YString YRyxKeysOutsideText(const char* format, const std::vector<YRyxNode*>& nodes, YTime first, YTime last);
+// The line a write's message gets for the nodes whose limits (a translation, rotation or scaling
+// bound on any axis) the format has no place for: "FORMAT files keep no limits: ...: NAME, NAME.".
+// Empty when no node has one.
+YString YRyxUnkeptLimitsText(const char* format, const std::vector<YRyxNode*>& nodes);
+// The line a write's message gets for the scene's takes other than its current one, which a file
+// of one take leaves out: "FORMAT files hold one take: ...: NAME, NAME.". Empty when there is none.
+YString YRyxOtherTakesText(const char* format, YRyxScene& scene);
 // The take a read made: its description spans frames 0 to n - 1 from the start, it becomes the
 // scene's current take, and a time mode other than 0 becomes the scene's.
 void YRyxSetReadTake(YRyxScene& scene, const YString& takeName, YTime start, YTime period, int frameCount,

@@ -1,6 +1,9 @@
 // The AMC reader: motion sampled onto the skeleton in the options and merged into the scene.
 #include "mocap/yryxreaderacclaimamc.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "foundation/yhelpers.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxasfscene.h"
@@ -56,11 +59,14 @@ bool YRyxReaderAcclaimAmc::Read(YRyxScene& scene, YStreamOptions* given)
     const bool limits = options.GetOption(YStreamOptionsMotion::eImportLimits) == 1;
     const YTime period = options.GetFramePeriod();
     const YTime::ETimeMode mode = options.GetTimeMode();
-    const int n = options.GetFrameCount();
 
     if (!m_file->Read(skeleton, options)) return FailCorrupted();
-    // The read leaves the first frame's time in the options.
+    // The read leaves the first frame's time in the options; the take spans the frames it read,
+    // all of them when the options count none.
     const YTime start = options.GetStart();
+    const int64_t ticks =
+        period.Get() > 0 ? (m_file->GetLastFrameTime().Get() - start.Get()) / period.Get() : 0;
+    const int n = int(std::clamp<int64_t>(ticks, 0, INT32_MAX - 1)) + 1;
     const YString takeName = GenerateTakeName(scene, m_fileName);
     YRyxNode* sceneRoot = scene.GetRootNode();
     if (!sceneRoot)

@@ -63,6 +63,20 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
     }
     YRyxExportFrames frames;
     if (!YRyxExportFramesOf(*this, scene, options, frames)) return false;
+    // What the file leaves out, from the user's curves, which the bake swaps out.
+    std::vector<YRyxNode*> tree;
+    for (std::vector<YRyxNode*> pending{root}; !pending.empty();)
+    {
+        YRyxNode* node = pending.back();
+        pending.pop_back();
+        tree.push_back(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
+    }
+    const YString unkept =
+        YRyxAcclaimRootNameText("AMC", root) +
+        YRyxKeysOutsideText("AMC", tree, frames.start, frames.start + frames.period * (frames.count - 1)) +
+        YRyxOtherTakesText("AMC", scene);
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root, frames.start, frames.period, frames.count);
@@ -132,6 +146,7 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
         const YRyxAsfNode* bone = skeleton->mRootNode->Find(node->GetNameWithoutNameSpacePrefix().ToChars());
         if (bone && bone->mDofCount > 0 && !bone->HasTranslationDof()) rotated.push_back(node);
     }
+    m_message += unkept;
     m_message += YRyxUnwrittenTranslationText("AMC", rotated, start, period, n);
     return true;
 }

@@ -122,6 +122,7 @@ bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
         return false;
     }
     options.SetASFScene(skeleton, true);
+    m_message += YRyxAcclaimRootNameText("ASF", root);
     return true;
 }
 

@@ -75,63 +75,94 @@ bool YRyxWriterBiovision::IsEndSite(YRyxNode* node)
     if (!skeleton || skeleton->GetSkeletonType() != YRyxSkeleton::eLimbNode) return true;
     YRyxTakeNode* take = node->GetCurrentTakeNode();
     if (!take || take == node->GetDefaultTakeNode()) return true;
-    if (!IsAnimated(take->GetTranslationX()) && !IsAnimated(take->GetTranslationY()) &&
-        !IsAnimated(take->GetTranslationZ()) && !IsAnimated(take->GetEulerRotationX()) &&
-        !IsAnimated(take->GetEulerRotationY()) && !IsAnimated(take->GetEulerRotationZ()))
-        return true;
-    return std::strstr(node->GetNameWithoutNameSpacePrefix().ToChars(), "_EndSite") != nullptr;
+    const YString name = node->GetNameWithoutNameSpacePrefix();
+    if (std::strstr(name.ToChars(), "_EndSite") != nullptr) return true;
+    if (IsAnimated(take->GetTranslationX()) || IsAnimated(take->GetTranslationY()) ||
+        IsAnimated(take->GetTranslationZ()) || IsAnimated(take->GetEulerRotationX()) ||
+        IsAnimated(take->GetEulerRotationY()) || IsAnimated(take->GetEulerRotationZ()))
+        return false;
+    // The end a reader gives a joint bears the joint's name: a still leaf joint of any other name
+    // is the user's, written as a joint that comes back by its name.
+    return parent && name == parent->GetNameWithoutNameSpacePrefix() + "_End";
 }
 
-void YRyxWriterBiovision::WriteNode(YRyxNode* node, int depth, bool rotationOnly, bool order,
-                                    const YRyxVector4& scale)
+// Without recursion: a frame per level of a deep hierarchy overruns a small stack, the more so in
+// an instrumented build. A joint's step comes again, closing, after its children.
+void YRyxWriterBiovision::WriteNode(YRyxNode* top, int topDepth, bool rotationOnly, bool order,
+                                    const YRyxVector4& topScale)
 {
-    const YRyxXMatrix matrix = node == m_root && m_globalRoot ? node->GetGlobalFromDefaultTake()
-                                                              : node->GetLocalFromDefaultTake();
-    const YRyxVector4 translation = Scaled(matrix.GetT(), scale);
-    const YRyxVector4 scaling = Scaled(matrix.GetS(), scale);
-    if (IsEndSite(node) && node != m_root)
+    struct Step
     {
-        m_file->PrintJointEndSite(translation, depth);
-        return;
-    }
-    m_file->PrintJointBegin(node->GetNameWithoutNameSpacePrefix().ToChars(), node == m_root, translation, depth,
-                            rotationOnly, order);
-    const int count = node->GetChildCount();
-    for (int i = 0; i < count; ++i)
-        if (YRyxNode* child = node->GetChild(i)) WriteNode(child, depth + 1, rotationOnly, order, scaling);
-    if (count == 0 && node->GetLimits())
+        YRyxNode* node;
+        int depth;
+        YRyxVector4 scale; // inherited; the joint's own scaling when closing
+        bool closing;
+    };
+    std::vector<Step> pending{{top, topDepth, topScale, false}};
+    while (!pending.empty())
     {
-        // A made-up end site one axis length along the joint's rotation axis.
-        YRyxLimitsUtilities limits(node->GetLimits());
-        limits.UpdateAutomatic(node);
-        const YRyxVector4 axis = limits.GetRotationAxis();
-        const double length = limits.GetAxisLength();
-        const double ry = axis[1] * kDegrees, rz = axis[2] * kDegrees;
-        const YRyxVector4 end(std::cos(ry) * std::cos(rz) * length, std::cos(ry) * std::sin(rz) * length,
-                              -std::sin(ry) * length, 1.0);
-        m_file->PrintJointEndSite(Scaled(end, scaling), depth + 1);
+        const Step step = pending.back();
+        pending.pop_back();
+        YRyxNode* node = step.node;
+        const int depth = step.depth;
+        if (step.closing)
+        {
+            if (node->GetChildCount() == 0 && node->GetLimits())
+            {
+                // A made-up end site one axis length along the joint's rotation axis.
+                YRyxLimitsUtilities limits(node->GetLimits());
+                limits.UpdateAutomatic(node);
+                const YRyxVector4 axis = limits.GetRotationAxis();
+                const double length = limits.GetAxisLength();
+                const double ry = axis[1] * kDegrees, rz = axis[2] * kDegrees;
+                const YRyxVector4 end(std::cos(ry) * std::cos(rz) * length,
+                                      std::cos(ry) * std::sin(rz) * length, -std::sin(ry) * length, 1.0);
+                m_file->PrintJointEndSite(Scaled(end, step.scale), depth + 1);
+            }
+            m_file->PrintJointEnd(depth);
+            continue;
+        }
+        const YRyxXMatrix matrix = node == m_root && m_globalRoot ? node->GetGlobalFromDefaultTake()
+                                                                  : node->GetLocalFromDefaultTake();
+        const YRyxVector4 translation = Scaled(matrix.GetT(), step.scale);
+        const YRyxVector4 scaling = Scaled(matrix.GetS(), step.scale);
+        if (m_endSites.count(node))
+        {
+            m_file->PrintJointEndSite(translation, depth);
+            continue;
+        }
+        m_file->PrintJointBegin(node->GetNameWithoutNameSpacePrefix().ToChars(), node == m_root, translation,
+                                depth, rotationOnly, order);
+        pending.push_back({node, depth, scaling, true});
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) pending.push_back({child, depth + 1, scaling, false});
     }
-    m_file->PrintJointEnd(depth);
 }
 
-void YRyxWriterBiovision::WriteNodeMotion(YRyxNode* node, YTime time, bool rotationOnly, bool order,
-                                          const YRyxVector4& scale)
+void YRyxWriterBiovision::WriteNodeMotion(YRyxNode* top, YTime time, bool rotationOnly, bool order,
+                                          const YRyxVector4& topScale)
 {
-    if (node != m_root && IsEndSite(node)) return;
-    const YRyxXMatrix matrix = node == m_root && m_globalRoot ? node->GetGlobalFromCurrentTake(time)
-                                                              : node->GetLocalFromCurrentTake(time);
-    const YRyxVector4 translation = Scaled(matrix.GetT(), scale);
-    const YRyxVector4 rotation = matrix.GetR();
-    const YRyxVector4 scaling = Scaled(matrix.GetS(), scale);
-    YgeRMatrix block;
-    YmIJKtoR(block.mData, rotation[0], rotation[1], rotation[2], 0);
-    // Angles about Y, X and Z, Y applied first.
-    double angles[3];
-    YmRtoVord(angles, block.mData, 6);
-    m_file->PrintMotion(node == m_root, translation, angles, rotationOnly, order);
-    const int count = node->GetChildCount();
-    for (int i = 0; i < count; ++i)
-        if (YRyxNode* child = node->GetChild(i)) WriteNodeMotion(child, time, rotationOnly, order, scaling);
+    std::vector<std::pair<YRyxNode*, YRyxVector4>> pending{{top, topScale}};
+    while (!pending.empty())
+    {
+        const auto [node, scale] = pending.back();
+        pending.pop_back();
+        // An end site has no channels, nor has anything below it.
+        if (m_endSites.count(node)) continue;
+        const YRyxXMatrix matrix = node == m_root && m_globalRoot ? node->GetGlobalFromCurrentTake(time)
+                                                                  : node->GetLocalFromCurrentTake(time);
+        const YRyxVector4 translation = Scaled(matrix.GetT(), scale);
+        const YRyxVector4 rotation = matrix.GetR();
+        const YRyxVector4 scaling = Scaled(matrix.GetS(), scale);
+        YgeRMatrix block;
+        YmIJKtoR(block.mData, rotation[0], rotation[1], rotation[2], 0);
+        // Angles about Y, X and Z, Y applied first.
+        double angles[3];
+        YmRtoVord(angles, block.mData, 6);
+        m_file->PrintMotion(node == m_root, translation, angles, rotationOnly, order);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) pending.emplace_back(child, scaling);
+    }
 }
 
 bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
@@ -145,7 +176,7 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     const bool rotationOnly = options.GetOption(YStreamOptionsMotion::eTranslation) != YStreamOptionsMotion::eOn;
     m_globalRoot = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == YStreamOptionsMotion::eOn;
 
-    // The writing walks recurse, and a BVH reader refuses deeper joints anyway.
+    // A BVH reader refuses deeper joints: a file it cannot read is not written.
     if (!DepthWithin(root, YRyxFileBiovision::kMaxDepth))
     {
         m_error.SetLastError(eUnidentifiedError, "The hierarchy is too deep for a BVH file.");
@@ -166,6 +197,30 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     const YTime period = frames.period;
 
     m_root = root;
+    // Read from the user's curves, which the bake swaps out.
+    m_endSites.clear();
+    std::vector<YRyxNode*> written;
+    for (std::vector<YRyxNode*> pending{root}; !pending.empty();)
+    {
+        YRyxNode* node = pending.back();
+        pending.pop_back();
+        if (node != root && IsEndSite(node))
+        {
+            m_endSites.insert(node);
+            continue;
+        }
+        written.push_back(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
+    }
+    // Only this write compares against them: they go with it, by any road out.
+    struct EndSitesOfTheWrite
+    {
+        std::unordered_set<const YRyxNode*>& sites;
+        ~EndSitesOfTheWrite() { sites.clear(); }
+    } endSitesOfTheWrite{m_endSites};
+    const YString outside = YRyxKeysOutsideText("BVH", written, start, start + period * (n - 1)) +
+                            YRyxOtherTakesText("BVH", scene);
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root, frames.start, frames.period, frames.count);
@@ -209,11 +264,12 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     }
     if (!EndWrite()) return false;
     m_message += YRyxNoStartText("BVH", start);
+    m_message += outside;
     if (rotationOnly)
     {
         std::vector<YRyxNode*> rotated;
         for (YRyxNode* joint : joints)
-            if (joint != root && !IsEndSite(joint)) rotated.push_back(joint);
+            if (joint != root && !m_endSites.count(joint)) rotated.push_back(joint);
         m_message += YRyxUnwrittenTranslationText("BVH", rotated, start, period, n);
     }
     return true;

@@ -2,6 +2,8 @@
 // Z X Y order.
 #pragma once
 
+#include <unordered_set>
+
 #include "foundation/yryxvector4.h"
 #include "foundation/ytime.h"
 #include "mocap/yryxfilebiovision.h"
@@ -29,6 +31,8 @@ private:
 
     YRyxNode* m_root = nullptr;
     bool m_globalRoot = false;
+    // The end sites of the hierarchy written, found once before the pivots are baked.
+    std::unordered_set<const YRyxNode*> m_endSites;
 };
 
 } // namespace ryxsdk_600

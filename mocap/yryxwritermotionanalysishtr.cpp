@@ -447,6 +447,21 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
         for (int i = 0; i < node->GetChildCount(); ++i)
             if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
     }
+    // What the file leaves out, from the user's curves and limits, which the bake swaps out or
+    // rewrites.
+    std::vector<YRyxNode*> segmentNodes;
+    for (std::vector<YRyxNode*> stack{root}; !stack.empty();)
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        if (IsEndSite(node)) continue;
+        segmentNodes.push_back(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
+    }
+    const YString unkept =
+        YRyxKeysOutsideText("HTR", segmentNodes, span.start, span.start + period * (frames - 1)) +
+        YRyxUnkeptLimitsText("HTR", segmentNodes) + YRyxOtherTakesText("HTR", scene);
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root, span.start, span.period, span.count);
@@ -561,7 +576,9 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     if (m_stopped) return stop(written.Stopped());
     m_file->PrintFooter();
     EndConversion(copy);
-    return EndWrite();
+    if (!EndWrite()) return false;
+    m_message += unkept;
+    return true;
 }
 
 void YRyxWriterMotionAnalysisHtr::EndKeys(int frames)

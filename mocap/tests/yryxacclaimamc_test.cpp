@@ -84,9 +84,21 @@ TEST_F(AmcTest, FrameNumbersPlaceTheKeys)
     EXPECT_NEAR(take->GetEulerRotationX()->KeyGetValue(1), 1, 1e-4);
     EXPECT_NEAR(take->GetEulerRotationZ()->KeyGetValue(2), 0, 1e-4);
     EXPECT_NEAR(take->GetEulerRotationX()->KeyGetValue(2), 2, 1e-4);
-    // A second read of the same file makes a take of its own.
-    ASSERT_TRUE(ReadAmc(path, *skeleton));
+    // The take spans the frames read, to the last one's number.
+    const YRyxTakeInfo* info = m_scene->GetTakeInfo(YString("gaps"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ((info->mLocalTimeSpan.GetStop() - info->mLocalTimeSpan.GetStart()).Get(), (period * 4).Get());
+    // A second read of the same file makes a take of its own; read with the skeleton's options,
+    // which count no frame, it reads them all and spans them.
+    YRyxReaderAcclaimAmc reader(m_manager);
+    ASSERT_TRUE(reader.FileOpen(path.c_str()));
+    ASSERT_EQ(skeleton->GetFrameCount(), 0);
+    ASSERT_TRUE(reader.Read(*m_scene, skeleton.get()));
     EXPECT_STREQ(m_scene->GetCurrentTakeName(), "gaps 1");
+    info = m_scene->GetTakeInfo(YString("gaps 1"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ((info->mLocalTimeSpan.GetStop() - info->mLocalTimeSpan.GetStart()).Get(),
+              (skeleton->GetFramePeriod() * 4).Get());
 }
 
 TEST_F(AmcTest, RefusedFiles)

@@ -70,33 +70,40 @@ TEST_F(AsfSceneTest, EndNodesOnlyForBonesWithLength)
 
 TEST_F(AsfSceneTest, DummiesForOffsetChildAndDifferingSiblings)
 {
+    // The root has no bone: every child it holds away from itself hangs from a dummy. Below it,
+    // siblings sharing one offset share their parent's bone.
     struct Case
     {
         const char* label;
+        bool belowRoot; // the children hang from a bone "mid" at the root's origin
         std::vector<std::array<double, 3>> offsets;
-        std::vector<std::string> rootChildren;
+        std::vector<std::string> children;
     };
     const Case cases[] = {
-        {"single child at the origin", {{0, 0, 0}}, {"c0"}},
-        {"single child offset", {{0, 3, 0}}, {"c0Dummy"}},
-        {"siblings sharing one offset", {{1, 2, 0}, {1, 2, 0}}, {"c0", "c1"}},
-        {"siblings differing", {{1, 2, 0}, {1, 2, 0}, {0, 2, 0}}, {"c0Dummy", "c1Dummy", "c2Dummy"}},
+        {"single child at the origin", false, {{0, 0, 0}}, {"c0"}},
+        {"single child offset", false, {{0, 3, 0}}, {"c0Dummy"}},
+        {"root's children sharing one offset", false, {{1, 2, 0}, {1, 2, 0}}, {"c0Dummy", "c1Dummy"}},
+        {"siblings sharing one offset", true, {{1, 2, 0}, {1, 2, 0}}, {"c0", "c1"}},
+        {"siblings differing", true, {{1, 2, 0}, {1, 2, 0}, {0, 2, 0}}, {"c0Dummy", "c1Dummy", "c2Dummy"}},
     };
     for (const Case& c : cases)
     {
         YRyxNode* top = AddNode("top", nullptr, 0, 0, 0);
+        YRyxNode* parent = c.belowRoot ? AddNode("mid", top, 0, 0, 0) : top;
         for (size_t i = 0; i < c.offsets.size(); ++i)
         {
-            YRyxNode* child = AddNode(("c" + std::to_string(i)).c_str(), top, c.offsets[i][0], c.offsets[i][1],
-                                      c.offsets[i][2]);
+            YRyxNode* child = AddNode(("c" + std::to_string(i)).c_str(), parent, c.offsets[i][0],
+                                      c.offsets[i][1], c.offsets[i][2]);
             // Grandchildren keep every child a bone with length.
             AddNode(("g" + std::to_string(i)).c_str(), child, 0, 1, 0);
         }
         YRyxAsfScene skeleton;
         ASSERT_EQ(skeleton.RYXToASF(top, false, YRyxVector4(1, 1, 1, 1)), 1) << c.label;
         EXPECT_STREQ(skeleton.GetName(), "ASF");
-        EXPECT_EQ(Names(skeleton.mRootNode), c.rootChildren) << c.label;
-        for (YRyxAsfNode* child : skeleton.mRootNode->mChildren)
+        YRyxAsfNode* bone = c.belowRoot ? skeleton.Find("mid") : skeleton.mRootNode;
+        ASSERT_NE(bone, nullptr) << c.label;
+        EXPECT_EQ(Names(bone), c.children) << c.label;
+        for (YRyxAsfNode* child : bone->mChildren)
             if (std::string(child->mName).find("Dummy") != std::string::npos)
             {
                 EXPECT_EQ(child->mDofCount, 0) << c.label;
@@ -107,18 +114,25 @@ TEST_F(AsfSceneTest, DummiesForOffsetChildAndDifferingSiblings)
     }
 }
 
-TEST_F(AsfSceneTest, UnanimatedLeavesAreDroppedAnimatedOnesStay)
+// The end a reader gives a bone ("arm_End") goes unless animated; the user's leaves stay, still or
+// moving, as bones of no length.
+TEST_F(AsfSceneTest, EndSitesAreDroppedUserLeavesStay)
 {
     YRyxNode* top = AddNode("top", nullptr, 0, 0, 0);
     YRyxNode* arm = AddNode("arm", top, 0, 0, 0);
+    AddNode("arm_End", arm, 0, 0, 0);
     AddNode("still", arm, 0, 0, 0);
     Animate(AddNode("moving", arm, 0, 0, 0));
+    YRyxNode* hand = AddNode("hand", top, 0, 0, 0);
+    Animate(AddNode("hand_End", hand, 0, 0, 0));
     YRyxAsfScene skeleton;
     ASSERT_EQ(skeleton.RYXToASF(top, true, YRyxVector4(1, 1, 1, 1)), 1);
     YRyxAsfNode* bone = skeleton.Find("arm");
     ASSERT_NE(bone, nullptr);
-    EXPECT_EQ(Names(bone), std::vector<std::string>{"moving"});
+    EXPECT_EQ(Names(bone), (std::vector<std::string>{"still", "moving"}));
     EXPECT_EQ(bone->mChildren[0]->mLength, 0.0);
+    ASSERT_NE(skeleton.Find("hand"), nullptr);
+    EXPECT_EQ(Names(skeleton.Find("hand")), std::vector<std::string>{"hand_End"});
     // With translation: tx ty tz rx ry rz.
     EXPECT_EQ(bone->mDofCount, 6);
     EXPECT_EQ(skeleton.mRootNode->mDofs[3], eAsfRx);

@@ -175,6 +175,29 @@ TEST_F(BvhTest, ReadsHierarchyChannelsAndKeys)
     EXPECT_FLOAT_EQ(Find(hips, "Leg")->GetCurrentTakeNode()->GetTranslationZ()->KeyGetValue(2), 1.0f);
 }
 
+// The root's offset places it at rest; its position channels, when it has some, key where it goes.
+TEST_F(BvhTest, RootOffsetPlacesTheRoot)
+{
+    for (const char* channels : {"CHANNELS 3 Zrotation Xrotation Yrotation", "CHANNELS 6 Xposition Yposition Zposition "
+                                                                             "Zrotation Xrotation Yrotation"})
+    {
+        const bool positions = std::string(channels).find("Xposition") != std::string::npos;
+        YRyxScene* scene = m_manager.CreateYRyxScene();
+        const std::string path =
+            Put("offset.bvh", std::string("HIERARCHY\nROOT R\n{\nOFFSET 1 2 3\n") + channels +
+                                  "\n}\nMOTION\nFrames: 2\nFrame Time: 0.0333333\n" +
+                                  (positions ? "1 2 3 0 0 0\n4 5 6 0 0 0\n" : "0 0 0\n0 0 0\n"));
+        ASSERT_TRUE(ReadBvh(path, scene)) << channels;
+        YRyxNode* root = Find(scene->GetRootNode(), "R");
+        ASSERT_NE(root, nullptr);
+        YRyxVector4 t;
+        root->GetDefaultT(t);
+        EXPECT_NEAR((t - YRyxVector4(1, 2, 3)).Length(), 0.0, 1e-6) << channels;
+        const YRyxVector4 last = root->GetGlobalFromCurrentTake(PeriodOf(30.0)).GetT();
+        EXPECT_NEAR((last - (positions ? YRyxVector4(4, 5, 6) : YRyxVector4(1, 2, 3))).Length(), 0.0, 1e-5) << channels;
+    }
+}
+
 TEST_F(BvhTest, RotationsComposeInChannelOrder)
 {
     ASSERT_TRUE(ReadBvh(DataPath("skeleton.bvh")));

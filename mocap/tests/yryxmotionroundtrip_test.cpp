@@ -676,4 +676,123 @@ TEST_F(MotionRoundTripSweep, EveryMotionRowBringsTheSkeletonBack)
     table.Print();
 }
 
+// The skeleton rows on a scene of what they cannot all hold: a second take, keys before the take's
+// first frame, a rotation limit, a root of another name than "root" placed away from the origin and
+// turned, and a still leaf joint, the only child of its parent. The read brings back the leaf by
+// its name and every joint where it stood; the write's message names what the file leaves out.
+class SkeletonRowsTest : public MotionRoundTripSweep
+{
+};
+
+TEST_F(SkeletonRowsTest, WhatTheFileCannotHoldIsNamedTheRestComesBack)
+{
+    struct Case
+    {
+        const char* extension;
+        const char* root;                  // the root's name read back
+        bool turnsKept;                    // the joints' axes come back unturned (HTR turns them onto Y)
+        std::vector<const char*> messages; // what the write's message holds
+    };
+    const char* const otherTake =
+        "files hold one take: the current take, Take 001, is written, and these takes do "
+        "not come back: Other.";
+    const char* const outside = "do not come back: Arm, Slider.";
+    const char* const rootName = "files name the skeleton's root \"root\": Hips comes back named root.";
+    const Case cases[] = {
+        {"bvh", "Hips", true, {otherTake, outside}},
+        {"htr",
+         "Hips",
+         false,
+         {otherTake, outside,
+          "HTR files keep no limits: the limits of these nodes do not "
+          "come back: Arm."}},
+        {"asf", "root", true, {rootName}},
+        {"amc", "root", true, {rootName, otherTake, outside}},
+    };
+    const std::vector<RoundTripRow> rows = RoundTripRows();
+    for (const Case& c : cases)
+    {
+        const auto row = std::find_if(
+            rows.begin(), rows.end(),
+            [&c](const RoundTripRow& r)
+            { return c.extension == std::string(YRyxExporter::GetFileFormatExtension(r.writer)); });
+        ASSERT_NE(row, rows.end()) << c.extension;
+        m_manager.DestroyYRyxScene(m_scene, true);
+        TearDown();
+        SetUp();
+        m_scene->GetGlobalTimeSettings()->SetTimeMode(YTime::eMode30);
+        const YTime period = PeriodOf(30.0);
+        const char* take = "Take 001";
+        YRyxNode* hips = AddSkeletonJoint(m_manager, m_scene->GetRootNode(), "Hips", true,
+                                          YRyxVector4(0, 90, 0), YRyxVector4(0, 30, 0), take);
+        YRyxNode* arm =
+            AddSkeletonJoint(m_manager, hips, "Arm", false, YRyxVector4(10, 5, 0), YRyxVector4(), take);
+        YRyxNode* slider = AddSkeletonJoint(m_manager, arm, "Slider", false, YRyxVector4(0, 5, 2),
+                                            YRyxVector4(0, 0, 20), take);
+        for (const auto& [frame, value] : {std::pair{-5, 10.0}, {0, -20.0}, {10, 30.0}})
+        {
+            YFCurveKey key;
+            key.Set(period * frame, float(value));
+            TransformCurves(arm)[3]->KeyAdd(period * frame, key);
+        }
+        arm->GetLimits()->mRotationLimits.SetLimitMinActive(true, false, false);
+        arm->GetLimits()->mRotationLimits.SetLimitMin(YRyxVector4(-45.0, 0.0, 0.0));
+        arm->GetLimits()->SetRotationLimitActive(true);
+        m_scene->CreateTake("Other");
+        m_scene->SetCurrentTake(take);
+        for (const char* name : {take, "Other"})
+        {
+            YRyxTakeInfo info;
+            info.mName = name;
+            info.mLocalTimeSpan.Set(YTime(), period * 10);
+            info.mReferenceTimeSpan = info.mLocalTimeSpan;
+            m_scene->SetTakeInfo(info);
+        }
+        const std::vector<YRyxNode*> joints = {hips, arm, slider};
+
+        const std::string path = Path(std::string("rows.") + c.extension);
+        std::string message;
+        ASSERT_EQ(Write(*row, joints, path, message, false), "") << c.extension;
+        for (const char* said : c.messages)
+            EXPECT_NE(message.find(said), std::string::npos) << c.extension << ": " << said << "\n"
+                                                             << message;
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        ASSERT_EQ(Read(*row, path, manager, *scene), "") << c.extension;
+        std::vector<YRyxNode*> backs;
+        for (const char* name : {c.root, "Arm", "Slider"})
+            backs.push_back(FindNode(scene->GetRootNode(), name));
+        ASSERT_TRUE(backs[0] && backs[1] && backs[2]) << c.extension;
+        if (row->restOnly)
+        {
+            const std::vector<RoundTripMatrix> worlds = RoundTripWorlds(joints, nullptr);
+            for (size_t k = 0; k < joints.size(); ++k)
+            {
+                const double* read = backs[k]->GetGlobalFromDefaultTake();
+                for (int e = 0; e < 15; ++e)
+                    EXPECT_NEAR(read[e], worlds[k][size_t(e)], 0.02)
+                        << c.extension << " at rest, joint " << k << " [" << e << "]";
+            }
+            continue;
+        }
+        // The take's frames, from the first one read.
+        const YRyxTakeInfo* read = scene->GetTakeInfo(YString(scene->GetCurrentTakeName()));
+        ASSERT_NE(read, nullptr) << c.extension;
+        EXPECT_EQ(read->mLocalTimeSpan.GetStop() - read->mLocalTimeSpan.GetStart(), period * 10)
+            << c.extension;
+        for (int f = 0; f <= 10; f += 5)
+        {
+            const YTime time = period * f;
+            const std::vector<RoundTripMatrix> worlds = RoundTripWorlds(joints, &time);
+            for (size_t k = 0; k < joints.size(); ++k)
+            {
+                const double* m = backs[k]->GetGlobalFromCurrentTake(read->mLocalTimeSpan.GetStart() + time);
+                for (int e = c.turnsKept ? 0 : 12; e < 15; ++e)
+                    EXPECT_NEAR(m[e], worlds[k][size_t(e)], 0.02)
+                        << c.extension << " frame " << f << ", joint " << k << " [" << e << "]";
+            }
+        }
+    }
+}
+
 } // namespace motionroundtrip

@@ -501,19 +501,25 @@ struct RoadPlacement
 };
 
 // The node's placement in its parent with the translation, rotation and scaling given: every part a
-// host applies (offsets, pivots, pre- and post-rotation, the rotate order) in the host's order.
+// host applies (offsets, pivots, pre- and post-rotation, the rotate order) in the host's order. A
+// rotation space for the limits only (as a motion reader gives its joints) turns nothing: the host
+// takes neither its pre- and post-rotation nor its order.
 inline RoadPlacement RoadLocal(YRyxNode& node, const YRyxVector4& t, const YRyxVector4& r, const YRyxVector4& s)
 {
     const YRyxNode::EPivotSet set = YRyxNode::eSourceSet;
+    const bool space = !node.GetUseRotationSpaceForLimitOnly(set);
     ERotationOrder order = eEulerXYZ;
-    node.GetRotationOrder(set, order);
+    if (space) node.GetRotationOrder(set, order);
+    const YRyxVector4 pre = space ? node.GetPreRotation(set) : YRyxVector4();
+    const YRyxVector4 post = space ? node.GetPostRotation(set) : YRyxVector4();
     const YRyxVector4 rotationPivot = node.GetRotationPivot(set);
     const YRyxVector4 scalingPivot = node.GetScalingPivot(set);
-    return RoadPlacement::Move(t) * RoadPlacement::Move(node.GetRotationOffset(set)) * RoadPlacement::Move(rotationPivot) *
-           RoadPlacement::Euler(node.GetPreRotation(set), eEulerXYZ) * RoadPlacement::Euler(r, order) *
-           RoadPlacement::Euler(node.GetPostRotation(set), eEulerXYZ).Transposed() *
+    return RoadPlacement::Move(t) * RoadPlacement::Move(node.GetRotationOffset(set)) *
+           RoadPlacement::Move(rotationPivot) * RoadPlacement::Euler(pre, eEulerXYZ) *
+           RoadPlacement::Euler(r, order) * RoadPlacement::Euler(post, eEulerXYZ).Transposed() *
            RoadPlacement::Move(rotationPivot, -1.0) * RoadPlacement::Move(node.GetScalingOffset(set)) *
-           RoadPlacement::Move(scalingPivot) * RoadPlacement::Scale(s) * RoadPlacement::Move(scalingPivot, -1.0);
+           RoadPlacement::Move(scalingPivot) * RoadPlacement::Scale(s) *
+           RoadPlacement::Move(scalingPivot, -1.0);
 }
 
 // The node's placement in the world at the time of the take (null: as the node stands).
@@ -527,10 +533,11 @@ inline RoadPlacement RoadWorld(YRyxNode& node, YRyxScene& scene, const std::stri
         at->GetDefaultR(trs[1]);
         trs[2] = YRyxVector4(1.0, 1.0, 1.0);
         at->GetDefaultS(trs[2]);
+        // a take's curve without keys holds its value throughout, as the host imports it
         if (YRyxTakeNode* takeNode = take ? RoadTakeNode(*at, *take) : nullptr)
             for (int c = 0; c < 9; ++c)
-                if (YFCurve* curve = RoadChannel(*takeNode, c); curve && curve->KeyGetCount() > 0)
-                    trs[c / 3][c % 3] = curve->Evaluate(time);
+                if (YFCurve* curve = RoadChannel(*takeNode, c))
+                    trs[c / 3][c % 3] = curve->KeyGetCount() > 0 ? curve->Evaluate(time) : curve->GetValueD();
         world = RoadLocal(*at, trs[0], trs[1], trs[2]) * world;
     }
     return world;
@@ -766,6 +773,21 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
             materials.set = !materials.text.empty();
             textures.set = !textures.text.empty();
         }
+        // the placement as the node stands, which stands in for the takes' where no take came back
+        // (a geometry's, by its points)
+        if (!node->GetGeometry())
+        {
+            RoadEntry& world = add(at + "rest world", "placement", name);
+            RoadEntry& turn = add(at + "rest turn", "orientation", name);
+            const RoadPlacement placement = RoadWorld(*node, scene, nullptr, YTime(0));
+            for (int r = 0; r < 3; ++r)
+            {
+                world.numbers.push_back(placement.m[r][3]);
+                for (int c = 0; c < 3; ++c)
+                    turn.numbers.push_back(placement.m[r][c]);
+            }
+            world.set = turn.set = true;
+        }
         for (const auto& [take, as] : label)
         {
             const auto sample = times.find(as);
@@ -924,12 +946,37 @@ inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const 
         std::string what;
         if (found == after.end() || differs(entry, found->second, what)) reframed.insert(entry.node);
     }
-    // nodes whose placement in the world came back at every sample of every take: how their local
-    // transform is made up (translation, rotation, orient, order, pivots, the curves) may be the
-    // format's own, and a difference there is one the format has no place for
+    // the takes that did not come back at all, and the take a take's entry belongs to
+    std::set<std::string> lostTakes;
+    for (const auto& [key, entry] : before)
+        if (key.starts_with("|span ") && !after.count(key)) lostTakes.insert(key.substr(6));
+    const auto takeOf = [](const std::string& key)
+    {
+        for (const char* part : {"|world ", "|turn ", "|curve "})
+            if (const size_t at = key.find(part); at != std::string::npos)
+            {
+                const std::string rest = key.substr(at + std::string(part).size());
+                return std::string(part) == "|curve " ? rest.substr(0, rest.rfind(' ')) : rest;
+            }
+        return key.starts_with("|span ") ? key.substr(6) : std::string();
+    };
+    // nodes whose placement in the world came back at every sample of every take that came back
+    // (of every take, when none did): how their local transform is made up (translation, rotation,
+    // orient, order, pivots, the curves) may be the format's own, and a difference there is one the
+    // format has no place for
+    const bool takeBack =
+        std::any_of(before.begin(), before.end(),
+                    [&after](const auto& entry)
+                    { return entry.first.starts_with("|span ") && after.count(entry.first); });
+    // the placement as the node stands is compared only then
+    const auto rest = [](const std::string& key)
+    { return key.find("|rest world") != std::string::npos || key.find("|rest turn") != std::string::npos; };
     std::set<std::string> misplaced;
     for (const auto& [key, entry] : before)
-        if (key.find("|world ") != std::string::npos || key.find("|turn ") != std::string::npos)
+        if (const bool take =
+                key.find("|world ") != std::string::npos || key.find("|turn ") != std::string::npos;
+            takeBack ? take && !lostTakes.count(takeOf(key))
+                     : rest(key) || (take && !before.count(entry.node + "|rest world")))
         {
             const auto found = after.find(key);
             std::string what;
@@ -956,17 +1003,21 @@ inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const 
     }
     for (const auto& [key, entry] : before)
     {
-        if (entry.aspect == "node" || (!entry.node.empty() && lost.count(entry.node))) continue;
+        if (entry.aspect == "node" || (!entry.node.empty() && lost.count(entry.node)) ||
+            (takeBack && rest(key)))
+            continue;
         if (entry.aspect == "animation" && key.find("|curve ") != std::string::npos && reframed.count(entry.node))
             continue;
         const auto found = after.find(key);
         std::string what;
         if (found == after.end())
         {
-            // a whole take that did not come back is the take's
+            // a take's entry that did not come back is the take's; of a take that did not come back
+            // at all, the take's alone, whatever node it keyed
             const bool takeLost = key.find("|curve ") != std::string::npos || key.find("|world ") != std::string::npos ||
                                   key.find("|turn ") != std::string::npos || key.starts_with("|span ");
-            out.push_back({takeLost ? "take" : entry.aspect, takeLost ? "take" : entry.aspect, entry.node,
+            out.push_back({takeLost ? "take" : entry.aspect, takeLost ? "take" : entry.aspect,
+                           takeLost && lostTakes.count(takeOf(key)) ? takeOf(key) : entry.node,
                            key + " did not come back"});
             continue;
         }
@@ -1146,20 +1197,42 @@ inline std::string RoadClassify(int row, const std::vector<RoadDifference>& diff
                                 const std::string& message)
 {
     if (differences.empty()) return "comes back";
+    const auto said = [&](const RoadDifference& difference)
+    { return RoadMessageNames(message, difference) && RoadReadmeSays(row, difference.place); };
+    // nodes whose placement in the world differs only as the write said: how their local transform is
+    // made up may be the format's own, as for a node whose placement came back
+    std::map<std::string, bool> placedAsSaid;
+    for (const RoadDifference& difference : differences)
+        if (difference.text.find("|world ") != std::string::npos ||
+            difference.text.find("|turn ") != std::string::npos ||
+            difference.text.find("|rest ") != std::string::npos)
+        {
+            const auto [at, made] = placedAsSaid.emplace(difference.node, true);
+            at->second = at->second && (!places.count(difference.place) || said(difference));
+        }
+    const auto ownLocal = [&placedAsSaid](const RoadDifference& difference)
+    {
+        const auto found = placedAsSaid.find(difference.node);
+        return found != placedAsSaid.end() && found->second &&
+               (difference.aspect == "transform" || difference.aspect == "pivot" ||
+                difference.aspect == "rotate order" || difference.aspect == "joint orient" ||
+                difference.text.find("|curve ") != std::string::npos);
+    };
     bool named = false;
     std::vector<std::string> failing;
     const char* debug = std::getenv("RYX_ROAD_DEBUG"); // every difference and its class, on the error output
     for (const RoadDifference& difference : differences)
     {
+        const bool placed = !places.count(difference.place) || ownLocal(difference);
         if (debug)
             std::fprintf(stderr, "road %s: [%s] %s\n", YRyxExporter::GetFileFormatDescription(row),
-                         !places.count(difference.place) && difference.aspect != "start" ? "no place"
-                         : RoadMessageNames(message, difference) && RoadReadmeSays(row, difference.place) ? "named"
-                                                                                                          : "failing",
+                         placed && difference.aspect != "start" ? "no place"
+                         : said(difference)                     ? "named"
+                                                                : "failing",
                          difference.text.c_str());
         // a take moved in time moves the user's animation: said, or failing, whatever the format holds
-        if (!places.count(difference.place) && difference.aspect != "start") continue;
-        if (RoadMessageNames(message, difference) && RoadReadmeSays(row, difference.place))
+        if (placed && difference.aspect != "start") continue;
+        if (said(difference))
         {
             named = true;
             continue;
