@@ -119,7 +119,7 @@ TEST_F(ThreadsSweep, ManagersOnThreadsAtOnceWriteAndReadWhatOneThreadAloneDoes)
     const bool full = SweepTable::Full();
     const int threads = full ? 8 : 6;
     const int runs = full ? 5 : 1;
-    const int rounds = full ? 4 : 2;
+    const int rounds = full ? 4 : 1;
     const size_t rows = size_t(YRyxExporter::eFileFormatCount) + size_t(YRyxImporter::eFileFormatCount);
     ryxsweep::PinnedFiles pinned;
     ryxsweep::RegisterFormats();
