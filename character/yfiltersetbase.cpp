@@ -253,7 +253,8 @@ int gFilterSetInfoInit = 0;
 
 YFilterSetInfo& GetFilterSetInfo()
 {
-    if (!gFilterSetInfoInit)
+    // Filled once, by whichever thread asks first; the others wait for it.
+    static const bool filled = []
     {
         for (int i = 0; i < kFilterSetParameterCount; ++i)
         {
@@ -264,7 +265,9 @@ YFilterSetInfo& GetFilterSetInfo()
             info.DefaultInit(row.defaultMode, row.defaultValue);
         }
         gFilterSetInfoInit = 1;
-    }
+        return true;
+    }();
+    (void)filled;
     return gFilterSetInfo;
 }
 

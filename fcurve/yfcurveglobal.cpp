@@ -30,7 +30,8 @@ constinit int gsPlotOnFrame = 1;
 constinit int gsPlotTranslationOnRootOnly = 0;
 constinit int gsPreciseTimeDiscontinuities = 0;
 
-constinit YSet* gsTWSet = nullptr;
+// The time warps of the take being read, for the curves read: a read's own, on its thread.
+constinit thread_local YSet* gsTWSet = nullptr;
 static_assert(sizeof(YSet::Record::value) >= sizeof(YFCurveNode*),
               "time-warp nodes are stored as set values");
 

@@ -126,7 +126,8 @@ int YFCurveUtils::GetMaxSampleCount()
 
 YError& YFCurveUtils::GetError()
 {
-    static YError smError(kMessages, static_cast<int>(std::size(kMessages)));
+    // The calling thread's: the error of its own last call.
+    static thread_local YError smError(kMessages, static_cast<int>(std::size(kMessages)));
     return smError;
 }
 

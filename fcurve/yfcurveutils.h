@@ -68,6 +68,7 @@ public:
     static YTime FindTimeOffsetBefore(YFCurve& curve, YTime& time);
     static YTime FindTimeOffsetAfter(YFCurve& curve, YTime& time);
 
+    // The error of the calling thread's last call.
     static YError& GetError();
     static int GetLastErrorID() { return GetError().GetLastErrorID(); }
     static const char* GetLastErrorString() { return GetError().GetLastErrorString(); }

@@ -8,7 +8,8 @@ namespace ryxsdk_600
 
 namespace
 {
-// Plain integers without a lock: start-up and shut-down run on the loading thread.
+// Plain integers without a lock of their own: the SDK manager starts and stops the library under
+// its count lock, on whatever thread makes or destroys a manager.
 int YBaseLib_RefCount = 0;
 YBaseLibLayerFunction gObjectLayerStart = nullptr;
 YBaseLibLayerFunction gObjectLayerStop = nullptr;

@@ -18,8 +18,9 @@ namespace
 // Allocations of 2^31 bytes or more are refused: the length is a signed 32-bit quantity elsewhere.
 constexpr uint64_t kMaxLength = 0x7FFFFFFFu;
 
-// Written by out-of-range non-const indexing so that such a write changes no string.
-char gScratchByte = 0;
+// Written by out-of-range non-const indexing so that such a write changes no string; each thread's
+// own.
+thread_local char gScratchByte = 0;
 
 // "%d" without the C library, so the process locale cannot change it.
 unsigned FormatInt(int value, char* buf, unsigned size)

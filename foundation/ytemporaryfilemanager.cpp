@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,11 +21,18 @@ namespace
 YTemporaryFileManager::EventHook gAttachHook = nullptr;
 YTemporaryFileManager::EventHook gDetachHook = nullptr;
 
-// Live managers, so that hooks installed after a manager was made still reach it.
+// Live managers, so that hooks installed after a manager was made still reach it; changed and
+// walked under LiveLock.
 std::vector<YTemporaryFileManager*>& LiveManagers()
 {
     static auto* live = new std::vector<YTemporaryFileManager*>;
     return *live;
+}
+
+std::mutex& LiveLock()
+{
+    static auto* const lock = new std::mutex;
+    return *lock;
 }
 
 YTemporaryFileManager* gTempFileManager = nullptr;
@@ -150,6 +158,7 @@ YTemporaryFileManager::MyFileStruct::~MyFileStruct()
 
 void YTemporaryFileManager::SetEventHooks(EventHook attach, EventHook detach)
 {
+    const std::lock_guard<std::mutex> lock(LiveLock());
     std::vector<YTemporaryFileManager*>& live = LiveManagers();
     for (YTemporaryFileManager* manager : live)
         manager->Detach();
@@ -179,20 +188,25 @@ void YTemporaryFileManager::Detach()
 
 YTemporaryFileManager::YTemporaryFileManager() : m_keepAll(true), m_files(16)
 {
+    const std::lock_guard<std::mutex> lock(LiveLock());
     LiveManagers().push_back(this);
     Attach();
 }
 
 YTemporaryFileManager::~YTemporaryFileManager()
 {
-    Detach();
-    std::vector<YTemporaryFileManager*>& live = LiveManagers();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    {
+        const std::lock_guard<std::mutex> lock(LiveLock());
+        Detach();
+        std::vector<YTemporaryFileManager*>& live = LiveManagers();
+        live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    }
     CleanAllFile();
 }
 
 void YTemporaryFileManager::AddFile(const YString& path, bool deleteFlag)
 {
+    const std::lock_guard<std::mutex> lock(m_lock);
     std::string key(path.ToChars(), path.GetLen());
     if (!m_paths.insert(key).second) return;
     m_files.Add(new MyFileStruct(path, deleteFlag));
@@ -205,27 +219,34 @@ void YTemporaryFileManager::FileNewEvent(int code)
 
 void YTemporaryFileManager::CleanAllFile()
 {
-    // The records are taken off first, so the list is empty whatever a removal does.
-    YArrayTemplate<MyFileStruct*> files(m_files);
-    m_files.Clear();
-    m_paths.clear();
+    // The records are taken off first, under the lock, so the list is empty whatever a removal
+    // does; the files are removed outside it.
+    YArrayTemplate<MyFileStruct*> files(16);
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        files = m_files;
+        m_files.Clear();
+        m_paths.clear();
+    }
+    const bool keepAll = m_keepAll.load(std::memory_order_relaxed);
     for (int i = 0; i < files.GetCount(); i++)
     {
         MyFileStruct* file = files[i];
-        if (m_keepAll) file->deleteFlag = false;
+        if (keepAll) file->deleteFlag = false;
         delete file;
     }
 }
 
 YTemporaryFileManager* GetTempFileManager()
 {
-    static bool made = false;
-    if (!made)
+    // Made once, by whichever thread asks first.
+    static const bool made = []
     {
-        made = true;
         gTempFileManager = new YTemporaryFileManager;
         std::atexit(DestroyTempFileManagerAtExit);
-    }
+        return true;
+    }();
+    (void)made;
     return gTempFileManager;
 }
 

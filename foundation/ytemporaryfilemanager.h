@@ -12,6 +12,8 @@
 // symbolic link: a link in place of the file or of a folder is left alone.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 
@@ -48,9 +50,10 @@ public:
 
     virtual void Destroy(int) { delete this; }
 
-    void SetKeepAllFileOverride(bool keepAll) { m_keepAll = keepAll; }
-    bool GetKeepAllFileOverride() const { return m_keepAll; }
-    // Records the path once; a path already recorded (exact comparison) keeps its first flag.
+    void SetKeepAllFileOverride(bool keepAll) { m_keepAll.store(keepAll, std::memory_order_relaxed); }
+    bool GetKeepAllFileOverride() const { return m_keepAll.load(std::memory_order_relaxed); }
+    // Records the path once; a path already recorded (exact comparison) keeps its first flag. Reads
+    // on any thread record here; the records change under the manager's lock.
     void AddFile(const YString& path, bool deleteFlag);
     // The code of a file-object event: 15 cleans up, any other code is ignored.
     void FileNewEvent(int code);
@@ -70,7 +73,8 @@ private:
     void Attach();
     void Detach();
 
-    bool m_keepAll;
+    std::atomic<bool> m_keepAll;
+    std::mutex m_lock; // guards the records
     YArrayTemplate<MyFileStruct*> m_files;
     std::unordered_set<std::string> m_paths; // lookup for AddFile
     bool m_attached = false;

@@ -98,7 +98,7 @@ YError& GetTifError()
 {
     static const char* const kTable[] = {"TIFF library error", "TIFF library warning", "TIFF layout not supported",
                                          "Damaged TIFF file", "TIFF file not written"};
-    static YError error(kTable, int(sizeof(kTable) / sizeof(kTable[0])));
+    static thread_local YError error(kTable, int(sizeof(kTable) / sizeof(kTable[0])));
     return error;
 }
 

@@ -85,7 +85,8 @@ private:
 };
 
 // The TIFF bridge's error record, shared by its three functions: libtiff's errors and warnings
-// and the bridge's own refusals land here (nothing reaches stderr). Each call clears it first.
+// and the bridge's own refusals land here (nothing reaches stderr). Each call clears it first. One
+// per thread: the calling thread's last call.
 enum ETifError
 {
     eTifLibraryError = 0, // the library's text follows

@@ -3,7 +3,6 @@
 
 #include <climits>
 #include <cstring>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -20,15 +19,6 @@ namespace ryxsdk_600
 
 namespace
 {
-// The live containers of each manager, in a flat list (a destroyed material or texture visits them
-// all); each container knows its place in it. Never destroyed: a manager that outlives the static
-// destructors still finds it.
-std::unordered_map<const YRyxSdkManager*, std::vector<YRyxLayerContainer*>>& LiveContainers()
-{
-    static auto* const containers = new std::unordered_map<const YRyxSdkManager*, std::vector<YRyxLayerContainer*>>;
-    return *containers;
-}
-
 template <class Element> void NullEntries(Element* element, const void* object)
 {
     if (!element) return;
@@ -39,7 +29,7 @@ template <class Element> void NullEntries(Element* element, const void* object)
 
 YRyxLayerContainer::YRyxLayerContainer(YRyxSdkManager& manager) : YRyxNodeAttribute(manager)
 {
-    std::vector<YRyxLayerContainer*>& live = LiveContainers()[&manager];
+    std::vector<YRyxLayerContainer*>& live = manager.m_layerContainers;
     m_livePosition = live.size();
     live.push_back(this);
 }
@@ -49,20 +39,17 @@ YRyxLayerContainer::~YRyxLayerContainer()
     // Its media leave the registry, which forgets the container.
     UnsetEntity();
     ClearLayers();
-    const auto found = LiveContainers().find(&GetSdkManager());
-    if (found == LiveContainers().end()) return;
-    std::vector<YRyxLayerContainer*>& live = found->second;
+    std::vector<YRyxLayerContainer*>& live = GetSdkManager().m_layerContainers;
+    if (m_livePosition >= live.size() || live[m_livePosition] != this) return;
     live[m_livePosition] = live.back();
     live[m_livePosition]->m_livePosition = m_livePosition;
     live.pop_back();
-    if (live.empty()) LiveContainers().erase(found);
 }
 
 void YRyxLayerContainer::ForgetObject(YRyxSdkManager& manager, const void* object)
 {
-    const auto found = LiveContainers().find(&manager);
-    if (!object || found == LiveContainers().end()) return;
-    for (YRyxLayerContainer* container : found->second)
+    if (!object) return;
+    for (YRyxLayerContainer* container : manager.m_layerContainers)
         for (int i = 0; i < container->m_layers.GetCount(); ++i)
         {
             NullEntries(container->m_layers[i]->GetMaterials(), object);

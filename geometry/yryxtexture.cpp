@@ -159,16 +159,14 @@ const char* YRyxTextureProperties::WrapModeVAsString(int value)
 // ---------------------------------------------------------------------------------------------
 // Texture
 
-YError& YRyxTexture::GetError()
+namespace
 {
-    static const char* const kTable[] = {"Take node error"};
-    static YError error(kTable, 1);
-    return error;
-}
+const char* const kTextureErrorTable[] = {"Take node error"};
+} // namespace
 
 YRyxTexture::YRyxTexture(YRyxSdkManager& manager, const char* name)
-    : YRyxTakeNodeContainer(manager, name, &GetError()), m_textureType("TextureVideoClip"), m_uvScaling(1.0, 1.0),
-      m_properties(new YRyxTextureProperties(this))
+    : YRyxTakeNodeContainer(manager, name, &m_error), m_textureType("TextureVideoClip"), m_uvScaling(1.0, 1.0),
+      m_properties(new YRyxTextureProperties(this)), m_error(kTextureErrorTable, 1)
 {
     YRyxTakeNodeContainer::Init();
     Init();

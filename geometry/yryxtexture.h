@@ -212,10 +212,11 @@ public:
     // The scene registries listing it, which it leaves when destroyed.
     YRyxEntityMembership& GetEntityMembership() { return m_entityMembership; }
 
-    // The error holder shared by all textures.
-    static YError& GetError();
-    int GetLastErrorID() const { return GetError().GetLastErrorID(); }
-    const char* GetLastErrorString() const { return GetError().GetLastErrorString(); }
+    // Its own error holder: one shared by every texture would be written by managers on other
+    // threads.
+    YError& GetError() { return m_error; }
+    int GetLastErrorID() const { return m_error.GetLastErrorID(); }
+    const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
 
 private:
     // Curve member 0, 1, 2 of a default-take channel group, or its own curve for -1.
@@ -241,6 +242,7 @@ private:
     YRyxVector2 m_uvTranslation;
     YRyxTextureProperties* m_properties = nullptr;
     YRyxEntityMembership m_entityMembership;
+    YError m_error;
 };
 
 // The texture's member properties after the four animated ones, in list order ("VideoProperty"

@@ -129,15 +129,14 @@ int YRyxVideoProperties::PlugNotify(YPlugCallstack* callstack, yPlugAction actio
 // ---------------------------------------------------------------------------------------------
 // Clip
 
-YError& YRyxVideo::GetError()
+namespace
 {
-    static const char* const kTable[] = {"Error"};
-    static YError error(kTable, 1);
-    return error;
-}
+const char* const kVideoErrorTable[] = {"Error"};
+} // namespace
 
 YRyxVideo::YRyxVideo(YRyxSdkManager& manager, const char* name)
-    : YRyxTakeNodeContainer(manager, name, &GetError()), m_properties(new YRyxVideoProperties(this))
+    : YRyxTakeNodeContainer(manager, name, &m_error), m_properties(new YRyxVideoProperties(this)),
+      m_error(kVideoErrorTable, 1)
 {
     YRyxTakeNodeContainer::Init();
     Init();

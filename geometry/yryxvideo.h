@@ -106,10 +106,10 @@ public:
     // The scene registries listing it, which it leaves when destroyed.
     YRyxEntityMembership& GetEntityMembership() { return m_entityMembership; }
 
-    // The error holder shared by all clips.
-    static YError& GetError();
-    int GetLastErrorID() const { return GetError().GetLastErrorID(); }
-    const char* GetLastErrorString() const { return GetError().GetLastErrorString(); }
+    // Its own error holder: one shared by every clip would be written by managers on other threads.
+    YError& GetError() { return m_error; }
+    int GetLastErrorID() const { return m_error.GetLastErrorID(); }
+    const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
 
 private:
     // Calls the setter on each texture among the destinations of the property set.
@@ -117,6 +117,7 @@ private:
 
     YRyxVideoProperties* m_properties = nullptr;
     YRyxEntityMembership m_entityMembership;
+    YError m_error;
 };
 
 // The clip's properties before and after "Path", in list order.

@@ -1,5 +1,6 @@
 #include "io/yryxexporter.h"
 
+#include <atomic>
 #include <memory>
 #include <new>
 #include <string>
@@ -45,9 +46,10 @@ const ExportFormat kExportFormats[YRyxExporter::eFileFormatCount] = {
     {"3D Studio 3DS (*.3ds)", "3ds", -1},
     {"Ostal OBJ (*.obj)", "obj", -1}};
 
-YRyxExporter::NativeWriterConstructor gVersion6Writer = nullptr;
-YRyxExporter::NativeWriterConstructor gVersion5Writer = nullptr;
-YRyxExporter::WriterConstructor gWriters[YRyxExporter::eFileFormatCount] = {};
+// Registration may run on several threads at once, while others export: each entry is atomic.
+std::atomic<YRyxExporter::NativeWriterConstructor> gVersion6Writer{nullptr};
+std::atomic<YRyxExporter::NativeWriterConstructor> gVersion5Writer{nullptr};
+std::atomic<YRyxExporter::WriterConstructor> gWriters[YRyxExporter::eFileFormatCount] = {};
 
 constexpr int kEmbedMediaState = 3;
 } // namespace
@@ -113,7 +115,8 @@ void YRyxExporter::FileClose()
 
 YRyxNativeWriter* YRyxExporter::MakeVersion5Writer()
 {
-    return gVersion5Writer ? gVersion5Writer(m_manager, *this) : nullptr;
+    const NativeWriterConstructor version5 = gVersion5Writer.load();
+    return version5 ? version5(m_manager, *this) : nullptr;
 }
 
 bool YRyxExporter::FileCreatePart1()
@@ -121,15 +124,15 @@ bool YRyxExporter::FileCreatePart1()
     FileClose();
     if (IsNative())
     {
-        YRyxNativeWriter* writer =
-            m_fileFormat <= eRyxEncrypted ? (gVersion6Writer ? gVersion6Writer(m_manager, *this) : nullptr)
-                                          : MakeVersion5Writer();
+        const NativeWriterConstructor version6 = gVersion6Writer.load();
+        YRyxNativeWriter* writer = m_fileFormat <= eRyxEncrypted ? (version6 ? version6(m_manager, *this) : nullptr)
+                                                                 : MakeVersion5Writer();
         if (writer) writer->SetExportMode(kExportFormats[m_fileFormat].exportMode);
         m_writer = writer;
     }
-    else if (m_fileFormat >= 0 && m_fileFormat < eFileFormatCount && gWriters[m_fileFormat])
+    else if (m_fileFormat >= 0 && m_fileFormat < eFileFormatCount)
     {
-        m_writer = gWriters[m_fileFormat](m_manager);
+        if (const WriterConstructor constructor = gWriters[m_fileFormat].load()) m_writer = constructor(m_manager);
     }
     return m_writer != nullptr;
 }
@@ -154,8 +157,8 @@ bool YRyxExporter::FileCreatePart2()
 
 bool YRyxExporter::HasWriter() const
 {
-    if (IsNative()) return (m_fileFormat <= eRyxEncrypted ? gVersion6Writer : gVersion5Writer) != nullptr;
-    return m_fileFormat >= 0 && m_fileFormat < eFileFormatCount && gWriters[m_fileFormat];
+    if (IsNative()) return (m_fileFormat <= eRyxEncrypted ? gVersion6Writer : gVersion5Writer).load() != nullptr;
+    return m_fileFormat >= 0 && m_fileFormat < eFileFormatCount && gWriters[m_fileFormat].load() != nullptr;
 }
 
 std::string YRyxExporter::NoWriterText() const

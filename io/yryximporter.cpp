@@ -1,5 +1,6 @@
 #include "io/yryximporter.h"
 
+#include <atomic>
 #include <memory>
 #include <new>
 #include <string>
@@ -43,8 +44,9 @@ const ImportFormat kImportFormats[YRyxImporter::eFileFormatCount] = {
     {"3D Studio 3DS (*.3ds)", "3ds"},
     {"Ostal OBJ (*.obj)", "obj"}};
 
-YRyxImporter::NativeReaderConstructor gNativeReader = nullptr;
-YRyxImporter::ReaderConstructor gReaders[YRyxImporter::eFileFormatCount] = {};
+// Registration may run on several threads at once, while others import: each entry is atomic.
+std::atomic<YRyxImporter::NativeReaderConstructor> gNativeReader{nullptr};
+std::atomic<YRyxImporter::ReaderConstructor> gReaders[YRyxImporter::eFileFormatCount] = {};
 
 const char* const kWrongPassword = "File is password protected and the provided password is wrong.";
 
@@ -166,14 +168,16 @@ void YRyxImporter::Reset()
 
 YRyxNativeReader* YRyxImporter::MakeNativeReader()
 {
-    return gNativeReader ? gNativeReader(m_manager, *this) : nullptr;
+    const NativeReaderConstructor native = gNativeReader.load();
+    return native ? native(m_manager, *this) : nullptr;
 }
 
 YRyxReader* YRyxImporter::MakeReader()
 {
     if (IsNative()) return m_nativeReader = MakeNativeReader();
-    if (m_fileFormat < 0 || m_fileFormat >= eFileFormatCount || !gReaders[m_fileFormat]) return nullptr;
-    return gReaders[m_fileFormat](m_manager);
+    if (m_fileFormat < 0 || m_fileFormat >= eFileFormatCount) return nullptr;
+    const ReaderConstructor constructor = gReaders[m_fileFormat].load();
+    return constructor ? constructor(m_manager) : nullptr;
 }
 
 void YRyxImporter::FileClose()

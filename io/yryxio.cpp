@@ -31,18 +31,21 @@ const char* const kIOErrors[YRyxIO::eErrorCount] = {
     "Stream options not set"};
 
 // How the manager makes and deletes importers and exporters, registered by the first call that
-// makes one, so that no program depends on how it was linked to have them.
+// makes one, so that no program depends on how it was linked to have them. Once, whichever thread
+// makes the first.
 void RegisterIOConstructors()
 {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    YRyxSdkManager::IOConstructors constructors;
-    constructors.newExporter = [](YRyxSdkManager& manager) { return new YRyxExporter(manager); };
-    constructors.deleteExporter = [](YRyxExporter* exporter) { delete exporter; };
-    constructors.newImporter = [](YRyxSdkManager& manager) { return new YRyxImporter(manager); };
-    constructors.deleteImporter = [](YRyxImporter* importer) { delete importer; };
-    YRyxSdkManager::SetIOConstructors(constructors);
+    static const bool registered = []
+    {
+        YRyxSdkManager::IOConstructors constructors;
+        constructors.newExporter = [](YRyxSdkManager& manager) { return new YRyxExporter(manager); };
+        constructors.deleteExporter = [](YRyxExporter* exporter) { delete exporter; };
+        constructors.newImporter = [](YRyxSdkManager& manager) { return new YRyxImporter(manager); };
+        constructors.deleteImporter = [](YRyxImporter* importer) { delete importer; };
+        YRyxSdkManager::SetIOConstructors(constructors);
+        return true;
+    }();
+    (void)registered;
 }
 } // namespace
 

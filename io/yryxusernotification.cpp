@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <mutex>
+
 namespace ryxsdk_600
 {
 
@@ -25,6 +27,9 @@ void FreeEntry(YRyxUserNotification::AccumulatorEntry* entry)
 // may remove it and another user make a folder of that name.
 YString NotificationFolder()
 {
+    // One folder for the process, which notifications on any thread share.
+    static auto* const lock = new std::mutex;
+    const std::lock_guard<std::mutex> guard(*lock);
     static YString folder;
     if (!folder.IsEmpty())
     {

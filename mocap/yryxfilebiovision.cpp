@@ -23,14 +23,14 @@
 namespace ryxsdk_600
 {
 
-YToken YRyxFileBiovision::mMain[] = {{"HIERARCHY", 0}, {"MOTION", 0}, {"", 0}};
-YToken YRyxFileBiovision::mHierarchy[] = {{"ROOT", 0}, {"", 0}};
-YToken YRyxFileBiovision::mJoint[] = {{"{", 0},     {"OFFSET", 0},   {"CHANNELS", 0}, {"JOINT", 0},
+thread_local YToken YRyxFileBiovision::mMain[] = {{"HIERARCHY", 0}, {"MOTION", 0}, {"", 0}};
+thread_local YToken YRyxFileBiovision::mHierarchy[] = {{"ROOT", 0}, {"", 0}};
+thread_local YToken YRyxFileBiovision::mJoint[] = {{"{", 0},     {"OFFSET", 0},   {"CHANNELS", 0}, {"JOINT", 0},
                                       {"End Site", 0}, {"}", 0},     {"", 0}};
-YToken YRyxFileBiovision::mChannels[] = {{"Xposition", 0}, {"Yposition", 0}, {"Zposition", 0},
+thread_local YToken YRyxFileBiovision::mChannels[] = {{"Xposition", 0}, {"Yposition", 0}, {"Zposition", 0},
                                          {"Xrotation", 0}, {"Yrotation", 0}, {"Zrotation", 0},
                                          {"", 0}};
-YToken YRyxFileBiovision::mMotion[] = {{"Frames:", 0}, {"Frame Time:", 0}, {"", 0}};
+thread_local YToken YRyxFileBiovision::mMotion[] = {{"Frames:", 0}, {"Frame Time:", 0}, {"", 0}};
 const char* const YRyxFileBiovision::mType = "BioVision";
 const char* const YRyxFileBiovision::mDel = " \t\r\n";
 const char* const YRyxFileBiovision::mCom = "";

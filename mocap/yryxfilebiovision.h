@@ -88,11 +88,12 @@ public:
     // The frames ReadFrames keyed.
     int GetFramesRead() const { return m_framesRead; }
 
-    static YToken mMain[];
-    static YToken mHierarchy[];
-    static YToken mJoint[];
-    static YToken mChannels[];
-    static YToken mMotion[];
+    // Keyword tables; a read counts each keyword in them, so every thread has its own.
+    static thread_local YToken mMain[];
+    static thread_local YToken mHierarchy[];
+    static thread_local YToken mJoint[];
+    static thread_local YToken mChannels[];
+    static thread_local YToken mMotion[];
     static const char* const mType;
     static const char* const mDel;
     static const char* const mCom;

@@ -30,20 +30,20 @@
 namespace ryxsdk_600
 {
 
-YToken YRyxFileMotionAnalysisHtr::mMainT[] = {
+thread_local YToken YRyxFileMotionAnalysisHtr::mMainT[] = {
     {"[Header]", 0}, {"[SegmentNames&Hierarchy]", 0}, {"[BasePosition]", 0}, {"[EndOfFile]", 0}, {"", 0}};
-YToken YRyxFileMotionAnalysisHtr::mHeaderT[] = {
+thread_local YToken YRyxFileMotionAnalysisHtr::mHeaderT[] = {
     {"FileType", 0},           {"DataType", 0},           {"FileVersion", 0},      {"NumSegments", 0},
     {"NumFrames", 0},          {"DataFrameRate", 0},      {"EulerRotationOrder", 0}, {"CalibrationUnits", 0},
     {"RotationUnits", 0},      {"GlobalAxisofGravity", 0}, {"BoneLengthAxis", 0},  {"ScaleFactor", 0},
     {"", 0}};
-YToken YRyxFileMotionAnalysisHtr::mFileTypeT[] = {{"htr", 0}, {"", 0}};
-YToken YRyxFileMotionAnalysisHtr::mDataTypeT[] = {{"HTRS", 0}, {"", 0}};
-YToken YRyxFileMotionAnalysisHtr::mRotationOrderT[] = {{"ZYX", 0}, {"YXZ", 0}, {"XZY", 0}, {"ZXY", 0},
+thread_local YToken YRyxFileMotionAnalysisHtr::mFileTypeT[] = {{"htr", 0}, {"", 0}};
+thread_local YToken YRyxFileMotionAnalysisHtr::mDataTypeT[] = {{"HTRS", 0}, {"", 0}};
+thread_local YToken YRyxFileMotionAnalysisHtr::mRotationOrderT[] = {{"ZYX", 0}, {"YXZ", 0}, {"XZY", 0}, {"ZXY", 0},
                                                       {"YZX", 0}, {"XYZ", 0}, {"", 0}};
-YToken YRyxFileMotionAnalysisHtr::mCalibrationUnitsT[] = {{"mm", 0}, {"cm", 0}, {"in", 0}, {"", 0}};
-YToken YRyxFileMotionAnalysisHtr::mRotationUnitsT[] = {{"Degrees", 0}, {"Radians", 0}, {"", 0}};
-YToken YRyxFileMotionAnalysisHtr::mAxisT[] = {{"X", 0}, {"Y", 0}, {"Z", 0}, {"", 0}};
+thread_local YToken YRyxFileMotionAnalysisHtr::mCalibrationUnitsT[] = {{"mm", 0}, {"cm", 0}, {"in", 0}, {"", 0}};
+thread_local YToken YRyxFileMotionAnalysisHtr::mRotationUnitsT[] = {{"Degrees", 0}, {"Radians", 0}, {"", 0}};
+thread_local YToken YRyxFileMotionAnalysisHtr::mAxisT[] = {{"X", 0}, {"Y", 0}, {"Z", 0}, {"", 0}};
 // A name lists the axes from last applied to first: the code of the reversed sequence.
 const int YRyxFileMotionAnalysisHtr::mRotationOrderCode[6] = {0, 8, 4, 6, 2, 10};
 const double YRyxFileMotionAnalysisHtr::mCalibrationFactorT[3] = {0.1, 1.0, 2.54};

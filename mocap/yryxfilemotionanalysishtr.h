@@ -119,14 +119,15 @@ public:
     void PrintAnimation(int frame, const double* translation, const double* rotation);
     void PrintFooter();
 
-    static YToken mMainT[];
-    static YToken mHeaderT[];
-    static YToken mFileTypeT[];
-    static YToken mDataTypeT[];
-    static YToken mRotationOrderT[];
-    static YToken mCalibrationUnitsT[];
-    static YToken mRotationUnitsT[];
-    static YToken mAxisT[];
+    // Keyword tables; a read counts each keyword in them, so every thread has its own.
+    static thread_local YToken mMainT[];
+    static thread_local YToken mHeaderT[];
+    static thread_local YToken mFileTypeT[];
+    static thread_local YToken mDataTypeT[];
+    static thread_local YToken mRotationOrderT[];
+    static thread_local YToken mCalibrationUnitsT[];
+    static thread_local YToken mRotationUnitsT[];
+    static thread_local YToken mAxisT[];
     // Euler code of each rotation-order name, centimetres per calibration unit, degrees per
     // rotation unit.
     static const int mRotationOrderCode[6];

@@ -8,7 +8,7 @@
 namespace ryxsdk_600
 {
 
-YToken YRyxFilePuppeteer::mMain[] = {{"Segment:", 0}, {"Frames:", 0}, {"Frame Time:", 0}, {"", 0}};
+thread_local YToken YRyxFilePuppeteer::mMain[] = {{"Segment:", 0}, {"Frames:", 0}, {"Frame Time:", 0}, {"", 0}};
 const char* const YRyxFilePuppeteer::mType = "VPM";
 const char* const YRyxFilePuppeteer::mDel = " \t\r\n";
 const char* const YRyxFilePuppeteer::mCom = "";

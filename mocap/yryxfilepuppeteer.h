@@ -41,7 +41,8 @@ public:
     // The line of the last header's "Segment:" keyword.
     int GetHeaderLine() const { return m_headerLine; }
 
-    static YToken mMain[];
+    // Keyword tables; a read counts each keyword in them, so every thread has its own.
+    static thread_local YToken mMain[];
     static const char* const mType;
     static const char* const mDel;
     static const char* const mCom;

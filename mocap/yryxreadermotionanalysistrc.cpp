@@ -14,8 +14,8 @@
 namespace ryxsdk_600
 {
 
-bool YRyxReaderMotionAnalysisTrc::smLoadTCFile = true;
-bool YRyxReaderMotionAnalysisTrc::smDoNotAskForTCFile = false;
+std::atomic<bool> YRyxReaderMotionAnalysisTrc::smLoadTCFile{true};
+std::atomic<bool> YRyxReaderMotionAnalysisTrc::smDoNotAskForTCFile{false};
 
 namespace
 {

@@ -2,6 +2,7 @@
 // time-code file beside the file (same name, extension ".tc").
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 
 #include "mocap/yryxreadermotionbase.h"
@@ -28,9 +29,9 @@ public:
     static bool GetTCFileTimecode(FILE* file, YTime& time);
 
     // For the whole process: whether a time-code file is looked for, and whether to load it
-    // without asking.
-    static bool smLoadTCFile;
-    static bool smDoNotAskForTCFile;
+    // without asking. A read on any thread may turn the first off: atomic.
+    static std::atomic<bool> smLoadTCFile;
+    static std::atomic<bool> smDoNotAskForTCFile;
 };
 
 } // namespace ryxsdk_600

@@ -1,8 +1,11 @@
 // Data types and their registry.
 #include "objectmodel/ydatatypes.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,25 +29,74 @@ struct NameHash
     std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
 };
 
-// The answers YDataTypeGet found, by the exact text asked for. Emptied whenever a type is
-// registered or unregistered, so it never answers with a type the set no longer holds; a plain
-// pointer, so that types made or destroyed during static initialisation or exit never meet it
-// unbuilt or already destroyed.
+// The answers YDataTypeGet found, by the exact text asked for. Lookups come from every thread at
+// once, so each thread keeps its own answers, without a lock; they are emptied whenever a type is
+// registered or unregistered (the generation moves on), so they never answer with a type the set
+// no longer holds. The set itself, which sorts itself at a lookup, is searched and changed under
+// TypeSetLock: once per name and thread.
 using NameCache = std::unordered_map<std::string, YDataType*, NameHash, std::equal_to<>>;
-NameCache* gNameCache = nullptr;
 // Names a file can vary without end: past this many the cache starts again.
 constexpr std::size_t kNameCacheLimit = 256;
+std::atomic<uint64_t> gNameGeneration{0};
+
+std::mutex& TypeSetLock()
+{
+    // Never destroyed, and made at first use: types register and unregister during static
+    // initialisation and exit.
+    static auto* const lock = new std::mutex;
+    return *lock;
+}
+
+struct ThreadNames
+{
+    NameCache names;
+    uint64_t generation = 0;
+};
+// Plain pointers, so that a lookup from a static destructor after the thread's own storage went
+// finds no cache rather than a destroyed one.
+thread_local ThreadNames* tNames = nullptr;
+thread_local bool tNamesGone = false;
+struct ThreadNamesKeeper
+{
+    bool armed = false;
+    ~ThreadNamesKeeper()
+    {
+        delete tNames;
+        tNames = nullptr;
+        tNamesGone = true;
+    }
+};
+thread_local ThreadNamesKeeper tNamesKeeper;
+
+// The calling thread's answers, up to date; null when there is no room for them, or at its exit.
+NameCache* ThreadNameCache()
+{
+    if (tNamesGone) return nullptr;
+    if (!tNames)
+    {
+        tNamesKeeper.armed = true; // frees them when the thread ends
+        tNames = new (std::nothrow) ThreadNames;
+        if (!tNames) return nullptr;
+    }
+    const uint64_t generation = gNameGeneration.load(std::memory_order_acquire);
+    if (tNames->generation != generation)
+    {
+        tNames->names.clear();
+        tNames->generation = generation;
+    }
+    return &tNames->names;
+}
 
 void ForgetNames()
 {
-    delete gNameCache;
-    gNameCache = nullptr;
+    gNameGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 // A larger setting is taken as this many: beyond it a double has no further digits to show.
 constexpr int kMaxDecimals = 100;
 
-int gDecimals = -1;
+// Read once from the configuration; any thread may be the first to ask.
+std::atomic<int> gDecimals{-1};
 
 // Reads an integer as atoi does (blanks, a sign, digits), saturating instead of overflowing.
 int ParseDecimals(const char* text)
@@ -64,8 +116,13 @@ int ParseDecimals(const char* text)
 
 int Decimals()
 {
-    if (gDecimals < 0) gDecimals = detail::ReadNumericFieldDecimals();
-    return gDecimals;
+    int decimals = gDecimals.load(std::memory_order_relaxed);
+    if (decimals < 0)
+    {
+        decimals = detail::ReadNumericFieldDecimals();
+        gDecimals.store(decimals, std::memory_order_relaxed);
+    }
+    return decimals;
 }
 
 // Copies as strncpy to bufferLength - 1 (padding with NULs) and terminates at bufferLength - 1.
@@ -142,6 +199,7 @@ int ReadNumericFieldDecimals()
 
 YDataType::YDataType(const char* name) : mSize(0), mMemberCount(0), mName(name), mBaseDataType(this)
 {
+    const std::lock_guard<std::mutex> lock(TypeSetLock());
     ForgetNames();
     if (!smDataTypeSet) smDataTypeSet = new YCharPtrSet(20);
     // A second type under a name already taken is added beside the first.
@@ -150,6 +208,7 @@ YDataType::YDataType(const char* name) : mSize(0), mMemberCount(0), mName(name),
 
 YDataType::~YDataType()
 {
+    const std::lock_guard<std::mutex> lock(TypeSetLock());
     ForgetNames();
     if (!smDataTypeSet) return;
     // Removes this type's own record, not another one registered under the same name.
@@ -526,45 +585,58 @@ YDataType* const YDataTypeIKReachRotation::DataType = &gIKReachRotation;
 
 int YDataTypeGetCount()
 {
+    const std::lock_guard<std::mutex> lock(TypeSetLock());
     return YDataType::smDataTypeSet ? YDataType::smDataTypeSet->GetCount() : 0;
 }
 
 YDataType* YDataTypeGet(int index)
 {
+    const std::lock_guard<std::mutex> lock(TypeSetLock());
     if (!YDataType::smDataTypeSet) return nullptr;
     return reinterpret_cast<YDataType*>(YDataType::smDataTypeSet->GetFromIndex(index));
 }
 
 YDataType* YDataTypeGet(const char* name)
 {
-    if (!name || !YDataType::smDataTypeSet) return nullptr;
+    if (!name) return nullptr;
     // An older name of "Action", matched exactly.
     if (std::strcmp(name, "Trigger") == 0) return YDataTypeAction::DataType;
     const std::string_view text(name);
-    if (gNameCache)
-        if (const auto it = gNameCache->find(text); it != gNameCache->end()) return it->second;
-    YDataType* type = reinterpret_cast<YDataType*>(YDataType::smDataTypeSet->Get(name));
-    if (!type) return nullptr; // unknown names are not kept
-    if (!gNameCache) gNameCache = new NameCache;
-    if (gNameCache->size() >= kNameCacheLimit) gNameCache->clear();
-    gNameCache->emplace(text, type);
+    NameCache* cache = ThreadNameCache();
+    if (cache)
+        if (const auto it = cache->find(text); it != cache->end()) return it->second;
+    YDataType* type = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(TypeSetLock());
+        if (YDataType::smDataTypeSet) type = reinterpret_cast<YDataType*>(YDataType::smDataTypeSet->Get(name));
+    }
+    if (!type || !cache) return type; // unknown names are not kept
+    if (cache->size() >= kNameCacheLimit) cache->clear();
+    cache->emplace(text, type);
     return type;
 }
 
 void YDataTypeRemoveAll()
 {
     ForgetNames();
-    // Each destruction unregisters its type, so take the first remaining entry until none is left.
-    while (YDataType::smDataTypeSet && YDataType::smDataTypeSet->GetCount() > 0)
+    // Each destruction unregisters its type (under the lock), so take the first remaining entry
+    // until none is left.
+    for (;;)
     {
-        YDataType* type = reinterpret_cast<YDataType*>(YDataType::smDataTypeSet->GetFromIndex(0));
-        if (!type)
+        YDataType* type = nullptr;
         {
-            YDataType::smDataTypeSet->RemoveFromIndex(0);
-            continue;
+            const std::lock_guard<std::mutex> lock(TypeSetLock());
+            if (!YDataType::smDataTypeSet || YDataType::smDataTypeSet->GetCount() == 0) break;
+            type = reinterpret_cast<YDataType*>(YDataType::smDataTypeSet->GetFromIndex(0));
+            if (!type)
+            {
+                YDataType::smDataTypeSet->RemoveFromIndex(0);
+                continue;
+            }
         }
         delete type;
     }
+    const std::lock_guard<std::mutex> lock(TypeSetLock());
     if (YDataType::smDataTypeSet && YDataType::smDataTypeSet->GetCount() == 0)
     {
         delete YDataType::smDataTypeSet;

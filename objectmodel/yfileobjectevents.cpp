@@ -1,6 +1,8 @@
 // The file-object event hub, and the listener that attaches the temporary-file manager to it.
 #include "objectmodel/yfileobjectevents.h"
 
+#include <mutex>
+
 #include "foundation/ytemporaryfilemanager.h"
 
 namespace ryxsdk_600
@@ -11,6 +13,15 @@ namespace
 
 YRyxObjectManager* gHub = nullptr;
 bool gHubMayBeMade = true;
+
+// Readers and managers on any thread send events and the temporary-file manager registers from
+// the thread that first needs it: the hub is made, changed and called under this lock. Recursive:
+// a listener may register, unregister or send in turn.
+std::recursive_mutex& HubLock()
+{
+    static auto* const lock = new std::recursive_mutex;
+    return *lock;
+}
 
 YRyxObjectManager* Hub()
 {
@@ -103,27 +114,32 @@ void YRyxObjectManager::GenerateEvent(IYObject* fileObject, int code)
 
 IYObject* YRyxObject_GetManager()
 {
+    const std::lock_guard<std::recursive_mutex> lock(HubLock());
     return static_cast<ICallback*>(Hub());
 }
 
 void YRyxObject_Register(ICallback* listener, YCallbackFnc callback)
 {
+    const std::lock_guard<std::recursive_mutex> lock(HubLock());
     if (YRyxObjectManager* hub = Hub())
         static_cast<IRegister*>(hub)->Register(kYRyxObjectEventType, listener, callback, kYEventMaskAll);
 }
 
 void YRyxObject_Unregister(ICallback* listener, YCallbackFnc callback)
 {
+    const std::lock_guard<std::recursive_mutex> lock(HubLock());
     if (gHub) static_cast<IRegister*>(gHub)->Unregister(kYRyxObjectEventType, listener, callback);
 }
 
 void YRyxObject_GenerateEvent(IYObject* fileObject, int code)
 {
+    const std::lock_guard<std::recursive_mutex> lock(HubLock());
     if (gHub) gHub->GenerateEvent(fileObject, code);
 }
 
 void DestroyYRyxObjectManager()
 {
+    const std::lock_guard<std::recursive_mutex> lock(HubLock());
     YRyxObjectManager* hub = gHub;
     gHub = nullptr;
     gHubMayBeMade = false;

@@ -2,7 +2,9 @@
 // counted start and stop of the object layer.
 #include "objectmodel/yhandle.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #include "foundation/yrecursivelock.h"
@@ -20,11 +22,22 @@ YHDL_MADE_ONCE(, YObject)
 namespace
 {
 
-YHdlManager* gManager = nullptr;
+// Managers of the SDK on several threads make and destroy plugs at once. The counts of live plugs
+// and the serials are atomic (every plug changes them); the manager's making, its use count, the
+// library's start count and the kept slots change under LifeLock, which a plug takes only when the
+// live count leaves or reaches 0. Recursive: the object layer's start makes plugs.
+std::atomic<YHdlManager*> gManager{nullptr};
 int gUseCount = 0;
-uint32_t gSerialCounter = 0;
-int gLivePlugs = 0;
+std::atomic<uint32_t> gSerialCounter{0};
+std::atomic<int> gLivePlugs{0};
 int gPlugInitCount = 0;
+
+std::recursive_mutex& LifeLock()
+{
+    // Never destroyed: plugs of static objects go after every static destructor of this unit.
+    static auto* const lock = new std::recursive_mutex;
+    return *lock;
+}
 // The slots of the calling thread's active batch not yet taken.
 thread_local YHdlSlot* tBatchSlots = nullptr;
 thread_local bool tBatchActive = false;
@@ -163,16 +176,20 @@ void YHdlManager::FreeHdl(YPlug* plug, YHdlSlot*& slotField)
 
 YHdlManager* GetGlobal_ObjectHdlManager()
 {
-    if (!gManager)
+    if (YHdlManager* manager = gManager.load(std::memory_order_acquire)) return manager;
+    const std::lock_guard<std::recursive_mutex> life(LifeLock());
+    YHdlManager* manager = gManager.load(std::memory_order_relaxed);
+    if (!manager)
     {
-        gManager = new YHdlManager;
+        manager = new YHdlManager;
         RetainedSlots& kept = Retained();
-        gManager->m_blocks = kept.blocks;
-        gManager->m_freeList = kept.freeList;
+        manager->m_blocks = kept.blocks;
+        manager->m_freeList = kept.freeList;
         kept.blocks.Clear();
         kept.freeList = nullptr;
+        gManager.store(manager, std::memory_order_release);
     }
-    return gManager;
+    return manager;
 }
 
 namespace
@@ -183,9 +200,10 @@ namespace
 void GiveBackChain(YHdlSlot* chain)
 {
     if (!chain) return;
-    if (gManager)
+    const std::lock_guard<std::recursive_mutex> life(LifeLock());
+    if (YHdlManager* manager = gManager.load(std::memory_order_acquire))
     {
-        gManager->GiveBackSlots(chain);
+        manager->GiveBackSlots(chain);
         return;
     }
     RetainedSlots& kept = Retained();
@@ -199,6 +217,7 @@ void GiveBackChain(YHdlSlot* chain)
 
 void HdlManagerInitMultithread()
 {
+    const std::lock_guard<std::recursive_mutex> life(LifeLock());
     if (gUseCount == 0)
     {
         YHdlManager* manager = GetGlobal_ObjectHdlManager();
@@ -213,11 +232,11 @@ void HdlManagerInitMultithread()
 
 void HdlManagerCloseMultithread()
 {
+    const std::lock_guard<std::recursive_mutex> life(LifeLock());
     // An unmatched close would leave the count negative and the manager alive forever.
     if (gUseCount <= 0) return;
-    if (--gUseCount > 0 || !gManager) return;
-    YHdlManager* manager = gManager;
-    gManager = nullptr;
+    if (--gUseCount > 0 || !gManager.load(std::memory_order_relaxed)) return;
+    YHdlManager* manager = gManager.exchange(nullptr, std::memory_order_acq_rel);
     bool locked = manager->Lock();
     RetainedSlots& kept = Retained();
     if (manager->m_freeList && kept.freeList)
@@ -237,13 +256,47 @@ void HdlManagerCloseMultithread()
 
 int HdlManagerGetUseCount()
 {
+    const std::lock_guard<std::recursive_mutex> life(LifeLock());
     return gUseCount;
 }
 
+namespace
+{
+// One more live plug. Only the first holds a use of the manager, taken under the lock, so that a
+// plug made on one thread while the last goes on another finds the manager there.
+void CountPlugIn()
+{
+    int live = gLivePlugs.load(std::memory_order_relaxed);
+    while (live > 0)
+        if (gLivePlugs.compare_exchange_weak(live, live + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+            return;
+    const std::lock_guard<std::recursive_mutex> life(LifeLock());
+    // The count leaves 0 only here, under the lock.
+    if (gLivePlugs.load(std::memory_order_relaxed) == 0) HdlManagerInitMultithread();
+    gLivePlugs.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// One live plug fewer; the last gives back its use of the manager, under the lock.
+void CountPlugOut()
+{
+    int live = gLivePlugs.load(std::memory_order_relaxed);
+    while (live > 1)
+        if (gLivePlugs.compare_exchange_weak(live, live - 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+            return;
+    if (live <= 0) return;
+    const std::lock_guard<std::recursive_mutex> life(LifeLock());
+    live = gLivePlugs.load(std::memory_order_relaxed);
+    while (live > 0 &&
+           !gLivePlugs.compare_exchange_weak(live, live - 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+    {
+    }
+    if (live == 1) HdlManagerCloseMultithread();
+}
+} // namespace
+
 YHdlSlot* HdlPlugSlotTake(YPlug* plug)
 {
-    if (gLivePlugs == 0) HdlManagerInitMultithread();
-    gLivePlugs++;
+    CountPlugIn();
     if (YHdlSlot* slot = tBatchSlots)
     {
         // The batch's slots are this thread's alone: no other taker or giver reaches them.
@@ -289,7 +342,8 @@ YHdlReleaseBatch::~YHdlReleaseBatch()
 void HdlPlugSlotGiveBack(YPlug* plug, YHdlSlot*& slotField)
 {
     YHdlSlot* slot = slotField;
-    if (tReleaseActive && gManager)
+    YHdlManager* manager = gManager.load(std::memory_order_acquire);
+    if (tReleaseActive && manager)
     {
         // The slot is the plug's alone until it is on a free list: no lock is needed to mark it.
         if (slot && slot->serial != kHdlFillValue && slot->link.plug == plug)
@@ -300,21 +354,21 @@ void HdlPlugSlotGiveBack(YPlug* plug, YHdlSlot*& slotField)
             slotField = nullptr;
         }
     }
-    else if (gManager)
+    else if (manager)
     {
-        gManager->FreeHdl(plug, slotField);
+        manager->FreeHdl(plug, slotField);
     }
-    if (gLivePlugs <= 0) return;
-    if (--gLivePlugs == 0) HdlManagerCloseMultithread();
+    CountPlugOut();
 }
 
 int HdlGetLivePlugCount()
 {
-    return gLivePlugs;
+    return gLivePlugs.load(std::memory_order_relaxed);
 }
 
 void YPlug_Init()
 {
+    const std::lock_guard<std::recursive_mutex> life(LifeLock());
     if (gPlugInitCount == 0)
     {
         HdlManagerInitMultithread();
@@ -326,6 +380,7 @@ void YPlug_Init()
 
 void YPlug_Terminate()
 {
+    const std::lock_guard<std::recursive_mutex> life(LifeLock());
     if (gPlugInitCount <= 0) return;
     if (--gPlugInitCount == 0)
     {

@@ -2,6 +2,7 @@
 // A handle is {serial, slot}; it resolves to its plug only while the slot still carries that serial.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/yarrayul.h"
@@ -196,6 +197,16 @@ inline int32_t HdlNextSerial(uint32_t& counter)
         counter++;
     while (counter == 0 || counter == static_cast<uint32_t>(kHdlFillValue));
     return static_cast<int32_t>(counter);
+}
+
+// The same on the counter that plugs made on every thread share.
+inline int32_t HdlNextSerial(std::atomic<uint32_t>& counter)
+{
+    uint32_t serial;
+    do
+        serial = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    while (serial == 0 || serial == static_cast<uint32_t>(kHdlFillValue));
+    return static_cast<int32_t>(serial);
 }
 
 // Start and stop of the object layer, counted; each start holds one use of the handle manager.

@@ -3,6 +3,7 @@
 #include "objectmodel/yobject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,9 @@ namespace ryxsdk_600
 namespace
 {
 
-// Wraps like the 32-bit counter it is, without signed overflow.
-uint32_t gSelectionCounter = 1;
+// Wraps like the 32-bit counter it is, without signed overflow. Objects of every thread count here:
+// atomic, so that each manager's selections still come in order.
+std::atomic<uint32_t> gSelectionCounter{1};
 bool gProjectModified = false;
 
 const char* TextOf(const std::unique_ptr<YString>& s)

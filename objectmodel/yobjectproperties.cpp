@@ -38,11 +38,12 @@ bool HeldThroughProperty(YObject* object, YProperty* property)
 // Properties on their way out of a list. Two properties that follow each other would otherwise
 // clean each other up without end; a property already leaving is not removed a second time. The
 // first ones take a fixed room: taking an object apart asks for no memory, as it may have to when
-// memory has run out.
+// memory has run out. One list per thread: managers on other threads take their own objects apart
+// at the same time.
 constexpr int kLeavingRoom = 64;
-YProperty* gLeavingRoom[kLeavingRoom];
-int gLeavingCount = 0;
-std::vector<YProperty*> gLeavingMore;
+thread_local YProperty* gLeavingRoom[kLeavingRoom];
+thread_local int gLeavingCount = 0;
+thread_local std::vector<YProperty*> gLeavingMore;
 
 class Leaving
 {

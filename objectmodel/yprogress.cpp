@@ -1,6 +1,7 @@
 // The quiet progress object and the process-wide progress.
 #include "objectmodel/yprogress.h"
 
+#include <atomic>
 #include <new>
 
 namespace ryxsdk_600
@@ -9,7 +10,8 @@ namespace ryxsdk_600
 namespace
 {
 
-IProgress* g_globalProgress = nullptr;
+// Readers and writers on any thread ask for it: made by whichever asks first.
+std::atomic<IProgress*> g_globalProgress{nullptr};
 
 } // namespace
 
@@ -22,7 +24,8 @@ YProgress::YProgress() : m_percent(0), m_cancelRequest(0), m_cancelPolled(0)
 YProgress::~YProgress()
 {
     m_lists[0].RemoveAll();
-    if (g_globalProgress == static_cast<IProgress*>(this)) g_globalProgress = nullptr;
+    IProgress* self = this;
+    g_globalProgress.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
 void* YProgress::IQuery(uint32_t interfaceId, int)
@@ -108,8 +111,14 @@ IProgress* YProgressCreate()
 
 IProgress* YGetGlobalProgress()
 {
-    if (!g_globalProgress) g_globalProgress = YProgressCreate();
-    return g_globalProgress;
+    IProgress* progress = g_globalProgress.load(std::memory_order_acquire);
+    if (progress) return progress;
+    IProgress* made = YProgressCreate();
+    if (!made) return nullptr;
+    // Another thread's, made meanwhile, is the one.
+    if (g_globalProgress.compare_exchange_strong(progress, made, std::memory_order_acq_rel)) return made;
+    made->Destroy(0);
+    return progress;
 }
 
 } // namespace ryxsdk_600

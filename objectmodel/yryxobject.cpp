@@ -30,13 +30,14 @@ YRyxObject::~YRyxObject() = default;
 
 namespace
 {
-YRyxObject::NameChangedHook gNameChangedHook = nullptr;
+// Set by every SDK manager made, on any thread: atomic.
+std::atomic<YRyxObject::NameChangedHook> gNameChangedHook{nullptr};
 std::atomic<uint64_t> gNameChanges{0};
 } // namespace
 
 void YRyxObject::SetNameChangedHook(NameChangedHook hook)
 {
-    gNameChangedHook = hook;
+    gNameChangedHook.store(hook, std::memory_order_relaxed);
 }
 
 uint64_t YRyxObject::GetNameChangeCount()
@@ -47,7 +48,7 @@ uint64_t YRyxObject::GetNameChangeCount()
 void YRyxObject::NameChanged()
 {
     gNameChanges.fetch_add(1, std::memory_order_relaxed);
-    if (gNameChangedHook) gNameChangedHook(*this);
+    if (const NameChangedHook hook = gNameChangedHook.load(std::memory_order_relaxed)) hook(*this);
 }
 
 YRyxObject& YRyxObject::operator=(const YRyxObject& other)

@@ -242,7 +242,7 @@ public:
 
     // ---- saving through a ".tmp" twin ----
     // The name with ".ryx" (unless it has that extension, case ignored), then ".tmp" in place of
-    // the extension. One process-wide text, valid until the next call.
+    // the extension. One text per thread, valid until the thread's next call.
     static const char* GetTmpProjectName(const char* name);
     // Puts the ".tmp" twin of name in place of the file with one rename over it, then removes the
     // older version of the project from its data folder (RemoveOlderProjectVersion). 0 on success;

@@ -434,7 +434,8 @@ bool YRyx::FieldReadEmbeddedFile(YString& fileName, YString& relativeFileName, c
 
 const char* YRyx::GetTmpProjectName(const char* name)
 {
-    static YString text;
+    // The calling thread's: the text lives until its next call.
+    thread_local YString text;
     YString project = name != nullptr ? name : "";
     if (!TestFileExtension(project, "ryx")) project += ".ryx";
     text = YPosixChangeExtension(project, ".tmp");

@@ -212,8 +212,8 @@ YString& YRyxPluginRenamingStrategy::ReplaceNonAlphaNum(YString& text, const cha
 
 char* YRyxPluginRenamingStrategy::NoPrefixName(const char* name)
 {
-    // One buffer for the process, grown to the name: the text lives until the next call.
-    static std::vector<char> buffer;
+    // One buffer for each thread, grown to the name: the text lives until the thread's next call.
+    thread_local std::vector<char> buffer;
     const char* text = name ? name : "";
     if (const char* colons = std::strstr(text, "::")) text = colons + 2;
     const std::size_t length = std::strlen(text);

@@ -2,6 +2,7 @@
 #include "scene/yryxsdkmanager.h"
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "character/yryxbindposeindex.h"
@@ -44,10 +45,17 @@ namespace
 {
 const char* const kErrorTable[] = {"Object not found"};
 
-// Managers and the library's hold; a plain integer, used on the loading thread only.
+// Managers and the library's hold, and managers alive without the library's hold: managers are
+// made and destroyed on any thread, so both change under SdkCountLock, with the start and stop of
+// the foundation library they lead to. Recursive: the clean-up event of the last manager calls out.
 int gSdkUseCount = 0;
-// Managers alive, without the library's hold.
 int gLiveManagers = 0;
+std::recursive_mutex& SdkCountLock()
+{
+    // Never destroyed: a manager destroyed by a static destructor still finds it.
+    static auto* const lock = new std::recursive_mutex;
+    return *lock;
+}
 // The file-object event code that has the temporary-file manager clean up its records.
 constexpr int kCleanTemporaryFilesEvent = 15;
 
@@ -85,9 +93,12 @@ YRyxSdkManager::YRyxSdkManager()
       m_error(kErrorTable, int(sizeof(kErrorTable) / sizeof(kErrorTable[0]))),
       m_userPropertyPool(sizeof(YRyxUserProperty), alignof(YRyxUserProperty))
 {
-    if (gSdkUseCount == 0) StartFoundation();
-    ++gSdkUseCount;
-    ++gLiveManagers;
+    {
+        const std::lock_guard<std::recursive_mutex> counting(SdkCountLock());
+        if (gSdkUseCount == 0) StartFoundation();
+        ++gSdkUseCount;
+        ++gLiveManagers;
+    }
     YRyxObject::SetNameChangedHook(&YRyxSdkManager::ObjectRenamed);
 }
 
@@ -104,23 +115,27 @@ YRyxSdkManager::~YRyxSdkManager()
     // With the last manager gone no SDK object refers to the media files extracted so far: their
     // records go (the files stay unless the keep-all override was cleared), so that a process
     // reading file after file does not keep one record per extracted file.
+    const std::lock_guard<std::recursive_mutex> counting(SdkCountLock());
     if (--gLiveManagers == 0) YRyxObject_GenerateEvent(nullptr, kCleanTemporaryFilesEvent);
     if (gSdkUseCount > 0 && --gSdkUseCount == 0) YBaseLib_Terminate();
 }
 
 int YRyxSdkManager::GetSdkUseCount()
 {
+    const std::lock_guard<std::recursive_mutex> counting(SdkCountLock());
     return gSdkUseCount;
 }
 
 void YRyxSdkManager::LibraryLoadInit()
 {
+    const std::lock_guard<std::recursive_mutex> counting(SdkCountLock());
     StartFoundation();
     ++gSdkUseCount;
 }
 
 void YRyxSdkManager::LibraryUnloadTerminate()
 {
+    const std::lock_guard<std::recursive_mutex> counting(SdkCountLock());
     if (gSdkUseCount <= 0) return;
     --gSdkUseCount;
     YBaseLib_Terminate();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "foundation/yerror.h"
 #include "foundation/ystringa.h"
@@ -32,6 +33,7 @@ class YRyxObject;
 class YRyxCamera;
 class YRyxCameraSwitcher;
 class YRyxDeformer;
+class YRyxLayerContainer;
 class YRyxLight;
 class YRyxExporter;
 class YRyxLink;
@@ -342,6 +344,10 @@ private:
     YRyxSdkNameIndex m_poseNames;
     YRyxSdkNameIndex m_genericNodeNames;
     YError m_error;
+    // The live layer containers it made, each knowing its place here: a destroyed material or
+    // texture is taken out of them all. Per manager, so that managers on other threads never meet.
+    std::vector<YRyxLayerContainer*> m_layerContainers;
+    friend class YRyxLayerContainer;
     // The room of the user properties made by the allocators here (every node publishes its
     // properties as user properties: tens of them per node). Declared last, so it goes after
     // Clear; one still held then keeps its slab until it goes.

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "tempfolderfixture.h"
 
@@ -195,6 +198,30 @@ TEST(TempFileManagerHooks, ProcessWideManagerIsMadeOnce)
     YTemporaryFileManager* manager = GetTempFileManager();
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(GetTempFileManager(), manager);
+}
+
+// Reads on several threads record their extracted files in the one manager at once: no record is
+// lost or kept twice.
+TEST(TempFileManagerThreads, RecordsFromThreadsAtOnceAreEachKeptOnce)
+{
+    YTemporaryFileManager manager;
+    constexpr int kThreads = 8;
+    constexpr int kFiles = 400;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++)
+        threads.emplace_back(
+            [&manager, t]
+            {
+                for (int i = 0; i < kFiles; i++)
+                {
+                    const std::string path = "/nowhere/t" + std::to_string(t) + "_" + std::to_string(i);
+                    manager.AddFile(YString(path.c_str()), false);
+                    manager.AddFile("/nowhere/shared", false);
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(manager.GetFileCount(), kThreads * kFiles + 1);
 }
 
 } // namespace

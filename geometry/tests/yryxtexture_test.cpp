@@ -403,3 +403,18 @@ TEST_F(Clips, ConnectionGivesTheTextureItsNamesAndRegistersTheClip)
     EXPECT_EQ(manager.FindYRyxVideo("Intro", 0), video);
     EXPECT_EQ(manager.GetYRyxVideoCount(), 2);
 }
+
+// Each texture and clip keeps its own error: a failed take query on one leaves every other one's
+// as it was, whatever manager (or thread) it belongs to.
+TEST_F(Clips, TakeErrorsAreEachObjectsOwn)
+{
+    YRyxSdkManager elsewhere;
+    YRyxTexture* textures[] = {manager.CreateYRyxTexture("Wood"), elsewhere.CreateYRyxTexture("Stone")};
+    YRyxVideo* clips[] = {manager.CreateYRyxVideo("Intro"), elsewhere.CreateYRyxVideo("Outro")};
+    EXPECT_EQ(textures[0]->GetTakeNode(99), nullptr);
+    EXPECT_EQ(clips[0]->GetTakeNode(99), nullptr);
+    EXPECT_STREQ(textures[0]->GetLastErrorString(), "Take node does not exist");
+    EXPECT_STREQ(clips[0]->GetLastErrorString(), "Take node does not exist");
+    EXPECT_STREQ(textures[1]->GetLastErrorString(), "");
+    EXPECT_STREQ(clips[1]->GetLastErrorString(), "");
+}

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstring>
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/ycharptrseta.h"
 #include "foundation/ysystem.h"
@@ -137,6 +141,39 @@ TEST(DataTypes, LookupByNameAndByPosition)
     EXPECT_EQ(YDataTypeGet(-1), nullptr);
     for (int i = 1; i < YDataTypeGetCount(); i++)
         EXPECT_LT(strcasecmp(YDataTypeGet(i - 1)->GetName(), YDataTypeGet(i)->GetName()), 0) << i;
+}
+
+// Lookups from several threads at once, right after a type was registered (the registry then
+// sorts itself at the next lookup, and every answer kept before is dropped): each thread finds
+// every type by its name.
+TEST(DataTypes, ThreadsLookUpEveryNameAtOnceAfterARegistration)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < YDataTypeGetCount(); i++)
+        names.push_back(YDataTypeGet(i)->GetName());
+    for (int round = 0; round < 100; round++)
+    {
+        const YDataType added("Data Types Threads Probe");
+        std::atomic<int> wrong{0};
+        std::latch start(8);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; t++)
+            threads.emplace_back(
+                [&]
+                {
+                    start.arrive_and_wait();
+                    for (const std::string& name : names)
+                    {
+                        const YDataType* found = YDataTypeGet(name.c_str());
+                        if (!found || name != found->GetName()) wrong++;
+                    }
+                    if (YDataTypeGet("data types threads probe") != &added) wrong++;
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+        ASSERT_EQ(wrong.load(), 0) << "round " << round;
+    }
+    EXPECT_EQ(YDataTypeGet("Data Types Threads Probe"), nullptr);
 }
 
 TEST(DataTypes, MemberNames)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <set>
@@ -429,6 +430,37 @@ TEST(HdlPlug, StaleHandlesResolveToNullAcrossStopAndRestart)
     EXPECT_EQ(HdlManagerGetUseCount(), 0);
     for (const HdlYPlug& h : stale)
         ASSERT_EQ(h.GetPlug(), nullptr);
+}
+
+// Plugs made and destroyed on several threads at once, with nothing else holding the manager, so
+// that the live count reaches 0 and leaves it again and again: each plug's handle resolves to it
+// alone, with a serial of its own, and once all are gone the counts are back at 0.
+TEST(HdlPlug, PlugsOnThreadsAtOnceKeepTheCountsAndTheirOwnHandles)
+{
+    StopObjectLayer();
+    ASSERT_EQ(HdlManagerGetUseCount(), 0);
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 3000;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++)
+        threads.emplace_back(
+            [&wrong]
+            {
+                for (int i = 0; i < kRounds; i++)
+                {
+                    TestPlug a;
+                    TestPlug b;
+                    if (a.Handle().GetPlug() != a.AsPlug() || b.Handle().GetPlug() != b.AsPlug() ||
+                        a.Handle().GetSerial() == b.Handle().GetSerial())
+                        wrong++;
+                }
+            });
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(HdlGetLivePlugCount(), 0);
+    EXPECT_EQ(HdlManagerGetUseCount(), 0);
 }
 
 TEST(HdlPlug, UnmatchedStopsDoNotUnbalanceTheCounts)
