@@ -1,5 +1,5 @@
 // YRyx: the creation time and key-block bytes that tests pin, so that written files can be
-// compared byte for byte. Nothing outside tests pins them.
+// compared byte for byte, and the size limits they lower. Nothing outside tests pins or lowers them.
 #include "ryxfile/yryx.h"
 
 #include <optional>
@@ -16,7 +16,23 @@ struct Pins
 };
 
 std::optional<Pins> gPins;
+int64_t gSizeLimit = 0;
 } // namespace
+
+void YRyx::LimitSizesForTests(int64_t bytes)
+{
+    gSizeLimit = bytes > 0 ? bytes : 0;
+}
+
+int64_t YRyx::MaxFileSize()
+{
+    return gSizeLimit > 0 && gSizeLimit < kMaxFileSize ? gSizeLimit : kMaxFileSize;
+}
+
+int64_t YRyx::MaxEmbeddedSize()
+{
+    return gSizeLimit > 0 && gSizeLimit < kMaxEmbeddedSize ? gSizeLimit : kMaxEmbeddedSize;
+}
 
 void YRyx::PinForTests(const yLocalTime& creationTime, uint32_t keySeed)
 {
