@@ -87,7 +87,8 @@ struct YRyxExportFrames
 };
 // The options' frames or, when they name none (a frame count of 0, as a writer's default options
 // have), the scene's current take: its local span at the scene's frame rate. False, with error 2
-// saying what to set, when neither gives a frame.
+// saying what to set, when neither gives a frame, when the take spans more frames than a signed
+// 32-bit count, or when the options' frame rate is no number above 0 or leaves no time per frame.
 bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options,
                         YRyxExportFrames& frames);
 // What a tracker or marker export needs before it touches the scene or the file: the root
