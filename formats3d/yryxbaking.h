@@ -7,10 +7,12 @@
 #include "foundation/yryxvector4.h"
 #include "foundation/yryxxmatrix.h"
 #include "foundation/ystringa.h"
+#include "foundation/ytime.h"
 #include "scene/yryxnode.h"
 
 #include <deque>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -117,6 +119,14 @@ void MatrixScale(YRyxXMatrix& m, double s);
 void MatrixAddToDiagonal(YRyxXMatrix& m, double d);
 // Each element of b added to the same element of a.
 void MatrixAdd(YRyxXMatrix& a, YRyxXMatrix& b);
+
+// "" when every number that places the node's geometry in a written file is finite (a rotation
+// within kYRyxMaxWrittenRotation): the transforms of the node and its ancestors (with their current
+// take's curves when takeCurves), the geometry's control points and, when deformations are baked,
+// its shapes' points, its skin links' weights and the transforms of their linked nodes, whose global
+// matrix must have an inverse. Otherwise the first that is not, with the node and the field: the
+// writers refuse such a scene, whose file would hold numbers that are none, or spread them.
+std::string UnwritableGeometryNumber(YRyxNode& node, bool deformations, bool takeCurves, YTime period);
 
 // The node's default translation, rotation (Euler XYZ, degrees) and scaling as a matrix.
 YRyxXMatrix GetLocalPosition(YRyxNode* node);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/yhelpers.h"
+#include "io/yryxwrittennumbers.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
@@ -291,13 +292,35 @@ bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptio
     return false;
 }
 
+bool YRyxRefuseUnwritableNumbers(YRyxWriter& writer, const std::vector<YRyxNode*>& nodes, YTime period)
+{
+    for (YRyxNode* node : nodes)
+    {
+        if (!node) continue;
+        const std::string said = YRyxUnwritablePlacementNumber(*node, period);
+        if (said.empty()) continue;
+        const std::string text = "Cannot export " + said + ": a motion file holds finite numbers only, and rotations "
+                                 "of at most " + YRyxNumberText(kYRyxMaxWrittenRotation) + " degrees.";
+        writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, text.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool YRyxRefuseUnwritableTreeNumbers(YRyxWriter& writer, YRyxNode* root, YTime period)
+{
+    std::vector<YRyxNode*> nodes;
+    YRyxVisitTree(root, [&nodes](YRyxNode* node) { nodes.push_back(node); });
+    return YRyxRefuseUnwritableNumbers(writer, nodes, period);
+}
+
 YRyxNode* YRyxBeginNodesWrite(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options,
                               std::vector<YRyxNode*>& nodes, YRyxExportFrames& frames)
 {
     nodes.clear();
     YRyxNode* root = YRyxExportRoot(writer, scene, options);
     if (root && YRyxFillExportNodes(writer, root, nodes) &&
-        YRyxExportFramesOf(writer, scene, options, frames))
+        YRyxExportFramesOf(writer, scene, options, frames) && YRyxRefuseUnwritableNumbers(writer, nodes, frames.period))
         return root;
     nodes.clear();
     return nullptr;

@@ -51,6 +51,7 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
     }
     YRyxExportFrames frames;
     if (!YRyxExportFramesOf(*this, scene, options, frames)) return false;
+    if (!YRyxRefuseUnwritableTreeNumbers(*this, root, frames.period)) return false;
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilemotionanalysishtr.h"
 #include "mocap/yryxmocapkeys.h"
+#include "io/yryxwrittennumbers.h"
+#include "mocap/yryxmotiontextio.h"
 #include "mocap/yryxpivotbake.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
@@ -375,6 +378,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     }
     YRyxExportFrames span;
     if (!YRyxExportFramesOf(*this, scene, options, span)) return false;
+    if (!YRyxRefuseUnwritableTreeNumbers(*this, root, span.period)) return false;
     // The frame rate line divides by the period: without a usable rate nothing can be written.
     const YTime period = span.period;
     const double seconds = period.GetSecondDouble();
@@ -382,6 +386,17 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     {
         m_error.SetLastError(eStreamOptionsNotSet,
                              "No frame rate to export: set the frame rate in the options.");
+        return false;
+    }
+    // "DataFrameRate" counts whole frames per second: any other rate would read back as another.
+    const double wholeRate = std::round(1.0 / seconds);
+    if (!(wholeRate >= 1.0 && wholeRate <= double(std::numeric_limits<int>::max())) ||
+        std::fabs(1.0 / seconds - wholeRate) > 1e-6 * wholeRate)
+    {
+        const std::string text = "Cannot export a frame rate of " + YRyxNumberText(1.0 / seconds) +
+                                 " frames per second: an HTR file's \"DataFrameRate\" holds whole frames per second, "
+                                 "1 or more. Set such a frame rate in the options.";
+        m_error.SetLastError(eFileNotCreated, text.c_str());
         return false;
     }
     const int frames = span.count;
@@ -505,9 +520,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     if (const char* stopped = written.Stopped()) return stop(stopped);
 
     const int segments = GetSegmentCount(root);
-    // The integer part of the rate; a period of a few ticks would overflow an int.
-    const double rate = std::min(1.0 / seconds, double(std::numeric_limits<int>::max()));
-    m_file->PrintHeader(segments, frames, int(rate));
+    m_file->PrintHeader(segments, frames, int(wholeRate));
     m_file->PrintHierarchyHeader();
     WriteNodeHierarchy(root, nullptr);
     m_file->PrintBasePositionHeader();
