@@ -10,6 +10,7 @@
 #include "foundation/yhelpers.h"
 #include "foundation/yposixpath.h"
 #include "io/yryxexporter.h"
+#include "io/yryxwrittennumbers.h"
 #include "io/ystreamoptionsmotion.h"
 #include "io/ystreamoptionsryx.h"
 #include "objectmodel/yprogress.h"
@@ -76,6 +77,50 @@ std::string SharedNodeNameMessage(const char* fileName, const std::string& name,
         message += ": " + std::to_string(count) + " nodes are named \"" + shown +
                    "\", and a RYX file tells nodes apart by their names only";
     return message + "; give each node a name of its own";
+}
+
+// A version 5 file gives its cameras' values back through the camera's setters, which hold some of
+// them to a range: a value such a setter would not hold as it is (one that is no number included)
+// would read back as another. The first camera value of the scene so held, said with the camera and
+// the field; "" when there is none.
+std::string Version5CameraRefusal(YRyxSdkManager& manager, YRyxScene& scene)
+{
+    YRyxEntity* entity = scene.GetEntity();
+    if (entity == nullptr) return "";
+    YArrayTemplate<YRyxNode*> cameras;
+    entity->FillNodeArray(cameras, YRyxNodeAttribute::eCamera, false);
+    const auto same = [](double a, double b) { return a == b || (a != a && b != b); };
+    for (int i = 0; i < cameras.GetCount(); ++i)
+    {
+        YRyxCamera* camera = cameras[i] != nullptr ? cameras[i]->GetCamera() : nullptr;
+        if (camera == nullptr) continue;
+        // The values as the reader sets them, on a camera of its own, in the reader's order.
+        YRyxCamera* check = manager.CreateYRyxCamera();
+        if (check == nullptr) return "";
+        const YRyxColor frame = camera->GetFrameColor();
+        check->SetPixelRatio(camera->GetPixelRatio());
+        check->SetNearPlane(camera->GetNearPlane());
+        check->SetFarPlane(camera->GetFarPlane());
+        check->SetFrameColor(frame);
+        const YRyxColor held = check->GetFrameColor();
+        const struct
+        {
+            const char* field;
+            double value, back;
+        } fields[] = {{"pixel aspect ratio", camera->GetPixelRatio(), check->GetPixelRatio()},
+                      {"near plane", camera->GetNearPlane(), check->GetNearPlane()},
+                      {"far plane", camera->GetFarPlane(), check->GetFarPlane()},
+                      {"frame color red", frame.mRed, held.mRed},
+                      {"frame color green", frame.mGreen, held.mGreen},
+                      {"frame color blue", frame.mBlue, held.mBlue}};
+        manager.DestroyYRyxNodeAttribute(check);
+        for (const auto& field : fields)
+            if (!same(field.value, field.back))
+                return "camera \"" + std::string(cameras[i]->GetNameWithoutNameSpacePrefix().ToChars()) + "\": its " +
+                       field.field + " " + YRyxNumberText(field.value) + " would read back as " +
+                       YRyxNumberText(field.back) + ", the most a version 5 file's camera holds";
+    }
+    return "";
 }
 
 // The file a message names: its full path, or "" for a file in memory.
@@ -294,6 +339,9 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
         // Inside a block, or in a section protected already, a password would not protect it.
         m_error.SetLastError(eFileNotCreated, BlockPasswordMessage(ShownName(*file).c_str()).c_str());
     }
+    else if (const std::string camera = m_version5 ? Version5CameraRefusal(m_manager, scene) : std::string();
+             !camera.empty())
+        m_error.SetLastError(eFileNotCreated, ("Cannot write \"" + ShownName(*file) + "\": " + camera).c_str());
     else if (const auto [name, count] = SharedNodeName(scene, m_version5); count > 0)
     {
         // Files name the parent, links, targets and animation of a node by its name alone: of
