@@ -257,10 +257,10 @@ public:
     // a test pins; UnpinForTests turns it off again.
     static void PinForTests(const yLocalTime& creationTime, uint32_t keySeed);
     static void UnpinForTests();
-    // While set (bytes > 0), writes and embedded sources are refused from that many bytes on in
-    // place of kMaxFileSize and kMaxEmbeddedSize, so that tests meet those limits with small
-    // files; 0 puts the format's own limits back. Process-wide.
-    static void LimitSizesForTests(int64_t bytes);
+    // Limits below kMaxFileSize and kMaxEmbeddedSize that writes and embedded sources are held to
+    // in their place, so that tests meet those limits with small files; 0 keeps the format's own.
+    // Process-wide.
+    static void LimitSizesForTests(int64_t fileBytes, int64_t embeddedBytes);
 
     // ---- creation time and section identity ----
     YString GetCreationTime() const;

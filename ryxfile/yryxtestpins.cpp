@@ -16,22 +16,24 @@ struct Pins
 };
 
 std::optional<Pins> gPins;
-int64_t gSizeLimit = 0;
+int64_t gFileLimit = 0;
+int64_t gEmbeddedLimit = 0;
 } // namespace
 
-void YRyx::LimitSizesForTests(int64_t bytes)
+void YRyx::LimitSizesForTests(int64_t fileBytes, int64_t embeddedBytes)
 {
-    gSizeLimit = bytes > 0 ? bytes : 0;
+    gFileLimit = fileBytes > 0 ? fileBytes : 0;
+    gEmbeddedLimit = embeddedBytes > 0 ? embeddedBytes : 0;
 }
 
 int64_t YRyx::MaxFileSize()
 {
-    return gSizeLimit > 0 && gSizeLimit < kMaxFileSize ? gSizeLimit : kMaxFileSize;
+    return gFileLimit > 0 && gFileLimit < kMaxFileSize ? gFileLimit : kMaxFileSize;
 }
 
 int64_t YRyx::MaxEmbeddedSize()
 {
-    return gSizeLimit > 0 && gSizeLimit < kMaxEmbeddedSize ? gSizeLimit : kMaxEmbeddedSize;
+    return gEmbeddedLimit > 0 && gEmbeddedLimit < kMaxEmbeddedSize ? gEmbeddedLimit : kMaxEmbeddedSize;
 }
 
 void YRyx::PinForTests(const yLocalTime& creationTime, uint32_t keySeed)
