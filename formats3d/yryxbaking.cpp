@@ -150,7 +150,8 @@ void MatrixAdd(YRyxXMatrix& a, YRyxXMatrix& b)
 
 std::string UnwritableGeometryNumber(YRyxNode& node, bool deformations, bool takeCurves, YTime period)
 {
-    if (std::string said = YRyxUnwritablePlacementNumber(node, period, takeCurves); !said.empty()) return said;
+    if (std::string said = YRyxUnwritablePlacementNumber(node, period, takeCurves); !said.empty())
+        return said;
     YRyxGeometry* geometry = node.GetGeometry();
     if (!geometry) return "";
     const std::string name = node.GetNameWithoutNameSpacePrefix().ToChars();
@@ -160,11 +161,14 @@ std::string UnwritableGeometryNumber(YRyxNode& node, bool deformations, bool tak
         for (int i = 0; at && i < holder.GetControlPointsCount(); ++i)
             for (int c = 0; c < 3; ++c)
                 if (!YRyxWritableNumber(at[i][c]))
-                    return "node \"" + name + "\": its " + what + " " + std::to_string(i) + " " + "XYZ"[c] + " is " +
-                           YRyxNumberText(at[i][c]);
+                    return "node \"" + name + "\": its " + what + " " + std::to_string(i) + " " + "XYZ"[c] +
+                           " is " + YRyxNumberText(at[i][c]);
         return "";
     };
     if (std::string said = points(*geometry, "point"); !said.empty()) return said;
+    for (int i = 0; i < geometry->GMC(0); ++i)
+        if (YRyxMaterial* material = geometry->GM(i, 0))
+            if (std::string said = YRyxUnheldMaterialNumber(*material); !said.empty()) return said;
     if (!deformations) return "";
     for (int s = 0; s < geometry->GetShapeCount(); ++s)
         if (YRyxShape* shape = geometry->GetShape(s))
@@ -181,15 +185,17 @@ std::string UnwritableGeometryNumber(YRyxNode& node, bool deformations, bool tak
             if (!YRyxWritableNumber(weights[k]))
                 return "node \"" + name + "\": the weight of its point " + std::to_string(indices[k]) +
                        " in the skin link to \"" + bone + "\" is " + YRyxNumberText(weights[k]);
-        if (std::string said = YRyxUnwritablePlacementNumber(*linked, period, false); !said.empty()) return said;
+        if (std::string said = YRyxUnwritablePlacementNumber(*linked, period, false); !said.empty())
+            return said;
         // The skin is undone through the bone's global matrix: one that cannot be inverted (a
         // scaling of 0 on the bone or above it) leaves every point it weighs without a number.
         const YRyxXMatrix inverse = GetGlobalPosition(linked).Inverse();
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
                 if (!std::isfinite(inverse.Get(r, c)))
-                    return "node \"" + bone + "\": its scaling, or that of a node above it, leaves the skin link of \"" +
-                           name + "\" to it without an inverse";
+                    return "node \"" + bone +
+                           "\": its scaling, or that of a node above it, leaves the skin link of \"" + name +
+                           "\" to it without an inverse";
     }
     return "";
 }

@@ -122,7 +122,8 @@ void MatrixAdd(YRyxXMatrix& a, YRyxXMatrix& b);
 
 // "" when every number that places the node's geometry in a written file is finite (a rotation
 // within kYRyxMaxWrittenRotation): the transforms of the node and its ancestors (with their current
-// take's curves when takeCurves), the geometry's control points and, when deformations are baked,
+// take's curves when takeCurves), the geometry's control points, its materials' colours and factors
+// (within what a material holds: YRyxUnheldMaterialNumber) and, when deformations are baked,
 // its shapes' points, its skin links' weights and the transforms of their linked nodes, whose global
 // matrix must have an inverse. Otherwise the first that is not, with the node and the field: the
 // writers refuse such a scene, whose file would hold numbers that are none, or spread them.

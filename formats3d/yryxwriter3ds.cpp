@@ -200,10 +200,12 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
               {
                   if (unwritable.empty())
                       unwritable = UnwritableGeometryNumber(*node, true, m_animationOn != 0, period);
+                  if (unwritable.empty() && node->GetLight())
+                      unwritable = YRyxUnheldColorNumber(*node->GetLight(),
+                                                         node->GetNameWithoutNameSpacePrefix().ToChars());
               });
     if (!unwritable.empty())
-        return Refuse("Cannot export " + unwritable + ": a 3DS file holds finite numbers only, and rotations of at "
-                      "most " + YRyxNumberText(kYRyxMaxWrittenRotation) + " degrees.");
+        return Refuse("Cannot export " + unwritable + ": " + YRyxWrittenNumbersRule("a 3DS file") + ".");
     m_refusal.clear();
     ExportRyxNode(m_rootNode);
     if (!m_refusal.empty()) return Refuse(m_refusal);

@@ -88,8 +88,9 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
     {
         // The record's counts are 16-bit: such a mesh is neither cut nor left out, the write fails.
         if (m_refusal.empty())
-            m_refusal = "Cannot export mesh \"" + std::string(name) + "\": it has " + std::to_string(n) + " points and " +
-                        std::to_string(faceCount) + " triangles, and a 3DS mesh holds at most 65535 of each.";
+            m_refusal = "Cannot export mesh \"" + std::string(name) + "\": it has " + std::to_string(n) +
+                        " points and " + std::to_string(faceCount) +
+                        " triangles, and a 3DS mesh holds at most 65535 of each.";
         return nullptr;
     }
     ++m_meshCounter;

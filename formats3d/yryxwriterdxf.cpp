@@ -267,14 +267,15 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
                  {
                      const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
                      const auto type = attribute ? attribute->GetAttributeType() : YRyxNodeAttribute::eNull;
-                     if (unwritable.empty() && (type == YRyxNodeAttribute::eMesh || type == YRyxNodeAttribute::eNurbs ||
-                                                type == YRyxNodeAttribute::ePatch))
+                     if (unwritable.empty() &&
+                         (type == YRyxNodeAttribute::eMesh || type == YRyxNodeAttribute::eNurbs ||
+                          type == YRyxNodeAttribute::ePatch))
                          unwritable = UnwritableGeometryNumber(*node, m_evaluateDeformations, false, YTime());
                  });
     if (!unwritable.empty())
     {
-        const std::string text = "Cannot export " + unwritable + ": a DXF file holds finite numbers only, and "
-                                 "rotations of at most " + YRyxNumberText(kYRyxMaxWrittenRotation) + " degrees.";
+        const std::string text =
+            "Cannot export " + unwritable + ": " + YRyxWrittenNumbersRule("a DXF file") + ".";
         m_error.SetLastError(eFileNotCreated, text.c_str());
         return false;
     }

@@ -236,9 +236,7 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
                       unwritable = UnwritableGeometryNumber(*node, m_evaluateDeformations, false, YTime());
               });
     if (!unwritable.empty())
-        return Refuse((unwritable + "; an OBJ file holds finite numbers only, and rotations of at most " +
-                       YRyxNumberText(kYRyxMaxWrittenRotation) + " degrees")
-                          .c_str());
+        return Refuse((unwritable + "; " + YRyxWrittenNumbersRule("an OBJ file")).c_str());
 
     m_objText += "# \n# Wavefront OBJ file\n# Created with Dorvane RYX\n# \n";
     if (m_sceneHasMaterials)

@@ -10,15 +10,24 @@ namespace ryxsdk_600
 {
 
 class YRyxNode;
+class YRyxMaterial;
+class YRyxNodeAttribute;
 
 // Rotations larger than this many degrees are refused as numbers are that are no numbers: past it a
 // double no longer places the orientation it stands for within a millionth of a degree.
 inline constexpr double kYRyxMaxWrittenRotation = 1e9;
+// Other numbers larger than this are refused too: files read in single precision, after a unit's
+// conversion (up to a thousand times larger) and the sums that place a point, would hold an
+// infinity, or lose the values beside such a number.
+inline constexpr double kYRyxMaxWrittenNumber = 1e30;
 
-// True for a finite number (within kYRyxMaxWrittenRotation for a rotation).
+// True for a finite number within kYRyxMaxWrittenNumber (kYRyxMaxWrittenRotation for a rotation).
 bool YRyxWritableNumber(double value, bool rotation = false);
 // The shortest text that reads back as the number: "nan", "inf", "-1e+38".
 std::string YRyxNumberText(double value);
+// What such a file holds, for a refusal: "KIND holds numbers of at most 1e+30, and rotations of at
+// most 1e+09 degrees".
+std::string YRyxWrittenNumbersRule(const char* kind);
 
 // "" when every number of the node's transform is one a file of finite numbers holds: its default
 // translation, rotation and scaling, the vectors of its pivot set and, with takeCurves, the values
@@ -29,5 +38,17 @@ std::string YRyxNumberText(double value);
 std::string YRyxUnwritableTransformNumber(YRyxNode& node, YTime period, bool takeCurves = true);
 // The same for the node and each of its ancestors, whose transforms place it.
 std::string YRyxUnwritablePlacementNumber(YRyxNode& node, YTime period, bool takeCurves = true);
+// "" when no scaling of the node or of its ancestors (default or keyed, as above) is 0 or a
+// denormal, which leaves no rotation to take from its matrix and no point to place back; else
+// the first, said as above. For the writers that do either.
+std::string YRyxZeroPlacementScaling(YRyxNode& node, YTime period, bool takeCurves = true);
+
+// "" when every colour of the material (or of the node attribute: a light's, a camera's) is within
+// 0 to 1 and the material's opacity and reflectivity within 0 to 1 and its shininess within 0 to
+// 128, as the properties hold them; otherwise the first that is not, with the owner and the field.
+// The getters a writer reads them through hold them to those ranges, and so do the setters of a
+// read: a file could only bring back another value.
+std::string YRyxUnheldMaterialNumber(YRyxMaterial& material);
+std::string YRyxUnheldColorNumber(YRyxNodeAttribute& attribute, const char* owner);
 
 } // namespace ryxsdk_600

@@ -212,15 +212,18 @@ std::string CountText(double count)
 // frames of at least one time unit, and a last frame that a time holds. Otherwise why not.
 std::string FrameRateRefusal(const YRyxExportFrames& frames)
 {
-    const std::string rate = "Cannot export a frame rate of " + NumberText(frames.rate) + " frames per second: ";
+    const std::string rate =
+        "Cannot export a frame rate of " + NumberText(frames.rate) + " frames per second: ";
     if (!std::isfinite(frames.rate) || frames.rate <= 0.0)
         return rate + "the frame rate must be a number above 0. Set the frame rate in the options.";
     if (frames.period.Get() <= 0)
-        return rate + "its frames are shorter than the smallest time step. Set a lower frame rate in the options.";
+        return rate +
+               "its frames are shorter than the smallest time step. Set a lower frame rate in the options.";
     const double last = double(frames.start.Get()) + double(frames.period.Get()) * double(frames.count - 1);
     if (!(std::fabs(last) < double(YTime::kPlusInfinity.Get())))
         return rate + "its " + std::to_string(frames.count) +
-               " frames end past the last time a time can hold. Set a higher frame rate or fewer frames in the options.";
+               " frames end past the last time a time can hold. Set a higher frame rate or fewer frames in "
+               "the options.";
     return "";
 }
 } // namespace
@@ -238,7 +241,7 @@ bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptio
         // at one time, or the file's rate unreadable.
         const std::string refusal = FrameRateRefusal(frames);
         if (refusal.empty()) return true;
-        writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, refusal.c_str());
+        writer.GetError().SetLastError(YRyxWriter::eStreamOptionsNotSet, refusal.c_str());
         return false;
     }
     const YRyxTakeInfo* take = scene.GetTakeInfo(YString(scene.GetCurrentTakeName()));
@@ -276,17 +279,20 @@ bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptio
         if (spans >= 2147483647.0)
         {
             // A frame count is a signed 32-bit number everywhere it is written.
-            const std::string text = "Too many frames to export: the current take's time span holds " +
-                                     CountText(spans + 1.0) + " frames at " + NumberText(rate) +
-                                     " frames per second, more than the 2147483647 an export writes; set the frames "
-                                     "in the options.";
+            const std::string text =
+                "Too many frames to export: the current take's time span holds " + CountText(spans + 1.0) +
+                " frames at " + NumberText(rate) +
+                " frames per second, more than the 2147483647 an export writes; set the frames "
+                "in the options.";
             writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, text.c_str());
             return false;
         }
-        refusal = finite ? "No frames to export: the current take's time span ends before it starts; set the frames "
-                           "in the options."
-                         : "No frames to export: the current take's time span has no bound; set the frames in the "
-                           "options.";
+        refusal =
+            finite
+                ? "No frames to export: the current take's time span ends before it starts; set the frames "
+                  "in the options."
+                : "No frames to export: the current take's time span has no bound; set the frames in the "
+                  "options.";
     }
     writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, refusal);
     return false;
@@ -299,8 +305,8 @@ bool YRyxRefuseUnwritableNumbers(YRyxWriter& writer, const std::vector<YRyxNode*
         if (!node) continue;
         const std::string said = YRyxUnwritablePlacementNumber(*node, period);
         if (said.empty()) continue;
-        const std::string text = "Cannot export " + said + ": a motion file holds finite numbers only, and rotations "
-                                 "of at most " + YRyxNumberText(kYRyxMaxWrittenRotation) + " degrees.";
+        const std::string text =
+            "Cannot export " + said + ": " + YRyxWrittenNumbersRule("a motion file") + ".";
         writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, text.c_str());
         return false;
     }
@@ -311,7 +317,18 @@ bool YRyxRefuseUnwritableTreeNumbers(YRyxWriter& writer, YRyxNode* root, YTime p
 {
     std::vector<YRyxNode*> nodes;
     YRyxVisitTree(root, [&nodes](YRyxNode* node) { nodes.push_back(node); });
-    return YRyxRefuseUnwritableNumbers(writer, nodes, period);
+    if (!YRyxRefuseUnwritableNumbers(writer, nodes, period)) return false;
+    // A joint's rotation is taken from its matrix, which a scaling of 0 leaves without one.
+    for (YRyxNode* node : nodes)
+        if (const std::string said = YRyxZeroPlacementScaling(*node, period); !said.empty())
+        {
+            const std::string text = "Cannot export " + said +
+                                     ": a skeleton file holds each joint's rotation, which a "
+                                     "scaling of 0 leaves without one.";
+            writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, text.c_str());
+            return false;
+        }
+    return true;
 }
 
 YRyxNode* YRyxBeginNodesWrite(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options,
@@ -320,7 +337,8 @@ YRyxNode* YRyxBeginNodesWrite(YRyxWriter& writer, YRyxScene& scene, const YStrea
     nodes.clear();
     YRyxNode* root = YRyxExportRoot(writer, scene, options);
     if (root && YRyxFillExportNodes(writer, root, nodes) &&
-        YRyxExportFramesOf(writer, scene, options, frames) && YRyxRefuseUnwritableNumbers(writer, nodes, frames.period))
+        YRyxExportFramesOf(writer, scene, options, frames) &&
+        YRyxRefuseUnwritableNumbers(writer, nodes, frames.period))
         return root;
     nodes.clear();
     return nullptr;

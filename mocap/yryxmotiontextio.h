@@ -87,8 +87,9 @@ struct YRyxExportFrames
 };
 // The options' frames or, when they name none (a frame count of 0, as a writer's default options
 // have), the scene's current take: its local span at the scene's frame rate. False, with error 2
-// saying what to set, when neither gives a frame, when the take spans more frames than a signed
-// 32-bit count, or when the options' frame rate is no number above 0 or leaves no time per frame.
+// saying what to set, when neither gives a frame or the take spans more frames than a signed 32-bit
+// count; false, with error 4, when the options' frame rate is no number above 0 or leaves frames no
+// time holds.
 bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options,
                         YRyxExportFrames& frames);
 // False, with error 2 naming the node and the field, when a number that places one of the nodes

@@ -388,16 +388,26 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
                              "No frame rate to export: set the frame rate in the options.");
         return false;
     }
-    // "DataFrameRate" counts whole frames per second: any other rate would read back as another.
-    const double wholeRate = std::round(1.0 / seconds);
-    if (!(wholeRate >= 1.0 && wholeRate <= double(std::numeric_limits<int>::max())) ||
-        std::fabs(1.0 / seconds - wholeRate) > 1e-6 * wholeRate)
+    // "DataFrameRate" counts whole frames per second: the integer part of the rate is written, and
+    // a rate below 1 (which would read as no rate at all) is refused.
+    const double rate = 1.0 / seconds;
+    if (!(rate >= 1.0))
     {
-        const std::string text = "Cannot export a frame rate of " + YRyxNumberText(1.0 / seconds) +
-                                 " frames per second: an HTR file's \"DataFrameRate\" holds whole frames per second, "
-                                 "1 or more. Set such a frame rate in the options.";
+        const std::string text =
+            "Cannot export a frame rate of " + YRyxNumberText(rate) +
+            " frames per second: an HTR file's \"DataFrameRate\" holds whole frames per second, "
+            "1 or more. Set such a frame rate in the options.";
         m_error.SetLastError(eFileNotCreated, text.c_str());
         return false;
+    }
+    const double wholeRate = std::min(std::floor(rate), double(std::numeric_limits<int>::max()));
+    if (wholeRate != rate)
+    {
+        const std::string text = "The frame rate " + YRyxNumberText(rate) + " is written as " +
+                                 YRyxNumberText(wholeRate) +
+                                 " frames per second: an HTR file's \"DataFrameRate\" "
+                                 "holds whole frames per second.\n";
+        m_message += text.c_str();
     }
     const int frames = span.count;
     YTime time = span.start;

@@ -191,8 +191,9 @@ bool YRyx::WriteThrough(const void* data, unsigned size)
     }
     const int at = m_top->GetPosition();
     if (at < 0 || int64_t(at) > limit - int64_t(size))
-        return FailWriteTooLarge(("Cannot write file \"" + std::string(m_filePath.ToChars()) + "\": it would be larger than " +
-                                  std::to_string(limit) + " bytes, the most a RYX file can hold.")
+        return FailWriteTooLarge(("Cannot write file \"" + std::string(m_filePath.ToChars()) +
+                                  "\": it would be larger than " + std::to_string(limit) +
+                                  " bytes, the most a RYX file can hold.")
                                      .c_str());
     if (m_top->Write(data, size) != size || m_top->GetError() != 0) return FailWrite();
     return true;

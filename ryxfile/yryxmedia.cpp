@@ -200,9 +200,9 @@ bool YRyx::FieldWriteEmbeddedDescriptor(int fd, const YString& fileName)
     // anything of it is written, since the file would go without it.
     const int64_t size = status.st_size;
     if (size > MaxEmbeddedSize())
-        return FailWriteTooLarge(("Cannot embed \"" + Text(fileName) + "\" in \"" + Text(m_filePath) + "\": it holds " +
-                                  std::to_string(size) + " bytes, more than the " + std::to_string(MaxEmbeddedSize()) +
-                                  " a RYX file can embed.")
+        return FailWriteTooLarge(("Cannot embed \"" + Text(fileName) + "\" in \"" + Text(m_filePath) +
+                                  "\": it holds " + std::to_string(size) + " bytes, more than the " +
+                                  std::to_string(MaxEmbeddedSize()) + " a RYX file can embed.")
                                      .c_str());
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size_t(size < kEmbedPiece ? size : kEmbedPiece) + 1]);
     if (buffer == nullptr || !BinaryWriteRawSize(int(size))) return false;
