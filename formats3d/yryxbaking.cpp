@@ -148,9 +148,11 @@ void MatrixAdd(YRyxXMatrix& a, YRyxXMatrix& b)
         x[i] += y[i];
 }
 
-std::string UnwritableGeometryNumber(YRyxNode& node, bool deformations, bool takeCurves, YTime period)
+std::string UnwritableGeometryNumber(YRyxNode& node, bool deformations, bool takeCurves,
+                                     YRyxWrittenMaterials materials, YTime period,
+                                     std::unordered_set<const YRyxNode*>& checked)
 {
-    if (std::string said = YRyxUnwritablePlacementNumber(node, period, takeCurves); !said.empty())
+    if (std::string said = YRyxUnwritablePlacementNumber(node, period, takeCurves, &checked); !said.empty())
         return said;
     YRyxGeometry* geometry = node.GetGeometry();
     if (!geometry) return "";
@@ -166,9 +168,12 @@ std::string UnwritableGeometryNumber(YRyxNode& node, bool deformations, bool tak
         return "";
     };
     if (std::string said = points(*geometry, "point"); !said.empty()) return said;
-    for (int i = 0; i < geometry->GMC(0); ++i)
+    for (int i = 0; materials != YRyxWrittenMaterials::eNone && i < geometry->GMC(0); ++i)
         if (YRyxMaterial* material = geometry->GM(i, 0))
-            if (std::string said = YRyxUnheldMaterialNumber(*material); !said.empty()) return said;
+            if (std::string said =
+                    YRyxUnheldMaterialNumber(*material, materials == YRyxWrittenMaterials::eFactorsAndColors);
+                !said.empty())
+                return said;
     if (!deformations) return "";
     for (int s = 0; s < geometry->GetShapeCount(); ++s)
         if (YRyxShape* shape = geometry->GetShape(s))
@@ -185,7 +190,7 @@ std::string UnwritableGeometryNumber(YRyxNode& node, bool deformations, bool tak
             if (!YRyxWritableNumber(weights[k]))
                 return "node \"" + name + "\": the weight of its point " + std::to_string(indices[k]) +
                        " in the skin link to \"" + bone + "\" is " + YRyxNumberText(weights[k]);
-        if (std::string said = YRyxUnwritablePlacementNumber(*linked, period, false); !said.empty())
+        if (std::string said = YRyxUnwritablePlacementNumber(*linked, period, false, &checked); !said.empty())
             return said;
         // The skin is undone through the bone's global matrix: one that cannot be inverted (a
         // scaling of 0 on the bone or above it) leaves every point it weighs without a number.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ryxsdk_600
@@ -122,12 +123,23 @@ void MatrixAdd(YRyxXMatrix& a, YRyxXMatrix& b);
 
 // "" when every number that places the node's geometry in a written file is finite (a rotation
 // within kYRyxMaxWrittenRotation): the transforms of the node and its ancestors (with their current
-// take's curves when takeCurves), the geometry's control points, its materials' colours and factors
-// (within what a material holds: YRyxUnheldMaterialNumber) and, when deformations are baked,
+// take's curves when takeCurves), the geometry's control points, what materials says of its
+// materials' factors and colours (within what a material holds: YRyxUnheldMaterialNumber) and, when
+// deformations are baked,
 // its shapes' points, its skin links' weights and the transforms of their linked nodes, whose global
 // matrix must have an inverse. Otherwise the first that is not, with the node and the field: the
 // writers refuse such a scene, whose file would hold numbers that are none, or spread them.
-std::string UnwritableGeometryNumber(YRyxNode& node, bool deformations, bool takeCurves, YTime period);
+// The nodes whose transforms were looked at go into checked, and are not looked at again.
+// What of its materials a file keeps in the ranges of a material (YRyxUnheldMaterialNumber).
+enum class YRyxWrittenMaterials
+{
+    eNone,
+    eFactors,
+    eFactorsAndColors
+};
+std::string UnwritableGeometryNumber(YRyxNode& node, bool deformations, bool takeCurves,
+                                     YRyxWrittenMaterials materials, YTime period,
+                                     std::unordered_set<const YRyxNode*>& checked);
 
 // The node's default translation, rotation (Euler XYZ, degrees) and scaling as a matrix.
 YRyxXMatrix GetLocalPosition(YRyxNode* node);

@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace ryxsdk_600
@@ -262,6 +263,7 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
     // A number that is none would be written as text no reader takes, or spread to the other
     // coordinates of the points it places.
     std::string unwritable;
+    std::unordered_set<const YRyxNode*> checked;
     VisitSubtree(root,
                  [&](YRyxNode* node)
                  {
@@ -270,7 +272,8 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
                      if (unwritable.empty() &&
                          (type == YRyxNodeAttribute::eMesh || type == YRyxNodeAttribute::eNurbs ||
                           type == YRyxNodeAttribute::ePatch))
-                         unwritable = UnwritableGeometryNumber(*node, m_evaluateDeformations, false, YTime());
+                         unwritable = UnwritableGeometryNumber(*node, m_evaluateDeformations, false,
+                                                               YRyxWrittenMaterials::eNone, YTime(), checked);
                  });
     if (!unwritable.empty())
     {

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <unordered_set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -229,11 +230,13 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
     // A number that is none would be written as text no reader takes, or spread to the other
     // coordinates of the points it places.
     std::string unwritable;
+    std::unordered_set<const YRyxNode*> checked;
     WalkNodes(root,
               [&](YRyxNode* node)
               {
                   if (unwritable.empty() && IsGeometryNode(node))
-                      unwritable = UnwritableGeometryNumber(*node, m_evaluateDeformations, false, YTime());
+                      unwritable = UnwritableGeometryNumber(*node, m_evaluateDeformations, false,
+                                                            YRyxWrittenMaterials::eFactors, YTime(), checked);
               });
     if (!unwritable.empty())
         return Refuse((unwritable + "; " + YRyxWrittenNumbersRule("an OBJ file")).c_str());

@@ -130,10 +130,11 @@ std::string YRyxUnwritableTransformNumber(YRyxNode& node, YTime period, bool tak
     return "";
 }
 
-std::string YRyxZeroPlacementScaling(YRyxNode& node, YTime period, bool takeCurves)
+std::string YRyxZeroPlacementScaling(YRyxNode& node, YTime period, bool takeCurves,
+                                     std::unordered_set<const YRyxNode*>* checked)
 {
     if (period.Get() <= 0) period.SetTime(0, 0, 0, 1, 0, YTime::eMode30);
-    for (YRyxNode* at = &node; at; at = at->GetParent())
+    for (YRyxNode* at = &node; at && (!checked || checked->insert(at).second); at = at->GetParent())
     {
         const auto zero = [&](const std::string& field, double value) -> std::string
         {
@@ -165,7 +166,7 @@ namespace
 {
 // The first number of the list's properties outside its range, with the owner: colours 0 to 1,
 // the factors named 0 to their largest.
-std::string OutOfRange(const YArrayTemplate<YProperty*>& list, const std::string& owner)
+std::string OutOfRange(const YArrayTemplate<YProperty*>& list, const std::string& owner, bool colors)
 {
     static const struct
     {
@@ -179,8 +180,8 @@ std::string OutOfRange(const YArrayTemplate<YProperty*>& list, const std::string
         double values[4] = {0.0, 0.0, 0.0, 0.0};
         double largest = -1.0;
         int count = 0;
-        if (property->GetPropertyType() == ePropertyColorRGB ||
-            property->GetPropertyType() == ePropertyColorRGBA)
+        if (colors && (property->GetPropertyType() == ePropertyColorRGB ||
+                       property->GetPropertyType() == ePropertyColorRGBA))
         {
             largest = 1.0;
             count = 3;
@@ -204,24 +205,25 @@ std::string OutOfRange(const YArrayTemplate<YProperty*>& list, const std::string
 }
 } // namespace
 
-std::string YRyxUnheldMaterialNumber(YRyxMaterial& material)
+std::string YRyxUnheldMaterialNumber(YRyxMaterial& material, bool colors)
 {
     YArrayTemplate<YProperty*> list;
     material.FillPropertyList(&list);
-    return OutOfRange(list,
-                      "material \"" + std::string(material.GetNameWithoutNameSpacePrefix().ToChars()) + "\"");
+    return OutOfRange(
+        list, "material \"" + std::string(material.GetNameWithoutNameSpacePrefix().ToChars()) + "\"", colors);
 }
 
 std::string YRyxUnheldColorNumber(YRyxNodeAttribute& attribute, const char* owner)
 {
     YArrayTemplate<YProperty*> list;
     attribute.FillPropertyList(&list);
-    return OutOfRange(list, "node \"" + std::string(owner != nullptr ? owner : "") + "\"");
+    return OutOfRange(list, "node \"" + std::string(owner != nullptr ? owner : "") + "\"", true);
 }
 
-std::string YRyxUnwritablePlacementNumber(YRyxNode& node, YTime period, bool takeCurves)
+std::string YRyxUnwritablePlacementNumber(YRyxNode& node, YTime period, bool takeCurves,
+                                          std::unordered_set<const YRyxNode*>* checked)
 {
-    for (YRyxNode* at = &node; at; at = at->GetParent())
+    for (YRyxNode* at = &node; at && (!checked || checked->insert(at).second); at = at->GetParent())
         if (std::string said = YRyxUnwritableTransformNumber(*at, period, takeCurves); !said.empty())
             return said;
     return "";

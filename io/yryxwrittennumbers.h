@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 #include "foundation/ytime.h"
 
@@ -36,19 +37,24 @@ std::string YRyxWrittenNumbersRule(const char* kind);
 // and the field: 'node "Spine": its key of rotation Z at frame 60 is nan'. Frames count periods from
 // time 0 (30 frames per second for a period that is not above 0).
 std::string YRyxUnwritableTransformNumber(YRyxNode& node, YTime period, bool takeCurves = true);
-// The same for the node and each of its ancestors, whose transforms place it.
-std::string YRyxUnwritablePlacementNumber(YRyxNode& node, YTime period, bool takeCurves = true);
+// The same for the node and each of its ancestors, whose transforms place it. With checked, the
+// nodes looked at are added to it, and a node found there ends the walk (its ancestors were looked
+// at with it): a writer checking many nodes looks at each once.
+std::string YRyxUnwritablePlacementNumber(YRyxNode& node, YTime period, bool takeCurves = true,
+                                          std::unordered_set<const YRyxNode*>* checked = nullptr);
 // "" when no scaling of the node or of its ancestors (default or keyed, as above) is 0 or a
 // denormal, which leaves no rotation to take from its matrix and no point to place back; else
-// the first, said as above. For the writers that do either.
-std::string YRyxZeroPlacementScaling(YRyxNode& node, YTime period, bool takeCurves = true);
+// the first, said as above. For the writers that do either; checked as above.
+std::string YRyxZeroPlacementScaling(YRyxNode& node, YTime period, bool takeCurves = true,
+                                     std::unordered_set<const YRyxNode*>* checked = nullptr);
 
-// "" when every colour of the material (or of the node attribute: a light's, a camera's) is within
-// 0 to 1 and the material's opacity and reflectivity within 0 to 1 and its shininess within 0 to
-// 128, as the properties hold them; otherwise the first that is not, with the owner and the field.
-// The getters a writer reads them through hold them to those ranges, and so do the setters of a
-// read: a file could only bring back another value.
-std::string YRyxUnheldMaterialNumber(YRyxMaterial& material);
+// "" when the material's opacity and reflectivity are within 0 to 1 and its shininess within 0 to
+// 128, and with colors every colour of it too, as the properties hold them; otherwise the first
+// that is not, with the material and the field. The getters a writer reads them through hold them
+// to those ranges, and so do the setters of a read: such a file could only bring back another
+// value. (Colours count only for a file that keeps colours in that range.)
+std::string YRyxUnheldMaterialNumber(YRyxMaterial& material, bool colors);
+// The same for the colours of a node attribute (a light's).
 std::string YRyxUnheldColorNumber(YRyxNodeAttribute& attribute, const char* owner);
 
 } // namespace ryxsdk_600

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "foundation/yhelpers.h"
 #include "io/yryxwrittennumbers.h"
@@ -300,10 +301,12 @@ bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptio
 
 bool YRyxRefuseUnwritableNumbers(YRyxWriter& writer, const std::vector<YRyxNode*>& nodes, YTime period)
 {
+    // Each node once, however many of the nodes it places.
+    std::unordered_set<const YRyxNode*> checked;
     for (YRyxNode* node : nodes)
     {
         if (!node) continue;
-        const std::string said = YRyxUnwritablePlacementNumber(*node, period);
+        const std::string said = YRyxUnwritablePlacementNumber(*node, period, true, &checked);
         if (said.empty()) continue;
         const std::string text =
             "Cannot export " + said + ": " + YRyxWrittenNumbersRule("a motion file") + ".";
@@ -319,8 +322,9 @@ bool YRyxRefuseUnwritableTreeNumbers(YRyxWriter& writer, YRyxNode* root, YTime p
     YRyxVisitTree(root, [&nodes](YRyxNode* node) { nodes.push_back(node); });
     if (!YRyxRefuseUnwritableNumbers(writer, nodes, period)) return false;
     // A joint's rotation is taken from its matrix, which a scaling of 0 leaves without one.
+    std::unordered_set<const YRyxNode*> checked;
     for (YRyxNode* node : nodes)
-        if (const std::string said = YRyxZeroPlacementScaling(*node, period); !said.empty())
+        if (const std::string said = YRyxZeroPlacementScaling(*node, period, true, &checked); !said.empty())
         {
             const std::string text = "Cannot export " + said +
                                      ": a skeleton file holds each joint's rotation, which a "

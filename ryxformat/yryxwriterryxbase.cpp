@@ -91,7 +91,7 @@ std::string Version5CameraRefusal(YRyxSdkManager& manager, YRyxScene& scene)
     if (entity == nullptr) return "";
     for (int i = 0; i < entity->GetMaterialCount(); ++i)
         if (YRyxMaterial* material = entity->GetMaterial(i))
-            if (std::string said = YRyxUnheldMaterialNumber(*material); !said.empty()) return said;
+            if (std::string said = YRyxUnheldMaterialNumber(*material, false); !said.empty()) return said;
     YArrayTemplate<YRyxNode*> cameras;
     entity->FillNodeArray(cameras, YRyxNodeAttribute::eCamera, false);
     const auto same = [](double a, double b) { return a == b || (a != a && b != b); };

@@ -444,8 +444,8 @@ protected:
         }
     }
 
-    // What must stand in a refusal: the media's name, the limit's "bytes", the mesh or "marker",
-    // "frame".
+    // What must stand in a refusal: the media's name, the limit's "bytes", the mesh, "marker",
+    // "frame", or the frames a long take holds.
     static std::string Named(int which)
     {
         switch (which)
@@ -460,8 +460,10 @@ protected:
         case eBoundaryMarkers:
             return "marker";
         case eBoundaryFrames:
-        case eBoundaryLongTake:
             return "frame";
+        case eBoundaryLongTake:
+            // How many frames the take holds at 30 per second.
+            return std::to_string(int64_t(kBoundaryLongSeconds) * 30 + 1) + " frames";
         case eBoundaryFarKey:
             return "key";
         }
