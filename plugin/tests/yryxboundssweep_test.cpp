@@ -112,8 +112,8 @@ struct BoundaryReadBack
     bool read = false;
     std::string error;
     int64_t meshPoints = -1; // of the node named "Grid" (or of "Box" for the ordinary case)
-    int markers = 0;         // nodes named "K" and a number
-    double spanStop = -1.0;  // seconds, of the take read
+    int markers = 0;         // marker nodes
+    double span = -1.0;      // seconds from the start of the take read to its stop
     int64_t farKey = -1;     // the last key time of "Hips" T.X, in ticks
 };
 
@@ -128,12 +128,11 @@ YRyxNode* BoundaryFind(YRyxNode* node, const std::string& name)
     return nullptr;
 }
 
+// The marker nodes below the node (a format may name them its own way).
 int BoundaryCountMarkers(YRyxNode* node)
 {
     if (!node) return 0;
-    std::string own = node->GetName();
-    if (own.rfind("Model::", 0) == 0) own = own.substr(7);
-    int count = own.size() > 1 && own[0] == 'K' && std::isdigit(static_cast<unsigned char>(own[1]));
+    int count = node->GetMarker() != nullptr;
     for (int i = 0; i < node->GetChildCount(); ++i)
         count += BoundaryCountMarkers(node->GetChild(i));
     return count;
@@ -248,24 +247,9 @@ protected:
             row == kBoundaryPluginRow ? int(YRyxImporter::eRyxBinary) : ryxsweep::ImporterRowOf(row);
         if (importerRow < 0) return back;
         YRyxSdkManager manager;
-        YStreamOptions* options = nullptr;
-        if (importerRow == YRyxImporter::eAcclaimAmc)
-        {
-            options = YStreamOptionsMotionCreate();
-            YRyxScene* scratch = manager.CreateYRyxScene();
-            YRyxImporter* importer = manager.CreateYRyxImporter();
-            importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
-            importer->Initialize(skeleton.c_str());
-            importer->Import(*scratch, options);
-            manager.DestroyYRyxImporter(importer);
-            manager.DestroyYRyxScene(scratch, true);
-        }
         YRyxScene* scene = manager.CreateYRyxScene();
-        YRyxImporter* importer = manager.CreateYRyxImporter();
-        importer->SetFileFormat(importerRow);
-        back.read = importer->Initialize(path.c_str()) && importer->Import(*scene, options);
-        if (!back.read) back.error = importer->GetLastErrorString();
-        manager.DestroyYRyxImporter(importer);
+        back.error = ryxsweep::ImportRow(manager, importerRow, path, skeleton, *scene);
+        back.read = back.error.empty();
         if (back.read)
         {
             YRyxNode* root = scene->GetRootNode();
@@ -274,7 +258,8 @@ protected:
             if (grid && grid->GetMesh()) back.meshPoints = grid->GetMesh()->GetControlPointsCount();
             back.markers = BoundaryCountMarkers(root);
             if (const YRyxTakeInfo* info = scene->GetTakeInfo(YString(scene->GetCurrentTakeName())))
-                back.spanStop = info->mLocalTimeSpan.GetStop().GetSecondDouble();
+                back.span = info->mLocalTimeSpan.GetStop().GetSecondDouble() -
+                            info->mLocalTimeSpan.GetStart().GetSecondDouble();
             if (YRyxNode* hips = BoundaryFind(root, "Hips"))
                 if (YFCurve* curve =
                         hips->GetCurrentTakeNode() ? hips->GetCurrentTakeNode()->GetTranslationX() : nullptr)
@@ -282,7 +267,6 @@ protected:
                         back.farKey = curve->KeyGetTime(curve->KeyGetCount() - 1).Get();
         }
         manager.DestroyYRyxScene(scene, true);
-        if (options) options->Destroy(0);
         return back;
     }
 
@@ -425,13 +409,14 @@ protected:
         case eBoundaryPoints:
             return back.meshPoints == setup.gridPoints;
         case eBoundaryMarkers:
-            return back.markers == setup.markers;
+            // The sweep scene's own three markers, and the case's.
+            return back.markers == setup.markers + 3;
         case eBoundaryFrames:
         case eBoundaryLongTake:
         {
             const double seconds =
                 setup.takeSeconds > 0.0 ? setup.takeSeconds : double(setup.lastFrame) / 30.0;
-            return std::fabs(back.spanStop - seconds) <= 1e-6 * std::max(1.0, seconds);
+            return std::fabs(back.span - seconds) <= 1e-6 * std::max(1.0, seconds);
         }
         case eBoundaryFarKey:
         {
@@ -611,8 +596,8 @@ TEST_F(BoundarySweep, EveryReaderTakesAFileGrownPastTheLimits)
                 return big.error.find("scene.") != std::string::npos
                            ? std::string("refused")
                            : "refused, file not named: " + big.error;
-            if (big.meshPoints != good.meshPoints || big.markers != good.markers ||
-                big.spanStop != good.spanStop || big.farKey != good.farKey)
+            if (big.meshPoints != good.meshPoints || big.markers != good.markers || big.span != good.span ||
+                big.farKey != good.farKey)
                 return std::string("reads other than the good file");
             return std::string("reads the good file");
         },

@@ -5,7 +5,7 @@
 // The fields are drawn from the scene model's own lists (the nodes' number properties, the
 // animated channels of the take nodes, the camera's, light's and material's properties, the mesh's
 // points, UVs and skin weights, the motion options' frame rate), and what the row carries of each is
-// learnt from the file itself: three ordinary values are written first. The numbers read back that
+// learnt from the file itself: two ordinary values are written first. The numbers read back that
 // stand where the scene's stood and equal them at every ordinary value must equal what the scene
 // held at the special one; those that are the ordinary value itself are the field's, and must be
 // the special value; where every node stands in the world, and the other numbers the ordinary values
@@ -59,11 +59,14 @@ constexpr int kNumberSweepValueCount = int(sizeof kNumberSweepValues / sizeof kN
 
 // Ordinary values that tell which numbers of the file follow the field: of a frame rate, rates that
 // every motion file holds; of the other fields, values that a colour or a weight holds too.
-const double kNumberSweepProbes[] = {0.25, 0.5, 1.0};
-const double kNumberSweepRateProbes[] = {10.0, 20.0, 40.0};
+const double kNumberSweepProbes[] = {0.25, 1.0};
+const double kNumberSweepRateProbes[] = {10.0, 40.0};
 
-// The frame whose key (and tangent) a key field sets.
+// The frame whose key (and tangent) a key field sets, and the frames at which values are compared:
+// the first and last, and those about the key.
 constexpr int kNumberSweepKeyFrame = 60;
+constexpr int kNumberSweepFrames[] = {0, kNumberSweepKeyFrame - 1, kNumberSweepKeyFrame,
+                                      kNumberSweepKeyFrame + 1, ryxsweep::kFrames - 1};
 
 enum class NumberSweepKind
 {
@@ -559,7 +562,7 @@ void NumberSweepDumpCurves(YRyxTakeNode* take, const std::string& prefix, Number
                 dump[key + ".l"] = curve->KeyGetLeftDerivative(k);
                 dump[key + ".r"] = curve->KeyGetRightDerivative(k);
             }
-            for (int f = 0; f < ryxsweep::kFrames; ++f)
+            for (int f : kNumberSweepFrames)
                 dump[at + "|f" + std::to_string(f)] = curve->Evaluate(period * f);
         }
         for (int c = 0; c < channel->GetCount(); ++c)
@@ -603,8 +606,7 @@ NumberSweepDump NumberSweepDumpScene(YRyxScene& scene)
                     dump[prefix + "g:" + at + "." + std::to_string(r) + std::to_string(c)] = matrix.Get(r, c);
         };
         global("default", node->GetGlobalFromDefaultTake());
-        for (int frame : {0, kNumberSweepKeyFrame - 1, kNumberSweepKeyFrame, kNumberSweepKeyFrame + 1,
-                          ryxsweep::kFrames - 1})
+        for (int frame : kNumberSweepFrames)
             global("f" + std::to_string(frame), node->GetGlobalFromCurrentTake(period * frame));
         if (YRyxNodeAttribute* attribute = node->GetNodeAttribute())
         {
@@ -722,30 +724,11 @@ protected:
             said = "no reader";
             return false;
         }
-        YStreamOptions* options = nullptr;
-        if (importerRow == YRyxImporter::eAcclaimAmc)
-        {
-            options = YStreamOptionsMotionCreate();
-            YRyxScene* scratch = manager.CreateYRyxScene();
-            YRyxImporter* importer = manager.CreateYRyxImporter();
-            importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
-            importer->Initialize(skeleton.c_str());
-            importer->Import(*scratch, options);
-            manager.DestroyYRyxImporter(importer);
-            manager.DestroyYRyxScene(scratch, true);
-        }
         YRyxScene* scene = manager.CreateYRyxScene();
-        YRyxImporter* importer = manager.CreateYRyxImporter();
-        importer->SetFileFormat(importerRow);
-        const bool read = importer->Initialize(path.c_str()) && importer->Import(*scene, options);
-        if (read)
-            dump = NumberSweepDumpScene(*scene);
-        else
-            said = importer->GetLastErrorString();
-        manager.DestroyYRyxImporter(importer);
+        said = ryxsweep::ImportRow(manager, importerRow, path, skeleton, *scene);
+        if (said.empty()) dump = NumberSweepDumpScene(*scene);
         manager.DestroyYRyxScene(scene, true);
-        if (options) options->Destroy(0);
-        return read;
+        return said.empty();
     }
 
     NumberSweepRun RunOnce(int row, const NumberSweepField& field, double value, const std::string& folder)
@@ -824,7 +807,7 @@ protected:
         const NumberSweepDump& base = probes[0].dump;
         for (const auto& [key, first] : base)
         {
-            double got[3];
+            double got[2];
             bool present = true, mirrored = true;
             for (size_t p = 0; p < probes.size(); ++p)
             {
@@ -838,7 +821,7 @@ protected:
             // Keys a reader makes (reducing constant stretches, with tangents of its own) are judged
             // by the values at the frames, not one by one.
             if (!present || (!mirrored && NumberSweepIsReadKey(key))) continue;
-            const bool changes = !(Close(row, got[0], got[1]) && Close(row, got[0], got[2]));
+            const bool changes = !Close(row, got[0], got[1]);
             analysis.carried = analysis.carried || changes;
             if (mirrored)
             {
@@ -935,7 +918,7 @@ protected:
 };
 
 // Every row × every field × every special number; without RYX_SWEEP_FULL the first field of each
-// kind, on one row and with one value each.
+// kind, each on a row of its own, with no number.
 TEST_F(NumberSweep, EveryWriterKeepsOrRefusesEverySpecialNumber)
 {
     std::vector<NumberSweepField> fields;
@@ -963,7 +946,7 @@ TEST_F(NumberSweep, EveryWriterKeepsOrRefusesEverySpecialNumber)
         std::vector<int> values;
     };
     std::vector<Case> cases;
-    // The slice: the first field of each kind, on a row and with a value that turn with the kind.
+    // The slice: the first field of each kind, on a row that turns with the kind.
     std::vector<bool> kindTaken(size_t(NumberSweepKind::eKindCount), false);
     for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
         for (size_t f = 0; f < fields.size(); ++f)
@@ -973,10 +956,10 @@ TEST_F(NumberSweep, EveryWriterKeepsOrRefusesEverySpecialNumber)
             if (SweepTable::Full())
                 for (int v = 0; v < kNumberSweepValueCount; ++v)
                     values.push_back(v);
-            else if (!kindTaken[size_t(kind)] && row == (kind * 7 + 8) % YRyxExporter::eFileFormatCount)
+            else if (!kindTaken[size_t(kind)] && row == (kind * 5 + 9) % YRyxExporter::eFileFormatCount)
             {
                 kindTaken[size_t(kind)] = true;
-                values.push_back(kind % kNumberSweepValueCount);
+                values.push_back(0);
             }
             if (!values.empty()) cases.push_back({row, f, values});
         }

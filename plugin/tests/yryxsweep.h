@@ -276,6 +276,41 @@ inline int ImporterRowOf(int exporterRow)
     return -1;
 }
 
+// Motion options holding the skeleton of the ASF file at path, to read an AMC file onto it (the
+// given options, else new ones); the caller destroys them.
+inline YStreamOptions* AsfSkeletonOptions(YRyxSdkManager& manager, const std::string& path,
+                                          YStreamOptions* options = nullptr)
+{
+    if (!options) options = YStreamOptionsMotionCreate();
+    YRyxScene* scratch = manager.CreateYRyxScene();
+    YRyxImporter* importer = manager.CreateYRyxImporter();
+    importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
+    importer->Initialize(path.c_str());
+    importer->Import(*scratch, options);
+    manager.DestroyYRyxImporter(importer);
+    manager.DestroyYRyxScene(scratch, true);
+    return options;
+}
+
+// Reads the file through the importer's row into the scene, an AMC file (with the options its
+// importer gives, which count its frames) onto the skeleton of the ASF file at skeleton: "" when it
+// reads, else the importer's reason.
+inline std::string ImportRow(YRyxSdkManager& manager, int importerRow, const std::string& path,
+                             const std::string& skeleton, YRyxScene& scene)
+{
+    YRyxImporter* importer = manager.CreateYRyxImporter();
+    importer->SetFileFormat(importerRow);
+    const bool opened = importer->Initialize(path.c_str());
+    YStreamOptions* options = nullptr;
+    if (opened && importerRow == YRyxImporter::eAcclaimAmc)
+        options = AsfSkeletonOptions(manager, skeleton, importer->GetImportOptions());
+    const bool read = opened && importer->Import(scene, options);
+    const std::string said = read ? "" : importer->GetLastErrorString();
+    manager.DestroyYRyxImporter(importer);
+    if (options) options->Destroy(0);
+    return read ? "" : said.empty() ? "not read" : said;
+}
+
 // The exporter's row that writes what the importer's row reads, as above.
 inline int ExporterRowOf(int importerRow)
 {

@@ -148,14 +148,7 @@ protected:
             const std::string skeleton = Path("readback_skeleton.asf");
             if (!WriteScene(manager, YRyxExporter::eAcclaimAsf, skeleton).empty())
                 return "no skeleton to read onto";
-            options = YStreamOptionsMotionCreate();
-            YRyxScene* scratch = manager.CreateYRyxScene();
-            YRyxImporter* importer = manager.CreateYRyxImporter();
-            importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
-            importer->Initialize(skeleton.c_str());
-            importer->Import(*scratch, options);
-            manager.DestroyYRyxImporter(importer);
-            manager.DestroyYRyxScene(scratch, true);
+            options = ryxsweep::AsfSkeletonOptions(manager, skeleton);
             std::filesystem::remove(skeleton);
         }
         YRyxScene* scene = manager.CreateYRyxScene();
