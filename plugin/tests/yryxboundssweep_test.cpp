@@ -282,17 +282,8 @@ protected:
             static_cast<YStreamOptionsRyx*>(options)->SetOption(YStreamOptionsRyx::eEmbedMedia, true);
         if (setup.optionFrames > 0 && options && options->Is(YStreamOptionsMotion::ClassId))
             static_cast<YStreamOptionsMotion*>(options)->SetFrameCount(setup.optionFrames);
-        if (row == YRyxExporter::eAcclaimAmc)
-        {
-            // The skeleton to read the motion back onto.
-            YStreamOptions* asf = ryxsweep::OptionsOf(manager, YRyxExporter::eAcclaimAsf);
-            YRyxExporter* exporter = manager.CreateYRyxExporter();
-            exporter->Initialize(skeleton.c_str());
-            exporter->SetFileFormat(YRyxExporter::eAcclaimAsf);
-            exporter->Export(*scene, asf);
-            manager.DestroyYRyxExporter(exporter);
-            if (asf) asf->Destroy(0);
-        }
+        // The skeleton to read the motion back onto.
+        if (row == YRyxExporter::eAcclaimAmc) ryxsweep::WriteAsfSkeleton(manager, *scene, skeleton);
         YRyxExporter* exporter = manager.CreateYRyxExporter();
         exporter->Initialize(path.c_str());
         exporter->SetFileFormat(row);

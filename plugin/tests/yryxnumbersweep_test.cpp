@@ -747,16 +747,7 @@ protected:
         {
             // The AMC row's options hold the skeleton of an ASF file written before the value was
             // set: the file to read it back onto is written again now.
-            if (row == YRyxExporter::eAcclaimAmc)
-            {
-                YStreamOptions* asf = ryxsweep::OptionsOf(manager, YRyxExporter::eAcclaimAsf);
-                YRyxExporter* exporter = manager.CreateYRyxExporter();
-                exporter->Initialize(skeleton.c_str());
-                exporter->SetFileFormat(YRyxExporter::eAcclaimAsf);
-                exporter->Export(*scene, asf);
-                manager.DestroyYRyxExporter(exporter);
-                if (asf) asf->Destroy(0);
-            }
+            if (row == YRyxExporter::eAcclaimAmc) ryxsweep::WriteAsfSkeleton(manager, *scene, skeleton);
             run.source = NumberSweepDumpScene(*scene);
             YRyxExporter* exporter = manager.CreateYRyxExporter();
             exporter->Initialize(path.c_str());

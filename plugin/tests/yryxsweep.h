@@ -276,6 +276,18 @@ inline int ImporterRowOf(int exporterRow)
     return -1;
 }
 
+// Writes the scene's skeleton as the ASF file at path, for an AMC file of the scene to be read onto.
+inline void WriteAsfSkeleton(YRyxSdkManager& manager, YRyxScene& scene, const std::string& path)
+{
+    YStreamOptions* options = OptionsOf(manager, YRyxExporter::eAcclaimAsf);
+    YRyxExporter* exporter = manager.CreateYRyxExporter();
+    exporter->Initialize(path.c_str());
+    exporter->SetFileFormat(YRyxExporter::eAcclaimAsf);
+    exporter->Export(scene, options);
+    manager.DestroyYRyxExporter(exporter);
+    if (options) options->Destroy(0);
+}
+
 // Motion options holding the skeleton of the ASF file at path, to read an AMC file onto it (the
 // given options, else new ones); the caller destroys them.
 inline YStreamOptions* AsfSkeletonOptions(YRyxSdkManager& manager, const std::string& path,
