@@ -4,6 +4,7 @@
 #include "foundation/yhelpers.h"
 #include "foundation/ymediafile.h"
 #include "foundation/yposixpath.h"
+#include "geometry/yryxgeometry.h"
 #include "geometry/yryxgeometryconverter.h"
 #include "geometry/yryxlink.h"
 #include "geometry/yryxmaterial.h"
@@ -11,10 +12,12 @@
 #include "geometry/yryxnurb.h"
 #include "geometry/yryxpatch.h"
 #include "geometry/yryxshape.h"
+#include "io/yryxwrittennumbers.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxsdkmanager.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -143,6 +146,63 @@ void MatrixAdd(YRyxXMatrix& a, YRyxXMatrix& b)
     const double* y = b;
     for (int i = 0; i < 16; ++i)
         x[i] += y[i];
+}
+
+std::string UnwritableGeometryNumber(YRyxNode& node, bool deformations, bool takeCurves,
+                                     YRyxWrittenMaterials materials, YTime period,
+                                     std::unordered_set<const YRyxNode*>& checked)
+{
+    if (std::string said = YRyxUnwritablePlacementNumber(node, period, takeCurves, &checked); !said.empty())
+        return said;
+    YRyxGeometry* geometry = node.GetGeometry();
+    if (!geometry) return "";
+    const std::string name = node.GetNameWithoutNameSpacePrefix().ToChars();
+    const auto points = [&name](const YRyxGeometryBase& holder, const std::string& what) -> std::string
+    {
+        const YRyxVector4* at = holder.GetControlPoints();
+        for (int i = 0; at && i < holder.GetControlPointsCount(); ++i)
+            for (int c = 0; c < 3; ++c)
+                if (!YRyxWritableNumber(at[i][c]))
+                    return "node \"" + name + "\": its " + what + " " + std::to_string(i) + " " + "XYZ"[c] +
+                           " is " + YRyxNumberText(at[i][c]);
+        return "";
+    };
+    if (std::string said = points(*geometry, "point"); !said.empty()) return said;
+    for (int i = 0; materials != YRyxWrittenMaterials::eNone && i < geometry->GMC(0); ++i)
+        if (YRyxMaterial* material = geometry->GM(i, 0))
+            if (std::string said =
+                    YRyxUnheldMaterialNumber(*material, materials == YRyxWrittenMaterials::eFactorsAndColors);
+                !said.empty())
+                return said;
+    if (!deformations) return "";
+    for (int s = 0; s < geometry->GetShapeCount(); ++s)
+        if (YRyxShape* shape = geometry->GetShape(s))
+            if (std::string said = points(*shape, "shape point"); !said.empty()) return said;
+    for (int l = 0; l < geometry->GetLinkCount(); ++l)
+    {
+        YRyxLink* link = geometry->GetLink(l);
+        YRyxNode* linked = link ? link->GetLink() : nullptr;
+        if (!linked) continue;
+        const double* weights = link->GetControlPointWeights();
+        const int* indices = link->GetControlPointIndices();
+        const std::string bone = linked->GetNameWithoutNameSpacePrefix().ToChars();
+        for (int k = 0; weights && indices && k < link->GetControlPointIndicesCount(); ++k)
+            if (!YRyxWritableNumber(weights[k]))
+                return "node \"" + name + "\": the weight of its point " + std::to_string(indices[k]) +
+                       " in the skin link to \"" + bone + "\" is " + YRyxNumberText(weights[k]);
+        if (std::string said = YRyxUnwritablePlacementNumber(*linked, period, false, &checked); !said.empty())
+            return said;
+        // The skin is undone through the bone's global matrix: one that cannot be inverted (a
+        // scaling of 0 on the bone or above it) leaves every point it weighs without a number.
+        const YRyxXMatrix inverse = GetGlobalPosition(linked).Inverse();
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                if (!std::isfinite(inverse.Get(r, c)))
+                    return "node \"" + bone +
+                           "\": its scaling, or that of a node above it, leaves the skin link of \"" + name +
+                           "\" to it without an inverse";
+    }
+    return "";
 }
 
 void ComputeLinkDeformation(YRyxXMatrix& global, YRyxMesh* mesh, YRyxVector4* points)

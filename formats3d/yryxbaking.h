@@ -7,11 +7,14 @@
 #include "foundation/yryxvector4.h"
 #include "foundation/yryxxmatrix.h"
 #include "foundation/ystringa.h"
+#include "foundation/ytime.h"
 #include "scene/yryxnode.h"
 
 #include <deque>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ryxsdk_600
@@ -117,6 +120,26 @@ void MatrixScale(YRyxXMatrix& m, double s);
 void MatrixAddToDiagonal(YRyxXMatrix& m, double d);
 // Each element of b added to the same element of a.
 void MatrixAdd(YRyxXMatrix& a, YRyxXMatrix& b);
+
+// "" when every number that places the node's geometry in a written file is finite (a rotation
+// within kYRyxMaxWrittenRotation): the transforms of the node and its ancestors (with their current
+// take's curves when takeCurves), the geometry's control points, what materials says of its
+// materials' factors and colours (within what a material holds: YRyxUnheldMaterialNumber) and, when
+// deformations are baked,
+// its shapes' points, its skin links' weights and the transforms of their linked nodes, whose global
+// matrix must have an inverse. Otherwise the first that is not, with the node and the field: the
+// writers refuse such a scene, whose file would hold numbers that are none, or spread them.
+// The nodes whose transforms were looked at go into checked, and are not looked at again.
+// What of its materials a file keeps in the ranges of a material (YRyxUnheldMaterialNumber).
+enum class YRyxWrittenMaterials
+{
+    eNone,
+    eFactors,
+    eFactorsAndColors
+};
+std::string UnwritableGeometryNumber(YRyxNode& node, bool deformations, bool takeCurves,
+                                     YRyxWrittenMaterials materials, YTime period,
+                                     std::unordered_set<const YRyxNode*>& checked);
 
 // The node's default translation, rotation (Euler XYZ, degrees) and scaling as a matrix.
 YRyxXMatrix GetLocalPosition(YRyxNode* node);

@@ -10,6 +10,7 @@
 #include "foundation/yryxcolor.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "io/yryxwrittennumbers.h"
 #include "io/ystreamoptions3ds.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxgloballightsettings.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 namespace ryxsdk_600
 {
@@ -197,7 +199,43 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
     m_scene = &scene;
     m_copiedTextures.clear();
     if (!InitWrite(options)) return CleanupWrite() && false;
+    // The file's floats would hold a number that is none, or the matrices that place the meshes and
+    // the keys would spread it to the values beside it.
+    std::string unwritable;
+    std::unordered_set<const YRyxNode*> checked;
+    YTime period;
+    period.SetTime(0, 0, 0, 1, 0, YTime::eModeGlobal);
+    WalkNodes(m_rootNode,
+              [&](YRyxNode* node)
+              {
+                  if (unwritable.empty())
+                      unwritable =
+                          UnwritableGeometryNumber(*node, true, m_animationOn != 0,
+                                                   YRyxWrittenMaterials::eFactorsAndColors, period, checked);
+                  if (unwritable.empty() && node->GetLight())
+                      unwritable = YRyxUnheldColorNumber(*node->GetLight(),
+                                                         node->GetNameWithoutNameSpacePrefix().ToChars());
+              });
+    if (!unwritable.empty())
+        return Refuse("Cannot export " + unwritable + ": " + YRyxWrittenNumbersRule("a 3DS file") + ".");
+    // A mesh's points are stored placed by its default transform and read back through that
+    // placement's inverse, which a scaling of 0 (the node's or a node's above it) leaves without
+    // one. Keyed scalings of 0 are the keyframer's, which writes them as 1.
+    checked.clear();
+    WalkNodes(m_rootNode,
+              [&](YRyxNode* node)
+              {
+                  if (unwritable.empty() && node->GetMesh())
+                      unwritable = YRyxZeroPlacementScaling(*node, period, false, &checked);
+              });
+    if (!unwritable.empty())
+        return Refuse(
+            "Cannot export " + unwritable +
+            ": a 3DS file holds a mesh's points placed, and a scaling of 0 leaves none of them to read "
+            "back.");
+    m_refusal.clear();
     ExportRyxNode(m_rootNode);
+    if (!m_refusal.empty()) return Refuse(m_refusal);
 
     m_meshSet->ambientLight = {0, 0, 0};
     if (GetFlag(eAmbientLight) && scene.GetGlobalLightSettings())
@@ -280,6 +318,21 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
                          .c_str();
     }
     return true;
+}
+
+bool YRyxWriter3DS::Refuse(const std::string& text)
+{
+    // Nothing is written: the target stays as it was, and texture copies made so far go.
+    m_kit.CloseAllFiles3ds();
+    m_file = nullptr;
+    if (m_meshSet) m_kit.ReleaseMeshSet3ds(&m_meshSet);
+    if (m_database) m_kit.ReleaseDatabase3ds(&m_database);
+    for (const std::string& copy : m_copiedTextures)
+        std::remove(copy.c_str());
+    m_copiedTextures.clear();
+    m_shortNames.clear();
+    m_error.SetLastError(eFileNotCreated, text.c_str());
+    return false;
 }
 
 bool YRyxWriter3DS::CleanupWrite()

@@ -118,6 +118,8 @@ private:
     bool InitWrite(YStreamOptions* options);
     bool Tested();
     bool CleanupWrite();
+    // Ends a write that writes nothing: the target stays, the texture copies go, the text is the error.
+    bool Refuse(const std::string& text);
     // A failed write: the chunk layer's cause, with the file's name.
     void SetWriteError(const std::string& fileName);
     void ExportRyxNode(YRyxNode* node);
@@ -164,6 +166,9 @@ private:
     int m_shortNameCounter = 0;
     // Texture copies this write made beside the file: a write that fails takes them away again.
     std::vector<std::string> m_copiedTextures;
+    // Why a record could not hold what the scene gives (a mesh too large for its 16-bit counts):
+    // the write fails with it, since the file would lack that part.
+    std::string m_refusal;
 };
 
 } // namespace ryxsdk_600

@@ -86,10 +86,11 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
         faceCount += std::max(0, mesh->GetPolygonSize(i) - 2);
     if (n > 0xFFFF || faceCount > 0xFFFF)
     {
-        // The record's counts are 16-bit: such a mesh is not written rather than cut.
-        m_message += "Mesh \"";
-        m_message += name;
-        m_message += "\" not written: more than 65535 vertices or faces.\n";
+        // The record's counts are 16-bit: such a mesh is neither cut nor left out, the write fails.
+        if (m_refusal.empty())
+            m_refusal = "Cannot export mesh \"" + std::string(name) + "\": it has " + std::to_string(n) +
+                        " points and " + std::to_string(faceCount) +
+                        " triangles, and a 3DS mesh holds at most 65535 of each.";
         return nullptr;
     }
     ++m_meshCounter;

@@ -5,6 +5,7 @@
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "io/yryxwrittennumbers.h"
 #include "io/ystreamoptionsdxf.h"
 #include "objectmodel/ynumbertext.h"
 #include "scene/yryxnode.h"
@@ -15,6 +16,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace ryxsdk_600
@@ -256,6 +258,28 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
     {
         m_error.SetLastError(eFileNotCreated, "Nothing to export: the scene holds no mesh, NURBS surface or "
                                               "patch, and a DXF file holds meshes only.");
+        return false;
+    }
+    // A number that is none would be written as text no reader takes, or spread to the other
+    // coordinates of the points it places.
+    std::string unwritable;
+    std::unordered_set<const YRyxNode*> checked;
+    VisitSubtree(root,
+                 [&](YRyxNode* node)
+                 {
+                     const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+                     const auto type = attribute ? attribute->GetAttributeType() : YRyxNodeAttribute::eNull;
+                     if (unwritable.empty() &&
+                         (type == YRyxNodeAttribute::eMesh || type == YRyxNodeAttribute::eNurbs ||
+                          type == YRyxNodeAttribute::ePatch))
+                         unwritable = UnwritableGeometryNumber(*node, m_evaluateDeformations, false,
+                                                               YRyxWrittenMaterials::eNone, YTime(), checked);
+                 });
+    if (!unwritable.empty())
+    {
+        const std::string text =
+            "Cannot export " + unwritable + ": " + YRyxWrittenNumbersRule("a DXF file") + ".";
+        m_error.SetLastError(eFileNotCreated, text.c_str());
         return false;
     }
 

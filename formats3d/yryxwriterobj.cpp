@@ -8,6 +8,7 @@
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxtexture.h"
+#include "io/yryxwrittennumbers.h"
 #include "io/ystreamoptionsobj.h"
 #include "objectmodel/ynumbertext.h"
 #include "scene/yryxnode.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <unordered_set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -226,6 +228,19 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
     // Writing nothing in place of the user's file is no export.
     if (m_geometryNodes == 0)
         return Refuse("the scene holds no mesh, NURBS surface or patch, and an OBJ file holds nothing else");
+    // A number that is none would be written as text no reader takes, or spread to the other
+    // coordinates of the points it places.
+    std::string unwritable;
+    std::unordered_set<const YRyxNode*> checked;
+    WalkNodes(root,
+              [&](YRyxNode* node)
+              {
+                  if (unwritable.empty() && IsGeometryNode(node))
+                      unwritable = UnwritableGeometryNumber(*node, m_evaluateDeformations, false,
+                                                            YRyxWrittenMaterials::eFactors, YTime(), checked);
+              });
+    if (!unwritable.empty())
+        return Refuse((unwritable + "; " + YRyxWrittenNumbersRule("an OBJ file")).c_str());
 
     m_objText += "# \n# Wavefront OBJ file\n# Created with Dorvane RYX\n# \n";
     if (m_sceneHasMaterials)

@@ -10,6 +10,7 @@
 
 #include "fcurve/yfcurve.h"
 #include "foundation/yhelpers.h"
+#include "io/yryxwrittennumbers.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
@@ -336,6 +337,42 @@ bool YRyxFillExportNodes(YRyxWriter& writer, YRyxNode* root, std::vector<YRyxNod
     return false;
 }
 
+namespace
+{
+// The shortest text that reads back as the number ("nan", "inf", "-1e+38" and the like).
+std::string NumberText(double value)
+{
+    char text[64];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A whole count in digits, however large.
+std::string CountText(double count)
+{
+    char text[400];
+    return std::string(text, std::to_chars(text, text + sizeof text, count, std::chars_format::fixed, 0).ptr);
+}
+
+// Null when the frames can be written: a rate that is a number of frames per second above 0,
+// frames of at least one time unit, and a last frame that a time holds. Otherwise why not.
+std::string FrameRateRefusal(const YRyxExportFrames& frames)
+{
+    const std::string rate =
+        "Cannot export a frame rate of " + NumberText(frames.rate) + " frames per second: ";
+    if (!std::isfinite(frames.rate) || frames.rate <= 0.0)
+        return rate + "the frame rate must be a number above 0. Set the frame rate in the options.";
+    if (frames.period.Get() <= 0)
+        return rate +
+               "its frames are shorter than the smallest time step. Set a lower frame rate in the options.";
+    const double last = double(frames.start.Get()) + double(frames.period.Get()) * double(frames.count - 1);
+    if (!(std::fabs(last) < double(YTime::kPlusInfinity.Get())))
+        return rate + "its " + std::to_string(frames.count) +
+               " frames end past the last time a time can hold. Set a higher frame rate or fewer frames in "
+               "the options.";
+    return "";
+}
+} // namespace
+
 bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options,
                         YRyxExportFrames& frames)
 {
@@ -345,7 +382,12 @@ bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptio
         frames.count = options.GetFrameCount();
         frames.rate = options.GetFrameRate();
         frames.period = options.GetFramePeriod();
-        return true;
+        // A rate that is no number, not above 0 or beyond what times hold would leave every frame
+        // at one time, or the file's rate unreadable.
+        const std::string refusal = FrameRateRefusal(frames);
+        if (refusal.empty()) return true;
+        writer.GetError().SetLastError(YRyxWriter::eStreamOptionsNotSet, refusal.c_str());
+        return false;
     }
     const YRyxTakeInfo* take = scene.GetTakeInfo(YString(scene.GetCurrentTakeName()));
     const char* refusal = nullptr;
@@ -379,11 +421,62 @@ bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptio
             frames.period = period;
             return true;
         }
-        refusal = "No frames to export: the current take's time span holds no frame count; set the frames "
-                  "in the options.";
+        if (spans >= 2147483647.0)
+        {
+            // A frame count is a signed 32-bit number everywhere it is written.
+            const std::string text =
+                "Too many frames to export: the current take's time span holds " + CountText(spans + 1.0) +
+                " frames at " + NumberText(rate) +
+                " frames per second, more than the 2147483647 an export writes; set the frames "
+                "in the options.";
+            writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, text.c_str());
+            return false;
+        }
+        refusal =
+            finite
+                ? "No frames to export: the current take's time span ends before it starts; set the frames "
+                  "in the options."
+                : "No frames to export: the current take's time span has no bound; set the frames in the "
+                  "options.";
     }
     writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, refusal);
     return false;
+}
+
+bool YRyxRefuseUnwritableNumbers(YRyxWriter& writer, const std::vector<YRyxNode*>& nodes, YTime period)
+{
+    // Each node once, however many of the nodes it places.
+    std::unordered_set<const YRyxNode*> checked;
+    for (YRyxNode* node : nodes)
+    {
+        if (!node) continue;
+        const std::string said = YRyxUnwritablePlacementNumber(*node, period, true, &checked);
+        if (said.empty()) continue;
+        const std::string text =
+            "Cannot export " + said + ": " + YRyxWrittenNumbersRule("a motion file") + ".";
+        writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, text.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool YRyxRefuseUnwritableTreeNumbers(YRyxWriter& writer, YRyxNode* root, YTime period)
+{
+    std::vector<YRyxNode*> nodes;
+    YRyxVisitTree(root, [&nodes](YRyxNode* node) { nodes.push_back(node); });
+    if (!YRyxRefuseUnwritableNumbers(writer, nodes, period)) return false;
+    // A joint's rotation is taken from its matrix, which a scaling of 0 leaves without one.
+    std::unordered_set<const YRyxNode*> checked;
+    for (YRyxNode* node : nodes)
+        if (const std::string said = YRyxZeroPlacementScaling(*node, period, true, &checked); !said.empty())
+        {
+            const std::string text = "Cannot export " + said +
+                                     ": a skeleton file holds each joint's rotation, which a "
+                                     "scaling of 0 leaves without one.";
+            writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, text.c_str());
+            return false;
+        }
+    return true;
 }
 
 YRyxNode* YRyxBeginNodesWrite(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options,
@@ -392,7 +485,8 @@ YRyxNode* YRyxBeginNodesWrite(YRyxWriter& writer, YRyxScene& scene, const YStrea
     nodes.clear();
     YRyxNode* root = YRyxExportRoot(writer, scene, options);
     if (root && YRyxFillExportNodes(writer, root, nodes) &&
-        YRyxExportFramesOf(writer, scene, options, frames))
+        YRyxExportFramesOf(writer, scene, options, frames) &&
+        YRyxRefuseUnwritableNumbers(writer, nodes, frames.period))
         return root;
     nodes.clear();
     return nullptr;

@@ -107,12 +107,21 @@ struct YRyxExportFrames
 };
 // The options' frames or, when they name none (a frame count of 0, as a writer's default options
 // have), the scene's current take: its local span at the scene's frame rate. False, with error 2
-// saying what to set, when neither gives a frame.
+// saying what to set, when neither gives a frame or the take spans more frames than a signed 32-bit
+// count; false, with error 4, when the options' frame rate is no number above 0 or leaves frames no
+// time holds.
 bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options,
                         YRyxExportFrames& frames);
+// False, with error 2 naming the node and the field, when a number that places one of the nodes
+// (its own transform or an ancestor's: YRyxUnwritablePlacementNumber) is no number a motion file
+// holds; a NaN or an infinity would leave its frames unreadable or spread to the values beside it.
+bool YRyxRefuseUnwritableNumbers(YRyxWriter& writer, const std::vector<YRyxNode*>& nodes, YTime period);
+// The same for the root and every node below it.
+bool YRyxRefuseUnwritableTreeNumbers(YRyxWriter& writer, YRyxNode* root, YTime period);
 // What a tracker or marker export needs before it touches the scene or the file: the root
-// (YRyxExportRoot), the nodes (YRyxFillExportNodes) and the frames (YRyxExportFramesOf). Null, with
-// the writer's error and no node listed, when one of them is missing.
+// (YRyxExportRoot), the nodes (YRyxFillExportNodes) and the frames (YRyxExportFramesOf), whose
+// numbers a motion file holds (YRyxRefuseUnwritableNumbers). Null, with the writer's error and no
+// node listed, when one of them is missing.
 YRyxNode* YRyxBeginNodesWrite(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options,
                               std::vector<YRyxNode*>& nodes, YRyxExportFrames& frames);
 // Appends count optical-marker nodes, node i named name(i); false, with none of them left (nodes

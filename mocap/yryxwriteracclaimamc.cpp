@@ -63,6 +63,7 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
     }
     YRyxExportFrames frames;
     if (!YRyxExportFramesOf(*this, scene, options, frames)) return false;
+    if (!YRyxRefuseUnwritableTreeNumbers(*this, root, frames.period)) return false;
     // What the file leaves out, from the user's curves, which the bake swaps out.
     std::vector<YRyxNode*> tree;
     for (std::vector<YRyxNode*> pending{root}; !pending.empty();)

@@ -42,6 +42,8 @@ bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastError(eUnidentifiedError, text);
         return false;
     }
+    // The bones are the skeleton's default pose: its numbers must be ones the file holds.
+    if (!YRyxRefuseUnwritableTreeNumbers(*this, root, options.GetFramePeriod())) return false;
     const bool translation = options.GetOption(YStreamOptionsMotion::eTranslation) == 1;
     YRyxVector4 scale(1.0, 1.0, 1.0, 1.0);
     if (options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == 1 && root->GetParent())

@@ -192,6 +192,7 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     }
     YRyxExportFrames frames;
     if (!YRyxExportFramesOf(*this, scene, options, frames)) return false;
+    if (!YRyxRefuseUnwritableTreeNumbers(*this, root, frames.period)) return false;
     const int n = frames.count;
     const YTime start = frames.start;
     const YTime period = frames.period;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilemotionanalysishtr.h"
 #include "mocap/yryxmocapkeys.h"
+#include "io/yryxwrittennumbers.h"
+#include "mocap/yryxmotiontextio.h"
 #include "mocap/yryxpivotbake.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
@@ -391,6 +394,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     }
     YRyxExportFrames span;
     if (!YRyxExportFramesOf(*this, scene, options, span)) return false;
+    if (!YRyxRefuseUnwritableTreeNumbers(*this, root, span.period)) return false;
     // The frame rate line divides by the period: without a usable rate nothing can be written.
     const YTime period = span.period;
     const double seconds = period.GetSecondDouble();
@@ -399,6 +403,27 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastError(eStreamOptionsNotSet,
                              "No frame rate to export: set the frame rate in the options.");
         return false;
+    }
+    // "DataFrameRate" counts whole frames per second: the integer part of the rate is written, and
+    // a rate below 1 (which would read as no rate at all) is refused.
+    const double rate = 1.0 / seconds;
+    if (!(rate >= 1.0))
+    {
+        const std::string text =
+            "Cannot export a frame rate of " + YRyxNumberText(rate) +
+            " frames per second: an HTR file's \"DataFrameRate\" holds whole frames per second, "
+            "1 or more. Set such a frame rate in the options.";
+        m_error.SetLastError(eFileNotCreated, text.c_str());
+        return false;
+    }
+    const double wholeRate = std::min(std::floor(rate), double(std::numeric_limits<int>::max()));
+    if (wholeRate != rate)
+    {
+        const std::string text = "The frame rate " + YRyxNumberText(rate) + " is written as " +
+                                 YRyxNumberText(wholeRate) +
+                                 " frames per second: an HTR file's \"DataFrameRate\" "
+                                 "holds whole frames per second.\n";
+        m_message += text.c_str();
     }
     const int frames = span.count;
     YTime time = span.start;
@@ -561,9 +586,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     if (const char* stopped = written.Stopped()) return stop(stopped);
 
     const int segments = GetSegmentCount(root);
-    // The integer part of the rate; a period of a few ticks would overflow an int.
-    const double rate = std::min(1.0 / seconds, double(std::numeric_limits<int>::max()));
-    m_file->PrintHeader(segments, frames, int(rate));
+    m_file->PrintHeader(segments, frames, int(wholeRate));
     m_file->PrintHierarchyHeader();
     for (const HtrPair& pair : m_pairs)
         WriteNodeHierarchy(pair.node, pair.parent >= 0 ? m_pairs[size_t(pair.parent)].node : nullptr);

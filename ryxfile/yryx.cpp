@@ -160,6 +160,7 @@ void YRyx::ProjectClear()
     m_discardCreated = false;
     m_targetPath.Empty();
     m_removeDataFolder = m_writeFailed = m_headerWritten = false;
+    m_tooLarge.Empty();
     m_projectFolder.Empty();
     m_fullName.Empty();
     m_fileName.Empty();

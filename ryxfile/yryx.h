@@ -220,10 +220,13 @@ public:
     // ---- embedded media (yryxmedia.cpp) ----
     // Sources larger than this are refused: a raw value counts its bytes in a signed 32-bit word.
     static constexpr int64_t kMaxEmbeddedSize = 0x7FFFFFFF;
+    // No file grows past this: every position of a file is a signed 32-bit offset.
+    static constexpr int64_t kMaxFileSize = 0x7FFFFFFF;
     // Binary files: the content of the regular file named fileName (else relativeFileName) as the
     // next raw value of the open field, once per source and file (case ignored; a source embedded
-    // before writes nothing and gives true). False when nothing opens, the source is too large,
-    // or a write fails; a source that gives fewer bytes than its size sets error 11.
+    // before writes nothing and gives true). False when nothing opens or a write fails; a source
+    // that gives fewer bytes than its size sets error 11, and one larger than kMaxEmbeddedSize
+    // fails the write too (error 11, the source and its size named): the file would lack it.
     bool FieldWriteEmbeddedFile(YString fileName, YString relativeFileName);
     // The same for a source the caller opened and judged (YOpenMediaFile): the content of the
     // descriptor, from offset 0, embedded once under fileName. The descriptor stays the caller's.
@@ -256,6 +259,10 @@ public:
     // a test pins; UnpinForTests turns it off again.
     static void PinForTests(const yLocalTime& creationTime, uint32_t keySeed);
     static void UnpinForTests();
+    // Limits below kMaxFileSize and kMaxEmbeddedSize that writes and embedded sources are held to
+    // in their place, so that tests meet those limits with small files; 0 keeps the format's own.
+    // Process-wide.
+    static void LimitSizesForTests(int64_t fileBytes, int64_t embeddedBytes);
 
     // ---- creation time and section identity ----
     YString GetCreationTime() const;
@@ -453,6 +460,9 @@ private:
     // True, with the block filled from the pinned seed, while tests pin one (yryxtestpins.cpp).
     static bool PinnedKeyBlock(unsigned char* block, unsigned size);
     static bool PinnedCreationTime(yLocalTime& time);
+    // The largest file and the largest embedded source, or the limit tests set (yryxtestpins.cpp).
+    static int64_t MaxFileSize();
+    static int64_t MaxEmbeddedSize();
 
     // Opening.
     void SetFileNames(const char* fullName, const char* path, const char* projectFolder,
@@ -539,8 +549,11 @@ private:
     bool WriteU32(uint32_t value);
     // Records a write that did not go through: error 11 and the file not written.
     bool FailWrite();
-    // Error 11, with the system's reason and the file when the file layer knows the reason.
+    // Error 11, with the system's reason and the file when the file layer knows the reason, or
+    // what did not fit when a limit of the format refused the write.
     void SetWriteError();
+    // Refuses the write for a limit of the format: error 11 with the text, kept by later reports.
+    bool FailWriteTooLarge(const YString& text);
     // ASCII text of one value with its line bookkeeping and wrap.
     void AsciiWriteValue(const char* text, unsigned length);
     // The line bookkeeping after a value of that many characters, and the wrap past the column.
@@ -675,6 +688,8 @@ private:
     YString m_targetPath;
     bool m_removeDataFolder = false;
     bool m_writeFailed = false;
+    // Why a limit of the format refused the write ("" when none did).
+    YString m_tooLarge;
     bool m_headerWritten = false;
     // Whether a create made no twin at all.
     bool m_createFailed = false;

@@ -156,6 +156,11 @@ bool YRyx::FailWrite()
 
 void YRyx::SetWriteError()
 {
+    if (!m_tooLarge.IsEmpty())
+    {
+        m_error.SetLastError(eNoSpaceLeftOnDevice, m_tooLarge);
+        return;
+    }
     // The system's reason when the file layer knows it (a full disk, a size limit, an I/O error).
     const int reason = m_top != nullptr ? m_top->GetSystemError() : 0;
     if (reason == 0)
@@ -166,8 +171,30 @@ void YRyx::SetWriteError()
     m_error.SetLastError(eNoSpaceLeftOnDevice, YFileWriteErrorText(m_filePath, reason));
 }
 
+bool YRyx::FailWriteTooLarge(const YString& text)
+{
+    m_tooLarge = text;
+    m_writeFailed = true;
+    m_error.SetLastError(eNoSpaceLeftOnDevice, m_tooLarge);
+    return false;
+}
+
 bool YRyx::WriteThrough(const void* data, unsigned size)
 {
+    // Every position is a signed 32-bit offset: the layers write nothing past the last one, which
+    // is said as what it is rather than as a full disk. An enciphered file ends on a whole block.
+    int64_t limit = MaxFileSize();
+    if (m_top != m_bottom)
+    {
+        const int64_t base = m_top->GetBaseOffset();
+        if (limit > base) limit = base + (limit - base) / 16 * 16;
+    }
+    const int at = m_top->GetPosition();
+    if (at < 0 || int64_t(at) > limit - int64_t(size))
+        return FailWriteTooLarge(("Cannot write file \"" + std::string(m_filePath.ToChars()) +
+                                  "\": it would be larger than " + std::to_string(limit) +
+                                  " bytes, the most a RYX file can hold.")
+                                     .c_str());
     if (m_top->Write(data, size) != size || m_top->GetError() != 0) return FailWrite();
     return true;
 }

@@ -195,10 +195,14 @@ bool YRyx::FieldWriteEmbeddedDescriptor(int fd, const YString& fileName)
     struct stat status;
     if (!m_binary || fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
     if (m_embeddedNames.Get(fileName) != 0) return true;
-    // The length of a raw value is a signed 32-bit count: larger sources are refused before
-    // anything is written.
+    // The length of a raw value is a signed 32-bit count: a larger source fails the write before
+    // anything of it is written, since the file would go without it.
     const int64_t size = status.st_size;
-    if (size > kMaxEmbeddedSize) return false;
+    if (size > MaxEmbeddedSize())
+        return FailWriteTooLarge(("Cannot embed \"" + Text(fileName) + "\" in \"" + Text(m_filePath) +
+                                  "\": it holds " + std::to_string(size) + " bytes, more than the " +
+                                  std::to_string(MaxEmbeddedSize()) + " a RYX file can embed.")
+                                     .c_str());
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size_t(size < kEmbedPiece ? size : kEmbedPiece) + 1]);
     if (buffer == nullptr || !BinaryWriteRawSize(int(size))) return false;
     for (int64_t remaining = size; remaining > 0;)

@@ -129,6 +129,7 @@ void YRyx::BeginInPlaceWrite(int restoreSize, bool nullRecord)
     m_restoreNullRecord = nullRecord;
     // Only this write's own failures count.
     m_writeFailed = false;
+    m_tooLarge.Empty();
 }
 
 void YRyx::EndInPlaceWrite(bool keep)

@@ -1,5 +1,5 @@
 // YRyx: the creation time and key-block bytes that tests pin, so that written files can be
-// compared byte for byte. Nothing outside tests pins them.
+// compared byte for byte, and the size limits they lower. Nothing outside tests pins or lowers them.
 #include "ryxfile/yryx.h"
 
 #include <optional>
@@ -16,7 +16,25 @@ struct Pins
 };
 
 std::optional<Pins> gPins;
+int64_t gFileLimit = 0;
+int64_t gEmbeddedLimit = 0;
 } // namespace
+
+void YRyx::LimitSizesForTests(int64_t fileBytes, int64_t embeddedBytes)
+{
+    gFileLimit = fileBytes > 0 ? fileBytes : 0;
+    gEmbeddedLimit = embeddedBytes > 0 ? embeddedBytes : 0;
+}
+
+int64_t YRyx::MaxFileSize()
+{
+    return gFileLimit > 0 && gFileLimit < kMaxFileSize ? gFileLimit : kMaxFileSize;
+}
+
+int64_t YRyx::MaxEmbeddedSize()
+{
+    return gEmbeddedLimit > 0 && gEmbeddedLimit < kMaxEmbeddedSize ? gEmbeddedLimit : kMaxEmbeddedSize;
+}
 
 void YRyx::PinForTests(const yLocalTime& creationTime, uint32_t keySeed)
 {

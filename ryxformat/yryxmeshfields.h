@@ -2,6 +2,7 @@
 // writer take from a mesh: control points through the pivot, polygons with their ends marked.
 #pragma once
 
+#include "foundation/yryxxmatrix.h"
 #include "geometry/yryxmesh.h"
 #include "ryxfile/iryxobject.h"
 
@@ -17,23 +18,25 @@ inline int YRyxPolygonVertexCount(const YRyxMesh& mesh)
     return count;
 }
 
+// Coordinate c of the point as a row vector times the pivot. A coefficient of 0 adds nothing, not
+// even to a coordinate that is no number or infinite: through a pivot that is the identity such a
+// coordinate stays where it stands and the point's others stay as they are.
+inline double YRyxThroughPivot(const YRyxVector4& point, const YRyxXMatrix& pivot, int c)
+{
+    const auto term = [&](int r) { return pivot.Get(r, c) == 0.0 ? 0.0 : point.mData[r] * pivot.Get(r, c); };
+    return term(0) + term(1) + term(2) + pivot.Get(3, c);
+}
+
 // "Vertices": x, y, z of every control point as a row vector times the pivot.
 inline void YRyxWriteMeshVertices(IRyxObject& file, const YRyxMesh& mesh)
 {
     YRyxXMatrix pivot;
     mesh.GetPivot(pivot);
-    double m[4][3];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c)
-            m[r][c] = pivot.Get(r, c);
     const YRyxVector4* points = mesh.GetControlPoints();
     file.FieldWriteBegin("Vertices");
     for (int i = 0; i < mesh.GetControlPointsCount(); ++i)
-    {
-        const double x = points[i].mData[0], y = points[i].mData[1], z = points[i].mData[2];
         for (int c = 0; c < 3; ++c)
-            file.FieldWriteD(x * m[0][c] + y * m[1][c] + z * m[2][c] + m[3][c]);
-    }
+            file.FieldWriteD(YRyxThroughPivot(points[i], pivot, c));
     file.FieldWriteEnd();
 }
 

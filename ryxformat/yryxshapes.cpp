@@ -12,6 +12,7 @@
 #include "io/ystreamoptionsryx.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxmeshfields.h"
 #include "ryxformat/yryxreaderryx.h"
 #include "ryxformat/yryxwriterryx.h"
 #include "ryxformat/yryxwriterryx6.h"
@@ -58,8 +59,7 @@ YRyxVector4 ThroughPivot(const YRyxVector4& p, const YRyxXMatrix& pivot)
 {
     YRyxVector4 out;
     for (int c = 0; c < 3; ++c)
-        out.mData[c] = p.mData[0] * pivot.Get(0, c) + p.mData[1] * pivot.Get(1, c) + p.mData[2] * pivot.Get(2, c) +
-                       pivot.Get(3, c);
+        out.mData[c] = YRyxThroughPivot(p, pivot, c);
     return out;
 }
 

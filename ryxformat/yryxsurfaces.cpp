@@ -13,6 +13,7 @@
 #include "io/ystreamoptionsryx.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxmeshfields.h"
 #include "ryxformat/yryxreaderryx.h"
 #include "ryxformat/yryxwriterryx.h"
 #include "ryxformat/yryxwriterryx6.h"
@@ -35,9 +36,8 @@ void WriteSurfacePoints(IRyxObject& file, const YRyxGeometryBase& geometry, cons
     file.FieldWriteBegin("Points");
     for (int i = 0; i < geometry.GetControlPointsCount(); ++i)
     {
-        const double x = points[i].mData[0], y = points[i].mData[1], z = points[i].mData[2];
         for (int c = 0; c < 3; ++c)
-            file.FieldWriteD(x * pivot.Get(0, c) + y * pivot.Get(1, c) + z * pivot.Get(2, c) + pivot.Get(3, c));
+            file.FieldWriteD(YRyxThroughPivot(points[i], pivot, c));
         if (weight) file.FieldWriteD(points[i].mData[3] > 0.00001 ? points[i].mData[3] : 1.0);
     }
     file.FieldWriteEnd();

@@ -10,14 +10,17 @@
 #include "foundation/yhelpers.h"
 #include "foundation/yposixpath.h"
 #include "io/yryxexporter.h"
+#include "io/yryxwrittennumbers.h"
 #include "io/ystreamoptionsmotion.h"
 #include "io/ystreamoptionsryx.h"
 #include "objectmodel/yprogress.h"
+#include "objectmodel/yproperty.h"
 #include "ryxfile/yryxobjectglobal.h"
 #include "ryxformat/yryxformaterrors.h"
 #include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxnodesbyname.h"
 #include "ryxformat/yryxsummary.h"
+#include "geometry/yryxmaterial.h"
 #include "geometry/yryxtexture.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxentity.h"
@@ -76,6 +79,71 @@ std::string SharedNodeNameMessage(const char* fileName, const std::string& name,
         message += ": " + std::to_string(count) + " nodes are named \"" + shown +
                    "\", and a RYX file tells nodes apart by their names only";
     return message + "; give each node a name of its own";
+}
+
+// A version 5 file gives its cameras' and materials' values back through their setters, which hold
+// some of them to a range: a value such a setter would not hold as it is (one that is no number
+// included) would read back as another. The first such value of the scene, said with the camera or
+// material and the field; "" when there is none.
+std::string Version5CameraRefusal(YRyxSdkManager& manager, YRyxScene& scene)
+{
+    YRyxEntity* entity = scene.GetEntity();
+    if (entity == nullptr) return "";
+    for (int i = 0; i < entity->GetMaterialCount(); ++i)
+        if (YRyxMaterial* material = entity->GetMaterial(i))
+            if (std::string said = YRyxUnheldMaterialNumber(*material, false); !said.empty()) return said;
+    YArrayTemplate<YRyxNode*> cameras;
+    entity->FillNodeArray(cameras, YRyxNodeAttribute::eCamera, false);
+    const auto same = [](double a, double b) { return a == b || (a != a && b != b); };
+    for (int i = 0; i < cameras.GetCount(); ++i)
+    {
+        YRyxCamera* camera = cameras[i] != nullptr ? cameras[i]->GetCamera() : nullptr;
+        if (camera == nullptr) continue;
+        // The values as the reader sets them, on a camera of its own, in the reader's order.
+        YRyxCamera* check = manager.CreateYRyxCamera();
+        if (check == nullptr) return "";
+        const YRyxColor frame = camera->GetFrameColor();
+        check->SetPixelRatio(camera->GetPixelRatio());
+        check->SetNearPlane(camera->GetNearPlane());
+        check->SetFarPlane(camera->GetFarPlane());
+        // A far plane the reader holds otherwise takes the near plane along: it is named first.
+        check->SetFrameColor(frame);
+        const YRyxColor held = check->GetFrameColor();
+        // The values the camera's properties hold, which its getters may hold to a range already.
+        YArrayTemplate<YProperty*> list;
+        camera->FillPropertyList(&list);
+        const auto raw = [&list](const char* name, int component, double fallBack)
+        {
+            for (int p = 0; p < list.GetCount(); ++p)
+                if (list[p] != nullptr && std::string(name) == list[p]->GetPropertyName())
+                {
+                    double values[4] = {fallBack, fallBack, fallBack, fallBack};
+                    if (list[p]->GetPropertyType() == ePropertyDouble ||
+                        list[p]->GetPropertyType() == ePropertyColorRGB)
+                        list[p]->GetData(values, 0, nullptr, nullptr);
+                    return values[component];
+                }
+            return fallBack;
+        };
+        const struct
+        {
+            const char* field;
+            double value, back;
+        } fields[] = {{"pixel aspect ratio", raw("PixelAspectRatio", 0, camera->GetPixelRatio()),
+                       check->GetPixelRatio()},
+                      {"far plane", raw("FarPlane", 0, camera->GetFarPlane()), check->GetFarPlane()},
+                      {"near plane", raw("NearPlane", 0, camera->GetNearPlane()), check->GetNearPlane()},
+                      {"frame color red", raw("FrameColor", 0, frame.mRed), held.mRed},
+                      {"frame color green", raw("FrameColor", 1, frame.mGreen), held.mGreen},
+                      {"frame color blue", raw("FrameColor", 2, frame.mBlue), held.mBlue}};
+        manager.DestroyYRyxNodeAttribute(check);
+        for (const auto& field : fields)
+            if (!same(field.value, field.back))
+                return "camera \"" + std::string(cameras[i]->GetNameWithoutNameSpacePrefix().ToChars()) +
+                       "\": its " + field.field + " " + YRyxNumberText(field.value) + " would read back as " +
+                       YRyxNumberText(field.back) + ", the most a version 5 file's camera holds";
+    }
+    return "";
 }
 
 // The file a message names: its full path, or "" for a file in memory.
@@ -321,6 +389,10 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
         // Inside a block, or in a section protected already, a password would not protect it.
         m_error.SetLastError(eFileNotCreated, BlockPasswordMessage(ShownName(*file).c_str()).c_str());
     }
+    else if (const std::string camera = m_version5 ? Version5CameraRefusal(m_manager, scene) : std::string();
+             !camera.empty())
+        m_error.SetLastError(eFileNotCreated,
+                             ("Cannot write \"" + ShownName(*file) + "\": " + camera).c_str());
     else if (const auto [name, count] = SharedNodeName(scene, m_version5); count > 0)
     {
         // Files name the parent, links, targets and animation of a node by its name alone: of

@@ -46,10 +46,11 @@ void StoreXYZ(YgeTVector& to, const YRyxVector4& from)
 
 constexpr double kPivotTolerance = 1e-6;
 
+// A component that is no number differs from every value, so that it is kept rather than lost.
 bool DiffersXYZ(const YgeTVector& a, const YRyxVector4& b)
 {
-    return std::fabs(a.X - b[0]) > kPivotTolerance || std::fabs(a.Y - b[1]) > kPivotTolerance ||
-           std::fabs(a.Z - b[2]) > kPivotTolerance;
+    return !(std::fabs(a.X - b[0]) <= kPivotTolerance) || !(std::fabs(a.Y - b[1]) <= kPivotTolerance) ||
+           !(std::fabs(a.Z - b[2]) <= kPivotTolerance);
 }
 
 // The eleven vectors of a pivot set with their properties, in the order files store them.

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -91,6 +92,7 @@ struct Writer3dsScene
         YStreamOptions* options = withOptions ? writer.GetWriteOptions() : nullptr;
         if (options && set) set(*static_cast<YStreamOptions3ds*>(options));
         const bool ok = writer.Write(*scene, options);
+        errorText = writer.GetLastErrorString();
         closed = writer.FileClose();
         error = writer.GetLastErrorID();
         YString text;
@@ -145,6 +147,7 @@ struct Writer3dsScene
     std::vector<std::unique_ptr<mesh3ds>> meshes;
     std::vector<std::unique_ptr<objectmotion3ds>> objectNodes;
     int error = -1;
+    std::string errorText;
     bool closed = false;
     std::string message;
 };
@@ -400,8 +403,8 @@ TEST(Writer3dsMesh, LongTexturedMaterialNamesStayApart)
     EXPECT_EQ(s.kit.GetMaterialCount3ds(s.Database()), 12u);
 }
 
-// A mesh past the 16-bit counts is named in the message and not written; its node still is.
-TEST(Writer3dsMesh, MoreThan65535VerticesIsNotWritten)
+// A mesh past the 16-bit counts fails the write, named with its counts: the file would lack it.
+TEST(Writer3dsMesh, MoreThan65535VerticesFailsTheWrite)
 {
     Writer3dsScene s;
     YRyxMesh* big = s.manager->CreateYRyxMesh();
@@ -412,11 +415,11 @@ TEST(Writer3dsMesh, MoreThan65535VerticesIsNotWritten)
     big->EndPolygon();
     s.AddNode(s.Root(), "Big", big);
     s.AddQuadAndTriangle(s.Root(), "Small");
-    ASSERT_TRUE(s.Write());
-    EXPECT_NE(s.message.find("Mesh \"Big\" not written"), std::string::npos);
-    ASSERT_EQ(s.kit.GetMeshCount3ds(s.Database()), 1u);
-    EXPECT_STREQ(s.Mesh(0)->name, "Small");
-    EXPECT_EQ(s.ObjectNodeNames(), "Big<> Small<> ");
+    EXPECT_FALSE(s.Write());
+    EXPECT_EQ(s.errorText,
+              "Cannot export mesh \"Big\": it has 65536 points and 1 triangles, and a 3DS mesh holds at most "
+              "65535 of each.");
+    EXPECT_FALSE(std::filesystem::exists(s.path));
 }
 
 // ---- the driver

@@ -585,7 +585,9 @@ TEST_F(ObjWriter, NothingToWriteIsRefusedAndWhatIsWrittenReads)
          [&nan](YRyxSdkManager& m, YRyxNode* root) {
              ftestobj::AddMesh(m, root, "Nan", nan, {{0, 1, 2}});
          },
-         nullptr, 1},
+         "node \"Nan\": its point 1 X is nan; an OBJ file holds numbers of at most 1e+30, and rotations of "
+         "at most 1e+09 degrees",
+         0},
     };
     for (const auto& c : cases)
     {

@@ -270,22 +270,6 @@ inline YStreamOptions* RowOptions(YRyxSdkManager& manager, YRyxScene& scene, int
     return options;
 }
 
-// Motion options holding the skeleton of an ASF file, for an AMC file to be read onto; the file is
-// removed. The caller destroys the options.
-inline YStreamOptions* SkeletonOptions(YRyxSdkManager& manager, const std::string& skeleton)
-{
-    YStreamOptions* options = YStreamOptionsMotionCreate();
-    YRyxScene* scratch = manager.CreateYRyxScene();
-    YRyxImporter* importer = manager.CreateYRyxImporter();
-    importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
-    importer->Initialize(skeleton.c_str());
-    importer->Import(*scratch, options);
-    manager.DestroyYRyxImporter(importer);
-    manager.DestroyYRyxScene(scratch, true);
-    std::filesystem::remove(skeleton);
-    return options;
-}
-
 // The importer's row that reads what the exporter's row writes: the one of the same description,
 // else the first of the same extension; -1 when none.
 inline int ImporterRowOf(int exporterRow)
@@ -297,6 +281,62 @@ inline int ImporterRowOf(int exporterRow)
     for (int row = 0; row < YRyxImporter::eFileFormatCount; ++row)
         if (extension == YRyxImporter::GetFileFormatExtension(row)) return row;
     return -1;
+}
+
+// Writes the scene's skeleton as the ASF file at path, for an AMC file of the scene to be read onto.
+inline void WriteAsfSkeleton(YRyxSdkManager& manager, YRyxScene& scene, const std::string& path)
+{
+    YStreamOptions* options = OptionsOf(manager, YRyxExporter::eAcclaimAsf);
+    YRyxExporter* exporter = manager.CreateYRyxExporter();
+    exporter->Initialize(path.c_str());
+    exporter->SetFileFormat(YRyxExporter::eAcclaimAsf);
+    exporter->Export(scene, options);
+    manager.DestroyYRyxExporter(exporter);
+    if (options) options->Destroy(0);
+}
+
+// Motion options holding the skeleton of the ASF file at path, to read an AMC file onto it (the
+// given options, else new ones); the caller destroys them.
+inline YStreamOptions* AsfSkeletonOptions(YRyxSdkManager& manager, const std::string& path,
+                                          YStreamOptions* options = nullptr)
+{
+    if (!options) options = YStreamOptionsMotionCreate();
+    YRyxScene* scratch = manager.CreateYRyxScene();
+    YRyxImporter* importer = manager.CreateYRyxImporter();
+    importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
+    importer->Initialize(path.c_str());
+    importer->Import(*scratch, options);
+    manager.DestroyYRyxImporter(importer);
+    manager.DestroyYRyxScene(scratch, true);
+    return options;
+}
+
+// Motion options holding the skeleton of an ASF file, for an AMC file to be read onto; the file is
+// removed. The caller destroys the options.
+inline YStreamOptions* SkeletonOptions(YRyxSdkManager& manager, const std::string& skeleton)
+{
+    YStreamOptions* options = AsfSkeletonOptions(manager, skeleton);
+    std::filesystem::remove(skeleton);
+    return options;
+}
+
+// Reads the file through the importer's row into the scene, an AMC file (with the options its
+// importer gives, which count its frames) onto the skeleton of the ASF file at skeleton: "" when it
+// reads, else the importer's reason.
+inline std::string ImportRow(YRyxSdkManager& manager, int importerRow, const std::string& path,
+                             const std::string& skeleton, YRyxScene& scene)
+{
+    YRyxImporter* importer = manager.CreateYRyxImporter();
+    importer->SetFileFormat(importerRow);
+    const bool opened = importer->Initialize(path.c_str());
+    YStreamOptions* options = nullptr;
+    if (opened && importerRow == YRyxImporter::eAcclaimAmc)
+        options = AsfSkeletonOptions(manager, skeleton, importer->GetImportOptions());
+    const bool read = opened && importer->Import(scene, options);
+    const std::string said = read ? "" : importer->GetLastErrorString();
+    manager.DestroyYRyxImporter(importer);
+    if (options) options->Destroy(0);
+    return read ? "" : said.empty() ? "not read" : said;
 }
 
 // The exporter's row that writes what the importer's row reads, as above.

@@ -172,24 +172,29 @@ TEST_F(MediaTest, EmbeddingRefusals)
     }
 }
 
-TEST_F(MediaTest, SourcesTooLargeForARawValueAreRefusedBeforeWriting)
+// A source larger than a raw value counts fails the write before any of it is written, naming the
+// source and its size: the file would go without it. The user's file stays as it was.
+TEST_F(MediaTest, SourcesTooLargeForARawValueFailTheWrite)
 {
     // Sparse: no disk space is used.
     const std::string big = Path("big.bin");
     WriteFile(big, "");
     fs::resize_file(big, uint64_t(YRyx::kMaxEmbeddedSize) + 1);
-    WriteRyx(Scene(), true, 6000,
-             [&](YRyx& f)
-             {
-                 f.FieldWriteBegin("Content");
-                 EXPECT_FALSE(f.FieldWriteEmbeddedFile(big.c_str(), ""));
-                 f.FieldWriteEnd();
-                 EXPECT_EQ(f.GetLastErrorID(), -1);
-             });
+    WriteFile(Scene(), "the user's file");
     YRyx file;
-    ASSERT_TRUE(file.ProjectOpen(Scene().c_str(), false, true, nullptr));
-    ASSERT_TRUE(file.FieldReadBegin("Content"));
-    EXPECT_EQ(file.FieldReadGetCount(), 0);
+    YRyxFileHeaderInfo info;
+    info.mFileVersion = 6000;
+    ASSERT_TRUE(file.ProjectCreateDirect(Scene().c_str(), true, false, &info)) << file.GetLastErrorString();
+    file.FieldWriteBegin("Content");
+    EXPECT_FALSE(file.FieldWriteEmbeddedFile(big.c_str(), ""));
+    file.FieldWriteEnd();
+    EXPECT_EQ(file.GetLastErrorID(), YRyx::eNoSpaceLeftOnDevice);
+    const std::string said = file.GetLastErrorString();
+    EXPECT_NE(said.find(big), std::string::npos) << said;
+    EXPECT_NE(said.find(std::to_string(YRyx::kMaxEmbeddedSize + 1) + " bytes"), std::string::npos) << said;
+    EXPECT_FALSE(file.ProjectClose());
+    EXPECT_EQ(file.GetLastErrorString(), said);
+    EXPECT_EQ(ReadFile(Scene()), "the user's file");
 }
 
 TEST_F(MediaTest, ASourceShorterThanItsSizeFailsTheFile)
