@@ -224,6 +224,8 @@ private:
     bool WroteIntoKept(YRyxTakeNode* take, YRyxUserProperty* userProperty, const char* channelName,
                        bool missingIsMade);
     void SetError(const char* text);
+    // The index of the first take of exactly that name; -1 when none (or for null).
+    int FindTakeNodeIndex(const char* name) const;
     // The last takes first, until keep are left.
     void DestroyAllTakeNodes(int keep = 0);
     bool RemoveTakeNodeAt(int index);
@@ -232,6 +234,11 @@ private:
     YFCurveNode* UserPropertyChannel(YRyxUserProperty* property, int index);
 
     YArrayTemplate<YRyxTakeNode*> m_takeNodes;
+    // The first take of each name, made at the first search of a long list (a search per take of
+    // a file's thousands would grow with their square); dropped when a take goes or the list is
+    // replaced, made again after any take node's rename.
+    struct TakeNameIndex;
+    mutable std::unique_ptr<TakeNameIndex> m_takeNames;
     // Where a record stands among m_callbacks; the largest size_t when it is not listed.
     std::size_t FindCallback(const YRyxDefaultTakeCallback* record) const;
 
