@@ -345,7 +345,10 @@ void YRyxTakeNodeContainer::Destroy()
 {
     if (m_destroying) return;
     if (m_holdCount > 0)
+    {
+        if (!m_destroyPending) s_deferredDestroys.fetch_add(1, std::memory_order_relaxed);
         m_destroyPending = true;
+    }
     else
         delete this;
 }

@@ -4,7 +4,9 @@
 // start as copies of the default take.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -153,6 +155,9 @@ public:
     // True once Destroy was asked while the object was held (it goes when the hold ends), and
     // while it is being deleted.
     bool IsDestroyPending() const { return m_destroyPending || m_destroying; }
+    // How many destroys of held objects were put off, by any object: while this stays, no held
+    // object became destroy-pending, so a watch over many need not look at each again.
+    static uint64_t DeferredDestroyCount() { return s_deferredDestroys.load(std::memory_order_relaxed); }
 
     // Keeps the container alive across a call-out; a Destroy meanwhile takes effect at the end.
     class Hold
@@ -249,6 +254,7 @@ private:
     int m_holdCount = 0;
     bool m_destroyPending = false;
     bool m_destroying = false;
+    static inline std::atomic<uint64_t> s_deferredDestroys{0};
 };
 
 } // namespace ryxsdk_600
