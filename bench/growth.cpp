@@ -4,9 +4,16 @@
 // 4n objects; the importer's rows read files made large in their own terms (DXF entities and
 // blocks, OBJ groups and materials); and the plug-in exports host scenes of many top-level
 // transforms, chains, per-face shaders or keys and imports what it wrote. Each operation is timed
-// in process CPU seconds (the least of up to three runs), with the growth of the resident set per
+// in process CPU seconds (the least of a few runs), with the growth of the resident set per
 // object. At exit the program prints one line per road and dimension with the ratio of the two
 // times: 4 is linear; a ratio above 6 is reported, and the exit status is 1.
+//
+// n: nodes flat 2,000 and chained 1,000 (a one-triangle mesh each), polygons and vertices 16,000
+// (4n within the 65,535 of a 3DS mesh), keys 200,000 on one curve, curves 4,000 (animated user
+// properties of one node), takes 1,000, materials and textures 4,000 (one per polygon of one
+// mesh), layers 4,000 (four UVs each), markers and joints 2,000 keyed over 30 frames, frames 8,000
+// (4n within the 32,767 of a C3D file); DXF entities 20,000 and blocks 2,000, OBJ groups and
+// materials 5,000; the plug-in's top transforms 2,000, chains 1,000, shaders 2,000, keys 50,000.
 //
 // A dimension applies to a road by rule, found before anything is timed: a writer's row when its
 // file of 4k objects is at least a byte per object larger than its file of k (k = 8), so a row that
@@ -185,6 +192,29 @@ double LeastSeconds(const std::function<void()>& prepare, const std::function<bo
         spent += seconds;
     }
     return least;
+}
+
+// What one case measured, into its series and Google Benchmark's counters: the time at its size, and
+// at the larger size the memory per object and, for a case that wrote a file, its bytes per object;
+// a failed operation (failure names it) marks the series.
+void Record(benchmark::State& state, GrowthSeries& series, int size, int count, double seconds, double growthMB,
+            bool ok, const std::string& failure, const std::string& file = "")
+{
+    if (!ok)
+    {
+        series.error = failure;
+        state.SkipWithError(series.error.c_str());
+        return;
+    }
+    state.SetIterationTime(seconds);
+    series.seconds[size] = seconds;
+    if (size)
+    {
+        series.bytesPerObject = growthMB * 1048576.0 / count;
+        if (!file.empty()) series.fileBytesPerObject = double(std::filesystem::file_size(file)) / count;
+    }
+    state.counters["objects"] = count;
+    state.counters["cpu_s"] = seconds;
 }
 
 // ---- the scenes of the SDK's rows ----
@@ -442,7 +472,7 @@ std::vector<SceneDimension> SceneDimensions()
              }
              AddNode(m, s.GetRootNode(), "Strip", strip);
          }},
-        {"keys", 25000, [](Manager& m, YRyxScene& s, int n, const std::string& image)
+        {"keys", 200000, [](Manager& m, YRyxScene& s, int n, const std::string& image)
          {
              BuildBase(m, s, {}, image);
              BuildKeys(m, s, n);
@@ -472,19 +502,19 @@ std::vector<SceneDimension> SceneDimensions()
              BuildBase(m, s, {}, image);
              BuildLayers(m, s, n);
          }},
-        {"markers", 500, [](Manager& m, YRyxScene& s, int n, const std::string& image)
+        {"markers", 2000, [](Manager& m, YRyxScene& s, int n, const std::string& image)
          {
              BaseShape shape;
              shape.markers = n;
              BuildBase(m, s, shape, image);
          }},
-        {"joints", 500, [](Manager& m, YRyxScene& s, int n, const std::string& image)
+        {"joints", 2000, [](Manager& m, YRyxScene& s, int n, const std::string& image)
          {
              BaseShape shape;
              shape.joints = n;
              BuildBase(m, s, shape, image);
          }},
-        {"frames", 10000, [](Manager& m, YRyxScene& s, int n, const std::string& image)
+        {"frames", 8000, [](Manager& m, YRyxScene& s, int n, const std::string& image)
          {
              BaseShape shape;
              shape.frames = n;
@@ -663,21 +693,7 @@ void WriteCase(benchmark::State& state, const SceneDimension& dimension, int row
                                [&] { return WriteRow(made.manager, *made.scene, row, path, options); },
                                [] {}, growthMB, ok);
     DestroyOptions(options);
-    if (!ok)
-    {
-        series.error = "the write failed";
-        state.SkipWithError(series.error.c_str());
-        return;
-    }
-    state.SetIterationTime(seconds);
-    series.seconds[size] = seconds;
-    if (size)
-    {
-        series.bytesPerObject = growthMB * 1048576.0 / count;
-        series.fileBytesPerObject = double(std::filesystem::file_size(path)) / count;
-    }
-    state.counters["objects"] = count;
-    state.counters["cpu_s"] = seconds;
+    Record(state, series, size, count, seconds, growthMB, ok, "the write failed", path);
 }
 
 void ReadCase(benchmark::State& state, const SceneDimension& dimension, int row, int size)
@@ -711,17 +727,7 @@ void ReadCase(benchmark::State& state, const SceneDimension& dimension, int row,
     DestroyOptions(options);
     std::filesystem::remove(path);
     std::filesystem::remove(path + ".asf");
-    if (!ok)
-    {
-        series.error = "the read failed";
-        state.SkipWithError(series.error.c_str());
-        return;
-    }
-    state.SetIterationTime(seconds);
-    series.seconds[size] = seconds;
-    if (size) series.bytesPerObject = growthMB * 1048576.0 / count;
-    state.counters["objects"] = count;
-    state.counters["cpu_s"] = seconds;
+    Record(state, series, size, count, seconds, growthMB, ok, "the read failed");
 }
 
 // ---- files made large in their own terms, read by the importer's rows of their extension ----
@@ -812,21 +818,7 @@ void ReadFileCase(benchmark::State& state, const FileDimension& dimension, int i
         seconds = LeastSeconds([&] { scene = manager.CreateYRyxScene(); },
                                [&] { return ReadRow(manager, *scene, importerRow, path, nullptr); },
                                [&] { manager.DestroyYRyxScene(scene, true); }, growthMB, ok);
-    if (!ok)
-    {
-        series.error = "the read failed";
-        state.SkipWithError(series.error.c_str());
-        return;
-    }
-    state.SetIterationTime(seconds);
-    series.seconds[size] = seconds;
-    if (size)
-    {
-        series.bytesPerObject = growthMB * 1048576.0 / count;
-        series.fileBytesPerObject = double(std::filesystem::file_size(path)) / count;
-    }
-    state.counters["objects"] = count;
-    state.counters["cpu_s"] = seconds;
+    Record(state, series, size, count, seconds, growthMB, ok, "the read failed", path);
 }
 
 // ---- the plug-in ----
@@ -932,21 +924,7 @@ void PluginExportCase(benchmark::State& state, const HostDimension& dimension, i
                                [] {}, growthMB, ok);
     HHost::instance().resetSession();
     HHost::instance().setErrorOutput(nullptr);
-    if (!ok)
-    {
-        series.error = "the export failed: " + quiet.str();
-        state.SkipWithError(series.error.c_str());
-        return;
-    }
-    state.SetIterationTime(seconds);
-    series.seconds[size] = seconds;
-    if (size)
-    {
-        series.bytesPerObject = growthMB * 1048576.0 / count;
-        series.fileBytesPerObject = double(std::filesystem::file_size(path)) / count;
-    }
-    state.counters["objects"] = count;
-    state.counters["cpu_s"] = seconds;
+    Record(state, series, size, count, seconds, growthMB, ok, "the export failed: " + quiet.str(), path);
 }
 
 void PluginImportCase(benchmark::State& state, const HostDimension& dimension, int size)
@@ -982,17 +960,7 @@ void PluginImportCase(benchmark::State& state, const HostDimension& dimension, i
     HHost::instance().resetSession();
     HHost::instance().setErrorOutput(nullptr);
     std::filesystem::remove(path);
-    if (!ok)
-    {
-        series.error = "the import failed: " + quiet.str();
-        state.SkipWithError(series.error.c_str());
-        return;
-    }
-    state.SetIterationTime(seconds);
-    series.seconds[size] = seconds;
-    if (size) series.bytesPerObject = growthMB * 1048576.0 / count;
-    state.counters["objects"] = count;
-    state.counters["cpu_s"] = seconds;
+    Record(state, series, size, count, seconds, growthMB, ok, "the import failed: " + quiet.str());
 }
 
 // ---- registration ----
