@@ -11,7 +11,7 @@
 // n: nodes flat 2,000 and chained 1,000 (a one-triangle mesh each), polygons and vertices 16,000
 // (4n within the 65,535 of a 3DS mesh), keys 200,000 on one curve, curves 4,000 (animated user
 // properties of one node), takes 1,000, materials and textures 4,000 (one per polygon of one
-// mesh), layers 4,000 (four UVs each), markers and joints 2,000 keyed over 30 frames, frames 8,000
+// mesh), layers 4,000 (four UVs and a material each), markers and joints 2,000 keyed over 30 frames, frames 8,000
 // (4n within the 32,767 of a C3D file); DXF entities 20,000 and blocks 2,000, OBJ groups and
 // materials 5,000; the plug-in's top transforms 2,000, chains 1,000, shaders 2,000, keys 50,000.
 //
@@ -380,7 +380,7 @@ void BuildPerPolygon(YRyxSdkManager& manager, YRyxScene& scene, int count, bool 
     AddNode(manager, scene.GetRootNode(), textures ? "Textured" : "Painted", mesh);
 }
 
-// A quad with count layers, each with four UVs by polygon vertex.
+// A quad with count layers, each with four UVs by polygon vertex and a material of its own.
 void BuildLayers(YRyxSdkManager& manager, YRyxScene& scene, int count)
 {
     YRyxMesh* mesh = TriangleMesh(manager, 4, 0);
@@ -399,6 +399,12 @@ void BuildLayers(YRyxSdkManager& manager, YRyxScene& scene, int count)
             uvs->mIndexArray.Add(c);
         }
         layer->SetUVs(uvs);
+        auto* materials = new YRyxLayerElementMaterial;
+        materials->mMappingMode = YRyxLayerElement::eAllSame;
+        materials->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+        materials->mDirectArray.Add(manager.CreateYRyxMaterial(("Layer" + std::to_string(l)).c_str()));
+        materials->mIndexArray.Add(0);
+        layer->SetMaterials(materials);
     }
     AddNode(manager, scene.GetRootNode(), "Layered", mesh);
 }

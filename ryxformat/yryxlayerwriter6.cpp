@@ -3,6 +3,7 @@
 // material and texture entries written as positions among the owner node's connections, and the
 // "Layer" blocks that list each layer's elements by kind and number.
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "geometry/yryxgeometry.h"
@@ -72,8 +73,8 @@ int LastConnectionOf(YRyxPropertyHandler* handler, int classId, YRyxObject* obje
 }
 
 // The position of each source's last connection in the handler's sub-plug for a class, taken once
-// for all the entries of an element kind: a search per entry would grow with the square of the
-// node's materials or textures. Gives what LastConnectionOf gives.
+// for all the entries of an element kind of a geometry: a search per entry would grow with the
+// square of the node's materials or textures. Gives what LastConnectionOf gives.
 class LastConnections
 {
 public:
@@ -288,11 +289,13 @@ void YRyxWriterRyx6::WriteYRyxLayerElementMaterials(YRyxLayerContainer& containe
     IRyxObject& file = *m_file;
     YRyxNode* owner = container.GetNode();
     YRyxPropertyHandler* handler = owner != nullptr ? owner->GetPropertyHandler() : nullptr;
+    // one table for all the layers: a layer of a material of its own would otherwise make it again
+    std::optional<LastConnections> made;
     WriteElements<YRyxLayerElementMaterial>(
         file, container, YRyxLayerElement::eMaterial, numbers, IsEmptyDirect<YRyxLayerElementMaterial>,
         [&](YRyxLayerElementMaterial& element)
         {
-            const LastConnections connections(handler, YRyxMaterial::GetClassID());
+            const LastConnections& connections = made ? *made : made.emplace(handler, YRyxMaterial::GetClassID());
             WriteObjectEntries(
                 file, "Materials", element, m_emptyPolygons, [&](int i) { return connections.OfEntry(element, i); },
                 [&](int i) { return connections.Of(element.mDirectArray[i]); });
@@ -304,6 +307,7 @@ void YRyxWriterRyx6::WriteYRyxLayerElementTextures(YRyxLayerContainer& container
     IRyxObject& file = *m_file;
     YRyxNode* owner = container.GetNode();
     YRyxPropertyHandler* handler = owner != nullptr ? owner->GetPropertyHandler() : nullptr;
+    std::optional<LastConnections> made;
     WriteElements<YRyxLayerElementTexture>(
         file, container, YRyxLayerElement::eTexture, numbers, IsEmptyDirect<YRyxLayerElementTexture>,
         [&](YRyxLayerElementTexture& element)
@@ -312,7 +316,7 @@ void YRyxWriterRyx6::WriteYRyxLayerElementTextures(YRyxLayerContainer& container
             file.FieldWriteBegin("TextureAlpha");
             file.FieldWriteD(element.mAlpha);
             file.FieldWriteEnd();
-            const LastConnections connections(handler, YRyxTexture::GetClassID());
+            const LastConnections& connections = made ? *made : made.emplace(handler, YRyxTexture::GetClassID());
             WriteObjectEntries(
                 file, "TextureId", element, m_emptyPolygons, [&](int i) { return connections.OfEntry(element, i); },
                 [&](int i) { return connections.Of(element.mDirectArray[i]); });
