@@ -42,8 +42,7 @@ YRenamingStrategy3DS::~YRenamingStrategy3DS()
 
 void YRenamingStrategy3DS::Clear()
 {
-    while (!m_entries.empty())
-        m_entries.pop_back();
+    m_counters.clear();
     m_taken.clear();
 }
 
@@ -70,28 +69,21 @@ bool YRenamingStrategy3DS::Rename(YName& name, int limit)
     std::string text = name.GetCurrentName();
     RemoveVTPrefix(text);
     if (limit > 3 && text.size() > size_t(limit - 3)) ReduceName(text, limit - 3);
-    Entry* entry = nullptr;
-    for (Entry& e : m_entries)
-        if (e.text == text)
-        {
-            entry = &e;
-            break;
-        }
-    if (!entry)
+    auto entry = m_counters.find(text);
+    if (entry == m_counters.end())
     {
         if (m_taken.insert(text).second)
         {
-            m_entries.push_back({text, 0});
+            m_counters.emplace(text, 0);
             name.SetCurrentName(text.c_str());
             return false;
         }
         // The text reads like a numbered name handed out before: number it too.
-        m_entries.push_back({text, 0});
-        entry = &m_entries.back();
+        entry = m_counters.emplace(text, 0).first;
     }
     std::string numbered;
     do
-        numbered = entry->text + std::to_string(++entry->counter);
+        numbered = entry->first + std::to_string(++entry->second);
     while (!m_taken.insert(numbered).second);
     name.SetCurrentName(numbered.c_str());
     return true;

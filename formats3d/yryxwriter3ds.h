@@ -54,12 +54,9 @@ public:
     static bool ReduceName(std::string& text, int n);
 
 private:
-    struct Entry
-    {
-        std::string text;
-        int counter = 0;
-    };
-    std::vector<Entry> m_entries;
+    // The last number given to each text asked for; a table, since a scene's thousands of names
+    // would otherwise each be looked for among all those asked before.
+    std::unordered_map<std::string, int> m_counters;
     std::unordered_set<std::string> m_taken;
 };
 

@@ -2,12 +2,16 @@
 // joint limits and DOF sampling.
 #include "mocap/yryxasfscene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvefiltergimblekiller.h"
@@ -856,13 +860,71 @@ bool YRyxAsfScene::RecursiveCreate(YRyxNode* top, YRyxAsfNode* topBone, bool tra
     return true;
 }
 
+// The first node of each name in the depth-first order of a tree's descendants, and where each
+// node's own descendants stand in that order: FindChild (recursive) of every bone would read the
+// whole subtree below a wide joint once per bone. Answers as FindChild does while no object was
+// renamed since it was made; after a rename it asks FindChild.
+class YRyxDescendantNames
+{
+public:
+    explicit YRyxDescendantNames(const YRyxNode& root) : m_names(YRyxObject::GetNameChangeCount())
+    {
+        // pre-order positions from 1 (the root is 0, outside its own descendants); a node's
+        // descendants are the positions after its own up to its end
+        struct Frame
+        {
+            const YRyxNode* node;
+            int next;
+        };
+        std::vector<Frame> stack{{&root, 0}};
+        m_span[&root] = {0, 0};
+        int position = 0;
+        while (!stack.empty())
+        {
+            Frame& top = stack.back();
+            if (top.next >= top.node->GetChildCount(false))
+            {
+                m_span[top.node].second = position;
+                stack.pop_back();
+                continue;
+            }
+            const YRyxNode* child = top.node->GetChild(top.next++);
+            if (!child) continue;
+            m_span[child] = {++position, 0};
+            if (const char* name = child->GetName()) m_byName[name].push_back(position);
+            m_nodes.push_back(child);
+            stack.push_back({child, 0});
+        }
+    }
+
+    YRyxNode* Find(const YRyxNode& node, const char* name) const
+    {
+        const auto span = m_span.find(&node);
+        if (!name || span == m_span.end() || YRyxObject::GetNameChangeCount() != m_names)
+            return node.FindChild(name, true);
+        const auto named = m_byName.find(static_cast<const char*>(YRyxSdkManager::PrefixName("Model::", name)));
+        if (named == m_byName.end()) return nullptr;
+        const auto [own, end] = span->second;
+        const auto first = std::upper_bound(named->second.begin(), named->second.end(), own);
+        return first != named->second.end() && *first <= end ? const_cast<YRyxNode*>(m_nodes[std::size_t(*first - 1)])
+                                                              : nullptr;
+    }
+
+private:
+    uint64_t m_names;
+    std::unordered_map<const YRyxNode*, std::pair<int, int>> m_span;
+    std::unordered_map<std::string, std::vector<int>> m_byName;
+    std::vector<const YRyxNode*> m_nodes;
+};
+
 int YRyxAsfScene::MergeRYXToASF(YRyxNode* root)
 {
     if (!mRootNode || !root) return 0;
     // Bindings of an earlier write may point at nodes gone since.
     ClearCurveNodes();
     mRootNode->GetYFCurvePointers(root);
-    RecursiveMerge(root, mRootNode, mRootNode);
+    const YRyxDescendantNames descendants(*root);
+    RecursiveMerge(root, mRootNode, mRootNode, &descendants);
     return 1;
 }
 
@@ -875,7 +937,8 @@ void YRyxAsfScene::ClearCurveNodes()
         node->mTCurveNode = node->mRCurveNode = node->mSCurveNode = nullptr;
 }
 
-int YRyxAsfScene::RecursiveMerge(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* matched)
+int YRyxAsfScene::RecursiveMerge(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* matched,
+                                 const YRyxDescendantNames* descendants)
 {
     // Without recursion: each bone with the scene node its name is looked for under and the bone
     // that last found one.
@@ -893,7 +956,8 @@ int YRyxAsfScene::RecursiveMerge(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* 
         for (auto it = at.asf->mChildren.rbegin(); it != at.asf->mChildren.rend(); ++it)
         {
             YRyxAsfNode* child = *it;
-            YRyxNode* found = at.node->FindChild(child->mName, true);
+            YRyxNode* found = descendants ? descendants->Find(*at.node, child->mName)
+                                          : at.node->FindChild(child->mName, true);
             if (found)
             {
                 Copy(child->mParentAxisMatrix, at.matched->mAxisMatrix);

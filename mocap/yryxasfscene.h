@@ -14,6 +14,7 @@ namespace ryxsdk_600
 
 class YFCurve;
 class YFCurveNode;
+class YRyxDescendantNames;
 class YRyxNode;
 class YRyxSdkManager;
 
@@ -160,7 +161,9 @@ private:
     YRyxAsfNode* CreateRoot(YRyxNode* node);
     bool RecursiveCreate(YRyxNode* node, YRyxAsfNode* asf, bool translation, const YRyxVector4& scale,
                          int depth);
-    int RecursiveMerge(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* matched);
+    // descendants: what FindChild (recursive) finds below a node of the merged tree, by name.
+    int RecursiveMerge(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* matched,
+                       const YRyxDescendantNames* descendants = nullptr);
 };
 
 } // namespace ryxsdk_600

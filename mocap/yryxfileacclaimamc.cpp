@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "fcurve/yfcurve.h"
@@ -267,8 +268,9 @@ bool YRyxFileAcclaimAmc::ReadFrame(YRyxAsfScene* skeleton, YTime time, int& movi
 {
     moving = 0;
     const double lengthFactor = skeleton->mUnitLength > 0.0 ? 2.54 / skeleton->mUnitLength : 2.54;
-    // Each bone once per frame: a second key at the same time would break the curve's order.
-    std::vector<YRyxAsfNode*> seen;
+    // Each bone once per frame: a second key at the same time would break the curve's order. (A
+    // set: a frame lists every bone, and a search of those seen would grow with their square.)
+    std::unordered_set<const YRyxAsfNode*> seen;
     while (NextLine())
     {
         if (AtNumber()) return true;
@@ -276,14 +278,11 @@ bool YRyxFileAcclaimAmc::ReadFrame(YRyxAsfScene* skeleton, YTime time, int& movi
         if (!GetWord(name, kWordLength)) continue;
         const auto found = mBones.find(name);
         YRyxAsfNode* bone = found == mBones.end() ? nullptr : found->second;
-        for (YRyxAsfNode* done : seen)
-            if (done == bone) bone = nullptr;
-        if (!bone)
+        if (!bone || !seen.insert(bone).second)
         {
             Error("Unknown bone name (%s)\n", name);
             return false;
         }
-        seen.push_back(bone);
         if (bone->mDofCount > 0) ++moving;
         double values[YRyxAsfNode::kMaxDofs] = {};
         double value = 0.0;

@@ -549,8 +549,13 @@ void YRyxWrittenNodes::AddTree(YRyxNode* node)
 const char* YRyxWrittenNodes::Stopped() const
 {
     if (m_root && m_root->IsDestroyPending()) return kYRyxWriteStopped;
-    for (const YRyxNode* node : m_nodes)
-        if (node->IsDestroyPending()) return kYRyxWriteNodeDestroyed;
+    // The nodes are held, so a destroy of one is put off and counted: with none counted since the
+    // last look, only the nodes added since need a look.
+    const uint64_t destroys = YRyxTakeNodeContainer::DeferredDestroyCount();
+    if (destroys != m_checkedDestroys) m_checkedNodes = 0;
+    for (; m_checkedNodes < m_nodes.size(); ++m_checkedNodes)
+        if (m_nodes[m_checkedNodes]->IsDestroyPending()) return kYRyxWriteNodeDestroyed;
+    m_checkedDestroys = destroys;
     return nullptr;
 }
 

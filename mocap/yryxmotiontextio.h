@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <type_traits>
@@ -153,6 +154,10 @@ private:
     std::vector<YRyxNode*> m_nodes;
     std::unordered_set<const YRyxNode*> m_added;
     std::deque<YRyxTakeNodeContainer::Hold> m_holds;
+    // The nodes looked at by the last Stopped that found none pending, and the count of deferred
+    // destroys then: a write that asks after every node looks again only after a destroy.
+    mutable std::size_t m_checkedNodes = 0;
+    mutable uint64_t m_checkedDestroys = 0;
 };
 
 // The options as motion options, or null.

@@ -250,7 +250,18 @@ public:
     // The host Phong "Default_Material" that stands in for a geometry without a shader, made for its
     // geometry only (made deletes it again); null when the host refuses it.
     HObject CreateDefaultShader(RyxSornDefaultShader& made);
-    int DefineMaterial(const char* name, const HObject& shader, ryxsdk_600::YRyxGeometry* geometry);
+    // The first material of each name in layer 0 of one geometry, for the many lookups of a mesh's
+    // shading groups: entries appended since the last lookup join it; an answer no longer true
+    // (an entry emptied or replaced) sends the lookup to the search.
+    struct LayerMaterialNames
+    {
+        std::unordered_map<std::string, int> first;
+        int indexed = 0;
+    };
+    // The geometry's layer 0 material of that name, else the manager's, else a new one made from
+    // the shader; names, when given, stands for the search of layer 0.
+    int DefineMaterial(const char* name, const HObject& shader, ryxsdk_600::YRyxGeometry* geometry,
+                       LayerMaterialNames* names = nullptr);
     bool DefineTextures(const HObject& shader, RyxSornNode* node, YLayerMapping& record);
     bool SetTexture(RyxSornNode* node, const HObject& texture, YLayerMapping& record, int connection, int layer,
                     float alpha, int alphaSource);

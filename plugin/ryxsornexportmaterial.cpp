@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <unordered_set>
 #include <vector>
 
 #include "foundation/yhelpers.h"
+#include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxnurb.h"
@@ -122,11 +124,29 @@ HObject RyxSornExport::FindShader(const HObject& shadingGroup)
     return sources[0].node();
 }
 
-int RyxSornExport::DefineMaterial(const char* name, const HObject& shader, YRyxGeometry* geometry)
+int RyxSornExport::DefineMaterial(const char* name, const HObject& shader, YRyxGeometry* geometry,
+                                  LayerMaterialNames* names)
 {
     if (!geometry) return -1;
     const char* plain = name ? name : "";
-    int index = geometry->GMI(plain, 0);
+    // what GMI gives, through the names of layer 0's materials when they are kept
+    const auto layerIndex = [&]
+    {
+        YRyxLayer* layer = names ? geometry->GetLayer(0) : nullptr;
+        const YRyxLayerElementMaterial* materials = layer ? layer->GetMaterials() : nullptr;
+        const int count = materials ? materials->mDirectArray.GetCount() : 0;
+        if (!materials || names->indexed > count) return geometry->GMI(plain, 0);
+        for (; names->indexed < count; ++names->indexed)
+            if (const YRyxMaterial* material = materials->mDirectArray[names->indexed])
+                names->first.emplace(material->GetName(), names->indexed);
+        const YString full = YRyxSdkManager::PrefixName("Material::", plain);
+        const auto found = names->first.find(full.ToChars());
+        if (found == names->first.end()) return -1;
+        const YRyxMaterial* material = materials->mDirectArray[found->second];
+        return material && std::strcmp(full.ToChars(), material->GetName()) == 0 ? found->second
+                                                                                  : geometry->GMI(plain, 0);
+    };
+    int index = layerIndex();
     if (index < 0)
         if (YRyxMaterial* existing = m_manager.FindYRyxMaterial(plain, 0)) index = geometry->AM(existing, 0);
     if (index >= 0) return index;

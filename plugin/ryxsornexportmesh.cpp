@@ -548,6 +548,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
 
     // materials: each record's once, in the order polygons first use them
     std::vector<bool> defined(records.size(), false);
+    LayerMaterialNames materialNames;
     for (YLayerMapping* record : perPolygon)
     {
         if (!record) continue;
@@ -556,7 +557,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         defined[k] = true;
         HStatus nameStatus;
         const HString name = HFnDependencyNode(record->mShader, &nameStatus).name();
-        record->mMaterialIndex = DefineMaterial(nameStatus ? name.asChar() : "", record->mShader, mesh);
+        record->mMaterialIndex = DefineMaterial(nameStatus ? name.asChar() : "", record->mShader, mesh, &materialNames);
         bool withTexture = false;
         for (size_t j = 0; j < record->mLayers.size() && j < record->mTextureObjects.size(); ++j)
             withTexture = withTexture || !record->mTextureObjects[j].isNull();

@@ -251,6 +251,11 @@ public:
     static bool IsCameraGroupNode(ryxsdk_600::YRyxNode* node);
     // The node's first child that is a camera with a look-at target; null when none.
     static ryxsdk_600::YRyxNode* CameraOfGroup(ryxsdk_600::YRyxNode* node);
+    // The camera of a camera group (IsCameraGroupNode, CameraOfGroup), null for any other node,
+    // kept for the geometry pass: the scene's root, which never gets a host node, is asked again
+    // for every node below it, and its test walks all its children.
+    ryxsdk_600::YRyxNode* CameraOfGroupInPass(ryxsdk_600::YRyxNode* node);
+    std::unordered_map<const ryxsdk_600::YRyxNode*, ryxsdk_600::YRyxNode*> mCameraGroupsInPass;
     // Type -1: the node's own skeleton type. A joint (a null for a root without limb children),
     // with the hidden type id of the skeleton type.
     void CreateSkeletonGeometry(RyxSornNode* node, int type);

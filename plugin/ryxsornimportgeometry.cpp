@@ -75,6 +75,8 @@ void ReplaceBlanks(std::string& text)
 
 void RyxSornImport::ImportGeometry()
 {
+    // the pass makes host nodes only: the SDK tree, which the camera-group test reads, stays as it is
+    mCameraGroupsInPass.clear();
     if (RyxSornUserParams::Instance()->GetImportType() != YRyxUserParams::kExclusiveMerge)
     {
         // The set's nodes in the file's own order, parents before children and siblings as the file
@@ -104,6 +106,7 @@ void RyxSornImport::ImportGeometry()
         }
     }
     SornRunCommand("namespace -set " + SornQuote(":"));
+    mCameraGroupsInPass.clear();
 }
 
 void RyxSornImport::ImportGeometry(RyxSornNode* node)
@@ -140,12 +143,11 @@ void RyxSornImport::ImportGeometry(RyxSornNode* node)
         default:
             break;
         }
-        if (!ownKind && IsCameraGroupNode(current))
+        if (YRyxNode* groupCamera = ownKind ? nullptr : CameraOfGroupInPass(current))
         {
             // A camera group is made by its camera's creation, with the aim and up helpers that its
             // other children stand for: the camera first, whatever the order the nodes come in.
-            if (auto* camera = static_cast<RyxSornNode*>(CameraOfGroup(current));
-                camera && camera != node && !camera->GetDagPath())
+            if (auto* camera = static_cast<RyxSornNode*>(groupCamera); camera != node && !camera->GetDagPath())
                 ImportGeometry(camera);
             continue;
         }
@@ -199,6 +201,13 @@ YRyxNode* RyxSornImport::CameraOfGroup(YRyxNode* node)
             return child;
     }
     return nullptr;
+}
+
+YRyxNode* RyxSornImport::CameraOfGroupInPass(YRyxNode* node)
+{
+    const auto [at, made] = mCameraGroupsInPass.try_emplace(node, nullptr);
+    if (made && IsCameraGroupNode(node)) at->second = CameraOfGroup(node);
+    return at->second;
 }
 
 bool RyxSornImport::IsCameraGroupNode(YRyxNode* node)

@@ -3,6 +3,8 @@
 // material and texture entries written as positions among the owner node's connections, and the
 // "Layer" blocks that list each layer's elements by kind and number.
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 #include "geometry/yryxgeometry.h"
 #include "geometry/yryxlayer.h"
@@ -69,6 +71,43 @@ int LastConnectionOf(YRyxPropertyHandler* handler, int classId, YRyxObject* obje
         if (handler->GetSrc(classId, i) == wanted) return i;
     return -1;
 }
+
+// The position of each source's last connection in the handler's sub-plug for a class, taken once
+// for all the entries of an element kind of a geometry: a search per entry would grow with the
+// square of the node's materials or textures. Gives what LastConnectionOf gives.
+class LastConnections
+{
+public:
+    LastConnections(YRyxPropertyHandler* handler, int classId)
+    {
+        if (handler == nullptr) return;
+        const int count = handler->GetSrcCount(classId);
+        m_positions.reserve(std::size_t(std::max(count, 0)));
+        // a later connection of the same source replaces an earlier one: the last one counts
+        for (int i = 0; i < count; ++i)
+            m_positions[handler->GetSrc(classId, i)] = i;
+    }
+
+    int Of(YRyxObject* object) const
+    {
+        const YPlug* wanted = object != nullptr ? object->GetPropertyHandler() : nullptr;
+        if (wanted == nullptr) return -1;
+        const auto found = m_positions.find(wanted);
+        return found == m_positions.end() ? -1 : found->second;
+    }
+
+    // The number written for the index-to-direct entry at that position, as MapToConnection.
+    template <class T> int OfEntry(YRyxLayerElementTemplate<T*>& element, int position) const
+    {
+        if (!element.mIndexArray.ValidateIndex(position)) return -1;
+        const int entry = element.mIndexArray[position];
+        if (!element.mDirectArray.ValidateIndex(entry)) return -1;
+        return Of(element.mDirectArray[entry]);
+    }
+
+private:
+    std::unordered_map<const YPlug*, int> m_positions;
+};
 
 template <class T>
 int MapToConnection(YRyxPropertyHandler* handler, YRyxLayerElementTemplate<T*>& element, int position, int classId)
@@ -250,14 +289,16 @@ void YRyxWriterRyx6::WriteYRyxLayerElementMaterials(YRyxLayerContainer& containe
     IRyxObject& file = *m_file;
     YRyxNode* owner = container.GetNode();
     YRyxPropertyHandler* handler = owner != nullptr ? owner->GetPropertyHandler() : nullptr;
+    // one table for all the layers: a layer of a material of its own would otherwise make it again
+    std::optional<LastConnections> made;
     WriteElements<YRyxLayerElementMaterial>(
         file, container, YRyxLayerElement::eMaterial, numbers, IsEmptyDirect<YRyxLayerElementMaterial>,
         [&](YRyxLayerElementMaterial& element)
         {
+            const LastConnections& connections = made ? *made : made.emplace(handler, YRyxMaterial::GetClassID());
             WriteObjectEntries(
-                file, "Materials", element, m_emptyPolygons,
-                [&](int i) { return MapLayeredMaterialIndexToConnectionIndex(handler, element, i); },
-                [&](int i) { return LastConnectionOf(handler, YRyxMaterial::GetClassID(), element.mDirectArray[i]); });
+                file, "Materials", element, m_emptyPolygons, [&](int i) { return connections.OfEntry(element, i); },
+                [&](int i) { return connections.Of(element.mDirectArray[i]); });
         });
 }
 
@@ -266,6 +307,7 @@ void YRyxWriterRyx6::WriteYRyxLayerElementTextures(YRyxLayerContainer& container
     IRyxObject& file = *m_file;
     YRyxNode* owner = container.GetNode();
     YRyxPropertyHandler* handler = owner != nullptr ? owner->GetPropertyHandler() : nullptr;
+    std::optional<LastConnections> made;
     WriteElements<YRyxLayerElementTexture>(
         file, container, YRyxLayerElement::eTexture, numbers, IsEmptyDirect<YRyxLayerElementTexture>,
         [&](YRyxLayerElementTexture& element)
@@ -274,10 +316,10 @@ void YRyxWriterRyx6::WriteYRyxLayerElementTextures(YRyxLayerContainer& container
             file.FieldWriteBegin("TextureAlpha");
             file.FieldWriteD(element.mAlpha);
             file.FieldWriteEnd();
+            const LastConnections& connections = made ? *made : made.emplace(handler, YRyxTexture::GetClassID());
             WriteObjectEntries(
-                file, "TextureId", element, m_emptyPolygons,
-                [&](int i) { return MapLayeredTextureIndexToConnectionIndex(handler, element, i); },
-                [&](int i) { return LastConnectionOf(handler, YRyxTexture::GetClassID(), element.mDirectArray[i]); });
+                file, "TextureId", element, m_emptyPolygons, [&](int i) { return connections.OfEntry(element, i); },
+                [&](int i) { return connections.Of(element.mDirectArray[i]); });
         });
 }
 

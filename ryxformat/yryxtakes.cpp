@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "character/yryxcharacter.h"
@@ -546,6 +547,13 @@ bool YRyxReaderRyx::ReadAnimation(YRyxScene& scene)
 {
     YStreamOptionsRyx& options = *m_options;
     bool ok = true;
+    // The first take description of each name, looked up once per take of the file: a search of
+    // the list per take would grow with the square of a file's takes.
+    std::unordered_map<std::string, YRyxTakeInfo*> described;
+    described.reserve(std::size_t(std::max(options.mTakeInfo.GetCount(), 0)));
+    for (int t = 0; t < options.mTakeInfo.GetCount(); ++t)
+        if (YRyxTakeInfo* candidate = options.mTakeInfo.GetAt(t))
+            described.emplace(candidate->mName.ToChars(), candidate);
     YRyxReadFieldBlock(*m_file, "Takes",
                        [&]
                        {
@@ -553,12 +561,8 @@ bool YRyxReaderRyx::ReadAnimation(YRyxScene& scene)
                            for (int i = 0; i < count && m_file->FieldReadBegin("Take"); ++i)
                            {
                                const YString name = m_file->FieldReadC();
-                               YRyxTakeInfo* info = nullptr;
-                               for (int t = 0; !name.IsEmpty() && info == nullptr && t < options.mTakeInfo.GetCount();
-                                    ++t)
-                                   if (YRyxTakeInfo* candidate = options.mTakeInfo.GetAt(t);
-                                       candidate != nullptr && candidate->mName == name)
-                                       info = candidate;
+                               const auto found = name.IsEmpty() ? described.end() : described.find(name.ToChars());
+                               YRyxTakeInfo* info = found != described.end() ? found->second : nullptr;
                                if (info != nullptr && info->mSelect != 0)
                                {
                                    YRyxReadBlock block(*m_file);

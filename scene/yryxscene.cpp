@@ -713,18 +713,25 @@ void YRyxScene::BuildLayersDirectArray(Element* (YRyxLayer::*element)() const, i
                         }
                         else if (found->mReferenceMode == YRyxLayerElement::eIndexToDirect)
                         {
-                            std::vector<int> position(sources.size(), -1);
+                            // the sources the entries name, in source order: taken from the entries,
+                            // not from every source, since each layer of a node may name its own
+                            std::vector<int> used;
                             for (int i = 0; i < found->mIndexArray.GetCount(); ++i)
                             {
                                 const int k = found->mIndexArray[i];
-                                if (k >= 0 && std::size_t(k) < sources.size()) position[std::size_t(k)] = 0;
+                                if (k >= 0 && std::size_t(k) < sources.size()) used.push_back(k);
                             }
-                            for (std::size_t k = 0; k < sources.size(); ++k)
-                                if (position[k] == 0) position[k] = found->mDirectArray.Add(sources[k]);
+                            std::sort(used.begin(), used.end());
+                            used.erase(std::unique(used.begin(), used.end()), used.end());
+                            std::vector<int> position(used.size());
+                            for (std::size_t u = 0; u < used.size(); ++u)
+                                position[u] = found->mDirectArray.Add(sources[std::size_t(used[u])]);
                             for (int i = 0; i < found->mIndexArray.GetCount(); ++i)
                             {
                                 const int k = found->mIndexArray[i];
-                                if (k >= 0 && std::size_t(k) < sources.size()) found->mIndexArray[i] = position[std::size_t(k)];
+                                if (k < 0 || std::size_t(k) >= sources.size()) continue;
+                                const auto at = std::lower_bound(used.begin(), used.end(), k);
+                                found->mIndexArray[i] = position[std::size_t(at - used.begin())];
                             }
                         }
                     }

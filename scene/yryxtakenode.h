@@ -4,7 +4,9 @@
 // rotated frame.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #include "foundation/yerror.h"
 #include "foundation/yryxvector4.h"
@@ -45,8 +47,15 @@ public:
     // may destroy the take's owner), when that ends. Owners destroy take nodes this way.
     void Destroy();
 
-    void SetName(const char* name) { m_name = name ? name : ""; }
+    void SetName(const char* name)
+    {
+        m_name = name ? name : "";
+        s_renames.fetch_add(1, std::memory_order_relaxed);
+    }
     const char* GetName() const { return m_name; }
+    // How many times any take node was renamed: a container's index of its takes by name is made
+    // again once this moves.
+    static uint64_t Renames() { return s_renames.load(std::memory_order_relaxed); }
     // A default take whose owner left its channels unbuilt builds them here, at the first request.
     YFCurveNode* GetYFCurveNode() const { return m_deferredOwner ? BuildDeferred() : m_root; }
     // False while the tree waits for its first request.
@@ -182,6 +191,7 @@ public:
     };
 
 private:
+    static inline std::atomic<uint64_t> s_renames{0};
     YString m_name;
     YError m_error;
     YFCurveNode* m_root;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "fcurve/yfcurve.h"
@@ -297,6 +299,17 @@ void YRyxTakeNodeContainer::UnregisterAllDefaultTakeCallback()
 
 // Most objects have one or two takes; a long list grows ahead of its need once it is large.
 constexpr int kTakesPerBlock = 4;
+// Up to this many takes a search by name reads the list: an index would cost more.
+constexpr int kTakesSearchedInOrder = 8;
+
+struct YRyxTakeNodeContainer::TakeNameIndex
+{
+    // Views of the takes' own names, which stay while no take is renamed or destroyed.
+    std::unordered_map<std::string_view, int> first;
+    // The takes indexed, from the first; the renames counted when it was made.
+    int count = 0;
+    uint64_t renames = 0;
+};
 
 YRyxTakeNodeContainer::YRyxTakeNodeContainer(YRyxSdkManager& manager, const char* name, YError* error)
     : YRyxObject(manager, name), m_takeNodes(kTakesPerBlock), m_currentTake(-1), m_error(error)
@@ -332,7 +345,10 @@ void YRyxTakeNodeContainer::Destroy()
 {
     if (m_destroying) return;
     if (m_holdCount > 0)
+    {
+        if (!m_destroyPending) s_deferredDestroys.fetch_add(1, std::memory_order_relaxed);
         m_destroyPending = true;
+    }
     else
         delete this;
 }
@@ -348,8 +364,30 @@ void YRyxTakeNodeContainer::SetError(const char* text)
     if (m_error) m_error->SetLastError(0, text);
 }
 
+int YRyxTakeNodeContainer::FindTakeNodeIndex(const char* name) const
+{
+    if (!name) return -1;
+    const int count = m_takeNodes.GetCount();
+    if (count <= kTakesSearchedInOrder)
+    {
+        for (int i = 0; i < count; ++i)
+            if (std::strcmp(m_takeNodes[i]->GetName(), name) == 0) return i;
+        return -1;
+    }
+    if (!m_takeNames || m_takeNames->renames != YRyxTakeNode::Renames() || m_takeNames->count > count)
+        m_takeNames = std::make_unique<TakeNameIndex>();
+    TakeNameIndex& index = *m_takeNames;
+    if (index.count == 0) index.renames = YRyxTakeNode::Renames();
+    // takes appended since the last search join it; the first of a name keeps its place
+    for (; index.count < count; ++index.count)
+        index.first.emplace(m_takeNodes[index.count]->GetName(), index.count);
+    const auto found = index.first.find(name);
+    return found == index.first.end() ? -1 : found->second;
+}
+
 void YRyxTakeNodeContainer::DestroyAllTakeNodes(int keep)
 {
+    m_takeNames.reset();
     // Each leaves the list before it goes, so the callbacks its curves call see a sound list. An
     // unbuilt tree stays unbuilt (a take held beyond its owner finds no tree).
     while (m_takeNodes.GetCount() > keep)
@@ -437,6 +475,7 @@ void YRyxTakeNodeContainer::CopyTakeNodes(const YRyxTakeNodeContainer& source)
         copies.push_back(new YRyxTakeNode(*source.m_takeNodes[i]));
     const int current = source.m_currentTake;
     DestroyAllTakeNodes();
+    m_takeNames.reset();
     for (YRyxTakeNode* take : copies)
         m_takeNodes.Add(take);
     m_currentTake = current;
@@ -487,13 +526,10 @@ bool YRyxTakeNodeContainer::SetCurrentTakeNode(int index)
 
 bool YRyxTakeNodeContainer::SetCurrentTakeNode(const char* name)
 {
-    for (int i = 0; name && i < m_takeNodes.GetCount(); ++i)
+    if (const int found = FindTakeNodeIndex(name); found >= 0)
     {
-        if (std::strcmp(m_takeNodes[i]->GetName(), name) == 0)
-        {
-            m_currentTake = i;
-            return true;
-        }
+        m_currentTake = found;
+        return true;
     }
     SetError("Unknown take node name");
     m_currentTake = 0;
@@ -503,13 +539,10 @@ bool YRyxTakeNodeContainer::SetCurrentTakeNode(const char* name)
 YRyxTakeNode* YRyxTakeNodeContainer::CreateTakeNode(const char* name)
 {
     if (!name) name = "";
-    for (int i = 0; i < m_takeNodes.GetCount(); ++i)
+    if (FindTakeNodeIndex(name) >= 0)
     {
-        if (std::strcmp(m_takeNodes[i]->GetName(), name) == 0)
-        {
-            SetError("Take node already exists");
-            return nullptr;
-        }
+        SetError("Take node already exists");
+        return nullptr;
     }
     Hold hold(this);
     YRyxTakeNode* take;
@@ -522,7 +555,8 @@ YRyxTakeNode* YRyxTakeNodeContainer::CreateTakeNode(const char* name)
     else if (YRyxTakeNode* defaultTake = GetDefaultTakeNode())
     {
         take = new YRyxTakeNode(*defaultTake);
-        take->SetName(name);
+        // named before it is listed anywhere: no index of names needs making again
+        take->m_name = name;
     }
     else if (DeferDefaultChannels())
     {
@@ -543,6 +577,7 @@ bool YRyxTakeNodeContainer::RemoveTakeNodeAt(int index)
     // The current take stays the take it was; when it is the one removed, the one before it.
     if (index <= m_currentTake) --m_currentTake;
     Hold hold(this);
+    m_takeNames.reset();
     m_takeNodes.RemoveAt(index)->Destroy();
     return true;
 }
@@ -564,9 +599,8 @@ bool YRyxTakeNodeContainer::RemoveTakeNode(int index)
 
 bool YRyxTakeNodeContainer::RemoveTakeNode(const char* name)
 {
-    for (int i = 0; name && i < m_takeNodes.GetCount(); ++i)
+    if (const int i = FindTakeNodeIndex(name); i >= 0)
     {
-        if (std::strcmp(m_takeNodes[i]->GetName(), name) != 0) continue;
         if (i == 0)
         {
             SetError("Cannot remove default take node");

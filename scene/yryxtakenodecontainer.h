@@ -4,7 +4,9 @@
 // start as copies of the default take.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -153,6 +155,9 @@ public:
     // True once Destroy was asked while the object was held (it goes when the hold ends), and
     // while it is being deleted.
     bool IsDestroyPending() const { return m_destroyPending || m_destroying; }
+    // How many destroys of held objects were put off, by any object: while this stays, no held
+    // object became destroy-pending, so a watch over many need not look at each again.
+    static uint64_t DeferredDestroyCount() { return s_deferredDestroys.load(std::memory_order_relaxed); }
 
     // Keeps the container alive across a call-out; a Destroy meanwhile takes effect at the end.
     class Hold
@@ -224,6 +229,8 @@ private:
     bool WroteIntoKept(YRyxTakeNode* take, YRyxUserProperty* userProperty, const char* channelName,
                        bool missingIsMade);
     void SetError(const char* text);
+    // The index of the first take of exactly that name; -1 when none (or for null).
+    int FindTakeNodeIndex(const char* name) const;
     // The last takes first, until keep are left.
     void DestroyAllTakeNodes(int keep = 0);
     bool RemoveTakeNodeAt(int index);
@@ -232,6 +239,11 @@ private:
     YFCurveNode* UserPropertyChannel(YRyxUserProperty* property, int index);
 
     YArrayTemplate<YRyxTakeNode*> m_takeNodes;
+    // The first take of each name, made at the first search of a long list (a search per take of
+    // a file's thousands would grow with their square); dropped when a take goes or the list is
+    // replaced, made again after any take node's rename.
+    struct TakeNameIndex;
+    mutable std::unique_ptr<TakeNameIndex> m_takeNames;
     // Where a record stands among m_callbacks; the largest size_t when it is not listed.
     std::size_t FindCallback(const YRyxDefaultTakeCallback* record) const;
 
@@ -242,6 +254,7 @@ private:
     int m_holdCount = 0;
     bool m_destroyPending = false;
     bool m_destroying = false;
+    static inline std::atomic<uint64_t> s_deferredDestroys{0};
 };
 
 } // namespace ryxsdk_600

@@ -248,14 +248,23 @@ HStatus HNodeCommands::sets(HHost& host, const HCall& call, HValue& result, std:
         if (!target->set) return fail(error, "sets: \"" + call.args[0] + "\" is no set");
         if (call.flag("forceElement"))
         {
-            // the shading groups holding something on the member's node or, for a transform, its shapes
+            // the shading groups holding something on the member's node or, for a transform, its shapes;
+            // a component leaves only the groups that hold it exactly
             std::vector<std::uint64_t> on = {member.node};
             if (member.component.isNull() && scene.node(member.node)->isTransform())
                 on.insert(on.end(), scene.node(member.node)->children.begin(), scene.node(member.node)->children.end());
             std::vector<std::uint64_t> groups;
-            for (std::uint64_t node : on)
-                for (std::uint64_t other : scene.setsHolding(node))
-                    if (other != set && scene.node(other)->hasFn(HFn::kShadingGroup)) groups.push_back(other);
+            const auto take = [&](std::uint64_t other)
+            {
+                if (other != set && scene.node(other)->hasFn(HFn::kShadingGroup)) groups.push_back(other);
+            };
+            if (member.component.isNull())
+                for (std::uint64_t node : on)
+                    for (std::uint64_t other : scene.setsHolding(node))
+                        take(other);
+            else
+                for (std::uint64_t other : scene.setsHoldingItem(member))
+                    take(other);
             for (std::uint64_t other : groups)
                 scene.removeMember(other, member, member.component.isNull());
         }

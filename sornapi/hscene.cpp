@@ -198,7 +198,7 @@ HScene::HScene(const HScene& other, CopyTag)
     : mSettings(other.mSettings), mFirstSerial(other.mFirstSerial), mNodeCount(other.mNodeCount), mTop(other.mTop),
       mSiblings(other.mSiblings), mFreeNumbers(other.mFreeNumbers), mByName(other.mByName),
       mSelection(other.mSelection), mSelectionKeys(other.mSelectionKeys), mComponents(other.mComponents),
-      mSetsOfNode(other.mSetsOfNode), mCharacters(other.mCharacters), mLinkSequence(other.mLinkSequence),
+      mSetsOfNode(other.mSetsOfNode), mSetsOfKey(other.mSetsOfKey), mCharacters(other.mCharacters), mLinkSequence(other.mLinkSequence),
       mNamespaces(other.mNamespaces), mNamespaceSet(other.mNamespaceSet), mCurrentNamespace(other.mCurrentNamespace)
 {
     mNodes.reserve(other.mNodes.size());
@@ -221,6 +221,7 @@ void HScene::swapState(HScene& other) noexcept
     mSelectionKeys.swap(other.mSelectionKeys);
     mComponents.swap(other.mComponents);
     mSetsOfNode.swap(other.mSetsOfNode);
+    mSetsOfKey.swap(other.mSetsOfKey);
     mCharacters.swap(other.mCharacters);
     std::swap(mLinkSequence, other.mLinkSequence);
     mNamespaces.swap(other.mNamespaces);
@@ -254,6 +255,7 @@ void HScene::clear()
     mSelectionKeys.clear();
     mComponents.clear();
     mSetsOfNode.clear();
+    mSetsOfKey.clear();
     mCharacters.clear();
     mNamespaces.clear();
     mNamespaceSet.clear();
@@ -814,8 +816,11 @@ void HScene::remove(const std::vector<std::uint64_t>& serials)
         mSetsOfNode.erase(serial);
         if (n.set)
             for (const HSelectionItem& item : n.set->members)
+            {
                 if (auto holding = mSetsOfNode.find(item.node); holding != mSetsOfNode.end())
                     eraseValue(holding->second, serial);
+                forgetSetOfKey(selectionKey(item), serial);
+            }
     }
     for (std::uint64_t serial : order)
     {
@@ -1781,13 +1786,30 @@ bool HScene::addMember(std::uint64_t set, const HSelectionItem& item, std::strin
         error = "a set cannot hold itself";
         return false;
     }
-    if (!s->set->keys.insert(selectionKey(item)).second) return true;
+    std::string key = selectionKey(item);
+    if (!s->set->keys.insert(key).second) return true;
     s->set->byNode[item.node].push_back(s->set->members.size());
     s->set->members.push_back(item);
-    std::vector<std::uint64_t>& holding = mSetsOfNode[item.node];
-    const auto at = std::lower_bound(holding.begin(), holding.end(), set);
-    if (at == holding.end() || *at != set) holding.insert(at, set);
+    for (std::vector<std::uint64_t>* holding : {&mSetsOfNode[item.node], &mSetsOfKey[std::move(key)]})
+    {
+        const auto at = std::lower_bound(holding->begin(), holding->end(), set);
+        if (at == holding->end() || *at != set) holding->insert(at, set);
+    }
     return true;
+}
+
+void HScene::forgetSetOfKey(const std::string& key, std::uint64_t set)
+{
+    const auto holding = mSetsOfKey.find(key);
+    if (holding == mSetsOfKey.end()) return;
+    eraseValue(holding->second, set);
+    if (holding->second.empty()) mSetsOfKey.erase(holding);
+}
+
+std::vector<std::uint64_t> HScene::setsHoldingItem(const HSelectionItem& item) const
+{
+    const auto found = mSetsOfKey.find(selectionKey(item));
+    return found == mSetsOfKey.end() ? std::vector<std::uint64_t>() : found->second;
 }
 
 std::vector<const HSelectionItem*> HSetData::on(std::uint64_t node) const

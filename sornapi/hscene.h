@@ -339,6 +339,9 @@ public:
     std::vector<HSelectionItem> members(std::uint64_t set, bool flatten) const;
     // The sets holding an item on this node (its own path or a component on it), by serial.
     std::vector<std::uint64_t> setsHolding(std::uint64_t node) const;
+    // The sets holding exactly this item, by serial: what a component's forceElement takes it from,
+    // found without asking every set on the node (a mesh may have a shading group per face).
+    std::vector<std::uint64_t> setsHoldingItem(const HSelectionItem& item) const;
     bool memberExists(const HSelectionItem& item) const;
 
     // The character solver's characters.
@@ -357,6 +360,8 @@ private:
 
     // The nodes every new scene holds: "defaultShaderList1".
     void makeDefaultNodes();
+    // The set no longer holds the member of that key.
+    void forgetSetOfKey(const std::string& key, std::uint64_t set);
     bool nameTaken(std::uint64_t parent, const std::string& name) const;
     // The name a node gets: an exact name checked (its namespaces registered), another one as asked for.
     bool chooseName(const std::string& name, bool exact, std::string& chosen, std::string& error);
@@ -436,6 +441,7 @@ private:
     std::unordered_set<std::string> mSelectionKeys;
     std::unordered_map<std::uint64_t, HComponentData> mComponents;
     std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> mSetsOfNode; // node to sets, in order
+    std::unordered_map<std::string, std::vector<std::uint64_t>> mSetsOfKey;    // member key to sets, in order
     std::vector<HSolverCharacter> mCharacters;
     std::uint64_t mLinkSequence = 0;
     std::vector<std::string> mNamespaces;

@@ -180,6 +180,8 @@ bool HScene::removeMember(std::uint64_t set, const HSelectionItem& item, bool wh
             if (kept != at) data.members[kept] = std::move(data.members[at]);
             ++kept;
         }
+        else
+            forgetSetOfKey(selectionKey(data.members[at]), set);
     data.members.resize(kept);
     data.keys.clear();
     data.byNode.clear();

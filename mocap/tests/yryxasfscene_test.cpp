@@ -165,6 +165,52 @@ TEST_F(AsfSceneTest, TooDeepAHierarchyBuildsNoSkeleton)
     EXPECT_EQ(skeleton.mRootNode, nullptr);
 }
 
+// Each bone binds the first node of its name, depth first, below the node its parent bone bound: a
+// node of that name outside that subtree, even one met first, is not it; a bone without a node
+// leaves its children to search below the node above.
+TEST_F(AsfSceneTest, MergeBindsEachBoneToTheFirstNodeOfItsNameBelowItsParentsNode)
+{
+    const char* const text = ":root\n  axis xyz\n  order tx ty tz rx ry rz\n:bonedata\n"
+                              "  begin\n    name a\n    direction 0 1 0\n    length 1\n    axis 0 0 0 xyz\n    dof rx\n  end\n"
+                              "  begin\n    name b\n    direction 0 1 0\n    length 1\n    axis 0 0 0 xyz\n    dof rx\n  end\n"
+                              "  begin\n    name gone\n    direction 0 1 0\n    length 1\n    axis 0 0 0 xyz\n    dof rx\n  end\n"
+                              "  begin\n    name c\n    direction 0 1 0\n    length 1\n    axis 0 0 0 xyz\n    dof rx\n  end\n"
+                              ":hierarchy\n  begin\n    root a gone\n    a b\n    gone c\n  end\n";
+    Skeleton skeleton = ParseAsf(text);
+    ASSERT_TRUE(skeleton);
+    // top > (x > b), (a > mid > (b, b)), c
+    YRyxNode* top = AddNode("top", nullptr, 0, 0, 0);
+    YRyxNode* outside = AddNode("b", AddNode("x", top, 0, 0, 0), 0, 0, 0);
+    YRyxNode* a = AddNode("a", top, 0, 0, 0);
+    YRyxNode* mid = AddNode("mid", a, 0, 0, 0);
+    YRyxNode* inside = AddNode("b", mid, 0, 0, 0);
+    YRyxNode* second = AddNode("b", mid, 0, 0, 0);
+    YRyxNode* c = AddNode("c", top, 0, 0, 0);
+    for (YRyxNode* node : {top, outside, a, mid, inside, second, c})
+        Animate(node);
+    ASSERT_EQ(skeleton->MergeRYXToASF(top), 1);
+    const auto rotationOf = [](YRyxNode* node)
+    {
+        YRyxAsfNode probe;
+        probe.GetYFCurvePointers(node);
+        return probe.mRCurveNode;
+    };
+    struct Case
+    {
+        const char* bone;
+        YRyxNode* node;
+    };
+    for (const Case& bound : {Case{"a", a}, Case{"b", inside}, Case{"c", c}})
+    {
+        YRyxAsfNode* bone = skeleton->Find(bound.bone);
+        ASSERT_NE(bone, nullptr) << bound.bone;
+        EXPECT_EQ(bone->mRCurveNode, rotationOf(bound.node)) << bound.bone;
+    }
+    EXPECT_EQ(skeleton->Find("gone")->mRCurveNode, nullptr);
+    EXPECT_NE(rotationOf(outside), rotationOf(inside));
+    m_manager.DestroyYRyxNode(top, true);
+}
+
 TEST_F(AsfSceneTest, SamplingOnOneFrameKeepsThatFrame)
 {
     ReducerOff reducer;

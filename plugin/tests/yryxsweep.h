@@ -13,6 +13,7 @@
 #include "geometry/yryxtexture.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
+#include "io/tests/yryxformatrows.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapregistration.h"
 #include "ryxfile/yryx.h"
@@ -270,18 +271,9 @@ inline YStreamOptions* RowOptions(YRyxSdkManager& manager, YRyxScene& scene, int
     return options;
 }
 
-// The importer's row that reads what the exporter's row writes: the one of the same description,
-// else the first of the same extension; -1 when none.
-inline int ImporterRowOf(int exporterRow)
-{
-    const std::string description = YRyxExporter::GetFileFormatDescription(exporterRow);
-    const std::string extension = YRyxExporter::GetFileFormatExtension(exporterRow);
-    for (int row = 0; row < YRyxImporter::eFileFormatCount; ++row)
-        if (description == YRyxImporter::GetFileFormatDescription(row)) return row;
-    for (int row = 0; row < YRyxImporter::eFileFormatCount; ++row)
-        if (extension == YRyxImporter::GetFileFormatExtension(row)) return row;
-    return -1;
-}
+// The rows that read and write the same files.
+using ryxformatrows::ImporterRowOf;
+using ryxformatrows::ExporterRowOf;
 
 // Writes the scene's skeleton as the ASF file at path, for an AMC file of the scene to be read onto.
 inline void WriteAsfSkeleton(YRyxSdkManager& manager, YRyxScene& scene, const std::string& path)
@@ -337,18 +329,6 @@ inline std::string ImportRow(YRyxSdkManager& manager, int importerRow, const std
     manager.DestroyYRyxImporter(importer);
     if (options) options->Destroy(0);
     return read ? "" : said.empty() ? "not read" : said;
-}
-
-// The exporter's row that writes what the importer's row reads, as above.
-inline int ExporterRowOf(int importerRow)
-{
-    const std::string description = YRyxImporter::GetFileFormatDescription(importerRow);
-    const std::string extension = YRyxImporter::GetFileFormatExtension(importerRow);
-    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
-        if (description == YRyxExporter::GetFileFormatDescription(row)) return row;
-    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
-        if (extension == YRyxExporter::GetFileFormatExtension(row)) return row;
-    return -1;
 }
 
 } // namespace ryxsweep

@@ -90,6 +90,38 @@ TEST_F(RyxMesh6Test, BlocksAreNumberedPerKindAndNamedByTheirLayers)
     manager->DestroyYRyxScene(source, true);
 }
 
+// Every entry names the material's place among the node's connections, whatever its place in its
+// own layer: through an index, and for objects listed without indices, one per object.
+TEST_F(RyxMesh6Test, MaterialEntriesAreTheNodesConnectionNumbersInEveryLayer)
+{
+    YRyxScene* source = manager->CreateYRyxScene();
+    YRyxMesh* mesh = AddMeshNode(*manager, source->GetRootNode(), "quad", 4, {{0, 1, 2}, {1, 2, 3}, {0, 2, 3}, {0, 1, 3}});
+    YRyxMaterial* red = manager->CreateYRyxMaterial("red");
+    YRyxMaterial* blue = manager->CreateYRyxMaterial("blue");
+    YRyxMaterial* green = manager->CreateYRyxMaterial("green");
+    mesh->AM(red, 0);
+    mesh->AM(blue, 0);
+    YRyxLayerElementMaterial* first = mesh->GetLayer(0)->GetMaterials();
+    first->mMappingMode = E::eAllSame;
+    first->mReferenceMode = E::eIndexToDirect;
+    first->mIndexArray.Add(1);
+    mesh->CreateLayer();
+    mesh->CreateLayer();
+    auto* second = AddLayerElement(*mesh->GetLayer(1), &YRyxLayer::SetMaterials, E::eByPolygon, E::eIndexToDirect,
+                                   {0, 1, 2, 1});
+    for (YRyxMaterial* material : {blue, green, red})
+        second->mDirectArray.Add(material);
+    auto* third = AddLayerElement(*mesh->GetLayer(2), &YRyxLayer::SetMaterials, E::eByPolygon, E::eIndexToDirect);
+    for (YRyxMaterial* material : {green, red, green, blue})
+        third->mDirectArray.Add(material);
+
+    const std::string text = ExportedText(*source);
+    EXPECT_EQ(AsciiFieldValue(text, "Materials", "LayerElementMaterial: 0"), "1");
+    EXPECT_EQ(AsciiFieldValue(text, "Materials", "LayerElementMaterial: 1"), "1,2,0,2");
+    EXPECT_EQ(AsciiFieldValue(text, "Materials", "LayerElementMaterial: 2"), "2,0,2,1");
+    manager->DestroyYRyxScene(source, true);
+}
+
 TEST_F(RyxMesh6Test, TheReaderTakesDefaultsAndKeepsTextureBlocksWithoutNumbers)
 {
     ASSERT_TRUE(ReadMain(Doc6(

@@ -90,11 +90,12 @@ TEST_F(SceneConversions, BuildMaterialLayersFromConnectedMaterials)
     auto* onlySecond = AddLayer(&YRyxLayer::SetMaterials, YRyxLayerElement::eIndexToDirect);
     onlySecond->mIndexArray.Add(1);
     onlySecond->mIndexArray.Add(1);
-    // The direct array already holds an entry: sources land after it and every index follows its
-    // own source (renaming 0 to 1 first must not send it on to 2).
+    // The direct array already holds an entry: sources land after it, in source order whatever the
+    // order of the entries, and every index follows its own source (renaming 0 to 1 first must not
+    // send it on to 2).
     auto* filled = AddLayer(&YRyxLayer::SetMaterials, YRyxLayerElement::eIndexToDirect);
     filled->mDirectArray.Add(kept);
-    for (int index : {0, 1, 9, -1})
+    for (int index : {1, 0, 9, -1, 1})
         filled->mIndexArray.Add(index);
 
     scene->BuildMaterialLayersDirectArray();
@@ -111,7 +112,7 @@ TEST_F(SceneConversions, BuildMaterialLayersFromConnectedMaterials)
     std::vector<int> indexes;
     for (int i = 0; i < filled->mIndexArray.GetCount(); ++i)
         indexes.push_back(filled->mIndexArray[i]);
-    EXPECT_EQ(indexes, (std::vector<int>{1, 2, 9, -1}));
+    EXPECT_EQ(indexes, (std::vector<int>{2, 1, 9, -1, 2}));
 
     // A second pass finds the direct array full.
     scene->BuildMaterialLayersDirectArray();

@@ -198,6 +198,38 @@ TEST_F(Takes, ManyTakesKeepTheirOrderThroughAddsAndRemovals)
     EXPECT_EQ(object->GetCurrentTakeNodeIndex(), int(expected.size()) - 1);
 }
 
+// A long take list is searched through an index of its names: it follows renames, removals and
+// later takes, and a name taken twice finds the first take of it.
+TEST_F(Takes, ALongTakeListFindsTakesByTheirNamesAsTheyStand)
+{
+    ObjectPtr object = MakeObject();
+    for (int i = 1; i <= 40; ++i)
+        ASSERT_NE(object->CreateTakeNode(("T" + std::to_string(i)).c_str()), nullptr) << i;
+    const auto currentFor = [&](const char* name)
+    { return object->SetCurrentTakeNode(name) ? object->GetCurrentTakeNodeIndex() : -1; };
+    EXPECT_EQ(currentFor("T20"), 20);
+
+    object->GetTakeNode(20)->SetName("Renamed");
+    EXPECT_EQ(currentFor("T20"), -1);
+    EXPECT_EQ(currentFor("Renamed"), 20);
+    EXPECT_EQ(object->CreateTakeNode("Renamed"), nullptr);
+    EXPECT_EQ(LastError(*object), "Take node already exists");
+
+    object->GetTakeNode(30)->SetName("T5");
+    EXPECT_EQ(currentFor("T5"), 5);
+    object->GetTakeNode(5)->SetName("Other");
+    EXPECT_EQ(currentFor("T5"), 30);
+
+    ASSERT_TRUE(object->RemoveTakeNode("T10"));
+    EXPECT_EQ(currentFor("T11"), 10);
+    EXPECT_EQ(currentFor("T10"), -1);
+    ASSERT_NE(object->CreateTakeNode("T10"), nullptr);
+    EXPECT_EQ(currentFor("T10"), object->GetTakeNodeCount() - 1);
+    ASSERT_TRUE(object->RemoveTakeNode("T5"));
+    EXPECT_EQ(currentFor("Other"), 5);
+    EXPECT_EQ(currentFor("T5"), -1);
+}
+
 TEST_F(Takes, AnimationIntervalAndAnimatedChannelsLookAtTheTakes)
 {
     ObjectPtr object = MakeObject();

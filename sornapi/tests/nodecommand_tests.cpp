@@ -253,15 +253,29 @@ TEST_F(NodeCommands, SetMembersKeepTheirOrderAndAnExactItemLeavesOnlyItsOwnSet)
     ASSERT_TRUE(all.getDagPath(1, shapePath, middle));
     HSelectionList one;
     ASSERT_TRUE(one.add(shapePath, middle));
+    const auto serial = [](const char* name) { return scene().node(object(name))->serial; };
+    const HSelectionItem& item = one.items()[0];
+    EXPECT_EQ(scene().setsHoldingItem(item), std::vector<std::uint64_t>{serial("cubeSG")});
     ASSERT_TRUE(HFnSet(object("cubeSG1")).removeMembers(one));
     ASSERT_TRUE(HFnSet(object("cubeSG")).removeMembers(one));
     EXPECT_EQ(texts("cubeSG"), (HStringArray{"cubeShape.f[0]", "cubeShape.f[5]"}));
     EXPECT_EQ(texts("cubeSG1"), (HStringArray{"cubeShape.f[1]", "cubeShape.f[4]"}));
+    EXPECT_TRUE(scene().setsHoldingItem(item).empty());
+    // the sets holding the item exactly follow its additions and a holder's deletion
+    ASSERT_TRUE(HFnSet(object("blueSG")).addMembers(one));
+    ASSERT_TRUE(HFnSet(object("cubeSG")).addMembers(one));
+    EXPECT_EQ(scene().setsHoldingItem(item), (std::vector<std::uint64_t>{serial("blueSG"), serial("cubeSG")}));
+    const std::uint64_t blue = serial("blueSG");
+    EXPECT_TRUE(run("delete blueSG"));
+    EXPECT_EQ(scene().setsHoldingItem(item), std::vector<std::uint64_t>{serial("cubeSG")});
+    EXPECT_NE(serial("cubeSG"), blue);
+    ASSERT_TRUE(HFnSet(object("cubeSG")).removeMembers(one));
+    EXPECT_EQ(texts("cubeSG"), (HStringArray{"cubeShape.f[0]", "cubeShape.f[5]"}));
 
     // the whole object empties every other group holding part of it, and they no longer count as holding it
     EXPECT_TRUE(run("sets -e -forceElement \"cubeSG1\"  \"cube\""));
     EXPECT_EQ(texts("cubeSG1"), (HStringArray{"cubeShape.f[1]", "cubeShape.f[4]", "cube"}));
-    for (const char* emptied : {"cubeSG", "redSG", "blueSG"})
+    for (const char* emptied : {"cubeSG", "redSG"})
         EXPECT_EQ(texts(emptied).length(), 0u) << emptied;
     EXPECT_EQ(scene().setsHolding(scene().node(object("cubeShape"))->serial),
               std::vector<std::uint64_t>{scene().node(object("cubeSG1"))->serial});
