@@ -205,6 +205,7 @@ bool YRyxWriterMotionAnalysisHtr::ConvertBasePosition(YRyxNode* node, YRyxNode* 
 
     YRyxVector4 t0(0.0, 0.0, 0.0, 1.0), axis(0.0, 0.0, 0.0, 0.0);
     double length0 = 1.0;
+    bool pointless = false;
     if (node->GetLimits())
     {
         YRyxLimitsUtilities limits(node->GetLimits());
@@ -213,9 +214,15 @@ bool YRyxWriterMotionAnalysisHtr::ConvertBasePosition(YRyxNode* node, YRyxNode* 
         const auto kept = m_axes.find(node);
         axis = kept == m_axes.end() ? limits.GetRotationAxis() : kept->second;
         length0 = AxisLengthAfterUpdate(node, limits);
+        // A bone of no length points nowhere: its frame is the node's own, as a bone along Y has,
+        // not one the automatic axis turns by whatever it fell back on.
+        pointless = kept == m_axes.end() && length0 == 0.0;
     }
     YgeRMatrix post;
-    YmIJKtoR(post.mData, axis[0], axis[1], axis[2], 0);
+    if (pointless)
+        post = toY;
+    else
+        YmIJKtoR(post.mData, axis[0], axis[1], axis[2], 0);
 
     double sp[3] = {1.0, 1.0, 1.0};
     double sn[3];

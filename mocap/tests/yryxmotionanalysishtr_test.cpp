@@ -813,6 +813,59 @@ TEST_F(HtrTest, KeysAreRelativeToTheBasePosition)
     m_manager.DestroyYRyxScene(back, true);
 }
 
+// A joint standing on its parent's origin makes the parent a bone of no length, which points
+// nowhere: the parent's segment keeps its own frame, and the chain comes back standing and turning
+// as it did, at rest and at every frame.
+TEST_F(HtrTest, ABoneOfNoLengthKeepsItsJointsFrame)
+{
+    YRyxNode* root = m_manager.CreateYRyxNode("Root");
+    YRyxNode* twist = m_manager.CreateYRyxNode("Twist");
+    YRyxNode* tip = m_manager.CreateYRyxNode("Tip");
+    m_scene->GetRootNode()->AddChild(root);
+    root->AddChild(twist);
+    twist->AddChild(tip);
+    root->SetDefaultT(YRyxVector4(1, 2, 3, 1));
+    for (const double zero : {0.0, -0.0})
+    {
+        SCOPED_TRACE(std::signbit(zero) ? "-0" : "0");
+        twist->SetDefaultT(YRyxVector4(0, zero, 0, 1));
+        tip->SetDefaultT(YRyxVector4(0, 5, 0, 1));
+        root->CreateTakeNode("Take");
+        root->SetCurrentTakeNode("Take");
+        YFCurve* turn = root->GetCurrentTakeNode()->GetEulerRotationZ();
+        ASSERT_TRUE(turn->KeyModifyBegin(2));
+        turn->KeySet(0, YTime(), 0.0f);
+        turn->KeySet(1, PeriodOf(30.0), 30.0f);
+        turn->KeyModifyEnd(2);
+        const std::string path = Path("twist.htr");
+        ASSERT_TRUE(WriteHtr(*m_scene, root, path, 2, 30.0));
+        YRyxScene* back = m_manager.CreateYRyxScene();
+        ASSERT_TRUE(ReadHtr(path, back));
+        for (const char* name : {"Root", "Twist", "Tip"})
+        {
+            YRyxNode* was = Find(m_scene->GetRootNode(), name);
+            YRyxNode* now = Find(back->GetRootNode(), name);
+            ASSERT_NE(now, nullptr) << name;
+            const YRyxXMatrix restWas = was->GetGlobalFromDefaultTake();
+            const YRyxXMatrix restNow = now->GetGlobalFromDefaultTake();
+            for (int k = 0; k < 15; ++k)
+                if (k % 4 != 3)
+                    EXPECT_NEAR(restWas.mMatrix.mData[k], restNow.mMatrix.mData[k], 1e-4)
+                        << name << " at rest, element " << k;
+            for (int f = 0; f < 2; ++f)
+            {
+                const YRyxXMatrix a = was->GetGlobalFromCurrentTake(PeriodOf(30.0) * f);
+                const YRyxXMatrix b = now->GetGlobalFromCurrentTake(PeriodOf(30.0) * f);
+                for (int k = 0; k < 15; ++k)
+                    if (k % 4 != 3)
+                        EXPECT_NEAR(a.mMatrix.mData[k], b.mMatrix.mData[k], 1e-4)
+                            << name << " frame " << f << ", element " << k;
+            }
+        }
+        m_manager.DestroyYRyxScene(back, true);
+    }
+}
+
 // Read either way (the configuration key), under every combination of the options the reader and
 // the writer preset, written and read back: every segment and end node stands where it stood at
 // every frame, turned as it was when read the same way, and a second write gives the same file.
