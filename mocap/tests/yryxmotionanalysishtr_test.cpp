@@ -849,17 +849,21 @@ TEST_F(HtrTest, ABoneOfNoLengthKeepsItsJointsFrame)
             const YRyxXMatrix restWas = was->GetGlobalFromDefaultTake();
             const YRyxXMatrix restNow = now->GetGlobalFromDefaultTake();
             for (int k = 0; k < 15; ++k)
-                if (k % 4 != 3)
-                    EXPECT_NEAR(restWas.mMatrix.mData[k], restNow.mMatrix.mData[k], 1e-4)
-                        << name << " at rest, element " << k;
+            {
+                if (k % 4 == 3) continue;
+                EXPECT_NEAR(restWas.mMatrix.mData[k], restNow.mMatrix.mData[k], 1e-4)
+                    << name << " at rest, element " << k;
+            }
             for (int f = 0; f < 2; ++f)
             {
                 const YRyxXMatrix a = was->GetGlobalFromCurrentTake(PeriodOf(30.0) * f);
                 const YRyxXMatrix b = now->GetGlobalFromCurrentTake(PeriodOf(30.0) * f);
                 for (int k = 0; k < 15; ++k)
-                    if (k % 4 != 3)
-                        EXPECT_NEAR(a.mMatrix.mData[k], b.mMatrix.mData[k], 1e-4)
-                            << name << " frame " << f << ", element " << k;
+                {
+                    if (k % 4 == 3) continue;
+                    EXPECT_NEAR(a.mMatrix.mData[k], b.mMatrix.mData[k], 1e-4)
+                        << name << " frame " << f << ", element " << k;
+                }
             }
         }
         m_manager.DestroyYRyxScene(back, true);
