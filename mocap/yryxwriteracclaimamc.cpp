@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/yryxxmatrix.h"
@@ -135,7 +137,19 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
         return false;
     }
     if (!EndWrite()) return false;
-    // The bones of the skeleton that move by their rotation alone.
+    // The bones of the skeleton that move by their rotation alone, found by name through one table
+    // (the first bone of a name in pre-order, as a search from the root finds it).
+    std::unordered_map<std::string, const YRyxAsfNode*> bones;
+    std::vector<const YRyxAsfNode*> bonesPending;
+    if (skeleton->mRootNode) bonesPending.push_back(skeleton->mRootNode);
+    while (!bonesPending.empty())
+    {
+        const YRyxAsfNode* bone = bonesPending.back();
+        bonesPending.pop_back();
+        bones.emplace(bone->mName, bone);
+        for (auto it = bone->mChildren.rbegin(); it != bone->mChildren.rend(); ++it)
+            bonesPending.push_back(*it);
+    }
     std::vector<YRyxNode*> rotated;
     for (std::vector<YRyxNode*> pending{root}; !pending.empty();)
     {
@@ -144,7 +158,8 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
         if (node == root || !skeleton->mRootNode) continue;
-        const YRyxAsfNode* bone = skeleton->mRootNode->Find(node->GetNameWithoutNameSpacePrefix().ToChars());
+        const auto found = bones.find(node->GetNameWithoutNameSpacePrefix().ToChars());
+        const YRyxAsfNode* bone = found == bones.end() ? nullptr : found->second;
         if (bone && bone->mDofCount > 0 && !bone->HasTranslationDof()) rotated.push_back(node);
     }
     m_message += unkept;
