@@ -16,16 +16,65 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+
+// A test's temporary folder, made with the prefix. A process the tests start again (a death test's
+// child, which dies before any TearDown, or a sweep's fresh process) makes its folders inside the
+// folder of the test that started it, which removes them; the folder just made is the one the
+// process's own children get, until the returned holder puts the previous one back.
+class TestFolder
+{
+public:
+    explicit TestFolder(const char* prefix)
+    {
+        static const std::string inherited = [] {
+            const char* folder = std::getenv(kVariable);
+            return std::string(folder ? folder : "");
+        }();
+        std::error_code ignored;
+        const std::filesystem::path base = !inherited.empty() && std::filesystem::is_directory(inherited, ignored)
+                                               ? std::filesystem::path(inherited)
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / (std::string(prefix) + ".XXXXXX")).string();
+        if (!mkdtemp(pattern.data())) return;
+        m_path = pattern;
+        const char* previous = std::getenv(kVariable);
+        m_hadPrevious = previous != nullptr;
+        if (previous) m_previous = previous;
+        setenv(kVariable, m_path.c_str(), 1);
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+    // Removes the folder and puts the previous one back for children.
+    ~TestFolder()
+    {
+        if (m_path.empty()) return;
+        if (m_hadPrevious)
+            setenv(kVariable, m_previous.c_str(), 1);
+        else
+            unsetenv(kVariable);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    // The folder, empty when none could be made.
+    const std::string& Path() const { return m_path; }
+
+private:
+    static constexpr const char* kVariable = "RYX_TEST_PARENT_FOLDER";
+    std::string m_path;
+    std::string m_previous;
+    bool m_hadPrevious = false;
+};
 
 class TempFolderTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ryxtest.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_folder = std::make_unique<TestFolder>("ryxtest");
+        ASSERT_FALSE(m_folder->Path().empty());
+        m_dir = m_folder->Path();
         m_master = ryxsdk_600::YLib_GetMasterDirectory();
         m_config = ryxsdk_600::YLib_GetConfigDirectory();
         ryxsdk_600::YLib_SetMasterDirectory((m_dir + "/").c_str());
@@ -36,8 +85,7 @@ protected:
     {
         ryxsdk_600::YLib_SetMasterDirectory(m_master.c_str());
         ryxsdk_600::YLib_SetConfigDirectory(m_config.c_str());
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
+        m_folder.reset();
     }
 
     std::string Path(const std::string& name) const { return m_dir + "/" + name; }
@@ -84,6 +132,7 @@ protected:
     }
 
     std::string m_dir;
+    std::unique_ptr<TestFolder> m_folder;
 
 private:
     std::string m_master;

@@ -189,9 +189,9 @@ protected:
     void SetUp() override
     {
         YRyxMocap_RegisterFormats();
-        std::string pattern = (std::filesystem::temp_directory_path() / "ryxmocap.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_folder = std::make_unique<TestFolder>("ryxmocap");
+        ASSERT_FALSE(m_folder->Path().empty());
+        m_dir = m_folder->Path();
         m_scene = m_manager.CreateYRyxScene();
         m_loadTC = YRyxReaderMotionAnalysisTrc::smLoadTCFile;
         m_doNotAsk = YRyxReaderMotionAnalysisTrc::smDoNotAskForTCFile;
@@ -201,8 +201,7 @@ protected:
     {
         YRyxReaderMotionAnalysisTrc::smLoadTCFile = m_loadTC;
         YRyxReaderMotionAnalysisTrc::smDoNotAskForTCFile = m_doNotAsk;
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
+        m_folder.reset();
     }
 
     std::string Path(const std::string& name) const { return m_dir + "/" + name; }
@@ -336,6 +335,7 @@ protected:
     YRyxSdkManager m_manager;
     YRyxScene* m_scene = nullptr;
     std::string m_dir;
+    std::unique_ptr<TestFolder> m_folder;
 
 private:
     bool m_loadTC = true;

@@ -649,14 +649,21 @@ TEST_F(MotionRoundTripSweep, EveryMotionRowBringsTheSkeletonBack)
         {
             const RoundTripRow& row = rows[i / columns];
             const RoundTripColumn& column = kRoundTripColumns[i % columns];
-            // Each case in a scene and folder of its own.
+            // Each case in a scene and folder of its own, the folder removed before the case's
+            // process ends.
             m_manager.DestroyYRyxScene(m_scene, true);
             TearDown();
             SetUp();
-            if (column.chain == 0) return RoundTrip(row, column);
+            std::string cell;
+            if (column.chain == 0)
+                cell = RoundTrip(row, column);
             // The slice of the test suite walks the long chains through the skeleton rows alone.
-            if (!full && row.kind != RoundTripKind::eSkeleton) return std::string("-");
-            return RoundTripOnSmallStack([&] { return RoundTrip(row, column); });
+            else if (!full && row.kind != RoundTripKind::eSkeleton)
+                cell = "-";
+            else
+                cell = RoundTripOnSmallStack([&] { return RoundTrip(row, column); });
+            TearDown();
+            return cell;
         },
         300);
     SweepTable table(std::string("Motion rows: a skeleton written and read back") + (full ? "" : " (a slice)"),

@@ -23,19 +23,16 @@ class PluginTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ryxplugintest.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_folder = std::make_unique<TestFolder>("ryxplugintest");
+        ASSERT_FALSE(m_folder->Path().empty());
+        m_dir = m_folder->Path();
         ryxsdk_600::YLib_SetMasterDirectory((m_dir + "/").c_str());
         ryxsdk_600::YLib_SetConfigDirectory((m_dir + "/").c_str());
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
+    void TearDown() override { m_folder.reset(); }
 
 private:
+    std::unique_ptr<TestFolder> m_folder;
     std::string m_dir;
 };
 
