@@ -499,18 +499,8 @@ protected:
         ReadResult result;
         YRyxSdkManager manager;
         YStreamOptions* options = nullptr;
-        if (row == YRyxImporter::eAcclaimAmc)
-        {
-            // The motion reads onto the skeleton of the ASF file of the same scene.
-            options = YStreamOptionsMotionCreate();
-            YRyxScene* skeleton = manager.CreateYRyxScene();
-            YRyxImporter* importer = manager.CreateYRyxImporter();
-            importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
-            importer->Initialize(Path("files/skeleton.asf").c_str());
-            importer->Import(*skeleton, options);
-            manager.DestroyYRyxImporter(importer);
-            manager.DestroyYRyxScene(skeleton, true);
-        }
+        // The motion reads onto the skeleton of the ASF file of the same scene.
+        if (row == YRyxImporter::eAcclaimAmc) options = ryxsweep::AsfSkeletonOptions(manager, Path("files/skeleton.asf"));
         YRyxScene* scene = manager.CreateYRyxScene();
         YRyxImporter* importer = manager.CreateYRyxImporter();
         importer->SetFileFormat(row);
