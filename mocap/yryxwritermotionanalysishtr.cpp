@@ -95,7 +95,8 @@ double YRyxWriterMotionAnalysisHtr::GetAxisLength(YRyxNode* node)
 {
     if (!node || !node->GetLimits()) return 1.0;
     YRyxLimitsUtilities limits(node->GetLimits());
-    limits.UpdateAutomatic(node);
+    // A manual bone is measured to its end point: the user's limits are left as they are.
+    if (limits.GetAuto(YRyxLimitsUtilities::eRotation) && node->GetParent()) limits.UpdateAutomatic(node);
     return AxisLengthAfterUpdate(node, limits);
 }
 
