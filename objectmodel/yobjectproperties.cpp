@@ -44,6 +44,9 @@ constexpr int kLeavingRoom = 64;
 thread_local YProperty* gLeavingRoom[kLeavingRoom];
 thread_local int gLeavingCount = 0;
 thread_local std::vector<YProperty*> gLeavingMore;
+// Whether this thread's list beyond the room was ever made: the list is reached only then, since a
+// thread's first reach of it registers its clean-up, which asks for memory.
+thread_local bool gLeavingSpilled = false;
 
 class Leaving
 {
@@ -53,16 +56,22 @@ public:
         if (gLeavingCount < kLeavingRoom)
             gLeavingRoom[gLeavingCount++] = property;
         else
+        {
+            gLeavingSpilled = true;
             gLeavingMore.push_back(property);
+        }
     }
     ~Leaving()
     {
         // The last entry of the property, in the room or beyond it (the room fills first).
-        const auto more = std::find(gLeavingMore.rbegin(), gLeavingMore.rend(), m_property);
-        if (more != gLeavingMore.rend())
+        if (gLeavingSpilled)
         {
-            gLeavingMore.erase(std::next(more).base());
-            return;
+            const auto more = std::find(gLeavingMore.rbegin(), gLeavingMore.rend(), m_property);
+            if (more != gLeavingMore.rend())
+            {
+                gLeavingMore.erase(std::next(more).base());
+                return;
+            }
         }
         for (int i = gLeavingCount - 1; i >= 0; --i)
         {
@@ -70,7 +79,7 @@ public:
             std::copy(gLeavingRoom + i + 1, gLeavingRoom + gLeavingCount, gLeavingRoom + i);
             --gLeavingCount;
             // The next entry beyond the room takes its place, in order.
-            if (!gLeavingMore.empty())
+            if (gLeavingSpilled && !gLeavingMore.empty())
             {
                 gLeavingRoom[gLeavingCount++] = gLeavingMore.front();
                 gLeavingMore.erase(gLeavingMore.begin());
@@ -86,7 +95,7 @@ public:
         // Asked for every property of an object taken apart, while almost always none is leaving.
         if (gLeavingCount == 0) return false;
         return std::find(gLeavingRoom, gLeavingRoom + gLeavingCount, property) != gLeavingRoom + gLeavingCount ||
-               std::find(gLeavingMore.begin(), gLeavingMore.end(), property) != gLeavingMore.end();
+               (gLeavingSpilled && std::find(gLeavingMore.begin(), gLeavingMore.end(), property) != gLeavingMore.end());
     }
 
 private:
