@@ -136,7 +136,7 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastError(eUnidentifiedError, stopped);
         return false;
     }
-    if (!EndWrite()) return false;
+    // What the message says is made before the file is put in place: nothing after it may fail.
     // The bones of the skeleton that move by their rotation alone, found by name through one table
     // (the first bone of a name in pre-order, as a search from the root finds it).
     std::unordered_map<std::string, const YRyxAsfNode*> bones;
@@ -162,8 +162,9 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
         const YRyxAsfNode* bone = found == bones.end() ? nullptr : found->second;
         if (bone && bone->mDofCount > 0 && !bone->HasTranslationDof()) rotated.push_back(node);
     }
-    m_message += unkept;
-    m_message += YRyxUnwrittenTranslationText("AMC", rotated, start, period, n);
+    const YString said = unkept + YRyxUnwrittenTranslationText("AMC", rotated, start, period, n);
+    if (!EndWrite()) return false;
+    m_message += said;
     return true;
 }
 
