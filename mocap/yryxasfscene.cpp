@@ -924,7 +924,7 @@ int YRyxAsfScene::MergeRYXToASF(YRyxNode* root)
     ClearCurveNodes();
     mRootNode->GetYFCurvePointers(root);
     const YRyxDescendantNames descendants(*root);
-    RecursiveMerge(root, mRootNode, mRootNode, &descendants);
+    MergeBones(root, mRootNode, mRootNode, descendants);
     return 1;
 }
 
@@ -937,8 +937,8 @@ void YRyxAsfScene::ClearCurveNodes()
         node->mTCurveNode = node->mRCurveNode = node->mSCurveNode = nullptr;
 }
 
-int YRyxAsfScene::RecursiveMerge(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* matched,
-                                 const YRyxDescendantNames* descendants)
+void YRyxAsfScene::MergeBones(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* matched,
+                              const YRyxDescendantNames& descendants)
 {
     // Without recursion: each bone with the scene node its name is looked for under and the bone
     // that last found one.
@@ -956,8 +956,7 @@ int YRyxAsfScene::RecursiveMerge(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* 
         for (auto it = at.asf->mChildren.rbegin(); it != at.asf->mChildren.rend(); ++it)
         {
             YRyxAsfNode* child = *it;
-            YRyxNode* found = descendants ? descendants->Find(*at.node, child->mName)
-                                          : at.node->FindChild(child->mName, true);
+            YRyxNode* found = descendants.Find(*at.node, child->mName);
             if (found)
             {
                 Copy(child->mParentAxisMatrix, at.matched->mAxisMatrix);
@@ -969,7 +968,6 @@ int YRyxAsfScene::RecursiveMerge(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* 
                 pending.push_back({at.node, child, at.matched});
         }
     }
-    return 1;
 }
 
 YString YRyxAcclaimRootNameText(const char* format, YRyxNode* root)

@@ -161,9 +161,9 @@ private:
     YRyxAsfNode* CreateRoot(YRyxNode* node);
     bool RecursiveCreate(YRyxNode* node, YRyxAsfNode* asf, bool translation, const YRyxVector4& scale,
                          int depth);
-    // descendants: what FindChild (recursive) finds below a node of the merged tree, by name.
-    int RecursiveMerge(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* matched,
-                       const YRyxDescendantNames* descendants = nullptr);
+    // Binds each bone below asf to the node of its name below node's (descendants: what FindChild,
+    // recursive, finds below a node of the merged tree, by name).
+    void MergeBones(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* matched, const YRyxDescendantNames& descendants);
 };
 
 } // namespace ryxsdk_600

@@ -128,7 +128,7 @@ void EditSweepBuildRig(YRyxSdkManager& manager, YRyxScene& scene, const std::str
     mesh->InitControlPoints(8);
     for (int i = 0; i < 8; ++i)
         mesh->GetControlPoints()[i] = YRyxVector4(double(i & 1), 4.0 * double(i >> 1 & 1) + double(i >> 2), double(i >> 2), 1.0);
-    // textures by polygon: BeginPolygon gives each its index
+    // textures by polygon, each polygon given none (BeginPolygon's -1): the texture is on the layer only
     mesh->InitTextureIndices(YRyxLayerElement::eByPolygon);
     const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {1, 3, 7, 5}, {3, 2, 6, 7}, {2, 0, 4, 6}};
     for (const auto& quad : quads)
