@@ -1,15 +1,19 @@
 // The version 6 document with many nodes: scenes of N = 1,000, 10,000 and 100,000 nodes, wide
 // (all under the root), deep (one chain) and animated (wide, translation and rotation keyed on
-// kAnimatedKeys frames of a take), and read only, equal names (N / 2 nodes named "grouped" at the
-// top, each holding one named "jointed", in a version 6 and a version 5 document; written with
-// names of their own, which the file then gets in place of these), each node with three user
+// kAnimatedKeys frames of a take), posed (wide, with a bind pose of one node renamed since, written
+// binary at 10,000 and 100,000 nodes: beside wide, the cost of the table of renamed nodes a pose
+// write makes, which looks at every node), and read only, equal names (N / 2 nodes named "grouped"
+// at the top, each holding one named "jointed", in a version 6 and a version 5 document; written
+// with names of their own, which the file then gets in place of these), each node with three user
 // properties and the nine default-take channels of its transform, written through the exporter in
 // binary and ASCII and read back through the importer. Reported with the file's bytes per node and
 // the operation's own growth of the resident set (from its start to its peak); a read also with the
 // CPU time per node of its import and of the release of the scene read, the import's seconds in
 // the kernel, the file's megabytes read per CPU second of the import, and the read's peak over the
 // resident size of the scene it built.
+#include "character/yryxpose.h"
 #include "fcurve/yfcurve.h"
+#include "foundation/yryxmatrix.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "objectmodel/yryxuserproperty.h"
@@ -43,9 +47,10 @@ enum Shape
     eEqualNames = 2,
     eAnimated = 3,
     eEqualNames5 = 4,
+    ePosed = 5,
 };
 
-const char* const kShapeNames[] = {"wide", "deep", "equal", "animated", "equal v5"};
+const char* const kShapeNames[] = {"wide", "deep", "equal", "animated", "equal v5", "posed"};
 
 bool EqualNames(Shape shape)
 {
@@ -137,6 +142,16 @@ struct NodeScene
             if (EqualNames(shape) && i % 2 == 0) parent = scene->GetRootNode();
             parent->AddChild(node);
             if (shape == eDeep || (EqualNames(shape) && i % 2 == 0)) parent = node;
+        }
+        if (shape == ePosed && nodes > 0)
+        {
+            // The pose names the node as it was named then.
+            YRyxPose* pose = manager.CreateYRyxPose("bind", true);
+            YRyxNode* posed = scene->GetRootNode()->GetChild(nodes / 2);
+            if (pose == nullptr || posed == nullptr || pose->Add(posed->GetName(), YRyxMatrix()) < 0 ||
+                !scene->AddPose(pose))
+                std::abort();
+            posed->SetName("renamed since");
         }
         if (shape == eAnimated)
         {
@@ -275,6 +290,14 @@ void Sizes(benchmark::internal::Benchmark* benchmark)
                 benchmark->Args({shape, nodes, binary});
 }
 
+// Posed beside wide at two sizes, binary.
+void PosedSizes(benchmark::internal::Benchmark* benchmark)
+{
+    Sizes(benchmark);
+    for (int nodes : {10000, 100000})
+        benchmark->Args({ePosed, nodes, 1});
+}
+
 // Equal names are read only: the writers refuse nodes of one name.
 void ReadSizes(benchmark::internal::Benchmark* benchmark)
 {
@@ -285,7 +308,7 @@ void ReadSizes(benchmark::internal::Benchmark* benchmark)
                 benchmark->Args({shape, nodes, binary});
 }
 
-BENCHMARK(BM_Document6Write)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Document6Write)->Apply(PosedSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Document6Read)->Apply(ReadSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -56,6 +56,18 @@ void WriteLinkNameAndOffsets(IRyxObject& file, const YRyxCharacterLink& link)
     WriteOffsets(file, link.mOffsetT, link.mOffsetR, link.mOffsetS);
 }
 
+// The names the scene's pose entries keep of their nodes: what a pose write asks of the renamed
+// nodes, and all it asks.
+std::vector<const char*> PoseNodeNames(YRyxScene& scene)
+{
+    std::vector<const char*> names;
+    for (int i = 0; i < scene.GetPoseCount(); ++i)
+        if (const YRyxPose* pose = scene.GetPose(i))
+            for (int n = 0; n < pose->GetCount(); ++n)
+                names.push_back(pose->GetNodeName(n).ToChars());
+    return names;
+}
+
 // The list a read gives back: a reader publishes the properties it reads, which marks the
 // animatable ones as animated.
 void WritePublishedProperties(IRyxObject& file, YRyxTakeNodeContainer& object)
@@ -367,7 +379,7 @@ bool YRyxWriterRyx::WriteYRyxCharacterPose(YRyxCharacterPose& pose)
 
 bool YRyxWriterRyx::WritePose(YRyxScene& scene)
 {
-    const YRyxRenamedNodes renamed(scene.GetRootNode());
+    const YRyxRenamedNodes renamed(scene.GetRootNode(), PoseNodeNames(scene));
     for (int i = 0; i < scene.GetPoseCount(); ++i)
     {
         YRyxPose* pose = scene.GetPose(i);
@@ -469,7 +481,7 @@ void YRyxWriterRyx6::WriteYRyxControlSetPlugs(YRyxScene& scene)
 
 void YRyxWriterRyx6::WriteYRyxPoses(YRyxScene& scene)
 {
-    const YRyxRenamedNodes renamed(scene.GetRootNode());
+    const YRyxRenamedNodes renamed(scene.GetRootNode(), PoseNodeNames(scene));
     for (int i = 0; i < scene.GetPoseCount(); ++i)
     {
         YRyxPose* pose = scene.GetPose(i);

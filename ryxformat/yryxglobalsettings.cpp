@@ -122,8 +122,8 @@ void WriteRendererSetting(IRyxObject& file, YRyxScene& scene)
                         [&]
                         {
                             // a camera renamed since it became the default goes by its name now
-                            const std::string camera =
-                                YRyxRenamedNodes(scene.GetRootNode()).Current(settings->GetDefaultCamera());
+                            const char* kept = settings->GetDefaultCamera();
+                            const std::string camera = YRyxRenamedNodes(scene.GetRootNode(), {kept}).Current(kept);
                             YRyxWriteField(file, "DefaultCamera", camera.c_str());
                             YRyxWriteField(file, "DefaultViewingMode", int32_t(settings->GetDefaultViewingMode()));
                         });

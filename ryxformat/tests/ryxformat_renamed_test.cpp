@@ -3,6 +3,7 @@
 #include "ryxformat/tests/ryxformattest.h"
 
 #include "character/yryxpose.h"
+#include "ryxformat/yryxnodesbyname.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxglobalcamerasettings.h"
 
@@ -70,6 +71,40 @@ TEST_F(RyxRenamedTest, PosesAndTheDefaultCameraNameRenamedNodesAsTheyAreNow)
         EXPECT_STREQ(read->GetGlobalCameraSettings()->GetDefaultCamera(), "Closeup") << encoding.name;
         // the scene written keeps the names its pose held
         EXPECT_EQ(Entries(*scene), (std::vector<std::string>{"Model::Spine", "Model::Arm"})) << encoding.name;
+    }
+}
+
+// The name written for each kept one, whether the table was made for it or looks for it after (a
+// call-out added the entry since): the same answer both ways.
+TEST_F(RyxRenamedTest, KeptNamesStandForTheNodeFirstNamedSoUnlessItsNameIsTaken)
+{
+    YRyxNode* root = scene->GetRootNode();
+    YRyxNode* spine = AddNode(*manager, root, "Spine");
+    YRyxNode* arm = AddNode(*manager, spine, "Arm");
+    YRyxNode* twins[] = {AddNode(*manager, root, "Twin"), AddNode(*manager, root, "Twin")};
+    spine->SetName("Chest");
+    arm->SetName("Limb");
+    AddNode(*manager, root, "Stand-in")->SetName("Arm");
+    twins[0]->SetName("TwinA");
+    twins[1]->SetName("TwinB");
+    const struct
+    {
+        const char* kept;
+        const char* written;
+    } cases[] = {
+        {"Model::Spine", "Model::Chest"}, // renamed: the form kept, prefix and all
+        {"Spine", "Chest"},
+        {"Other::Spine", "Model::Chest"}, // any prefix stands for the node's
+        {"Model::Arm", "Model::Arm"},     // another node bears the name now
+        {"Twin", "Twin"},                 // two nodes were first named so
+        {"Model::Chest", "Model::Chest"}, // named so now, first named otherwise
+        {"Nobody", "Nobody"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(YRyxRenamedNodes(root, {c.kept}).Current(c.kept), c.written) << c.kept;
+        EXPECT_EQ(YRyxRenamedNodes(root, {}).Current(c.kept), c.written) << c.kept << ", looked for after";
     }
 }
 
