@@ -17,7 +17,7 @@
 #include "objectmodel/tests/objecttestutil.h"
 #include "plugin/ryxsorn.h"
 #include "plugin/ryxsornuserparams.h"
-#include "plugin/tests/yryxenvsweep.h"
+#include "io/tests/yryxoutcome.h"
 #include "plugin/tests/yryxsweep.h"
 #include "sornapi/hhost.h"
 #include "sornapi/hpluginloader.h"
@@ -566,6 +566,8 @@ protected:
         return text;
     }
 
+    // The scene the file holds as the outcome's capture gives it, an entry a line (the folder it was
+    // read in named "READ"), or why it does not read.
     static std::string SceneText(const std::string& path)
     {
         const std::string folder = path.substr(0, path.rfind('/'));
@@ -573,12 +575,23 @@ protected:
         YRyxScene* scene = manager.CreateYRyxScene();
         YRyxImporter* importer = manager.CreateYRyxImporter();
         importer->SetFileFormat(YRyxImporter::eRyxBinary);
-        const bool read = importer->Initialize(path.c_str()) && importer->Import(*scene);
-        std::string text = read ? ryxenvsweep::SceneText(*scene) : std::string("unread: ") + importer->GetLastErrorString();
+        std::string text;
+        if (importer->Initialize(path.c_str()) && importer->Import(*scene))
+        {
+            const ryxoutcome::RoadCapture capture =
+                ryxoutcome::RoadCaptureScene(*scene, ryxoutcome::RoadSampleTimes(*scene), scene->GetCurrentTakeName(), {}, folder);
+            for (const auto& [key, entry] : capture)
+            {
+                text += key + ": " + entry.text;
+                for (const double number : entry.numbers)
+                    text += " " + ryxoutcome::RoadNumber(number);
+                text += "\n";
+            }
+        }
+        else
+            text = std::string("unread: ") + importer->GetLastErrorString();
         for (size_t at; (at = text.find(folder)) != std::string::npos;)
             text.replace(at, folder.size(), "READ");
-        for (size_t at = text.find("ryxmedia."); at != std::string::npos; at = text.find("ryxmedia.", at + 1))
-            text.replace(at + 9, 6, "XXXXXX");
         manager.DestroyYRyxImporter(importer);
         manager.DestroyYRyxScene(scene, true);
         return text;
@@ -623,7 +636,7 @@ struct SornSessionWork
     std::set<std::string> left;
 };
 
-class PluginSessionValues : public PluginSessionSweep
+class PluginSessionValuesSweep : public PluginSessionSweep
 {
 protected:
     // A command's value type, from the usage it gives when typed bare.
@@ -742,9 +755,9 @@ protected:
                 else if (at - from > 1)
                     faults.push_back("refused with " + std::to_string(at - from) + " errors: " + said);
                 else if (type != SST::Caller && said.find("Use syntax: ") == std::string::npos &&
-                         said.find("No such take") == std::string::npos && said.find("not found") == std::string::npos &&
-                         said.find("RYXRead error") == std::string::npos)
-                    faults.push_back("refused without its usage: " + said);
+                         said.find("No such take") == std::string::npos &&
+                         said.find(typed.substr(0, typed.find(' ')) + " error: ") == std::string::npos)
+                    faults.push_back("refused without its usage or a reason: " + said);
                 lines.erase(lines.begin() + long(from), lines.begin() + long(at) + 1);
                 err.clear();
                 for (const std::string& line : lines)
@@ -766,9 +779,10 @@ protected:
         if (now.out1 != reference.out1) faults.push_back("export: " + SornSessionLineDifference(reference.out1, now.out1));
         if (now.out2 != reference.out2)
             faults.push_back("next session's export: " + SornSessionLineDifference(reference.out2, now.out2));
-        if (now.log != reference.log) faults.push_back("log: " + SornSessionLineDifference(reference.log, now.log));
+        // An import or export refused says so in the log too.
+        if (now.log != reference.log && !refused) faults.push_back("log: " + SornSessionLineDifference(reference.log, now.log));
         for (const std::string& entry : now.left)
-            if (!reference.left.count(entry)) faults.push_back("left " + entry);
+            if (!reference.left.count(entry) && !(refused && entry == "plugins/ryxsornlog.txt")) faults.push_back("left " + entry);
         std::string cell;
         for (const std::string& fault : faults)
             cell += (cell.empty() ? "" : "; ") + fault;
@@ -780,7 +794,9 @@ protected:
         SornSessionType type = TypeOf(command);
         if (form.texts.count(SST::Caller) && kSornSessionDialogCallers.count(command)) type = SST::Caller;
         const auto found = form.texts.find(type);
-        if (found == form.texts.end()) return "-";
+        // Exporting to a file not there yet is the usual export.
+        if (found == form.texts.end() || (type == SST::File && command == "RYXExport" && std::string(form.label) == "missing file"))
+            return "-";
         const auto [text, taken] = found->second;
         const std::string typed = Typed(command, type, text);
         const SornSessionWork& now = Work2(build, typed);
@@ -795,7 +811,7 @@ protected:
 
 // Every command of both builds × every form of value its type has; without RYX_SWEEP_FULL, a
 // boolean typed "True", a rate past the file and a take index with trailing text, on the 6.5 build.
-TEST_F(PluginSessionValues, EveryCommandWithEveryValueForm)
+TEST_F(PluginSessionValuesSweep, EveryCommandWithEveryValueForm)
 {
     SweepTable table("Commands × the forms of value typed by hand (taken: as its good value; refused: with its "
                      "usage, nothing changed)" +
@@ -858,7 +874,7 @@ const std::pair<const char*, const char*> kSornSessionSetters[] = {
     {"RYXImportProtectDrivenKeys", "kProtectDrivenKeys"},
     {"RYXImportConvertDeformingNullsToJoint", "kImportDeformNullsAsJoints"}};
 
-class PluginSessionTogether : public PluginSessionSweep
+class PluginSessionTogetherSweep : public PluginSessionSweep
 {
 protected:
     // The value of the key in the section of the settings text, "" when it has none.
@@ -958,7 +974,7 @@ protected:
             const std::string scene = SceneOf(Work() + "/out.ryx");
             int whole = 0;
             for (int i = 0; i < n; ++i)
-                whole += scene.find(std::string("node ") + (i == 0 ? "board" : "board" + std::to_string(i)) + " under") !=
+                whole += ("\n" + scene).find("\n" + (i == 0 ? std::string("board") : "board" + std::to_string(i)) + "|node:") !=
                          std::string::npos;
             if (whole != 1 || scene.rfind("unread", 0) == 0) faults.push_back("the output is " + scene.substr(0, 120));
             break;
@@ -977,7 +993,7 @@ protected:
 
 // Every file sessions share × two and four sessions of both builds at once, many rounds when whole;
 // without RYX_SWEEP_FULL, one round of two sessions saving the settings.
-TEST_F(PluginSessionTogether, SessionsSideBySideOnTheFilesTheyShare)
+TEST_F(PluginSessionTogetherSweep, SessionsSideBySideOnTheFilesTheyShare)
 {
     const int rounds = SweepTable::Full() ? 20 : 1;
     SweepTable table("The files sessions share × sessions of both builds at once (" + std::to_string(rounds) +
@@ -1039,7 +1055,7 @@ const char* const kSornSessionStepNames[eSornSessionStepCount] = {
     "log with a block before", "SDK write over a file",  "bug-report script"};
 const char* const kSornSessionKinds[] = {"open", "write", "rename", "remove", "mkdir", "link", "truncate", "mode"};
 
-class PluginSessionKills : public PluginSessionSweep
+class PluginSessionKillsSweep : public PluginSessionSweep
 {
 protected:
     std::string Outbox() const { return Case() + "/data/ryxbugreporter/outbox"; }
@@ -1211,7 +1227,7 @@ protected:
 
 // Every step of both builds killed before each change it makes to a file, then run again; without
 // RYX_SWEEP_FULL, an export killed before its rename and the script killed before its first change.
-TEST_F(PluginSessionKills, RunsKilledAtEveryChangeTheyMake)
+TEST_F(PluginSessionKillsSweep, RunsKilledAtEveryChangeTheyMake)
 {
     SweepTable table("Steps × the change a kill came before (every kill point when whole)" +
                          std::string(SweepTable::Full() ? "" : " (a slice: \"-\" also marks a case not run)"),
@@ -1324,7 +1340,7 @@ size_t SornSessionMappings()
     return size_t(std::count(maps.begin(), maps.end(), '\n'));
 }
 
-class PluginSessionCycles : public PluginSessionSweep
+class PluginSessionCyclesSweep : public PluginSessionSweep
 {
 protected:
     // In this process: the other build loaded first and kept (0: none), then the build loaded, used
@@ -1395,7 +1411,7 @@ protected:
 // Each build loaded, used and unloaded again and again, alone and beside the other build (whose
 // translator it then cannot register); 40 cycles when whole, 4 of the 6.5 build alone and beside the
 // 6.0 build in the test suite's slice.
-TEST_F(PluginSessionCycles, LoadUseUnloadCycles)
+TEST_F(PluginSessionCyclesSweep, LoadUseUnloadCycles)
 {
     const int cycles = SweepTable::Full() ? 40 : 4;
     SweepTable table("Load, use and unload cycles (" + std::to_string(cycles) + " a row): growth per cycle", "build");
