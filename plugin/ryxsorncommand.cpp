@@ -353,8 +353,8 @@ HStatus CommandImport::doIt(const HArgList& args)
         {
             HStatus read;
             takeIndex = args.asInt(i + 1, &read);
-            // A take that is no whole number imports nothing, rather than the first take.
-            if (!read) return Fail(kImportUsage);
+            // A take that is no whole number, or below 0, imports nothing, rather than the first take.
+            if (!read || takeIndex < 0) return Fail(kImportUsage);
         }
     }
 

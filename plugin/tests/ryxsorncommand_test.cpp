@@ -287,10 +287,12 @@ TEST_F(RyxSornCommandTest, ValuesTypedByHandAreTakenWholeOrRefused)
     // A take index that is no whole number is refused, not read as take 0.
     const std::string file = Export();
     ASSERT_TRUE(Run("RYXRead -f " + SornQuote(file)));
-    for (const char* index : {"abc", "0abc", "0.5", "\"\"", "99999999999"})
+    for (const char* index : {"abc", "0abc", "0.5", "\"\"", "99999999999", "-1"})
     {
         EXPECT_FALSE(Run(std::string("RYXGetTakeName ") + index)) << index;
-        EXPECT_NE(m_errors.find("Use syntax: RYXGetTakeName takeindex"), std::string::npos) << index << ": " << m_errors;
+        EXPECT_TRUE(m_errors.find("Use syntax: RYXGetTakeName takeindex") != std::string::npos ||
+                    (std::string(index) == "-1" && m_errors.find("No such take.") != std::string::npos))
+            << index << ": " << m_errors;
         EXPECT_FALSE(Run("RYXImport -f " + SornQuote(file) + " -t " + index)) << index;
         EXPECT_NE(m_errors.find("Use syntax: RYXImport"), std::string::npos) << index << ": " << m_errors;
     }

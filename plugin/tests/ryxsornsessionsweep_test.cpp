@@ -691,8 +691,9 @@ protected:
         case SST::None:
             return value.empty() ? command : command + " " + SornSessionQuoted(value);
         case SST::Caller:
-            return command + " -f " + SornSessionQuoted(Work() + "/out0.ryx") + " -caller " +
-                   SornSessionQuoted(kSornSessionDialogCallers.at(command));
+            // As the dialog's button types it: with the file for the import and the export.
+            return command + (command == "RYXSetUserParams" ? std::string() : " -f " + SornSessionQuoted(Work() + "/out0.ryx")) +
+                   " -caller " + SornSessionQuoted(kSornSessionDialogCallers.at(command));
         default:
             return command;
         }
