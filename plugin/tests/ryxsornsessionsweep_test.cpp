@@ -1342,10 +1342,15 @@ size_t SornSessionDescriptors()
     return count;
 }
 
+// The mappings of the plug-ins' files: a library mapped again at each load shows here, and the
+// allocator's own mappings (which a sanitizer's heap makes as it grows) do not.
 size_t SornSessionMappings()
 {
     const std::string maps = ryxsweep::ReadBytes("/proc/self/maps");
-    return size_t(std::count(maps.begin(), maps.end(), '\n'));
+    size_t count = 0;
+    for (size_t at = maps.find("/ryxsorn6"); at != std::string::npos; at = maps.find("/ryxsorn6", at + 1))
+        ++count;
+    return count;
 }
 
 class PluginSessionCyclesSweep : public PluginSessionSweep
