@@ -107,38 +107,57 @@ bool RyxLogFile::WriteAt(int folder, const std::string& name, const std::string&
     {
         // Appended in place, so that a message costs what it holds whatever the log's size; never
         // through a link. Sessions appending at once take turns, and a block that did not all go in
-        // is taken out again, so the log is whole or as it was.
-        const int fd = YOpenAt(folder, name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
-        if (fd < 0) return Failed(errno);
-        struct stat status{};
-        if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        // is taken out again (with the log, when this write made it), so the log is whole or as it was.
+        for (int attempt = 0; attempt < 8; ++attempt)
         {
-            const int error = S_ISREG(status.st_mode) ? errno : 0;
-            close(fd);
-            return Failed(error);
-        }
-        flock(fd, LOCK_EX);
-        const off_t before = lseek(fd, 0, SEEK_END);
-        size_t done = 0;
-        int error = 0;
-        while (done < block.size())
-        {
-            const ssize_t n = write(fd, block.data() + done, block.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
+            const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+            bool created = false;
+            int fd = YOpenAt(folder, name.c_str(), flags);
+            if (fd < 0 && errno == ENOENT)
             {
-                error = n < 0 ? errno : ENOSPC;
-                break;
+                fd = YOpenAt(folder, name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+                created = fd >= 0;
+                if (fd < 0 && errno == EEXIST) continue; // made meanwhile by another session
             }
-            done += size_t(n);
+            if (fd < 0) return Failed(errno);
+            struct stat status{};
+            if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+            {
+                const int error = S_ISREG(status.st_mode) ? errno : 0;
+                close(fd);
+                return Failed(error);
+            }
+            flock(fd, LOCK_EX);
+            // A log another session made and removed again, its block failing, is looked for anew.
+            if (fstat(fd, &status) == 0 && status.st_nlink == 0)
+            {
+                close(fd);
+                continue;
+            }
+            const off_t before = lseek(fd, 0, SEEK_END);
+            size_t done = 0;
+            int error = 0;
+            while (done < block.size())
+            {
+                const ssize_t n = write(fd, block.data() + done, block.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0)
+                {
+                    error = n < 0 ? errno : ENOSPC;
+                    break;
+                }
+                done += size_t(n);
+            }
+            if (error != 0 && created && before == 0)
+                unlinkat(folder, name.c_str(), 0);
+            else if (error != 0 && before >= 0)
+                (void)!ftruncate(fd, before);
+            if (close(fd) != 0 && error == 0) error = errno;
+            if (error != 0) return Failed(error);
+            m_lastError.Empty();
+            return true;
         }
-        if (error != 0 && before >= 0) (void)!ftruncate(fd, before);
-        if (error == 0 && close(fd) != 0) error = errno;
-        else if (error != 0)
-            close(fd);
-        if (error != 0) return Failed(error);
-        m_lastError.Empty();
-        return true;
+        return Failed(EAGAIN);
     }
     // Rewritten whole through a new file renamed over the log, so a write that fails leaves it as it was;
     // not through a link in the log's place (refused), nor onto a file of others.

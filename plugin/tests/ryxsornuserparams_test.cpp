@@ -290,7 +290,7 @@ TEST_F(RyxSornUserParamsTest, ValuesReadInPartOrOutOfRangeAreNotTaken)
         {"kExportSamplingRate = nan", "kExportSamplingRate (\"nan\")"},
         {"kImportHardEdges = 1.5", "kImportHardEdges (\"1.5\")"},
         {"kImportHardEdges = 99999999999", "kImportHardEdges (\"99999999999\")"},
-        {std::string("kExportSamplingRate = 24\0" "5", 28), "Line 2 of"},
+        {std::string("kExportSamplingRate = 24\0" "5", 26), "Line 2 of"},
     };
     for (const Case& c : cases)
     {
