@@ -329,37 +329,37 @@ struct SornSessionForm
     std::map<SornSessionType, std::pair<const char*, const char*>> texts;
 };
 
-using SST = SornSessionType;
+using SornSessionT = SornSessionType;
 const SornSessionForm kSornSessionForms[] = {
-    {"good", {{SST::Bool, {"true", "true"}}, {SST::Rate, {"24", "24"}}, {SST::Word, {"add", "add"}},
-              {SST::File, {"FILE", "FILE"}}, {SST::Index, {"0", "0"}}, {SST::Name, {"Take 001", "Take 001"}},
-              {SST::None, {"", ""}}}},
-    {"good, another", {{SST::Bool, {"false", "false"}}, {SST::Rate, {"29.97", "29.97"}}, {SST::Word, {"exmerge", "exmerge"}}}},
-    {"other form", {{SST::Bool, {"1", "true"}}, {SST::Rate, {"2.4e1", "24"}}, {SST::Word, {"ExMerge", "exmerge"}},
-                    {SST::Index, {"+0", "0"}}}},
-    {"zero", {{SST::Bool, {"0", "false"}}, {SST::Rate, {"0", nullptr}}}},
-    {"other spelling", {{SST::Bool, {"True", nullptr}}, {SST::Rate, {"24,5", nullptr}}, {SST::Word, {"merged", nullptr}},
-                        {SST::Index, {"first", nullptr}}, {SST::Name, {"take 001", nullptr}}}},
-    {"yes, on", {{SST::Bool, {"yes", nullptr}}, {SST::Rate, {"twenty", nullptr}}, {SST::Word, {"on", nullptr}}}},
-    {"empty", {{SST::Bool, {"", nullptr}}, {SST::Rate, {"", nullptr}}, {SST::Word, {"", nullptr}}, {SST::File, {"", nullptr}},
-               {SST::Index, {"", nullptr}}, {SST::Name, {"", nullptr}}}},
-    {"fraction", {{SST::Bool, {"1.0", nullptr}}, {SST::Rate, {"24.5", "24.5"}}, {SST::Index, {"0.5", nullptr}}}},
-    {"nan", {{SST::Bool, {"nan", nullptr}}, {SST::Rate, {"nan", nullptr}}, {SST::Index, {"nan", nullptr}}}},
-    {"negative", {{SST::Bool, {"-1", "true"}}, {SST::Rate, {"-24", nullptr}}, {SST::Index, {"-1", nullptr}}}},
-    {"trailing text", {{SST::Bool, {"1x", nullptr}}, {SST::Rate, {"24abc", nullptr}}, {SST::Word, {"add1", nullptr}},
-                       {SST::Index, {"0abc", nullptr}}}},
-    {"blank around", {{SST::Bool, {" true", nullptr}}, {SST::Rate, {" 24", nullptr}}, {SST::Word, {" add", nullptr}},
-                      {SST::Index, {" 0", nullptr}}}},
-    {"past int", {{SST::Bool, {"99999999999", nullptr}}, {SST::Index, {"99999999999", nullptr}}}},
-    {"past the count", {{SST::Index, {"1", nullptr}}, {SST::Name, {"Take 002", nullptr}}}},
-    {"past the file, large", {{SST::Rate, {"1e300", nullptr}}}},
-    {"past the file, small", {{SST::Rate, {"1e-300", nullptr}}}},
-    {"finer than time", {{SST::Rate, {"1e8", nullptr}}}},
-    {"infinite", {{SST::Rate, {"inf", nullptr}}}},
-    {"missing file", {{SST::File, {"MISSING", nullptr}}}},
-    {"a folder", {{SST::File, {"FOLDER", nullptr}}}},
-    {"a value too many", {{SST::None, {"0", nullptr}}}},
-    {"typed without its dialog", {{SST::Caller, {"CALLER", nullptr}}}},
+    {"good", {{SornSessionT::Bool, {"true", "true"}}, {SornSessionT::Rate, {"24", "24"}}, {SornSessionT::Word, {"add", "add"}},
+              {SornSessionT::File, {"FILE", "FILE"}}, {SornSessionT::Index, {"0", "0"}}, {SornSessionT::Name, {"Take 001", "Take 001"}},
+              {SornSessionT::None, {"", ""}}}},
+    {"good, another", {{SornSessionT::Bool, {"false", "false"}}, {SornSessionT::Rate, {"29.97", "29.97"}}, {SornSessionT::Word, {"exmerge", "exmerge"}}}},
+    {"other form", {{SornSessionT::Bool, {"1", "true"}}, {SornSessionT::Rate, {"2.4e1", "24"}}, {SornSessionT::Word, {"ExMerge", "exmerge"}},
+                    {SornSessionT::Index, {"+0", "0"}}}},
+    {"zero", {{SornSessionT::Bool, {"0", "false"}}, {SornSessionT::Rate, {"0", nullptr}}}},
+    {"other spelling", {{SornSessionT::Bool, {"True", nullptr}}, {SornSessionT::Rate, {"24,5", nullptr}}, {SornSessionT::Word, {"merged", nullptr}},
+                        {SornSessionT::Index, {"first", nullptr}}, {SornSessionT::Name, {"take 001", nullptr}}}},
+    {"yes, on", {{SornSessionT::Bool, {"yes", nullptr}}, {SornSessionT::Rate, {"twenty", nullptr}}, {SornSessionT::Word, {"on", nullptr}}}},
+    {"empty", {{SornSessionT::Bool, {"", nullptr}}, {SornSessionT::Rate, {"", nullptr}}, {SornSessionT::Word, {"", nullptr}}, {SornSessionT::File, {"", nullptr}},
+               {SornSessionT::Index, {"", nullptr}}, {SornSessionT::Name, {"", nullptr}}}},
+    {"fraction", {{SornSessionT::Bool, {"1.0", nullptr}}, {SornSessionT::Rate, {"24.5", "24.5"}}, {SornSessionT::Index, {"0.5", nullptr}}}},
+    {"nan", {{SornSessionT::Bool, {"nan", nullptr}}, {SornSessionT::Rate, {"nan", nullptr}}, {SornSessionT::Index, {"nan", nullptr}}}},
+    {"negative", {{SornSessionT::Bool, {"-1", "true"}}, {SornSessionT::Rate, {"-24", nullptr}}, {SornSessionT::Index, {"-1", nullptr}}}},
+    {"trailing text", {{SornSessionT::Bool, {"1x", nullptr}}, {SornSessionT::Rate, {"24abc", nullptr}}, {SornSessionT::Word, {"add1", nullptr}},
+                       {SornSessionT::Index, {"0abc", nullptr}}}},
+    {"blank around", {{SornSessionT::Bool, {" true", nullptr}}, {SornSessionT::Rate, {" 24", nullptr}}, {SornSessionT::Word, {" add", nullptr}},
+                      {SornSessionT::Index, {" 0", nullptr}}}},
+    {"past int", {{SornSessionT::Bool, {"99999999999", nullptr}}, {SornSessionT::Index, {"99999999999", nullptr}}}},
+    {"past the count", {{SornSessionT::Index, {"1", nullptr}}, {SornSessionT::Name, {"Take 002", nullptr}}}},
+    {"past the file, large", {{SornSessionT::Rate, {"1e300", nullptr}}}},
+    {"past the file, small", {{SornSessionT::Rate, {"1e-300", nullptr}}}},
+    {"finer than time", {{SornSessionT::Rate, {"1e8", nullptr}}}},
+    {"infinite", {{SornSessionT::Rate, {"inf", nullptr}}}},
+    {"missing file", {{SornSessionT::File, {"MISSING", nullptr}}}},
+    {"a folder", {{SornSessionT::File, {"FOLDER", nullptr}}}},
+    {"a value too many", {{SornSessionT::None, {"0", nullptr}}}},
+    {"typed without its dialog", {{SornSessionT::Caller, {"CALLER", nullptr}}}},
 };
 
 // The caller a dialog's button gives its command; typed by hand, no dialog stands behind it.
@@ -647,22 +647,22 @@ protected:
         const SornSessionRun run = Session(65, {command + " -v \"\" -v \"\" -v \"\""});
         const std::string marker = "Use syntax: " + command;
         const size_t at = run.err.find(marker);
-        SornSessionType type = SST::Caller;
+        SornSessionType type = SornSessionT::Caller;
         if (at != std::string::npos)
         {
             const std::string usage = run.err.substr(at + marker.size(), run.err.find('\n', at) - at - marker.size());
             // A take index that goes with a file is the value swept: the files have a command of their own.
-            type = usage.find("true|false") != std::string::npos ? SST::Bool
-                   : usage.find("float") != std::string::npos    ? SST::Rate
-                   : usage.rfind(" -v ", 0) == 0                 ? SST::Word
-                   : usage.find("take_index") != std::string::npos ? SST::Index
-                   : usage.find("-f ") != std::string::npos      ? SST::File
-                   : usage.find("takeindex") != std::string::npos ? SST::Index
-                   : usage.find("takename") != std::string::npos  ? SST::Name
-                                                                  : SST::None;
+            type = usage.find("true|false") != std::string::npos ? SornSessionT::Bool
+                   : usage.find("float") != std::string::npos    ? SornSessionT::Rate
+                   : usage.rfind(" -v ", 0) == 0                 ? SornSessionT::Word
+                   : usage.find("take_index") != std::string::npos ? SornSessionT::Index
+                   : usage.find("-f ") != std::string::npos      ? SornSessionT::File
+                   : usage.find("takeindex") != std::string::npos ? SornSessionT::Index
+                   : usage.find("takename") != std::string::npos  ? SornSessionT::Name
+                                                                  : SornSessionT::None;
         }
         // A command without a usage takes whatever it is given, but for a dialog's caller.
-        if (type == SST::Caller && !kSornSessionDialogCallers.count(command)) type = SST::Free;
+        if (type == SornSessionT::Caller && !kSornSessionDialogCallers.count(command)) type = SornSessionT::Free;
         return m_types[command] = type;
     }
 
@@ -670,7 +670,7 @@ protected:
     std::string Typed(const std::string& command, SornSessionType type, const std::string& text) const
     {
         std::string value = text;
-        if (type == SST::File)
+        if (type == SornSessionT::File)
         {
             if (text == "FILE") value = command == "RYXExport" ? Work() + "/out0.ryx" : Work() + "/in.ryx";
             if (text == "MISSING") value = Work() + "/missing.ryx";
@@ -679,18 +679,18 @@ protected:
         }
         switch (type)
         {
-        case SST::Bool:
-        case SST::Rate:
-        case SST::Word:
+        case SornSessionT::Bool:
+        case SornSessionT::Rate:
+        case SornSessionT::Word:
             return command + " -v " + SornSessionQuoted(value);
-        case SST::Index:
+        case SornSessionT::Index:
             return command == "RYXImport" ? command + " -f " + SornSessionQuoted(Work() + "/in.ryx") + " -t " + SornSessionQuoted(value)
                                           : command + " " + SornSessionQuoted(value);
-        case SST::Name:
+        case SornSessionT::Name:
             return command + " " + SornSessionQuoted(value);
-        case SST::None:
+        case SornSessionT::None:
             return value.empty() ? command : command + " " + SornSessionQuoted(value);
-        case SST::Caller:
+        case SornSessionT::Caller:
             // As the dialog's button types it: with the file for the import and the export.
             return command + (command == "RYXSetUserParams" ? std::string() : " -f " + SornSessionQuoted(Work() + "/out0.ryx")) +
                    " -caller " + SornSessionQuoted(kSornSessionDialogCallers.at(command));
@@ -755,7 +755,7 @@ protected:
                     faults.push_back("refused without a word");
                 else if (at - from > 1)
                     faults.push_back("refused with " + std::to_string(at - from) + " errors: " + said);
-                else if (type != SST::Caller && said.find("Use syntax: ") == std::string::npos &&
+                else if (type != SornSessionT::Caller && said.find("Use syntax: ") == std::string::npos &&
                          said.find("No such take") == std::string::npos &&
                          said.find(typed.substr(0, typed.find(' ')) + " error: ") == std::string::npos)
                     faults.push_back("refused without its usage or a reason: " + said);
@@ -793,10 +793,10 @@ protected:
     std::string Cell(int build, const std::string& command, const SornSessionForm& form)
     {
         SornSessionType type = TypeOf(command);
-        if (form.texts.count(SST::Caller) && kSornSessionDialogCallers.count(command)) type = SST::Caller;
+        if (form.texts.count(SornSessionT::Caller) && kSornSessionDialogCallers.count(command)) type = SornSessionT::Caller;
         const auto found = form.texts.find(type);
         // Exporting to a file not there yet is the usual export.
-        if (found == form.texts.end() || (type == SST::File && command == "RYXExport" && std::string(form.label) == "missing file"))
+        if (found == form.texts.end() || (type == SornSessionT::File && command == "RYXExport" && std::string(form.label) == "missing file"))
             return "-";
         const auto [text, taken] = found->second;
         const std::string typed = Typed(command, type, text);
