@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -102,32 +103,66 @@ bool RyxLogFile::Failed(int error)
 
 bool RyxLogFile::WriteAt(int folder, const std::string& name, const std::string& block)
 {
-    // An appended block goes with the log's old text into a new file renamed over the log, so the
-    // log is whole or as it was, never cut by a full disk.
-    std::string old;
     if (m_append)
     {
-        const int fd = YOpenAt(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0 && errno != ENOENT) return Failed(errno);
-        if (fd >= 0)
+        // Appended in place, so that a message costs what it holds whatever the log's size; never
+        // through a link. Sessions appending at once take turns, and a block that did not all go in
+        // is taken out again (with the log, when this write made it), so the log is whole or as it was.
+        for (int attempt = 0; attempt < 8; ++attempt)
         {
+            const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+            bool created = false;
+            int fd = YOpenAt(folder, name.c_str(), flags);
+            if (fd < 0 && errno == ENOENT)
+            {
+                fd = YOpenAt(folder, name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+                created = fd >= 0;
+                if (fd < 0 && errno == EEXIST) continue; // made meanwhile by another session
+            }
+            if (fd < 0) return Failed(errno);
             struct stat status{};
-            bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-            char chunk[65536];
-            for (ssize_t n; ok && (n = read(fd, chunk, sizeof chunk)) != 0;)
-                if (n > 0)
-                    old.append(chunk, size_t(n));
-                else if (errno != EINTR)
-                    ok = false;
-            const int error = errno;
-            close(fd);
-            if (!ok) return Failed(S_ISREG(status.st_mode) ? error : 0);
+            if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+            {
+                const int error = S_ISREG(status.st_mode) ? errno : 0;
+                close(fd);
+                return Failed(error);
+            }
+            flock(fd, LOCK_EX);
+            // A log another session made and removed again, its block failing, is looked for anew.
+            if (fstat(fd, &status) == 0 && status.st_nlink == 0)
+            {
+                close(fd);
+                continue;
+            }
+            const off_t before = lseek(fd, 0, SEEK_END);
+            size_t done = 0;
+            int error = 0;
+            while (done < block.size())
+            {
+                const ssize_t n = write(fd, block.data() + done, block.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0)
+                {
+                    error = n < 0 ? errno : ENOSPC;
+                    break;
+                }
+                done += size_t(n);
+            }
+            if (error != 0 && created && before == 0)
+                unlinkat(folder, name.c_str(), 0);
+            else if (error != 0 && before >= 0)
+                (void)!ftruncate(fd, before);
+            if (close(fd) != 0 && error == 0) error = errno;
+            if (error != 0) return Failed(error);
+            m_lastError.Empty();
+            return true;
         }
+        return Failed(EAGAIN);
     }
-    // Not through a link in the log's place (refused), nor onto a file of others.
+    // Rewritten whole through a new file renamed over the log, so a write that fails leaves it as it was;
+    // not through a link in the log's place (refused), nor onto a file of others.
     YFileReplacer out;
-    if (out.OpenAt(folder, name.c_str(), m_path) && out.Write(old.data(), old.size()) &&
-        out.Write(block.data(), block.size()) && out.Commit())
+    if (out.OpenAt(folder, name.c_str(), m_path) && out.Write(block.data(), block.size()) && out.Commit())
     {
         m_lastError.Empty();
         return true;

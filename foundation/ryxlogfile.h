@@ -31,10 +31,12 @@ public:
 
     RyxLogFile& operator+=(const char* text);
     // Appends (after two line feeds) or rewrites one block: "Date: d/m/yyyy h:m", the header, an
-    // empty line and one tab-indented line per message. Without messages nothing is written. The
-    // log is replaced whole through YFileReplacer (the old text with the block after it, when
-    // appending), so a write that fails leaves it as it was; a symbolic link in the file's place
-    // is refused, not followed. False when the block could not be written, GetLastError saying why.
+    // empty line and one tab-indented line per message. Without messages nothing is written. An
+    // appended block goes at the log's end under an exclusive lock, so that logs written at once keep
+    // each block whole, and is taken out again when not all of it went in; a rewritten log is replaced
+    // whole through YFileReplacer. Either way a write that fails leaves the log as it was, and a
+    // symbolic link in the file's place is refused, not followed. False when the block could not be
+    // written, GetLastError saying why.
     bool OutputLog();
     // Why the last OutputLog wrote nothing ('Cannot write file "PATH" (REASON).' and the like);
     // empty after one that wrote its block or had nothing to write.

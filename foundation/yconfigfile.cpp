@@ -532,6 +532,12 @@ void YConfigFile::VirtualFileLoad(YCharPtrSet* sections)
         ++lineNumber;
         const char* text = lines.Text();
         const size_t length = lines.Interpreted();
+        // A NUL byte would cut the line short of what it holds: it is not read, and said.
+        if (std::memchr(text, '\0', lines.Length()))
+        {
+            m_unreadLines.push_back(lineNumber);
+            continue;
+        }
         if (std::strspn(text, " \t\r\n") >= length) continue;
         // A section that comes again continues the first, and the first line of a key wins, as in
         // a direct read; so what is dumped reads back the same.

@@ -75,7 +75,8 @@ public:
     // defaults stand in silence. GetReadError: why a file that is there was not read ('Cannot open
     // file "PATH" for reading (REASON).', or what stands in its place: a link, a folder, another
     // user's file); empty when it was read, or is missing. GetUnreadLines: the lines (from 1) of a
-    // file read that are neither blank, a comment, a header nor a key line of a section.
+    // file read that are neither blank, a comment, a header nor a key line of a section, and those
+    // holding a NUL byte.
     const YString& GetReadError() const { return m_readError; }
     const std::vector<int>& GetUnreadLines() const { return m_unreadLines; }
     // In memory: writes the sections now when a Set changed them; false, with GetWriteError saying

@@ -199,6 +199,30 @@ int CleanIn(int folder, const std::string& name)
     return removed;
 }
 
+// A new file made in the folder without a name and locked, then named ".NAME.ryxpart-" and six
+// characters (put in part); -1 where the file system cannot make one, or /proc is not there to name it.
+int OpenNameless(int folder, const std::string& name, std::string& part)
+{
+#ifdef O_TMPFILE
+    const int fd = YOpenAt(folder, ".", O_TMPFILE | O_RDWR, 0600);
+    if (fd < 0) return -1;
+    flock(fd, LOCK_EX | LOCK_NB);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        part = Stem(name, kPartMark) + RandomPart();
+        if (linkat(AT_FDCWD, self.c_str(), folder, part.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    close(fd);
+#else
+    (void)folder;
+    (void)name;
+    (void)part;
+#endif
+    return -1;
+}
+
 // Renames within the folder without replacing a file there; false with errno (EEXIST when one is).
 bool RenameNoReplace(int folder, const char* from, const char* to)
 {
@@ -331,7 +355,17 @@ bool YFileReplacer::OpenIn(int folder, const std::string& name, bool mustBeNew, 
     CleanIn(folder, name);
 
     // Private from its creation; locked before it takes the name by which a later run knows it.
+    // Made without a name where the file system can, so that a run stopped before the name was given
+    // leaves nothing; else under a ".ryxnew-" name for that instant.
     int fd = -1;
+    if (std::string part; (fd = OpenNameless(folder, name, part)) >= 0)
+    {
+        m_tempName = part;
+        m_fd = fd;
+        m_ok = true;
+        m_openFailed = false;
+        return true;
+    }
     std::string fresh;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
     {

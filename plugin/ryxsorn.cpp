@@ -209,7 +209,18 @@ HStatus Initialize(const HObject& object)
         plugin.registerFileTranslator(RyxSornBuild::kTranslatorName, "", RyxSornTranslator::creator, nullptr, nullptr, false);
     if (!status)
     {
-        status.perror("registerFileTranslator");
+        // Both builds register the same translator: one loaded beside the other is refused, and the
+        // refusal says whose the translator is.
+        std::string why = "registerFileTranslator: " + std::string(status.errorString().asChar());
+        if (const HTranslatorRegistration* taken = HHost::instance().translator(RyxSornBuild::kTranslatorName))
+        {
+            const HPluginRecord* owner = HHost::instance().pluginRecord(taken->owner);
+            why = std::string("registerFileTranslator: the translator \"") + RyxSornBuild::kTranslatorName +
+                  "\" is already registered by " + (owner ? owner->path : std::string("another plug-in")) +
+                  (owner && owner->vendor == RyxSornBuild::kVendor ? ", the other build of this plug-in" : "") +
+                  "; unload it before loading this one.";
+        }
+        HPxCommand::displayError(HString(why.c_str()));
         return status;
     }
     for (const CommandEntry& entry : kCommands)

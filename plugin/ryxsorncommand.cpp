@@ -120,7 +120,13 @@ YRyxTakeInfo* TakeArgument(const HArgList& args, const char* name, HStatus& stat
         Fail(kNoFile);
         return nullptr;
     }
-    const int index = args.asInt(0);
+    HStatus read;
+    const int index = args.asInt(0, &read);
+    if (!read)
+    {
+        Fail(std::string("Use syntax: ") + name + " takeindex");
+        return nullptr;
+    }
     int count = 0;
     if (!CountTakes(*importer, name, count)) return nullptr;
     YRyxTakeInfo* take = index >= 0 && index < count ? importer->GetTakeInfo(index) : nullptr;
@@ -220,27 +226,36 @@ void ReadCheckBox(const char* name, uint32_t param, bool anyNonZero = false, boo
     Params()->SetBoolParam(param, on);
 }
 
-// The rate field into both rates (export first when exportFirst). Only a finite rate above 0 is
-// stored: a rate divides time.
+// The rate field into both rates (export first when exportFirst), as the settings file holds it.
+// Only a rate the commands take is stored: a rate divides time.
 void ReadRateField(bool exportFirst)
 {
     double rate = 0.0;
-    if (!QueryDouble("floatField -q -v RYXFRAMERATEFIELD", rate) || !std::isfinite(rate) || !(rate > 0.0)) return;
+    if (!QueryDouble("floatField -q -v RYXFRAMERATEFIELD", rate) || !RyxSornUserParams::StoredRate(rate, rate)) return;
     Params()->SetResamplingRate(rate, !exportFirst);
     Params()->SetResamplingRate(rate, exportFirst);
 }
 
-// The import mode from the three radio buttons; stored. The mode now held.
+// The import mode from the three radio buttons, stored only when the buttons answered (without
+// them the mode stays as it was). The mode now held.
 YRyxUserParams::ELoadMode ReadImportMode()
 {
-    int selected = 0;
-    YRyxUserParams::ELoadMode mode = YRyxUserParams::kMerge;
-    if (QueryInt("radioButton -q -sl $rb1_ExclusiveMerge", selected) && selected)
-        mode = YRyxUserParams::kExclusiveMerge;
-    else if (QueryInt("radioButton -q -sl $rb2_AddToNewScene", selected) && selected)
-        mode = YRyxUserParams::kCreate;
+    int exclusive = 0, add = 0;
+    if (!QueryInt("radioButton -q -sl $rb1_ExclusiveMerge", exclusive) ||
+        !QueryInt("radioButton -q -sl $rb2_AddToNewScene", add))
+        return Params()->GetImportType();
+    const YRyxUserParams::ELoadMode mode = exclusive ? YRyxUserParams::kExclusiveMerge
+                                           : add     ? YRyxUserParams::kCreate
+                                                     : YRyxUserParams::kMerge;
     Params()->SetImportType(mode);
     return mode;
+}
+
+// Whether the window is there, as a dialog's button that reads it back needs.
+bool WindowShown(const char* name)
+{
+    int exists = 0;
+    return QueryInt(std::string("window -ex ") + name, exists) && exists;
 }
 
 // The radio collection of the import modes, the current one selected.
@@ -335,14 +350,22 @@ HStatus CommandImport::doIt(const HArgList& args)
         else if (IsFileOption(arg) && hasNext)
             fileName = args.asString(i + 1);
         else if ((arg == "-t" || arg == "-take") && hasNext)
-            takeIndex = args.asInt(i + 1);
+        {
+            HStatus read;
+            takeIndex = args.asInt(i + 1, &read);
+            // A take that is no whole number, or below 0, imports nothing, rather than the first take.
+            if (!read || takeIndex < 0) return Fail(kImportUsage);
+        }
     }
 
     if (dialogMode)
     {
         // Without the object made when the dialog was shown (the mode typed by hand, or a second
-        // press after the import) there is nothing to read back: nothing is touched.
+        // press after the import), or without the dialog itself (a file read by RYXRead, the mode
+        // typed by hand), there is nothing to read back: nothing is touched.
         if (!smImporter || !smImporter->GetImporter()) return Fail(kImportUsage);
+        if (!WindowShown("RYXIMPORTWINDOW"))
+            return Fail("RYXImport error: the import dialog is not open; nothing was imported. " + std::string(kImportUsage));
         std::string result;
         const HStatus status = ReadBackImportDialog(result);
         if (status) setResult(HString(result.c_str()));
@@ -583,10 +606,18 @@ HStatus CommandExport::doIt(const HArgList& args)
     // the scope the host's Export All or Export Selected asks for, over the parameter's
     int scope = -1;
     for (unsigned i = 0; i + 1 < args.length(); ++i)
-        if (args.asString(i) == "-selection") scope = args.asBool(i + 1) ? 1 : 0;
+        if (args.asString(i) == "-selection")
+        {
+            HStatus read;
+            scope = args.asBool(i + 1, &read) ? 1 : 0;
+            if (!read) return Fail(kExportUsage);
+        }
 
     if (dialogMode)
     {
+        // Typed without the dialog, there is nothing to read back: nothing is touched or exported.
+        if (!WindowShown("RYXEXPORTWINDOW"))
+            return Fail("RYXExport error: the export dialog is not open; nothing was exported. " + std::string(kExportUsage));
         const HStatus status = ReadBackExportDialog(fileName, scope);
         if (status) setResult("Success");
         return status;
@@ -690,9 +721,12 @@ HStatus CommandExport::ReadBackExportDialog(const HString& fileName, int scope)
 
 HStatus CommandBoolSetter::doIt(const HArgList& args)
 {
-    if (args.length() != 2 || !IsValueOption(args.asString(0)))
+    HStatus read;
+    const bool value = args.length() == 2 && IsValueOption(args.asString(0)) && args.asBool(1, &read);
+    // A text that is no boolean ("True", "yes", "") is refused, not taken as false.
+    if (args.length() != 2 || !IsValueOption(args.asString(0)) || !read)
         return Fail(std::string("Use syntax: ") + m_name + " -v true|false");
-    Params()->SetBoolParam(m_param, args.asBool(1));
+    Params()->SetBoolParam(m_param, value);
     setResult("Success");
     return HStatus::kSuccess;
 }
@@ -743,9 +777,10 @@ HStatus CommandResamplingRate::doIt(const HArgList& args)
     const char usage[] = "Use syntax: RYXResamplingRate -v float";
     if (args.length() != 2 || !IsValueOption(args.asString(0))) return Fail(usage);
     HStatus read;
-    const double rate = args.asDouble(1, &read);
-    // A rate divides time: only a finite one above 0 is stored.
-    if (!read || !std::isfinite(rate) || !(rate > 0.0)) return Fail(usage);
+    double rate = args.asDouble(1, &read);
+    // A rate divides time: only one within what the host's time units count, and the settings file
+    // holds, is stored, as the file holds it, so that this session samples as the next ones will.
+    if (!read || !RyxSornUserParams::StoredRate(rate, rate)) return Fail(usage);
     Params()->SetResamplingRate(rate, false);
     Params()->SetResamplingRate(rate, true);
     setResult("Success");
@@ -813,6 +848,10 @@ HStatus CommandSetUserParams::doIt(const HArgList& args)
     if (args.length() != 2 || args.asString(0) != "-caller") return HStatus::kSuccess;
     const HString caller = args.asString(1);
     if (caller != "RYXCommandBatchDialog" && caller != kTranslatorCaller) return HStatus::kSuccess;
+    // Typed without the dialog, there is nothing to store: nothing is touched, and that is said.
+    if (!WindowShown("RYXBATCHUIWINDOW"))
+        return Fail("RYXSetUserParams error: the batch settings dialog is not open (RYXBatchDialog shows it); no "
+                    "setting was changed.");
     ReadCheckBox("RYXIMPORTUI", RyxSornUserParams::kImportShowUI, false, true);
     ReadImportMode();
     ReadCheckBox("RYXEXPORTUI", RyxSornUserParams::kExportShowUI, false, true);

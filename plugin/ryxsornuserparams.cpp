@@ -3,12 +3,21 @@
 
 #include "foundation/yarrayul.h"
 #include "foundation/yconfigfile.h"
+#include "foundation/yhelpers.h"
+#include "foundation/ylibglobal.h"
 #include "foundation/yregistry.h"
 #include "plugin/ryxsornbuild.h"
 #include "sornapi/hpxcommand.h"
 #include "sornapi/hunits.h"
 
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace ryxsdk_600;
 
@@ -38,7 +47,52 @@ static_assert(sizeof(kPluginParams) / sizeof(kPluginParams[0]) == kOwnCount);
 
 // The section name that every read and write passes; the registry uses the connected one.
 const char kUnusedSection[] = "UserParams";
+
+// The whole text as a number of the type (an optional "+" first); false for text that is no such
+// number, or holds more after it.
+template <class T> bool WholeNumber(const char* text, T& value)
+{
+    const char* end = text + std::strlen(text);
+    if (text[0] == '+' && text[1] != '-') ++text;
+    const auto [stop, error] = std::from_chars(text, end, value);
+    return error == std::errc() && stop == end && stop != text;
+}
+
+// The settings folder held exclusively while a session reads the settings file again and writes
+// it, so that sessions saving at once take turns; without a folder to hold, nothing is held.
+class SettingsFolderLock
+{
+public:
+    SettingsFolderLock()
+    {
+        const char* folder = YLib_GetConfigDirectory();
+        m_fd = folder && *folder ? YOpen(folder, O_RDONLY | O_DIRECTORY) : -1;
+        if (m_fd >= 0)
+            while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR)
+            {
+            }
+    }
+    ~SettingsFolderLock()
+    {
+        if (m_fd >= 0) close(m_fd);
+    }
+    SettingsFolderLock(const SettingsFolderLock&) = delete;
+    SettingsFolderLock& operator=(const SettingsFolderLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
 } // namespace
+
+bool RyxSornUserParams::StoredRate(double rate, double& stored)
+{
+    // As the settings file holds it: in single precision.
+    const float single = static_cast<float>(rate);
+    if (!std::isfinite(rate) || !std::isfinite(single) || single < kMinResamplingRate || single > kMaxResamplingRate)
+        return false;
+    stored = single;
+    return true;
+}
 
 int RyxSornUserParams::smLastSystemUnit = 0;
 
@@ -167,11 +221,8 @@ std::vector<std::string> RyxSornUserParams::Values() const
     return values;
 }
 
-void RyxSornUserParams::Load()
+std::string RyxSornUserParams::Unread(YRegistry& registry) const
 {
-    YRegistry& registry = *YRegistry::Instance();
-    // The plug-in's folder may be shared: a file there that is a link or another user's is not read.
-    registry.Connect(GetRegistryPath(), m_applicationName, YRegistry::eOwnFileInMemory);
     // What the file held that could not be read: it is said, and the file is not replaced by defaults.
     std::string unread;
     const YConfigFile* file = registry.GetFile();
@@ -190,21 +241,48 @@ void RyxSornUserParams::Load()
     {
         const YRyxUserParamEntry* entry = Entry(i);
         const char* text = registry.GetText(kUnusedSection, entry->mName);
-        // A value that does not read gives the default asked for, whichever it is.
-        const bool unreadable =
-            text && (entry->mType == YRyxUserParamEntry::eBool
-                         ? registry.ReadInt(kUnusedSection, entry->mName, 0) != registry.ReadInt(kUnusedSection, entry->mName, 1)
-                     : entry->mType == YRyxUserParamEntry::eDouble
-                         ? registry.ReadFloat(kUnusedSection, entry->mName, 0.0f) !=
-                               registry.ReadFloat(kUnusedSection, entry->mName, 1.0f)
-                         : false);
-        if (unreadable)
-            badValues += std::string(badValues.empty() ? "" : ", ") + entry->mName.ToChars() + " (\"" +
-                         registry.GetText(kUnusedSection, entry->mName) + "\")";
+        double number = 0.0;
+        if (text && !ReadValue(i, text, number))
+            badValues += std::string(badValues.empty() ? "" : ", ") + entry->mName.ToChars() + " (\"" + text + "\")";
     }
     if (!badValues.empty())
         unread += std::string(unread.empty() ? "" : " ") + "These values of \"" + file->GetPath().ToChars() +
-                  "\" are not numbers: " + badValues + ".";
+                  "\" cannot be read whole or are out of range: " + badValues + ".";
+    return unread;
+}
+
+bool RyxSornUserParams::ReadValue(uint32_t index, const char* text, double& value) const
+{
+    const YRyxUserParamEntry* entry = Entry(index);
+    switch (entry->mType)
+    {
+    case YRyxUserParamEntry::eBool:
+    {
+        int number = 0;
+        if (!WholeNumber(text, number)) return false;
+        value = number;
+        return true;
+    }
+    case YRyxUserParamEntry::eDouble:
+    {
+        float number = 0.0f;
+        if (!WholeNumber(text, number) || !std::isfinite(number)) return false;
+        value = number;
+        // A rate divides time: one the commands would refuse is not taken from the file either.
+        if (index == kImportSamplingRate || index == kExportSamplingRate) return StoredRate(number, value);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void RyxSornUserParams::Load()
+{
+    YRegistry& registry = *YRegistry::Instance();
+    // The plug-in's folder may be shared: a file there that is a link or another user's is not read.
+    registry.Connect(GetRegistryPath(), m_applicationName, YRegistry::eOwnFileInMemory);
+    const std::string unread = Unread(registry);
     m_unread = unread;
     m_loadProblem = unread.empty() ? std::string()
                                    : "The settings were not read whole: " + unread +
@@ -213,22 +291,21 @@ void RyxSornUserParams::Load()
     for (uint32_t i = 0; i < uint32_t(GetNbParameters()); ++i)
     {
         YRyxUserParamEntry* entry = Entry(i);
+        const char* text = registry.GetText(kUnusedSection, entry->mName);
+        double number = 0.0;
+        // A value that does not read whole keeps the default.
+        if (!text || !ReadValue(i, text, number)) continue;
         switch (entry->mType)
         {
         case YRyxUserParamEntry::eDouble:
-            SetDoubleParam(i, registry.ReadFloat(kUnusedSection, entry->mName, float(GetDoubleParam(i))));
+            SetDoubleParam(i, number);
             break;
         case YRyxUserParamEntry::eBool:
-            SetBoolParam(i, registry.ReadInt(kUnusedSection, entry->mName, GetBoolParam(i) ? 1 : 0) != 0);
+            SetBoolParam(i, number != 0.0);
             break;
         case YRyxUserParamEntry::eString:
-        {
-            // Read with the stored form of the value as the default, so a missing key keeps it.
-            YString read;
-            registry.ReadString(kUnusedSection, entry->mName, EncodeValue(entry->mValue), read);
-            SetStringParam(i, DecodeValue(read));
+            SetStringParam(i, DecodeValue(text));
             break;
-        }
         }
     }
     m_importMode = StringToLoadMode(GetStringParam(kImportLoadMode));
@@ -240,20 +317,36 @@ void RyxSornUserParams::Save()
 {
     m_saveProblem.clear();
     SetStringParam(kImportLoadMode, LoadModeToString(m_importMode));
+    const std::vector<std::string> values = Values();
+    const bool changed = values != m_loadedValues;
     if (!m_unread.empty())
     {
         // A file not read whole is the user's, to mend: defaults never replace it.
-        if (Values() != m_loadedValues)
+        if (changed)
             m_saveProblem = "The settings changed in this session were not saved: " + m_unread +
                             " The file is kept as it is; mend or remove it to keep the settings.";
         return;
     }
+    // Read again now, sessions taking turns: what another session saved since this one loaded stays,
+    // only what this session changed (and what the file lacks) is written, and a file that no longer
+    // reads whole (a line added by hand, another file put in its place) is kept as it is.
+    SettingsFolderLock lock;
     YRegistry& registry = *YRegistry::Instance();
-    // Written once, by Flush, and only when a value changed.
     registry.Connect(GetRegistryPath(), m_applicationName, YRegistry::eOwnFileInMemory);
+    YConfigFile* file = registry.GetFile();
+    if (const std::string unread = file ? Unread(registry) : std::string(); !unread.empty())
+    {
+        if (changed)
+            m_saveProblem = "The settings changed in this session were not saved: the settings file changed since it "
+                            "was read and cannot be read whole now. " +
+                            unread + " The file is kept as it is; mend or remove it to keep the settings.";
+        registry.Close();
+        return;
+    }
     for (uint32_t i = 0; i < uint32_t(GetNbParameters()); ++i)
     {
         const YRyxUserParamEntry* entry = Entry(i);
+        if (values[i] == m_loadedValues[i] && registry.GetText(kUnusedSection, entry->mName)) continue;
         switch (entry->mType)
         {
         case YRyxUserParamEntry::eDouble:
@@ -267,7 +360,6 @@ void RyxSornUserParams::Save()
             break;
         }
     }
-    YConfigFile* file = registry.GetFile();
     if (!file)
         m_saveProblem = "The settings were not saved: the settings file's path \"" + std::string(GetRegistryPath().ToChars()) +
                         "\" in the configuration folder is refused.";
@@ -275,6 +367,6 @@ void RyxSornUserParams::Save()
         m_saveProblem = "The settings were not saved: " + std::string(file->GetWriteError().ToChars()) +
                         " The file is as it was.";
     else
-        m_loadedValues = Values();
+        m_loadedValues = values;
     registry.Close();
 }

@@ -4,6 +4,7 @@
 // directory, read and written through the settings registry.
 #pragma once
 
+#include "foundation/yregistry.h"
 #include "foundation/ystringa.h"
 #include "io/yryxuserparams.h"
 
@@ -50,8 +51,11 @@ public:
     void ResetImport() override;
     void ResetExport() override;
     // All 61 parameters from and to the section named by the application name; a missing key or a
-    // value that does not parse keeps the value in memory. The file is read only when it is the
-    // user's own regular file, not a link; Save writes it once, and only when a value changed.
+    // value that does not read whole (or a rate out of range) keeps the value in memory. The file is
+    // read only when it is the user's own regular file, not a link. Save reads it again, with the
+    // settings folder held against other sessions' saves, and writes it once, only the values this
+    // session changed since its load and those the file lacks, so that what other sessions saved
+    // meanwhile stays.
     // What Load could not read (the file there but not readable, or a link, a folder, another user's
     // file in its place; lines or values it could not take) is kept in GetLoadProblem, and such a
     // file is never replaced: Save then writes nothing and, when a setting changed since the load,
@@ -70,6 +74,14 @@ public:
     // 1 for every unit.
     double GetSystemScale(ESysUnits unit) override;
 
+    // The resampling rates a command, a dialog or the settings file may set: from the host's coarsest
+    // time unit (one frame an hour) to its finest (a thousand a second).
+    static constexpr double kMinResamplingRate = 1.0 / 3600.0;
+    static constexpr double kMaxResamplingRate = 1000.0;
+    // The rate as the settings file holds it (in single precision) in stored; false for a rate that
+    // is no number, or that falls outside the range once held so.
+    static bool StoredRate(double rate, double& stored);
+
     // "ryxplugins" + plug-in version + "registry.txt".
     static ryxsdk_600::YString GetRegistryPath();
     // "Sorn" followed by the host version number.
@@ -82,6 +94,12 @@ protected:
 private:
     // Every parameter's value text and the import mode, to tell whether a setting changed.
     std::vector<std::string> Values() const;
+    // What the connected file holds that cannot be read (the file itself, lines, values); "" when
+    // it reads whole.
+    std::string Unread(ryxsdk_600::YRegistry& registry) const;
+    // The parameter's text from the file as a number (a boolean as 0 or 1); false when it does not
+    // read whole or is out of range. Texts always read.
+    bool ReadValue(uint32_t index, const char* text, double& value) const;
 
     ELoadMode m_importMode = kMerge;
     ryxsdk_600::YString m_applicationName;

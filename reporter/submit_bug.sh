@@ -51,10 +51,27 @@ mkdir -p -- "$outbox" || fail "cannot create $outbox"
 chmod 700 -- "$data_home/ryxbugreporter" "$outbox" || fail "cannot make $outbox private"
 
 # The report is put together in a hidden folder and renamed into place, so the outbox never
-# holds half a report.
+# holds half a report. Each run holds its folder locked while it lives; what a run that was
+# killed left (a ".partial." folder nobody holds) goes before a new one is made. The outbox is
+# held while leftovers are looked for and while a new folder is made and locked, so that no
+# run's folder is ever taken for a leftover.
+if command -v flock >/dev/null 2>&1; then
+    exec 8<"$outbox" || fail "cannot open $outbox"
+    flock -x 8 || fail "cannot hold $outbox"
+    for left in "$outbox"/.partial.*; do
+        [ -d "$left" ] && [ ! -L "$left" ] || continue
+        if flock -n "$left" true; then
+            rm -rf -- "$left" || fail "cannot remove what a stopped run left: $left"
+        fi
+    done
+fi
 partial=$(mktemp -d -- "$outbox/.partial.XXXXXX") || fail "cannot create a folder in $outbox"
 trap 'rm -rf -- "$partial"' EXIT
 trap 'exit 1' HUP INT TERM
+if command -v flock >/dev/null 2>&1; then
+    exec 9<"$partial" && flock -x 9 || fail "cannot hold $partial"
+    exec 8<&-
+fi
 
 {
     printf 'Version: %s\n' "$(one_line "$version")"

@@ -295,6 +295,12 @@ const char* YRyx::GetDirectory(bool create, const char* extension)
     const bool taken = lstat(entry.c_str(), &status) == 0;
     if (taken && (S_ISDIR(status.st_mode) || S_ISLNK(status.st_mode)))
     {
+        // Made just now by another session of the user's (importing the same file): the user's own.
+        if (const int made = YOpenFolder(folder, YFolderCheck::eOwn); made >= 0)
+        {
+            close(made);
+            return m_scratchPath;
+        }
         NoteUnusedFolder(folder);
         m_scratchPath.Empty();
         return m_scratchPath;
@@ -305,9 +311,14 @@ const char* YRyx::GetDirectory(bool create, const char* extension)
         return m_scratchPath;
     }
     // Closed to others' writes whatever the umask, so that it passes the check above.
+    // One another session made meanwhile is as good as one made here: it is checked when it is opened.
     if (mkdir(folder, 0755) != 0)
-        m_error.SetLastError(eDirectoryNotCreated,
-                             ("Unable to create directory " + Text(folder) + " (" + std::strerror(errno) + ")").c_str());
+    {
+        const int error = errno;
+        if (!(error == EEXIST && lstat(entry.c_str(), &status) == 0 && S_ISDIR(status.st_mode)))
+            m_error.SetLastError(eDirectoryNotCreated,
+                                 ("Unable to create directory " + Text(folder) + " (" + std::strerror(error) + ")").c_str());
+    }
     return m_scratchPath;
 }
 

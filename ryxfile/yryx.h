@@ -234,8 +234,10 @@ public:
     // Extracts the next raw value of the current field into the folder given, else the media
     // folder beside the file, else a private temporary folder; the file name becomes the path of
     // the file used and the relative name its path relative to the project folder. Files are only
-    // ever created: a name that is taken, on disk or by an earlier extraction, moves to a numbered
-    // subfolder. extracted (when given) tells whether this call wrote the file.
+    // ever created, whole before they take their name: a name on disk that holds the value whole (an
+    // earlier read's copy) is used again, and one that is taken otherwise, on disk or by an earlier
+    // extraction, moves to a numbered subfolder. extracted (when given) tells whether this call wrote
+    // the file.
     virtual bool FieldReadEmbeddedFile(YString& fileName, YString& relativeFileName, const char* folder,
                                        bool* extracted);
     // folder + name, or folder + N + "/" + name for the first N from 1 whose path is neither an
@@ -599,8 +601,9 @@ private:
     // The private folder of extractions without a folder beside a file, made when missing.
     YString PrivateMediaFolder();
     // Creates and fills a new file for the current raw value in the folder (opened as folderFd),
-    // at the name or in a numbered subfolder; the path is put in target. 1 written, 0 refused
-    // (empty value or failed write: nothing left behind), -1 nothing could be created.
+    // at the name or in a numbered subfolder, or finds one there that holds it whole; the path is
+    // put in target. 1 written, 2 found, 0 refused (empty value or failed write: nothing left
+    // behind), -1 nothing could be created.
     int ExtractInto(int folderFd, const YString& folder, const YString& name, YString& target);
     // The file name as it may be created: its last component, or a generated name for one that
     // could leave the folder or is no plain name.

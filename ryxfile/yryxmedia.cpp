@@ -2,9 +2,11 @@
 // beside the file, a caller's folder or a private temporary folder), the paths relative to the
 // project folder, and the save through a ".tmp" twin.
 //
-// Extraction only ever creates: a file is made with O_CREAT | O_EXCL | O_NOFOLLOW relative to its
-// folder's descriptor, so an entry already there (a file, a planted link) is never followed,
-// truncated or overwritten; a taken name moves to a numbered subfolder instead. Names from the
+// Extraction only ever creates: a file is written without a name and then linked to its name
+// relative to its folder's descriptor (made with O_CREAT | O_EXCL | O_NOFOLLOW where the file system
+// cannot), so an entry already there (a file, a planted link) is never followed, truncated or
+// overwritten, and a read stopped halfway leaves no cut copy. A name that holds the value whole is
+// used again; another taken name moves to a numbered subfolder instead. Names from the
 // file keep only their last component, and one that is no plain name is replaced by a generated
 // one, so nothing is written outside the target folder.
 #include "ryxfile/yryx.h"
@@ -304,13 +306,52 @@ YString YRyx::PrivateMediaFolder()
     return m_privateMediaFolder;
 }
 
+namespace
+{
+// Whether the name in the folder is a regular file of the user's that holds the value whole.
+bool HoldsWhole(int folderFd, const char* name, const char* value, size_t length)
+{
+    Descriptor fd(YOpenAt(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat status;
+    if (fd.Get() < 0 || fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() ||
+        uint64_t(status.st_size) != length)
+        return false;
+    char buffer[65536];
+    for (size_t done = 0; done < length;)
+    {
+        const size_t piece = length - done < sizeof buffer ? length - done : sizeof buffer;
+        if (ReadFullyAt(fd.Get(), buffer, piece, int64_t(done)) != piece || std::memcmp(buffer, value + done, piece) != 0)
+            return false;
+        done += piece;
+    }
+    return true;
+}
+} // namespace
+
 int YRyx::ExtractInto(int folderFd, const YString& folder, const YString& name, YString& target)
 {
+    int length = 0;
+    const char* value = FieldReadR(length);
+    if (value == nullptr || length <= 0) return 0;
     int first = 0;
     for (int race = 0; race < kMaxRaces; ++race)
     {
         const int number = UnusedEmbeddedNumber(folder, name, first);
         if (number == INT_MAX) return -1;
+        // The copies on disk before that number that no source of this file took: one that holds the
+        // value whole (an earlier read's extraction) is used again rather than copied once more.
+        for (int taken = first; taken < number; ++taken)
+        {
+            const YString path = NumberedPath(folder, name, taken);
+            if (m_embeddedNames.Get(path) != 0) continue;
+            Descriptor sub(taken > 0 ? YOpenAt(folderFd, std::to_string(taken).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW) : -1);
+            if (taken > 0 && sub.Get() < 0) continue;
+            if (HoldsWhole(taken > 0 ? sub.Get() : folderFd, name, value, size_t(length)))
+            {
+                target = path;
+                return 2;
+            }
+        }
         first = number + 1;
         const std::string subfolder = std::to_string(number);
         Descriptor sub;
@@ -324,7 +365,15 @@ int YRyx::ExtractInto(int folderFd, const YString& folder, const YString& name, 
             if (sub.Get() < 0) continue; // a link or a file took its place
             at = sub.Get();
         }
-        const int fd = YOpenAt(at, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0666);
+        // Written whole before it takes its name, so that a read stopped meanwhile leaves no cut copy
+        // that a later read would take for the image; where the file system cannot make a file
+        // without a name, it is made under its name and removed when it cannot be written whole.
+        int fd = -1;
+#ifdef O_TMPFILE
+        fd = YOpenAt(at, ".", O_TMPFILE | O_WRONLY | O_NOCTTY, 0666);
+#endif
+        const bool nameless = fd >= 0;
+        if (!nameless) fd = YOpenAt(at, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0666);
         if (fd < 0)
         {
             const int error = errno;
@@ -332,18 +381,30 @@ int YRyx::ExtractInto(int folderFd, const YString& folder, const YString& name, 
             if (error == EEXIST) continue; // made since it was checked
             return -1;
         }
-        int length = 0;
-        const char* value = FieldReadR(length);
-        const bool written = value != nullptr && length > 0 && WriteFully(fd, value, size_t(length));
+        const bool written = WriteFully(fd, value, size_t(length));
+        bool named = !nameless;
+        int linkError = 0;
+        if (written && nameless)
+        {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd);
+            named = linkat(AT_FDCWD, self.c_str(), at, name, AT_SYMLINK_FOLLOW) == 0;
+            if (!named) linkError = errno;
+        }
         const bool closed = close(fd) == 0;
-        if (written && closed)
+        if (written && named && closed)
         {
             target = NumberedPath(folder, name, number);
             return 1;
         }
         // Only what this call made goes: the file, and its numbered subfolder.
-        unlinkat(at, name, 0);
+        if (named) unlinkat(at, name, 0);
         if (madeSubfolder) unlinkat(folderFd, subfolder.c_str(), AT_REMOVEDIR);
+        // Made meanwhile by another read: looked at again as a copy that may be whole.
+        if (linkError == EEXIST)
+        {
+            first = number;
+            continue;
+        }
         return 0;
     }
     return -1;
@@ -418,13 +479,13 @@ bool YRyx::FieldReadEmbeddedFile(YString& fileName, YString& relativeFileName, c
             }
         }
         if (result == 0) return false;
-        if (result == 1)
+        if (result >= 1)
         {
             m_embeddedNames.Add(fileName, 1);
             m_embeddedNames.Add(target, 1);
             m_extractedTargets[EmbeddedKey(fileName)] = Text(target);
             used = target;
-            wrote = true;
+            wrote = result == 1;
         }
         if (used.IsEmpty()) return false;
     }

@@ -171,6 +171,12 @@ HStatus HHost::deregisterTranslator(const HObject& owner, const std::string& nam
     return HStatus::kSuccess;
 }
 
+const HPluginRecord* HHost::pluginRecord(std::uint64_t serial) const
+{
+    const auto found = mPlugins.find(serial);
+    return found == mPlugins.end() ? nullptr : &found->second;
+}
+
 const HCommandRegistration* HHost::pluginCommand(const std::string& name) const
 {
     auto found = mCommands.find(name);

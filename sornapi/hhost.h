@@ -122,6 +122,8 @@ public:
     HStatus deregisterTranslator(const HObject& owner, const std::string& name);
     const HCommandRegistration* pluginCommand(const std::string& name) const;
     const HTranslatorRegistration* translator(const std::string& name) const;
+    // The loaded plug-in of the serial (a registration's owner); null when none is loaded.
+    const HPluginRecord* pluginRecord(std::uint64_t serial) const;
     std::vector<std::string> pluginCommandNames() const;
     std::vector<std::string> translatorNames() const;
     // A translator object made by its registered creator; null when none is registered by that name.

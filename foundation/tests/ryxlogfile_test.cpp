@@ -3,6 +3,10 @@
 #include "foundation/ylibglobal.h"
 #include "foundation/tests/tempfolderfixture.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 
 using namespace ryxsdk_600;
@@ -145,4 +149,57 @@ TEST_F(LogFileTest, AppendingDoesNotFollowALinkInTheLogsPlace)
         log += "x";
     }
     EXPECT_EQ(ReadFile(Path("elsewhere.txt")), "keep");
+}
+
+// An appended block goes at the end of the log as it is, whatever its size (the log is not read and
+// written again), and logs written at once by several processes keep every block whole.
+TEST_F(LogFileTest, AppendingWritesTheBlockInPlaceAndTakesTurns)
+{
+    const std::string old = std::string(8 << 20, 'o') + "\n";
+    WriteFile(Path(kLog), old);
+    struct stat before = {};
+    ASSERT_EQ(stat(Path(kLog).c_str(), &before), 0);
+    {
+        RyxLogFile log(kLog, "File Export : big.ryx", true, true);
+        log += "one warning";
+    }
+    struct stat after = {};
+    ASSERT_EQ(stat(Path(kLog).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "appended in place";
+    const std::string text = ReadFile(Path(kLog));
+    EXPECT_EQ(text.compare(0, old.size(), old), 0);
+    EXPECT_EQ(MaskDates(text.substr(old.size())), "\n\nDate: #\nFile Export : big.ryx\n\n\tone warning\n");
+
+    std::remove(Path(kLog).c_str());
+    constexpr int kWriters = 4, kBlocks = 50;
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w)
+        if (const pid_t child = fork(); child == 0)
+        {
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                RyxLogFile log(kLog, ("File Export : w" + std::to_string(w) + "b" + std::to_string(b)).c_str(), true, false);
+                log += std::string(3000, char('a' + w)).c_str();
+                if (!log.OutputLog()) _exit(1);
+            }
+            _exit(0);
+        }
+        else
+            writers.push_back(child);
+    for (const pid_t child : writers)
+    {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string all = MaskDates(ReadFile(Path(kLog)));
+    for (int w = 0; w < kWriters; ++w)
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            const std::string block = "\n\nDate: #\nFile Export : w" + std::to_string(w) + "b" + std::to_string(b) +
+                                      "\n\n\t" + std::string(3000, char('a' + w)) + "\n";
+            EXPECT_NE(all.find(block), std::string::npos) << w << " " << b;
+        }
+    EXPECT_EQ(all.size(), size_t(kWriters * kBlocks) * (std::string("\n\nDate: #\nFile Export : w0b0\n\n\t\n").size() + 3000) +
+                              size_t(kWriters * (kBlocks - 10)));
 }

@@ -474,12 +474,16 @@ TEST_F(ConfigFileTest, VirtualModeTellsWhatItCouldNotReadOrWrite)
         EXPECT_STREQ(absent.GetReadError(), "");
         EXPECT_TRUE(absent.GetUnreadLines().empty());
     }
-    WriteFile(Path(kFile), "stray = 1\n[S]\nk = 1\n\x01\x02garbage\n; comment\n\nnot a key line\n");
+    // A NUL byte would cut its line's value short: such a line is not read either.
+    WriteFile(Path(kFile), std::string("stray = 1\n[S]\nk = 1\n\x01\x02garbage\n; comment\n\nnot a key line\n"
+                                       "cut = 24\0" "5\n\0\n",
+                                       69));
     {
         YConfigFile file(kFile, true, true);
         EXPECT_STREQ(file.GetReadError(), "");
-        EXPECT_EQ(file.GetUnreadLines(), (std::vector<int>{1, 4, 7}));
+        EXPECT_EQ(file.GetUnreadLines(), (std::vector<int>{1, 4, 7, 8, 9}));
         EXPECT_STREQ(file.Get("S", "k"), "1");
+        EXPECT_EQ(file.Get("S", "cut"), nullptr);
     }
     std::filesystem::create_symlink(Path(kFile), Path("link.ini"));
     ASSERT_EQ(mkdir(Path("folder.ini").c_str(), 0700), 0);

@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -236,6 +237,87 @@ TEST_F(RyxSornCommandTest, ArgumentsMessagesResultsAndStatuses)
     EXPECT_EQ(Params()->GetImportType(), RyxSornUserParams::kExclusiveMerge);
     EXPECT_EQ(Params()->GetResamplingRate(true), 25.0);
     EXPECT_EQ(Params()->GetResamplingRate(false), 25.0);
+}
+
+// Values typed by hand: each command takes a value of its type whole, as its good value, and refuses
+// any other text with its usage, changing nothing.
+TEST_F(RyxSornCommandTest, ValuesTypedByHandAreTakenWholeOrRefused)
+{
+    struct Row
+    {
+        const char* command;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"RYXExportEmbeddedTextures -v true", true},   {"RYXExportEmbeddedTextures -v 1", true},
+        {"RYXExportEmbeddedTextures -v -2", true},     {"RYXExportEmbeddedTextures -v True", false},
+        {"RYXExportEmbeddedTextures -v yes", false},   {"RYXExportEmbeddedTextures -v on", false},
+        {"RYXExportEmbeddedTextures -v \"\"", false},  {"RYXExportEmbeddedTextures -v 1.0", false},
+        {"RYXExportEmbeddedTextures -v nan", false},   {"RYXExportEmbeddedTextures -v 99999999999", false},
+        {"RYXResamplingRate -v 29.97", true},          {"RYXResamplingRate -v 1000", true},
+        {"RYXResamplingRate -v 0.0003", true},         {"RYXResamplingRate -v 1e300", false},
+        {"RYXResamplingRate -v 1e-300", false},        {"RYXResamplingRate -v 1e8", false},
+        {"RYXResamplingRate -v 1000.5", false},        {"RYXResamplingRate -v 0.0001", false},
+        {"RYXResamplingRate -v 24abc", false},
+    };
+    for (const Row& row : rows)
+    {
+        Params()->SetBoolParam(RyxSornUserParams::kExportEmbedTextures, false);
+        Params()->SetResamplingRate(30.0, true);
+        Params()->SetResamplingRate(30.0, false);
+        const HStatus status = Run(row.command);
+        const std::string command = row.command;
+        const std::string name = command.substr(0, command.find(' '));
+        if (row.taken)
+        {
+            EXPECT_TRUE(status) << row.command << ": " << m_errors;
+            EXPECT_EQ(m_errors, "") << row.command;
+            continue;
+        }
+        EXPECT_FALSE(status) << row.command;
+        EXPECT_EQ(m_errors.find("Error: Use syntax: " + name), 0u) << row.command << ": " << m_errors;
+        EXPECT_FALSE(Params()->GetBoolParam(RyxSornUserParams::kExportEmbedTextures)) << row.command;
+        EXPECT_EQ(Params()->GetResamplingRate(false), 30.0) << row.command;
+    }
+    // A rate taken is what the settings file holds, so this session samples as the next ones will.
+    ASSERT_TRUE(Run("RYXResamplingRate -v 29.97"));
+    EXPECT_EQ(Params()->GetResamplingRate(false), 29.969999);
+    EXPECT_EQ(Params()->GetResamplingRate(true), 29.969999);
+
+    // A take index that is no whole number is refused, not read as take 0.
+    const std::string file = Export();
+    ASSERT_TRUE(Run("RYXRead -f " + SornQuote(file)));
+    for (const char* index : {"abc", "0abc", "0.5", "\"\"", "99999999999", "-1"})
+    {
+        EXPECT_FALSE(Run(std::string("RYXGetTakeName ") + index)) << index;
+        EXPECT_TRUE(m_errors.find("Use syntax: RYXGetTakeName takeindex") != std::string::npos ||
+                    (std::string(index) == "-1" && m_errors.find("No such take.") != std::string::npos))
+            << index << ": " << m_errors;
+        EXPECT_FALSE(Run("RYXImport -f " + SornQuote(file) + " -t " + index)) << index;
+        EXPECT_NE(m_errors.find("Use syntax: RYXImport"), std::string::npos) << index << ": " << m_errors;
+    }
+    EXPECT_TRUE(Run("RYXGetTakeName +0")) << m_errors;
+}
+
+// The commands that a dialog's button runs, typed without the dialog, change nothing and say so:
+// no export, no setting read from controls that are not there.
+TEST_F(RyxSornCommandTest, DialogCommandsTypedWithoutTheirDialogsChangeNothing)
+{
+    Params()->SetImportType(YRyxUserParams::kCreate);
+    Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+    const std::string out = Path("typed.ryx");
+    EXPECT_FALSE(Run("RYXExport -f " + SornQuote(out) + " -caller RYXExportDialog"));
+    EXPECT_NE(m_errors.find("the export dialog is not open"), std::string::npos) << m_errors;
+    EXPECT_EQ(std::count(m_errors.begin(), m_errors.end(), '\n'), 1) << m_errors;
+    EXPECT_FALSE(Exists(out));
+    EXPECT_FALSE(Run("RYXSetUserParams -caller RYXCommandBatchDialog"));
+    EXPECT_NE(m_errors.find("the batch settings dialog is not open"), std::string::npos) << m_errors;
+    EXPECT_EQ(std::count(m_errors.begin(), m_errors.end(), '\n'), 1) << m_errors;
+    EXPECT_EQ(Params()->GetImportType(), YRyxUserParams::kCreate);
+    EXPECT_FALSE(Params()->GetBoolParam(RyxSornUserParams::kImportShowUI));
+    // Other arguments, as before, do nothing and answer success.
+    EXPECT_TRUE(Run("RYXSetUserParams"));
+    EXPECT_TRUE(Run("RYXSetUserParams -caller somebody"));
 }
 
 TEST_F(RyxSornCommandTest, ExportReadQueriesImport)
@@ -581,7 +663,9 @@ TEST_F(RyxSornCommandTest, ImportingTheSameFileAgainHoldsNothingFromEarlierImpor
         counts.push_back(records->GetFileCount());
         uses.push_back(ryxsdk_600::YRyxSdkManager::GetSdkUseCount());
     }
-    EXPECT_TRUE(std::filesystem::is_directory(Path("clip.rym/19"))) << "each import extracts its own copy";
+    // Every import after the first uses the copy the first extracted whole.
+    EXPECT_EQ(ReadFile(Path("clip.rym/pic.png")), std::string("\x89PNG\r\n\x1a\n", 8) + "clip bytes");
+    EXPECT_FALSE(std::filesystem::exists(Path("clip.rym/1"))) << "no import extracts a copy of its own";
     EXPECT_EQ(counts[1], counts[19]);
     EXPECT_EQ(uses[1], uses[19]);
 }

@@ -312,9 +312,11 @@ TEST_F(RyxSornDialogsTest, ImportDialogIsBuiltChosenInAndPressed)
     const std::size_t pressed = commands().size();
     ASSERT_TRUE(user().press("RYXSORNBUTTON"));
     const std::vector<std::string> after = CommandsFrom(pressed);
-    ASSERT_GE(after.size(), 2u);
+    ASSERT_GE(after.size(), 3u);
     EXPECT_EQ(after[0], "RYXImport -f " + SornQuote(file) + " -caller \"RYXImportDialog\"");
-    EXPECT_EQ(after[1], "text -e -label \"Importing...\" RYXSORNSTATUS");
+    // The dialog is looked for first: typed without it, the command reads nothing back.
+    EXPECT_EQ(after[1], "window -ex RYXIMPORTWINDOW");
+    EXPECT_EQ(after[2], "text -e -label \"Importing...\" RYXSORNSTATUS");
     EXPECT_EQ(after.back(), "deleteUI RYXIMPORTWINDOW");
 
     EXPECT_EQ(host().ui().window("RYXIMPORTWINDOW"), nullptr);

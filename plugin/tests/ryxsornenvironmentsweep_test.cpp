@@ -165,6 +165,27 @@ protected:
         chmod(m_dir.c_str(), 0755);
         const char* sorn = std::getenv("RYX_ENV_SWEEP_SORN");
         m_sorn = sorn && *sorn ? sorn : RYX_SORN_PROGRAM;
+        m_plugins = {{65, RYX_SORN_PLUGIN}, {60, RYX_SORN_PLUGIN60}};
+        // "nobody", whom the sessions run as under root, may not reach the checkout (a clone in a
+        // folder of mode 0700): the programs go beside the cases, where it may.
+        if (geteuid() == 0)
+        {
+            const std::string programs = Path("programs");
+            std::filesystem::create_directories(programs);
+            chmod(programs.c_str(), 0755);
+            const std::string library = std::filesystem::path(m_sorn).parent_path() / "libsornapi.so";
+            for (const std::string& file : {m_sorn, library, m_plugins[65], m_plugins[60]})
+            {
+                const std::string copy = programs + "/" + std::filesystem::path(file).filename().string();
+                std::error_code ignored;
+                std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, ignored);
+                chmod(copy.c_str(), 0755);
+            }
+            m_sorn = programs + "/" + std::filesystem::path(m_sorn).filename().string();
+            for (auto& [build, plugin] : m_plugins)
+                plugin = programs + "/" + std::filesystem::path(plugin).filename().string();
+            m_libraries = programs;
+        }
         std::filesystem::create_directories(Path("images"));
         chmod(Path("images").c_str(), 0755);
         for (int i = 0; i <= kSornEnvTextures; ++i)
@@ -204,7 +225,7 @@ protected:
         return text;
     }
 
-    static const char* Plugin(int build) { return build == 65 ? RYX_SORN_PLUGIN : RYX_SORN_PLUGIN60; }
+    const char* Plugin(int build) { return m_plugins[build].c_str(); }
 
     // The words of the command's part of a session: its usage's "-v" value (the last one offered, a
     // number with a fraction for "float"), its "-f" file, or its take; bare without a usage.
@@ -321,6 +342,7 @@ protected:
             setenv("HOME", (Case() + "/home").c_str(), 1);
             setenv("TMPDIR", (Case() + "/tmp").c_str(), 1);
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            if (!m_libraries.empty()) setenv("LD_LIBRARY_PATH", m_libraries.c_str(), 1);
             for (const auto& [name, value] : variables)
                 if (value.empty())
                     unsetenv(name.c_str());
@@ -552,6 +574,8 @@ protected:
     }
 
     std::string m_sorn;
+    std::map<int, std::string> m_plugins;
+    std::string m_libraries; // the copies' folder, when the programs were copied
     std::map<std::string, std::string> m_usages;
     std::map<std::tuple<int, std::string, int>, SornEnvRun> m_plain;
 };

@@ -273,4 +273,81 @@ TEST_F(RyxSornUserParamsTest, SaveWritesOnlyWhenAValueChanged)
     EXPECT_EQ(files, 1);
     close(kept);
 }
+// A value the file holds only in part (text after the number, a NUL byte, a rate the commands refuse)
+// is not taken: it is said, the default stands, and the file is kept as it is.
+TEST_F(RyxSornUserParamsTest, ValuesReadInPartOrOutOfRangeAreNotTaken)
+{
+    struct Case
+    {
+        std::string line;
+        const char* said; // part of the load problem
+    };
+    const Case cases[] = {
+        {"kExportSamplingRate = 24abc", "kExportSamplingRate (\"24abc\")"},
+        {"kExportSamplingRate = inf", "kExportSamplingRate (\"inf\")"},
+        {"kExportSamplingRate = 0.000000", "kExportSamplingRate (\"0.000000\")"},
+        {"kExportSamplingRate = 100000000.000000", "kExportSamplingRate (\"100000000.000000\")"},
+        {"kExportSamplingRate = nan", "kExportSamplingRate (\"nan\")"},
+        {"kImportHardEdges = 1.5", "kImportHardEdges (\"1.5\")"},
+        {"kImportHardEdges = 99999999999", "kImportHardEdges (\"99999999999\")"},
+        {std::string("kExportSamplingRate = 24\0" "5", 26), "Line 2 of"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = "[Sorn65]\n" + c.line + "\nkImportShowUI = 0\n";
+        WriteFile(SettingsPath(), text);
+        {
+            UserParamsUnderTest params;
+            EXPECT_NE(params.GetLoadProblem().find(c.said), std::string::npos) << c.line << ": " << params.GetLoadProblem();
+            EXPECT_EQ(params.GetDoubleParam(YRyxUserParams::kExportSamplingRate), 30.0) << c.line;
+            EXPECT_FALSE(params.GetBoolParam(RyxSornUserParams::kImportHardEdges)) << c.line;
+            EXPECT_FALSE(params.GetBoolParam(RyxSornUserParams::kImportShowUI)) << "what reads whole is taken";
+            params.SetBoolParam(RyxSornUserParams::kExportHardEdges, true);
+            params.Save();
+            EXPECT_NE(params.GetSaveProblem().find("were not saved"), std::string::npos) << c.line;
+        }
+        EXPECT_EQ(ReadFile(SettingsPath()), text) << c.line;
+    }
+    // A rate the commands take reads back as the file holds it.
+    WriteFile(SettingsPath(), "[Sorn65]\nkExportSamplingRate = 29.969999\nkImportSamplingRate = 1000.000000\n");
+    UserParamsUnderTest params;
+    EXPECT_EQ(params.GetLoadProblem(), "");
+    EXPECT_EQ(params.GetDoubleParam(YRyxUserParams::kExportSamplingRate), 29.969999);
+    EXPECT_EQ(params.GetDoubleParam(YRyxUserParams::kImportSamplingRate), 1000.0);
+}
+
+// Sessions side by side save what each of them changed: a save reads the file again and writes only
+// its own changes (and what the file lacks), so another session's change, in its section or in the
+// other build's, stays; a file that no longer reads whole when the session ends is kept, and said.
+TEST_F(RyxSornUserParamsTest, SessionsSavingOneAfterAnotherKeepEachOthersChanges)
+{
+    WriteFile(SettingsPath(), "[Sorn60]\nkImportShowUI = 0\n");
+    {
+        UserParamsUnderTest first, second;
+        first.SetBoolParam(RyxSornUserParams::kExportHardEdges, true);
+        second.SetDoubleParam(YRyxUserParams::kExportSamplingRate, 24.0);
+        first.Save();
+        second.Save();
+        EXPECT_EQ(first.GetSaveProblem() + second.GetSaveProblem(), "");
+    }
+    std::vector<std::string> sections;
+    const std::map<std::string, std::string> lines = SettingsLines(&sections);
+    EXPECT_EQ(lines.at("kExportHardEdges"), "1") << "the first session's change";
+    EXPECT_EQ(lines.at("kExportSamplingRate"), "24.000000") << "the second session's";
+    EXPECT_EQ(sections, (std::vector<std::string>{"[Sorn60]", "[Sorn65]"}));
+    EXPECT_NE(ReadFile(SettingsPath()).find("[Sorn60]\nkImportShowUI = 0\n"), std::string::npos) << "the other build's";
+
+    // A line the user added by hand while the session ran, and a file of another kind in its place.
+    for (const std::string& added : {std::string("a note without an equals sign\n"), std::string("\x01\x02ryx\x00\x05", 7)})
+    {
+        UserParamsUnderTest params;
+        params.SetBoolParam(RyxSornUserParams::kImportHardEdges, !params.GetBoolParam(RyxSornUserParams::kImportHardEdges));
+        const std::string text = ReadFile(SettingsPath()) + added;
+        WriteFile(SettingsPath(), text);
+        params.Save();
+        EXPECT_NE(params.GetSaveProblem().find("cannot be read whole now"), std::string::npos) << params.GetSaveProblem();
+        EXPECT_EQ(ReadFile(SettingsPath()), text);
+        WriteFile(SettingsPath(), text.substr(0, text.size() - added.size()));
+    }
+}
 } // namespace

@@ -86,6 +86,20 @@ class SubmissionScriptEnvironmentSweep : public testing::Test
 {
 protected:
     std::string Case() const { return m_dir.filePath("case").toStdString(); }
+
+    // The shipped script, copied beside the case when run as root: "nobody" may not reach the
+    // checkout (a clone in a folder of mode 0700), but reaches the case's folder.
+    std::string Script()
+    {
+        if (geteuid() != 0) return REPORTER_SHIPPED_SCRIPT;
+        const std::string copy = m_dir.filePath("submit_bug.sh").toStdString();
+        if (!QFile::exists(QString::fromStdString(copy)))
+        {
+            ScriptEnvWrite(copy, ScriptEnvRead(REPORTER_SHIPPED_SCRIPT));
+            chmod(copy.c_str(), 0755);
+        }
+        return copy;
+    }
     std::string Outbox() const { return Case() + "/data/ryxbugreporter/outbox"; }
 
     // The case folder made anew: the attachments in a folder of their own, the data folder empty.
@@ -118,7 +132,7 @@ protected:
         const std::string attachment = report == eScriptEnvFile     ? Case() + "/files/scene.ryx"
                                        : report == eScriptEnvFolder ? Case() + "/files/scenes"
                                                                     : std::string();
-        std::vector<std::string> words = {"/bin/sh", REPORTER_SHIPPED_SCRIPT, "6.0.2", "a@b.c", "user submitted bug",
+        std::vector<std::string> words = {"/bin/sh", Script(), "6.0.2", "a@b.c", "user submitted bug",
                                           report == eScriptEnvFromInput ? "-" : kScriptEnvDescription, attachment,
                                           "1234", "6", "Always"};
         const std::string errPath = Case() + "/err.txt";

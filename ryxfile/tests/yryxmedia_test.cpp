@@ -252,6 +252,42 @@ TEST_F(MediaTest, ExtractionIntoTheMediaFolderWithNumberedSubfolders)
     EXPECT_TRUE(S_ISREG(status.st_mode));
 }
 
+// Reading the file again (another import of the same scene) uses the copy an earlier read made
+// whole rather than copying it once more; a copy that does not hold the value whole (cut by a read
+// that was stopped, or changed since) is never taken for it.
+TEST_F(MediaTest, AWholeCopyOfAnEarlierReadIsUsedAgainAndNoOtherIs)
+{
+    const std::string image = std::string(100000, 'i') + "end";
+    WriteContents({image});
+    const std::string media = Path("project/scene.rym/");
+    const auto read = [&]
+    {
+        YRyx file;
+        EXPECT_TRUE(file.ProjectOpen(Scene().c_str(), false, true, nullptr));
+        return Extract(file, 0, "/a/tex.tif");
+    };
+    const Extraction first = read();
+    ASSERT_TRUE(first.ok && first.extracted);
+    for (int again = 0; again < 3; ++again)
+    {
+        const Extraction e = read();
+        EXPECT_TRUE(e.ok);
+        EXPECT_FALSE(e.extracted) << "the copy there is the value whole";
+        EXPECT_EQ(e.file, media + "tex.tif");
+    }
+    EXPECT_EQ(Snapshot(Path("project/scene.rym")).size(), 1u);
+
+    WriteFile(media + "tex.tif", image.substr(0, 4096));
+    const Extraction cut = read();
+    EXPECT_TRUE(cut.ok && cut.extracted);
+    EXPECT_EQ(cut.file, media + "1/tex.tif");
+    EXPECT_EQ(ReadFile(cut.file), image);
+    EXPECT_EQ(ReadFile(media + "tex.tif"), image.substr(0, 4096)) << "the user's file stays as it is";
+    const Extraction next = read();
+    EXPECT_FALSE(next.extracted);
+    EXPECT_EQ(next.file, media + "1/tex.tif");
+}
+
 TEST_F(MediaTest, AnEmptyValueOrAFailedWriteLeavesNothingBehind)
 {
     WriteContents({"tex", "", std::string(4096, 'x')});
