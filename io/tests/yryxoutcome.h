@@ -1111,7 +1111,7 @@ inline std::vector<std::string> RoadWords(const std::string& aspect)
         {"current take", {"current"}},
         {"key times", {"key", "sampl"}},
         {"visibility", {"visib", "hidden", "shown", "hide"}},
-        {"link", {"link", "target", "skin", "influence", "bind"}},
+        {"link", {"link", "target", "skin", "influence", "bind", "up-vector", "associate"}},
         {"material value", {"material", "colour", "color", "shin", "opac", "transparen"}},
         {"media", {"media", "image", "embed", "texture", "cop"}},
         {"pose", {"pose"}},
@@ -1203,15 +1203,35 @@ inline bool RoadReadmeSays(int row, const std::string& aspect)
     return false;
 }
 
-// True when a line of the message names the node (none for the scene's entries) and the aspect.
+// The nodes a link difference names besides its holder: each name after "skin ", "target ", "up "
+// or "with " in its text, a namesake's by its name alone.
+inline std::vector<std::string> RoadLinkedNames(const RoadDifference& difference)
+{
+    std::vector<std::string> names;
+    if (difference.aspect != "link") return names;
+    for (const char* part : {"skin ", "target ", "up ", "with "})
+        for (size_t at = difference.text.find(part); at != std::string::npos; at = difference.text.find(part, at + 1))
+        {
+            const size_t start = at + std::string(part).size();
+            const size_t end = difference.text.find_first_of(" ;#\"", start);
+            names.push_back(difference.text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        }
+    return names;
+}
+
+// True when a line of the message names the node (none for the scene's entries; for a link, the node
+// that holds it or one it links) and the aspect.
 inline bool RoadMessageNames(const std::string& message, const RoadDifference& difference)
 {
     const std::vector<std::string> words = RoadWords(difference.place);
+    const std::vector<std::string> linked = RoadLinkedNames(difference);
     std::istringstream lines(message);
     for (std::string line; std::getline(lines, line);)
     {
         // a namesake's entries go by the name and its place ("twin#2"): a message names the name
-        if (!difference.node.empty() && !RoadHasName(line, difference.node.substr(0, difference.node.find('#')))) continue;
+        if (!difference.node.empty() && !RoadHasName(line, difference.node.substr(0, difference.node.find('#'))) &&
+            std::none_of(linked.begin(), linked.end(), [&line](const std::string& name) { return RoadHasName(line, name); }))
+            continue;
         const std::string lower = RoadLower(line);
         if (difference.aspect == "node" ||
             std::any_of(words.begin(), words.end(), [&](const std::string& w) { return lower.find(w) != std::string::npos; }))
@@ -1473,8 +1493,11 @@ inline std::string OutcomeVerdict(const std::vector<RoadDifference>& differences
     if (differences.empty()) return "same";
     const std::string said = cell.messages + "\n" + cell.failed;
     std::vector<std::string> failing;
+    const char* debug = std::getenv("RYX_ROAD_DEBUG"); // every failing difference, on the error output
     for (const RoadDifference& difference : differences)
     {
+        if (debug && !RoadMessageNames(said, difference))
+            std::fprintf(stderr, "outcome: [%s] %s\n", difference.place.c_str(), difference.text.c_str());
         // a work that failed tells the user why; a message lost or a work that did not fail where the
         // plain one did is named by nothing
         if (difference.aspect == "result" || difference.aspect == "message")

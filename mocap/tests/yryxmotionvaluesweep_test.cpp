@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -404,6 +405,27 @@ std::vector<std::string> ValueSweepCorpusFiles(const std::string& corpus, const 
     return files;
 }
 
+// The times of the frames of each take of the scene read: its keys' and its span's ends. Between
+// frames a filter's curves may turn another way than the plain read's: the file gives the frames.
+ryxoutcome::RoadTimes ValueSweepFrameTimes(YRyxScene& scene)
+{
+    ryxoutcome::RoadTimes times;
+    const std::vector<YRyxTakeNodeContainer*> objects = ryxoutcome::RoadTakeObjects(scene);
+    for (const std::string& take : ryxoutcome::RoadTakeNames(scene))
+    {
+        std::set<long long> at;
+        if (const YRyxTakeInfo* info = scene.GetTakeInfo(YString(take.c_str())))
+            at.insert({info->mLocalTimeSpan.GetStart().Get(), info->mLocalTimeSpan.GetStop().Get()});
+        for (YRyxTakeNodeContainer* object : objects)
+            for (const auto& [path, curve] : ryxoutcome::RoadCurves(ryxoutcome::RoadTakeNodeOf(*object, take)))
+                for (int k = 0; k < curve->KeyGetCount(); ++k)
+                    at.insert(curve->KeyGetTime(k).Get());
+        for (long long time : at)
+            times[take].push_back(YTime(time));
+    }
+    return times;
+}
+
 class MotionValueSweep : public MocapTest
 {
 protected:
@@ -602,7 +624,7 @@ protected:
             outcome = ValueSweepCompare(*scene, file, setting, stride);
         if (seen && times)
         {
-            if (times->empty()) *times = ryxoutcome::RoadSampleTimes(*scene);
+            if (times->empty()) *times = ValueSweepFrameTimes(*scene);
             seen->scene = ryxoutcome::RoadCaptureScene(*scene, *times, scene->GetCurrentTakeName());
             seen->failed = read ? "" : error;
             YString said;
@@ -687,8 +709,13 @@ TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
             ryxoutcome::RoadTimes times;
             ReadAndCompare(c.row, c.path, c.values, kValueSweepSettings[0], stride, &plainly, &times);
             ValueSweepOutcome outcome = ReadAndCompare(c.row, c.path, c.values, setting, stride, &seen, &times);
+            // what the setting is meant to change: the keys a reducer keeps (and the values within its
+            // tolerance, which add up down a chain: the values are held against the file above), how a
+            // filter or the HTR key makes up a rotation where the joint stands alike
             ryxoutcome::OutcomeOptions options;
             options.passOver = {"key times", "placed otherwise"};
+            if (!setting.reducer || !kValueSweepSettings[0].reducer)
+                options.passOver.insert({"animation", "placement", "orientation"});
             const std::string verdict =
                 ryxoutcome::OutcomeVerdict(ryxoutcome::OutcomeCompare(plainly, seen, options), seen);
             if (outcome.fault.empty() && verdict != "same" && verdict != "named")

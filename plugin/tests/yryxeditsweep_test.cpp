@@ -345,6 +345,43 @@ std::string EditSweepLeaveOutNoPlace(std::string text, YRyxScene& scene)
     return out;
 }
 
+// The state's blocks of top-level nodes (each with the nodes below it), of materials and of
+// textures, each run of them sorted: the top-level nodes of a version 5 file come back in the byte
+// order of their names, and its materials and textures in the order its nodes use them.
+std::string EditSweepSortedBlocks(const std::string& text)
+{
+    const auto kind = [](const std::string& line) -> int
+    {
+        if (line.rfind("node /", 0) == 0)
+            return std::count(line.begin(), line.end(), '/') == 2 ? 1 : 0; // a node below one: its block's
+        if (line.rfind("material ", 0) == 0) return 2;
+        if (line.rfind("texture ", 0) == 0) return 3;
+        return line.rfind(" ", 0) == 0 ? 0 : -1; // an indented line goes with its block
+    };
+    std::istringstream in(text);
+    std::vector<std::pair<int, std::string>> blocks; // kind (-1: a line of its own), text
+    for (std::string line; std::getline(in, line);)
+    {
+        const int k = kind(line);
+        if (k == 0 && !blocks.empty() && blocks.back().first > 0)
+            blocks.back().second += line + "\n";
+        else
+            blocks.emplace_back(k == 0 ? -1 : k, line + "\n");
+    }
+    for (size_t start = 0; start < blocks.size();)
+    {
+        size_t end = start + 1;
+        while (end < blocks.size() && blocks[start].first > 0 && blocks[end].first == blocks[start].first)
+            ++end;
+        std::sort(blocks.begin() + std::ptrdiff_t(start), blocks.begin() + std::ptrdiff_t(end));
+        start = end;
+    }
+    std::string out;
+    for (const auto& [k, block] : blocks)
+        out += block;
+    return out;
+}
+
 // The scene's deep state with every texture's relative name as the path it names from the folder
 // of the file it was read from (a file written elsewhere names the same image by another relative
 // name), and what EditSweepPosesAndLinks gives.
@@ -607,7 +644,7 @@ protected:
     // The nodes the edits work on, by their parts in any scene: the first node with children (renamed),
     // the last leaf joint, else the last leaf (destroyed), the first geometry, else the last leaf
     // (re-parented) under the second joint, else under another node; the first node (keyed in a new
-    // take) and the first mesh (textured).
+    // take) and the first mesh of more than one face (textured on its second).
     struct EditSweepTargets
     {
         YRyxNode* renamed = nullptr;
@@ -633,7 +670,7 @@ protected:
         for (YRyxNode* node : nodes)
         {
             if (!targets.renamed && node->GetChildCount() > 0) targets.renamed = node;
-            if (!targets.mesh && node->GetMesh()) targets.mesh = node;
+            if (!targets.mesh && node->GetMesh() && node->GetMesh()->GetPolygonCount() > 1) targets.mesh = node;
             if (!targets.moved && node->GetGeometry()) targets.moved = node;
             if (node->GetChildCount() == 0 && (node->GetSkeleton() || !targets.leaf || !targets.leaf->GetSkeleton()))
                 targets.leaf = node;
@@ -753,10 +790,10 @@ protected:
         case eEditSweepTexture:
         {
             YRyxMesh* mesh = targets.mesh ? targets.mesh->GetMesh() : nullptr;
-            if (!mesh || mesh->GetPolygonCount() == 0) return "-";
+            if (!mesh) return "-";
             YRyxTexture* texture = manager.CreateYRyxTexture("Stone");
             texture->SetFileName(m_stone.c_str());
-            // the new texture on the second face (the only one of a mesh of one), the others keep theirs
+            // the new texture on the second face, the others keep theirs
             YRyxLayer* layer = mesh->GetLayer(0);
             YRyxLayerElementTexture* textures = layer ? layer->GetTextures() : nullptr;
             const int kept = textures && textures->mIndexArray.GetCount() > 0 ? textures->mIndexArray[0] : -1;
@@ -771,9 +808,8 @@ protected:
                     textures->mIndexArray.Add(kept);
             }
             const int index = mesh->AT(texture, 0);
-            const int face = mesh->GetPolygonCount() > 1 ? 1 : 0;
-            if (index < 0 || textures->mIndexArray.GetCount() <= face) return "no texture added";
-            textures->mIndexArray[face] = index;
+            if (index < 0 || textures->mIndexArray.GetCount() < 2) return "no texture added";
+            textures->mIndexArray[1] = index;
             return "";
         }
         default:
@@ -856,7 +892,7 @@ protected:
         }
         if (fault == "-") return "-";
         if (!fault.empty()) return "edit: " + fault;
-        const std::string expected = EditSweepState(*scene, base + "/first");
+        std::string expected = EditSweepState(*scene, base + "/first");
         const ryxroad::RoadTimes times = ryxroad::RoadSampleTimes(*scene);
         const std::string current = scene->GetCurrentTakeName();
         const ryxoutcome::Outcome plainly =
@@ -866,7 +902,13 @@ protected:
         ryxroad::RoadRead gave;
         fault = Trip(firstManager, *scene, row, target, manager, read, &gave);
         if (!fault.empty()) return fault;
-        const std::string got = EditSweepState(*read, base + "/out/deeper");
+        std::string got = EditSweepState(*read, base + "/out/deeper");
+        const bool version5 = std::string(YRyxExporter::GetFileFormatDescription(row)).find("5.") != std::string::npos;
+        if (version5)
+        {
+            got = EditSweepSortedBlocks(got);
+            expected = EditSweepSortedBlocks(expected);
+        }
         const ryxoutcome::Outcome cell = Seen(*read, times, current, gave.takes, base + "/out/deeper", gave.message);
         std::filesystem::remove_all(base);
         // a pose names its nodes by name: the file's must name them as the scene does now

@@ -188,38 +188,42 @@ protected:
         return curve != nullptr && curve->KeyGetCount() > 0 ? curve->KeyGetValue(0) : 0.f;
     }
 
-    // The scene read as the verdict sees it, its nodes of the plain names (names' first) given the
-    // shared ones (names' second) first, in memory: what the read of the file of shared names should
-    // give. The times and the current take are the plain read's.
-    ryxoutcome::Outcome Seen(YRyxScene& scene, const std::vector<std::pair<std::string, std::string>>& names,
-                             const ryxoutcome::RoadTimes& times, const std::string& current) const
+    // The scene read as the verdict sees it, each node k of the file (the one at translation x k + 1)
+    // named after names[k] and its place ("twin#1"): a file's namesakes and a file of plain names
+    // compare node by node, whatever order a read gives them (a version 5 read sorts them by name).
+    // The times and the current take are the plain read's.
+    ryxoutcome::Outcome Seen(YRyxScene& scene, const std::vector<std::string>& names, const ryxoutcome::RoadTimes& times,
+                             const std::string& current) const
     {
-        for (const auto& [plain, shared] : names)
-            YRyxForEachNodeBelow(scene.GetRootNode(),
-                                 [&](YRyxNode& node)
-                                 {
-                                     if (plain == node.GetNameWithoutNameSpacePrefix().ToChars())
-                                         node.SetName(shared.c_str());
-                                 });
+        for (size_t k = 0; k < names.size(); ++k)
+            for (YRyxNode* node : NodesAt(scene, double(k + 1)))
+                node->SetName((std::string(node->GetNameSpacePrefix().ToChars()) + names[k] + "#" + std::to_string(k)).c_str());
         ryxoutcome::Outcome outcome;
         outcome.scene = ryxoutcome::RoadCaptureScene(scene, times, current);
         outcome.messages = m_message;
         return outcome;
     }
 
-    // The verdict on the read of shared names (the last read) against the plain read: "" when the
-    // same or named, else the first difference.
-    std::string WholeRead(const std::string& path, const std::vector<std::pair<std::string, std::string>>& names)
+    // The verdict on the read of the file once it holds the shared names (renames: the plain name of
+    // each, then the shared one) against the read of the file of plain names, node k of each the
+    // file's node k (names[k] its shared name): "" when the same or named, else the first difference.
+    // The read of shared names is the last scene read.
+    std::string WholeRead(const std::string& path, const std::vector<std::pair<std::string, std::string>>& renames,
+                          const std::vector<std::string>& names)
     {
         YRyxScene* plain = Read(path);
         const ryxoutcome::RoadTimes times = ryxoutcome::RoadSampleTimes(*plain);
         const std::string current = plain->GetCurrentTakeName();
         const ryxoutcome::Outcome plainly = Seen(*plain, names, times, current);
-        NamesakeRename(path, names);
+        NamesakeRename(path, renames);
         if (::testing::Test::HasFatalFailure()) return "not renamed";
         YRyxScene* read = Read(path);
-        const ryxoutcome::Outcome shared = Seen(*read, {}, times, current);
+        ryxoutcome::Outcome shared = Seen(*read, names, times, current);
         const std::string verdict = ryxoutcome::OutcomeVerdict(ryxoutcome::OutcomeCompare(plainly, shared), shared);
+        // the read's nodes by their names again, for the checks that follow
+        for (size_t k = 0; k < names.size(); ++k)
+            for (YRyxNode* node : NodesAt(*read, double(k + 1)))
+                node->SetName((std::string(node->GetNameSpacePrefix().ToChars()) + names[k]).c_str());
         return verdict == "same" || verdict == "named" ? "" : verdict;
     }
 
@@ -289,7 +293,10 @@ TEST_F(RyxNamesakeSweep, FilesWithNodesOfOneName)
             const std::string path = Path("file" + std::to_string(row) + ".ryx");
             std::string failure;
             ASSERT_TRUE(ExportScene(*manager, *source, row, path, "", &failure)) << failure;
-            const std::string whole = WholeRead(path, names);
+            std::vector<std::string> shared;
+            for (const NamesakeNode& node : file.nodes)
+                shared.push_back(node.name);
+            const std::string whole = WholeRead(path, names, shared);
             ASSERT_FALSE(HasFatalFailure());
             YRyxScene* read = m_scenes.back();
             std::vector<YRyxNode*> found(file.nodes.size(), nullptr);
@@ -649,7 +656,7 @@ TEST_F(RyxNamesakeSweep, LinksToANodeOfASharedName)
                     table.Set(where, column, "not carried");
                     continue;
                 }
-                const std::string whole = WholeRead(path, {{marker, "twin"}});
+                const std::string whole = WholeRead(path, {{marker, "twin"}}, {"twin", "twin"});
                 ASSERT_FALSE(HasFatalFailure());
                 std::string verdict = verdictOf(*m_scenes.back());
                 if ((verdict == "comes back" || verdict == "named") && !whole.empty()) verdict = whole;
