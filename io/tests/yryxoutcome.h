@@ -329,6 +329,26 @@ inline std::vector<std::pair<std::string, YFCurve*>> RoadCurves(YRyxTakeNode* ta
     return out;
 }
 
+// The nodes below the scene's root as a user sees them, parents first (pre-order), walked with a list
+// of their own: no recursion.
+inline std::vector<YRyxNode*> RoadNodes(YRyxScene& scene)
+{
+    std::vector<YRyxNode*> nodes;
+    std::vector<YRyxNode*> pending;
+    YRyxNode* root = scene.GetRootNode();
+    for (int i = root ? root->GetChildCount() - 1 : -1; i >= 0; --i)
+        if (YRyxNode* child = root->GetChild(i)) pending.push_back(child);
+    while (!pending.empty())
+    {
+        YRyxNode* node = pending.back();
+        pending.pop_back();
+        nodes.push_back(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
+    }
+    return nodes;
+}
+
 inline YRyxTakeNode* RoadTakeNodeOf(YRyxTakeNodeContainer& object, const std::string& name)
 {
     for (int i = 0; i < object.GetTakeNodeCount(); ++i)
@@ -342,8 +362,8 @@ inline std::vector<YRyxTakeNodeContainer*> RoadTakeObjects(YRyxScene& scene)
 {
     std::vector<YRyxTakeNodeContainer*> objects;
     YRyxEntity* entity = scene.GetEntity();
-    for (int n = 0; n < entity->GetNodeCount(); ++n)
-        if (YRyxNode* node = entity->GetNode(n); node && node != scene.GetRootNode()) objects.push_back(node);
+    for (YRyxNode* node : RoadNodes(scene))
+        objects.push_back(node);
     for (int i = 0; i < entity->GetMaterialCount(); ++i)
         if (YRyxMaterial* material = entity->GetMaterial(i)) objects.push_back(material);
     for (int i = 0; i < entity->GetTextureCount(); ++i)
@@ -412,10 +432,13 @@ inline std::string RoadMedia(const std::string& path)
     return std::string(RoadMediaFormat(bytes)) + " " + std::to_string(bytes.size()) + " bytes " + RoadHash(bytes);
 }
 
-// The file a texture names: its file name, else its relative name from the folder of the file read.
+// The file a texture names: its file name (a relative one from the folder of the file read), else
+// its relative name from that folder.
 inline std::string RoadTextureFile(YRyxTexture& texture, const std::string& folder)
 {
-    const std::string named = texture.GetFileName() ? texture.GetFileName() : "";
+    std::string named = texture.GetFileName() ? texture.GetFileName() : "";
+    if (!named.empty() && !folder.empty() && std::filesystem::path(named).is_relative())
+        named = (std::filesystem::path(folder) / named).lexically_normal().string();
     std::error_code error;
     if (!named.empty() && std::filesystem::is_regular_file(named, error)) return named;
     const std::string relative = texture.GetRelativeFileName() ? texture.GetRelativeFileName() : "";
@@ -433,7 +456,7 @@ inline std::string RoadBareName(const std::string& name)
 // The scene as entries. Takes are named as the times name them: a take of another name, when the
 // scene has a single one and the times' current take is not among its takes, stands for that take
 // (a format of one take writes the current one). Nodes are named without their namespace, a second
-// node of a name with "#2" added (and so on), in the scene's order. A take shifted (shifts) is
+// node of a name with "#2" added (and so on), in the hierarchy's order. A take shifted (shifts) is
 // sampled where its times went, its keys counted from where it started. Texture files given by a
 // relative name are looked for from the folder of the file read.
 inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, const std::string& current,
@@ -471,23 +494,23 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
         }
     RoadEntry& mode = add("|time mode", "rate", "");
     mode.numbers = {double(int(scene.GetGlobalTimeSettings()->GetTimeMode()))};
-    mode.set = true;
+    mode.set = scene.GetGlobalTimeSettings()->GetTimeMode() != YTime::eMode30; // a new scene's
     YTime period;
     period.SetTime(0, 0, 0, 1, 0, scene.GetGlobalTimeSettings()->GetTimeMode());
     const double ticksPerMillisecond = double(YTime::kTicksPerSecond) / 1000.0;
 
     // the names entries go by, namesakes told apart by their order
     YRyxEntity* entity = scene.GetEntity();
+    const std::vector<YRyxNode*> nodes = RoadNodes(scene);
     std::unordered_map<const YRyxNode*, std::string> keys;
     {
         std::unordered_map<std::string, int> seen;
-        for (int n = 0; n < entity->GetNodeCount(); ++n)
-            if (YRyxNode* node = entity->GetNode(n); node && node != scene.GetRootNode())
-            {
-                const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
-                const int count = ++seen[name];
-                keys[node] = count == 1 ? name : name + "#" + std::to_string(count);
-            }
+        for (YRyxNode* node : nodes)
+        {
+            const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
+            const int count = ++seen[name];
+            keys[node] = count == 1 ? name : name + "#" + std::to_string(count);
+        }
     }
     const auto keyOf = [&keys](const YRyxNode* node)
     {
@@ -538,14 +561,13 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
                 at.push_back(YTime(time.Get() + by));
             takeWorlds.emplace(take, RoadWorlds(scene, &take, std::move(at)));
         }
-    for (int n = 0; n < entity->GetNodeCount(); ++n)
+    for (size_t n = 0; n < nodes.size(); ++n)
     {
-        YRyxNode* node = entity->GetNode(n);
-        if (!node || node == scene.GetRootNode()) continue;
+        YRyxNode* node = nodes[n];
         const std::string name = keyOf(node);
         const std::string at = name + "|";
         RoadEntry& kind = add(at + "node", "node", name);
-        kind.numbers = {double(n)}; // the node's place in the scene's order
+        kind.numbers = {double(n)}; // the node's place in the scene's hierarchy, parents first
         kind.text = RoadKind(*node);
         kind.set = true;
         // the ancestors, nearest first: a reader may add a node above (a file's own root), which the
@@ -637,12 +659,12 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
         RoadEntry& links = add(at + "links", "link", name);
         if (const YRyxNode* target = node->GetTarget()) links.text += "target " + keyOf(target) + ";";
         if (const YRyxNode* up = node->GetTargetUp()) links.text += "up " + keyOf(up) + ";";
+        // (a skin link whose node is gone links nothing a user sees)
         if (YRyxGeometry* geometry = node->GetGeometry())
             for (int l = 0; l < geometry->GetLinkCount(); ++l)
-                if (YRyxLink* link = geometry->GetLink(l))
+                if (YRyxLink* link = geometry->GetLink(l); link && link->GetLink())
                 {
-                    links.text += "skin " + (link->GetLink() ? keyOf(link->GetLink()) : std::string("-")) + " " +
-                                  std::to_string(link->GetControlPointIndicesCount());
+                    links.text += "skin " + keyOf(link->GetLink()) + " " + std::to_string(link->GetControlPointIndicesCount());
                     if (const YRyxNode* associate = link->GetAssociateModel()) links.text += " with " + keyOf(associate);
                     links.text += ";";
                 }
@@ -774,8 +796,11 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
             entry.text = pose->IsBindPose() ? "bind:" : "rest:";
             for (int e = 0; e < pose->GetCount(); ++e)
             {
+                // an entry stands for the node of its name, else for the node first named so (a
+                // node renamed since), as a writer finds it
                 const std::string member = pose->GetNodeName(e).ToChars();
                 const YRyxNode* node = scene.GetRootNode()->FindChild(member.c_str());
+                if (!node) node = scene.GetRootNode()->FindChild(member.c_str(), true, true);
                 entry.text += " " + (node ? keyOf(node) : RoadBareName(member));
                 for (int v = 0; v < 16; ++v)
                     entry.numbers.push_back(pose->GetMatrix(e).Get(v / 4, v % 4));
@@ -816,11 +841,6 @@ inline std::string RoadNumber(double value)
     return std::string(text, result.ptr);
 }
 
-// The differences of after from before: a node that did not come back (once, for all its entries), an
-// entry missing or whose text differs, or whose numbers differ by more than 0.01 and 1e-5 of the
-// entry's largest magnitude (motion files keep single precision). A node's curves are not compared
-// when its frame (pivots, rotate order, orient) came back otherwise: its world placement tells whether
-// the motion came back.
 // The capture with the names of its nodes that are not the before capture's given those of the before
 // capture's nodes of the same kind that did not come back by name, in the order of the scenes (a format
 // may keep no name of a kind, or give some a name of its own); each such name is a difference.
@@ -863,13 +883,19 @@ inline RoadCapture RoadMatched(const RoadCapture& before, const RoadCapture& giv
     return matched;
 }
 
-inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const RoadCapture& given)
+// The differences of after (given) from before: a node that did not come back (once, for all its
+// entries) or that was not there, an entry missing or whose text differs, or whose numbers differ by
+// more than 0.01 and the relative part (1e-5 unless given) of the entry's largest magnitude (motion
+// files keep single precision). A node's curves and keys are not compared when its frame (pivots,
+// rotate order, orient) came back otherwise: its world placement tells whether the motion came back.
+inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const RoadCapture& given,
+                                               double relative = 1e-5)
 {
     std::vector<RoadDifference> out;
     const RoadCapture after = RoadMatched(before, given, out);
     std::set<std::string> lost;
     std::set<std::string> reframed;
-    const auto differs = [](const RoadEntry& a, const RoadEntry& b, std::string& what)
+    const auto differs = [relative](const RoadEntry& a, const RoadEntry& b, std::string& what)
     {
         if (a.text != b.text)
         {
@@ -887,7 +913,7 @@ inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const 
         size_t worst = a.numbers.size();
         double by = 0.0;
         for (size_t k = 0; k < a.numbers.size(); ++k)
-            if (const double d = std::fabs(a.numbers[k] - b.numbers[k]); !(d <= 0.01 + 1e-5 * scale) && !(d <= by))
+            if (const double d = std::fabs(a.numbers[k] - b.numbers[k]); !(d <= 0.01 + relative * scale) && !(d <= by))
                 worst = k, by = std::isnan(d) ? 1e300 : d;
         if (worst == a.numbers.size()) return false;
         what = RoadNumber(a.numbers[worst]) + " came back " + RoadNumber(b.numbers[worst]) + " (value " +
@@ -1104,7 +1130,7 @@ inline std::vector<std::string> RoadWords(const std::string& aspect)
         {"current take", {"current"}},
         {"key times", {"key", "sampl"}},
         {"visibility", {"visib", "hidden", "shown", "hide"}},
-        {"link", {"link", "target", "skin", "influence", "bind"}},
+        {"link", {"link", "target", "skin", "influence", "bind", "up-vector", "associate"}},
         {"material value", {"material", "colour", "color", "shin", "opac", "transparen"}},
         {"media", {"media", "image", "embed", "texture", "cop"}},
         {"pose", {"pose"}},
@@ -1196,15 +1222,35 @@ inline bool RoadReadmeSays(int row, const std::string& aspect)
     return false;
 }
 
-// True when a line of the message names the node (none for the scene's entries) and the aspect.
+// The nodes a link difference names besides its holder: each name after "skin ", "target ", "up "
+// or "with " in its text, a namesake's by its name alone.
+inline std::vector<std::string> RoadLinkedNames(const RoadDifference& difference)
+{
+    std::vector<std::string> names;
+    if (difference.aspect != "link") return names;
+    for (const char* part : {"skin ", "target ", "up ", "with "})
+        for (size_t at = difference.text.find(part); at != std::string::npos; at = difference.text.find(part, at + 1))
+        {
+            const size_t start = at + std::string(part).size();
+            const size_t end = difference.text.find_first_of(" ;#\"", start);
+            names.push_back(difference.text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        }
+    return names;
+}
+
+// True when a line of the message names the node (none for the scene's entries; for a link, the node
+// that holds it or one it links) and the aspect.
 inline bool RoadMessageNames(const std::string& message, const RoadDifference& difference)
 {
     const std::vector<std::string> words = RoadWords(difference.place);
+    const std::vector<std::string> linked = RoadLinkedNames(difference);
     std::istringstream lines(message);
     for (std::string line; std::getline(lines, line);)
     {
         // a namesake's entries go by the name and its place ("twin#2"): a message names the name
-        if (!difference.node.empty() && !RoadHasName(line, difference.node.substr(0, difference.node.find('#')))) continue;
+        if (!difference.node.empty() && !RoadHasName(line, difference.node.substr(0, difference.node.find('#'))) &&
+            std::none_of(linked.begin(), linked.end(), [&line](const std::string& name) { return RoadHasName(line, name); }))
+            continue;
         const std::string lower = RoadLower(line);
         if (difference.aspect == "node" ||
             std::any_of(words.begin(), words.end(), [&](const std::string& w) { return lower.find(w) != std::string::npos; }))
@@ -1466,8 +1512,12 @@ inline std::string OutcomeVerdict(const std::vector<RoadDifference>& differences
     if (differences.empty()) return "same";
     const std::string said = cell.messages + "\n" + cell.failed;
     std::vector<std::string> failing;
+    const char* debug = std::getenv("RYX_ROAD_DEBUG"); // every difference, on the error output
     for (const RoadDifference& difference : differences)
     {
+        if (debug)
+            std::fprintf(stderr, "outcome: [%s%s] %s\n", difference.place.c_str(),
+                         RoadMessageNames(said, difference) ? ", said" : "", difference.text.c_str());
         // a work that failed tells the user why; a message lost or a work that did not fail where the
         // plain one did is named by nothing
         if (difference.aspect == "result" || difference.aspect == "message")
