@@ -1,8 +1,12 @@
 // Every writer (the exporter's rows and the plug-in's export) at the limits of its format and of the
 // machine's types: embedded or copied media past 2 GiB and 4 GiB, files past the 2 GiB a RYX file
 // addresses, counts past the fields that hold them (a 3DS mesh's 16-bit point count, a C3D file's
-// 16-bit marker count and frame numbers), and takes of very long spans: written whole and read back,
-// or refused with a message that names what does not fit; never a success with less in the file.
+// 16-bit marker count and frame numbers), and takes of very long spans, each over a file of the
+// user's and judged against the ordinary case of the same export: written whole and read back, the
+// rest of the file, the message and what is left beside the file as the ordinary export's (a
+// difference passes where the message names what does not fit); or refused with a message that
+// names what does not fit, the user's file and the folder as they were. Never a success with less
+// in the file.
 // And every reader on its good file grown past 2 GiB and 4 GiB. A row whose file does not carry the
 // thing at all (an ordinary one of it does not come back) has no case.
 //
@@ -27,6 +31,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -270,9 +275,10 @@ protected:
         return back;
     }
 
-    // One export of the row; "" when written, else why not.
+    // One export of the row; "" when written, else why not. What it said in m_said.
     std::string Export(int row, const Setup& setup, const std::string& path, const std::string& skeleton)
     {
+        m_said.clear();
         if (row == kBoundaryPluginRow) return ExportPlugin(setup, path);
         YRyxSdkManager manager;
         YRyxScene* scene = manager.CreateYRyxScene();
@@ -289,6 +295,9 @@ protected:
         exporter->SetFileFormat(row);
         const bool written = exporter->Export(*scene, options);
         const std::string said = written ? "" : std::string(exporter->GetLastErrorString()) + " ";
+        YString message;
+        exporter->GetMessage(message);
+        m_said = message.ToChars();
         manager.DestroyYRyxExporter(exporter);
         if (options) options->Destroy(0);
         manager.DestroyYRyxScene(scene, true);
@@ -324,6 +333,7 @@ protected:
         RyxSornExport exporter;
         const bool written = exporter.Export(path.c_str()) == HStatus::kSuccess;
         params->ResetExport();
+        m_said = m_err.str();
         return written ? "" : m_err.str() + " ";
     }
 
@@ -472,10 +482,19 @@ protected:
         if (const std::string said = Export(row, setup, ordinaryPath, skeleton); !said.empty())
             return which == eBoundaryFile2G || which == eBoundaryMarkers ? "ordinary case refused: " + said
                                                                          : "-";
+        const std::string ordinarySaid = m_said;
         const BoundaryReadBack ordinary = ReadBack(row, ordinaryPath, skeleton);
         if (media ? !BoundaryCarried(folder, setup.texture, 0, "BOUNDARYMARK")
                   : !Whole(which, setup, ordinary))
             return which == eBoundaryFile2G ? "ordinary case unreadable: " + ordinary.error : "-";
+        // What the ordinary export left beside its file, by name.
+        std::set<std::string> ordinaryLeft;
+        for (const std::string& entry : ryxsweep::Entries(folder))
+        {
+            std::string name = entry;
+            if (const size_t at = name.find("ordinary"); at != std::string::npos) name.replace(at, 8, "scene");
+            if (name != "scene." + extension && name != "skeleton.asf") ordinaryLeft.insert(name);
+        }
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
 
@@ -488,11 +507,23 @@ protected:
             YRyx::LimitSizesForTests(0, kBoundarySliceLimit);
         if (!SweepTable::Full() && which == eBoundaryFile2G) YRyx::LimitSizesForTests(kBoundarySliceLimit, 0);
         const std::string path = folder + "/scene." + extension;
+        // Over a file of the user's.
+        static const char kUsersBytes[] = "the user's own bytes\n";
+        ryxsweep::WriteBytes(path, kUsersBytes);
+        const std::set<std::string> before = ryxsweep::Entries(folder);
         const std::string said = Export(row, setup, path, skeleton);
         YRyx::LimitSizesForTests(0, 0);
         std::string cell;
         if (!said.empty())
-            cell = said.find(Named(which)) != std::string::npos ? "refused" : "refused, not named: " + said;
+        {
+            std::set<std::string> left;
+            for (const std::string& entry : ryxsweep::Entries(folder))
+                if (!before.count(entry) && entry != "skeleton.asf") left.insert(entry);
+            cell = said.find(Named(which)) == std::string::npos ? "refused, not named: " + said
+                   : ryxsweep::ReadBytes(path) != kUsersBytes   ? "refused, but the user's file changed"
+                   : !left.empty()                              ? "refused, but left " + *left.begin()
+                                                                : "refused";
+        }
         else if (!std::filesystem::exists(path))
             cell = "success, no file";
         else if (const BoundaryReadBack back = ReadBack(row, path, skeleton); !back.read)
@@ -500,13 +531,29 @@ protected:
         else if (media ? !BoundaryCarried(folder, setup.texture, size, "") : !Whole(which, setup, back))
             cell = "success with less in the file";
         else
-            cell = "written whole";
+        {
+            // The rest as the ordinary export's: its message (a line naming what does not fit aside)
+            // and what it left beside the file.
+            std::string message = m_said;
+            for (size_t at = 0; (at = message.find(path, at)) != std::string::npos; at += ordinaryPath.size())
+                message.replace(at, path.size(), ordinaryPath);
+            std::vector<std::string> differences =
+                ryxsweep::MessageDifferences(ordinarySaid, message, {Named(which), "big.png", "half"});
+            for (const std::string& entry : ryxsweep::Entries(folder))
+                if (entry != "scene." + extension && entry != "skeleton.asf" && !ordinaryLeft.count(entry))
+                    differences.push_back("left " + entry + ", which the ordinary export does not");
+            for (const std::string& entry : ordinaryLeft)
+                if (!std::filesystem::exists(std::filesystem::symlink_status(folder + "/" + entry)))
+                    differences.push_back("no " + entry + ", which the ordinary export leaves");
+            cell = differences.empty() ? "written whole" : "written whole, but " + ryxsweep::FirstDifference(differences);
+        }
         std::filesystem::remove_all(folder);
         std::filesystem::remove_all(Path("sources"));
         return cell;
     }
 
     std::string m_texture;
+    std::string m_said; // what the last export said
     ryxsweep::PinnedFiles m_pinned;
 };
 

@@ -1,7 +1,9 @@
-// Every row of the exporter under every way an export can fail, each over a file of the user's:
-// afterwards the user's bytes are as they were, nothing else is left in the folder, the error names
-// the file and the cause (with the system's reason where the system gave one), and nothing crashes;
-// an export that succeeds although a call-out destroyed nodes wrote what it writes without one.
+// Every row of the exporter under every way an export can fail, each over a file of the user's,
+// judged against the same export done plainly (the sweep scene over the user's file, in a folder of
+// its own): a failed export leaves the user's bytes, the folder and the scene as they were, and its
+// error names the file and the cause (with the system's reason where the system gave one); an export
+// that succeeds writes the plain export's bytes (under another name, a file that reads back as the
+// plain one does), says what it says and leaves beside the file what it leaves; nothing crashes.
 // The rows are the exporter's own, with the writers the format libraries register, so a row
 // registered later joins the sweep.
 #include "foundation/tests/sweeptable.h"
@@ -21,7 +23,9 @@
 #include <csignal>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -115,6 +119,9 @@ protected:
         std::string bytes; // the file written
         int calls = 0; // progress call-outs of the write
         std::set<std::string> entries;
+        std::string message;                       // what the write said, its folder and file as "<folder>", "<file>"
+        std::map<std::string, std::string> beside; // what it left beside the file
+        ryxsweep::ReadOutcome back;                // the file read back whole
     };
 
     // A fresh folder for one case.
@@ -179,14 +186,101 @@ protected:
         YRyxExporter* exporter = manager.CreateYRyxExporter();
         exporter->Initialize(path.c_str());
         exporter->SetFileFormat(row);
+        const std::string before = scenestate::SceneDeepStateText(*scene);
         const bool written = exporter->Export(*scene, options);
         m_calls = gWriterSweepCalls;
-        const std::string fault =
-            written ? "" : std::string("not written: ") + exporter->GetLastErrorString();
+        m_message = MessageOf(*exporter);
+        std::string fault = written ? "" : std::string("not written: ") + exporter->GetLastErrorString();
+        if (scenestate::SceneDeepStateText(*scene) != before)
+            fault += std::string(fault.empty() ? "" : "; ") + "the write changed the scene";
         if (options) options->Destroy(0);
         manager.DestroyYRyxExporter(exporter);
         manager.DestroyYRyxScene(scene, true);
         return fault;
+    }
+
+    static std::string MessageOf(YRyxExporter& exporter)
+    {
+        YString message;
+        exporter.GetMessage(message);
+        return message.ToChars();
+    }
+
+    // A message with the folder and the file it names as "<folder>" and "<file>", so that the same
+    // work elsewhere, or under another name, says the same.
+    static std::string Normalized(std::string text, const std::string& target)
+    {
+        const std::string folder = std::filesystem::path(target).parent_path().string();
+        const std::string name = std::filesystem::path(target).filename().string();
+        const std::string stem = std::filesystem::path(target).stem().string();
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{folder, "<folder>"}, {name, "<file>"},
+                                       {stem + ".", "<stem>."}})
+            for (size_t at = 0; !from.empty() && (at = text.find(from, at)) != std::string::npos; at += to.size())
+                text.replace(at, from.size(), to);
+        return text;
+    }
+
+    // The file a written AMC row's file reads back onto.
+    std::string ReadBackSkeleton(int row)
+    {
+        if (row != YRyxExporter::eAcclaimAmc) return "";
+        const std::string skeleton = Path("plain_skeleton.asf");
+        if (!std::filesystem::exists(skeleton))
+        {
+            YRyxSdkManager manager;
+            WriteScene(manager, YRyxExporter::eAcclaimAsf, skeleton);
+        }
+        return skeleton;
+    }
+
+    // How a written export differs from the plain export of the row: the file (its bytes, or under
+    // another name the scene it reads back as), what the write said, and what it left beside the
+    // file (the entries the plain write makes, of the stem written). Empty when nothing does.
+    // What the user had beside the file (`users`) stays: the plain write's entry of such a name goes to
+    // the next free name ("target1.mtl"), which the message names.
+    std::string AgainstPlain(int row, const std::string& target, const std::string& message, bool sameName,
+                             const std::string& given = "", const std::set<std::string>& users = {})
+    {
+        const Baseline& baseline = BaselineOf(row);
+        std::vector<std::string> differences;
+        if (sameName)
+        {
+            if (const std::string bytes = ryxsweep::BytesDifference(baseline.bytes, ryxsweep::ReadBytes(target));
+                !bytes.empty())
+                differences.push_back(bytes);
+        }
+        else
+        {
+            ryxsweep::ReadOutcome back = ryxsweep::ReadWhole(row, target, ReadBackSkeleton(row));
+            // a reader that names the take after the file names it after the stem given
+            const std::string stem = std::filesystem::path(target).stem().string();
+            for (size_t at = 0; !stem.empty() && (at = back.scene.find(stem, at)) != std::string::npos; at += 6)
+                back.scene.replace(at, stem.size(), "target");
+            if (!back.read)
+                differences.push_back("does not read back: " + back.why);
+            else if (const std::string scene = ryxsweep::TextDifference(baseline.back.scene, back.scene); !scene.empty())
+                differences.push_back(scene);
+        }
+        const std::string folder = std::filesystem::path(given.empty() ? target : given).parent_path().string();
+        const std::string stem = std::filesystem::path(given.empty() ? target : given).stem().string();
+        std::vector<std::string> renamed;
+        for (const auto& [entry, bytes] : baseline.beside)
+        {
+            std::string as = entry.rfind("target", 0) == 0 ? stem + entry.substr(6) : entry;
+            if (users.count(as))
+            {
+                const std::filesystem::path name(as);
+                as = name.stem().string() + "1" + name.extension().string();
+                renamed.push_back(as);
+            }
+            const std::string path = folder + "/" + as;
+            if (std::filesystem::is_regular_file(path) && bytes != "/" && ryxsweep::ReadBytes(path) != bytes)
+                differences.push_back(as + " differs from the plain write's");
+        }
+        for (const std::string& line : ryxsweep::MessageDifferences(
+                 baseline.message, Normalized(message, given.empty() ? target : given), renamed))
+            differences.push_back(line);
+        return ryxsweep::FirstDifference(differences);
     }
 
     Baseline& BaselineOf(int row)
@@ -202,12 +296,15 @@ protected:
             baseline.fault = WriteScene(manager, row, target);
             baseline.calls = m_calls;
         }
+        baseline.message = Normalized(m_message, target);
         if (baseline.fault.empty() && ryxsweep::ReadBytes(target) == kWriterSweepUsersBytes)
             baseline.fault = "reported success, the user's file unchanged";
         if (baseline.fault.empty()) baseline.fault = ReadBack(row, target);
         baseline.size = std::filesystem::exists(target) ? size_t(std::filesystem::file_size(target)) : 0;
         baseline.bytes = ryxsweep::ReadBytes(target);
         baseline.entries = ryxsweep::Entries(folder);
+        baseline.beside = ryxsweep::FolderContents(folder, {TargetName(row)});
+        if (baseline.fault.empty()) baseline.back = ryxsweep::ReadWhole(row, target, ReadBackSkeleton(row));
         std::filesystem::remove_all(folder);
         return baseline;
     }
@@ -284,6 +381,7 @@ protected:
             }
             bool written = false;
             bool enforced = true; // as root, a read-only folder refuses nothing
+            const std::string sceneBefore = scenestate::SceneDeepStateText(*scene);
             {
                 std::unique_ptr<ryxsweep::Unprivileged> user;
                 std::unique_ptr<FileSizeLimit> limit;
@@ -296,6 +394,9 @@ protected:
             }
             gWriterSweepManager = nullptr;
             const std::string error = exporter->GetLastErrorString();
+            m_message = MessageOf(*exporter);
+            // A call-out that destroys nodes changes the scene itself.
+            const bool sceneKept = callout || scenestate::SceneDeepStateText(*scene) == sceneBefore;
             if (options) options->Destroy(0);
             manager.DestroyYRyxExporter(exporter);
             manager.DestroyYRyxScene(scene, true);
@@ -303,12 +404,7 @@ protected:
                 fault = "-"; // the row reports no progress, or nothing refuses root
             else
                 fault = Judge(row, written, mayWrite, error, target, usersFile, reason, folder, before);
-            // A write that goes on after a call-out destroyed nodes had taken all it writes before:
-            // its file is the one written without the call-out, nothing less.
-            if (callout && written && fault.empty() && ryxsweep::ReadBytes(target) != baseline.bytes)
-                fault = "reported success, the file differs from the write without the call-out (" +
-                        std::to_string(ryxsweep::ReadBytes(target).size()) + " bytes, not " +
-                        std::to_string(baseline.bytes.size()) + ")";
+            if (fault != "-" && !sceneKept) AddFault(fault, "the write changed the scene");
         }
         return Finish(folder, fault);
     }
@@ -352,12 +448,16 @@ protected:
             YRyxExporter* exporter = manager.CreateYRyxExporter();
             exporter->Initialize(target.c_str());
             exporter->SetFileFormat(row);
+            const std::string sceneBefore = scenestate::SceneDeepStateText(*scene);
             const bool written = exporter->Export(*scene, options);
             const std::string error = exporter->GetLastErrorString();
+            m_message = MessageOf(*exporter);
+            const bool sceneKept = scenestate::SceneDeepStateText(*scene) == sceneBefore;
             options->Destroy(0);
             manager.DestroyYRyxExporter(exporter);
             manager.DestroyYRyxScene(scene, true);
-            const std::string fault = Judge(row, written, true, error, target, true, 0, folder, before);
+            std::string fault = Judge(row, written, true, error, target, true, 0, folder, before);
+            if (!sceneKept) AddFault(fault, "the write changed the scene");
             if (!fault.empty())
                 return std::string("with options of ") + YRyxExporter::GetFileFormatExtension(other) + ": " +
                        fault;
@@ -395,11 +495,14 @@ protected:
             exporter->Initialize(target.c_str());
             exporter->SetFileFormat(row);
             YStreamOptions* options = exporter->GetExportOptions();
+            const std::string sceneBefore = scenestate::SceneDeepStateText(*scene);
             const bool written = exporter->Export(*scene, options);
             const std::string error = exporter->GetLastErrorString();
+            const bool sceneKept = scenestate::SceneDeepStateText(*scene) == sceneBefore;
             if (options) options->Destroy(0);
             manager.DestroyYRyxExporter(exporter);
             manager.DestroyYRyxScene(scene, true);
+            if (!sceneKept) return std::string(kind) + ": the write changed the scene";
             if (written)
             {
                 // A scene the row writes: the next one starts from the user's file again.
@@ -426,7 +529,8 @@ protected:
             if (!mayWrite) return "reported success";
             if (usersFile && ryxsweep::ReadBytes(target) == kWriterSweepUsersBytes)
                 return "reported success, the user's file unchanged";
-            return ReadBack(row, target);
+            if (const std::string fault = ReadBack(row, target); !fault.empty()) return fault;
+            return AgainstPlain(row, target, m_message, true);
         }
         std::string fault;
         const auto add = [&fault](const std::string& text) { fault += (fault.empty() ? "" : "; ") + text; };
@@ -501,6 +605,7 @@ protected:
     static std::string JudgeRefusal(const std::string& fault, const std::string& target, const std::string& reason)
     {
         if (fault.empty()) return "reported success";
+        if (fault.find("the write changed the scene") != std::string::npos) return "the write changed the scene";
         const std::string name = std::filesystem::path(target).filename().string();
         if (fault.find(name) == std::string::npos) return "error names no file: \"" + fault + "\"";
         if (fault.find(reason) == std::string::npos) return "no \"" + reason + "\": \"" + fault + "\"";
@@ -660,7 +765,10 @@ protected:
         if (!fault.empty()) return fault;
         const std::string next = Export(row, target);
         if (!next.empty()) return "next run: " + next;
-        AddFault(fault, ReadBack(row, target));
+        if (const std::string read = ReadBack(row, target); !read.empty())
+            AddFault(fault, read);
+        else
+            AddFault(fault, AgainstPlain(row, target, m_message, true));
         if (ModeOf(target) != 0600) AddFault(fault, "next run: mode " + ModeText(ModeOf(target)));
         AddFault(fault, LeftBehind(row, "target", folder, before));
         return fault;
@@ -693,10 +801,13 @@ protected:
             if (ryxsweep::ReadBytes(path) != kWriterSweepUsersBytes) AddFault(fault, what + " changed");
             else if (ModeOf(path) != mode) AddFault(fault, what + " mode " + ModeText(ModeOf(path)));
         };
+        // Written as the plain export writes, through the name given, by the user's files.
+        std::set<std::string> users;
         const auto writtenWithMode = [&](const std::string& path, unsigned mode)
         {
             if (ryxsweep::ReadBytes(path) == kWriterSweepUsersBytes) AddFault(fault, "the user's file unchanged");
-            else AddFault(fault, ReadBack(row, path));
+            else if (const std::string read = ReadBack(row, path); !read.empty()) AddFault(fault, read);
+            else AddFault(fault, AgainstPlain(row, path, m_message, true, target, users));
             if (ModeOf(path) != mode) AddFault(fault, "mode " + ModeText(ModeOf(path)) + ", not " + ModeText(mode));
         };
         std::string far; // a folder on another file system
@@ -791,7 +902,7 @@ protected:
             else
             {
                 if (!std::filesystem::exists(target)) AddFault(fault, "no file of the name given");
-                else AddFault(fault, ReadBack(row, target));
+                else AddFault(fault, AgainstPlain(row, target, m_message, false));
             }
             if (form == eWriterSweepBackslash) unchanged(folder + "/a/nb." + extension, 0644, "the user's a/nb");
             AddFault(fault, LeftBehind(row, stem, folder, before, {}, target));
@@ -806,6 +917,7 @@ protected:
             usersFile(folder + "/target.mtl", 0644);
             usersFile(folder + "/wood.png", 0644);
             const auto before = ryxsweep::Entries(folder);
+            users = before;
             const std::string error = Export(row, target);
             if (!error.empty()) AddFault(fault, error);
             else writtenWithMode(target, 0644);
@@ -849,6 +961,7 @@ protected:
     ryxsweep::PinnedFiles m_pinned;
     std::string m_texture;
     int m_calls = 0; // the call-outs of the last WriteScene
+    std::string m_message; // what the last export said
     Baseline m_baselines[YRyxExporter::eFileFormatCount];
 };
 
