@@ -430,6 +430,35 @@ protected:
         }
     }
 
+    // True for a difference from the ordinary case that the case makes: the image of another size,
+    // the grid's points, the markers added, the take's span, the far key's curve and what it moves.
+    static bool Changed(int which, const ryxoutcome::RoadDifference& difference)
+    {
+        const auto sampled = [&difference]
+        {
+            return difference.text.find("|curve ") != std::string::npos || difference.text.find("|keys ") != std::string::npos ||
+                   difference.text.find("|world ") != std::string::npos ||
+                   difference.text.find("|turn ") != std::string::npos;
+        };
+        switch (which)
+        {
+        case eBoundaryMedia2G:
+        case eBoundaryMedia4G:
+            return difference.aspect == "texture";
+        case eBoundaryPoints:
+            return difference.node == "Grid";
+        case eBoundaryMarkers:
+            return difference.node.size() > 1 && difference.node[0] == 'K';
+        case eBoundaryFrames:
+        case eBoundaryLongTake:
+            return difference.aspect == "start";
+        case eBoundaryFarKey:
+            return sampled();
+        default:
+            return false;
+        }
+    }
+
     // What must stand in a refusal: the media's name, the limit's "bytes", the mesh, "marker",
     // "frame", or the frames a long take holds.
     static std::string Named(int which)
@@ -478,23 +507,25 @@ protected:
                                  std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + "BOUNDARYMARK");
             chmod(setup.texture.c_str(), 0644);
         }
-        const std::string ordinaryPath = folder + "/ordinary." + extension;
+        // Under the case's name, in the case's folder: the case's file reads back as it would.
+        const std::string ordinaryPath = folder + "/scene." + extension;
         if (const std::string said = Export(row, setup, ordinaryPath, skeleton); !said.empty())
             return which == eBoundaryFile2G || which == eBoundaryMarkers ? "ordinary case refused: " + said
                                                                          : "-";
         const std::string ordinarySaid = m_said;
         const BoundaryReadBack ordinary = ReadBack(row, ordinaryPath, skeleton);
+        // The ordinary file read back whole (a file of some GiB is not captured whole).
+        const int readRow = row == kBoundaryPluginRow ? int(YRyxExporter::eRyxBinary) : row;
+        const bool whole = which != eBoundaryFile2G;
+        const ryxsweep::ReadOutcome ordinaryBack =
+            whole ? ryxsweep::ReadWhole(readRow, ordinaryPath, skeleton) : ryxsweep::ReadOutcome();
         if (media ? !BoundaryCarried(folder, setup.texture, 0, "BOUNDARYMARK")
                   : !Whole(which, setup, ordinary))
             return which == eBoundaryFile2G ? "ordinary case unreadable: " + ordinary.error : "-";
-        // What the ordinary export left beside its file, by name.
+        // What the ordinary export left beside its file.
         std::set<std::string> ordinaryLeft;
         for (const std::string& entry : ryxsweep::Entries(folder))
-        {
-            std::string name = entry;
-            if (const size_t at = name.find("ordinary"); at != std::string::npos) name.replace(at, 8, "scene");
-            if (name != "scene." + extension && name != "skeleton.asf") ordinaryLeft.insert(name);
-        }
+            if (entry != "scene." + extension && entry != "skeleton.asf") ordinaryLeft.insert(entry);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
 
@@ -534,11 +565,17 @@ protected:
         {
             // The rest as the ordinary export's: its message (a line naming what does not fit aside)
             // and what it left beside the file.
-            std::string message = m_said;
-            for (size_t at = 0; (at = message.find(path, at)) != std::string::npos; at += ordinaryPath.size())
-                message.replace(at, path.size(), ordinaryPath);
             std::vector<std::string> differences =
-                ryxsweep::MessageDifferences(ordinarySaid, message, {Named(which), "big.png", "half"});
+                ryxsweep::MessageDifferences(ordinarySaid, m_said, {Named(which), "big.png", "half"});
+            // The file read back whole as the ordinary one, but for what the case changes, which
+            // Whole judged.
+            if (whole)
+            {
+                const ryxsweep::ReadOutcome back = ryxsweep::ReadWhole(readRow, path, skeleton, &ordinaryBack);
+                if (!back.read) differences.push_back("does not read back whole: " + back.why);
+                for (const ryxoutcome::RoadDifference& difference : ryxoutcome::RoadCompare(ordinaryBack.scene, back.scene))
+                    if (!Changed(which, difference)) differences.push_back(difference.text);
+            }
             for (const std::string& entry : ryxsweep::Entries(folder))
                 if (entry != "scene." + extension && entry != "skeleton.asf" && !ordinaryLeft.count(entry))
                     differences.push_back("left " + entry + ", which the ordinary export does not");

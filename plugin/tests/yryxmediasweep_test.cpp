@@ -54,12 +54,9 @@ bool MediaSweepTravels(int file)
     return file == eMediaImage || file == eMediaLinkImage || file == eMediaBackslash;
 }
 
-// The bytes that stand for the file's content, in no path: found anywhere in the export's folder,
-// the file travelled.
-std::string MediaSweepMark(int file)
-{
-    return "QZXJ" + std::to_string(file) + "JXZQ";
-}
+// The bytes that stand for a file's content, in no path: found anywhere in a case's export folder,
+// the file travelled. Every image holds the same bytes, so that a case's copy is the plain one's.
+const char kMediaSweepMark[] = "QZXJ-media-JXZQ";
 
 // The plug-in's road: one more row after the exporter's.
 constexpr int kMediaSweepPluginRow = YRyxExporter::eFileFormatCount;
@@ -83,7 +80,7 @@ protected:
         const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
         for (int file = 0; file < eMediaFileCount; ++file)
         {
-            const std::string mark = MediaSweepMark(file);
+            const std::string mark = kMediaSweepMark;
             const bool text = file == eMediaNoImage || file == eMediaLinkNoImage;
             const std::string bytes =
                 text ? "-----BEGIN PRIVATE KEY-----\n" + mark + "\n-----END PRIVATE KEY-----\n"
@@ -101,47 +98,46 @@ protected:
         }
     }
 
-    // True when the mark of the file stands in any file under the folder.
-    static bool Carried(const std::string& folder, int file)
+    // True when the mark stands in any file under the folder.
+    static bool Carried(const std::string& folder)
     {
         for (const std::string& entry : ryxsweep::Entries(folder))
         {
             const std::string path = folder + "/" + entry;
             std::error_code error;
             if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)) &&
-                ryxsweep::ReadBytes(path).find(MediaSweepMark(file)) != std::string::npos)
+                ryxsweep::ReadBytes(path).find(kMediaSweepMark) != std::string::npos)
                 return true;
         }
         return false;
     }
 
     // Reads the export back through the importer's row of its format, so that embedded media come
-    // out into the folder beside it (an enciphered file shows no mark in its bytes); the scene read.
-    std::string ReadBack(int exporterRow, const std::string& path)
+    // out into the folder beside it (an enciphered file shows no mark in its bytes); the scene read,
+    // at the plain export's times when they are known.
+    void ReadBack(int exporterRow, const std::string& path)
     {
-        m_back = ryxsweep::ReadWhole(exporterRow, path);
-        return m_back.read ? m_back.scene : "not read: " + m_back.why;
+        m_back = ryxsweep::ReadWhole(exporterRow, path, "", m_plainBack);
     }
 
-    // A text of a case with the file's own names and mark as those of the plain image's.
+    // A text of a case with the file's own names as those of the plain image's.
     static std::string AsPlain(std::string text, int file)
     {
         const std::string n = std::to_string(file);
         for (const auto& [from, to] : {std::pair<std::string, std::string>{"texture" + n + ".png", "texture0.png"},
-                                       {"target" + n + ".png", "texture0.png"},
-                                       {MediaSweepMark(file), MediaSweepMark(eMediaImage)}})
+                                       {"target" + n + ".png", "texture0.png"}})
             for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
                 text.replace(at, from.size(), to);
         return text;
     }
 
-    // What an export of the road left: what it said, the scene its file reads back as, and the
-    // folder (the file itself aside, which a cipher hides), with the case's names as the plain one's.
+    // What an export of the road left: what it said, its file read back whole, and the folder (the
+    // file itself aside, which a cipher hides), with the case's names as the plain one's.
     struct MediaOutcome
     {
         std::string said;
-        std::string scene;
-        std::map<std::string, std::string> folder;
+        ryxsweep::ReadOutcome back;
+        ryxoutcome::OutcomeFolder folder;
     };
     MediaOutcome OutcomeOf(int file, const std::string& folder, const std::string& written, const std::string& said)
     {
@@ -150,9 +146,11 @@ protected:
         outcome.said = AsPlain(said, file);
         for (size_t at = 0; (at = outcome.said.find(folder, at)) != std::string::npos; at += 8)
             outcome.said.replace(at, folder.size(), "<folder>");
-        outcome.scene = AsPlain(m_back.read ? m_back.scene : "not read: " + m_back.why, file);
-        for (const auto& [entry, bytes] : ryxsweep::FolderContents(folder, {name}))
-            outcome.folder[AsPlain(entry, file)] = AsPlain(bytes, file);
+        outcome.back = m_back;
+        for (auto& [key, entry] : outcome.back.scene)
+            entry.text = AsPlain(entry.text, file);
+        for (const auto& [entry, what] : ryxsweep::FolderOutcome(folder, {name}))
+            outcome.folder[AsPlain(entry, file)] = what;
         return outcome;
     }
 
@@ -238,20 +236,27 @@ protected:
         const std::string folder = file == eMediaBackslash ? base + "/x\\y" : base;
         std::filesystem::create_directories(folder);
         if (file == eMediaBackslash) std::filesystem::create_directories(base + "/x/y");
+        // The plain export first: the image everyone may read, in a folder of its own as deep as the
+        // case's; the case's file is read back at its times.
+        MediaOutcome plain;
+        m_plainBack = nullptr;
+        if (file != eMediaImage)
+        {
+            const std::string plainFolder = Path("cases/" + std::to_string(row) + "_plain_" + std::to_string(file)) +
+                                            (file == eMediaBackslash ? "/plain" : "");
+            std::filesystem::create_directories(plainFolder);
+            if (const std::string plainFailed = Export(row, eMediaImage, plainFolder, plain); !plainFailed.empty())
+                return "the plain export: " + plainFailed;
+            m_plainBack = &plain.back;
+        }
         MediaOutcome outcome;
         const std::string failed = Export(row, file, folder, outcome);
+        m_plainBack = nullptr;
         if (!failed.empty()) return file == eMediaImage ? "-" : failed;
-        const bool carried = Carried(folder, file);
-        if (file == eMediaBackslash && Carried(base + "/x", file)) return "in x/y";
+        const bool carried = Carried(folder);
+        if (file == eMediaBackslash && Carried(base + "/x")) return "in x/y";
         const std::string& named = m_named[size_t(file)];
         if (file == eMediaImage) return carried ? "ok" : "-";
-        // The plain export: the image everyone may read, in a folder of its own as deep as the case's.
-        const std::string plainFolder = Path("cases/" + std::to_string(row) + "_plain_" + std::to_string(file)) +
-                                        (file == eMediaBackslash ? "/plain" : "");
-        std::filesystem::create_directories(plainFolder);
-        MediaOutcome plain;
-        if (const std::string plainFailed = Export(row, eMediaImage, plainFolder, plain); !plainFailed.empty())
-            return "the plain export: " + plainFailed;
         std::vector<std::string> differences;
         const bool travels = MediaSweepTravels(file);
         if (travels && !carried)
@@ -266,8 +271,8 @@ protected:
         {
             // The image's bytes whole and in their format, the scene read back, and all the export
             // said and left, as the plain export's.
-            if (const std::string scene = ryxsweep::TextDifference(plain.scene, outcome.scene); !scene.empty())
-                differences.push_back(scene);
+            for (const std::string& line : ryxsweep::ReadDifferences(plain.back, outcome.back))
+                differences.push_back(line);
             for (const std::string& line : ryxsweep::MessageDifferences(plain.said, outcome.said))
                 differences.push_back(line);
             for (const std::string& line : ryxsweep::FolderDifferences(plain.folder, outcome.folder))
@@ -287,7 +292,8 @@ protected:
     }
 
     std::vector<std::string> m_named;
-    ryxsweep::ReadOutcome m_back; // the last export read back
+    ryxsweep::ReadOutcome m_back;                   // the last export read back
+    const ryxsweep::ReadOutcome* m_plainBack = nullptr; // the plain export's, at whose times it is read
     ryxsweep::PinnedFiles m_pinned;
 };
 
@@ -467,8 +473,7 @@ protected:
         std::string plainFailed;
         const std::string plainSaid = WriteBeside(row, plainFolder + "/scene.ryx", plainFailed);
         if (!plainFailed.empty()) return "the plain export fails: " + plainFailed;
-        const std::map<std::string, std::string> plainLeft =
-            ryxsweep::FolderContents(plainFolder, {"scene.ryx"});
+        const ryxoutcome::OutcomeFolder plainLeft = ryxsweep::FolderOutcome(plainFolder, {"scene.ryx"});
 
         const std::string path = base + "/" + name;
         const std::set<std::string> before = ryxsweep::Entries(base);

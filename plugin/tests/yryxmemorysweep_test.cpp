@@ -335,7 +335,7 @@ std::vector<std::string> MemorySweepOthers(const std::string& folder, const std:
 struct MemorySweepPlainFolder
 {
     bool taken = false;
-    std::map<std::string, std::string> contents;
+    ryxoutcome::OutcomeFolder contents;
 };
 
 // After a step that wrote to the folder's target over the user's bytes: a failed write left those
@@ -359,10 +359,10 @@ MemoryStepVerdict MemorySweepFolderAfter(const std::string& folder, const std::s
     else if (!plain.taken)
     {
         plain.taken = true;
-        plain.contents = ryxsweep::FolderContents(folder);
+        plain.contents = ryxsweep::FolderOutcome(folder);
     }
     else if (const std::string unlike =
-                 ryxsweep::FirstDifference(ryxsweep::FolderDifferences(plain.contents, ryxsweep::FolderContents(folder)));
+                 ryxsweep::FirstDifference(ryxsweep::FolderDifferences(plain.contents, ryxsweep::FolderOutcome(folder)));
              !unlike.empty())
         verdict = {true, "success", "unlike the plain success: " + unlike};
     std::error_code ignored;

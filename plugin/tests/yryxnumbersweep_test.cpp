@@ -1033,8 +1033,8 @@ struct NumberSweepAnalysis
     bool carried = false;                                   // some number changed with the probe
 };
 
-// What is in a folder: each entry with what it holds.
-using NumberSweepFolder = std::map<std::string, std::string>;
+// What is in a folder: each entry with what it holds (ryxoutcome::OutcomeFolderOf).
+using NumberSweepFolder = ryxoutcome::OutcomeFolder;
 
 // One write of the row with the field at the value, over a file of the user's, and the read of it back.
 struct NumberSweepRun
@@ -1100,7 +1100,7 @@ protected:
             if (row == YRyxExporter::eAcclaimAmc) ryxsweep::WriteAsfSkeleton(manager, *scene, skeleton);
             run.source = NumberSweepDumpScene(*scene);
             ryxsweep::WriteBytes(path, kNumberSweepUsersBytes);
-            const NumberSweepFolder before = ryxsweep::FolderContents(folder);
+            const NumberSweepFolder before = ryxsweep::FolderOutcome(folder);
             YRyxExporter* exporter = manager.CreateYRyxExporter();
             exporter->Initialize(path.c_str());
             exporter->SetFileFormat(row);
@@ -1113,11 +1113,10 @@ protected:
             // A refusal leaves the user's file, the folder and the scene as they were.
             if (!run.written)
             {
-                const NumberSweepFolder after = ryxsweep::FolderContents(folder);
-                for (const auto& [entry, bytes] : after)
-                    if (!before.count(entry)) run.kept = "left " + entry;
-                if (after.count(name) && after.at(name) != kNumberSweepUsersBytes) run.kept = "the user's file changed";
-                if (!after.count(name)) run.kept = "the user's file removed";
+                if (const std::string left = ryxsweep::FirstDifference(
+                        ryxsweep::FolderDifferences(before, ryxsweep::FolderOutcome(folder)));
+                    !left.empty())
+                    run.kept = left;
                 if (NumberSweepDumpScene(*scene) != run.source) run.kept = "the scene changed";
             }
         }
@@ -1128,7 +1127,7 @@ protected:
             std::string message;
             run.read = ReadBack(manager, row, path, skeleton, run.dump, run.said, message);
             run.message += "\n" + message;
-            run.folder = ryxsweep::FolderContents(folder, {name, "skeleton.asf"});
+            run.folder = ryxsweep::FolderOutcome(folder, {name, "skeleton.asf"});
         }
         return run;
     }

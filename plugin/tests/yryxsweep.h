@@ -14,11 +14,11 @@
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "io/tests/yryxformatrows.h"
+#include "io/tests/yryxoutcome.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapregistration.h"
 #include "ryxfile/yryx.h"
 #include "ryxformat/yryxformatregistration.h"
-#include "scene/tests/yryxscenestate.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
@@ -115,53 +115,32 @@ inline std::set<std::string> Entries(const std::string& folder)
     return entries;
 }
 
-// ---- the same work done plainly: what a cell's work left, beside what the plain work left
-
-// Every entry below the folder but those left out, with what it holds: a file's bytes, "/" for a
-// folder, "-> " and the target for a link.
-inline std::map<std::string, std::string> FolderContents(const std::string& folder,
-                                                         const std::set<std::string>& leave = {})
-{
-    std::map<std::string, std::string> contents;
-    for (const std::string& entry : Entries(folder))
-    {
-        if (leave.count(entry)) continue;
-        const std::string path = folder + "/" + entry;
-        std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-        if (std::filesystem::is_symlink(status))
-            contents[entry] = "-> " + std::filesystem::read_symlink(path, error).string();
-        else if (std::filesystem::is_directory(status))
-            contents[entry] = "/";
-        else
-            contents[entry] = ReadBytes(path);
-    }
-    return contents;
-}
+// ---- the same work done plainly: what a cell's work left, beside what the plain work left (the
+// scene read back whole and the folder are the outcome's: io/tests/yryxoutcome.h)
 
 // How the folder after a cell's work differs from the folder after the plain work: an entry only
-// one holds, a file of other bytes. `renamed` gives the name the cell's work gives a plain entry.
-inline std::vector<std::string> FolderDifferences(const std::map<std::string, std::string>& plain,
-                                                  const std::map<std::string, std::string>& got,
-                                                  const std::map<std::string, std::string>& renamed = {})
+// one holds, a file of other bytes or mode (ryxoutcome::OutcomeFolderOf); the replacements give the
+// names the cell's work gives the plain work's entries.
+inline std::vector<std::string> FolderDifferences(const ryxoutcome::OutcomeFolder& plain,
+                                                  const ryxoutcome::OutcomeFolder& got,
+                                                  const ryxoutcome::OutcomeOptions& options = {})
 {
+    ryxoutcome::Outcome reference, cell;
+    reference.folder = plain;
+    cell.folder = got;
     std::vector<std::string> differences;
-    std::set<std::string> seen;
-    for (const auto& [entry, bytes] : plain)
-    {
-        const auto name = renamed.find(entry);
-        const std::string as = name == renamed.end() ? entry : name->second;
-        seen.insert(as);
-        const auto found = got.find(as);
-        if (found == got.end())
-            differences.push_back("no " + as + ", which the plain work leaves");
-        else if (found->second != bytes)
-            differences.push_back(as + " differs from the plain work's (" + std::to_string(found->second.size()) +
-                                  " bytes, not " + std::to_string(bytes.size()) + ")");
-    }
-    for (const auto& [entry, bytes] : got)
-        if (!seen.count(entry)) differences.push_back("left " + entry + ", which the plain work does not");
+    for (const ryxoutcome::RoadDifference& difference : ryxoutcome::OutcomeCompare(reference, cell, options))
+        differences.push_back(difference.text);
     return differences;
+}
+
+// The folder's outcome without the entries named.
+inline ryxoutcome::OutcomeFolder FolderOutcome(const std::string& folder, const std::set<std::string>& leave = {})
+{
+    ryxoutcome::OutcomeFolder entries = ryxoutcome::OutcomeFolderOf(folder);
+    for (const std::string& entry : leave)
+        entries.erase(entry);
+    return entries;
 }
 
 // The lines of a message, blank ones left out, each once.
@@ -446,20 +425,24 @@ inline std::string ImportRow(YRyxSdkManager& manager, int importerRow, const std
     return read ? "" : said.empty() ? "not read" : said;
 }
 
-// What a read of a file gave: the scene whole as text (every node with its values, takes, keys,
-// materials, textures, settings), what the read said, or why it failed.
+// What a read of a file gave: the scene read back whole (the outcome's capture, sampled at the
+// times of the plain read's scene, under its current take), what the read said, or why it failed.
 struct ReadOutcome
 {
     bool read = false;
     std::string why;
     std::string message;
-    std::string scene;
+    ryxoutcome::RoadCapture scene;
+    ryxoutcome::RoadTimes times; // where the scene was sampled, and its current take
+    std::string current;
 };
 
 // The file read through the importer's row that reads the exporter row's files (an AMC file onto the
-// skeleton of the ASF file at skeleton) into a new scene of a manager of its own; the folder's path
-// in texts stands as "<folder>", so that the same work in another folder reads alike.
-inline ReadOutcome ReadWhole(int exporterRow, const std::string& path, const std::string& skeleton = "")
+// skeleton of the ASF file at skeleton) into a new scene of a manager of its own, captured at the
+// plain read's times when it is given (else at its own); the folder's path in what the read said
+// stands as "<folder>", so that the same work in another folder reads alike.
+inline ReadOutcome ReadWhole(int exporterRow, const std::string& path, const std::string& skeleton = "",
+                             const ReadOutcome* plain = nullptr)
 {
     ReadOutcome outcome;
     const int row = ImporterRowOf(exporterRow);
@@ -472,13 +455,30 @@ inline ReadOutcome ReadWhole(int exporterRow, const std::string& path, const std
     YRyxScene* scene = manager.CreateYRyxScene();
     outcome.why = ImportRow(manager, row, path, skeleton, *scene, &outcome.message);
     outcome.read = outcome.why.empty();
-    if (outcome.read) outcome.scene = scenestate::SceneDeepStateText(*scene);
+    if (outcome.read)
+    {
+        outcome.times = plain ? plain->times : ryxoutcome::RoadSampleTimes(*scene);
+        outcome.current = plain ? plain->current : std::string(scene->GetCurrentTakeName());
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        outcome.scene = ryxoutcome::RoadCaptureScene(*scene, outcome.times, outcome.current, {}, folder);
+        ryxoutcome::RoadAddTakeIndex(outcome.scene, ryxoutcome::RoadTakeNames(*scene), outcome.times, outcome.current);
+    }
     manager.DestroyYRyxScene(scene, true);
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    for (std::string* text : {&outcome.message, &outcome.scene})
-        for (size_t at; !folder.empty() && (at = text->find(folder)) != std::string::npos;)
-            text->replace(at, folder.size(), "<folder>");
+    for (size_t at; !folder.empty() && (at = outcome.message.find(folder)) != std::string::npos;)
+        outcome.message.replace(at, folder.size(), "<folder>");
     return outcome;
+}
+
+// How a cell's file read back differs from the plain work's, each difference a line; why it was not
+// read when it was not.
+inline std::vector<std::string> ReadDifferences(const ReadOutcome& plain, const ReadOutcome& got)
+{
+    if (!got.read) return {"does not read back: " + got.why};
+    std::vector<std::string> differences;
+    for (const ryxoutcome::RoadDifference& difference : ryxoutcome::RoadCompare(plain.scene, got.scene))
+        differences.push_back(difference.text);
+    return differences;
 }
 
 // Where two texts (of read scenes, say) first differ, as the line of each; "" when they are the same.

@@ -11,6 +11,7 @@
 #include "foundation/tests/tempfolderfixture.h"
 #include "io/tests/yryximportstate.h"
 #include "plugin/tests/yryxsweep.h"
+#include "scene/tests/yryxscenestate.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnodelimits.h"
 
@@ -225,12 +226,12 @@ protected:
     // What a refused or stopped write did not leave as it was: the user's file (its bytes), the
     // folder (an entry left or removed), or an error that names no file; "" when all is.
     static std::string LeftAsItWas(const std::string& path, const std::string& error,
-                                   const std::map<std::string, std::string>& before)
+                                   const ryxoutcome::OutcomeFolder& before)
     {
         std::vector<std::string> faults;
         if (ryxsweep::ReadBytes(path) != kLeavesUsersBytes) faults.push_back("the user's file changed");
-        for (const std::string& line : ryxsweep::FolderDifferences(before, ryxsweep::FolderContents(
-                                                                                std::filesystem::path(path).parent_path().string())))
+        for (const std::string& line :
+             ryxsweep::FolderDifferences(before, ryxsweep::FolderOutcome(std::filesystem::path(path).parent_path().string())))
             faults.push_back(line);
         if (error.find(std::filesystem::path(path).filename().string()) == std::string::npos)
             faults.push_back("the error names no file: \"" + error + "\"");
@@ -373,7 +374,7 @@ protected:
         const std::string before = scenestate::SceneDeepStateText(*scene);
         gLeavesCalls = gLeavesDestroyAt = 0;
         ryxsweep::WriteBytes(one + name, kLeavesUsersBytes);
-        const std::map<std::string, std::string> folderBefore = ryxsweep::FolderContents(one);
+        const ryxoutcome::OutcomeFolder folderBefore = ryxsweep::FolderOutcome(one);
         std::string firstSaid;
         const std::string first = Write(manager, *scene, row, options, one + name, &firstSaid);
         Baseline& baseline = m_baselines[{row, column}];
@@ -399,8 +400,8 @@ protected:
                     differences.push_back(files);
                 for (const std::string& line : ryxsweep::MessageDifferences(firstSaid, secondSaid))
                     differences.push_back("the second write " + line);
-                for (const std::string& line : ryxsweep::FolderDifferences(ryxsweep::FolderContents(one, {name.substr(1)}),
-                                                                           ryxsweep::FolderContents(two, {name.substr(1)})))
+                for (const std::string& line : ryxsweep::FolderDifferences(ryxsweep::FolderOutcome(one, {name.substr(1)}),
+                                                                           ryxsweep::FolderOutcome(two, {name.substr(1)})))
                     differences.push_back("beside the second file: " + line);
             }
             if (!differences.empty()) fault += (fault.empty() ? "" : "; ") + ryxsweep::FirstDifference(differences);
@@ -449,7 +450,7 @@ protected:
         gLeavesDoomed = stop == eLeavesDiskFull ? std::vector<std::string>() : LeavesDoomed(stop);
         std::string written;
         ryxsweep::WriteBytes(path, kLeavesUsersBytes);
-        const std::map<std::string, std::string> folderBefore = ryxsweep::FolderContents(one);
+        const ryxoutcome::OutcomeFolder folderBefore = ryxsweep::FolderOutcome(one);
         {
             std::unique_ptr<FileSizeLimit> limit;
             if (stop == eLeavesDiskFull) limit = std::make_unique<FileSizeLimit>(rlim_t(std::max<size_t>(1, baseline.size / 2)));

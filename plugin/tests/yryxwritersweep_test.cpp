@@ -9,6 +9,7 @@
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "plugin/tests/yryxsweep.h"
+#include "scene/tests/yryxscenestate.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ protected:
         int calls = 0; // progress call-outs of the write
         std::set<std::string> entries;
         std::string message;                       // what the write said, its folder and file as "<folder>", "<file>"
-        std::map<std::string, std::string> beside; // what it left beside the file
+        ryxoutcome::OutcomeFolder beside;          // what it left beside the file
         ryxsweep::ReadOutcome back;                // the file read back whole
     };
 
@@ -238,7 +239,7 @@ protected:
     // file (the entries the plain write makes, of the stem written). Empty when nothing does.
     // What the user had beside the file (`users`) stays: the plain write's entry of such a name goes to
     // the next free name ("target1.mtl"), which the message names.
-    std::string AgainstPlain(int row, const std::string& target, const std::string& message, bool sameName,
+    std::string AgainstPlain(int row, const std::string& target, const std::string message, bool sameName,
                              const std::string& given = "", const std::set<std::string>& users = {})
     {
         const Baseline& baseline = BaselineOf(row);
@@ -251,20 +252,29 @@ protected:
         }
         else
         {
-            ryxsweep::ReadOutcome back = ryxsweep::ReadWhole(row, target, ReadBackSkeleton(row));
-            // a reader that names the take after the file names it after the stem given
+            // a reader that names what it makes after the file (the OBJ reader's root) names it after
+            // the stem given
+            ryxsweep::ReadOutcome back = ryxsweep::ReadWhole(row, target, ReadBackSkeleton(row), &baseline.back);
             const std::string stem = std::filesystem::path(target).stem().string();
-            for (size_t at = 0; !stem.empty() && (at = back.scene.find(stem, at)) != std::string::npos; at += 6)
-                back.scene.replace(at, stem.size(), "target");
-            if (!back.read)
-                differences.push_back("does not read back: " + back.why);
-            else if (const std::string scene = ryxsweep::TextDifference(baseline.back.scene, back.scene); !scene.empty())
-                differences.push_back(scene);
+            ryxoutcome::RoadCapture renamed;
+            for (const auto& [key, read] : back.scene)
+            {
+                std::string name = key;
+                ryxoutcome::RoadEntry entry = read;
+                for (std::string* text : {&name, &entry.node, &entry.text})
+                    for (size_t at = 0; (at = text->find(stem, at)) != std::string::npos; at += 6)
+                        text->replace(at, stem.size(), "target");
+                renamed[name] = entry;
+            }
+            back.scene = renamed;
+            for (const std::string& line : ryxsweep::ReadDifferences(baseline.back, back))
+                differences.push_back(line);
         }
         const std::string folder = std::filesystem::path(given.empty() ? target : given).parent_path().string();
         const std::string stem = std::filesystem::path(given.empty() ? target : given).stem().string();
         std::vector<std::string> renamed;
-        for (const auto& [entry, bytes] : baseline.beside)
+        const ryxoutcome::OutcomeFolder here = ryxsweep::FolderOutcome(folder);
+        for (const auto& [entry, what] : baseline.beside)
         {
             std::string as = entry.rfind("target", 0) == 0 ? stem + entry.substr(6) : entry;
             if (users.count(as))
@@ -273,8 +283,8 @@ protected:
                 as = name.stem().string() + "1" + name.extension().string();
                 renamed.push_back(as);
             }
-            const std::string path = folder + "/" + as;
-            if (std::filesystem::is_regular_file(path) && bytes != "/" && ryxsweep::ReadBytes(path) != bytes)
+            if (const auto found = here.find(as); found != here.end() && what.starts_with("file ") &&
+                                                  found->second.substr(9) != what.substr(9))
                 differences.push_back(as + " differs from the plain write's");
         }
         for (const std::string& line : ryxsweep::MessageDifferences(
@@ -303,7 +313,7 @@ protected:
         baseline.size = std::filesystem::exists(target) ? size_t(std::filesystem::file_size(target)) : 0;
         baseline.bytes = ryxsweep::ReadBytes(target);
         baseline.entries = ryxsweep::Entries(folder);
-        baseline.beside = ryxsweep::FolderContents(folder, {TargetName(row)});
+        baseline.beside = ryxsweep::FolderOutcome(folder, {TargetName(row)});
         if (baseline.fault.empty()) baseline.back = ryxsweep::ReadWhole(row, target, ReadBackSkeleton(row));
         std::filesystem::remove_all(folder);
         return baseline;
@@ -529,8 +539,9 @@ protected:
             if (!mayWrite) return "reported success";
             if (usersFile && ryxsweep::ReadBytes(target) == kWriterSweepUsersBytes)
                 return "reported success, the user's file unchanged";
+            const std::string said = m_message; // the export's (a read back of an AMC file writes its skeleton)
             if (const std::string fault = ReadBack(row, target); !fault.empty()) return fault;
-            return AgainstPlain(row, target, m_message, true);
+            return AgainstPlain(row, target, said, true);
         }
         std::string fault;
         const auto add = [&fault](const std::string& text) { fault += (fault.empty() ? "" : "; ") + text; };
@@ -765,10 +776,11 @@ protected:
         if (!fault.empty()) return fault;
         const std::string next = Export(row, target);
         if (!next.empty()) return "next run: " + next;
+        const std::string said = m_message;
         if (const std::string read = ReadBack(row, target); !read.empty())
             AddFault(fault, read);
         else
-            AddFault(fault, AgainstPlain(row, target, m_message, true));
+            AddFault(fault, AgainstPlain(row, target, said, true));
         if (ModeOf(target) != 0600) AddFault(fault, "next run: mode " + ModeText(ModeOf(target)));
         AddFault(fault, LeftBehind(row, "target", folder, before));
         return fault;
@@ -805,9 +817,10 @@ protected:
         std::set<std::string> users;
         const auto writtenWithMode = [&](const std::string& path, unsigned mode)
         {
+            const std::string said = m_message; // the export's (a read back of an AMC file writes its skeleton)
             if (ryxsweep::ReadBytes(path) == kWriterSweepUsersBytes) AddFault(fault, "the user's file unchanged");
             else if (const std::string read = ReadBack(row, path); !read.empty()) AddFault(fault, read);
-            else AddFault(fault, AgainstPlain(row, path, m_message, true, target, users));
+            else AddFault(fault, AgainstPlain(row, path, said, true, target, users));
             if (ModeOf(path) != mode) AddFault(fault, "mode " + ModeText(ModeOf(path)) + ", not " + ModeText(mode));
         };
         std::string far; // a folder on another file system
