@@ -448,10 +448,12 @@ protected:
         case eBoundaryPoints:
             return difference.node == "Grid";
         case eBoundaryMarkers:
-            return difference.node.size() > 1 && difference.node[0] == 'K';
+            // the markers added, by their names or by the ones a format gives them
+            return difference.place == "added node" || (difference.node.size() > 1 && difference.node[0] == 'K');
         case eBoundaryFrames:
         case eBoundaryLongTake:
-            return difference.aspect == "start";
+            // the span, and the keys of every frame, which a format may key
+            return difference.aspect == "start" || difference.text.find("|keys ") != std::string::npos;
         case eBoundaryFarKey:
             return sampled();
         default:
@@ -637,7 +639,8 @@ TEST_F(BoundarySweep, EveryWriterWritesWholeOrSaysWhatDoesNotFit)
 }
 
 // Every reader on its row's good file grown past 2 GiB and 4 GiB by a sparse tail of zeros: it
-// reads what the good file holds, or refuses the file; nothing crashes or hangs.
+// reads the good file whole as the plain read of it does (and says what that read says), or
+// refuses the file naming it; nothing crashes or hangs.
 TEST_F(BoundarySweep, EveryReaderTakesAFileGrownPastTheLimits)
 {
     if (!SweepTable::Full()) GTEST_SKIP() << "files of 2 and 4 GiB: RYX_SWEEP_FULL=1 runs them";
@@ -662,19 +665,21 @@ TEST_F(BoundarySweep, EveryReaderTakesAFileGrownPastTheLimits)
             const std::string path = folder + "/scene." + YRyxImporter::GetFileFormatExtension(row);
             const std::string skeleton = folder + "/skeleton.asf";
             if (!Export(writer, Setup(), path, skeleton).empty()) return std::string("-");
-            const BoundaryReadBack good = ReadBack(writer, path, skeleton);
-            if (!good.read) return std::string("good file unreadable: ") + good.error;
+            // The plain read: the good file, whole.
+            const ryxsweep::ReadOutcome good = ryxsweep::ReadWhole(writer, path, skeleton);
+            if (!good.read) return std::string("good file unreadable: ") + good.why;
             if (truncate(path.c_str(), off_t(bytes[cases[i].second])) != 0) return std::string("no big file");
-            const BoundaryReadBack big = ReadBack(writer, path, skeleton);
+            const ryxsweep::ReadOutcome big = ryxsweep::ReadWhole(writer, path, skeleton, &good);
             std::filesystem::remove_all(folder);
             if (!big.read)
-                return big.error.find("scene.") != std::string::npos
-                           ? std::string("refused")
-                           : "refused, file not named: " + big.error;
-            if (big.meshPoints != good.meshPoints || big.markers != good.markers || big.span != good.span ||
-                big.farKey != good.farKey)
-                return std::string("reads other than the good file");
-            return std::string("reads the good file");
+                return big.why.find("scene.") != std::string::npos ? std::string("refused")
+                                                                    : "refused, file not named: " + big.why;
+            // What the good file reads as, and what its read says (a line naming the file aside).
+            std::vector<std::string> differences = ryxsweep::ReadDifferences(good, big);
+            for (const std::string& line : ryxsweep::MessageDifferences(good.message, big.message, {"scene."}))
+                differences.push_back(line);
+            return differences.empty() ? std::string("reads the good file")
+                                       : "reads other than the good file: " + ryxsweep::FirstDifference(differences);
         },
         1800);
     for (size_t i = 0; i < cases.size(); ++i)

@@ -85,9 +85,12 @@ protected:
             const std::string bytes =
                 text ? "-----BEGIN PRIVATE KEY-----\n" + mark + "\n-----END PRIVATE KEY-----\n"
                      : png + mark;
+            // Each kind in a folder of its own under one name, so that the copies and the names a file
+            // keeps are the plain image's but for that folder; a link's file under the same name too.
             const bool link = file == eMediaLinkImage || file == eMediaLinkPrivate || file == eMediaLinkNoImage;
-            const std::string target = Path("sources/target" + std::to_string(file) + ".png");
-            const std::string named = Path("sources/texture" + std::to_string(file) + ".png");
+            std::filesystem::create_directories(Path("sources/" + std::to_string(file) + "/real"));
+            const std::string target = Path("sources/" + std::to_string(file) + "/real/texture.png");
+            const std::string named = Path("sources/" + std::to_string(file) + "/texture.png");
             ryxsweep::WriteBytes(link ? target : named, bytes);
             const mode_t mode = file == eMediaPrivate || file == eMediaLinkPrivate ? 0600
                                 : file == eMediaGroup                               ? 0640
@@ -120,14 +123,12 @@ protected:
         m_back = ryxsweep::ReadWhole(exporterRow, path, "", m_plainBack);
     }
 
-    // A text of a case with the file's own names as those of the plain image's.
+    // A text of a case with the file's own folder as the plain image's.
     static std::string AsPlain(std::string text, int file)
     {
-        const std::string n = std::to_string(file);
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"texture" + n + ".png", "texture0.png"},
-                                       {"target" + n + ".png", "texture0.png"}})
-            for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-                text.replace(at, from.size(), to);
+        const std::string from = "sources/" + std::to_string(file) + "/", to = "sources/0/";
+        for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+            text.replace(at, from.size(), to);
         return text;
     }
 

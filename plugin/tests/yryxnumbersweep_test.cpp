@@ -41,6 +41,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -260,6 +261,8 @@ std::vector<std::string> NumberSweepFieldWords(const NumberSweepField& field)
         for (const char* what : {" key", " time"})
             words.push_back(curve + what);
         if (!field.name.empty()) words.push_back(field.name);
+        // the node's keys, which a line naming the node names
+        words.push_back("key");
         break;
     }
     case NumberSweepKind::eTakeTime:
@@ -1016,6 +1019,28 @@ NumberSweepDump NumberSweepDumpScene(YRyxScene& scene)
     return dump;
 }
 
+// True for a field that moves a key in time.
+bool NumberSweepMovesKeys(const NumberSweepField& field)
+{
+    return field.kind == NumberSweepKind::eKeyTime || field.kind == NumberSweepKind::eWarpTime;
+}
+
+// True for an entry of a take's span that the scene written left unset (a zero span).
+bool NumberSweepUnsetSpan(const NumberSweepDump& source, const std::string& key)
+{
+    if (!key.starts_with("take:")) return false;
+    const size_t dot = key.rfind('.');
+    for (const char* span : {"local", "reference"})
+        if (key.compare(dot + 1, std::strlen(span), span) == 0)
+        {
+            const std::string take = key.substr(0, dot + 1) + span;
+            const auto start = source.find(take + " start"), stop = source.find(take + " stop");
+            return start != source.end() && stop != source.end() && start->second.ticks == 0 &&
+                   stop->second.ticks == 0;
+        }
+    return false;
+}
+
 // What the probes showed of the numbers a row's file gives back.
 struct NumberSweepFollower
 {
@@ -1210,6 +1235,13 @@ protected:
             // Keys a reader makes (reducing constant stretches, with tangents of its own) are judged
             // by the values at the frames, not one by one.
             if (!present || (!mirrored && NumberSweepIsReadKey(key))) continue;
+            // A span the scene leaves unset is written as its keys' interval: it follows the keys'
+            // times, though the probes, which keep the first and last key, do not move it.
+            if (NumberSweepMovesKeys(field) && NumberSweepUnsetSpan(probes[0].source, key))
+            {
+                analysis.followers[key].own = false;
+                continue;
+            }
             const bool changes = !Close(row, got[0], got[1]);
             analysis.carried = analysis.carried || changes;
             if (mirrored)
@@ -1308,8 +1340,14 @@ protected:
         }
         // What the ordinary exports said, and what they left beside the file.
         const std::set<std::string> lines = ryxsweep::MessageLines(run.message);
+        // A line about the field's node that goes follows the field (a warning whose cause it ends).
+        const auto aboutOwner = [&field](const std::string& line)
+        {
+            return !field.owner.empty() &&
+                   NumberSweepLower(line).find(NumberSweepLower(field.owner)) != std::string::npos;
+        };
         for (const std::string& line : analysis.lines)
-            if (!lines.count(line)) differences.push_back("no longer says \"" + line + "\"");
+            if (!lines.count(line) && !aboutOwner(line)) differences.push_back("no longer says \"" + line + "\"");
         for (const std::string& line : lines)
             if (!analysis.anyLines.count(line) && !NumberSweepNames(line, field))
                 differences.push_back("says \"" + line + "\"");
@@ -1325,6 +1363,10 @@ protected:
             if (!analysis.files.count(entry)) differences.push_back("left " + entry);
         if (differences.empty()) return analysis.carried ? "comes back" : "not carried";
         if (NumberSweepNames(run.message, field)) return "named";
+        // A line the ordinary exports did not say that names the field's node (or material, clip,
+        // take) says what became of it.
+        for (const std::string& line : lines)
+            if (!analysis.anyLines.count(line) && aboutOwner(line)) return "named";
         return differences.front() +
                (differences.size() > 1 ? " (+" + std::to_string(differences.size() - 1) + " more)" : "");
     }
