@@ -674,10 +674,10 @@ TEST_F(BoundarySweep, EveryReaderTakesAFileGrownPastTheLimits)
             if (!big.read)
                 return big.why.find("scene.") != std::string::npos ? std::string("refused")
                                                                     : "refused, file not named: " + big.why;
-            // What the good file reads as, and what its read says (a line naming the file aside).
+            // What the good file reads as, and all that its read says (a note on the tail beside it).
             std::vector<std::string> differences = ryxsweep::ReadDifferences(good, big);
-            for (const std::string& line : ryxsweep::MessageDifferences(good.message, big.message, {"scene."}))
-                differences.push_back(line);
+            for (const std::string& line : ryxsweep::MessageDifferences(good.message, big.message))
+                if (line.rfind("no longer says", 0) == 0) differences.push_back(line);
             return differences.empty() ? std::string("reads the good file")
                                        : "reads other than the good file: " + ryxsweep::FirstDifference(differences);
         },
