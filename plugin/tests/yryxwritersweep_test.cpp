@@ -1011,6 +1011,7 @@ TEST_F(WriterSweep, EveryRowUnderEveryFailure)
                          ? "Writers × failure forms"
                          : "Writers × failure forms (a slice: \"-\" also marks a case not run)",
                      "exporter row");
+    table.Holding({"named"});
     std::vector<std::pair<int, int>> cases;
     for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
         for (int form = 0; form < eWriterSweepFormCount; ++form)
@@ -1043,6 +1044,7 @@ TEST_F(WriterSweep, EveryRowOverEveryTarget)
                          ? "Writers × the target"
                          : "Writers × the target (a slice: \"-\" also marks a case not run)",
                      "exporter row");
+    table.Holding({"named"});
     std::vector<std::pair<int, int>> cases;
     for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
         for (int form = 0; form < eWriterSweepTargetCount; ++form)
