@@ -412,10 +412,13 @@ inline std::string RoadMedia(const std::string& path)
     return std::string(RoadMediaFormat(bytes)) + " " + std::to_string(bytes.size()) + " bytes " + RoadHash(bytes);
 }
 
-// The file a texture names: its file name, else its relative name from the folder of the file read.
+// The file a texture names: its file name (a relative one from the folder of the file read), else
+// its relative name from that folder.
 inline std::string RoadTextureFile(YRyxTexture& texture, const std::string& folder)
 {
-    const std::string named = texture.GetFileName() ? texture.GetFileName() : "";
+    std::string named = texture.GetFileName() ? texture.GetFileName() : "";
+    if (!named.empty() && !folder.empty() && std::filesystem::path(named).is_relative())
+        named = (std::filesystem::path(folder) / named).lexically_normal().string();
     std::error_code error;
     if (!named.empty() && std::filesystem::is_regular_file(named, error)) return named;
     const std::string relative = texture.GetRelativeFileName() ? texture.GetRelativeFileName() : "";
@@ -637,12 +640,12 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
         RoadEntry& links = add(at + "links", "link", name);
         if (const YRyxNode* target = node->GetTarget()) links.text += "target " + keyOf(target) + ";";
         if (const YRyxNode* up = node->GetTargetUp()) links.text += "up " + keyOf(up) + ";";
+        // (a skin link whose node is gone links nothing a user sees)
         if (YRyxGeometry* geometry = node->GetGeometry())
             for (int l = 0; l < geometry->GetLinkCount(); ++l)
-                if (YRyxLink* link = geometry->GetLink(l))
+                if (YRyxLink* link = geometry->GetLink(l); link && link->GetLink())
                 {
-                    links.text += "skin " + (link->GetLink() ? keyOf(link->GetLink()) : std::string("-")) + " " +
-                                  std::to_string(link->GetControlPointIndicesCount());
+                    links.text += "skin " + keyOf(link->GetLink()) + " " + std::to_string(link->GetControlPointIndicesCount());
                     if (const YRyxNode* associate = link->GetAssociateModel()) links.text += " with " + keyOf(associate);
                     links.text += ";";
                 }
@@ -774,8 +777,11 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
             entry.text = pose->IsBindPose() ? "bind:" : "rest:";
             for (int e = 0; e < pose->GetCount(); ++e)
             {
+                // an entry stands for the node of its name, else for the node first named so (a
+                // node renamed since), as a writer finds it
                 const std::string member = pose->GetNodeName(e).ToChars();
                 const YRyxNode* node = scene.GetRootNode()->FindChild(member.c_str());
+                if (!node) node = scene.GetRootNode()->FindChild(member.c_str(), true, true);
                 entry.text += " " + (node ? keyOf(node) : RoadBareName(member));
                 for (int v = 0; v < 16; ++v)
                     entry.numbers.push_back(pose->GetMatrix(e).Get(v / 4, v % 4));
@@ -816,11 +822,6 @@ inline std::string RoadNumber(double value)
     return std::string(text, result.ptr);
 }
 
-// The differences of after from before: a node that did not come back (once, for all its entries), an
-// entry missing or whose text differs, or whose numbers differ by more than 0.01 and 1e-5 of the
-// entry's largest magnitude (motion files keep single precision). A node's curves are not compared
-// when its frame (pivots, rotate order, orient) came back otherwise: its world placement tells whether
-// the motion came back.
 // The capture with the names of its nodes that are not the before capture's given those of the before
 // capture's nodes of the same kind that did not come back by name, in the order of the scenes (a format
 // may keep no name of a kind, or give some a name of its own); each such name is a difference.
@@ -863,13 +864,19 @@ inline RoadCapture RoadMatched(const RoadCapture& before, const RoadCapture& giv
     return matched;
 }
 
-inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const RoadCapture& given)
+// The differences of after (given) from before: a node that did not come back (once, for all its
+// entries) or that was not there, an entry missing or whose text differs, or whose numbers differ by
+// more than 0.01 and the relative part (1e-5 unless given) of the entry's largest magnitude (motion
+// files keep single precision). A node's curves and keys are not compared when its frame (pivots,
+// rotate order, orient) came back otherwise: its world placement tells whether the motion came back.
+inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const RoadCapture& given,
+                                               double relative = 1e-5)
 {
     std::vector<RoadDifference> out;
     const RoadCapture after = RoadMatched(before, given, out);
     std::set<std::string> lost;
     std::set<std::string> reframed;
-    const auto differs = [](const RoadEntry& a, const RoadEntry& b, std::string& what)
+    const auto differs = [relative](const RoadEntry& a, const RoadEntry& b, std::string& what)
     {
         if (a.text != b.text)
         {
@@ -887,7 +894,7 @@ inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const 
         size_t worst = a.numbers.size();
         double by = 0.0;
         for (size_t k = 0; k < a.numbers.size(); ++k)
-            if (const double d = std::fabs(a.numbers[k] - b.numbers[k]); !(d <= 0.01 + 1e-5 * scale) && !(d <= by))
+            if (const double d = std::fabs(a.numbers[k] - b.numbers[k]); !(d <= 0.01 + relative * scale) && !(d <= by))
                 worst = k, by = std::isnan(d) ? 1e300 : d;
         if (worst == a.numbers.size()) return false;
         what = RoadNumber(a.numbers[worst]) + " came back " + RoadNumber(b.numbers[worst]) + " (value " +
@@ -1104,7 +1111,7 @@ inline std::vector<std::string> RoadWords(const std::string& aspect)
         {"current take", {"current"}},
         {"key times", {"key", "sampl"}},
         {"visibility", {"visib", "hidden", "shown", "hide"}},
-        {"link", {"link", "target", "skin", "influence", "bind"}},
+        {"link", {"link", "target", "skin", "influence", "bind", "up-vector", "associate"}},
         {"material value", {"material", "colour", "color", "shin", "opac", "transparen"}},
         {"media", {"media", "image", "embed", "texture", "cop"}},
         {"pose", {"pose"}},
@@ -1196,15 +1203,35 @@ inline bool RoadReadmeSays(int row, const std::string& aspect)
     return false;
 }
 
-// True when a line of the message names the node (none for the scene's entries) and the aspect.
+// The nodes a link difference names besides its holder: each name after "skin ", "target ", "up "
+// or "with " in its text, a namesake's by its name alone.
+inline std::vector<std::string> RoadLinkedNames(const RoadDifference& difference)
+{
+    std::vector<std::string> names;
+    if (difference.aspect != "link") return names;
+    for (const char* part : {"skin ", "target ", "up ", "with "})
+        for (size_t at = difference.text.find(part); at != std::string::npos; at = difference.text.find(part, at + 1))
+        {
+            const size_t start = at + std::string(part).size();
+            const size_t end = difference.text.find_first_of(" ;#\"", start);
+            names.push_back(difference.text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        }
+    return names;
+}
+
+// True when a line of the message names the node (none for the scene's entries; for a link, the node
+// that holds it or one it links) and the aspect.
 inline bool RoadMessageNames(const std::string& message, const RoadDifference& difference)
 {
     const std::vector<std::string> words = RoadWords(difference.place);
+    const std::vector<std::string> linked = RoadLinkedNames(difference);
     std::istringstream lines(message);
     for (std::string line; std::getline(lines, line);)
     {
         // a namesake's entries go by the name and its place ("twin#2"): a message names the name
-        if (!difference.node.empty() && !RoadHasName(line, difference.node.substr(0, difference.node.find('#')))) continue;
+        if (!difference.node.empty() && !RoadHasName(line, difference.node.substr(0, difference.node.find('#'))) &&
+            std::none_of(linked.begin(), linked.end(), [&line](const std::string& name) { return RoadHasName(line, name); }))
+            continue;
         const std::string lower = RoadLower(line);
         if (difference.aspect == "node" ||
             std::any_of(words.begin(), words.end(), [&](const std::string& w) { return lower.find(w) != std::string::npos; }))
@@ -1466,8 +1493,11 @@ inline std::string OutcomeVerdict(const std::vector<RoadDifference>& differences
     if (differences.empty()) return "same";
     const std::string said = cell.messages + "\n" + cell.failed;
     std::vector<std::string> failing;
+    const char* debug = std::getenv("RYX_ROAD_DEBUG"); // every failing difference, on the error output
     for (const RoadDifference& difference : differences)
     {
+        if (debug && !RoadMessageNames(said, difference))
+            std::fprintf(stderr, "outcome: [%s] %s\n", difference.place.c_str(), difference.text.c_str());
         // a work that failed tells the user why; a message lost or a work that did not fail where the
         // plain one did is named by nothing
         if (difference.aspect == "result" || difference.aspect == "message")

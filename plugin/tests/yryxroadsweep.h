@@ -463,21 +463,27 @@ inline std::string RoadImport(YRyxSdkManager& manager, YRyxScene& scene, int exp
     return read || !fault.empty() ? fault : "not read";
 }
 
-// The pool's scene of that index.
-inline void RoadBuildPoolScene(YRyxSdkManager& manager, YRyxScene& scene, int index, const RoadPoolFiles& files)
+// The pool's scene of that index; the take list of the file it was read from (none for a scene
+// built here): the file's takes are the plain reference of a scene read.
+inline std::vector<std::string> RoadBuildPoolScene(YRyxSdkManager& manager, YRyxScene& scene, int index,
+                                                   const RoadPoolFiles& files)
 {
+    RoadRead gave;
     switch (index)
     {
     case eRoadPoolMotion: ryxsweep::BuildScene(manager, scene, files.texture); break;
-    case eRoadPoolPlugin: RoadImport(manager, scene, YRyxExporter::eRyxBinary, files.plugin, nullptr); break;
+    case eRoadPoolPlugin: RoadImport(manager, scene, YRyxExporter::eRyxBinary, files.plugin, nullptr, {}, &gave); break;
     case eRoadPoolOrients: BuildOrientScene(manager, scene); break;
     case eRoadPoolLimits: BuildLimitScene(manager, scene); break;
     case eRoadPoolTangents: BuildTangentScene(manager, scene); break;
     case eRoadPoolTextured: BuildTexturedScene(manager, scene, files.folder); break;
     case eRoadPoolTakes: BuildTakesScene(manager, scene); break;
-    case eRoadPoolPluginStill: RoadImport(manager, scene, YRyxExporter::eRyxBinary, files.pluginStill, nullptr); break;
+    case eRoadPoolPluginStill:
+        RoadImport(manager, scene, YRyxExporter::eRyxBinary, files.pluginStill, nullptr, {}, &gave);
+        break;
     default: BuildStillScene(manager, scene); break;
     }
+    return gave.takes;
 }
 
 } // namespace ryxroad
@@ -501,9 +507,11 @@ protected:
         ASSERT_TRUE(ExportTo(m_pool.pluginStill)) << m_errors;
     }
 
-    void BuildPoolScene(ryxsdk_600::YRyxSdkManager& manager, ryxsdk_600::YRyxScene& scene, int index) const
+    // The pool's scene; the take list of the file it was read from (none for a scene built here).
+    std::vector<std::string> BuildPoolScene(ryxsdk_600::YRyxSdkManager& manager, ryxsdk_600::YRyxScene& scene,
+                                            int index) const
     {
-        ryxroad::RoadBuildPoolScene(manager, scene, index, m_pool);
+        return ryxroad::RoadBuildPoolScene(manager, scene, index, m_pool);
     }
 
     std::string m_texture;

@@ -75,12 +75,14 @@ protected:
         const std::string extension = YRyxExporter::GetFileFormatExtension(row);
         YRyxSdkManager source;
         YRyxScene* original = source.CreateYRyxScene();
-        BuildPoolScene(source, *original, index);
+        const std::vector<std::string> fileTakes = BuildPoolScene(source, *original, index);
         const ryxroad::RoadTimes times = ryxroad::RoadSampleTimes(*original);
         const std::string current = original->GetCurrentTakeName();
         trip.before = ryxroad::RoadCaptureScene(*original, times, current);
-        // the file's take list is the scene's takes in the scene's order
-        ryxroad::RoadAddTakeIndex(trip.before, ryxroad::RoadTakeNames(*original), times, current);
+        // the file's take list is the scene's takes in the scene's order; of a scene read from a file,
+        // that file's
+        ryxroad::RoadAddTakeIndex(trip.before, fileTakes.empty() ? ryxroad::RoadTakeNames(*original) : fileTakes,
+                                  times, current);
         // both trips' files of one name, in folders of their own: a reader may name a node after its file
         std::filesystem::create_directories(folder + "/first");
         std::filesystem::create_directories(folder + "/second");
@@ -154,11 +156,12 @@ protected:
         YRyxScene* back = readManager.CreateYRyxScene();
         ryxroad::RoadRead gave;
         const std::string fault = ryxroad::RoadImport(readManager, *back, row, read + "/" + file, scene, ask, &gave);
-        if (moveAway) std::filesystem::rename(m_texture + ".away", m_texture);
         outcome.messages += "\n" + gave.message;
         if (!fault.empty()) outcome.failed = "not read: " + fault;
+        // what the scene read finds of its images while the file stands alone
         outcome.scene = Captured(*back, times, current, gave, read);
         outcome.folder = ryxoutcome::OutcomeFolderOf(read);
+        if (moveAway) std::filesystem::rename(m_texture + ".away", m_texture);
         return outcome;
     }
 
@@ -175,9 +178,18 @@ protected:
         options.replace = {{folder + "/embedded/moved", folder + "/plain"}, {folder + "/embedded", folder + "/plain"}};
         // the folder a write embeds media into is what embedding makes
         options.passOver = {"folder", "file mode"};
-        const std::string verdict =
-            ryxoutcome::OutcomeVerdict(ryxoutcome::OutcomeCompare(plain, embedded, options), embedded);
-        return verdict == "same" ? "comes back" : verdict;
+        std::vector<ryxroad::RoadDifference> differences = ryxoutcome::OutcomeCompare(plain, embedded, options);
+        // a write that says it embedded nothing names the images the file moved alone goes without
+        size_t named = 0;
+        if (ryxroad::RoadLower(embedded.messages).find("embed") != std::string::npos)
+            named = std::erase_if(differences,
+                                  [](const ryxroad::RoadDifference& difference)
+                                  {
+                                      return difference.aspect == "media" || difference.aspect == "texture" ||
+                                             difference.aspect == "material" || difference.aspect == "material value";
+                                  });
+        const std::string verdict = ryxoutcome::OutcomeVerdict(differences, embedded);
+        return verdict != "same" ? verdict : named > 0 ? "named" : "comes back";
     }
 
     // A password given to the exporter and the importer before (or after) Initialize: the file needs
@@ -203,7 +215,13 @@ protected:
         }
         ryxoutcome::OutcomeOptions options;
         options.replace = {{folder + name, folder + name + "_plain"}};
-        const std::string verdict = ryxoutcome::OutcomeVerdict(ryxoutcome::OutcomeCompare(plain, locked, options), locked);
+        // the file itself holds the password: what else is left, and the scene read, are the plain work's
+        ryxoutcome::Outcome plainLeft = plain, lockedLeft = locked;
+        const std::string file = std::string("scene.") + YRyxExporter::GetFileFormatExtension(row);
+        plainLeft.folder.erase(file);
+        lockedLeft.folder.erase(file);
+        const std::string verdict =
+            ryxoutcome::OutcomeVerdict(ryxoutcome::OutcomeCompare(plainLeft, lockedLeft, options), lockedLeft);
         return verdict == "same" ? "comes back" : verdict;
     }
 
