@@ -444,7 +444,7 @@ protected:
         {
         case eBoundaryMedia2G:
         case eBoundaryMedia4G:
-            return difference.aspect == "texture";
+            return difference.aspect == "texture" || difference.aspect == "media";
         case eBoundaryPoints:
             return difference.node == "Grid";
         case eBoundaryMarkers:
