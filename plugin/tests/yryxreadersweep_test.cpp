@@ -118,6 +118,17 @@ std::string ReaderSweepJoin(const std::vector<std::string>& lines, size_t count)
     return text;
 }
 
+// The names in the folder itself (what a read leaves beside a file shows there).
+std::set<std::string> ReaderSweepNames(const std::string& folder)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        names.insert(it->path().filename().string());
+    return names;
+}
+
 uint16_t ReaderSweepWord(const std::string& bytes, size_t at)
 {
     return at + 1 < bytes.size() ? uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8) : 0;
@@ -408,7 +419,7 @@ protected:
         }
         importstate::ImportResult result;
         const std::string folder = std::filesystem::path(path).parent_path().string();
-        const std::set<std::string> before = ryxsweep::Entries(folder);
+        const std::set<std::string> before = ReaderSweepNames(folder);
         {
             std::unique_ptr<ryxsweep::Unprivileged> user;
             if (input == eReaderSweepNoPermission) user = std::make_unique<ryxsweep::Unprivileged>();
@@ -417,7 +428,7 @@ protected:
         }
         // A read that fails leaves nothing beside the file.
         std::string left;
-        for (const std::string& entry : ryxsweep::Entries(folder))
+        for (const std::string& entry : ReaderSweepNames(folder))
             if (!before.count(entry)) left += (left.empty() ? "left " : ", ") + entry;
         if (result.ok && input == eReaderSweepOtherFormat)
         {

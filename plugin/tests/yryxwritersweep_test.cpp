@@ -122,7 +122,9 @@ protected:
         std::set<std::string> entries;
         std::string message;                       // what the write said, its folder and file as "<folder>", "<file>"
         ryxoutcome::OutcomeFolder beside;          // what it left beside the file
-        ryxsweep::ReadOutcome back;                // the file read back whole
+        std::string target;                        // the file, kept where it was written
+        bool backTaken = false;
+        ryxsweep::ReadOutcome back;                // the file read back whole, when a case asks for it
     };
 
     // A fresh folder for one case.
@@ -245,8 +247,13 @@ protected:
                              const std::string& given = "", const std::set<std::string>& users = {},
                              const std::vector<std::string>& condition = {})
     {
-        const Baseline& baseline = BaselineOf(row);
+        Baseline& baseline = BaselineOf(row);
         std::vector<std::string> differences;
+        if (!sameName && !baseline.backTaken)
+        {
+            baseline.backTaken = true;
+            baseline.back = ryxsweep::ReadWhole(row, baseline.target, ReadBackSkeleton(row));
+        }
         if (sameName)
         {
             if (const std::string bytes = ryxsweep::BytesDifference(baseline.bytes, ryxsweep::ReadBytes(target));
@@ -326,8 +333,8 @@ protected:
         baseline.bytes = ryxsweep::ReadBytes(target);
         baseline.entries = ryxsweep::Entries(folder);
         baseline.beside = ryxsweep::FolderOutcome(folder, {TargetName(row)});
-        if (baseline.fault.empty()) baseline.back = ryxsweep::ReadWhole(row, target, ReadBackSkeleton(row));
-        std::filesystem::remove_all(folder);
+        // The file stays for a case that reads it back whole.
+        baseline.target = target;
         return baseline;
     }
 
