@@ -19,6 +19,7 @@
 #include "formats3d/ychunk3ds.h"
 #include "foundation/yhelpers.h"
 #include "foundation/ymathutils.h"
+#include "foundation/yposixpath.h"
 #include "foundation/yryxcolor.h"
 #include "foundation/yryxquaternion.h"
 #include "foundation/yryxvector2.h"
@@ -163,13 +164,13 @@ void YRyxReader3DS::ReadFlags(YStreamOptions* options)
 YString YRyxReader3DS::CorruptedText(const std::string& cause) const
 {
     std::string text = "File is corrupted (3DS, " + cause + ")";
-    if (m_file) text += std::string(" in \"") + ExtractFileName(m_file->GetFileName(), true).ToChars() + "\"";
+    if (m_file) text += std::string(" in \"") + YPosixNameOf(m_file->GetFileName()).ToChars() + "\"";
     return YString(text.c_str());
 }
 
 YString YRyxReader3DS::RefusalText(YRefusal refusal, const char* cause) const
 {
-    return YRefusalText(refusal, "3DS", m_file ? ExtractFileName(m_file->GetFileName(), true).ToChars() : "", cause);
+    return YRefusalText(refusal, "3DS", m_file ? YPosixNameOf(m_file->GetFileName()).ToChars() : "", cause);
 }
 
 bool YRyxReader3DS::ToolkitFailed()

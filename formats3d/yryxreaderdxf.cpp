@@ -3,6 +3,7 @@
 
 #include "foundation/yhelpers.h"
 #include "foundation/yname.h"
+#include "foundation/yposixpath.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -593,7 +594,7 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
     YRyxNode* parent = scene.GetRootNode();
     if (!parent) return Fail("the scene has no root node");
     if (!m_referenceNode) return ReadSections(parent);
-    YRyxNode* reference = m_manager.CreateYRyxNode(ExtractFileName(m_path, false) + "_root");
+    YRyxNode* reference = m_manager.CreateYRyxNode(YPosixStemOf(m_path) + "_root");
     if (!reference) return Fail("the reference node cannot be made");
     parent->AddChild(reference);
     if (ReadSections(reference)) return true;

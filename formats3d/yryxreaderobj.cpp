@@ -1855,7 +1855,7 @@ bool YRyxReaderObj::LoadScene(YRyxScene& scene)
     if (!parent) return Fail(0);
     if (m_referenceNode)
     {
-        YRyxNode* reference = m_manager.CreateYRyxNode(ExtractFileName(m_path, false) + "_root");
+        YRyxNode* reference = m_manager.CreateYRyxNode(YPosixStemOf(m_path) + "_root");
         if (!reference) return FailForMemory();
         parent->AddChild(reference);
         m_madeNodes.emplace_back(reference);

@@ -25,6 +25,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <unordered_set>
 
 namespace ryxsdk_600
@@ -225,6 +227,26 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
             "Cannot export " + unwritable +
             ": a 3DS file holds a mesh's points placed, and a scaling of 0 leaves none of them to read "
             "back.");
+    // A 3DS file keys every frame from 0 to the last key, and counts its frames in 32 bits: a key
+    // past them (at infinity, say) is refused, named, rather than asked of memory.
+    if (m_animationOn)
+        WalkNodes(m_rootNode,
+                  [&](YRyxNode* node)
+                  {
+                      YRyxTakeNode* take = node->GetCurrentTakeNode();
+                      YTime first(0), last(0);
+                      if (!unwritable.empty() || !take || !take->GetAnimationInterval(first, last) ||
+                          last <= Frame30(std::numeric_limits<int32_t>::max()))
+                          return;
+                      unwritable = "the animation of \"" + std::string(node->GetNameWithoutNameSpacePrefix().ToChars()) +
+                                   "\": its last key is at " +
+                                   (last >= YTime::kPlusInfinity ? std::string("plus infinity")
+                                                                 : std::to_string(last.GetSecondDouble()) + " s");
+                  });
+    if (!unwritable.empty())
+        return Refuse("Cannot export " + unwritable +
+                      ", and a 3DS file keys every frame from 0 to the last key, 2147483647 frames at the most "
+                      "(at 30 frames per second). Move the key.");
     m_refusal.clear();
     ExportRyxNode(m_rootNode);
     if (!m_refusal.empty()) return Refuse(m_refusal);

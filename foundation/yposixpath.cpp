@@ -1,6 +1,10 @@
 // Paths of this platform's files, "/" their only separator.
 #include "foundation/yposixpath.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +38,15 @@ YString YPosixNameOf(const char* path)
     const std::string_view p = View(path);
     const size_t slash = p.rfind('/');
     return Make(slash == std::string_view::npos ? p : p.substr(slash + 1));
+}
+
+YString YPosixStemOf(const char* path)
+{
+    const std::string_view name = View(path).substr(View(path).rfind('/') == std::string_view::npos
+                                                       ? 0
+                                                       : View(path).rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    return Make(dot == std::string_view::npos ? name : name.substr(0, dot));
 }
 
 YString YPosixChangeExtension(const char* path, const char* extension)
@@ -83,6 +96,37 @@ YString YPosixFullPath(const char* base, const char* path)
         if (i > 0) out += '/';
         out += kept[i];
     }
+    return Make(out);
+}
+
+YString YPosixRelativePath(const char* folder, const char* path)
+{
+    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    const char* current = cwd ? cwd.get() : "/";
+    const auto parts = [current](const char* text)
+    {
+        const std::string full = YPosixFullPath(current, text).ToChars();
+        std::vector<std::string> out;
+        for (size_t i = 0; i < full.size();)
+        {
+            size_t end = full.find('/', i);
+            if (end == std::string::npos) end = full.size();
+            if (end > i) out.push_back(full.substr(i, end - i));
+            i = end + 1;
+        }
+        return out;
+    };
+    const std::vector<std::string> from = parts(folder), to = parts(path);
+    size_t shared = 0;
+    while (shared < from.size() && shared < to.size() && from[shared] == to[shared])
+        ++shared;
+    std::string out;
+    for (size_t i = shared; i < from.size(); ++i)
+        out += "../";
+    for (size_t i = shared; i < to.size(); ++i)
+        out += to[i] + (i + 1 < to.size() ? "/" : "");
+    const std::string_view given = View(path);
+    if (!given.empty() && given.back() == '/' && !out.empty() && out.back() != '/') out += '/';
     return Make(out);
 }
 

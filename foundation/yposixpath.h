@@ -14,11 +14,17 @@ namespace ryxsdk_600
 YString YPosixFolderOf(const char* path);
 // The name after the last "/".
 YString YPosixNameOf(const char* path);
+// That name without its extension (from its last "."), as a take or a node is named after a file.
+YString YPosixStemOf(const char* path);
 // The path with the extension of its name (from the name's last ".") replaced by extension (given
 // with its dot); a name without one gets extension appended.
 YString YPosixChangeExtension(const char* path, const char* extension);
 // The path when it starts with "/", else base + "/" + path; "." and empty components dropped and
 // ".." taken back over the component before it (never above the root), as text.
 YString YPosixFullPath(const char* base, const char* path);
+// The path as it is reached from the folder: both made full from the current folder, then the
+// folder's components that the path does not share climbed with ".." (names compared byte for byte,
+// case included); a path ending in "/" keeps it, and the folder itself is "".
+YString YPosixRelativePath(const char* folder, const char* path);
 
 } // namespace ryxsdk_600

@@ -10,6 +10,7 @@
 
 #include "fcurve/yfcurve.h"
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "io/yryxwrittennumbers.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxmarker.h"
@@ -34,7 +35,7 @@ YString YRyxCorruptedText(const char* format, const YString& path, const YString
         std::string why = where.ToChars();
         if (!cause.IsEmpty()) why += (why.empty() ? "" : ": ") + std::string(cause.ToChars());
         return YRefusalText(otherKind ? YRefusal::eOtherKind : YRefusal::eNothingToImport, format,
-                            path.IsEmpty() ? "" : ExtractFileName(path, true).ToChars(), why.c_str());
+                            path.IsEmpty() ? "" : YPosixNameOf(path).ToChars(), why.c_str());
     }
     YString text = "File is corrupted (";
     text += format ? format : "";
@@ -52,7 +53,7 @@ YString YRyxCorruptedText(const char* format, const YString& path, const YString
     if (!path.IsEmpty())
     {
         text += " in \"";
-        text += ExtractFileName(path, true);
+        text += YPosixNameOf(path);
         text += "\"";
     }
     return text;
@@ -63,14 +64,21 @@ YString YRyxWriteErrorText(const YString& path, int error)
     return YFileWriteErrorText(path, error);
 }
 
-YString YRyxNoStartText(const char* format, YTime start)
+YString YRyxNoStartText(const char* format, YTime start, const char* take)
 {
     if (start.Get() == 0) return YString();
     char seconds[32];
     const auto written = std::to_chars(seconds, seconds + sizeof seconds - 1, start.GetSecondDouble());
     *written.ptr = '\0';
     YString text = format;
-    text += " files keep no start time: the take, starting at ";
+    text += " files keep no start time: the take";
+    if (take != nullptr && *take != '\0')
+    {
+        text += " \"";
+        text += take;
+        text += "\"";
+    }
+    text += ", starting at ";
     text += seconds;
     text += " s, comes back starting at 0 s.\n";
     return text;
@@ -138,6 +146,12 @@ YString YRyxUnwrittenTranslationText(const char* format, const std::vector<YRyxN
 
 YString YRyxKeysOutsideText(const char* format, const std::vector<YRyxNode*>& nodes, YTime first, YTime last)
 {
+    // The take by its name: the frames written are a span of it.
+    YString take;
+    for (YRyxNode* node : nodes)
+        if (YRyxTakeNode* current = node ? node->GetCurrentTakeNode() : nullptr;
+            current && current != node->GetDefaultTakeNode() && take.IsEmpty())
+            take = current->GetName();
     const auto outside = [first, last](YRyxNode* node)
     {
         YRyxTakeNode* take = node->GetCurrentTakeNode();
@@ -160,11 +174,11 @@ YString YRyxKeysOutsideText(const char* format, const std::vector<YRyxNode*>& no
         named.insert(node);
         AddListed(names, node->GetNameWithoutNameSpacePrefix());
     }
-    return ListedLine(
-        format,
-        " files hold the frames of the take alone: the keys before its first frame or after its "
-        "last, and the motion they give these nodes there, do not come back: ",
-        names);
+    const std::string what = " files hold the frames written of the take \"" + std::string(take.ToChars()) +
+                             "\" alone, from the first frame's start to the last frame's stop: the keys "
+                             "before its first frame or after its last, and the motion they give these "
+                             "nodes there, do not come back: ";
+    return ListedLine(format, what.c_str(), names);
 }
 
 YString YRyxUnkeptLimitsText(const char* format, const std::vector<YRyxNode*>& nodes)
@@ -366,9 +380,10 @@ std::string FrameRateRefusal(const YRyxExportFrames& frames)
                "its frames are shorter than the smallest time step. Set a lower frame rate in the options.";
     const double last = double(frames.start.Get()) + double(frames.period.Get()) * double(frames.count - 1);
     if (!(std::fabs(last) < double(YTime::kPlusInfinity.Get())))
-        return rate + "its " + std::to_string(frames.count) +
-               " frames end past the last time a time can hold. Set a higher frame rate or fewer frames in "
-               "the options.";
+        return rate + "its " + std::to_string(frames.count) + " frames from the start at " +
+               NumberText(frames.start.GetSecondDouble()) +
+               " s end past the last time a time can hold. Set another start, a higher frame rate or fewer "
+               "frames in the options.";
     return "";
 }
 } // namespace
@@ -421,25 +436,45 @@ bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptio
             frames.period = period;
             return true;
         }
+        // The take by its name, and the bound it lacks.
+        const std::string named = std::string("the current take \"") + take->mName.ToChars() + "\"";
         if (spans >= 2147483647.0)
         {
             // A frame count is a signed 32-bit number everywhere it is written.
             const std::string text =
-                "Too many frames to export: the current take's time span holds " + CountText(spans + 1.0) +
+                "Too many frames to export: the time span of " + named + " holds " + CountText(spans + 1.0) +
                 " frames at " + NumberText(rate) +
                 " frames per second, more than the 2147483647 an export writes; set the frames "
                 "in the options.";
             writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, text.c_str());
             return false;
         }
-        refusal =
-            finite
-                ? "No frames to export: the current take's time span ends before it starts; set the frames "
-                  "in the options."
-                : "No frames to export: the current take's time span has no bound; set the frames in the "
-                  "options.";
+        const std::string text =
+            "No frames to export: the time span of " + named +
+            (finite                                               ? " ends before it starts"
+             : start.Get() <= YTime::kMinusInfinity.Get()         ? " has no bound: its start is minus infinity"
+                                                                  : " has no bound: its stop is plus infinity") +
+            "; set the frames in the options.";
+        writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, text.c_str());
+        return false;
     }
     writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, refusal);
+    return false;
+}
+
+bool YRyxRefuseUnnumberedFrames(YRyxWriter& writer, const char* format, const YRyxExportFrames& frames,
+                                int offset)
+{
+    const double period = frames.period.GetSecondDouble();
+    const double first = period > 0.0 ? std::floor(frames.start.GetSecondDouble() / period + 0.5) + offset : 0.0;
+    const double last = first + double(frames.count) - 1.0;
+    if (first >= -2147483647.0 && last <= 2147483647.0) return true;
+    const std::string text = "Cannot export " + std::to_string(frames.count) + " frames from the start at " +
+                             NumberText(frames.start.GetSecondDouble()) + " s: " + format +
+                             " files number their frames from the start in 32 bits, and the frames from " +
+                             CountText(first) + " to " + CountText(last) +
+                             " pass them. Set another start in the options, or move the take.";
+    writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, text.c_str());
     return false;
 }
 

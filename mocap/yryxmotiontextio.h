@@ -62,9 +62,10 @@ inline constexpr const char* kYRyxCountsPastEnd = "more markers and frames than 
 YString YRyxFrameCause(int frame, int count, bool atEnd, const char* what);
 // The line where a text file's first failure was recorded, else its current line: "line N".
 YString YRyxTextReadPosition(const YTextFile& file);
-// The line a write's message gets when its format keeps no start time and the take starts
-// elsewhere than at 0: the frames come back counted from 0. Empty for a take starting at 0.
-YString YRyxNoStartText(const char* format, YTime start);
+// The line a write's message gets when its format keeps no start time and the take (named when a
+// name is given) starts elsewhere than at 0: the frames come back counted from 0. Empty for a take
+// starting at 0.
+YString YRyxNoStartText(const char* format, YTime start, const char* take = nullptr);
 // The line a write's message gets for the nodes whose translation moves over the frames (their
 // current take's local translation leaves the default take's) when the format writes their
 // rotation alone, and for the nodes after them in the list (parents first) that move with them:
@@ -113,6 +114,11 @@ struct YRyxExportFrames
 // time holds.
 bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options,
                         YRyxExportFrames& frames);
+// False, with error 2 naming the start, when the frames numbered from the start's frame (the frame
+// its time rounds to at the frames' rate, plus `offset` for a format that numbers from 1) pass what
+// a signed 32-bit frame number holds: a format that numbers its frames so keeps the start in them.
+bool YRyxRefuseUnnumberedFrames(YRyxWriter& writer, const char* format, const YRyxExportFrames& frames,
+                                int offset);
 // False, with error 2 naming the node and the field, when a number that places one of the nodes
 // (its own transform or an ancestor's: YRyxUnwritablePlacementNumber) is no number a motion file
 // holds; a NaN or an infinity would leave its frames unreadable or spread to the values beside it.

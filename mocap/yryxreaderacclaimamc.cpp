@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxasfscene.h"
 #include "objectmodel/yplug.h"
@@ -34,7 +35,7 @@ YStreamOptions* YRyxReaderAcclaimAmc::GetReadOptions(bool)
 
 YString YRyxReaderAcclaimAmc::GenerateTakeName(YRyxScene& scene, const char* path)
 {
-    const YString base = ExtractFileName(path ? path : "", false);
+    const YString base = YPosixStemOf(path ? path : "");
     YString name = base;
     for (int n = 1; scene.GetTakeInfo(name); ++n)
     {

@@ -2,6 +2,7 @@
 #include "mocap/yryxreaderacclaimasf.h"
 
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxasfscene.h"
 #include "objectmodel/yplug.h"
@@ -50,7 +51,7 @@ bool YRyxReaderAcclaimAsf::Read(YRyxScene& scene, YStreamOptions* given)
     YRyxNode* root = skeleton->ASFToRYX(m_manager, "", limits);
     if (!root) return fail();
     YRyxTakeNodeContainer::Hold holdRoot(root);
-    YString message = YString("Duplicate names found in ") + ExtractFileName(m_fileName, true) + ":";
+    YString message = YString("Duplicate names found in ") + YPosixNameOf(m_fileName) + ":";
     if (!CheckDuplicateNodeNames(root, message))
     {
         if (messageBox) messageBox("Error", message, "Ok", nullptr, nullptr, 1);

@@ -6,6 +6,7 @@
 
 #include "foundation/yhelpers.h"
 #include "foundation/ymathutils.h"
+#include "foundation/yposixpath.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfileascension.h"
 #include "mocap/yryxmocapkeys.h"
@@ -235,7 +236,7 @@ bool YRyxReaderAscension::Read(YRyxScene& scene, YStreamOptions* given)
     auto& options = *motion;
     // The file's span is the most that is keyed: options cannot size more than the file was checked for.
     const int n = std::min(options.GetFrameCount(), m_frameCount);
-    const YString takeName = ExtractFileName(m_fileName, false);
+    const YString takeName = YPosixStemOf(m_fileName);
     std::vector<YRyxNode*> nodes;
     // Only the manager's memory keeps a node from being made.
     if (!CreateNodeArray(nodes)) return FailOutOfMemory();

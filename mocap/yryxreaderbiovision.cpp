@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilebiovision.h"
 #include "scene/yryxnode.h"
@@ -26,7 +27,7 @@ bool YRyxReaderBiovision::Read(YRyxScene& scene, YStreamOptions* given)
     YRyxNode* reference = BeginSkeletonRead(given, "Reading BVH nodes", "BVH:reference", motion);
     if (!reference) return false;
     auto& options = *motion;
-    const YString takeName = ExtractFileName(m_fileName, false);
+    const YString takeName = YPosixStemOf(m_fileName);
     m_file->CreateNodes(m_manager, reference, takeName, &options);
     // The nodes live until the read ends, whatever a callback destroys meanwhile.
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
@@ -35,7 +36,7 @@ bool YRyxReaderBiovision::Read(YRyxScene& scene, YStreamOptions* given)
         if (YRyxNode* node = m_file->GetJoint(j)->mNode)
             holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
 
-    YString message = YString("Duplicate names found in ") + ExtractFileName(m_fileName, true) + ":";
+    YString message = YString("Duplicate names found in ") + YPosixNameOf(m_fileName) + ":";
     if (!CheckDuplicateNodeNames(reference, message))
     {
         m_manager.DestroyYRyxNode(reference, true);

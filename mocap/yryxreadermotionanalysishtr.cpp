@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilemotionanalysishtr.h"
 #include "scene/yryxnode.h"
@@ -27,7 +28,7 @@ bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
     YRyxNode* reference = BeginSkeletonRead(given, "Reading HTR nodes", "HTR:reference", motion);
     if (!reference) return false;
     auto& options = *motion;
-    const YString takeName = ExtractFileName(m_fileName, false);
+    const YString takeName = YPosixStemOf(m_fileName);
     // Nodes of a failed creation are unreachable: they go, with the reference node.
     auto discard = [this, reference]
     {
@@ -56,7 +57,7 @@ bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
                     holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node->GetChild(c)));
         }
 
-    YString message = YString("Duplicate names found in ") + ExtractFileName(m_fileName, true) + ":";
+    YString message = YString("Duplicate names found in ") + YPosixNameOf(m_fileName) + ":";
     if (!CheckDuplicateNodeNames(reference, message))
     {
         const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/iyryxfilemotionbase.h"
 #include "mocap/yryxfilemotionanalysistrc.h"
@@ -134,7 +135,7 @@ void YRyxReaderMotionAnalysisTrc::GetTimeOffset(YStreamOptionsMotion* options)
     if (!options || !smLoadTCFile) return;
     const YString path = ChangeFileExtension(GetFileName(), ".tc");
     if (!IsRegularFile(path)) return;
-    const YString name = ExtractFileName(path, true);
+    const YString name = YPosixNameOf(path);
     const YStreamMessageBoxCallback ask = options->QuestionBoxCallback;
     if (!smDoNotAskForTCFile)
     {

@@ -8,6 +8,7 @@
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurveglobal.h"
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapkeys.h"
 #include "mocap/yryxmotiontextio.h"
@@ -221,7 +222,7 @@ bool YRyxReaderMotionBase::InsertNodeArrayInScene(const ReadSettings& settings, 
     parent->SetNodeAttribute(reference);
     for (YRyxNode* node : nodes)
         if (!node->IsDestroyPending()) parent->AddChild(node);
-    YString message = YString("Duplicate names found in ") + ExtractFileName(m_fileName, true) + ":";
+    YString message = YString("Duplicate names found in ") + YPosixNameOf(m_fileName) + ":";
     if (!CheckDuplicateNodeNames(parent, message))
     {
         if (settings.messageBox) settings.messageBox("Error", message, "Ok", nullptr, nullptr, 1);
@@ -428,7 +429,7 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
         return FailCorruptedAt(m_file->GetNamesPosition(), kYRyxDuplicateNames);
     }
 
-    const YString takeName = ExtractFileName(m_fileName, false);
+    const YString takeName = YPosixStemOf(m_fileName);
     if (!CreateAnimation(settings, nodes, columns, takeName, samples, scale))
     {
         if (!parent->IsDestroyPending()) m_manager.DestroyYRyxNode(parent, true);

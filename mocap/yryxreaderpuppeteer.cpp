@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilepuppeteer.h"
 #include "mocap/yryxmocapkeys.h"
@@ -148,8 +149,8 @@ bool YRyxReaderPuppeteer::Read(YRyxScene& scene, YStreamOptions* given)
     }
     parent->SetNodeAttribute(reference);
     YRyxTakeNodeContainer::Hold hold(parent);
-    const YString takeName = ExtractFileName(m_fileName, false);
-    const YString fileName = ExtractFileName(m_fileName, true);
+    const YString takeName = YPosixStemOf(m_fileName);
+    const YString fileName = YPosixNameOf(m_fileName);
     bool atEnd = false;
     bool cut = false;
     YString segment;

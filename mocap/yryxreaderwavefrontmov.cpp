@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilewavefrontmov.h"
 #include "mocap/yryxmocapkeys.h"
@@ -186,7 +187,7 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
         cause += " values per node expected";
         if (columns < 4) return FailCorrupted(cause, false, true);
         m_error.SetLastError(eFileCorrupted,
-                             YRefusalText(YRefusal::eNothingToImport, "MOV", ExtractFileName(m_fileName, true), cause));
+                             YRefusalText(YRefusal::eNothingToImport, "MOV", YPosixNameOf(m_fileName), cause));
         return false;
     }
     // Every value kept takes a byte of the file: short rows cannot make a small file size a vast table.
@@ -209,7 +210,7 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
         }
     }
     if (frames == 0) return FailCorrupted("no row");
-    const YString takeName = ExtractFileName(m_fileName, false);
+    const YString takeName = YPosixStemOf(m_fileName);
     std::vector<YRyxNode*> nodes;
     // Only the manager's memory keeps a node from being made.
     if (!CreateNodeArray(nodes, nodeCount)) return FailOutOfMemory();

@@ -64,7 +64,8 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
             if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
     }
     YRyxExportFrames frames;
-    if (!YRyxExportFramesOf(*this, scene, options, frames)) return false;
+    if (!YRyxExportFramesOf(*this, scene, options, frames) || !YRyxRefuseUnnumberedFrames(*this, "AMC", frames, 0))
+        return false;
     if (!YRyxRefuseUnwritableTreeNumbers(*this, root, frames.period)) return false;
     // What the file leaves out, from the user's curves, which the bake swaps out.
     std::vector<YRyxNode*> tree;

@@ -16,7 +16,9 @@ public:
     void SetWriteOptions(YStreamOptionsMotion* options) override;
 
 protected:
-    const char* NoStartFormat() const override { return m_mcd ? "MCD" : "AOA"; }
+    const char* NoStartFormat() const override { return FormatName(); }
+    const char* FormatName() const override { return m_mcd ? "MCD" : "AOA"; }
+    bool OriginIsOccluded() const override { return true; }
 
 private:
     bool m_mcd;

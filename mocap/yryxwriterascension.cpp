@@ -57,6 +57,11 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
     YRyxExportFrames frames;
     YRyxNode* root = YRyxBeginNodesWrite(*this, scene, options, m_nodes, frames);
     if (!root) return false;
+    if (!YRyxRefuseUnnumberedFrames(*this, "BRD", frames, 0))
+    {
+        m_nodes.clear();
+        return false;
+    }
     const int n = frames.count;
     const YTime start = frames.start;
     const YTime period = frames.period;
@@ -67,6 +72,8 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
     YRyxWrittenNodes written(root);
     for (YRyxNode* node : m_nodes)
         written.AddWithAncestors(node);
+    // What the file leaves out, from the user's curves, which the bake swaps out.
+    const YString outside = YRyxKeysOutsideText("BRD", m_nodes, start, start + period * (n - 1));
     // The frames come from the animation with the pivots and rotation orders baked in; the scene
     // gets it all back.
     YRyxPivotBake bake;
@@ -89,7 +96,9 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastError(eUnidentifiedError, stopped);
         return false;
     }
-    return EndWrite();
+    if (!EndWrite()) return false;
+    m_message += outside;
+    return true;
 }
 
 } // namespace ryxsdk_600

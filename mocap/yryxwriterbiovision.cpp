@@ -265,7 +265,7 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
         return false;
     }
     if (!EndWrite()) return false;
-    m_message += YRyxNoStartText("BVH", start);
+    m_message += YRyxNoStartText("BVH", start, scene.GetCurrentTakeName());
     m_message += outside;
     if (rotationOnly)
     {

@@ -401,7 +401,8 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
         return false;
     }
     YRyxExportFrames span;
-    if (!YRyxExportFramesOf(*this, scene, options, span)) return false;
+    if (!YRyxExportFramesOf(*this, scene, options, span) || !YRyxRefuseUnnumberedFrames(*this, "HTR", span, 1))
+        return false;
     if (!YRyxRefuseUnwritableTreeNumbers(*this, root, span.period)) return false;
     // The frame rate line divides by the period: without a usable rate nothing can be written.
     const YTime period = span.period;

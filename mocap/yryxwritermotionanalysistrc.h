@@ -14,6 +14,9 @@ public:
     IYRyxFileMotionBase* CreateFileObject(const char* fileName) override;
     // Unused segments on, gaps written as gaps, positions relative to the chosen root.
     void SetWriteOptions(YStreamOptionsMotion* options) override;
+
+protected:
+    const char* FormatName() const override { return "TRC"; }
 };
 
 } // namespace ryxsdk_600

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "fcurve/yfcurve.h"
@@ -12,6 +13,7 @@
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmotiontextio.h"
 #include "mocap/yryxpivotbake.h"
+#include "mocap/ytextfile.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxscene.h"
@@ -134,6 +136,8 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
     const YTime start = frames.start;
     const double rate = frames.rate;
     const YTime period = frames.period;
+    // What the file leaves out, from the user's curves, which the bake swaps out.
+    const YString outside = YRyxKeysOutsideText(FormatName(), m_nodes, start, start + period * (n - 1));
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root, frames.start, frames.period, frames.count);
@@ -154,6 +158,8 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
     m_file->PrintHeader(count, start, n, rate, realFormat ? -1.0 : 1.0);
     m_file->PrintAnimationHeader(names);
     YTime time = start;
+    // The markers seen at the origin, where the format's reader takes them for occluded.
+    std::vector<bool> atOrigin(m_nodes.size(), false);
     for (int i = 1; i <= n; ++i)
     {
         if (progress) progress(nullptr, "Writing animation frames", float(i) * 100.0f / float(n));
@@ -166,9 +172,19 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
         }
         PrepareStates(root, &time);
         UpdateTranslationArray(time, gapsAsValidData);
+        if (OriginIsOccluded())
+            for (size_t k = 0; k < m_points.size(); ++k)
+                if (m_points[k][3] == 0.0 && ReadsAsOrigin(m_points[k])) atOrigin[k] = true;
         m_file->PrintAnimationFrame(m_points.data(), count, time, i);
         time = time + period;
     }
+    YString origin;
+    for (size_t k = 0; k < m_nodes.size(); ++k)
+        if (atOrigin[k])
+        {
+            origin += origin.IsEmpty() ? "" : ", ";
+            origin += m_nodes[k]->GetNameWithoutNameSpacePrefix();
+        }
     m_file->PrintFooter();
     m_nodes.clear();
     // The prints report nothing; closing tells whether everything reached the disk.
@@ -177,7 +193,27 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastError(eOutOfDiskSpace, YRyxWriteErrorText(m_fileName, m_file->GetWriteError()));
         return false;
     }
-    if (const char* format = NoStartFormat()) m_message += YRyxNoStartText(format, start);
+    if (const char* format = NoStartFormat()) m_message += YRyxNoStartText(format, start, scene.GetCurrentTakeName());
+    m_message += outside;
+    if (!origin.IsEmpty())
+    {
+        m_message += FormatName();
+        m_message += " files take a marker at the origin for an occluded one: these are seen there in frames "
+                     "written, and come back occluded in them: ";
+        m_message += origin;
+        m_message += ".\n";
+    }
+    return true;
+}
+
+bool YRyxWriterMotionBase::ReadsAsOrigin(const YRyxVector4& point)
+{
+    // As the file holds it: six significant digits, read back as a double.
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        char text[YTextFile::kNumberTextSize];
+        if (std::strtod(YTextFile::PrintNumber(text, point[axis], 'g', 6), nullptr) != 0.0) return false;
+    }
     return true;
 }
 

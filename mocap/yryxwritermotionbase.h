@@ -53,10 +53,16 @@ protected:
     virtual bool CanWrite(int markerCount, const YRyxExportFrames& frames) { return true; }
     // The format's name when its files keep no start time (the write's message says so), else null.
     virtual const char* NoStartFormat() const { return nullptr; }
+    // The format's name, as the write's message gives it.
+    virtual const char* FormatName() const = 0;
+    // Whether the format's reader takes a point at the origin for an occluded marker.
+    virtual bool OriginIsOccluded() const { return false; }
     // The roots' subtree takes its local states (from the default take, or the current take at the
     // time) and the root becomes the identity, so that global states are relative to it.
     void PrepareStates(YRyxNode* root, const YTime* time);
     void UpdateTranslationArray(YTime time, bool gapsAsValidData);
+    // True for a point whose file text reads back as the origin.
+    static bool ReadsAsOrigin(const YRyxVector4& point);
 
     IYRyxFileMotionBase* m_file = nullptr;
     // The path given to FileCreate.

@@ -69,6 +69,8 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
     YRyxWrittenNodes written(root);
     for (YRyxNode* node : m_nodes)
         written.AddWithAncestors(node);
+    // What the file leaves out, from the user's curves, which the bake swaps out.
+    const YString outside = YRyxKeysOutsideText("VPM", m_nodes, start, start + period * (frameCount - 1));
     // The frames come from the animation with the pivots and rotation orders baked in; the scene
     // gets it all back.
     YRyxPivotBake bake;
@@ -124,7 +126,8 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
     }
     m_nodes.clear();
     if (!EndWrite()) return false;
-    m_message += YRyxNoStartText("VPM", start);
+    m_message += YRyxNoStartText("VPM", start, scene.GetCurrentTakeName());
+    m_message += outside;
     return true;
 }
 

@@ -21,6 +21,7 @@ protected:
     // Frame numbers and the marker count are 16-bit: beyond them, error 2 says so and no file is
     // written.
     bool CanWrite(int markerCount, const YRyxExportFrames& frames) override;
+    const char* FormatName() const override { return "C3D"; }
 };
 
 } // namespace ryxsdk_600

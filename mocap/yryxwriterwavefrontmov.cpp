@@ -76,6 +76,8 @@ bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
     YRyxWrittenNodes written(root);
     for (YRyxNode* node : nodes)
         written.AddWithAncestors(node);
+    // What the file leaves out, from the user's curves, which the bake swaps out.
+    const YString outside = YRyxKeysOutsideText("MOV", nodes, start, start + period * (n - 1));
     // The frames come from the animation with the pivots and rotation orders baked in; the scene
     // gets it all back.
     YRyxPivotBake bake;
@@ -97,7 +99,9 @@ bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastError(eUnidentifiedError, stopped);
         return false;
     }
-    return EndWrite();
+    if (!EndWrite()) return false;
+    m_message += outside;
+    return true;
 }
 
 } // namespace ryxsdk_600

@@ -147,25 +147,17 @@ int OpenSource(const char* path, struct stat& status)
 
 // ---- project paths ----
 
-namespace
-{
-// The base the relative-path helpers take: a file in the project folder ("" stands for the
-// current folder, as the helpers read a path without a folder).
-YString ProjectBase(const YString& projectFolder)
-{
-    return projectFolder.IsEmpty() ? YString() : projectFolder + "/";
-}
-} // namespace
-
+// Names of this machine's files, as the project folder reaches them: a backslash is a character of
+// a folder's name, not a step to another.
 const char* YRyx::GetRelativePath(const char* folder)
 {
-    m_scratchPath = ryxsdk_600::GetRelativePath(ProjectBase(m_projectFolder), folder != nullptr ? folder : "");
+    m_scratchPath = YPosixRelativePath(m_projectFolder.ToChars(), folder != nullptr ? folder : "");
     return m_scratchPath;
 }
 
 const char* YRyx::GetRelativeFilePath(const char* file)
 {
-    m_scratchPath = ryxsdk_600::GetRelativeFilePath(ProjectBase(m_projectFolder), file != nullptr ? file : "");
+    m_scratchPath = YPosixRelativePath(m_projectFolder.ToChars(), file != nullptr ? file : "");
     return m_scratchPath;
 }
 

@@ -421,26 +421,27 @@ bool YRyxReaderRyx::ReadMedia(YRyxScene& scene)
         names.clear();
     }
     entity->OrderTextures(m_textureOrder);
+    // A clip's file is a file of this machine (extracted, or found): a backslash in its folders'
+    // names is a character of them, not a separator to clean away.
     for (int i = 0; i < entity->GetTextureCount(); ++i)
         if (YRyxTexture* texture = entity->GetTexture(i))
             if (const std::string* clip = clipOf(texture->GetMediaName()))
             {
-                const YString cleaned = YCleanPath(clip->c_str());
-                texture->SetFileName(cleaned.ToChars());
+                texture->SetFileName(clip->c_str());
                 if (*texture->GetRelativeFileName() == '\0')
-                    texture->SetRelativeFileName(file.GetRelativeFilePath(cleaned.ToChars()));
+                    texture->SetRelativeFileName(file.GetRelativeFilePath(clip->c_str()));
             }
     YArrayTemplate<YRyxNode*> nodes;
     entity->FillNodeArray(nodes, YRyxNodeAttribute::eCamera, false);
     for (int i = 0; i < nodes.GetCount(); ++i)
         if (YRyxCamera* camera = nodes[i] != nullptr ? nodes[i]->GetCamera() : nullptr)
             if (const std::string* clip = clipOf(camera->GetBackgroundMediaName()))
-                camera->SetBackgroundFileName(YCleanPath(clip->c_str()).ToChars());
+                camera->SetBackgroundFileName(clip->c_str());
     entity->FillNodeArray(nodes, YRyxNodeAttribute::eLight, false);
     for (int i = 0; i < nodes.GetCount(); ++i)
         if (YRyxLight* light = nodes[i] != nullptr ? nodes[i]->GetLight() : nullptr)
             if (const std::string* clip = clipOf(light->GetFileName()))
-                light->SetFileName(YCleanPath(clip->c_str()).ToChars());
+                light->SetFileName(clip->c_str());
     return true;
 }
 

@@ -156,6 +156,7 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
     const YString current = scene.GetCurrentTakeName();
     const YError error = scene.GetError();
     m_keysStoredWithSlopes = 0;
+    m_keyNotGivenBack.clear();
     m_file->WriteComments("Takes and animation section");
     m_file->WriteComments(kTakeDashes);
     m_file->WriteComments("");
@@ -285,6 +286,15 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
     else
         scene.SetCurrentTake(current);
     scene.GetError() = error;
+    if (!m_keyNotGivenBack.empty())
+    {
+        // Nothing is written: the user's file stays as it was.
+        const std::string file = *m_file->GetFilename() != '\0' ? m_file->GetFullFilePath(m_file->GetFilename()) : "";
+        const std::string message = "Cannot write " + (file.empty() ? std::string("the file") : "\"" + file + "\"") +
+                                    ": " + m_keyNotGivenBack;
+        m_error.SetLastError(eFileNotCreated, message.c_str());
+        return false;
+    }
     if (m_keysStoredWithSlopes > 0)
     {
         const std::string remark =
@@ -298,6 +308,37 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
 
 namespace
 {
+// The first key of the channel tree, layers included, that a read of the file would drop: a time
+// below minus infinity, or one not later than the key before it. Why, with the curve and the key;
+// "" when every key comes back.
+std::string KeyNotGivenBack(YFCurveNode* channel)
+{
+    std::vector<std::pair<YFCurveNode*, std::string>> pending{{channel, channel ? channel->GetName() : ""}};
+    while (!pending.empty())
+    {
+        const auto [node, path] = pending.back();
+        pending.pop_back();
+        if (node == nullptr) continue;
+        if (YFCurve* curve = node->FCurveGet())
+            for (int k = 0; k < curve->KeyGetCount(); ++k)
+            {
+                const YTime time = curve->KeyGetTime(k);
+                const char* why = time < YTime::kMinusInfinity ? "is at a time below minus infinity"
+                                  : k > 0 && !(time > curve->KeyGetTime(k - 1))
+                                      ? "is not later than the key before it"
+                                      : nullptr;
+                if (why)
+                    return "key " + std::to_string(k) + " of the curve \"" + path + "\" " + why +
+                           ", and a read of the file would drop it; move the key";
+            }
+        for (int i = 0; i < node->GetCount(); ++i)
+            if (YFCurveNode* child = node->Get(i)) pending.push_back({child, path + "." + child->GetName()});
+        if (YFCurveNode* layer = node->LayerGet())
+            pending.push_back({layer, path + " (layer " + std::to_string(layer->GetLayerId()) + ")"});
+    }
+    return "";
+}
+
 // The keys of the channel tree, layers included, that the version 5 form stores with slopes.
 int KeysStoredWithSlopes(YFCurveNode* channel)
 {
@@ -354,6 +395,11 @@ void YRyxWriterRyxBase::WriteTakeNode(YRyxTakeNodeContainer& object, const char*
             for (int i = 0; i < root->GetCount(); ++i)
                 if (YFCurveNode* channel = root->Get(i))
                 {
+                    if (m_keyNotGivenBack.empty())
+                        if (const std::string why = KeyNotGivenBack(channel); !why.empty())
+                            m_keyNotGivenBack = "in the take \"" + std::string(takeName) + "\", " +
+                                                std::string(object.GetNameWithoutNameSpacePrefix().ToChars()) + ": " +
+                                                why;
                     if (m_file->IsBeforeVersion6()) m_keysStoredWithSlopes += KeysStoredWithSlopes(channel);
                     channel->RyxStore(m_file, false, true, true, "Channel", true, m_file->IsBeforeVersion6());
                 }

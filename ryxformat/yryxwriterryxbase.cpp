@@ -368,6 +368,10 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
     {
         SetMotionOptions(*own);
         inUse = own;
+        // The file holds less than an export with RYX options would: said, not left for the user to find.
+        AddRemark("Written with the options of a motion export: the file holds the animation of the scene's "
+                  "nodes without their attributes, materials, textures, links, deformers, shapes, gobos, "
+                  "characters, pivots, global settings or embedded media; write with RYX options to keep them");
     }
     IRyxObject* file = given != nullptr ? given : m_ownFile;
     bool ok = false;

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "foundation/yset.h"
@@ -170,6 +171,8 @@ protected:
     YSet m_materialChannels{20};
     // The auto keys the version 5 takes section wrote as user keys with their slopes.
     int m_keysStoredWithSlopes = 0;
+    // Why the takes section cannot be written: the first key a read would not give back.
+    std::string m_keyNotGivenBack;
     // The takes as the takes section wrote them (spans it computed included), for the summary.
     std::vector<YRyxTakeInfo> m_writtenTakes;
 

@@ -777,6 +777,16 @@ TEST_F(ObjReader, TheReferenceNodeHoldsTheGroupsButNotTheSurfaces)
     EXPECT_STREQ(root->GetChild(1)->GetChild(0)->GetName(), "Model::side");
 }
 
+// The reference node is named after the file: a backslash is a character of its name here.
+TEST_F(ObjReader, TheReferenceNodeIsNamedAfterTheWholeFileName)
+{
+    const std::string text = std::string(kReaderSquare) + "g side\nf 1 2 3\n";
+    ASSERT_TRUE(Read(text, {}, true, "a\\b.obj").ok);
+    YRyxNode* root = scene->GetRootNode();
+    ASSERT_EQ(root->GetChildCount(), 1);
+    EXPECT_STREQ(root->GetChild(0)->GetName(), "Model::a\\b_root");
+}
+
 TEST_F(ObjReader, WhatIsNotCoveredIsNoted)
 {
     const ftestobj::ReadResult result =

@@ -606,6 +606,28 @@ TEST(Writer3dsMotion, SampledKeys)
     s.kit.ReleaseKfSets3ds(&kf);
 }
 
+// A 3DS file keys every frame from 0 to the last key: a key past the frames it counts (at infinity,
+// or past frame 2^31) is refused naming the node, before any memory is asked for it, and the
+// user's file stays.
+TEST(Writer3dsMotion, AKeyPastTheFramesAFileCountsIsRefusedNamingTheNode)
+{
+    for (const YTime far : {YTime::kPlusInfinity, YRyxWriter3DS::Frame30((int64_t(1) << 31) + 5)})
+    {
+        Writer3dsScene s;
+        s.AddQuadAndTriangle(s.Root(), "Moving");
+        YRyxNode* node = s.manager->FindYRyxNode("Moving", 0);
+        Writer3dsKey(node, &YRyxTakeNode::GetTranslationX, {{0, 0.0f}, {60, 6.0f}});
+        node->GetCurrentTakeNode()->GetTranslationX()->KeyMove(1, far);
+        std::ofstream(s.path) << "the user's file";
+        EXPECT_FALSE(s.Write());
+        for (const char* named : {"\"Moving\"", "key", "2147483647"})
+            EXPECT_NE(s.errorText.find(named), std::string::npos) << named << " in \"" << s.errorText << "\"";
+        std::ifstream in(s.path);
+        const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, "the user's file");
+    }
+}
+
 // ---- the file as a whole
 
 // The chunk sequence of the smallest scene: one triangle, no material, no keys.

@@ -81,6 +81,8 @@ TEST(PosixPath, ABackslashIsACharacterOfAName)
     EXPECT_STREQ(YPosixFolderOf("/scene.ryx"), "/");
     EXPECT_STREQ(YPosixNameOf("/x\\y/a\\b.ryx"), "a\\b.ryx");
     EXPECT_STREQ(YPosixNameOf("scene"), "scene");
+    EXPECT_STREQ(YPosixStemOf("/x\\y/a\\b.c.bvh"), "a\\b.c");
+    EXPECT_STREQ(YPosixStemOf("/d.x/scene"), "scene");
     EXPECT_STREQ(YPosixChangeExtension("/d/a\\b.ryx", ".ryd"), "/d/a\\b.ryd");
     EXPECT_STREQ(YPosixChangeExtension("/d.x/scene", ".ryd"), "/d.x/scene.ryd");
     EXPECT_STREQ(YPosixChangeExtension("/d/x.y\\scene", ".ryd"), "/d/x.ryd");
@@ -89,6 +91,13 @@ TEST(PosixPath, ABackslashIsACharacterOfAName)
     EXPECT_STREQ(YPosixFullPath("/base", "/abs//c"), "/abs/c");
     EXPECT_STREQ(YPosixFullPath("/", "../.."), "/");
     EXPECT_STREQ(YPosixFullPath("", "../a"), "../a");
+    // A folder named "x\\y" is one folder deep, and "Images" is not "images".
+    EXPECT_STREQ(YPosixRelativePath("/p/x\\y", "/p/images/w.png"), "../images/w.png");
+    EXPECT_STREQ(YPosixRelativePath("/p/x\\y/", "/p/x\\y/a\\b.png"), "a\\b.png");
+    EXPECT_STREQ(YPosixRelativePath("/p/Images", "/p/images/w.png"), "../images/w.png");
+    EXPECT_STREQ(YPosixRelativePath("/p", "/p/tex/"), "tex/");
+    EXPECT_STREQ(YPosixRelativePath("/p", "/p/"), "");
+    EXPECT_STREQ(YPosixRelativePath("/a/b/./c", "/a/d/../b/e"), "../e");
 }
 
 } // namespace

@@ -25,6 +25,8 @@ struct ImportResult
     bool unchanged = false;
     // What the scene held after the read.
     std::string state;
+    // What the read said beside its error.
+    std::string message;
 };
 
 inline ImportResult ImportIntoContent(YRyxSdkManager& manager, int row, const std::string& path,
@@ -40,6 +42,9 @@ inline ImportResult ImportIntoContent(YRyxSdkManager& manager, int row, const st
     ImportResult result;
     result.ok = importer->Initialize(path.c_str()) && importer->Import(*scene, options);
     result.text = importer->GetLastErrorString();
+    YString message;
+    importer->GetMessage(message);
+    result.message = message.ToChars();
     result.state = scenestate::SceneStateText(*scene);
     result.unchanged = result.state == before && scene->GetRootNode() == root;
     manager.DestroyYRyxImporter(importer);

@@ -1,7 +1,7 @@
 // What every motion reader does alike: a file of one frame keeps its keys under the default
 // constant-key reducer, the file's frame rate becomes the scene's time mode where a mode holds it,
-// and a read that cannot have memory for its keys fails with the out-of-memory error and leaves the
-// scene as it was.
+// a read that cannot have memory for its keys fails with the out-of-memory error and leaves the
+// scene as it was, and the take is named after the whole file name.
 #include "fcurve/yfcurve.h"
 #include "foundation/tests/corpusfolder.h"
 #include "foundation/yryxxmatrix.h"
@@ -114,6 +114,18 @@ protected:
         return settings ? settings->GetTimeMode() : YTime::eModeGlobal;
     }
 };
+
+// A read names its take after the whole file name: a backslash is a character of it here.
+TEST_F(MotionReadTest, TheTakeIsNamedAfterTheWholeFileName)
+{
+    const std::string path = Path("a\\b.bvh");
+    std::filesystem::copy_file(DataPath("skeleton.bvh"), path);
+    YRyxScene* scene = m_manager.CreateYRyxScene();
+    std::string error;
+    ASSERT_TRUE(Import(*scene, YRyxImporter::eBiovisionBvh, path, &error)) << error;
+    EXPECT_STREQ(scene->GetCurrentTakeName(), "a\\b");
+    m_manager.DestroyYRyxScene(scene, true);
+}
 
 // One frame written by the SDK and read back with the default options and the constant-key
 // reducer on: every translation curve keeps its key, with its value.

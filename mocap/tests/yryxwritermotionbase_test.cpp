@@ -86,6 +86,9 @@ public:
         options->SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, YStreamOptionsMotion::eOff);
     }
 
+protected:
+    const char* FormatName() const override { return "Recorded"; }
+
 private:
     WriterLog& m_log;
 };

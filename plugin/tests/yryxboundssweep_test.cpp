@@ -1,8 +1,12 @@
 // Every writer (the exporter's rows and the plug-in's export) at the limits of its format and of the
 // machine's types: embedded or copied media past 2 GiB and 4 GiB, files past the 2 GiB a RYX file
 // addresses, counts past the fields that hold them (a 3DS mesh's 16-bit point count, a C3D file's
-// 16-bit marker count and frame numbers), and takes of very long spans: written whole and read back,
-// or refused with a message that names what does not fit; never a success with less in the file.
+// 16-bit marker count and frame numbers), and takes of very long spans, each over a file of the
+// user's and judged against the ordinary case of the same export: written whole and read back, the
+// rest of the file, the message and what is left beside the file as the ordinary export's (a
+// difference passes where the message names what does not fit); or refused with a message that
+// names what does not fit, the user's file and the folder as they were. Never a success with less
+// in the file.
 // And every reader on its good file grown past 2 GiB and 4 GiB. A row whose file does not carry the
 // thing at all (an ordinary one of it does not come back) has no case.
 //
@@ -27,6 +31,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -270,9 +275,10 @@ protected:
         return back;
     }
 
-    // One export of the row; "" when written, else why not.
+    // One export of the row; "" when written, else why not. What it said in m_said.
     std::string Export(int row, const Setup& setup, const std::string& path, const std::string& skeleton)
     {
+        m_said.clear();
         if (row == kBoundaryPluginRow) return ExportPlugin(setup, path);
         YRyxSdkManager manager;
         YRyxScene* scene = manager.CreateYRyxScene();
@@ -289,6 +295,9 @@ protected:
         exporter->SetFileFormat(row);
         const bool written = exporter->Export(*scene, options);
         const std::string said = written ? "" : std::string(exporter->GetLastErrorString()) + " ";
+        YString message;
+        exporter->GetMessage(message);
+        m_said = message.ToChars();
         manager.DestroyYRyxExporter(exporter);
         if (options) options->Destroy(0);
         manager.DestroyYRyxScene(scene, true);
@@ -324,6 +333,7 @@ protected:
         RyxSornExport exporter;
         const bool written = exporter.Export(path.c_str()) == HStatus::kSuccess;
         params->ResetExport();
+        m_said = m_err.str();
         return written ? "" : m_err.str() + " ";
     }
 
@@ -420,6 +430,37 @@ protected:
         }
     }
 
+    // True for a difference from the ordinary case that the case makes: the image of another size,
+    // the grid's points, the markers added, the take's span, the far key's curve and what it moves.
+    static bool Changed(int which, const ryxoutcome::RoadDifference& difference)
+    {
+        const auto sampled = [&difference]
+        {
+            return difference.text.find("|curve ") != std::string::npos || difference.text.find("|keys ") != std::string::npos ||
+                   difference.text.find("|world ") != std::string::npos ||
+                   difference.text.find("|turn ") != std::string::npos;
+        };
+        switch (which)
+        {
+        case eBoundaryMedia2G:
+        case eBoundaryMedia4G:
+            return difference.aspect == "texture" || difference.aspect == "media";
+        case eBoundaryPoints:
+            return difference.node == "Grid";
+        case eBoundaryMarkers:
+            // the markers added, by their names or by the ones a format gives them
+            return difference.place == "added node" || (difference.node.size() > 1 && difference.node[0] == 'K');
+        case eBoundaryFrames:
+        case eBoundaryLongTake:
+            // the span, and the keys of every frame, which a format may key
+            return difference.aspect == "start" || difference.text.find("|keys ") != std::string::npos;
+        case eBoundaryFarKey:
+            return sampled();
+        default:
+            return false;
+        }
+    }
+
     // What must stand in a refusal: the media's name, the limit's "bytes", the mesh, "marker",
     // "frame", or the frames a long take holds.
     static std::string Named(int which)
@@ -468,14 +509,25 @@ protected:
                                  std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + "BOUNDARYMARK");
             chmod(setup.texture.c_str(), 0644);
         }
-        const std::string ordinaryPath = folder + "/ordinary." + extension;
+        // Under the case's name, in the case's folder: the case's file reads back as it would.
+        const std::string ordinaryPath = folder + "/scene." + extension;
         if (const std::string said = Export(row, setup, ordinaryPath, skeleton); !said.empty())
             return which == eBoundaryFile2G || which == eBoundaryMarkers ? "ordinary case refused: " + said
                                                                          : "-";
+        const std::string ordinarySaid = m_said;
         const BoundaryReadBack ordinary = ReadBack(row, ordinaryPath, skeleton);
+        // The ordinary file read back whole (a file of some GiB is not captured whole).
+        const int readRow = row == kBoundaryPluginRow ? int(YRyxExporter::eRyxBinary) : row;
+        const bool whole = which != eBoundaryFile2G;
+        const ryxsweep::ReadOutcome ordinaryBack =
+            whole ? ryxsweep::ReadWhole(readRow, ordinaryPath, skeleton) : ryxsweep::ReadOutcome();
         if (media ? !BoundaryCarried(folder, setup.texture, 0, "BOUNDARYMARK")
                   : !Whole(which, setup, ordinary))
             return which == eBoundaryFile2G ? "ordinary case unreadable: " + ordinary.error : "-";
+        // What the ordinary export left beside its file.
+        std::set<std::string> ordinaryLeft;
+        for (const std::string& entry : ryxsweep::Entries(folder))
+            if (entry != "scene." + extension && entry != "skeleton.asf") ordinaryLeft.insert(entry);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
 
@@ -488,11 +540,23 @@ protected:
             YRyx::LimitSizesForTests(0, kBoundarySliceLimit);
         if (!SweepTable::Full() && which == eBoundaryFile2G) YRyx::LimitSizesForTests(kBoundarySliceLimit, 0);
         const std::string path = folder + "/scene." + extension;
+        // Over a file of the user's.
+        static const char kUsersBytes[] = "the user's own bytes\n";
+        ryxsweep::WriteBytes(path, kUsersBytes);
+        const std::set<std::string> before = ryxsweep::Entries(folder);
         const std::string said = Export(row, setup, path, skeleton);
         YRyx::LimitSizesForTests(0, 0);
         std::string cell;
         if (!said.empty())
-            cell = said.find(Named(which)) != std::string::npos ? "refused" : "refused, not named: " + said;
+        {
+            std::set<std::string> left;
+            for (const std::string& entry : ryxsweep::Entries(folder))
+                if (!before.count(entry) && entry != "skeleton.asf") left.insert(entry);
+            cell = said.find(Named(which)) == std::string::npos ? "refused, not named: " + said
+                   : ryxsweep::ReadBytes(path) != kUsersBytes   ? "refused, but the user's file changed"
+                   : !left.empty()                              ? "refused, but left " + *left.begin()
+                                                                : "refused";
+        }
         else if (!std::filesystem::exists(path))
             cell = "success, no file";
         else if (const BoundaryReadBack back = ReadBack(row, path, skeleton); !back.read)
@@ -500,13 +564,35 @@ protected:
         else if (media ? !BoundaryCarried(folder, setup.texture, size, "") : !Whole(which, setup, back))
             cell = "success with less in the file";
         else
-            cell = "written whole";
+        {
+            // The rest as the ordinary export's: its message (a line naming what does not fit aside)
+            // and what it left beside the file.
+            std::vector<std::string> differences =
+                ryxsweep::MessageDifferences(ordinarySaid, m_said, {Named(which), "big.png", "half"});
+            // The file read back whole as the ordinary one, but for what the case changes, which
+            // Whole judged.
+            if (whole)
+            {
+                const ryxsweep::ReadOutcome back = ryxsweep::ReadWhole(readRow, path, skeleton, &ordinaryBack);
+                if (!back.read) differences.push_back("does not read back whole: " + back.why);
+                for (const ryxoutcome::RoadDifference& difference : ryxoutcome::RoadCompare(ordinaryBack.scene, back.scene))
+                    if (!Changed(which, difference)) differences.push_back(difference.text);
+            }
+            for (const std::string& entry : ryxsweep::Entries(folder))
+                if (entry != "scene." + extension && entry != "skeleton.asf" && !ordinaryLeft.count(entry))
+                    differences.push_back("left " + entry + ", which the ordinary export does not");
+            for (const std::string& entry : ordinaryLeft)
+                if (!std::filesystem::exists(std::filesystem::symlink_status(folder + "/" + entry)))
+                    differences.push_back("no " + entry + ", which the ordinary export leaves");
+            cell = differences.empty() ? "written whole" : "written whole, but " + ryxsweep::FirstDifference(differences);
+        }
         std::filesystem::remove_all(folder);
         std::filesystem::remove_all(Path("sources"));
         return cell;
     }
 
     std::string m_texture;
+    std::string m_said; // what the last export said
     ryxsweep::PinnedFiles m_pinned;
 };
 
@@ -553,7 +639,8 @@ TEST_F(BoundarySweep, EveryWriterWritesWholeOrSaysWhatDoesNotFit)
 }
 
 // Every reader on its row's good file grown past 2 GiB and 4 GiB by a sparse tail of zeros: it
-// reads what the good file holds, or refuses the file; nothing crashes or hangs.
+// reads the good file whole as the plain read of it does (and says what that read says), or
+// refuses the file naming it; nothing crashes or hangs.
 TEST_F(BoundarySweep, EveryReaderTakesAFileGrownPastTheLimits)
 {
     if (!SweepTable::Full()) GTEST_SKIP() << "files of 2 and 4 GiB: RYX_SWEEP_FULL=1 runs them";
@@ -578,19 +665,21 @@ TEST_F(BoundarySweep, EveryReaderTakesAFileGrownPastTheLimits)
             const std::string path = folder + "/scene." + YRyxImporter::GetFileFormatExtension(row);
             const std::string skeleton = folder + "/skeleton.asf";
             if (!Export(writer, Setup(), path, skeleton).empty()) return std::string("-");
-            const BoundaryReadBack good = ReadBack(writer, path, skeleton);
-            if (!good.read) return std::string("good file unreadable: ") + good.error;
+            // The plain read: the good file, whole.
+            const ryxsweep::ReadOutcome good = ryxsweep::ReadWhole(writer, path, skeleton);
+            if (!good.read) return std::string("good file unreadable: ") + good.why;
             if (truncate(path.c_str(), off_t(bytes[cases[i].second])) != 0) return std::string("no big file");
-            const BoundaryReadBack big = ReadBack(writer, path, skeleton);
+            const ryxsweep::ReadOutcome big = ryxsweep::ReadWhole(writer, path, skeleton, &good);
             std::filesystem::remove_all(folder);
             if (!big.read)
-                return big.error.find("scene.") != std::string::npos
-                           ? std::string("refused")
-                           : "refused, file not named: " + big.error;
-            if (big.meshPoints != good.meshPoints || big.markers != good.markers || big.span != good.span ||
-                big.farKey != good.farKey)
-                return std::string("reads other than the good file");
-            return std::string("reads the good file");
+                return big.why.find("scene.") != std::string::npos ? std::string("refused")
+                                                                    : "refused, file not named: " + big.why;
+            // What the good file reads as, and all that its read says (a note on the tail beside it).
+            std::vector<std::string> differences = ryxsweep::ReadDifferences(good, big);
+            for (const std::string& line : ryxsweep::MessageDifferences(good.message, big.message))
+                if (line.rfind("no longer says", 0) == 0) differences.push_back(line);
+            return differences.empty() ? std::string("reads the good file")
+                                       : "reads other than the good file: " + ryxsweep::FirstDifference(differences);
         },
         1800);
     for (size_t i = 0; i < cases.size(); ++i)

@@ -1,10 +1,13 @@
 // Every road that copies a file the scene names beside an export or embeds it in one (the exporter's
 // rows that do: the OBJ and 3DS texture copies, the RYX rows' embedded media; and the plug-in's
-// RYXExport with embedded textures) on every kind of file a scene may name: one rule on every road.
-// An image, or a link to one, travels; a file that is no image, a private file (others may not read
-// it), or a link to one, is neither copied nor embedded, and the export's message names it. The rows
-// are the exporter's own: a row that carries the image of the first column is a road, so a row
-// registered later joins the sweep.
+// RYXExport with embedded textures) on every kind of file a scene may name: one rule on every road,
+// judged against the road's plain export (of a scene naming an image everyone may read). An image,
+// or a link to one, travels as the plain image does: its bytes whole, in the same format, the file
+// read back, the message and what is left in the folder as the plain export's. A file that is no
+// image, a private file (others may not read it), or a link to one, is neither copied nor embedded,
+// and the export's message names it; all else is as the plain export's. The rows are the
+// exporter's own: a row that carries the image of the first column is a road, so a row registered
+// later joins the sweep.
 #include "foundation/tests/sweeptable.h"
 #include "io/ystreamoptionsryx.h"
 #include "plugin/tests/ryxsorntest.h"
@@ -16,9 +19,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,12 +54,9 @@ bool MediaSweepTravels(int file)
     return file == eMediaImage || file == eMediaLinkImage || file == eMediaBackslash;
 }
 
-// The bytes that stand for the file's content, in no path: found anywhere in the export's folder,
-// the file travelled.
-std::string MediaSweepMark(int file)
-{
-    return "QZXJ" + std::to_string(file) + "JXZQ";
-}
+// The bytes that stand for a file's content, in no path: found anywhere in a case's export folder,
+// the file travelled. Every image holds the same bytes, so that a case's copy is the plain one's.
+const char kMediaSweepMark[] = "QZXJ-media-JXZQ";
 
 // The plug-in's road: one more row after the exporter's.
 constexpr int kMediaSweepPluginRow = YRyxExporter::eFileFormatCount;
@@ -78,14 +80,17 @@ protected:
         const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
         for (int file = 0; file < eMediaFileCount; ++file)
         {
-            const std::string mark = MediaSweepMark(file);
+            const std::string mark = kMediaSweepMark;
             const bool text = file == eMediaNoImage || file == eMediaLinkNoImage;
             const std::string bytes =
                 text ? "-----BEGIN PRIVATE KEY-----\n" + mark + "\n-----END PRIVATE KEY-----\n"
                      : png + mark;
+            // Each kind in a folder of its own under one name, so that the copies and the names a file
+            // keeps are the plain image's but for that folder; a link's file under the same name too.
             const bool link = file == eMediaLinkImage || file == eMediaLinkPrivate || file == eMediaLinkNoImage;
-            const std::string target = Path("sources/target" + std::to_string(file) + ".png");
-            const std::string named = Path("sources/texture" + std::to_string(file) + ".png");
+            std::filesystem::create_directories(Path("sources/" + std::to_string(file) + "/real"));
+            const std::string target = Path("sources/" + std::to_string(file) + "/real/texture.png");
+            const std::string named = Path("sources/" + std::to_string(file) + "/texture.png");
             ryxsweep::WriteBytes(link ? target : named, bytes);
             const mode_t mode = file == eMediaPrivate || file == eMediaLinkPrivate ? 0600
                                 : file == eMediaGroup                               ? 0640
@@ -96,56 +101,93 @@ protected:
         }
     }
 
-    // True when the mark of the file stands in any file under the folder.
-    static bool Carried(const std::string& folder, int file)
+    // True when the mark stands in any file under the folder.
+    static bool Carried(const std::string& folder)
     {
         for (const std::string& entry : ryxsweep::Entries(folder))
         {
             const std::string path = folder + "/" + entry;
             std::error_code error;
             if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)) &&
-                ryxsweep::ReadBytes(path).find(MediaSweepMark(file)) != std::string::npos)
+                ryxsweep::ReadBytes(path).find(kMediaSweepMark) != std::string::npos)
                 return true;
         }
         return false;
     }
 
     // Reads the export back through the importer's row of its format, so that embedded media come
-    // out into the folder beside it (an enciphered file shows no mark in its bytes).
-    static void ReadBack(int importerRow, const std::string& path)
+    // out into the folder beside it (an enciphered file shows no mark in its bytes); the scene read,
+    // at the plain export's times when they are known.
+    void ReadBack(int exporterRow, const std::string& path)
     {
-        if (importerRow < 0) return;
-        YRyxSdkManager manager;
-        YRyxScene* scene = manager.CreateYRyxScene();
-        YRyxImporter* importer = manager.CreateYRyxImporter();
-        importer->SetFileFormat(importerRow);
-        if (importer->Initialize(path.c_str())) importer->Import(*scene);
-        manager.DestroyYRyxImporter(importer);
-        manager.DestroyYRyxScene(scene, true);
+        m_back = ryxsweep::ReadWhole(exporterRow, path, "", m_plainBack);
     }
 
-    // One export through the exporter's row of a scene whose texture names the file; what the
-    // export said ("" when it failed: "not written"). Runs in a child process.
-    std::string ExportRow(int row, int file, const std::string& folder, std::string& said)
+    // A text of a case with the file's own folder as the plain image's.
+    static std::string AsPlain(std::string text, int file)
+    {
+        const std::string from = "sources/" + std::to_string(file) + "/", to = "sources/0/";
+        for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+            text.replace(at, from.size(), to);
+        return text;
+    }
+
+    // What an export of the road left: what it said, its file read back whole, and the folder (the
+    // file itself aside, which a cipher hides), with the case's names as the plain one's.
+    struct MediaOutcome
+    {
+        std::string said;
+        ryxsweep::ReadOutcome back;
+        ryxoutcome::OutcomeFolder folder;
+    };
+    MediaOutcome OutcomeOf(int file, const std::string& folder, const std::string& written, const std::string& said)
+    {
+        MediaOutcome outcome;
+        const std::string name = std::filesystem::path(written).filename().string();
+        outcome.said = AsPlain(said, file);
+        for (size_t at = 0; (at = outcome.said.find(folder, at)) != std::string::npos; at += 8)
+            outcome.said.replace(at, folder.size(), "<folder>");
+        outcome.back = m_back;
+        for (auto& [key, entry] : outcome.back.scene)
+            entry.text = AsPlain(entry.text, file);
+        for (const auto& [entry, what] : ryxsweep::FolderOutcome(folder, {name}))
+            outcome.folder[AsPlain(entry, file)] = what;
+        return outcome;
+    }
+
+    // The sweep scene, its texture naming the image, exported through the row to the path, with
+    // embedded media asked when `embed`: true when written; what the export said, and its error.
+    static bool ExportSweepScene(int row, const std::string& path, const std::string& image, bool embed,
+                                 std::string& said, std::string& error)
     {
         YRyxSdkManager manager;
         YRyxScene* scene = manager.CreateYRyxScene();
-        ryxsweep::BuildScene(manager, *scene, m_named[size_t(file)]);
+        ryxsweep::BuildScene(manager, *scene, image);
         YRyxExporter* exporter = manager.CreateYRyxExporter();
-        const std::string path = folder + "/scene." + YRyxExporter::GetFileFormatExtension(row);
         exporter->Initialize(path.c_str());
         exporter->SetFileFormat(row);
         YStreamOptions* options = exporter->GetExportOptions();
-        if (options && options->Is(YStreamOptionsRyx::ClassId))
+        if (embed && options && options->Is(YStreamOptionsRyx::ClassId))
             static_cast<YStreamOptionsRyx*>(options)->SetOption(YStreamOptionsRyx::eEmbedMedia, true);
         const bool written = options && exporter->Export(*scene, options);
+        error = written ? "" : exporter->GetLastErrorString();
         YString message;
         exporter->GetMessage(message);
         said = message.ToChars();
         if (options) exporter->ReleaseExportOptions(options);
         manager.DestroyYRyxExporter(exporter);
         manager.DestroyYRyxScene(scene, true);
-        if (written) ReadBack(ryxsweep::ImporterRowOf(row), path);
+        return written;
+    }
+
+    // One export through the exporter's row of a scene whose texture names the file; what the
+    // export said ("" when it failed: "not written"). Runs in a child process.
+    std::string ExportRow(int row, int file, const std::string& folder, std::string& said)
+    {
+        const std::string path = folder + "/scene." + YRyxExporter::GetFileFormatExtension(row);
+        std::string error;
+        const bool written = ExportSweepScene(row, path, m_named[size_t(file)], true, said, error);
+        if (written) ReadBack(row, path);
         return written ? path : std::string();
     }
 
@@ -169,11 +211,24 @@ protected:
             host().execute("RYXExportEmbeddedTextures -v true", false, false, value) &&
             host().execute("RYXExport -f " + SornQuote(path), false, false, value);
         said = Log() + m_err.str();
-        if (written) ReadBack(YRyxImporter::eRyxBinary, path);
+        if (written) ReadBack(YRyxExporter::eRyxBinary, path);
         return written ? path : std::string();
     }
 
-    // One case: "ok" when the rule held; "-" when the row carries no image (no road).
+    // The export of the road of a scene naming the file, in the folder: its outcome, or why it was
+    // not written.
+    std::string Export(int row, int file, const std::string& folder, MediaOutcome& outcome)
+    {
+        std::string said;
+        const std::string written = row == kMediaSweepPluginRow ? ExportPlugin(file, folder, said)
+                                                                 : ExportRow(row, file, folder, said);
+        if (written.empty()) return "not written: " + said;
+        outcome = OutcomeOf(file, folder, written, said);
+        return "";
+    }
+
+    // One case: "ok" when the rule held and all else is as the plain export's; "-" when the row
+    // carries no image (no road).
     std::string RunCase(int row, int file)
     {
         const std::string base = Path("cases/" + std::to_string(row) + "_" + std::to_string(file));
@@ -182,24 +237,64 @@ protected:
         const std::string folder = file == eMediaBackslash ? base + "/x\\y" : base;
         std::filesystem::create_directories(folder);
         if (file == eMediaBackslash) std::filesystem::create_directories(base + "/x/y");
-        std::string said;
-        const std::string written = row == kMediaSweepPluginRow ? ExportPlugin(file, folder, said)
-                                                                 : ExportRow(row, file, folder, said);
-        if (written.empty()) return file == eMediaImage ? "-" : "not written: " + said;
-        const bool carried = Carried(folder, file);
-        if (file == eMediaBackslash && Carried(base + "/x", file)) return "in x/y";
+        // The plain export first: the image everyone may read, in a folder of its own as deep as the
+        // case's; the case's file is read back at its times.
+        MediaOutcome plain;
+        m_plainBack = nullptr;
+        if (file != eMediaImage)
+        {
+            const std::string plainFolder = Path("cases/" + std::to_string(row) + "_plain_" + std::to_string(file)) +
+                                            (file == eMediaBackslash ? "/plain" : "");
+            std::filesystem::create_directories(plainFolder);
+            if (const std::string plainFailed = Export(row, eMediaImage, plainFolder, plain); !plainFailed.empty())
+                return "the plain export: " + plainFailed;
+            m_plainBack = &plain.back;
+        }
+        MediaOutcome outcome;
+        const std::string failed = Export(row, file, folder, outcome);
+        m_plainBack = nullptr;
+        if (!failed.empty()) return file == eMediaImage ? "-" : failed;
+        const bool carried = Carried(folder);
+        if (file == eMediaBackslash && Carried(base + "/x")) return "in x/y";
         const std::string& named = m_named[size_t(file)];
         if (file == eMediaImage) return carried ? "ok" : "-";
-        if (MediaSweepTravels(file))
-            return carried ? "ok" : said.find(named) != std::string::npos ? "left out: " + said : "left out, unsaid";
-        if (carried) return row == kMediaSweepPluginRow || std::string(YRyxExporter::GetFileFormatExtension(row)) == "ryx"
-                                ? "embedded"
-                                : "copied";
-        if (said.find(named) == std::string::npos) return "left out, not named";
-        return "ok";
+        std::vector<std::string> differences;
+        const bool travels = MediaSweepTravels(file);
+        if (travels && !carried)
+            return outcome.said.find(AsPlain(named, file)) != std::string::npos ? "left out: " + outcome.said
+                                                                                : "left out, unsaid";
+        if (!travels && carried)
+            return row == kMediaSweepPluginRow || std::string(YRyxExporter::GetFileFormatExtension(row)) == "ryx"
+                       ? "embedded"
+                       : "copied";
+        if (!travels && outcome.said.find(AsPlain(named, file)) == std::string::npos) return "left out, not named";
+        if (travels)
+        {
+            // The image's bytes whole and in their format, the scene read back, and all the export
+            // said and left, as the plain export's.
+            for (const std::string& line : ryxsweep::ReadDifferences(plain.back, outcome.back))
+                differences.push_back(line);
+            for (const std::string& line : ryxsweep::MessageDifferences(plain.said, outcome.said))
+                differences.push_back(line);
+            for (const std::string& line : ryxsweep::FolderDifferences(plain.folder, outcome.folder))
+                differences.push_back(line);
+        }
+        else
+        {
+            // Left out, and the message names it (what the scene reads back as follows from that):
+            // the message still says what the plain one says, and nothing is left that the plain
+            // export does not leave.
+            for (const std::string& line : ryxsweep::MessageDifferences(plain.said, outcome.said))
+                if (line.rfind("no longer says", 0) == 0) differences.push_back(line);
+            for (const auto& [entry, bytes] : outcome.folder)
+                if (!plain.folder.count(entry)) differences.push_back("left " + entry + ", which the plain export does not");
+        }
+        return differences.empty() ? "ok" : ryxsweep::FirstDifference(differences);
     }
 
     std::vector<std::string> m_named;
+    ryxsweep::ReadOutcome m_back;                   // the last export read back
+    const ryxsweep::ReadOutcome* m_plainBack = nullptr; // the plain export's, at whose times it is read
     ryxsweep::PinnedFiles m_pinned;
 };
 
@@ -299,6 +394,35 @@ protected:
         return ryxsweep::ReadBytes(path);
     }
 
+    // One export of the row to the path (the plug-in's of a one-box host scene): what it said, "" for
+    // a success in `failed` or why not.
+    std::string WriteBeside(int row, const std::string& path, std::string& failed)
+    {
+        std::string said;
+        bool written = false;
+        if (row == kMediaSweepPluginRow)
+        {
+            const std::string scene = "node transform box\nnode mesh boxShape -parent |box\n"
+                                      "mesh |box|boxShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n";
+            std::string error;
+            host().scene().clear();
+            if (!HSceneFile::load(scene, error))
+            {
+                failed = "no scene: " + error;
+                return "";
+            }
+            HValue value;
+            m_err.str("");
+            written = host().execute("RYXExportShowUI -v false", false, false, value) &&
+                      host().execute("RYXExport -f " + SornQuote(path), false, false, value);
+            said = m_err.str();
+            failed = written ? "" : said;
+            return said;
+        }
+        ExportSweepScene(row, path, m_named[eMediaImage], false, said, failed);
+        return said;
+    }
+
     std::string RunBeside(int row, int form)
     {
         const std::string base = Path("beside/" + std::to_string(row) + "_" + std::to_string(form));
@@ -343,38 +467,20 @@ protected:
         std::filesystem::remove(base + "/older.txt");
         if (form <= eWriteBesideNotesNamedSo) chmod(folder.c_str(), 0755);
 
-        std::string said;
+        // The same export done plainly: nothing beside the file, a folder of its own as deep as the file's.
+        const std::string plainFolder = Path("beside/plain_" + std::to_string(row) + "_" + std::to_string(form)) +
+                                        (form == eWriteBesideBackslashFolder ? "/plain" : "");
+        std::filesystem::create_directories(plainFolder);
+        std::string plainFailed;
+        const std::string plainSaid = WriteBeside(row, plainFolder + "/scene.ryx", plainFailed);
+        if (!plainFailed.empty()) return "the plain export fails: " + plainFailed;
+        const ryxoutcome::OutcomeFolder plainLeft = ryxsweep::FolderOutcome(plainFolder, {"scene.ryx"});
+
         const std::string path = base + "/" + name;
-        bool written = false;
-        if (row == kMediaSweepPluginRow)
-        {
-            const std::string scene = "node transform box\nnode mesh boxShape -parent |box\n"
-                                      "mesh |box|boxShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n";
-            std::string error;
-            host().scene().clear();
-            if (!HSceneFile::load(scene, error)) return "no scene: " + error;
-            HValue value;
-            m_err.str("");
-            written = host().execute("RYXExportShowUI -v false", false, false, value) &&
-                      host().execute("RYXExport -f " + SornQuote(path), false, false, value);
-            said = m_err.str();
-        }
-        else
-        {
-            YRyxSdkManager manager;
-            YRyxScene* scene = manager.CreateYRyxScene();
-            ryxsweep::BuildScene(manager, *scene, m_named[eMediaImage]);
-            YRyxExporter* exporter = manager.CreateYRyxExporter();
-            exporter->Initialize(path.c_str());
-            exporter->SetFileFormat(row);
-            YStreamOptions* options = exporter->GetExportOptions();
-            written = options && exporter->Export(*scene, options);
-            said = exporter->GetLastErrorString();
-            if (options) exporter->ReleaseExportOptions(options);
-            manager.DestroyYRyxExporter(exporter);
-            manager.DestroyYRyxScene(scene, true);
-        }
-        if (!written) return "not written: " + said;
+        const std::set<std::string> before = ryxsweep::Entries(base);
+        std::string failed;
+        const std::string said = WriteBeside(row, path, failed);
+        if (!failed.empty()) return "not written: " + failed;
         for (const auto& [entry, bytes] : kept)
         {
             if (!std::filesystem::exists(base + "/" + entry)) return "the user's " + entry + " removed";
@@ -390,6 +496,31 @@ protected:
         }
         else if (folderLeft)
             return "the emptied folder kept";
+        // Against the plain export: the same bytes, the same message, nothing else left.
+        if (const std::string bytes =
+                ryxsweep::BytesDifference(ryxsweep::ReadBytes(plainFolder + "/scene.ryx"), ryxsweep::ReadBytes(path));
+            !bytes.empty())
+            return bytes;
+        std::string normalized = said;
+        const std::string folderOf = std::filesystem::path(path).parent_path().string();
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{path, plainFolder + "/scene.ryx"},
+                                       {folderOf, plainFolder}})
+            for (size_t at = 0; (at = normalized.find(from, at)) != std::string::npos; at += to.size())
+                normalized.replace(at, from.size(), to);
+        if (const std::string message = ryxsweep::FirstDifference(ryxsweep::MessageDifferences(plainSaid, normalized));
+            !message.empty())
+            return message;
+        // What the write made beside its file, named after the file as the plain one's is.
+        const std::string here = std::filesystem::path(path).parent_path().string();
+        const std::string stem = std::filesystem::path(name).stem().string();
+        for (const std::string& entry : ryxsweep::Entries(base))
+        {
+            if (before.count(entry) || base + "/" + entry == path) continue;
+            std::string relative = std::filesystem::relative(base + "/" + entry, here).string();
+            if (relative.rfind(stem, 0) == 0) relative = "scene" + relative.substr(stem.size());
+            if (plainLeft.count(relative)) continue;
+            return "left " + entry + ", which the plain export does not";
+        }
         return "ok";
     }
 };

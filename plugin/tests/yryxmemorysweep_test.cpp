@@ -1,8 +1,10 @@
 // Running out of memory on every road: each writer row and each reader row of the exporter's and
 // importer's tables, and the plug-in's RYXImport (each import mode) and RYXExport, under address-space
-// limits stepped from none to where the operation succeeds. At each step: no crash, a success or a
-// failure that says memory and names the file, the user's file as it was and nothing left beside
-// it, and the caller's scene (the SDK's or the host's) as it was.
+// limits stepped from none to where the operation succeeds. At each step: no crash; a failure that
+// says memory and names the file, the user's file as it was and nothing left beside it, and the
+// caller's scene (the SDK's or the host's) as it was; or a success that is the plain one, with
+// enough memory: the same bytes written and left beside the file, the same scene read, the same
+// messages (a difference passes only when the step's message says memory).
 //
 // Each case runs in a fresh process of this program (memory that earlier tests freed stays mapped
 // and would be room that a limit does not count), which forks once per limit. A limit cannot work
@@ -48,6 +50,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -110,10 +113,22 @@ void MemorySweepLift()
 // What one step found, in the process that ran it.
 struct MemoryStepVerdict
 {
+    MemoryStepVerdict() = default;
+    MemoryStepVerdict(bool succeeded, std::string column, std::string fault, std::string outcome = "",
+                      std::string said = "")
+        : succeeded(succeeded), column(std::move(column)), fault(std::move(fault)), outcome(std::move(outcome)),
+          said(std::move(said))
+    {
+    }
+
     bool succeeded = false;
     // Empty when the step held; else what went wrong, short, with the column it goes in.
     std::string column;
     std::string fault;
+    // Of a success, what the user sees of it (the scene it left, as text) and what it said; the
+    // step without a limit gives the plain ones.
+    std::string outcome;
+    std::string said;
 };
 
 // One operation under stepped limits, each step in a fork of this process: the operation runs
@@ -142,6 +157,7 @@ public:
             Note("success", "fails without a limit: " + free.fault);
             return;
         }
+        m_plain = free;
         size_t need = 1 << 20;
         for (; need < (size_t(1) << 34); need *= 2)
         {
@@ -221,9 +237,17 @@ private:
                 verdict = {false, "crash", "threw"};
             }
             MemorySweepLift();
-            const std::string text =
-                std::string(verdict.succeeded ? "1" : "0") + "\t" + verdict.column + "\t" + verdict.fault;
-            (void)!write(channel[1], text.data(), text.size());
+            // The verdict's line, then what the step said and its outcome, apart.
+            std::string text = std::string(verdict.succeeded ? "1" : "0") + "\t" + verdict.column + "\t" + verdict.fault;
+            for (char& c : text)
+                if (c == '\n') c = ' ';
+            text += "\n" + verdict.said + '\x02' + verdict.outcome;
+            for (size_t at = 0; at < text.size();)
+            {
+                const ssize_t n = write(channel[1], text.data() + at, text.size() - at);
+                if (n <= 0) break;
+                at += size_t(n);
+            }
             _exit(0);
         }
         close(channel[1]);
@@ -245,23 +269,42 @@ private:
         }
         else
         {
-            std::istringstream fields(text);
+            const size_t line = text.find('\n');
+            std::istringstream fields(text.substr(0, line));
             std::string succeeded;
             std::getline(fields, succeeded, '\t');
             std::getline(fields, verdict.column, '\t');
             std::getline(fields, verdict.fault);
             verdict.succeeded = succeeded == "1";
+            if (line != std::string::npos)
+            {
+                const std::string rest = text.substr(line + 1);
+                const size_t apart = rest.find('\x02');
+                verdict.said = rest.substr(0, apart);
+                if (apart != std::string::npos) verdict.outcome = rest.substr(apart + 1);
+            }
         }
         if (verdict.fault.empty())
         {
             const MemoryStepVerdict after = m_after(verdict.succeeded);
             if (!after.fault.empty()) verdict = {verdict.succeeded, after.column, after.fault};
         }
+        // A success is the plain one: what it left and said as the step without a limit, unless what
+        // it said tells of memory.
+        if (verdict.fault.empty() && verdict.succeeded && limited && !MemorySweepSaysMemory(verdict.said))
+        {
+            std::string unlike = ryxsweep::TextDifference(m_plain.outcome, verdict.outcome);
+            if (unlike.empty() && verdict.said != m_plain.said)
+                unlike = "said \"" + verdict.said.substr(0, 120) + "\" where the plain one said \"" +
+                         m_plain.said.substr(0, 120) + "\"";
+            if (!unlike.empty()) verdict = {true, "success", "unlike the plain success: " + unlike};
+        }
         return verdict;
     }
 
     Operation m_operation;
     After m_after;
+    MemoryStepVerdict m_plain; // the step without a limit
     std::map<std::string, std::string> m_faults;
     int m_steps = 0;
     int m_failures = 0;
@@ -288,10 +331,18 @@ std::vector<std::string> MemorySweepOthers(const std::string& folder, const std:
     return names;
 }
 
+// What the write without a limit left in the folder: the first success's.
+struct MemorySweepPlainFolder
+{
+    bool taken = false;
+    ryxoutcome::OutcomeFolder contents;
+};
+
 // After a step that wrote to the folder's target over the user's bytes: a failed write left those
-// bytes and nothing beside them; what a success made goes, and the user's file comes back.
+// bytes and nothing beside them; a success left what the plain write left (the same bytes written,
+// the same files beside them). What a success made goes, and the user's file comes back.
 MemoryStepVerdict MemorySweepFolderAfter(const std::string& folder, const std::string& target,
-                                         const std::string& users, bool succeeded)
+                                         const std::string& users, bool succeeded, MemorySweepPlainFolder& plain)
 {
     MemoryStepVerdict verdict;
     const std::vector<std::string> others =
@@ -305,6 +356,15 @@ MemoryStepVerdict MemorySweepFolderAfter(const std::string& folder, const std::s
         else if (!others.empty())
             verdict = {false, "stray files", "left " + others.front()};
     }
+    else if (!plain.taken)
+    {
+        plain.taken = true;
+        plain.contents = ryxsweep::FolderOutcome(folder);
+    }
+    else if (const std::string unlike =
+                 ryxsweep::FirstDifference(ryxsweep::FolderDifferences(plain.contents, ryxsweep::FolderOutcome(folder)));
+             !unlike.empty())
+        verdict = {true, "success", "unlike the plain success: " + unlike};
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     std::filesystem::create_directories(folder, ignored);
@@ -451,7 +511,7 @@ void MemorySweepRichScene(YRyxSdkManager& manager, YRyxScene& scene, const std::
 // The exporter's row into the path, of the scene, with the options given or its default ones; the
 // error text or "".
 std::string MemorySweepExport(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& path,
-                              YStreamOptions* given = nullptr)
+                              YStreamOptions* given = nullptr, std::string* said = nullptr)
 {
     YRyxExporter* exporter = manager.CreateYRyxExporter();
     exporter->Initialize(path.c_str());
@@ -460,6 +520,12 @@ std::string MemorySweepExport(YRyxSdkManager& manager, YRyxScene& scene, int row
     const bool written = exporter->Export(scene, options);
     MemorySweepLift();
     const std::string error = written ? "" : exporter->GetLastErrorString();
+    if (said)
+    {
+        YString message;
+        exporter->GetMessage(message);
+        *said = message.ToChars();
+    }
     if (options && options != given) options->Destroy(0);
     manager.DestroyYRyxExporter(exporter);
     return written ? "" : error.empty() ? "failed" : error;
@@ -615,6 +681,7 @@ TEST_F(WriterMemorySweep, EveryRow)
     }
 
     ryxsweep::RegisterFormats();
+    const ryxsweep::PinnedFiles pinned; // every step writes the same bytes as the plain one
     std::filesystem::create_directories(Path("src"));
     std::filesystem::create_directories(Path("out"));
     WriteFile(Path("src/wood.png"), std::string("\x89PNG\r\n\x1a\n", 8) + std::string(4000, 'w'));
@@ -625,13 +692,15 @@ TEST_F(WriterMemorySweep, EveryRow)
     const std::string users = "the user's own bytes\n";
     WriteFile(target, users);
     YStreamOptions* skeleton = MemorySweepSkeletonOptions(manager, *scene, row, Path("src/skeleton"));
+    MemorySweepPlainFolder plain;
     MemoryStepper stepper(
         [&]
         {
-            const std::string error = MemorySweepExport(manager, *scene, row, target, skeleton);
-            return error.empty() ? MemoryStepVerdict{true, "", ""} : MemorySweepFailure(error, target);
+            std::string said;
+            const std::string error = MemorySweepExport(manager, *scene, row, target, skeleton, &said);
+            return error.empty() ? MemoryStepVerdict{true, "", "", "", said} : MemorySweepFailure(error, target);
         },
-        [&](bool succeeded) { return MemorySweepFolderAfter(Path("out"), target, users, succeeded); });
+        [&](bool succeeded) { return MemorySweepFolderAfter(Path("out"), target, users, succeeded, plain); });
     stepper.Run(kMemorySweepWriterColumns);
     EndCase(stepper);
 }
@@ -720,8 +789,11 @@ TEST_F(ReaderMemorySweep, EveryRow)
             const bool read = importer->Initialize(input.c_str()) && importer->Import(*scene, skeleton);
             MemorySweepLift();
             const std::string error = read ? "" : importer->GetLastErrorString();
+            YString message;
+            importer->GetMessage(message);
             manager.DestroyYRyxImporter(importer);
-            if (read) return MemoryStepVerdict{true, "", ""};
+            // A success gives the scene and says what the read without a limit gives and says.
+            if (read) return MemoryStepVerdict{true, "", "", MemorySweepSceneState(*scene), message.ToChars()};
             MemoryStepVerdict verdict = MemorySweepFailure(error, input);
             if (!verdict.fault.empty()) return verdict;
             if (scene->GetRootNode() != root || MemorySweepSceneState(*scene) != before)
@@ -804,6 +876,7 @@ TEST_F(PluginMemorySweep, ImportAndExport)
         return;
     }
 
+    const ryxsweep::PinnedFiles pinned; // every step writes the same bytes as the plain one
     std::string error;
     ASSERT_TRUE(HSceneFile::load(HostSceneText(1500), error)) << error;
     std::filesystem::create_directories(Path("out"));
@@ -824,6 +897,7 @@ TEST_F(PluginMemorySweep, ImportAndExport)
     }
     const std::string before = HSceneFile::listing();
     const std::string command = std::string(exporting ? "RYXExport" : "RYXImport") + " -f " + SornQuote(target);
+    MemorySweepPlainFolder plain;
     MemoryStepper stepper(
         [&]
         {
@@ -832,16 +906,18 @@ TEST_F(PluginMemorySweep, ImportAndExport)
             const bool done = bool(host().execute(command, false, false, value));
             MemorySweepLift();
             const std::string errors = m_err.str();
-            if (done) return MemoryStepVerdict{true, "", ""};
+            // A success leaves the host's scene (an import's) and says what the plain one does.
+            if (done) return MemoryStepVerdict{true, "", "", exporting ? std::string() : HSceneFile::listing(), errors};
             MemoryStepVerdict verdict = MemorySweepFailure(errors, target);
             if (!verdict.fault.empty()) return verdict;
             if (HSceneFile::listing() != before) return MemoryStepVerdict{false, "host scene", "host scene changed"};
-            if (!Run("RYXImportShowUI -v false")) return MemoryStepVerdict{false, "crash", "the host runs no command"};
+            if (!Run("RYXImportShowUI -v false"))
+                return MemoryStepVerdict{false, "crash", "the host runs no command"};
             return verdict;
         },
         [&](bool succeeded)
         {
-            return exporting ? MemorySweepFolderAfter(Path("out"), target, users, succeeded) : MemoryStepVerdict{};
+            return exporting ? MemorySweepFolderAfter(Path("out"), target, users, succeeded, plain) : MemoryStepVerdict{};
         });
     stepper.Run(kMemorySweepPluginColumns);
     EndCase(stepper);

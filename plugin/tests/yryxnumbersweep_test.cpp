@@ -1,35 +1,49 @@
-// Every row of the exporter × every number field the sweep scene holds × the special numbers (NaN,
-// the infinities, a denormal, -0, ±1e38): the file reads back with the value as it was written, or
-// the export is refused with a message that names the node and the field; never a file the
-// importer's row of the format then refuses, nor one that reads back other values without a word.
+// Every row of the exporter × every number and time field the sweep scene holds × the special
+// values (NaN, the infinities, a denormal, -0, ±1e38; for a time, the times that stand for them:
+// the time below minus infinity, which is no number, the infinities, one tick, minus one tick and
+// the largest finite times). Each cell is judged against the same export with an ordinary value:
+// the file reads back as that one does, but for the field's own numbers, which are the special
+// value; or the export is refused with a message that names the node and the field, the user's file
+// and the folder as they were. A difference from the ordinary export (a number, a key or a take
+// lost or added, a message, a file left beside it) passes only when the write's or the read's
+// message names the field; never a file the importer's row of the format then refuses.
 // The fields are drawn from the scene model's own lists (the nodes' number properties, the
-// animated channels of the take nodes, the camera's, light's and material's properties, the mesh's
-// points, UVs and skin weights, the motion options' frame rate), and what the row carries of each is
-// learnt from the file itself: two ordinary values are written first. The numbers read back that
-// stand where the scene's stood and equal them at every ordinary value must equal what the scene
-// held at the special one; those that are the ordinary value itself are the field's, and must be
-// the special value; where every node stands in the world, and the other numbers the ordinary values
-// left alone, must stay as they were.
+// animated channels of the take nodes, their keys' times and a time warp, the camera's, light's,
+// material's and clip's properties, the mesh's points, UVs and skin weights, the takes' spans and
+// import offset, the time markers, the motion options' frame rate and start), and what the row
+// carries of each is learnt from the file itself: two ordinary values are written first. The
+// numbers read back that stand where the scene's stood and equal them at every ordinary value must
+// equal what the scene held at the special one; those that are the ordinary value itself are the
+// field's, and must be the special value; the rest (where every node stands in the world, the
+// takes, their order and the current one) must be as the ordinary export gave them.
 #include "fcurve/yfcurvenode.h"
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "foundation/yryxxmatrix.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxlink.h"
+#include "geometry/yryxvideo.h"
+#include "io/ystreamoptionsmotion.h"
+#include "objectmodel/ydatatypes.h"
 #include "objectmodel/yproperty.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "plugin/tests/yryxsweep.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxentity.h"
+#include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxlight.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -44,21 +58,24 @@ struct NumberSweepValue
 {
     const char* name;
     double value;
+    YTime time; // what stands for the value in a time field
 };
 
 const NumberSweepValue kNumberSweepValues[] = {
-    {"NaN", std::numeric_limits<double>::quiet_NaN()},
-    {"+inf", std::numeric_limits<double>::infinity()},
-    {"-inf", -std::numeric_limits<double>::infinity()},
-    {"denormal", 1e-310},
-    {"-0", -0.0},
-    {"+1e38", 1e38},
-    {"-1e38", -1e38},
+    {"NaN", std::numeric_limits<double>::quiet_NaN(), YTime(std::numeric_limits<int64_t>::min())},
+    {"+inf", std::numeric_limits<double>::infinity(), YTime::kPlusInfinity},
+    {"-inf", -std::numeric_limits<double>::infinity(), YTime::kMinusInfinity},
+    {"denormal", 1e-310, YTime(1)},
+    {"-0", -0.0, YTime(-1)},
+    {"+1e38", 1e38, YTime(YTime::kPlusInfinity.Get() - 1)},
+    {"-1e38", -1e38, YTime(YTime::kMinusInfinity.Get() + 1)},
 };
 constexpr int kNumberSweepValueCount = int(sizeof kNumberSweepValues / sizeof kNumberSweepValues[0]);
 
 // Ordinary values that tell which numbers of the file follow the field: of a frame rate, rates that
-// every motion file holds; of the other fields, values that a colour or a weight holds too.
+// every motion file holds; of the other fields, values that a colour or a weight holds too. A time
+// field is tried at its own time and a frame later (a key a quarter frame later, so that it keeps
+// its place among the keys).
 const double kNumberSweepProbes[] = {0.25, 1.0};
 const double kNumberSweepRateProbes[] = {10.0, 40.0};
 
@@ -67,6 +84,31 @@ const double kNumberSweepRateProbes[] = {10.0, 40.0};
 constexpr int kNumberSweepKeyFrame = 60;
 constexpr int kNumberSweepFrames[] = {0, kNumberSweepKeyFrame - 1, kNumberSweepKeyFrame,
                                       kNumberSweepKeyFrame + 1, ryxsweep::kFrames - 1};
+
+YTime NumberSweepFrame(double frames)
+{
+    YTime period;
+    period.SetTime(0, 0, 0, 1, 0, YTime::eMode30);
+    return YTime(int64_t(double(period.Get()) * frames));
+}
+
+// A number, or a time in ticks (which a double would round).
+struct NumberSweepEntry
+{
+    NumberSweepEntry() = default;
+    NumberSweepEntry(double number) : value(number) {}
+    NumberSweepEntry(YTime at) : time(true), ticks(at.Get()) {}
+    double value = 0.0;
+    bool time = false;
+    int64_t ticks = 0;
+
+    // The same bits: a NaN is itself, -0 is not 0.
+    bool operator==(const NumberSweepEntry& other) const
+    {
+        return time == other.time && ticks == other.ticks &&
+               std::bit_cast<uint64_t>(value) == std::bit_cast<uint64_t>(other.value);
+    }
+};
 
 enum class NumberSweepKind
 {
@@ -79,13 +121,28 @@ enum class NumberSweepKind
     eControlPoint,      // a mesh point's coordinate
     eUV,                // a UV of the mesh's first layer
     eWeight,            // a skin link's weight of a point
+    eKeyTime,           // the time of an animated channel's key
+    eWarpTime,          // the time of the last key of a take node's time warp
+    eTakeTime,          // a time of a take's description: its spans' ends, its import offset
+    eMarkerTime,        // a time marker of the scene's time settings
+    eTimeProperty,      // a time property of a clip or of a node's attribute
+    eStartTime,         // the motion options' start
     eKindCount
 };
+
+bool NumberSweepIsTime(NumberSweepKind kind)
+{
+    return kind >= NumberSweepKind::eKeyTime;
+}
+
+// The times of a take's description, by the field's component.
+const char* const kNumberSweepTakeTimes[] = {"local start", "local stop", "reference start", "reference stop",
+                                             "import offset"};
 
 struct NumberSweepField
 {
     NumberSweepKind kind;
-    std::string owner; // the node (or material) it belongs to
+    std::string owner; // the node (material, clip, take or marker) it belongs to
     std::string name;  // the property or channel ("T.X"); empty for the others
     int component = 0;
 
@@ -111,6 +168,18 @@ struct NumberSweepField
             return owner + " UV" + axis;
         case NumberSweepKind::eWeight:
             return owner + " weight";
+        case NumberSweepKind::eKeyTime:
+            return owner + " key time " + name;
+        case NumberSweepKind::eWarpTime:
+            return owner + " time warp";
+        case NumberSweepKind::eTakeTime:
+            return owner + " " + kNumberSweepTakeTimes[component];
+        case NumberSweepKind::eMarkerTime:
+            return "time marker " + owner;
+        case NumberSweepKind::eTimeProperty:
+            return owner + " " + name;
+        case NumberSweepKind::eStartTime:
+            return "motion start";
         case NumberSweepKind::eKindCount:
             break;
         }
@@ -179,6 +248,37 @@ std::vector<std::string> NumberSweepFieldWords(const NumberSweepField& field)
     case NumberSweepKind::eWeight:
         words.push_back("weight");
         break;
+    case NumberSweepKind::eKeyTime:
+    case NumberSweepKind::eWarpTime:
+    {
+        // the curve, and that it is a time of it
+        const char channel = field.name.empty() ? ' ' : field.name[0];
+        const std::string curve = channel == 'T'   ? "translation"
+                                  : channel == 'R' ? "rotation"
+                                  : channel == 'S' ? "scal"
+                                                   : field.name;
+        if (field.kind == NumberSweepKind::eWarpTime) words.push_back("warp");
+        for (const char* what : {" key", " time"})
+            words.push_back(curve + what);
+        if (!field.name.empty()) words.push_back(field.name);
+        // the node's keys, which a line naming the node names
+        words.push_back("key");
+        break;
+    }
+    case NumberSweepKind::eTakeTime:
+        words.push_back(kNumberSweepTakeTimes[field.component]);
+        words.push_back(field.component == 4 ? "offset" : field.component % 2 == 0 ? "start" : "stop");
+        words.push_back("span");
+        break;
+    case NumberSweepKind::eMarkerTime:
+        words.push_back("marker");
+        break;
+    case NumberSweepKind::eTimeProperty:
+        addName(field.name);
+        break;
+    case NumberSweepKind::eStartTime:
+        words.push_back("start");
+        break;
     case NumberSweepKind::eKindCount:
         break;
     }
@@ -189,7 +289,7 @@ std::vector<std::string> NumberSweepFieldWords(const NumberSweepField& field)
 bool NumberSweepNames(const std::string& text, const NumberSweepField& field)
 {
     const std::string lower = NumberSweepLower(text);
-    if (field.kind != NumberSweepKind::eFrameRate &&
+    if (field.kind != NumberSweepKind::eFrameRate && field.kind != NumberSweepKind::eStartTime &&
         lower.find(NumberSweepLower(field.owner)) == std::string::npos)
         return false;
     for (const std::string& word : NumberSweepFieldWords(field))
@@ -197,10 +297,14 @@ bool NumberSweepNames(const std::string& text, const NumberSweepField& field)
     return false;
 }
 
-std::string NumberSweepText(double value)
+std::string NumberSweepText(const NumberSweepEntry& entry)
 {
+    if (entry.time)
+        return entry.ticks >= YTime::kPlusInfinity.Get()    ? std::string("+inf time")
+               : entry.ticks <= YTime::kMinusInfinity.Get() ? std::to_string(entry.ticks) + " ticks (-inf)"
+                                                            : std::to_string(entry.ticks) + " ticks";
     char text[64];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+    return std::string(text, std::to_chars(text, text + sizeof text, entry.value).ptr);
 }
 
 // ---- the scene ----
@@ -246,6 +350,24 @@ void NumberSweepBuild(YRyxSdkManager& manager, YRyxScene& scene, const std::stri
     for (int i = 0; i < 8; ++i)
         link->AddControlPointIndex(i, 1.0);
     mesh->AddLink(link);
+    // The texture's clip, a time marker, and a time warp that plays the hips' take at its own pace.
+    scene.ConnectVideos();
+    YRyxGlobalTimeSettings::YRyxTimeMarker marker;
+    marker.mName = "Beat";
+    marker.mTime = NumberSweepFrame(30);
+    scene.GetGlobalTimeSettings()->AddTimeMarker(marker);
+    YRyxNode* hips = manager.FindYRyxNode("Hips", 0);
+    YRyxTakeNode* take = hips ? hips->GetCurrentTakeNode() : nullptr;
+    if (!take || !take->GetYFCurveNode()) return;
+    YFCurveNode* warp = YFCurveNodeCreate("Warp", YDataTypeTimeWarp::DataType);
+    warp->CreateFCurve();
+    YFCurveKey key;
+    key.Set(YTime(), 0.0f, YFCURVE_INTERPOLATION_LINEAR);
+    warp->FCurveGet()->KeyAdd(YTime(), key);
+    const YTime last = NumberSweepFrame(ryxsweep::kFrames - 1);
+    key.SetValue(float(last.GetSecondDouble()));
+    warp->FCurveGet()->KeyAdd(last, key);
+    take->GetYFCurveNode()->TimeWarpSet(warp);
 }
 
 // The material of that name in the scene's registry.
@@ -338,8 +460,8 @@ YFCurve* NumberSweepChannel(YRyxNode* node, const std::string& channel)
 
 // Sets the field to the value in the scene (or the options); answers the value the scene then holds
 // (a setter may hold it otherwise), or nothing when the row has no such field.
-bool NumberSweepSet(YRyxSdkManager& manager, YRyxScene& scene, YStreamOptions* options,
-                    const NumberSweepField& field, double value, double& held)
+bool NumberSweepSetNumber(YRyxSdkManager& manager, YRyxScene& scene, YStreamOptions* options,
+                          const NumberSweepField& field, double value, NumberSweepEntry& held)
 {
     YRyxMaterial* material =
         field.kind == NumberSweepKind::eMaterialProperty ? NumberSweepMaterial(scene, field.owner) : nullptr;
@@ -392,7 +514,7 @@ bool NumberSweepSet(YRyxSdkManager& manager, YRyxScene& scene, YStreamOptions* o
                 YFCurve* curve = count == 1 ? take->GetYFCurve(field.name.c_str(), nullptr, nullptr)
                                             : take->GetYFCurve(field.name.c_str(),
                                                                kNumberSweepAxes[field.component], nullptr);
-                if (curve && curve->KeyGetCount() == 0) curve->SetValue(held);
+                if (curve && curve->KeyGetCount() == 0) curve->SetValue(held.value);
             }
         return true;
     }
@@ -449,10 +571,161 @@ bool NumberSweepSet(YRyxSdkManager& manager, YRyxScene& scene, YStreamOptions* o
         held = link->GetControlPointWeights()[1];
         return true;
     }
-    case NumberSweepKind::eKindCount:
+    default:
         break;
     }
     return false;
+}
+
+// The time property of that name of a clip of the scene, or of the node's attribute.
+YProperty* NumberSweepTimeProperty(YRyxSdkManager& manager, YRyxScene& scene, const NumberSweepField& field)
+{
+    YArrayTemplate<YProperty*> list;
+    YRyxEntity* entity = scene.GetEntity();
+    for (int i = 0; entity && i < entity->GetVideoCount(); ++i)
+        if (YRyxVideo* video = entity->GetVideo(i);
+            video && field.owner == video->GetNameWithoutNameSpacePrefix().ToChars())
+            video->FillPropertyList(&list);
+    if (YRyxNode* node = list.GetCount() == 0 ? manager.FindYRyxNode(field.owner.c_str(), 0) : nullptr)
+        if (YRyxNodeAttribute* attribute = node->GetNodeAttribute()) attribute->FillPropertyList(&list);
+    YProperty* property = NumberSweepFind(list, field.name);
+    return property && property->GetPropertyType() == ePropertyTime ? property : nullptr;
+}
+
+// The time of a take's description that the component names; set to `to` when given.
+YTime NumberSweepTakeTime(YRyxTakeInfo& info, int component, const YTime* to = nullptr)
+{
+    YTimeSpan* span = component < 2 ? &info.mLocalTimeSpan : component < 4 ? &info.mReferenceTimeSpan : nullptr;
+    if (!span)
+    {
+        if (to) info.mImportOffset = *to;
+        return info.mImportOffset;
+    }
+    if (to && component % 2 == 0) span->SetStart(*to);
+    if (to && component % 2 == 1) span->SetStop(*to);
+    return component % 2 == 0 ? span->GetStart() : span->GetStop();
+}
+
+// The key a key time field moves (on the channel, or on the take node's time warp); null when there
+// is none.
+YFCurve* NumberSweepTimedCurve(YRyxSdkManager& manager, const NumberSweepField& field, int& key)
+{
+    YRyxNode* node = manager.FindYRyxNode(field.owner.c_str(), 0);
+    if (field.kind == NumberSweepKind::eKeyTime)
+    {
+        key = kNumberSweepKeyFrame;
+        YFCurve* curve = NumberSweepChannel(node, field.name);
+        return curve && curve->KeyGetCount() > key ? curve : nullptr;
+    }
+    YRyxTakeNode* take = node ? node->GetCurrentTakeNode() : nullptr;
+    YFCurveNode* warp = take && take->GetYFCurveNode() ? take->GetYFCurveNode()->TimeWarpGet() : nullptr;
+    YFCurve* curve = warp ? warp->FCurveGet() : nullptr;
+    key = curve ? curve->KeyGetCount() - 1 : -1;
+    return key >= 0 ? curve : nullptr;
+}
+
+// Sets a time field (to `to`, or leaves it when null) and answers the time the scene then holds;
+// false when the scene (or the row's options) has no such field.
+bool NumberSweepSetTime(YRyxSdkManager& manager, YRyxScene& scene, YStreamOptions* options,
+                        const NumberSweepField& field, const YTime* to, YTime& held)
+{
+    switch (field.kind)
+    {
+    case NumberSweepKind::eKeyTime:
+    case NumberSweepKind::eWarpTime:
+    {
+        // A key moves as a user moves it: it keeps the order of the keys.
+        int key = 0;
+        YFCurve* curve = NumberSweepTimedCurve(manager, field, key);
+        if (!curve) return false;
+        if (to)
+            if (const int moved = curve->KeyMove(key, *to); moved >= 0) key = moved;
+        held = curve->KeyGetTime(key);
+        return true;
+    }
+    case NumberSweepKind::eTakeTime:
+    {
+        const YRyxTakeInfo* info = scene.GetTakeInfo(YString(field.owner.c_str()));
+        if (!info) return false;
+        YRyxTakeInfo copy = *info;
+        if (to)
+        {
+            NumberSweepTakeTime(copy, field.component, to);
+            scene.SetTakeInfo(copy);
+            info = scene.GetTakeInfo(YString(field.owner.c_str()));
+            if (!info) return false;
+            copy = *info;
+        }
+        held = NumberSweepTakeTime(copy, field.component);
+        return true;
+    }
+    case NumberSweepKind::eMarkerTime:
+    {
+        YRyxGlobalTimeSettings* settings = scene.GetGlobalTimeSettings();
+        for (int i = 0; settings && i < settings->GetTimeMarkerCount(); ++i)
+            if (YRyxGlobalTimeSettings::YRyxTimeMarker* marker = settings->GetTimeMarker(i);
+                marker && field.owner == marker->mName.ToChars())
+            {
+                if (to) marker->mTime = *to;
+                held = marker->mTime;
+                return true;
+            }
+        return false;
+    }
+    case NumberSweepKind::eTimeProperty:
+    {
+        YProperty* property = NumberSweepTimeProperty(manager, scene, field);
+        if (!property) return false;
+        if (to)
+        {
+            YTime value = *to;
+            property->SetData(&value, 0, nullptr, nullptr);
+        }
+        property->GetData(&held, 0, nullptr, nullptr);
+        return true;
+    }
+    case NumberSweepKind::eStartTime:
+    {
+        if (!options || !options->Is(YStreamOptionsMotion::ClassId)) return false;
+        auto* motion = static_cast<YStreamOptionsMotion*>(options);
+        motion->SetFrameCount(ryxsweep::kFrames);
+        if (to) motion->SetStart(*to);
+        held = motion->GetStart();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// What a field is set to in a run: an ordinary value (probe 0 or 1) or the special value of the
+// column.
+struct NumberSweepAt
+{
+    bool probe = true;
+    int index = 0;
+};
+
+// Sets the field as the run asks; answers what the scene then holds, or false when the row has no
+// such field.
+bool NumberSweepSet(YRyxSdkManager& manager, YRyxScene& scene, YStreamOptions* options,
+                    const NumberSweepField& field, NumberSweepAt at, NumberSweepEntry& held)
+{
+    if (!NumberSweepIsTime(field.kind))
+    {
+        const double value = !at.probe ? kNumberSweepValues[at.index].value
+                             : field.kind == NumberSweepKind::eFrameRate ? kNumberSweepRateProbes[at.index]
+                                                                         : kNumberSweepProbes[at.index];
+        return NumberSweepSetNumber(manager, scene, options, field, value, held);
+    }
+    YTime own;
+    if (!NumberSweepSetTime(manager, scene, options, field, nullptr, own)) return false;
+    const YTime step = NumberSweepFrame(field.kind == NumberSweepKind::eKeyTime ? 0.25 : 1.0);
+    const YTime to = !at.probe ? kNumberSweepValues[at.index].time : at.index == 0 ? own : own + step;
+    YTime time;
+    if (!NumberSweepSetTime(manager, scene, options, field, &to, time)) return false;
+    held = time;
+    return true;
 }
 
 // The fields of the sweep scene, from its own lists: every number property of one node of each
@@ -506,6 +779,7 @@ std::vector<NumberSweepField> NumberSweepFields(YRyxSdkManager& manager, YRyxSce
             {
                 fields.push_back({NumberSweepKind::eKey, name, path});
                 fields.push_back({NumberSweepKind::eTangent, name, path});
+                fields.push_back({NumberSweepKind::eKeyTime, name, path});
             }
             for (int c = channel->GetCount() - 1; c >= 0; --c)
             {
@@ -521,12 +795,51 @@ std::vector<NumberSweepField> NumberSweepFields(YRyxSdkManager& manager, YRyxSce
     fields.push_back({NumberSweepKind::eUV, "Box", "", 1});
     fields.push_back({NumberSweepKind::eWeight, "Box", "", 0});
     fields.push_back({NumberSweepKind::eFrameRate, "", "", 0});
+    // The times: every take node's time warp, every take's description, every time marker, the
+    // time properties of every clip and node attribute, and the motion options' start.
+    for (int n = 0; n < manager.GetYRyxNodeCount(); ++n)
+        if (YRyxNode* node = manager.GetYRyxNode(n))
+        {
+            YRyxTakeNode* take = node->GetCurrentTakeNode();
+            if (take && take->GetYFCurveNode() && take->GetYFCurveNode()->TimeWarpGet())
+                fields.push_back({NumberSweepKind::eWarpTime, node->GetNameWithoutNameSpacePrefix().ToChars(), ""});
+            YArrayTemplate<YProperty*> list;
+            if (YRyxNodeAttribute* attribute = node->GetNodeAttribute()) attribute->FillPropertyList(&list);
+            for (int i = 0; i < list.GetCount(); ++i)
+                if (list[i] && list[i]->GetPropertyType() == ePropertyTime)
+                    fields.push_back({NumberSweepKind::eTimeProperty, node->GetNameWithoutNameSpacePrefix().ToChars(),
+                                      list[i]->GetPropertyName()});
+        }
+    YArrayTemplate<YString*> takes;
+    scene.FillTakeNameArray(takes);
+    for (int i = 0; i < takes.GetCount(); ++i)
+    {
+        if (takes[i] && takes[i]->CompareNoCase("Default") != 0)
+            for (int component = 0; component < int(std::size(kNumberSweepTakeTimes)); ++component)
+                fields.push_back({NumberSweepKind::eTakeTime, takes[i]->ToChars(), "", component});
+        delete takes[i];
+    }
+    YRyxGlobalTimeSettings* settings = scene.GetGlobalTimeSettings();
+    for (int i = 0; settings && i < settings->GetTimeMarkerCount(); ++i)
+        if (const YRyxGlobalTimeSettings::YRyxTimeMarker* marker = settings->GetTimeMarker(i))
+            fields.push_back({NumberSweepKind::eMarkerTime, marker->mName.ToChars(), ""});
+    for (int v = 0; entity && v < entity->GetVideoCount(); ++v)
+        if (YRyxVideo* video = entity->GetVideo(v))
+        {
+            YArrayTemplate<YProperty*> list;
+            video->FillPropertyList(&list);
+            for (int i = 0; i < list.GetCount(); ++i)
+                if (list[i] && list[i]->GetPropertyType() == ePropertyTime)
+                    fields.push_back({NumberSweepKind::eTimeProperty, video->GetNameWithoutNameSpacePrefix().ToChars(),
+                                      list[i]->GetPropertyName()});
+        }
+    fields.push_back({NumberSweepKind::eStartTime, "", "", 0});
     return fields;
 }
 
 // ---- what a file gives back ----
 
-using NumberSweepDump = std::map<std::string, double>;
+using NumberSweepDump = std::map<std::string, NumberSweepEntry>;
 
 // True for an entry of a key's own (its time, value or tangents, or a curve's key count).
 bool NumberSweepIsReadKey(const std::string& key)
@@ -557,7 +870,7 @@ void NumberSweepDumpCurves(YRyxTakeNode* take, const std::string& prefix, Number
             for (int k = 0; k < keys; ++k)
             {
                 const std::string key = at + "|k" + std::to_string(k);
-                dump[key + ".t"] = double(curve->KeyGetTime(k).Get()) / double(period.Get());
+                dump[key + ".t"] = curve->KeyGetTime(k);
                 dump[key + ".v"] = curve->KeyGetValueD(k);
                 dump[key + ".l"] = curve->KeyGetLeftDerivative(k);
                 dump[key + ".r"] = curve->KeyGetRightDerivative(k);
@@ -582,7 +895,27 @@ void NumberSweepDumpUserProperties(YRyxObject& object, const std::string& prefix
         }
 }
 
-// Every number the scene read back holds, by where it stands: the nodes' properties and their
+// The numbers and times of the properties of a list.
+void NumberSweepDumpProperties(const YArrayTemplate<YProperty*>& list, const std::string& prefix, NumberSweepDump& dump)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
+        double values[4];
+        int count = 0;
+        if (!list[i]) continue;
+        if (list[i]->GetPropertyType() == ePropertyTime)
+        {
+            YTime time;
+            list[i]->GetData(&time, 0, nullptr, nullptr);
+            dump[prefix + list[i]->GetPropertyName()] = time;
+        }
+        else if (NumberSweepRead(list[i], values, count))
+            for (int c = 0; c < count; ++c)
+                dump[prefix + list[i]->GetPropertyName() + "." + std::to_string(c)] = values[c];
+    }
+}
+
+// Every number and time the scene read back holds, by where it stands: the nodes' properties and their
 // attributes', their curves in every take (keys, and the value at each frame), the meshes' points,
 // UVs and weights, the materials', the takes' spans and the time mode.
 NumberSweepDump NumberSweepDumpScene(YRyxScene& scene)
@@ -612,15 +945,7 @@ NumberSweepDump NumberSweepDumpScene(YRyxScene& scene)
         {
             YArrayTemplate<YProperty*> list;
             attribute->FillPropertyList(&list);
-            for (int i = 0; i < list.GetCount(); ++i)
-            {
-                double values[4];
-                int count = 0;
-                if (list[i] && NumberSweepRead(list[i], values, count))
-                    for (int c = 0; c < count; ++c)
-                        dump[prefix + "a:" + list[i]->GetPropertyName() + "." + std::to_string(c)] =
-                            values[c];
-            }
+            NumberSweepDumpProperties(list, prefix + "a:", dump);
         }
         if (YRyxMesh* mesh = node->GetMesh())
         {
@@ -644,39 +969,76 @@ NumberSweepDump NumberSweepDumpScene(YRyxScene& scene)
         for (int t = 0; t < node->GetTakeNodeCount(); ++t)
             if (YRyxTakeNode* take = node->GetTakeNode(t))
                 NumberSweepDumpCurves(take, prefix + "take:" + take->GetName() + "|", dump);
+        // the node's place among its siblings
         for (int c = 0; c < node->GetChildCount(); ++c)
-            if (YRyxNode* child = node->GetChild(c)) stack.push_back({child, path + "/" + child->GetName()});
+            if (YRyxNode* child = node->GetChild(c))
+            {
+                const std::string at = path + "/" + child->GetName();
+                dump[at + "|order"] = c;
+                stack.push_back({child, at});
+            }
     }
     if (YRyxEntity* entity = scene.GetEntity())
+    {
         for (int i = 0; i < entity->GetMaterialCount(); ++i)
             if (YRyxMaterial* material = entity->GetMaterial(i))
+                NumberSweepDumpProperties(NumberSweepPropertyList(nullptr, material),
+                                          std::string("material:") + material->GetName() + "|", dump);
+        for (int i = 0; i < entity->GetVideoCount(); ++i)
+            if (YRyxVideo* video = entity->GetVideo(i))
             {
-                const YArrayTemplate<YProperty*> list = NumberSweepPropertyList(nullptr, material);
-                for (int p = 0; p < list.GetCount(); ++p)
-                {
-                    double values[4];
-                    int count = 0;
-                    if (list[p] && NumberSweepRead(list[p], values, count))
-                        for (int c = 0; c < count; ++c)
-                            dump[std::string("material:") + material->GetName() + "|" +
-                                 list[p]->GetPropertyName() + "." + std::to_string(c)] = values[c];
-                }
+                YArrayTemplate<YProperty*> list;
+                video->FillPropertyList(&list);
+                NumberSweepDumpProperties(list, std::string("clip:") + video->GetName() + "|", dump);
             }
+    }
+    // The takes in their order, what describes each, and the current one.
     YArrayTemplate<YString*> takes;
     scene.FillTakeNameArray(takes);
     for (int i = 0; i < takes.GetCount(); ++i)
-        if (const YRyxTakeInfo* info = takes[i] ? scene.GetTakeInfo(*takes[i]) : nullptr)
+        if (YRyxTakeInfo* info = takes[i] ? const_cast<YRyxTakeInfo*>(scene.GetTakeInfo(*takes[i])) : nullptr)
         {
-            dump[std::string("span:") + takes[i]->ToChars() + ".start"] =
-                info->mLocalTimeSpan.GetStart().GetSecondDouble();
-            dump[std::string("span:") + takes[i]->ToChars() + ".stop"] =
-                info->mLocalTimeSpan.GetStop().GetSecondDouble();
+            const std::string at = std::string("take:") + takes[i]->ToChars() + ".";
+            dump[at + "order"] = i;
+            for (int component = 0; component < int(std::size(kNumberSweepTakeTimes)); ++component)
+            {
+                YRyxTakeInfo copy = *info;
+                dump[at + kNumberSweepTakeTimes[component]] = NumberSweepTakeTime(copy, component);
+            }
         }
     for (int i = 0; i < takes.GetCount(); ++i)
         delete takes[i];
-    if (const YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings())
+    dump[std::string("current take:") + scene.GetCurrentTakeName()] = 1.0;
+    if (YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings())
+    {
         dump["time mode"] = double(time->GetTimeMode());
+        for (int i = 0; i < time->GetTimeMarkerCount(); ++i)
+            if (const YRyxGlobalTimeSettings::YRyxTimeMarker* marker = time->GetTimeMarker(i))
+                dump[std::string("marker:") + marker->mName.ToChars() + "." + std::to_string(i)] = marker->mTime;
+    }
     return dump;
+}
+
+// True for a field that moves a key in time.
+bool NumberSweepMovesKeys(const NumberSweepField& field)
+{
+    return field.kind == NumberSweepKind::eKeyTime || field.kind == NumberSweepKind::eWarpTime;
+}
+
+// True for an entry of a take's span that the scene written left unset (a zero span).
+bool NumberSweepUnsetSpan(const NumberSweepDump& source, const std::string& key)
+{
+    if (!key.starts_with("take:")) return false;
+    const size_t dot = key.rfind('.');
+    for (const char* span : {"local", "reference"})
+        if (key.compare(dot + 1, std::strlen(span), span) == 0)
+        {
+            const std::string take = key.substr(0, dot + 1) + span;
+            const auto start = source.find(take + " start"), stop = source.find(take + " stop");
+            return start != source.end() && stop != source.end() && start->second.ticks == 0 &&
+                   stop->second.ticks == 0;
+        }
+    return false;
 }
 
 // What the probes showed of the numbers a row's file gives back.
@@ -686,23 +1048,35 @@ struct NumberSweepFollower
 };
 struct NumberSweepAnalysis
 {
-    std::set<std::string> mirrored;                       // read back as the scene held them
-    std::map<std::string, double> fixed;                  // the same at every probe
-    std::map<std::string, NumberSweepFollower> followers; // changed with the probe
-    bool carried = false;                                 // some number changed with the probe
+    std::set<std::string> mirrored;                         // read back as the scene held them
+    std::map<std::string, NumberSweepEntry> fixed;          // the same at every probe
+    std::map<std::string, NumberSweepFollower> followers;   // changed with the probe
+    std::set<std::string> known;                            // given by any probe's file
+    std::set<std::string> lines;                            // said at every probe
+    std::set<std::string> anyLines;                         // said at any probe
+    std::map<std::string, std::string> files;               // left in the folder at every probe, with their bytes
+    bool carried = false;                                   // some number changed with the probe
 };
 
-// One write of the row with the field at the value, and the read of it back.
+// What is in a folder: each entry with what it holds (ryxoutcome::OutcomeFolderOf).
+using NumberSweepFolder = ryxoutcome::OutcomeFolder;
+
+// One write of the row with the field at the value, over a file of the user's, and the read of it back.
 struct NumberSweepRun
 {
-    bool applies = true; // the row has the field
-    double held = 0.0;   // the value the scene held when written
+    bool applies = true;   // the row has the field
+    NumberSweepEntry held; // the value the scene held when written
     bool written = false;
-    std::string said; // the refusal, or why the read failed
+    std::string said;    // the refusal, or why the read failed
+    std::string message; // what the write and the read said
+    std::string kept;    // of a refusal: what it did not leave as it was
     bool read = false;
-    NumberSweepDump source; // what the scene written held
-    NumberSweepDump dump;   // what the file gave back
+    NumberSweepDump source;   // what the scene written held
+    NumberSweepDump dump;     // what the file gave back
+    NumberSweepFolder folder; // what the write and the read left beside the file
 };
+
+const char kNumberSweepUsersBytes[] = "the user's own bytes\n";
 
 class NumberSweep : public TempFolderTest
 {
@@ -716,7 +1090,7 @@ protected:
     // Reads the file through the importer's row of its format; an AMC file onto the skeleton of
     // the ASF file written beside it.
     bool ReadBack(YRyxSdkManager& manager, int row, const std::string& path, const std::string& skeleton,
-                  NumberSweepDump& dump, std::string& said)
+                  NumberSweepDump& dump, std::string& said, std::string& message)
     {
         const int importerRow = ryxsweep::ImporterRowOf(row);
         if (importerRow < 0)
@@ -725,52 +1099,99 @@ protected:
             return false;
         }
         YRyxScene* scene = manager.CreateYRyxScene();
-        said = ryxsweep::ImportRow(manager, importerRow, path, skeleton, *scene);
+        said = ryxsweep::ImportRow(manager, importerRow, path, skeleton, *scene, &message);
         if (said.empty()) dump = NumberSweepDumpScene(*scene);
         manager.DestroyYRyxScene(scene, true);
         return said.empty();
     }
 
-    NumberSweepRun RunOnce(int row, const NumberSweepField& field, double value, const std::string& folder)
+    NumberSweepRun RunOnce(int row, const NumberSweepField& field, NumberSweepAt at, const std::string& folder)
     {
         NumberSweepRun run;
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        const std::string path = folder + "/scene." + YRyxExporter::GetFileFormatExtension(row);
+        const std::string name = std::string("scene.") + YRyxExporter::GetFileFormatExtension(row);
+        const std::string path = folder + "/" + name;
         const std::string skeleton = folder + "/skeleton.asf";
         YRyxSdkManager manager;
         YRyxScene* scene = manager.CreateYRyxScene();
         NumberSweepBuild(manager, *scene, m_texture);
         YStreamOptions* options = ryxsweep::RowOptions(manager, *scene, row, skeleton);
-        run.applies = NumberSweepSet(manager, *scene, options, field, value, run.held);
+        run.applies = NumberSweepSet(manager, *scene, options, field, at, run.held);
         if (run.applies)
         {
             // The AMC row's options hold the skeleton of an ASF file written before the value was
             // set: the file to read it back onto is written again now.
             if (row == YRyxExporter::eAcclaimAmc) ryxsweep::WriteAsfSkeleton(manager, *scene, skeleton);
             run.source = NumberSweepDumpScene(*scene);
+            ryxsweep::WriteBytes(path, kNumberSweepUsersBytes);
+            const NumberSweepFolder before = ryxsweep::FolderOutcome(folder);
             YRyxExporter* exporter = manager.CreateYRyxExporter();
             exporter->Initialize(path.c_str());
             exporter->SetFileFormat(row);
             run.written = exporter->Export(*scene, options);
             if (!run.written) run.said = exporter->GetLastErrorString();
+            YString message;
+            exporter->GetMessage(message);
+            run.message = message.ToChars();
             manager.DestroyYRyxExporter(exporter);
+            // A refusal leaves the user's file, the folder and the scene as they were.
+            if (!run.written)
+            {
+                if (const std::string left = ryxsweep::FirstDifference(
+                        ryxsweep::FolderDifferences(before, ryxsweep::FolderOutcome(folder)));
+                    !left.empty())
+                    run.kept = left;
+                if (NumberSweepDumpScene(*scene) != run.source) run.kept = "the scene changed";
+            }
         }
         if (options) options->Destroy(0);
         manager.DestroyYRyxScene(scene, true);
-        if (run.written) run.read = ReadBack(manager, row, path, skeleton, run.dump, run.said);
+        if (run.written)
+        {
+            std::string message;
+            run.read = ReadBack(manager, row, path, skeleton, run.dump, run.said, message);
+            run.message += "\n" + message;
+            run.folder = ryxsweep::FolderOutcome(folder, {name, "skeleton.asf"});
+        }
         return run;
+    }
+
+    // A time a RYX file keeps to the tick (the two that stand for minus infinity being one); another
+    // file, which counts frames, to a hundredth of a frame.
+    static bool CloseTimes(bool ryx, int64_t expected, int64_t got)
+    {
+        const auto meaning = [](int64_t ticks) { return std::max(ticks, YTime::kMinusInfinity.Get()); };
+        expected = meaning(expected);
+        got = meaning(got);
+        if (expected == got) return true;
+        const auto infinite = [](int64_t ticks)
+        { return ticks == YTime::kPlusInfinity.Get() || ticks == YTime::kMinusInfinity.Get(); };
+        if (ryx || infinite(expected) || infinite(got)) return false;
+        const long double by = (long double)expected - (long double)got;
+        return (by < 0 ? -by : by) <= (long double)NumberSweepFrame(0.01).Get();
     }
 
     // Tolerances of the row: a RYX file keeps numbers as the scene holds them (some in single
     // precision); the other formats in single precision, and the motion readers reduce constant keys.
-    static bool Close(int row, double expected, double got)
+    static bool Close(int row, const NumberSweepEntry& expected, const NumberSweepEntry& got)
     {
-        if (std::isnan(expected) || std::isnan(got)) return std::isnan(expected) && std::isnan(got);
-        if (std::isinf(expected) || std::isinf(got)) return expected == got;
         const bool ryx = std::string(YRyxExporter::GetFileFormatExtension(row)) == "ryx";
-        const double tolerance = ryx ? 1e-9 + 2e-7 * std::fabs(expected) : 0.01 + 1e-5 * std::fabs(expected);
-        return std::fabs(expected - got) <= tolerance;
+        if (expected.time || got.time) return expected.time == got.time && CloseTimes(ryx, expected.ticks, got.ticks);
+        if (std::isnan(expected.value) || std::isnan(got.value)) return std::isnan(expected.value) && std::isnan(got.value);
+        if (std::isinf(expected.value) || std::isinf(got.value)) return expected.value == got.value;
+        const double tolerance =
+            ryx ? 1e-9 + 2e-7 * std::fabs(expected.value) : 0.01 + 1e-5 * std::fabs(expected.value);
+        return std::fabs(expected.value - got.value) <= tolerance;
+    }
+
+    // True for a special value that spreads (no number, an infinity; for a time, the times that
+    // stand for them).
+    static bool Spreads(const NumberSweepField& field, int value)
+    {
+        if (!NumberSweepIsTime(field.kind)) return !std::isfinite(kNumberSweepValues[value].value);
+        const int64_t ticks = kNumberSweepValues[value].time.Get();
+        return ticks >= YTime::kPlusInfinity.Get() || ticks <= YTime::kMinusInfinity.Get();
     }
 
     // The cells of one row and field, one per special value, joined by '\t'.
@@ -778,10 +1199,9 @@ protected:
                          const std::string& folder)
     {
         std::vector<NumberSweepRun> probes;
-        for (double probe :
-             field.kind == NumberSweepKind::eFrameRate ? kNumberSweepRateProbes : kNumberSweepProbes)
+        for (int probe = 0; probe < 2; ++probe)
         {
-            probes.push_back(RunOnce(row, field, probe, folder));
+            probes.push_back(RunOnce(row, field, {true, probe}, folder));
             const NumberSweepRun& run = probes.back();
             if (!run.applies) return Join(std::vector<std::string>(values.size(), "-"));
             if (!run.written)
@@ -796,15 +1216,18 @@ protected:
         // field's own, else through the format, linearly or not; the rest must stay as they were.
         NumberSweepAnalysis analysis;
         const NumberSweepDump& base = probes[0].dump;
+        for (const NumberSweepRun& probe : probes)
+            for (const auto& [key, entry] : probe.dump)
+                analysis.known.insert(key);
         for (const auto& [key, first] : base)
         {
-            double got[2];
+            NumberSweepEntry got[2];
             bool present = true, mirrored = true;
             for (size_t p = 0; p < probes.size(); ++p)
             {
                 const auto found = probes[p].dump.find(key);
                 present = present && found != probes[p].dump.end();
-                got[p] = present ? found->second : 0.0;
+                got[p] = present ? found->second : NumberSweepEntry();
                 const auto source = probes[p].source.find(key);
                 mirrored = mirrored && present && source != probes[p].source.end() &&
                            Close(row, source->second, got[p]);
@@ -812,6 +1235,13 @@ protected:
             // Keys a reader makes (reducing constant stretches, with tangents of its own) are judged
             // by the values at the frames, not one by one.
             if (!present || (!mirrored && NumberSweepIsReadKey(key))) continue;
+            // A span the scene leaves unset is written as its keys' interval: it follows the keys'
+            // times, though the probes, which keep the first and last key, do not move it.
+            if (NumberSweepMovesKeys(field) && NumberSweepUnsetSpan(probes[0].source, key))
+            {
+                analysis.followers[key].own = false;
+                continue;
+            }
             const bool changes = !Close(row, got[0], got[1]);
             analysis.carried = analysis.carried || changes;
             if (mirrored)
@@ -832,54 +1262,113 @@ protected:
                 follower.own = follower.own && Close(row, probes[p].held, got[p]);
             analysis.followers[key] = follower;
         }
-        // A field the file does not carry is tried with what spreads (no number, the infinities)
-        // only: the ordinary values changed nothing.
+        // What both probes said, and the files both left as they were, must be so at every value.
+        const std::set<std::string> said[2] = {ryxsweep::MessageLines(probes[0].message),
+                                              ryxsweep::MessageLines(probes[1].message)};
+        for (const std::string& line : said[0])
+            (said[1].count(line) ? analysis.lines : analysis.anyLines).insert(line);
+        analysis.anyLines.insert(said[1].begin(), said[1].end());
+        analysis.anyLines.insert(analysis.lines.begin(), analysis.lines.end());
+        for (const auto& [entry, bytes] : probes[0].folder)
+            if (const auto other = probes[1].folder.find(entry); other != probes[1].folder.end())
+                analysis.files[entry] = other->second == bytes ? bytes : std::string();
+        // A field the file does not carry is tried with what spreads only: the ordinary values
+        // changed nothing.
         std::vector<std::string> cells;
         for (int v : values)
         {
-            const double value = kNumberSweepValues[v].value;
-            if (!analysis.carried && std::isfinite(value))
+            if (!analysis.carried && !Spreads(field, v))
             {
                 cells.push_back("not carried");
                 continue;
             }
-            const NumberSweepRun run = RunOnce(row, field, value, folder);
+            const NumberSweepRun run = RunOnce(row, field, {false, v}, folder);
             cells.push_back(Judge(row, field, run, analysis));
         }
         return Join(cells);
     }
 
+    // The special value's export against the ordinary one's: "refused" (named, the user's file, the
+    // folder and the scene as they were), "comes back" or "not carried" (nothing differs but the
+    // field's own numbers), "named" (what differs, the message names the field), or what differs.
     static std::string Judge(int row, const NumberSweepField& field, const NumberSweepRun& run,
                              const NumberSweepAnalysis& analysis)
     {
         if (!run.applies) return "-";
         if (!run.written)
-            return NumberSweepNames(run.said, field) ? "refused" : "refused, not named: " + run.said;
+        {
+            if (!NumberSweepNames(run.said, field)) return "refused, not named: " + run.said;
+            return run.kept.empty() ? "refused" : "refused, " + run.kept;
+        }
         if (!run.read) return "written, unreadable: " + run.said;
-        const auto differs = [](const std::string& key, double was, double got)
+        std::vector<std::string> differences;
+        const auto differs = [](const std::string& key, const NumberSweepEntry& was, const NumberSweepEntry& got)
         { return key + ": " + NumberSweepText(was) + " -> " + NumberSweepText(got); };
         for (const std::string& key : analysis.mirrored)
         {
             const auto found = run.dump.find(key);
             const auto source = run.source.find(key);
-            if (found == run.dump.end()) return "lost " + key;
-            if (source != run.source.end() && !Close(row, source->second, found->second))
-                return "reads back " + differs(key, source->second, found->second);
+            if (found == run.dump.end())
+                differences.push_back("lost " + key);
+            else if (source != run.source.end() && !Close(row, source->second, found->second))
+                differences.push_back("reads back " + differs(key, source->second, found->second));
         }
         for (const auto& [key, was] : analysis.fixed)
         {
             const auto found = run.dump.find(key);
-            if (found == run.dump.end()) return "lost " + key;
-            if (!Close(row, was, found->second)) return "changed " + differs(key, was, found->second);
+            if (found == run.dump.end())
+                differences.push_back("lost " + key);
+            else if (!Close(row, was, found->second))
+                differences.push_back("changed " + differs(key, was, found->second));
         }
         for (const auto& [key, follower] : analysis.followers)
         {
             const auto found = run.dump.find(key);
-            if (found == run.dump.end()) return "lost " + key;
-            if (follower.own && !Close(row, run.held, found->second))
-                return "reads back " + differs(key, run.held, found->second);
+            if (found == run.dump.end())
+                differences.push_back("lost " + key);
+            else if (follower.own && !Close(row, run.held, found->second))
+                differences.push_back("reads back " + differs(key, run.held, found->second));
         }
-        return analysis.carried ? "comes back" : "not carried";
+        // What the ordinary files never gave: a node, a take, a key (where the file keeps the keys
+        // as the scene holds them).
+        for (const auto& [key, entry] : run.dump)
+        {
+            if (analysis.known.count(key)) continue;
+            const size_t bar = key.rfind('|');
+            if (NumberSweepIsReadKey(key) && !analysis.mirrored.count(key.substr(0, bar) + "|keys")) continue;
+            differences.push_back("added " + key + " " + NumberSweepText(entry));
+        }
+        // What the ordinary exports said, and what they left beside the file.
+        const std::set<std::string> lines = ryxsweep::MessageLines(run.message);
+        // A line about the field's node that goes follows the field (a warning whose cause it ends).
+        const auto aboutOwner = [&field](const std::string& line)
+        {
+            return !field.owner.empty() &&
+                   NumberSweepLower(line).find(NumberSweepLower(field.owner)) != std::string::npos;
+        };
+        for (const std::string& line : analysis.lines)
+            if (!lines.count(line) && !aboutOwner(line)) differences.push_back("no longer says \"" + line + "\"");
+        for (const std::string& line : lines)
+            if (!analysis.anyLines.count(line) && !NumberSweepNames(line, field))
+                differences.push_back("says \"" + line + "\"");
+        for (const auto& [entry, bytes] : analysis.files)
+        {
+            const auto found = run.folder.find(entry);
+            if (found == run.folder.end())
+                differences.push_back("no " + entry + " beside the file");
+            else if (!bytes.empty() && found->second != bytes)
+                differences.push_back(entry + " beside the file differs");
+        }
+        for (const auto& [entry, bytes] : run.folder)
+            if (!analysis.files.count(entry)) differences.push_back("left " + entry);
+        if (differences.empty()) return analysis.carried ? "comes back" : "not carried";
+        if (NumberSweepNames(run.message, field)) return "named";
+        // A line the ordinary exports did not say that names the field's node (or material, clip,
+        // take) says what became of it.
+        for (const std::string& line : lines)
+            if (!analysis.anyLines.count(line) && aboutOwner(line)) return "named";
+        return differences.front() +
+               (differences.size() > 1 ? " (+" + std::to_string(differences.size() - 1) + " more)" : "");
     }
 
     static std::string Join(const std::vector<std::string>& cells)
@@ -925,7 +1414,7 @@ TEST_F(NumberSweep, EveryWriterKeepsOrRefusesEverySpecialNumber)
                          ? "Writers × fields × special numbers"
                          : "Writers × fields × special numbers (a slice: \"-\" also marks a case not run)",
                      "exporter row, field");
-    table.Holding({"refused", "comes back", "not carried"});
+    table.Holding({"refused", "comes back", "not carried", "named"});
     std::vector<std::string> columns;
     for (const NumberSweepValue& value : kNumberSweepValues)
         columns.push_back(value.name);

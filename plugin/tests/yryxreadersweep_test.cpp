@@ -1,7 +1,9 @@
 // Every row of the importer on every kind of bad input, each read into a scene that already holds
-// nodes, properties, takes and keys: refused with the file and the cause (the system's reason where
-// the system gave one, the line where a line is at fault) and the scene exactly as before, or read
-// whole. The rows are the importer's own, and their good files are what the exporter's row of the
+// nodes, properties, takes and keys, judged against the same read done plainly (the row's good
+// file): refused with the file and the cause (the system's reason where the system gave one, the
+// line where a line is at fault), the scene exactly as before and nothing left in the folder; or,
+// for a file that is also one of the row's, read whole as the plain read reads it, saying what it
+// says. The rows are the importer's own, and their good files are what the exporter's row of the
 // same format writes of one scene, so a row registered later joins the sweep.
 #include "foundation/tests/corpusfolder.h"
 #include "foundation/tests/sweeptable.h"
@@ -22,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,6 +116,17 @@ std::string ReaderSweepJoin(const std::vector<std::string>& lines, size_t count)
     for (size_t i = 0; i < count && i < lines.size(); ++i)
         text += lines[i];
     return text;
+}
+
+// The names in the folder itself (what a read leaves beside a file shows there).
+std::set<std::string> ReaderSweepNames(const std::string& folder)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        names.insert(it->path().filename().string());
+    return names;
 }
 
 uint16_t ReaderSweepWord(const std::string& bytes, size_t at)
@@ -404,12 +418,18 @@ protected:
             if (!read) return "no skeleton to read onto";
         }
         importstate::ImportResult result;
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        const std::set<std::string> before = ReaderSweepNames(folder);
         {
             std::unique_ptr<ryxsweep::Unprivileged> user;
             if (input == eReaderSweepNoPermission) user = std::make_unique<ryxsweep::Unprivileged>();
             if (user && !user->Enforced()) return "-";
             result = importstate::ImportIntoContent(manager, row, path, options.get());
         }
+        // A read that fails leaves nothing beside the file.
+        std::string left;
+        for (const std::string& entry : ReaderSweepNames(folder))
+            if (!before.count(entry)) left += (left.empty() ? "left " : ", ") + entry;
         if (result.ok && input == eReaderSweepOtherFormat)
         {
             // A file of another format that is also one of this row's, read whole: the scene the
@@ -421,9 +441,13 @@ protected:
             const importstate::ImportResult ownRead =
                 importstate::ImportIntoContent(manager, row, own, options.get());
             std::filesystem::remove(own);
-            return ownRead.ok && ownRead.state == result.state ? "" : "read as a success";
+            if (!ownRead.ok || ownRead.state != result.state) return "read as a success";
+            const std::string said =
+                ryxsweep::FirstDifference(ryxsweep::MessageDifferences(ownRead.message, result.message));
+            return said.empty() ? "" : "read as the row's own file, but " + said;
         }
         if (result.ok) return "read as a success";
+        if (!left.empty()) return "refused, but " + left;
         if (refusal) *refusal = result.text;
         std::string fault = importstate::RefusalFault(result, path);
         if (!fault.empty()) return fault;
@@ -657,6 +681,9 @@ TEST_F(ReaderSweep, WhatStandsBesideTheFile)
                 }
                 return importstate::ImportIntoContent(manager, c.row, path, options.get());
             };
+            const std::set<std::string> entries = ryxsweep::Entries(c.beside);
+            const std::string ownFolder = std::filesystem::path(c.reference).parent_path().string();
+            const std::set<std::string> ownEntries = ryxsweep::Entries(ownFolder);
             const importstate::ImportResult result = read(c.path);
             const importstate::ImportResult reference = read(c.reference);
             if (!reference.ok) return "the file alone not read: " + reference.text;
@@ -665,6 +692,21 @@ TEST_F(ReaderSweep, WhatStandsBesideTheFile)
             for (const auto& [entry, bytes] : before)
                 if (!std::filesystem::exists(c.beside + "/" + entry) || ryxsweep::ReadBytes(c.beside + "/" + entry) != bytes)
                     return entry + " changed";
+            // What the plain read said, and left beside its file, with the folder's path as the plain one's.
+            std::string message = result.message;
+            const std::string folder = std::filesystem::path(c.path).parent_path().string();
+            for (size_t at = 0; (at = message.find(folder, at)) != std::string::npos; at += ownFolder.size())
+                message.replace(at, folder.size(), ownFolder);
+            if (const std::string said = ryxsweep::FirstDifference(ryxsweep::MessageDifferences(reference.message, message));
+                !said.empty())
+                return said;
+            std::set<std::string> plainLeft;
+            for (const std::string& entry : ryxsweep::Entries(ownFolder))
+                if (!ownEntries.count(entry)) plainLeft.insert(entry);
+            for (const std::string& entry : ryxsweep::Entries(c.beside))
+                if (!entries.count(entry) &&
+                    !plainLeft.count(std::filesystem::relative(c.beside + "/" + entry, folder).string()))
+                    return "left " + entry + ", which the plain read does not";
             return std::string("ok");
         });
     for (size_t i = 0; i < cases.size(); ++i)

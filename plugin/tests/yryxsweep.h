@@ -14,6 +14,7 @@
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "io/tests/yryxformatrows.h"
+#include "io/tests/yryxoutcome.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapregistration.h"
 #include "ryxfile/yryx.h"
@@ -33,6 +34,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -41,6 +43,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,6 +113,91 @@ inline std::set<std::string> Entries(const std::string& folder)
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
         entries.insert(std::filesystem::relative(it->path(), folder).string());
     return entries;
+}
+
+// ---- the same work done plainly: what a cell's work left, beside what the plain work left (the
+// scene read back whole and the folder are the outcome's: io/tests/yryxoutcome.h)
+
+// How the folder after a cell's work differs from the folder after the plain work: an entry only
+// one holds, a file of other bytes or mode (ryxoutcome::OutcomeFolderOf); the replacements give the
+// names the cell's work gives the plain work's entries.
+inline std::vector<std::string> FolderDifferences(const ryxoutcome::OutcomeFolder& plain,
+                                                  const ryxoutcome::OutcomeFolder& got,
+                                                  const ryxoutcome::OutcomeOptions& options = {})
+{
+    ryxoutcome::Outcome reference, cell;
+    reference.folder = plain;
+    cell.folder = got;
+    std::vector<std::string> differences;
+    for (const ryxoutcome::RoadDifference& difference : ryxoutcome::OutcomeCompare(reference, cell, options))
+        differences.push_back(difference.text);
+    return differences;
+}
+
+// The folder's outcome without the entries named.
+inline ryxoutcome::OutcomeFolder FolderOutcome(const std::string& folder, const std::set<std::string>& leave = {})
+{
+    ryxoutcome::OutcomeFolder entries = ryxoutcome::OutcomeFolderOf(folder);
+    for (const std::string& entry : leave)
+        entries.erase(entry);
+    return entries;
+}
+
+// The lines of a message, blank ones left out, each once.
+inline std::set<std::string> MessageLines(const std::string& text)
+{
+    std::set<std::string> lines;
+    size_t start = 0;
+    for (size_t end; start <= text.size(); start = end + 1)
+    {
+        end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.find_first_not_of(" \t\r") != std::string::npos) lines.insert(line);
+    }
+    return lines;
+}
+
+// How a cell's message differs from the plain work's: lines it says that the plain work does not
+// (but those that name one of `named`), and lines of the plain work's it no longer says.
+inline std::vector<std::string> MessageDifferences(const std::string& plain, const std::string& got,
+                                                   const std::vector<std::string>& named = {})
+{
+    std::vector<std::string> differences;
+    const std::set<std::string> was = MessageLines(plain), is = MessageLines(got);
+    for (const std::string& line : was)
+        if (!is.count(line)) differences.push_back("no longer says \"" + line + "\"");
+    for (const std::string& line : is)
+        if (!was.count(line) && std::none_of(named.begin(), named.end(), [&line](const std::string& name)
+                                             { return !name.empty() && line.find(name) != std::string::npos; }))
+            differences.push_back("says \"" + line + "\"");
+    return differences;
+}
+
+// The first byte at which two texts differ (the shorter one's size when one begins the other).
+inline size_t FirstDifferingByte(const std::string& plain, const std::string& got)
+{
+    size_t at = 0;
+    while (at < plain.size() && at < got.size() && plain[at] == got[at])
+        ++at;
+    return at;
+}
+
+// Where two files first differ; empty when they hold the same bytes.
+inline std::string BytesDifference(const std::string& plain, const std::string& got)
+{
+    if (plain == got) return "";
+    const size_t at = FirstDifferingByte(plain, got);
+    return "the file differs from the plain work's from byte " + std::to_string(at) + " (" +
+           std::to_string(got.size()) + " bytes, not " + std::to_string(plain.size()) + ")";
+}
+
+// A cell: "" when nothing differs, else the first difference and how many more.
+inline std::string FirstDifference(const std::vector<std::string>& differences)
+{
+    if (differences.empty()) return "";
+    return differences.front() +
+           (differences.size() > 1 ? " (+" + std::to_string(differences.size() - 1) + " more)" : "");
 }
 
 // Keys each frame of the take on a curve: value(frame).
@@ -314,9 +402,9 @@ inline YStreamOptions* SkeletonOptions(YRyxSdkManager& manager, const std::strin
 
 // Reads the file through the importer's row into the scene, an AMC file (with the options its
 // importer gives, which count its frames) onto the skeleton of the ASF file at skeleton: "" when it
-// reads, else the importer's reason.
+// reads, else the importer's reason. What the read said, when asked, in message.
 inline std::string ImportRow(YRyxSdkManager& manager, int importerRow, const std::string& path,
-                             const std::string& skeleton, YRyxScene& scene)
+                             const std::string& skeleton, YRyxScene& scene, std::string* message = nullptr)
 {
     YRyxImporter* importer = manager.CreateYRyxImporter();
     importer->SetFileFormat(importerRow);
@@ -326,9 +414,85 @@ inline std::string ImportRow(YRyxSdkManager& manager, int importerRow, const std
         options = AsfSkeletonOptions(manager, skeleton, importer->GetImportOptions());
     const bool read = opened && importer->Import(scene, options);
     const std::string said = read ? "" : importer->GetLastErrorString();
+    if (message)
+    {
+        YString text;
+        importer->GetMessage(text);
+        *message = text.ToChars();
+    }
     manager.DestroyYRyxImporter(importer);
     if (options) options->Destroy(0);
     return read ? "" : said.empty() ? "not read" : said;
+}
+
+// What a read of a file gave: the scene read back whole (the outcome's capture, sampled at the
+// times of the plain read's scene, under its current take), what the read said, or why it failed.
+struct ReadOutcome
+{
+    bool read = false;
+    std::string why;
+    std::string message;
+    ryxoutcome::RoadCapture scene;
+    ryxoutcome::RoadTimes times; // where the scene was sampled, and its current take
+    std::string current;
+};
+
+// The file read through the importer's row that reads the exporter row's files (an AMC file onto the
+// skeleton of the ASF file at skeleton) into a new scene of a manager of its own, captured at the
+// plain read's times when it is given (else at its own); the folder's path in what the read said
+// stands as "<folder>", so that the same work in another folder reads alike.
+inline ReadOutcome ReadWhole(int exporterRow, const std::string& path, const std::string& skeleton = "",
+                             const ReadOutcome* plain = nullptr)
+{
+    ReadOutcome outcome;
+    const int row = ImporterRowOf(exporterRow);
+    if (row < 0)
+    {
+        outcome.why = "no importer row reads it";
+        return outcome;
+    }
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    outcome.why = ImportRow(manager, row, path, skeleton, *scene, &outcome.message);
+    outcome.read = outcome.why.empty();
+    if (outcome.read)
+    {
+        outcome.times = plain ? plain->times : ryxoutcome::RoadSampleTimes(*scene);
+        outcome.current = plain ? plain->current : std::string(scene->GetCurrentTakeName());
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        outcome.scene = ryxoutcome::RoadCaptureScene(*scene, outcome.times, outcome.current, {}, folder);
+        ryxoutcome::RoadAddTakeIndex(outcome.scene, ryxoutcome::RoadTakeNames(*scene), outcome.times, outcome.current);
+    }
+    manager.DestroyYRyxScene(scene, true);
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    for (size_t at; !folder.empty() && (at = outcome.message.find(folder)) != std::string::npos;)
+        outcome.message.replace(at, folder.size(), "<folder>");
+    return outcome;
+}
+
+// How a cell's file read back differs from the plain work's, each difference a line; why it was not
+// read when it was not.
+inline std::vector<std::string> ReadDifferences(const ReadOutcome& plain, const ReadOutcome& got)
+{
+    if (!got.read) return {"does not read back: " + got.why};
+    std::vector<std::string> differences;
+    for (const ryxoutcome::RoadDifference& difference : ryxoutcome::RoadCompare(plain.scene, got.scene))
+        differences.push_back(difference.text);
+    return differences;
+}
+
+// Where two texts (of read scenes, say) first differ, as the line of each; "" when they are the same.
+inline std::string TextDifference(const std::string& plain, const std::string& got)
+{
+    if (plain == got) return "";
+    const size_t at = FirstDifferingByte(plain, got);
+    const size_t from = at == 0 ? 0 : plain.rfind('\n', at - 1) + 1;
+    const auto line = [from](const std::string& text)
+    {
+        const std::string shown = text.substr(from, text.find('\n', from) - from);
+        return shown.size() > 100 ? shown.substr(0, 100) + "..." : shown;
+    };
+    return "\"" + line(got) + "\" where the plain work's has \"" + line(plain) + "\"";
 }
 
 } // namespace ryxsweep

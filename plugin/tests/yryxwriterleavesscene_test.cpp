@@ -1,19 +1,25 @@
-// Every row of the exporter over scenes of every kind a writer may touch: the write leaves the scene
-// it writes exactly as it was (every node's values, both pivot sets, limits, points, every take's
-// curves, names, the current take, the settings, the manager's objects), and writing it again, into
-// another folder, gives the same bytes. A write that a call-out stops, or that the disk stops,
-// leaves it as it was too. The rows are the exporter's own and the read scenes the importer's, so a
-// row registered later joins the sweep.
+// Every row of the exporter over scenes of every kind a writer may touch, each over a file of the
+// user's: the write leaves the scene it writes exactly as it was (every node's values, both pivot
+// sets, limits, points, every take's curves, names, the current take, the settings, the manager's
+// objects), and writing it again, into another folder, is the same work done plainly: the same
+// bytes, the same message, the same files beside it. A refusal leaves the user's file and the folder
+// as they were and names the file. A write that a call-out stops, or that the disk stops, leaves the
+// scene as it was too, and the user's file as it was or the file the plain write writes. The rows
+// are the exporter's own and the read scenes the importer's, so a row registered later joins the
+// sweep.
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "io/tests/yryximportstate.h"
 #include "plugin/tests/yryxsweep.h"
+#include "scene/tests/yryxscenestate.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnodelimits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -165,6 +171,8 @@ void LeavesAddTakes(YRyxSdkManager& manager, YRyxScene& scene)
     scene.SetCurrentTake(takes[0]);
 }
 
+const char kLeavesUsersBytes[] = "the user's own bytes\n";
+
 class WriterLeavesTheSceneSweep : public TempFolderTest
 {
 protected:
@@ -192,17 +200,42 @@ protected:
         return folder;
     }
 
-    // Writes the scene through the row with the options: empty, or why not.
+    // Writes the scene through the row with the options: empty, or why not; what the write said, with
+    // its folder as "<folder>", in said when asked.
     static std::string Write(YRyxSdkManager& manager, YRyxScene& scene, int row, YStreamOptions* options,
-                             const std::string& path)
+                             const std::string& path, std::string* said = nullptr)
     {
         YRyxExporter* exporter = manager.CreateYRyxExporter();
         exporter->Initialize(path.c_str());
         exporter->SetFileFormat(row);
         const bool written = exporter->Export(scene, options);
         const std::string fault = written ? "" : std::string("not written: ") + exporter->GetLastErrorString();
+        if (said)
+        {
+            YString message;
+            exporter->GetMessage(message);
+            *said = message.ToChars();
+            const std::string folder = std::filesystem::path(path).parent_path().string();
+            for (size_t at = 0; (at = said->find(folder, at)) != std::string::npos; at += 8)
+                said->replace(at, folder.size(), "<folder>");
+        }
         manager.DestroyYRyxExporter(exporter);
         return fault;
+    }
+
+    // What a refused or stopped write did not leave as it was: the user's file (its bytes), the
+    // folder (an entry left or removed), or an error that names no file; "" when all is.
+    static std::string LeftAsItWas(const std::string& path, const std::string& error,
+                                   const ryxoutcome::OutcomeFolder& before)
+    {
+        std::vector<std::string> faults;
+        if (ryxsweep::ReadBytes(path) != kLeavesUsersBytes) faults.push_back("the user's file changed");
+        for (const std::string& line :
+             ryxsweep::FolderDifferences(before, ryxsweep::FolderOutcome(std::filesystem::path(path).parent_path().string())))
+            faults.push_back(line);
+        if (error.find(std::filesystem::path(path).filename().string()) == std::string::npos)
+            faults.push_back("the error names no file: \"" + error + "\"");
+        return ryxsweep::FirstDifference(faults);
     }
 
     // The file that the importer's row reads the scene of the column from: what the exporter's row
@@ -320,6 +353,7 @@ protected:
         bool done = false;
         int calls = 0;
         size_t size = 0;
+        std::string bytes; // the file the write wrote
     };
 
     // One cell: the row writes the column's scene twice. Empty, "refused" when the row does not
@@ -339,22 +373,41 @@ protected:
         if (options) options->ProgressCallback = LeavesProgress;
         const std::string before = scenestate::SceneDeepStateText(*scene);
         gLeavesCalls = gLeavesDestroyAt = 0;
-        const std::string first = Write(manager, *scene, row, options, one + name);
+        ryxsweep::WriteBytes(one + name, kLeavesUsersBytes);
+        const ryxoutcome::OutcomeFolder folderBefore = ryxsweep::FolderOutcome(one);
+        std::string firstSaid;
+        const std::string first = Write(manager, *scene, row, options, one + name, &firstSaid);
         Baseline& baseline = m_baselines[{row, column}];
         baseline.done = true;
         baseline.calls = gLeavesCalls;
-        baseline.size = std::filesystem::exists(one + name) ? size_t(std::filesystem::file_size(one + name)) : 0;
+        baseline.bytes = first.empty() ? ryxsweep::ReadBytes(one + name) : std::string();
+        baseline.size = baseline.bytes.size();
         const std::string after = scenestate::SceneDeepStateText(*scene);
         std::string fault;
         if (after != before) fault = "the write changed the scene: " + FirstDifference(before, after);
         if (first.empty())
         {
-            const std::string second = Write(manager, *scene, row, options, two + name);
-            const std::string files = second.empty()
-                                          ? FileDifference(ryxsweep::ReadBytes(one + name), ryxsweep::ReadBytes(two + name))
-                                          : "the second write failed: " + second;
-            if (!files.empty()) fault += (fault.empty() ? "" : "; ") + files;
+            // The second write is the first done again, plainly: nothing of the user's there.
+            std::string secondSaid;
+            const std::string second = Write(manager, *scene, row, options, two + name, &secondSaid);
+            std::vector<std::string> differences;
+            if (!second.empty())
+                differences.push_back("the second write failed: " + second);
+            else
+            {
+                if (const std::string files = FileDifference(ryxsweep::ReadBytes(one + name), ryxsweep::ReadBytes(two + name));
+                    !files.empty())
+                    differences.push_back(files);
+                for (const std::string& line : ryxsweep::MessageDifferences(firstSaid, secondSaid))
+                    differences.push_back("the second write " + line);
+                for (const std::string& line : ryxsweep::FolderDifferences(ryxsweep::FolderOutcome(one, {name.substr(1)}),
+                                                                           ryxsweep::FolderOutcome(two, {name.substr(1)})))
+                    differences.push_back("beside the second file: " + line);
+            }
+            if (!differences.empty()) fault += (fault.empty() ? "" : "; ") + ryxsweep::FirstDifference(differences);
         }
+        else if (const std::string kept = LeftAsItWas(one + name, first, folderBefore); !kept.empty())
+            fault += (fault.empty() ? "refused, but " : "; refused, but ") + kept;
         if (options) options->Destroy(0);
         manager.DestroyYRyxScene(scene, true);
         if (!fault.empty()) return fault;
@@ -396,6 +449,8 @@ protected:
         gLeavesManager = &manager;
         gLeavesDoomed = stop == eLeavesDiskFull ? std::vector<std::string>() : LeavesDoomed(stop);
         std::string written;
+        ryxsweep::WriteBytes(path, kLeavesUsersBytes);
+        const ryxoutcome::OutcomeFolder folderBefore = ryxsweep::FolderOutcome(one);
         {
             std::unique_ptr<FileSizeLimit> limit;
             if (stop == eLeavesDiskFull) limit = std::make_unique<FileSizeLimit>(rlim_t(std::max<size_t>(1, baseline.size / 2)));
@@ -406,6 +461,15 @@ protected:
         if (options) options->Destroy(0);
         manager.DestroyYRyxScene(scene, true);
         if (after != expected) return "the scene is not as it was: " + FirstDifference(expected, after);
+        // Stopped: the user's file as it was, the disk's reason given; gone on: the plain write's file.
+        if (!written.empty())
+        {
+            if (const std::string kept = LeftAsItWas(path, written, folderBefore); !kept.empty()) return kept;
+            if (stop == eLeavesDiskFull && written.find(std::strerror(EFBIG)) == std::string::npos)
+                return "no \"" + std::string(std::strerror(EFBIG)) + "\": \"" + written + "\"";
+        }
+        else if (const std::string files = FileDifference(baseline.bytes, ryxsweep::ReadBytes(path)); !files.empty())
+            return "went on, but " + files;
         return "ok";
     }
 

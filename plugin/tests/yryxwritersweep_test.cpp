@@ -1,12 +1,15 @@
-// Every row of the exporter under every way an export can fail, each over a file of the user's:
-// afterwards the user's bytes are as they were, nothing else is left in the folder, the error names
-// the file and the cause (with the system's reason where the system gave one), and nothing crashes;
-// an export that succeeds although a call-out destroyed nodes wrote what it writes without one.
+// Every row of the exporter under every way an export can fail, each over a file of the user's,
+// judged against the same export done plainly (the sweep scene over the user's file, in a folder of
+// its own): a failed export leaves the user's bytes, the folder and the scene as they were, and its
+// error names the file and the cause (with the system's reason where the system gave one); an export
+// that succeeds writes the plain export's bytes (under another name, a file that reads back as the
+// plain one does), says what it says and leaves beside the file what it leaves; nothing crashes.
 // The rows are the exporter's own, with the writers the format libraries register, so a row
 // registered later joins the sweep.
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "plugin/tests/yryxsweep.h"
+#include "scene/tests/yryxscenestate.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +24,9 @@
 #include <csignal>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -115,6 +120,11 @@ protected:
         std::string bytes; // the file written
         int calls = 0; // progress call-outs of the write
         std::set<std::string> entries;
+        std::string message;                       // what the write said, its folder and file as "<folder>", "<file>"
+        ryxoutcome::OutcomeFolder beside;          // what it left beside the file
+        std::string target;                        // the file, kept where it was written
+        bool backTaken = false;
+        ryxsweep::ReadOutcome back;                // the file read back whole, when a case asks for it
     };
 
     // A fresh folder for one case.
@@ -179,14 +189,127 @@ protected:
         YRyxExporter* exporter = manager.CreateYRyxExporter();
         exporter->Initialize(path.c_str());
         exporter->SetFileFormat(row);
+        const std::string before = scenestate::SceneDeepStateText(*scene);
         const bool written = exporter->Export(*scene, options);
         m_calls = gWriterSweepCalls;
-        const std::string fault =
-            written ? "" : std::string("not written: ") + exporter->GetLastErrorString();
+        m_message = MessageOf(*exporter);
+        std::string fault = written ? "" : std::string("not written: ") + exporter->GetLastErrorString();
+        if (scenestate::SceneDeepStateText(*scene) != before)
+            fault += std::string(fault.empty() ? "" : "; ") + "the write changed the scene";
         if (options) options->Destroy(0);
         manager.DestroyYRyxExporter(exporter);
         manager.DestroyYRyxScene(scene, true);
         return fault;
+    }
+
+    static std::string MessageOf(YRyxExporter& exporter)
+    {
+        YString message;
+        exporter.GetMessage(message);
+        return message.ToChars();
+    }
+
+    // A message with the folder and the file it names as "<folder>" and "<file>", so that the same
+    // work elsewhere, or under another name, says the same.
+    static std::string Normalized(std::string text, const std::string& target)
+    {
+        const std::string folder = std::filesystem::path(target).parent_path().string();
+        const std::string name = std::filesystem::path(target).filename().string();
+        const std::string stem = std::filesystem::path(target).stem().string();
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{folder, "<folder>"}, {name, "<file>"},
+                                       {stem + ".", "<stem>."}})
+            for (size_t at = 0; !from.empty() && (at = text.find(from, at)) != std::string::npos; at += to.size())
+                text.replace(at, from.size(), to);
+        return text;
+    }
+
+    // The file a written AMC row's file reads back onto.
+    std::string ReadBackSkeleton(int row)
+    {
+        if (row != YRyxExporter::eAcclaimAmc) return "";
+        const std::string skeleton = Path("plain_skeleton.asf");
+        if (!std::filesystem::exists(skeleton))
+        {
+            YRyxSdkManager manager;
+            WriteScene(manager, YRyxExporter::eAcclaimAsf, skeleton);
+        }
+        return skeleton;
+    }
+
+    // How a written export differs from the plain export of the row: the file (its bytes, or under
+    // another name the scene it reads back as), what the write said, and what it left beside the
+    // file (the entries the plain write makes, of the stem written). Empty when nothing does.
+    // What the user had beside the file (`users`) stays: the plain write's entry of such a name goes to
+    // the next free name ("target1.mtl"), which the message names.
+    // A difference passes ("named") where a line the plain write does not say names the cell's
+    // condition (one of `condition`).
+    std::string AgainstPlain(int row, const std::string& target, const std::string message, bool sameName,
+                             const std::string& given = "", const std::set<std::string>& users = {},
+                             const std::vector<std::string>& condition = {})
+    {
+        Baseline& baseline = BaselineOf(row);
+        std::vector<std::string> differences;
+        if (!sameName && !baseline.backTaken)
+        {
+            baseline.backTaken = true;
+            baseline.back = ryxsweep::ReadWhole(row, baseline.target, ReadBackSkeleton(row));
+        }
+        if (sameName)
+        {
+            if (const std::string bytes = ryxsweep::BytesDifference(baseline.bytes, ryxsweep::ReadBytes(target));
+                !bytes.empty())
+                differences.push_back(bytes);
+        }
+        else
+        {
+            // a reader that names what it makes after the file (the OBJ reader's root) names it after
+            // the stem given
+            ryxsweep::ReadOutcome back = ryxsweep::ReadWhole(row, target, ReadBackSkeleton(row), &baseline.back);
+            const std::string stem = std::filesystem::path(target).stem().string();
+            ryxoutcome::RoadCapture renamed;
+            for (const auto& [key, read] : back.scene)
+            {
+                std::string name = key;
+                ryxoutcome::RoadEntry entry = read;
+                for (std::string* text : {&name, &entry.node, &entry.text})
+                    for (size_t at = 0; (at = text->find(stem, at)) != std::string::npos; at += 6)
+                        text->replace(at, stem.size(), "target");
+                renamed[name] = entry;
+            }
+            back.scene = renamed;
+            for (const std::string& line : ryxsweep::ReadDifferences(baseline.back, back))
+                differences.push_back(line);
+        }
+        const std::string folder = std::filesystem::path(given.empty() ? target : given).parent_path().string();
+        const std::string stem = std::filesystem::path(given.empty() ? target : given).stem().string();
+        std::vector<std::string> renamed;
+        const ryxoutcome::OutcomeFolder here = ryxsweep::FolderOutcome(folder);
+        for (const auto& [entry, what] : baseline.beside)
+        {
+            std::string as = entry.rfind("target", 0) == 0 ? stem + entry.substr(6) : entry;
+            if (users.count(as))
+            {
+                const std::filesystem::path name(as);
+                as = name.stem().string() + "1" + name.extension().string();
+                renamed.push_back(as);
+            }
+            if (const auto found = here.find(as); found != here.end() && what.starts_with("file ") &&
+                                                  found->second.substr(9) != what.substr(9))
+                differences.push_back(as + " differs from the plain write's");
+        }
+        const std::string said = Normalized(message, given.empty() ? target : given);
+        for (const std::string& line : ryxsweep::MessageDifferences(baseline.message, said, renamed))
+            differences.push_back(line);
+        if (differences.empty()) return "";
+        // the entries the write gave the next free names are part of its condition
+        std::vector<std::string> words = condition;
+        words.insert(words.end(), renamed.begin(), renamed.end());
+        const std::set<std::string> plainLines = ryxsweep::MessageLines(baseline.message);
+        for (const std::string& line : ryxsweep::MessageLines(said))
+            if (!plainLines.count(line))
+                for (const std::string& word : words)
+                    if (line.find(word) != std::string::npos) return "named";
+        return ryxsweep::FirstDifference(differences);
     }
 
     Baseline& BaselineOf(int row)
@@ -202,13 +325,16 @@ protected:
             baseline.fault = WriteScene(manager, row, target);
             baseline.calls = m_calls;
         }
+        baseline.message = Normalized(m_message, target);
         if (baseline.fault.empty() && ryxsweep::ReadBytes(target) == kWriterSweepUsersBytes)
             baseline.fault = "reported success, the user's file unchanged";
         if (baseline.fault.empty()) baseline.fault = ReadBack(row, target);
         baseline.size = std::filesystem::exists(target) ? size_t(std::filesystem::file_size(target)) : 0;
         baseline.bytes = ryxsweep::ReadBytes(target);
         baseline.entries = ryxsweep::Entries(folder);
-        std::filesystem::remove_all(folder);
+        baseline.beside = ryxsweep::FolderOutcome(folder, {TargetName(row)});
+        // The file stays for a case that reads it back whole.
+        baseline.target = target;
         return baseline;
     }
 
@@ -284,6 +410,7 @@ protected:
             }
             bool written = false;
             bool enforced = true; // as root, a read-only folder refuses nothing
+            const std::string sceneBefore = scenestate::SceneDeepStateText(*scene);
             {
                 std::unique_ptr<ryxsweep::Unprivileged> user;
                 std::unique_ptr<FileSizeLimit> limit;
@@ -296,6 +423,9 @@ protected:
             }
             gWriterSweepManager = nullptr;
             const std::string error = exporter->GetLastErrorString();
+            m_message = MessageOf(*exporter);
+            // A call-out that destroys nodes changes the scene itself.
+            const bool sceneKept = callout || scenestate::SceneDeepStateText(*scene) == sceneBefore;
             if (options) options->Destroy(0);
             manager.DestroyYRyxExporter(exporter);
             manager.DestroyYRyxScene(scene, true);
@@ -303,12 +433,7 @@ protected:
                 fault = "-"; // the row reports no progress, or nothing refuses root
             else
                 fault = Judge(row, written, mayWrite, error, target, usersFile, reason, folder, before);
-            // A write that goes on after a call-out destroyed nodes had taken all it writes before:
-            // its file is the one written without the call-out, nothing less.
-            if (callout && written && fault.empty() && ryxsweep::ReadBytes(target) != baseline.bytes)
-                fault = "reported success, the file differs from the write without the call-out (" +
-                        std::to_string(ryxsweep::ReadBytes(target).size()) + " bytes, not " +
-                        std::to_string(baseline.bytes.size()) + ")";
+            if (fault != "-" && !sceneKept) AddFault(fault, "the write changed the scene");
         }
         return Finish(folder, fault);
     }
@@ -326,6 +451,7 @@ protected:
     std::string ForeignOptions(int row, const std::string& target, const std::string& folder,
                                const std::set<std::string>& before)
     {
+        bool named = false;
         std::vector<std::string> kinds;
         {
             YRyxSdkManager manager;
@@ -352,12 +478,21 @@ protected:
             YRyxExporter* exporter = manager.CreateYRyxExporter();
             exporter->Initialize(target.c_str());
             exporter->SetFileFormat(row);
+            const std::string sceneBefore = scenestate::SceneDeepStateText(*scene);
             const bool written = exporter->Export(*scene, options);
             const std::string error = exporter->GetLastErrorString();
+            m_message = MessageOf(*exporter);
+            const bool sceneKept = scenestate::SceneDeepStateText(*scene) == sceneBefore;
             options->Destroy(0);
             manager.DestroyYRyxExporter(exporter);
             manager.DestroyYRyxScene(scene, true);
-            const std::string fault = Judge(row, written, true, error, target, true, 0, folder, before);
+            std::string fault = Judge(row, written, true, error, target, true, 0, folder, before, {"options"});
+            if (!sceneKept) AddFault(fault, "the write changed the scene");
+            if (fault == "named")
+            {
+                named = true;
+                fault.clear();
+            }
             if (!fault.empty())
                 return std::string("with options of ") + YRyxExporter::GetFileFormatExtension(other) + ": " +
                        fault;
@@ -366,7 +501,7 @@ protected:
             std::filesystem::create_directory(folder);
             ryxsweep::WriteBytes(target, kWriterSweepUsersBytes);
         }
-        return "";
+        return named ? "named" : "";
     }
 
     // Each scene a format may refuse, exported over the user's file; every one refused must be
@@ -395,11 +530,14 @@ protected:
             exporter->Initialize(target.c_str());
             exporter->SetFileFormat(row);
             YStreamOptions* options = exporter->GetExportOptions();
+            const std::string sceneBefore = scenestate::SceneDeepStateText(*scene);
             const bool written = exporter->Export(*scene, options);
             const std::string error = exporter->GetLastErrorString();
+            const bool sceneKept = scenestate::SceneDeepStateText(*scene) == sceneBefore;
             if (options) options->Destroy(0);
             manager.DestroyYRyxExporter(exporter);
             manager.DestroyYRyxScene(scene, true);
+            if (!sceneKept) return std::string(kind) + ": the write changed the scene";
             if (written)
             {
                 // A scene the row writes: the next one starts from the user's file again.
@@ -416,9 +554,11 @@ protected:
     }
 
     // What is wrong with the outcome of one export; empty when nothing is.
+    // A written export that differs from the plain one passes ("named") where its message names the
+    // cell's condition (words of `condition`).
     std::string Judge(int row, bool written, bool mayWrite, const std::string& error,
                       const std::string& target, bool usersFile, int reason, const std::string& folder,
-                      const std::set<std::string>& before)
+                      const std::set<std::string>& before, const std::vector<std::string>& condition = {})
     {
         const std::string name = std::filesystem::path(target).filename().string();
         if (written)
@@ -426,7 +566,9 @@ protected:
             if (!mayWrite) return "reported success";
             if (usersFile && ryxsweep::ReadBytes(target) == kWriterSweepUsersBytes)
                 return "reported success, the user's file unchanged";
-            return ReadBack(row, target);
+            const std::string said = m_message; // the export's (a read back of an AMC file writes its skeleton)
+            if (const std::string fault = ReadBack(row, target); !fault.empty()) return fault;
+            return AgainstPlain(row, target, said, true, "", {}, condition);
         }
         std::string fault;
         const auto add = [&fault](const std::string& text) { fault += (fault.empty() ? "" : "; ") + text; };
@@ -501,6 +643,7 @@ protected:
     static std::string JudgeRefusal(const std::string& fault, const std::string& target, const std::string& reason)
     {
         if (fault.empty()) return "reported success";
+        if (fault.find("the write changed the scene") != std::string::npos) return "the write changed the scene";
         const std::string name = std::filesystem::path(target).filename().string();
         if (fault.find(name) == std::string::npos) return "error names no file: \"" + fault + "\"";
         if (fault.find(reason) == std::string::npos) return "no \"" + reason + "\": \"" + fault + "\"";
@@ -660,7 +803,11 @@ protected:
         if (!fault.empty()) return fault;
         const std::string next = Export(row, target);
         if (!next.empty()) return "next run: " + next;
-        AddFault(fault, ReadBack(row, target));
+        const std::string said = m_message;
+        if (const std::string read = ReadBack(row, target); !read.empty())
+            AddFault(fault, read);
+        else
+            AddFault(fault, AgainstPlain(row, target, said, true));
         if (ModeOf(target) != 0600) AddFault(fault, "next run: mode " + ModeText(ModeOf(target)));
         AddFault(fault, LeftBehind(row, "target", folder, before));
         return fault;
@@ -693,10 +840,19 @@ protected:
             if (ryxsweep::ReadBytes(path) != kWriterSweepUsersBytes) AddFault(fault, what + " changed");
             else if (ModeOf(path) != mode) AddFault(fault, what + " mode " + ModeText(ModeOf(path)));
         };
+        // Written as the plain export writes, through the name given, by the user's files; or otherwise
+        // with the message saying how (named).
+        std::set<std::string> users;
+        bool named = false;
         const auto writtenWithMode = [&](const std::string& path, unsigned mode)
         {
+            const std::string said = m_message; // the export's (a read back of an AMC file writes its skeleton)
             if (ryxsweep::ReadBytes(path) == kWriterSweepUsersBytes) AddFault(fault, "the user's file unchanged");
-            else AddFault(fault, ReadBack(row, path));
+            else if (const std::string read = ReadBack(row, path); !read.empty()) AddFault(fault, read);
+            else if (const std::string plain = AgainstPlain(row, path, said, true, target, users); plain == "named")
+                named = true;
+            else
+                AddFault(fault, plain);
             if (ModeOf(path) != mode) AddFault(fault, "mode " + ModeText(ModeOf(path)) + ", not " + ModeText(mode));
         };
         std::string far; // a folder on another file system
@@ -791,7 +947,7 @@ protected:
             else
             {
                 if (!std::filesystem::exists(target)) AddFault(fault, "no file of the name given");
-                else AddFault(fault, ReadBack(row, target));
+                else AddFault(fault, AgainstPlain(row, target, m_message, false));
             }
             if (form == eWriterSweepBackslash) unchanged(folder + "/a/nb." + extension, 0644, "the user's a/nb");
             AddFault(fault, LeftBehind(row, stem, folder, before, {}, target));
@@ -806,6 +962,7 @@ protected:
             usersFile(folder + "/target.mtl", 0644);
             usersFile(folder + "/wood.png", 0644);
             const auto before = ryxsweep::Entries(folder);
+            users = before;
             const std::string error = Export(row, target);
             if (!error.empty()) AddFault(fault, error);
             else writtenWithMode(target, 0644);
@@ -843,12 +1000,13 @@ protected:
             break;
         }
         if (!far.empty()) std::filesystem::remove_all(far);
-        return Finish(folder, fault);
+        return Finish(folder, fault.empty() && named ? "named" : fault);
     }
 
     ryxsweep::PinnedFiles m_pinned;
     std::string m_texture;
     int m_calls = 0; // the call-outs of the last WriteScene
+    std::string m_message; // what the last export said
     Baseline m_baselines[YRyxExporter::eFileFormatCount];
 };
 
@@ -860,6 +1018,7 @@ TEST_F(WriterSweep, EveryRowUnderEveryFailure)
                          ? "Writers × failure forms"
                          : "Writers × failure forms (a slice: \"-\" also marks a case not run)",
                      "exporter row");
+    table.Holding({"named"});
     std::vector<std::pair<int, int>> cases;
     for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
         for (int form = 0; form < eWriterSweepFormCount; ++form)
@@ -874,7 +1033,7 @@ TEST_F(WriterSweep, EveryRowUnderEveryFailure)
     {
         const auto [row, form] = cases[i];
         table.Set(YRyxExporter::GetFileFormatDescription(row), kWriterSweepFormNames[form], cells[i]);
-        EXPECT_TRUE(cells[i] == "ok" || cells[i] == "-")
+        EXPECT_TRUE(cells[i] == "ok" || cells[i] == "-" || cells[i] == "named")
             << YRyxExporter::GetFileFormatDescription(row) << ", " << kWriterSweepFormNames[form] << ": "
             << cells[i];
     }
@@ -892,6 +1051,7 @@ TEST_F(WriterSweep, EveryRowOverEveryTarget)
                          ? "Writers × the target"
                          : "Writers × the target (a slice: \"-\" also marks a case not run)",
                      "exporter row");
+    table.Holding({"named"});
     std::vector<std::pair<int, int>> cases;
     for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
         for (int form = 0; form < eWriterSweepTargetCount; ++form)
@@ -905,7 +1065,7 @@ TEST_F(WriterSweep, EveryRowOverEveryTarget)
     {
         const auto [row, form] = cases[i];
         table.Set(YRyxExporter::GetFileFormatDescription(row), kWriterSweepTargetNames[form], cells[i]);
-        EXPECT_TRUE(cells[i] == "ok" || cells[i] == "-")
+        EXPECT_TRUE(cells[i] == "ok" || cells[i] == "-" || cells[i] == "named")
             << YRyxExporter::GetFileFormatDescription(row) << ", " << kWriterSweepTargetNames[form] << ": "
             << cells[i];
     }

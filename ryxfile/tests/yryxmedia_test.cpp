@@ -561,6 +561,9 @@ TEST_F(MediaTest, ProjectPathsAndFolders)
         {&YRyx::GetRelativeFilePath, Path("other/b.tif"), "../other/b.tif"},
         {&YRyx::GetRelativePath, project + "/tex/", "tex/"},
         {&YRyx::GetRelativePath, Path("other/"), "../other/"},
+        // a backslash is a character of a folder's name, and a name's case counts
+        {&YRyx::GetRelativeFilePath, Path("x\\y/c.tif"), "../x\\y/c.tif"},
+        {&YRyx::GetRelativeFilePath, Path("Project/d.tif"), "../Project/d.tif"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string((file.*c.operation)(c.path.c_str())), c.expected) << c.path;

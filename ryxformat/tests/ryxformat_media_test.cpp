@@ -50,8 +50,8 @@ int MediaTestConverter(int direction, YString& name, ImageConverterBuffer& buffe
 class RyxMediaTest : public RyxFrameTest
 {
 protected:
-    // One mesh with a texture of the file; written as version 6 binary with embedding on.
-    void WriteScene(const std::string& image, const std::string& path)
+    // One mesh with a texture of the file; written as version 6 binary (or the row) with embedding on.
+    void WriteScene(const std::string& image, const std::string& path, int row = YRyxExporter::eRyxBinary)
     {
         YRyxScene* source = manager->CreateYRyxScene();
         YRyxMesh* mesh = AddMeshNode(*manager, source->GetRootNode(), "m", 3, {{0, 1, 2}});
@@ -60,7 +60,7 @@ protected:
         mesh->AT(texture, 0);
         YRyxExporter* writer = manager->CreateYRyxExporter();
         writer->Initialize(path.c_str());
-        writer->SetFileFormat(YRyxExporter::eRyxBinary);
+        writer->SetFileFormat(row);
         YStreamOptions* exportOptions = writer->GetExportOptions();
         static_cast<YStreamOptionsRyx*>(exportOptions)->SetOption(YStreamOptionsRyx::eEmbedMedia, true);
         EXPECT_TRUE(writer->Export(*source, exportOptions));
@@ -69,13 +69,17 @@ protected:
         EXPECT_STREQ(texture->GetFileName(), image.c_str()) << "the scene keeps naming the clip's own file";
         manager->DestroyYRyxScene(source, true);
     }
-    // The texture file name after a read.
-    std::string ReadTextureFile(const std::string& path)
+    // The texture file name after a read (and its relative name, when asked).
+    std::string ReadTextureFile(const std::string& path, std::string* relative = nullptr)
     {
         YRyxScene* read = manager->CreateYRyxScene();
         EXPECT_TRUE(ImportScene(*manager, *read, path, ""));
         std::string name;
-        if (read->GetEntity()->GetTextureCount() == 1) name = read->GetEntity()->GetTexture(0)->GetFileName();
+        if (read->GetEntity()->GetTextureCount() == 1)
+        {
+            name = read->GetEntity()->GetTexture(0)->GetFileName();
+            if (relative) *relative = read->GetEntity()->GetTexture(0)->GetRelativeFileName();
+        }
         manager->DestroyYRyxScene(read, true);
         return name;
     }
@@ -94,6 +98,26 @@ TEST_F(RyxMediaTest, EmbeddedClipsAreExtractedBesideTheFile)
     // A missing file embeds nothing; the read keeps the name written.
     WriteScene(Path("gone.png"), Path("missing.ryx"));
     EXPECT_EQ(ReadTextureFile(Path("missing.ryx")), Path("gone.png"));
+}
+
+// A file in a folder whose name holds a backslash: its clips are extracted into that folder, and the
+// texture names them there, by its file name and by its relative name, in both versions.
+TEST_F(RyxMediaTest, ClipsOfAFileInAFolderNamedWithABackslashAreNamedWhereTheyAre)
+{
+    std::filesystem::create_directories(Path("pictures"));
+    std::filesystem::create_directories(Path("x\\y"));
+    for (const int row : {int(YRyxExporter::eRyxBinary), int(YRyxExporter::eRyx5Binary)})
+    {
+        std::ofstream(Path("pictures/pic.png")) << kMediaPng;
+        const std::string path = Path("x\\y/scene" + std::to_string(row) + ".ryx");
+        WriteScene(Path("pictures/pic.png"), path, row);
+        std::filesystem::remove(Path("pictures/pic.png"));
+        std::string relative;
+        const std::string extracted = ReadTextureFile(path, &relative);
+        EXPECT_EQ(extracted.rfind(Path("x\\y/"), 0), 0u) << row << ": " << extracted;
+        EXPECT_EQ(MediaText(extracted), kMediaPng) << row << ": " << extracted;
+        EXPECT_EQ(MediaText(Path("x\\y/") + relative), kMediaPng) << row << ": " << relative;
+    }
 }
 
 // Only a file that everyone may read and that reads as an image or a movie is embedded, a link

@@ -191,6 +191,12 @@ TEST_F(RyxWriterTest, MotionOptionsWriteAnimationOnly)
     const std::vector<bool> expected = {false, false, false, true,  false, false, false,
                                         true,  false, false, false, false, false};
     EXPECT_EQ(writer.switches, expected);
+    // The file holds less than the scene: the message says what it leaves out, and why.
+    YString message;
+    writer.GetMessage(message);
+    const std::string said = message.ToChars();
+    for (const char* named : {"motion export", "attributes", "materials", "textures", "RYX options"})
+        EXPECT_NE(said.find(named), std::string::npos) << named << " in \"" << said << "\"";
     EXPECT_TRUE(writer.FileClose());
 }
 
