@@ -17,6 +17,7 @@
 #include "plugin/tests/yryxenvsweep.h"
 #include "plugin/tests/yryxsweep.h"
 #include "scene/tests/yryxscenestate.h"
+#include "sornapi/himage.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,15 @@ member redSG |plane|planeShape -polygons 0
 connect wood.outColor red.color
 )";
 
+std::string SornEnvHex(const std::string& bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : bytes)
+        hex += std::string(1, kDigits[c >> 4]) + kDigits[c & 15];
+    return hex;
+}
+
 struct SornEnvRun
 {
     int status = -1;        // the exit status; 128 + the signal for a run a signal ended
@@ -153,6 +163,7 @@ struct SornEnvRun
     std::string err;        // standard error, when it went to a file
     std::map<std::string, std::string> files; // the work folder's files: RYX files as scenes, others as bytes
     std::map<std::string, std::string> plugin; // the settings and the log, the log's dates left out
+    std::map<std::string, std::string> elsewhere; // what else the case folder holds (its TMPDIR, its home)
 };
 
 class PluginEnvironmentSweep : public TempFolderTest
@@ -167,14 +178,20 @@ protected:
         m_sorn = sorn && *sorn ? sorn : RYX_SORN_PROGRAM;
         std::filesystem::create_directories(Path("images"));
         chmod(Path("images").c_str(), 0755);
-        for (int i = 0; i <= kSornEnvTextures; ++i)
+        // The usual scene's image is one the host reads, so that an export asked to convert it does.
+        HImage bmp;
+        bmp.create(3, 2);
+        for (unsigned i = 0; i < 3 * 2 * 4; ++i)
+            bmp.pixels()[i] = static_cast<unsigned char>(40 * i + 7);
+        ASSERT_TRUE(bmp.writeToFile(HString(Image(0)), HString("bmp")));
+        for (int i = 1; i <= kSornEnvTextures; ++i)
             ryxsweep::WriteBytes(Image(i), std::string("\x89PNG\r\n\x1a\n", 8) + "image " + std::to_string(i));
         std::filesystem::create_directories(Path("inputs"));
         for (int kind = eSornEnvSceneUsual; kind <= eSornEnvSceneTextures; ++kind)
             ryxsweep::WriteBytes(SceneFile(SornEnvScene(kind)), SceneText(SornEnvScene(kind)));
     }
 
-    std::string Image(int i) const { return Path("images/image" + std::to_string(i) + ".png"); }
+    std::string Image(int i) const { return Path("images/image" + std::to_string(i) + (i == 0 ? ".bmp" : ".png")); }
     std::string SceneFile(SornEnvScene kind) const { return Path("inputs/scene" + std::to_string(kind) + ".sorn"); }
     std::string Case() const { return Path("case"); }
     std::string Work() const { return Case() + "/work"; }
@@ -206,8 +223,9 @@ protected:
 
     static const char* Plugin(int build) { return build == 65 ? RYX_SORN_PLUGIN : RYX_SORN_PLUGIN60; }
 
-    // The words of the command's part of a session: its usage's "-v" value (the last one offered, a
-    // number with a fraction for "float"), its "-f" file, or its take; bare without a usage.
+    // The words of the command's part of a session: its usage's "-v" value ("true" for a switch, else
+    // the last one offered, a number with a fraction for "float"), its "-f" file, or its take; bare
+    // without a usage.
     std::string Invocation(const std::string& command)
     {
         if (const auto found = m_usages.find(command); found != m_usages.end()) return found->second;
@@ -223,7 +241,9 @@ protected:
         {
             std::string values = usage.substr(3);
             std::string last = values.substr(values.find_last_of("| ") == std::string::npos ? 0 : values.find_last_of("| ") + 1);
-            // Without dialogs, which a session cannot answer.
+            // A switch is turned on, so that its row does what it switches (most are off by default);
+            // without dialogs, which a session cannot answer.
+            if (values == "true|false") last = "true";
             if (command.find("ShowUI") != std::string::npos) last = "false";
             invocation += " -v " + (last == "float" ? std::string("24.5") : last);
         }
@@ -240,9 +260,9 @@ protected:
     // answer is written), the command, an export and an import of the file, and the scene listed.
     std::vector<std::string> Session(const std::string& command, SornEnvScene kind)
     {
+        // Textures embedded, so that the media the file holds are the user's to compare.
         std::vector<std::string> session = {"RYXRead -f \"" + Work() + "/in.ryx\"", "RYXImportShowUI -v false",
-                                            "RYXExportShowUI -v false"};
-        if (kind == eSornEnvSceneTextures) session.push_back("RYXExportEmbeddedTextures -v true");
+                                            "RYXExportShowUI -v false", "RYXExportEmbeddedTextures -v true"};
         session.push_back(Invocation(command));
         session.push_back("RYXExport -f \"" + Work() + "/out.ryx\"");
         session.push_back("RYXImport -f \"" + Work() + "/in.ryx\"");
@@ -277,9 +297,8 @@ protected:
         const std::string in = Path("inputs/in" + std::to_string(build) + "_" + std::to_string(kind) + ".ryx");
         if (std::filesystem::exists(in)) return;
         FreshCase(build, kind);
-        std::vector<std::string> session = {"RYXExportShowUI -v false"};
-        if (kind == eSornEnvSceneTextures) session.push_back("RYXExportEmbeddedTextures -v true");
-        session.push_back("RYXExport -f \"" + Work() + "/in.ryx\"");
+        const std::vector<std::string> session = {"RYXExportShowUI -v false", "RYXExportEmbeddedTextures -v true",
+                                                  "RYXExport -f \"" + Work() + "/in.ryx\""};
         Sorn(build, kind, -1, session);
         std::error_code ignored;
         std::filesystem::copy_file(Work() + "/in.ryx", in, ignored);
@@ -424,6 +443,14 @@ protected:
                 if (line.rfind("Date: ", 0) != 0) text += line + "\n";
             run.plugin[entry] = text;
         }
+        for (const std::string& entry : ryxsweep::Entries(Case()))
+        {
+            if (entry == "out.txt" || entry == "err.txt" || entry.starts_with("work") || entry.starts_with("plugins")) continue;
+            const std::string path = Case() + "/" + entry;
+            run.elsewhere[entry] = std::filesystem::is_regular_file(std::filesystem::symlink_status(path))
+                                       ? ryxsweep::ReadBytes(path)
+                                       : std::string("(not a file)");
+        }
         return run;
     }
 
@@ -455,6 +482,17 @@ protected:
             text.replace(at, path.size(), "FILE");
         for (size_t at = text.find("ryxmedia."); at != std::string::npos; at = text.find("ryxmedia.", at + 1))
             text.replace(at + 9, 6, "XXXXXX");
+        // The media the file holds, as the read gave them back: their bytes tell a TIFF copy from the
+        // host's own image.
+        if (read)
+            for (int i = 0; i < scene->GetEntity()->GetTextureCount(); ++i)
+                if (YRyxTexture* texture = scene->GetEntity()->GetTexture(i))
+                {
+                    const std::string bytes = ryxsweep::ReadBytes(texture->GetFileName());
+                    text += std::string("media of ") + texture->GetName() + ": " + std::to_string(bytes.size()) +
+                            " bytes, starting " + SornEnvHex(bytes.substr(0, 4)) + ", hash " +
+                            std::to_string(std::hash<std::string>{}(bytes)) + "\n";
+                }
         manager.DestroyYRyxImporter(importer);
         manager.DestroyYRyxScene(scene, true);
         return text;
@@ -511,6 +549,7 @@ protected:
         std::vector<std::string> faults;
         const std::string files = FileDifferences(plain.files, now.files, "");
         const std::string settings = FileDifferences(plain.plugin, now.plugin, "plug-in folder: ");
+        const std::string elsewhere = FileDifferences(plain.elsewhere, now.elsewhere, "case folder: ");
         const bool lostOutput = SornEnvOutputLost(form) && !plain.out.empty();
         if (lostOutput)
         {
@@ -537,11 +576,12 @@ protected:
             refused = SornEnvMayRefuse(form) && now.status == 1 && err.find("failed (") != std::string::npos &&
                       FileDifferences(plain.files, kept, "").empty();
             if (!refused) faults.push_back("errors: " + LineDifference(plain.err, err));
-            else if (faults.empty() && settings.empty())
+            else if (faults.empty() && settings.empty() && elsewhere.empty())
                 return "refused";
         }
         if (!files.empty() && !refused) faults.push_back(files);
         if (!settings.empty()) faults.push_back(settings);
+        if (!elsewhere.empty()) faults.push_back(elsewhere);
         std::string cell;
         for (const std::string& fault : faults)
             cell += (cell.empty() ? "" : "; ") + fault;
