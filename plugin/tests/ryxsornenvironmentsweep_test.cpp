@@ -147,15 +147,6 @@ member redSG |plane|planeShape -polygons 0
 connect wood.outColor red.color
 )";
 
-std::string SornEnvHex(const std::string& bytes)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const unsigned char c : bytes)
-        hex += std::string(1, kDigits[c >> 4]) + kDigits[c & 15];
-    return hex;
-}
-
 struct SornEnvRun
 {
     int status = -1;        // the exit status; 128 + the signal for a run a signal ended
@@ -433,7 +424,7 @@ protected:
             const std::string path = Work() + "/" + entry;
             if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) continue;
             const std::string bytes = ryxsweep::ReadBytes(path);
-            run.files[entry] = entry.ends_with(".ryx") && bytes != kSornEnvUsersBytes ? SceneOf(path) : bytes;
+            run.files[entry] = entry.ends_with(".ryx") && bytes != kSornEnvUsersBytes ? ryxenvsweep::RyxFileText(path) : bytes;
         }
         for (const std::string& entry : ryxsweep::Entries(Plugins()))
         {
@@ -464,38 +455,6 @@ protected:
             start = end == std::string::npos ? text.size() : end + 1;
         }
         return lines;
-    }
-
-    // A RYX file as the scene it holds (its identity and date change from run to run), or why it
-    // does not read.
-    static std::string SceneOf(const std::string& path)
-    {
-        YRyxSdkManager manager;
-        YRyxScene* scene = manager.CreateYRyxScene();
-        YRyxImporter* importer = manager.CreateYRyxImporter();
-        importer->SetFileFormat(YRyxImporter::eRyxBinary);
-        const bool read = importer->Initialize(path.c_str()) && importer->Import(*scene);
-        std::string text = read ? ryxenvsweep::SceneText(*scene) : std::string("unread: ") + importer->GetLastErrorString();
-        // The file's own name is no part of what it holds, nor the random name of the private folder
-        // this read put its media in.
-        for (size_t at; (at = text.find(path)) != std::string::npos;)
-            text.replace(at, path.size(), "FILE");
-        for (size_t at = text.find("ryxmedia."); at != std::string::npos; at = text.find("ryxmedia.", at + 1))
-            text.replace(at + 9, 6, "XXXXXX");
-        // The media the file holds, as the read gave them back: their bytes tell a TIFF copy from the
-        // host's own image.
-        if (read)
-            for (int i = 0; i < scene->GetEntity()->GetTextureCount(); ++i)
-                if (YRyxTexture* texture = scene->GetEntity()->GetTexture(i))
-                {
-                    const std::string bytes = ryxsweep::ReadBytes(texture->GetFileName());
-                    text += std::string("media of ") + texture->GetName() + ": " + std::to_string(bytes.size()) +
-                            " bytes, starting " + SornEnvHex(bytes.substr(0, 4)) + ", hash " +
-                            std::to_string(std::hash<std::string>{}(bytes)) + "\n";
-                }
-        manager.DestroyYRyxImporter(importer);
-        manager.DestroyYRyxScene(scene, true);
-        return text;
     }
 
     // What differs between two runs' files; "" when nothing does.
