@@ -8,7 +8,11 @@
 // world axes: each node's global matrix against the joint the file poses. The file's values come
 // from the tests' own reading of each format (yryxmotionfilevalues.h). The read runs under each
 // global curve setting a user may have (key reducer on or off, each rotation filter) and each
-// value of the HTR read's configuration key.
+// value of the HTR read's configuration key. Under a setting other than the default one, the whole
+// read (the outcome's verdict, io/tests/yryxoutcome.h: every node with its name, kind and parent, the
+// take, its span and the current take, the curves' values, the read's message) is also held against
+// the same file read under the default settings, the plain condition: only the keys a reducer keeps
+// and how a filter or the HTR key makes up a joint's rotation where it stands alike may differ.
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurveglobal.h"
 #include "foundation/tests/corpusfolder.h"
@@ -16,6 +20,7 @@
 #include "foundation/ylibglobal.h"
 #include "foundation/tests/sweepfork.h"
 #include "foundation/tests/sweeptable.h"
+#include "io/tests/yryxoutcome.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "io/ystreamoptionsmotion.h"
@@ -550,8 +555,11 @@ protected:
     // One read of the file into a new scene under the setting, compared with the file's values. A
     // motion read onto a skeleton reads the skeleton file first, through the row of its extension,
     // and the motion with the skeleton that read left in its options.
+    // With seen given, the read as the verdict sees it too, sampled at times (filled from the read when
+    // empty).
     static ValueSweepOutcome ReadAndCompare(int row, const std::string& path, const FileValues& file,
-                                            const ValueSweepSetting& setting, int stride)
+                                            const ValueSweepSetting& setting, int stride,
+                                            ryxoutcome::Outcome* seen = nullptr, ryxoutcome::RoadTimes* times = nullptr)
     {
         ValueSweepSettingsInPlace settings(setting);
         YRyxSdkManager manager;
@@ -587,13 +595,24 @@ protected:
         }
         importer->ReleaseImportOptions(options);
         skeletonImporter->ReleaseImportOptions(skeletonOptions);
-        manager.DestroyYRyxImporter(importer);
-        manager.DestroyYRyxImporter(skeletonImporter);
         ValueSweepOutcome outcome;
         if (!read)
             outcome.fault = "not read: " + error;
         else
             outcome = ValueSweepCompare(*scene, file, setting, stride);
+        if (seen && times)
+        {
+            if (times->empty()) *times = ryxoutcome::RoadSampleTimes(*scene);
+            seen->scene = ryxoutcome::RoadCaptureScene(*scene, *times, scene->GetCurrentTakeName());
+            seen->failed = read ? "" : error;
+            YString said;
+            skeletonImporter->GetMessage(said);
+            seen->messages = said.ToChars();
+            importer->GetMessage(said);
+            seen->messages += std::string("\n") + said.ToChars();
+        }
+        manager.DestroyYRyxImporter(importer);
+        manager.DestroyYRyxImporter(skeletonImporter);
         manager.DestroyYRyxScene(scene, true);
         return outcome;
     }
@@ -660,7 +679,21 @@ TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
             if (!c.values.error.empty() ||
                 !ValueSweepSettingApplies(*settings[i % settings.size()], c.values))
                 return std::string("-");
-            return ReadAndCompare(c.row, c.path, c.values, *settings[i % settings.size()], stride).Encode();
+            const ValueSweepSetting& setting = *settings[i % settings.size()];
+            if (&setting == &kValueSweepSettings[0])
+                return ReadAndCompare(c.row, c.path, c.values, setting, stride).Encode();
+            // the same read under the default settings, the plain condition
+            ryxoutcome::Outcome plainly, seen;
+            ryxoutcome::RoadTimes times;
+            ReadAndCompare(c.row, c.path, c.values, kValueSweepSettings[0], stride, &plainly, &times);
+            ValueSweepOutcome outcome = ReadAndCompare(c.row, c.path, c.values, setting, stride, &seen, &times);
+            ryxoutcome::OutcomeOptions options;
+            options.passOver = {"key times", "placed otherwise"};
+            const std::string verdict =
+                ryxoutcome::OutcomeVerdict(ryxoutcome::OutcomeCompare(plainly, seen, options), seen);
+            if (outcome.fault.empty() && verdict != "same" && verdict != "named")
+                outcome.fault = "unlike the default settings' read: " + verdict;
+            return outcome.Encode();
         },
         600);
 

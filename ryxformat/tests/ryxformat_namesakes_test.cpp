@@ -2,12 +2,14 @@
 // comes back once, under its own parent, with its own values and take keys; and every kind of link
 // a file makes to a node by its name reaches the node it was made to, or a warning names the name
 // and what the read did with the link. The files are written here with names of their own and then
-// given the shared names, byte for byte (an enciphered file: field for field). RYX_SWEEP_TABLES prints
-// the tables.
+// given the shared names, byte for byte (an enciphered file: field for field). The outcome's verdict
+// (io/tests/yryxoutcome.h) holds the whole read against the same file of plain names read, its nodes
+// given the shared names: what differs, the read's message names. RYX_SWEEP_TABLES prints the tables.
 #include "ryxformat/tests/ryxformattest.h"
 
 #include "ryxformat/yryxnodesbyname.h"
 #include "foundation/tests/sweeptable.h"
+#include "io/tests/yryxoutcome.h"
 #include "objectmodel/ypropertyobjectlist.h"
 #include "scene/yryxcameraswitcher.h"
 #include "scene/yryxnodeproperties.h"
@@ -18,15 +20,6 @@
 namespace
 {
 using namespace ryxformattest;
-
-// The exporter's rows that write RYX files, in their order.
-std::vector<int> NamesakeRyxRows()
-{
-    std::vector<int> rows;
-    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
-        if (std::string(YRyxExporter::GetFileFormatExtension(row)) == "ryx") rows.push_back(row);
-    return rows;
-}
 
 // A text of that length (4 or more) that no other text of the files holds.
 std::string NamesakeMarker(size_t index, size_t length)
@@ -195,6 +188,41 @@ protected:
         return curve != nullptr && curve->KeyGetCount() > 0 ? curve->KeyGetValue(0) : 0.f;
     }
 
+    // The scene read as the verdict sees it, its nodes of the plain names (names' first) given the
+    // shared ones (names' second) first, in memory: what the read of the file of shared names should
+    // give. The times and the current take are the plain read's.
+    ryxoutcome::Outcome Seen(YRyxScene& scene, const std::vector<std::pair<std::string, std::string>>& names,
+                             const ryxoutcome::RoadTimes& times, const std::string& current) const
+    {
+        for (const auto& [plain, shared] : names)
+            YRyxForEachNodeBelow(scene.GetRootNode(),
+                                 [&](YRyxNode& node)
+                                 {
+                                     if (plain == node.GetNameWithoutNameSpacePrefix().ToChars())
+                                         node.SetName(shared.c_str());
+                                 });
+        ryxoutcome::Outcome outcome;
+        outcome.scene = ryxoutcome::RoadCaptureScene(scene, times, current);
+        outcome.messages = m_message;
+        return outcome;
+    }
+
+    // The verdict on the read of shared names (the last read) against the plain read: "" when the
+    // same or named, else the first difference.
+    std::string WholeRead(const std::string& path, const std::vector<std::pair<std::string, std::string>>& names)
+    {
+        YRyxScene* plain = Read(path);
+        const ryxoutcome::RoadTimes times = ryxoutcome::RoadSampleTimes(*plain);
+        const std::string current = plain->GetCurrentTakeName();
+        const ryxoutcome::Outcome plainly = Seen(*plain, names, times, current);
+        NamesakeRename(path, names);
+        if (::testing::Test::HasFatalFailure()) return "not renamed";
+        YRyxScene* read = Read(path);
+        const ryxoutcome::Outcome shared = Seen(*read, {}, times, current);
+        const std::string verdict = ryxoutcome::OutcomeVerdict(ryxoutcome::OutcomeCompare(plainly, shared), shared);
+        return verdict == "same" || verdict == "named" ? "" : verdict;
+    }
+
     // A line of the message that names the name as the file has it.
     bool Named(const std::string& name) const
     {
@@ -237,7 +265,7 @@ TEST_F(RyxNamesakeSweep, FilesWithNodesOfOneName)
     SweepTable table("RYX reader: files other writers write with nodes of one name", "file");
     table.Holding({"comes back", "named"});
     for (const NamesakeFile& file : kNamesakeFiles)
-        for (int row : NamesakeRyxRows())
+        for (int row : RyxExporterRows())
         {
             const std::string column = YRyxExporter::GetFileFormatDescription(row);
             YRyxScene* source = manager->CreateYRyxScene();
@@ -261,9 +289,9 @@ TEST_F(RyxNamesakeSweep, FilesWithNodesOfOneName)
             const std::string path = Path("file" + std::to_string(row) + ".ryx");
             std::string failure;
             ASSERT_TRUE(ExportScene(*manager, *source, row, path, "", &failure)) << failure;
-            NamesakeRename(path, names);
+            const std::string whole = WholeRead(path, names);
             ASSERT_FALSE(HasFatalFailure());
-            YRyxScene* read = Read(path);
+            YRyxScene* read = m_scenes.back();
             std::vector<YRyxNode*> found(file.nodes.size(), nullptr);
             std::vector<std::string> wrong;
             bool named = false;
@@ -294,8 +322,9 @@ TEST_F(RyxNamesakeSweep, FilesWithNodesOfOneName)
             const std::string verdict =
                 !wrong.empty()
                     ? wrong.front() + (wrong.size() > 1 ? " (+" + std::to_string(wrong.size() - 1) + ")" : "")
-                : named ? "named"
-                        : "comes back";
+                : !whole.empty() ? whole
+                : named          ? "named"
+                                 : "comes back";
             table.Set(file.name, column, verdict);
             EXPECT_TRUE(table.Passes(verdict)) << file.name << ", " << column << ": " << verdict << "\n"
                                                << m_message;
@@ -570,7 +599,7 @@ TEST_F(RyxNamesakeSweep, LinksToANodeOfASharedName)
     size_t cell = 0;
     for (const NamesakeLink& link : NamesakeLinks())
         for (int to = 0; to < 2; ++to)
-            for (int row : NamesakeRyxRows())
+            for (int row : RyxExporterRows())
             {
                 if (!SweepTable::Full() && cell++ % 3 != 0) continue;
                 const std::string where = link.name + (to == 0 ? ", the first" : ", the second");
@@ -620,9 +649,10 @@ TEST_F(RyxNamesakeSweep, LinksToANodeOfASharedName)
                     table.Set(where, column, "not carried");
                     continue;
                 }
-                NamesakeRename(path, {{marker, "twin"}});
+                const std::string whole = WholeRead(path, {{marker, "twin"}});
                 ASSERT_FALSE(HasFatalFailure());
-                const std::string verdict = verdictOf(*Read(path));
+                std::string verdict = verdictOf(*m_scenes.back());
+                if ((verdict == "comes back" || verdict == "named") && !whole.empty()) verdict = whole;
                 table.Set(where, column, verdict);
                 EXPECT_TRUE(table.Passes(verdict)) << where << ", " << column << ": " << verdict << "\n"
                                                    << m_message;
