@@ -11,6 +11,7 @@
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "io/ystreamoptionsryx.h"
+#include "io/tests/yryxoutcome.h"
 #include "plugin/tests/yryxenvsweep.h"
 #include "plugin/tests/yryxsweep.h"
 #include "scene/tests/yryxscenestate.h"
@@ -508,6 +509,9 @@ protected:
         std::string error;
         std::string message; // what the read said
         std::string scene;
+        ryxoutcome::Outcome outcome; // the scene read whole as the outcome's capture sees it
+        ryxoutcome::RoadTimes times; // the times it was sampled at: the plain read's
+        std::string current;         // under the plain read's current take
         std::map<std::string, std::string> files; // the run folder after the read
         std::set<std::string> temporary;          // what the read left in the temporary folder
     };
@@ -533,8 +537,9 @@ protected:
 
     static std::string ReadName(int row) { return std::string("scene.") + YRyxImporter::GetFileFormatExtension(row); }
 
-    // Reads the run folder's file through the row into a new scene.
-    ReadResult Read(int row, int form)
+    // Reads the run folder's file through the row into a new scene, captured whole at the times of
+    // the plain read given (none: its own).
+    ReadResult Read(int row, int form, const ReadResult* plain = nullptr)
     {
         ReadResult result;
         YRyxSdkManager manager;
@@ -559,7 +564,15 @@ protected:
         YString message;
         importer->GetMessage(message);
         result.message = message.ToChars();
-        if (ran) result.scene = ryxenvsweep::SceneText(*scene);
+        if (ran)
+        {
+            result.scene = ryxenvsweep::SceneText(*scene);
+            result.times = plain ? plain->times : ryxoutcome::RoadSampleTimes(*scene);
+            result.current = plain ? plain->current : std::string(scene->GetCurrentTakeName());
+            result.outcome.scene = ryxoutcome::RoadCaptureScene(*scene, result.times, result.current, {}, RunFolder());
+            result.outcome.failed = result.read ? "" : result.error;
+            result.outcome.messages = result.message;
+        }
         manager.DestroyYRyxImporter(importer);
         manager.DestroyYRyxScene(scene, true);
         if (options) options->Destroy(0);
@@ -627,7 +640,7 @@ protected:
             {
                 const std::string cannot = Enter(form);
                 if (!cannot.empty()) return cannot;
-                const ReadResult now = Read(row, form);
+                const ReadResult now = Read(row, form, &plain.result);
                 if (now.error == "-") return "-";
                 std::string fault;
                 const auto add = [&fault](const std::string& text) { fault += (fault.empty() ? "" : "; ") + text; };
@@ -641,8 +654,18 @@ protected:
                     else if (differs.empty() && fault.empty() && now.temporary == plain.result.temporary)
                         return "refused";
                 }
-                else if (now.read && now.scene != plain.result.scene)
-                    add("another scene read (" + FirstDifference(plain.result.scene, now.scene) + ")");
+                else if (now.read)
+                {
+                    // the scene read whole (take order, current take, every key and its time, the
+                    // images' bytes), and the rest of the capture the sweeps have always compared
+                    const std::vector<ryxoutcome::RoadDifference> differences =
+                        ryxoutcome::RoadCompare(plain.result.outcome.scene, now.outcome.scene);
+                    if (!differences.empty())
+                        add("another scene read (" + differences.front().text +
+                            (differences.size() > 1 ? ", +" + std::to_string(differences.size() - 1) + " more" : "") + ")");
+                    else if (now.scene != plain.result.scene)
+                        add("another scene read (" + FirstDifference(plain.result.scene, now.scene) + ")");
+                }
                 if (now.read == plain.result.read && (now.read ? now.message != plain.result.message
                                                                : now.error != plain.result.error))
                     add("said \"" + EnvSweepOneLine(now.read ? now.message : now.error).substr(0, 160) + "\", not \"" +

@@ -6,6 +6,7 @@
 
 #include "foundation/tests/sweepfork.h"
 #include "geometry/yryxtexture.h"
+#include "io/tests/yryxoutcome.h"
 #include "io/yryximporter.h"
 #include "scene/tests/yryxscenestate.h"
 
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -140,6 +142,24 @@ inline std::string SceneText(ryxsdk_600::YRyxScene& scene)
     return text;
 }
 
+// The scene whole as the outcome's capture sees it (io/tests/yryxoutcome.h: take order and current
+// take, every key and its time, the bytes and format of each texture's image, ...), sampled at its
+// own times, textures named from the folder given: a text two runs compare by, every number exact.
+inline std::string CaptureText(ryxsdk_600::YRyxScene& scene, const std::string& folder = "")
+{
+    const ryxoutcome::RoadTimes times = ryxoutcome::RoadSampleTimes(scene);
+    const ryxoutcome::RoadCapture capture = ryxoutcome::RoadCaptureScene(scene, times, scene.GetCurrentTakeName(), {}, folder);
+    std::string text;
+    for (const auto& [key, entry] : capture)
+    {
+        text += key + ": " + entry.text;
+        for (const double number : entry.numbers)
+            text += " " + scenestate::Exact(number);
+        text += "\n";
+    }
+    return text;
+}
+
 // A RYX file as the scene it holds (its identity and date change from run to run, so its bytes do),
 // with the media it holds as the read gives them back (their bytes tell a TIFF copy from the host's
 // own image), or why it does not read.
@@ -151,7 +171,8 @@ inline std::string RyxFileText(const std::string& path)
     YRyxImporter* importer = manager.CreateYRyxImporter();
     importer->SetFileFormat(YRyxImporter::eRyxBinary);
     const bool read = importer->Initialize(path.c_str()) && importer->Import(*scene);
-    std::string text = read ? SceneText(*scene) : std::string("unread: ") + importer->GetLastErrorString();
+    std::string text = read ? SceneText(*scene) + CaptureText(*scene, std::filesystem::path(path).parent_path().string())
+                            : std::string("unread: ") + importer->GetLastErrorString();
     // The file's own name is no part of what it holds, nor the random name of the private folder
     // this read put its media in, nor that of the temporary TIFF copy an export embedded.
     for (size_t at; (at = text.find(path)) != std::string::npos;)

@@ -5,6 +5,7 @@
 // exporter's and importer's own, so a row registered later joins.
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
+#include "plugin/tests/yryxenvsweep.h"
 #include "plugin/tests/yryxsweep.h"
 #include "scene/tests/yryxscenestate.h"
 
@@ -89,7 +90,10 @@ std::vector<std::string> ThreadsSweepWork(const std::string& folder, const std::
         const bool read = importer->Initialize(written(row).c_str()) && importer->Import(*scene, options);
         YString message;
         importer->GetMessage(message);
-        std::string text = read ? scenestate::SceneDeepStateText(*scene) + "saying: " + message.ToChars() + "\n"
+        // The scene deep, and whole as the outcome's capture sees it (take order, every key's time,
+        // the images' bytes).
+        std::string text = read ? scenestate::SceneDeepStateText(*scene) + ryxenvsweep::CaptureText(*scene) + "saying: " +
+                                      message.ToChars() + "\n"
                                 : std::string("refused: ") + importer->GetLastErrorString() + "\n";
         // What the read left beside the file (the media it gave back), with the bytes.
         const std::string beside = std::filesystem::path(written(row)).parent_path().string();
