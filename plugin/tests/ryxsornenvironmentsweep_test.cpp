@@ -434,13 +434,19 @@ protected:
                 if (line.rfind("Date: ", 0) != 0) text += line + "\n";
             run.plugin[entry] = text;
         }
-        for (const std::string& entry : ryxsweep::Entries(Case()))
+        // Links are named, not followed: the plug-in's folder holds one to the plug-in.
+        std::error_code error, ignored;
+        for (auto it = std::filesystem::recursive_directory_iterator(Case(), error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
         {
-            if (entry == "out.txt" || entry == "err.txt" || entry.starts_with("work") || entry.starts_with("plugins")) continue;
-            const std::string path = Case() + "/" + entry;
-            run.elsewhere[entry] = std::filesystem::is_regular_file(std::filesystem::symlink_status(path))
-                                       ? ryxsweep::ReadBytes(path)
-                                       : std::string("(not a file)");
+            const std::string entry = it->path().lexically_relative(Case()).string();
+            if (entry == "work" || entry == "plugins") it.disable_recursion_pending();
+            if (entry == "out.txt" || entry == "err.txt" || entry == "work" || entry == "plugins") continue;
+            const std::filesystem::file_status status = it->symlink_status();
+            run.elsewhere[entry] = std::filesystem::is_regular_file(status) ? ryxsweep::ReadBytes(it->path().string())
+                                   : std::filesystem::is_symlink(status)
+                                       ? "link to " + std::filesystem::read_symlink(it->path(), ignored).string()
+                                       : std::string("(folder)");
         }
         return run;
     }
