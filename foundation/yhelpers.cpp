@@ -382,27 +382,51 @@ YString GetTempName(const char* directory, const char* prefix, bool folder)
 {
     // The name is made inside the folder, never in another one that the prefix names.
     if (prefix && std::strchr(prefix, '/')) return YString("");
-    std::string dir;
+    // A folder given is the only one tried. Else the temporary folder: TMPDIR's when the entry can
+    // be made there, then "/tmp/", so that a TMPDIR that is missing, unwritable, a file or too long
+    // does not leave the caller without one. A relative TMPDIR is taken from the current folder
+    // and kept whole, so that the name still reaches the entry when the current folder changes.
+    std::vector<std::string> candidates;
     if (directory && *directory && IsDirectory(directory))
-        dir = directory;
+        candidates.push_back(directory);
     else
     {
         char temp[kYPathSize];
-        dir = GetTempPath(kYPathSize, temp) > 0 ? temp : "/tmp/";
+        if (GetTempPath(kYPathSize, temp) > 0 && std::strcmp(temp, "/tmp/") != 0)
+        {
+            std::string dir = temp;
+            if (dir[0] != '/')
+            {
+                char current[kYPathSize];
+                dir = getcwd(current, sizeof current) ? std::string(current) + "/" + dir : std::string();
+            }
+            if (!dir.empty()) candidates.push_back(dir);
+        }
+        candidates.push_back("/tmp/");
     }
-    if (dir.back() != '/') dir += '/';
-    std::string name = dir + Str(prefix) + "XXXXXX";
-    if (folder)
+    int error = 0;
+    for (std::string dir : candidates)
     {
-        if (!mkdtemp(name.data())) return YString("");
+        if (dir.back() != '/') dir += '/';
+        std::string name = dir + Str(prefix) + "XXXXXX";
+        if (folder)
+        {
+            if (mkdtemp(name.data())) return ToYString(name);
+        }
+        else
+        {
+            const int fd = mkostemp(name.data(), O_CLOEXEC);
+            if (fd >= 0)
+            {
+                close(fd);
+                return ToYString(name);
+            }
+        }
+        if (error == 0) error = errno;
     }
-    else
-    {
-        int fd = mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) return YString("");
-        close(fd);
-    }
-    return ToYString(name);
+    // The first folder's reason: TMPDIR's when it was tried.
+    errno = error;
+    return YString("");
 }
 
 int YCreateUniqueFile(const char* prefix, YString& path, unsigned mode)

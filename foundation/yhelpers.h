@@ -53,8 +53,9 @@ bool GetIsRelativePath(const char* path);
 bool TestFileExtension(const char* path, const char* extension);
 bool TestPTFileExtension(const char* path);
 // Creates a new empty file (a new folder with the folder flag) whose name begins with the prefix,
-// in the directory (the temporary directory when it is missing or not a folder), and returns its
-// path; "" when nothing could be created or the prefix holds a "/".
+// in the directory (when it is missing or not a folder: in the temporary directory, else in "/tmp/"
+// when the entry cannot be made there), and returns its path; "" (errno the first folder's reason)
+// when nothing could be created or the prefix holds a "/".
 YString GetTempName(const char* directory, const char* prefix, bool folder = false);
 // Creates a new file named prefix (which may begin with its folder) followed by six random
 // characters, exclusively and never through a link, open for reading and writing and closed on

@@ -39,11 +39,8 @@ YString NotificationFolder()
         else
             folder.Empty();
     }
-    if (folder.IsEmpty())
-    {
-        char temp[kYPathSize];
-        if (GetTempPath(int(sizeof temp), temp) > 0) folder = GetTempName(temp, "ryxnotification", true);
-    }
+    // In TMPDIR's folder, else in "/tmp/" when that one cannot take it (GetTempName).
+    if (folder.IsEmpty()) folder = GetTempName(nullptr, "ryxnotification", true);
     return folder;
 }
 

@@ -21,9 +21,6 @@ using namespace ryxsdk_600;
 
 namespace
 {
-// The temporary folder must fit in this many characters.
-constexpr int kTempPathSize = 256;
-
 const char* const kConvertExtensions[] = {"als", "bmp", "cin", "gif", "iff",  "jpg", "jpe",
                                           "jpeg", "jfif", "rgb", "rgba", "sgi", "pic", "tga"};
 const char* const kTifExtensions[] = {"tif", "tiff"};
@@ -75,9 +72,8 @@ public:
             }
             m_path.clear();
         }
-        char temp[kTempPathSize];
-        if (GetTempPath(kTempPathSize, temp) == 0) return "";
-        const YString made = GetTempName(temp, "ryxsorntex.", true);
+        // In TMPDIR's folder, else in "/tmp/" (GetTempName).
+        const YString made = GetTempName(nullptr, "ryxsorntex.", true);
         if (made.IsEmpty()) return "";
         m_path = made.ToChars();
         return m_path;
@@ -119,14 +115,10 @@ int ReadHostImageToBuffer(ImageConverterBuffer& buffer, YString& fileName)
     const unsigned char* rows = image.pixels();
     for (unsigned r = 0; r < height; ++r)
         std::memcpy(buffer.mPixels + std::size_t(r) * rowBytes, rows + std::size_t(height - 1 - r) * rowBytes, rowBytes);
+    // Without a temporary name of its own, the name is kept: the writer then makes its copy in a
+    // temporary file of its own, or says why it could not.
     const YString temporary = RyxSornTextureTempName();
-    if (temporary.IsEmpty())
-    {
-        buffer.Init(0, 0, false, ImageConverterBuffer::eRGB, 4);
-        buffer.SetOriginalFormat(true);
-        return 1;
-    }
-    fileName = temporary;
+    if (!temporary.IsEmpty()) fileName = temporary;
     return 0;
 }
 

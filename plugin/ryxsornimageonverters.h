@@ -16,11 +16,12 @@ class ImageConverterBuffer;
 void RyxSornRegisterImageConverters(ryxsdk_600::YRyxSdkManager* manager);
 
 // Converter functions: 0 when handled, 1 when declined. Direction 0 prepares a host image for
-// embedding (the name becomes a new temporary ".tif" when pixels were read); direction 1 takes a
-// TIFF read back from a file.
+// embedding (the name becomes a new temporary ".tif" when pixels were read, and stays when no
+// temporary file can be made: the writer then makes its own); direction 1 takes a TIFF read back
+// from a file.
 int Convert(int direction, ryxsdk_600::YString& fileName, ryxsdk_600::ImageConverterBuffer& buffer);
 int ConvertTif(int direction, ryxsdk_600::YString& fileName, ryxsdk_600::ImageConverterBuffer& buffer);
 
 // A new empty file "texfile" + random + ".tif", made exclusively in the process's private
-// temporary folder; "" when none could be made.
+// temporary folder (made in TMPDIR's folder, else in "/tmp/"); "" when none could be made.
 ryxsdk_600::YString RyxSornTextureTempName();

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <cstdio>
 #include <iterator>
 
 namespace bugreport
@@ -292,6 +293,14 @@ void BugReporter::Submit()
             QStringLiteral("OK"), [this] { m_Pathname->setFocus(); });
         return;
     }
+    // A name whose bytes are not UTF-8 reaches the window with replacement characters in their place:
+    // the script would be handed another name, which names nothing.
+    if (const QString refusal = AttachmentNameRefusal(m_Pathname->text()); !refusal.isEmpty())
+    {
+        RunSheetAlertPanel(QStringLiteral("Your attachment"), refusal, QStringLiteral("OK"),
+                           [this] { m_Pathname->setFocus(); });
+        return;
+    }
 
     // The description goes through the script's standard input, "-" in its place among the
     // arguments: a command line is readable by every user while the script runs.
@@ -314,9 +323,21 @@ void BugReporter::Submit()
         return;
     }
 
-    // An argument vector straight to the shell: the user's texts are never parsed as commands.
+    // An argument vector straight to the shell: the user's texts are never parsed as commands. Its
+    // error output is passed on as it comes, and kept: a failure shows the script's reason.
     auto* task = new QProcess(this);
-    task->setProcessChannelMode(QProcess::ForwardedChannels);
+    task->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    m_ScriptErrors.clear();
+    connect(task, &QProcess::readyReadStandardError, this,
+            [this, task]
+            {
+                const QByteArray said = task->readAllStandardError();
+                std::fwrite(said.constData(), 1, size_t(said.size()), stderr);
+                std::fflush(stderr);
+                m_ScriptErrors += said;
+                // the reason is in its last lines
+                if (m_ScriptErrors.size() > kKeptScriptErrors) m_ScriptErrors = m_ScriptErrors.right(kKeptScriptErrors);
+            });
     connect(task, &QProcess::finished, this, &BugReporter::FinishedSubmission);
     task->start(m_Setup.shellPath, arguments);
     if (!task->waitForStarted())
@@ -339,6 +360,7 @@ void BugReporter::FinishedSubmission(int exitCode, QProcess::ExitStatus exitStat
     if (QProcess* task = m_Task)
     {
         m_Task = nullptr;
+        m_ScriptErrors += task->readAllStandardError();
         task->deleteLater();
     }
     if (QProgressDialog* progress = m_Progress)
@@ -361,7 +383,8 @@ void BugReporter::progressDidEnd(int returnCode)
             QStringLiteral("Quit"), [this] { terminate(); });
         return;
     }
-    RunSheetAlertPanel(QLatin1String(kSubmitFailedTitle), kContactSupport, QStringLiteral("Try Again"), {});
+    RunSheetAlertPanel(QLatin1String(kSubmitFailedTitle), WithScriptReason(kContactSupport, m_ScriptErrors),
+                       QStringLiteral("Try Again"), {});
 }
 
 void BugReporter::RunSheetAlertPanel(const QString& title, const QString& message, const QString& button,

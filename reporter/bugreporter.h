@@ -83,6 +83,9 @@ private:
     QLabel* m_EmailReq = nullptr;
     QPointer<QProgressDialog> m_Progress;
     QPointer<QProcess> m_Task;
+    // The last of what the running script wrote on its error output.
+    QByteArray m_ScriptErrors;
+    static constexpr qsizetype kKeptScriptErrors = 4096;
     bool m_Terminating = false;
 };
 

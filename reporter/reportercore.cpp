@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -92,6 +93,28 @@ std::optional<QString> BundleBuildNumber()
 #else
     return std::nullopt;
 #endif
+}
+
+QString AttachmentNameRefusal(const QString& attachment)
+{
+    if (!attachment.contains(QChar(QChar::ReplacementCharacter))) return QString();
+    struct stat info;
+    if (::lstat(QFile::encodeName(attachment).constData(), &info) == 0) return QString();
+    return QStringLiteral("The attachment \"%1\" cannot be sent: its name is not UTF-8 text (the characters shown "
+                          "as \uFFFD stand for bytes that are not), so it cannot be handed on under its own name. "
+                          "Please rename it, or choose another file or folder.")
+        .arg(attachment);
+}
+
+QString WithScriptReason(const QString& message, const QByteArray& scriptErrors)
+{
+    const QByteArray mark = "submit_bug.sh: ";
+    const qsizetype at = scriptErrors.lastIndexOf(mark);
+    if (at < 0) return message;
+    const qsizetype end = scriptErrors.indexOf('\n', at);
+    const QByteArray reason = scriptErrors.mid(at + mark.size(), end < 0 ? -1 : end - at - mark.size());
+    return message + QStringLiteral("\n\nThe report could not be filed: ") + QString::fromUtf8(reason) +
+           QStringLiteral(".");
 }
 
 bool ArgumentsFitForLaunch(const QString& program, const QStringList& arguments)

@@ -50,6 +50,15 @@ QString BundleValueOrUnknown(const std::optional<QString>& value, const QString&
 std::optional<QString> BundleVersion();
 std::optional<QString> BundleBuildNumber();
 
+// Why the attachment named cannot be handed to the script, "" when it can: a name that holds
+// replacement characters and names nothing stands for a file whose name is not UTF-8, which the
+// window only knows by another name.
+QString AttachmentNameRefusal(const QString& attachment);
+
+// The failure message with the submission script's reason (the last of its "submit_bug.sh: "
+// lines on its error output) below it; the message alone when it gave none.
+QString WithScriptReason(const QString& message, const QByteArray& scriptErrors);
+
 // Linux refuses a single argument of 32 pages of 4 KiB or more (MAX_ARG_STRLEN, counting its NUL;
 // larger pages only allow more), and the whole argument and environment block above ARG_MAX.
 inline constexpr qsizetype kMaxArgumentBytes = 32 * 4096 - 1;

@@ -110,7 +110,8 @@ filed=$outbox/report-$(date -u '+%Y%m%dT%H%M%SZ')-${partial##*.}
 mv -T -- "$partial" "$filed" || fail "cannot file the report"
 trap - EXIT
 # Filed: a confirmation nobody can read (its reader gone, a full disk) must not make it a failure,
-# which the reporter would answer by having the user send the report again.
+# which the reporter would answer by having the user send the report again, nor an error message
+# beside a report that was filed.
 trap '' PIPE
-printf 'Report filed in %s\n' "$filed" || true
+printf 'Report filed in %s\n' "$filed" 2>/dev/null || true
 exit 0

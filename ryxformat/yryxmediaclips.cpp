@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -86,16 +88,21 @@ void YRyxPrepareClip(YRyxSdkManager& manager, YString& fileName, YRyxClipPrepara
             }
     if (!accepted || prepared.buffer.mPixels == nullptr) return;
     // The TIFF never goes over the clip's own file: a converter that kept the name gets a
-    // temporary file of the writer's own.
+    // temporary file of the writer's own. Pixels that end in no TIFF copy leave the clip's own file
+    // to be embedded: the write says so, as its user asked for the copy.
+    const std::string original = fileName.ToChars();
     bool own = false;
     if (name == fileName || name.IsEmpty())
     {
-        char folder[4096];
-        if (GetTempPath(int(sizeof folder), folder) == 0) return;
-        YString path;
-        const int descriptor = YCreateUniqueFile((std::string(folder) + "texfile").c_str(), path, 0600);
-        if (descriptor < 0) return;
-        close(descriptor);
+        // In the temporary folder, else in "/tmp/" (GetTempName).
+        const YString path = GetTempName(nullptr, "texfile");
+        if (path.IsEmpty())
+        {
+            prepared.notConverted = "Media file \"" + original +
+                                    "\" embedded as it is, not as a TIFF copy: no temporary file could be made for "
+                                    "the copy (" + std::strerror(errno) + ").";
+            return;
+        }
         name = path;
         own = true;
     }
@@ -107,10 +114,12 @@ void YRyxPrepareClip(YRyxSdkManager& manager, YString& fileName, YRyxClipPrepara
         prepared.buffer.SetOriginalFormat(false);
         fileName = name;
     }
-    else if (own || !SameFile(name.ToChars(), fileName.ToChars()))
+    else
     {
+        prepared.notConverted = "Media file \"" + original + "\" embedded as it is, not as a TIFF copy: the copy \"" +
+                                name.ToChars() + "\" could not be written.";
         // the writer's own copy, or the converter's temporary file: never the clip's own
-        std::remove(name.ToChars());
+        if (own || !SameFile(name.ToChars(), fileName.ToChars())) std::remove(name.ToChars());
     }
 }
 
@@ -155,6 +164,7 @@ bool YRyxWriterRyx::WriteMediaClip(YString& fileName, bool embed, bool& converte
         YRyxPrepareClip(m_manager, fileName, prepared);
         converted = prepared.converted;
         if (converted) m_temporaryClips.push_back(prepared.temporary);
+        if (!prepared.notConverted.empty()) AddRemarkOnce(prepared.notConverted.c_str());
     }
     const YString relative = fileName.IsEmpty() ? YString("") : YString(file.GetRelativeFilePath(fileName.ToChars()));
     if (embed)
@@ -242,6 +252,7 @@ bool YRyxWriterRyx6::WriteYRyxVideo(YRyxVideo& video, YString& fileName, bool& c
         YRyxPrepareClip(m_manager, fileName, prepared);
         converted = prepared.converted;
         if (converted) m_temporaryClips.push_back(prepared.temporary);
+        if (!prepared.notConverted.empty()) AddRemarkOnce(prepared.notConverted.c_str());
     }
     const YString relative = fileName.IsEmpty() ? YString("") : YString(file.GetRelativeFilePath(fileName.ToChars()));
     video.SetFileName(fileName.ToChars());

@@ -70,6 +70,8 @@ struct YRyxClipPreparation
     // A TIFF copy was written; temporary names it (deleted once every clip is written).
     bool converted = false;
     YString temporary;
+    // A converter gave pixels but no TIFF copy could be made: the remark the write makes of it.
+    std::string notConverted;
 };
 // Judges the clip's file first: one the rule leaves out is offered to no converter. The first
 // converter that accepts wins; pixels it leaves are written as a compressed TIFF under the name it

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -528,6 +529,50 @@ TEST_F(HelpersTest, TempNamesAreCreated)
         for (bool asFolder : {false, true})
             EXPECT_STREQ(GetTempName(Path("in").c_str(), prefix, asFolder), "") << prefix;
     EXPECT_EQ(EntryCount(), 5u);
+}
+
+// A TMPDIR that cannot take the entry (missing, a file, a relative path to nothing, a folder the
+// user may not write) does not leave the caller without one: it is made in "/tmp/". A relative
+// TMPDIR that names a folder gives a whole path, which still reaches it once the folder changes.
+TEST_F(HelpersTest, TempNamesAreMadeWhereTmpdirCannotTakeThem)
+{
+    WriteFile(Path("a file"), "x");
+    mkdir(Path("closed").c_str(), 0555);
+    mkdir(Path("here").c_str(), 0700);
+    struct Case
+    {
+        const char* name;
+        std::string tmpdir;
+        std::string expected; // where the entry is made
+    };
+    const Case cases[] = {{"missing", Path("missing"), "/tmp/"},
+                          {"a file", Path("a file"), "/tmp/"},
+                          {"relative, to nothing", "missing", "/tmp/"},
+                          {"relative, to a folder", "here", Path("here") + "/"},
+                          {"too long", "/" + std::string(kYPathSize, 'x'), "/tmp/"},
+                          {"unwritable", Path("closed"), "/tmp/"}};
+    char current[kYPathSize];
+    ASSERT_NE(getcwd(current, sizeof current), nullptr);
+    ASSERT_EQ(chdir(m_dir.c_str()), 0);
+    for (const Case& c : cases)
+        for (bool asFolder : {false, true})
+        {
+            // root writes into any folder: the unwritable one needs another user
+            if (std::string(c.name) == "unwritable" && geteuid() == 0) continue;
+            ScopedEnv env("TMPDIR", c.tmpdir.c_str());
+            const std::string made = GetTempName(nullptr, "ryxhelperstest", asFolder).ToChars();
+            EXPECT_EQ(made.rfind(c.expected + "ryxhelperstest", 0), 0u) << c.name << ": " << made;
+            struct stat info;
+            EXPECT_EQ(lstat(made.c_str(), &info), 0) << c.name;
+            EXPECT_EQ(S_ISDIR(info.st_mode), asFolder) << c.name;
+            if (asFolder)
+                rmdir(made.c_str());
+            else
+                std::remove(made.c_str());
+        }
+    ASSERT_EQ(chdir(current), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(Path("here")));
+    chmod(Path("closed").c_str(), 0700);
 }
 
 TEST_F(HelpersTest, DirEnumeratesAndTests)

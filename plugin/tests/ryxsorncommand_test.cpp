@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <vector>
 
@@ -765,8 +766,11 @@ protected:
 // Every road of the plug-in into a protected file (the import in each mode, the translator's
 // import, and RYXRead followed by each take command the plug-in registers), on every kind of
 // protected file the exporter's RYX rows write: the plug-in has no password to give, so each
-// refuses, says the password is wrong naming the file, leaves the host's scene and extracts
-// nothing, and no byte of the file changes (nor its time).
+// refuses, says the password is wrong naming the file, leaves the host's scene whole (its listing,
+// units, playback, time and selection) and the folder whole (nothing extracted, nothing left), and no
+// byte of the file changes (nor its time). What it says and logs is what the same road says of the
+// row's plain protected file (the file's name standing for that file's), so no kind answers
+// otherwise than the plain one.
 TEST_F(RyxSornPasswordSweep, EveryPluginRoadAsksForThePassword)
 {
     using ryxsdk_600::YRyxExporter;
@@ -814,6 +818,27 @@ TEST_F(RyxSornPasswordSweep, EveryPluginRoadAsksForThePassword)
 
     const std::string native = YRyxExporter::GetFileFormatExtension(YRyxExporter::eRyxBinary);
     int serial = 0;
+    // What a road said and logged of the row's plain protected file, with that file's path as "FILE".
+    std::map<std::string, std::pair<std::string, std::string>> plainSaid;
+    const auto withFile = [](std::string text, const std::string& path)
+    {
+        for (size_t at; (at = text.find(path)) != std::string::npos;)
+            text.replace(at, path.size(), "FILE");
+        return text;
+    };
+    // The folder's entries with their sizes and times, as a user lists them.
+    const auto folder = [this]
+    {
+        std::map<std::string, std::string> entries;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dirSlashless()))
+        {
+            struct stat info;
+            if (lstat(entry.path().c_str(), &info) != 0) continue;
+            entries[entry.path().string()] = std::to_string(info.st_mode) + " " + std::to_string(info.st_size) + " " +
+                                             std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+        }
+        return entries;
+    };
     for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
     {
         if (YRyxExporter::GetFileFormatExtension(row) != native) continue;
@@ -831,8 +856,14 @@ TEST_F(RyxSornPasswordSweep, EveryPluginRoadAsksForThePassword)
                 const std::string media = Path("case" + std::to_string(serial++) + ".rym");
                 WriteFile(path, bytes);
                 AgeFile(path);
+                std::remove(Path("ryxsornlog.txt").c_str());
+                const std::map<std::string, std::string> before = folder();
                 std::string errors;
                 const bool refused = run(path, errors);
+                const std::string log = Log();
+                std::remove(Path("ryxsornlog.txt").c_str());
+                std::map<std::string, std::string> after = folder();
+                after.erase(Path("ryxsornlog.txt"));
                 std::string wrong;
                 const auto fail = [&](const char* what)
                 {
@@ -845,6 +876,13 @@ TEST_F(RyxSornPasswordSweep, EveryPluginRoadAsksForThePassword)
                 if (ReadFile(path) != bytes) fail("file changed");
                 if (!StillAged(path)) fail("file touched");
                 if (Exists(media)) fail("media extracted");
+                if (after != before) fail("the folder changed");
+                // the log's dates left out
+                const std::string undated = std::regex_replace(log, std::regex("Date: [^\n]*\n"), "");
+                const auto said = std::make_pair(withFile(errors, path), withFile(undated, path));
+                const auto plain = plainSaid.try_emplace(road + " " + description, said).first->second;
+                if (said.first != plain.first) fail("said otherwise than of the plain file");
+                if (said.second != plain.second) fail("logged otherwise than of the plain file");
                 table.Set(road, kind.name, wrong.empty() ? "ok" : wrong);
                 EXPECT_EQ(wrong, "") << road << ", " << kind.name << ": " << errors;
                 if (HSceneFile::listing() != listing)

@@ -17,6 +17,7 @@
 #include "plugin/tests/yryxenvsweep.h"
 #include "plugin/tests/yryxsweep.h"
 #include "scene/tests/yryxscenestate.h"
+#include "sornapi/himage.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,7 @@ struct SornEnvRun
     std::string err;        // standard error, when it went to a file
     std::map<std::string, std::string> files; // the work folder's files: RYX files as scenes, others as bytes
     std::map<std::string, std::string> plugin; // the settings and the log, the log's dates left out
+    std::map<std::string, std::string> elsewhere; // what else the case folder holds (its TMPDIR, its home)
 };
 
 class PluginEnvironmentSweep : public TempFolderTest
@@ -188,14 +190,20 @@ protected:
         }
         std::filesystem::create_directories(Path("images"));
         chmod(Path("images").c_str(), 0755);
-        for (int i = 0; i <= kSornEnvTextures; ++i)
+        // The usual scene's image is one the host reads, so that an export asked to convert it does.
+        HImage bmp;
+        bmp.create(3, 2);
+        for (unsigned i = 0; i < 3 * 2 * 4; ++i)
+            bmp.pixels()[i] = static_cast<unsigned char>(40 * i + 7);
+        ASSERT_TRUE(bmp.writeToFile(HString(Image(0)), HString("bmp")));
+        for (int i = 1; i <= kSornEnvTextures; ++i)
             ryxsweep::WriteBytes(Image(i), std::string("\x89PNG\r\n\x1a\n", 8) + "image " + std::to_string(i));
         std::filesystem::create_directories(Path("inputs"));
         for (int kind = eSornEnvSceneUsual; kind <= eSornEnvSceneTextures; ++kind)
             ryxsweep::WriteBytes(SceneFile(SornEnvScene(kind)), SceneText(SornEnvScene(kind)));
     }
 
-    std::string Image(int i) const { return Path("images/image" + std::to_string(i) + ".png"); }
+    std::string Image(int i) const { return Path("images/image" + std::to_string(i) + (i == 0 ? ".bmp" : ".png")); }
     std::string SceneFile(SornEnvScene kind) const { return Path("inputs/scene" + std::to_string(kind) + ".sorn"); }
     std::string Case() const { return Path("case"); }
     std::string Work() const { return Case() + "/work"; }
@@ -227,8 +235,9 @@ protected:
 
     const char* Plugin(int build) { return m_plugins[build].c_str(); }
 
-    // The words of the command's part of a session: its usage's "-v" value (the last one offered, a
-    // number with a fraction for "float"), its "-f" file, or its take; bare without a usage.
+    // The words of the command's part of a session: its usage's "-v" value ("true" for a switch, else
+    // the last one offered, a number with a fraction for "float"), its "-f" file, or its take; bare
+    // without a usage.
     std::string Invocation(const std::string& command)
     {
         if (const auto found = m_usages.find(command); found != m_usages.end()) return found->second;
@@ -244,7 +253,9 @@ protected:
         {
             std::string values = usage.substr(3);
             std::string last = values.substr(values.find_last_of("| ") == std::string::npos ? 0 : values.find_last_of("| ") + 1);
-            // Without dialogs, which a session cannot answer.
+            // A switch is turned on, so that its row does what it switches (most are off by default);
+            // without dialogs, which a session cannot answer.
+            if (values == "true|false") last = "true";
             if (command.find("ShowUI") != std::string::npos) last = "false";
             invocation += " -v " + (last == "float" ? std::string("24.5") : last);
         }
@@ -261,9 +272,9 @@ protected:
     // answer is written), the command, an export and an import of the file, and the scene listed.
     std::vector<std::string> Session(const std::string& command, SornEnvScene kind)
     {
+        // Textures embedded, so that the media the file holds are the user's to compare.
         std::vector<std::string> session = {"RYXRead -f \"" + Work() + "/in.ryx\"", "RYXImportShowUI -v false",
-                                            "RYXExportShowUI -v false"};
-        if (kind == eSornEnvSceneTextures) session.push_back("RYXExportEmbeddedTextures -v true");
+                                            "RYXExportShowUI -v false", "RYXExportEmbeddedTextures -v true"};
         session.push_back(Invocation(command));
         session.push_back("RYXExport -f \"" + Work() + "/out.ryx\"");
         session.push_back("RYXImport -f \"" + Work() + "/in.ryx\"");
@@ -298,9 +309,8 @@ protected:
         const std::string in = Path("inputs/in" + std::to_string(build) + "_" + std::to_string(kind) + ".ryx");
         if (std::filesystem::exists(in)) return;
         FreshCase(build, kind);
-        std::vector<std::string> session = {"RYXExportShowUI -v false"};
-        if (kind == eSornEnvSceneTextures) session.push_back("RYXExportEmbeddedTextures -v true");
-        session.push_back("RYXExport -f \"" + Work() + "/in.ryx\"");
+        const std::vector<std::string> session = {"RYXExportShowUI -v false", "RYXExportEmbeddedTextures -v true",
+                                                  "RYXExport -f \"" + Work() + "/in.ryx\""};
         Sorn(build, kind, -1, session);
         std::error_code ignored;
         std::filesystem::copy_file(Work() + "/in.ryx", in, ignored);
@@ -436,7 +446,7 @@ protected:
             const std::string path = Work() + "/" + entry;
             if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) continue;
             const std::string bytes = ryxsweep::ReadBytes(path);
-            run.files[entry] = entry.ends_with(".ryx") && bytes != kSornEnvUsersBytes ? SceneOf(path) : bytes;
+            run.files[entry] = entry.ends_with(".ryx") && bytes != kSornEnvUsersBytes ? ryxenvsweep::RyxFileText(path) : bytes;
         }
         for (const std::string& entry : ryxsweep::Entries(Plugins()))
         {
@@ -445,6 +455,20 @@ protected:
             for (const std::string& line : Lines(ryxsweep::ReadBytes(Plugins() + "/" + entry)))
                 if (line.rfind("Date: ", 0) != 0) text += line + "\n";
             run.plugin[entry] = text;
+        }
+        // Links are named, not followed: the plug-in's folder holds one to the plug-in.
+        std::error_code error, ignored;
+        for (auto it = std::filesystem::recursive_directory_iterator(Case(), error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        {
+            const std::string entry = it->path().lexically_relative(Case()).string();
+            if (entry == "work" || entry == "plugins") it.disable_recursion_pending();
+            if (entry == "out.txt" || entry == "err.txt" || entry == "work" || entry == "plugins") continue;
+            const std::filesystem::file_status status = it->symlink_status();
+            run.elsewhere[entry] = std::filesystem::is_regular_file(status) ? ryxsweep::ReadBytes(it->path().string())
+                                   : std::filesystem::is_symlink(status)
+                                       ? "link to " + std::filesystem::read_symlink(it->path(), ignored).string()
+                                       : std::string("(folder)");
         }
         return run;
     }
@@ -459,27 +483,6 @@ protected:
             start = end == std::string::npos ? text.size() : end + 1;
         }
         return lines;
-    }
-
-    // A RYX file as the scene it holds (its identity and date change from run to run), or why it
-    // does not read.
-    static std::string SceneOf(const std::string& path)
-    {
-        YRyxSdkManager manager;
-        YRyxScene* scene = manager.CreateYRyxScene();
-        YRyxImporter* importer = manager.CreateYRyxImporter();
-        importer->SetFileFormat(YRyxImporter::eRyxBinary);
-        const bool read = importer->Initialize(path.c_str()) && importer->Import(*scene);
-        std::string text = read ? ryxenvsweep::SceneText(*scene) : std::string("unread: ") + importer->GetLastErrorString();
-        // The file's own name is no part of what it holds, nor the random name of the private folder
-        // this read put its media in.
-        for (size_t at; (at = text.find(path)) != std::string::npos;)
-            text.replace(at, path.size(), "FILE");
-        for (size_t at = text.find("ryxmedia."); at != std::string::npos; at = text.find("ryxmedia.", at + 1))
-            text.replace(at + 9, 6, "XXXXXX");
-        manager.DestroyYRyxImporter(importer);
-        manager.DestroyYRyxScene(scene, true);
-        return text;
     }
 
     // What differs between two runs' files; "" when nothing does.
@@ -533,6 +536,7 @@ protected:
         std::vector<std::string> faults;
         const std::string files = FileDifferences(plain.files, now.files, "");
         const std::string settings = FileDifferences(plain.plugin, now.plugin, "plug-in folder: ");
+        const std::string elsewhere = FileDifferences(plain.elsewhere, now.elsewhere, "case folder: ");
         const bool lostOutput = SornEnvOutputLost(form) && !plain.out.empty();
         if (lostOutput)
         {
@@ -559,11 +563,12 @@ protected:
             refused = SornEnvMayRefuse(form) && now.status == 1 && err.find("failed (") != std::string::npos &&
                       FileDifferences(plain.files, kept, "").empty();
             if (!refused) faults.push_back("errors: " + LineDifference(plain.err, err));
-            else if (faults.empty() && settings.empty())
+            else if (faults.empty() && settings.empty() && elsewhere.empty())
                 return "refused";
         }
         if (!files.empty() && !refused) faults.push_back(files);
         if (!settings.empty()) faults.push_back(settings);
+        if (!elsewhere.empty()) faults.push_back(elsewhere);
         std::string cell;
         for (const std::string& fault : faults)
             cell += (cell.empty() ? "" : "; ") + fault;

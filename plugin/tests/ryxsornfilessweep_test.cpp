@@ -4,13 +4,17 @@
 // warning for the log is exported with the dialog off, a damaged file is imported, and the plug-in
 // is unloaded. Each cell reads what the user saw (sorn's error output) and what is on disk after:
 // the user's settings never lost or replaced without a word, what the log could not hold shown, no
-// empty log and nothing else left. The cells run in a child process (a full disk is a small file
+// empty log and nothing else left; and the session against the same session with the file an ordinary
+// one of the user's: the same answers, the same exported file (as what it holds), every message of
+// that session still said, the same files in the work folder; where the settings were not read, the
+// warning that says so names what follows from it. The cells run in a child process (a full disk is a small file
 // system mounted in a mount namespace of that child's), and sorn, when run as root, without the
 // capabilities that pass over file permissions (else as the user "nobody"), so that permissions
 // hold. RYX_FILES_SWEEP_SORN and RYX_FILES_SWEEP_PLUGIN run it on other builds.
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "plugin/ryxsornuserparams.h"
+#include "plugin/tests/yryxenvsweep.h"
 #include "plugin/tests/yryxsweep.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -97,6 +102,16 @@ std::set<std::string> FilesSweepEntries(const std::string& folder)
     return names;
 }
 
+// What a session gave the user beyond the settings file and the log: its answers, the exported file
+// as what it holds, its error output, and the work folder's files but for those.
+struct FilesSweepSession
+{
+    std::string answers;
+    std::string exported;
+    std::string errors;
+    std::set<std::string> work;
+};
+
 // What a path is, as the user would see it: its kind, mode, content or link target.
 std::string FilesSweepState(const std::string& path)
 {
@@ -126,6 +141,7 @@ protected:
     void SetUp() override
     {
         TempFolderTest::SetUp();
+        ryxsweep::RegisterFormats();
         chmod(m_dir.c_str(), 0755);
         const char* sorn = std::getenv("RYX_FILES_SWEEP_SORN");
         const char* plugin = std::getenv("RYX_FILES_SWEEP_PLUGIN");
@@ -147,9 +163,20 @@ protected:
         }
     }
 
-    std::string CellHere(int file, int form)
+    // The file's plain session, once per child process: the file an ordinary one of the user's.
+    const FilesSweepSession& Plain(int file)
     {
-        const std::string cell = Path("cell" + std::to_string(file) + "_" + std::to_string(form));
+        if (const auto found = m_plain.find(file); found != m_plain.end()) return found->second;
+        FilesSweepSession& plain = m_plain[file];
+        CellHere(file, -1, &plain);
+        return plain;
+    }
+
+    // One cell, or with form -1 the plain session (its outcome in plain).
+    std::string CellHere(int file, int form, FilesSweepSession* plainOut = nullptr)
+    {
+        const FilesSweepSession* plain = form < 0 ? nullptr : &Plain(file);
+        const std::string cell = Path("cell" + std::to_string(file) + "_" + std::to_string(form + 1));
         const std::string folder = cell + "/plugins";
         const std::string work = cell + "/work";
         std::filesystem::create_directories(folder);
@@ -181,6 +208,10 @@ protected:
         ryxsweep::WriteBytes(work + "/mine.txt", users);
         switch (form)
         {
+        case -1:
+            ryxsweep::WriteBytes(path, users);
+            chmod(path.c_str(), 0644);
+            break;
         case eFilesSweepLink:
             symlink((work + "/mine.txt").c_str(), path.c_str());
             break;
@@ -222,9 +253,24 @@ protected:
         }
         const std::string before = FilesSweepState(path);
         const std::string errors = RunSorn(folder, work, root, dropCapabilities);
-        const std::string verdict = errors.rfind("exit ", 0) == 0 || errors.rfind("crash", 0) == 0
-                                        ? errors
-                                        : Verdict(file, form, folder, path, before, errors);
+        // The cell's own folder named alike in every session.
+        const auto anywhere = [&cell](std::string text)
+        {
+            for (size_t at; (at = text.find(cell)) != std::string::npos;)
+                text.replace(at, cell.size(), "CELL");
+            return text;
+        };
+        FilesSweepSession session;
+        session.answers = anywhere(FilesSweepRead(work + "/out.txt"));
+        session.exported = anywhere(ryxenvsweep::RyxFileText(work + "/out.ryx"));
+        session.errors = anywhere(errors);
+        for (const std::string& entry : FilesSweepEntries(work))
+            if (entry != "out.txt" && entry != "err.txt" && entry != "mine.txt" && !entry.starts_with("mine.txt/")) session.work.insert(entry);
+        if (plainOut) *plainOut = session;
+        std::string verdict = errors.rfind("exit ", 0) == 0 || errors.rfind("crash", 0) == 0
+                                  ? errors
+                                  : form < 0 ? "ok" : Verdict(file, form, folder, path, before, errors);
+        if (plain && verdict == "ok") verdict = AgainstPlain(file, form, *plain, session);
         if (form == eFilesSweepFullDisk) umount(folder.c_str());
         return verdict;
     }
@@ -340,8 +386,38 @@ protected:
         return cell.empty() ? "ok" : cell;
     }
 
+    // The session against the plain one: "ok", else what differs. Settings missing (a new user's) or
+    // not read (which the warning must say: Verdict) leave the defaults in use, and what follows from
+    // them is named so; otherwise the answers and the exported file are the plain session's.
+    static std::string AgainstPlain(int file, int form, const FilesSweepSession& plain, const FilesSweepSession& now)
+    {
+        std::vector<std::string> faults;
+        const bool defaults = file == eFilesSweepSettings && form != eFilesSweepReadOnly && form != eFilesSweepFullDisk;
+        if (!defaults && now.answers != plain.answers) faults.push_back("other answers");
+        if (!defaults && now.exported != plain.exported) faults.push_back("another file exported");
+        // every line the plain session said is said again
+        for (size_t start = 0, end; (end = plain.errors.find('\n', start)) != std::string::npos; start = end + 1)
+        {
+            const std::string line = plain.errors.substr(start, end - start);
+            if (!line.empty() && now.errors.find(line) == std::string::npos)
+            {
+                faults.push_back("not said: \"" + line.substr(0, 100) + "\"");
+                break;
+            }
+        }
+        for (const std::string& entry : now.work)
+            if (!plain.work.count(entry)) faults.push_back("left work/" + entry);
+        for (const std::string& entry : plain.work)
+            if (!now.work.count(entry)) faults.push_back("no work/" + entry);
+        std::string cell;
+        for (const std::string& fault : faults)
+            cell += (cell.empty() ? "" : "; ") + fault;
+        return cell.empty() ? "ok" : cell;
+    }
+
     std::string m_sorn;
     std::string m_plugin;
+    std::map<int, FilesSweepSession> m_plain;
 };
 
 // Every cell; without RYX_SWEEP_FULL, four of them (a damaged and a read-only settings file, a log

@@ -4,6 +4,7 @@
 #include "plugin/ryxsornimageonverters.h"
 #include "plugin/ryxsornsdkmanager.h"
 #include "plugin/ryxsornuserparams.h"
+#include "plugin/sornutility.h"
 #include "plugin/tests/ryxsorntest.h"
 #include "geometry/yryximageconverter.h"
 #include "geometry/yryxmesh.h"
@@ -16,9 +17,16 @@
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <tuple>
 
 using namespace ryxsdk_600;
 
@@ -296,4 +304,120 @@ TEST_F(RyxSornImageConvertersTest, ConvertedEmbeddedMediaRoundTrip)
     // Rows stay in the order they travelled in: the image's last row comes back first.
     EXPECT_EQ(image.pixels()[0], 20);
     EXPECT_EQ(image.pixels()[1], 0);
+}
+
+namespace
+{
+// Runs sorn in its own process with the plug-in, the scene and the commands, TMPDIR as given (unset
+// when empty), in the folder; as "nobody" when run as root and asked, so that permissions hold.
+// Its exit status and error output.
+std::pair<int, std::string> ConverterSorn(const std::string& folder, const std::string& scene,
+                                          const std::vector<std::string>& commands, const std::string& tmpdir,
+                                          bool unprivileged)
+{
+    std::vector<std::string> words = {RYX_SORN_PROGRAM, "--api", "6.5", "--scene", scene};
+    for (const std::string& command : commands)
+    {
+        words.push_back("-c");
+        words.push_back(command);
+    }
+    words.push_back(RYX_SORN_PLUGIN);
+    const std::string err = folder + "/err.txt";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const int errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (out < 0 || errors < 0 || dup2(out, 1) < 0 || dup2(errors, 2) < 0) _exit(120);
+        clearenv();
+        setenv("PATH", "/usr/bin:/bin", 1);
+        setenv("HOME", folder.c_str(), 1);
+        setenv("SORN_PLUG_IN_PATH", folder.c_str(), 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (!tmpdir.empty()) setenv("TMPDIR", tmpdir.c_str(), 1);
+        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(121);
+        if (chdir(folder.c_str()) != 0) _exit(122);
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(123);
+    }
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    std::ifstream in(err, std::ios::binary);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+}
+} // namespace
+
+// "Convert to TIFF" with TMPDIR missing, a file, a relative path to nothing, or a folder the user may
+// not write: the temporary copy is made elsewhere, so the file holds the TIFF copy the plain process
+// embeds, and the export says nothing more than it does there.
+TEST_F(RyxSornImageConvertersTest, ConversionFindsATemporaryFolderWhereTmpdirHasNone)
+{
+    YRyxFormat_Register();
+    chmod(m_dir.c_str(), 0755);
+    const std::string work = Path("work");
+    std::filesystem::create_directory(work);
+    WriteConverterImage(work + "/wood.bmp", 2, 3, "bmp");
+    WriteFile(work + "/scene.sorn", "node transform board\nnode mesh boardShape -parent |board\n"
+                                    "mesh |board|boardShape -points 0 0 0 1 0 0 1 0 1 -polygons 3 0 1 2\n"
+                                    "node fileTexture wood\nset wood.fileTextureName \"" + work + "/wood.bmp\"\n"
+                                    "node lambert paint\nnode shadingGroup paintSG\n"
+                                    "connect paint.outColor paintSG.surfaceShader\n"
+                                    "member paintSG |board|boardShape -polygons 0\nconnect wood.outColor paint.color\n");
+    WriteFile(work + "/a file", "not a folder");
+    std::filesystem::create_directory(work + "/plain");
+    std::filesystem::create_directory(work + "/closed");
+    chmod(work.c_str(), 0777);
+    chmod((work + "/plain").c_str(), 01777);
+    chmod((work + "/closed").c_str(), 0555);
+    // The export's exit status, the first bytes of the image the file holds, and the error output.
+    const auto exportWith = [&](const std::string& tmpdir, bool unprivileged)
+    {
+        const std::string file = work + "/out.ryx";
+        std::remove(file.c_str());
+        const auto [status, errors] = ConverterSorn(
+            work, work + "/scene.sorn",
+            {"RYXExportShowUI -v false", "RYXExportEmbeddedTextures -v true", "RYXExportConvert2Tif -v true",
+             "RYXExport -f " + SornQuote(file)},
+            tmpdir, unprivileged);
+        RyxSornReadBack read(file);
+        std::string media = "no file read";
+        if (read.GetScene() && read.GetScene()->GetEntity()->GetTextureCount() == 1)
+            media = ReadFile(read.GetScene()->GetEntity()->GetTexture(0)->GetFileName()).substr(0, 4);
+        return std::make_tuple(status, media, errors);
+    };
+    const auto [plainStatus, plainMedia, plainErrors] = exportWith(work + "/plain", false);
+    ASSERT_EQ(plainStatus, 0) << plainErrors;
+    ASSERT_EQ(plainMedia, std::string("II*\0", 4)) << "the plain process embeds a TIFF copy";
+    struct Case
+    {
+        const char* name;
+        std::string tmpdir;
+        bool unprivileged;
+    };
+    const Case cases[] = {{"missing", work + "/no such folder", false},
+                          {"a file", work + "/a file", false},
+                          {"relative", "no such folder", false},
+                          {"unwritable", work + "/closed", true}};
+    for (const Case& c : cases)
+    {
+        if (c.unprivileged && geteuid() == 0)
+        {
+            // "nobody" must reach the folder and its files
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(work))
+                if (entry.path().filename() != "closed") (void)!lchown(entry.path().c_str(), 65534, 65534);
+        }
+        const auto [status, media, errors] = exportWith(c.tmpdir, c.unprivileged);
+        EXPECT_EQ(status, 0) << c.name << ": " << errors;
+        EXPECT_EQ(media, plainMedia) << c.name << ": the host's own image was embedded";
+        EXPECT_EQ(errors, plainErrors) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(work + "/closed")) << c.name;
+    }
 }

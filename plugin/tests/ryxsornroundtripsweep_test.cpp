@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -336,6 +337,7 @@ protected:
         std::string secondWarnings;
         std::vector<SweepDifference> file; // what the first trip's file says wrong
         std::vector<HAttributePtr> added;  // attributes the first import gave nodes that did not have them
+        std::set<std::string> left;        // what the trips left in the folder beyond their files
         bool normalizes = false;          // the import was asked to normalise skin weights
         // the scene as the settings of the run ask it to come back
         SweepCapture Expected() const { return normalizes ? SweepNormalized(original) : original; }
@@ -435,6 +437,7 @@ protected:
               bool mergeBack = false, const std::function<void()>& again = nullptr)
     {
         Run run;
+        const std::set<std::string> before = FolderNames();
         run.failure = BuildScene(context, change);
         if (!run.failure.empty()) return run;
         SweepCapturer capturer;
@@ -474,6 +477,8 @@ protected:
             }
         }
         if (trips == 1) run.second = run.first;
+        for (const std::string& name : FolderNames())
+            if (!before.count(name) && !(name.starts_with("sweep") && name.ends_with(".ryx"))) run.left.insert(name);
         return run;
     }
 
@@ -514,6 +519,8 @@ protected:
         };
         std::vector<std::string> namedLabels;
         std::vector<const SweepDifference*> open;
+        // the first trip changed the scene (as the scene as built does too, as asked, named or not)
+        const bool changed = !differences.empty();
         for (const SweepDifference& difference : differences)
         {
             if (excused(knownFirst, difference)) continue;
@@ -536,6 +543,14 @@ protected:
         }
         for (const SweepDifference& difference : SweepCompare(run.first, run.second, 1e-12))
             if (!excused(known2, difference)) unnamed.push_back("second trip: " + difference.text);
+        // a scene that came back whole is taken round again saying nothing the first trip did not:
+        // it has nothing more to lose or change
+        const std::set<std::string> said = SaidLines(run.warnings);
+        for (const std::string& line : changed ? std::set<std::string>() : SaidLines(run.secondWarnings))
+            if (!said.count(line)) unnamed.push_back("second trip says: \"" + line.substr(0, 120) + "\"");
+        // nothing is left in the folder but the trips' files, as the scene as built leaves it
+        for (const std::string& name : run.left)
+            if (!baseline || !baseline->left.count(name)) unnamed.push_back("left " + name + " in the folder");
         // the plug the change was made on first
         std::stable_partition(unnamed.begin(), unnamed.end(), [&subjectPlug](const std::string& text)
                               { return !subjectPlug.empty() && text.find("|" + subjectPlug) != std::string::npos; });
@@ -543,6 +558,31 @@ protected:
         for (const std::string& text : unnamed)
             m_details += "\n  " + text;
         return unnamed.front() + (unnamed.size() > 1 ? " (+" + std::to_string(unnamed.size() - 1) + ")" : "");
+    }
+
+    // The names in the test's folder.
+    std::set<std::string> FolderNames() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    // The lines of what a trip said, its own files' names and the log's dates left out.
+    std::set<std::string> SaidLines(const std::string& text) const
+    {
+        std::set<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+        {
+            if (line.empty() || line.starts_with("Date: ")) continue;
+            for (const char* trip : {"sweep1.ryx", "sweep2.ryx"})
+                for (size_t at; (at = line.find(trip)) != std::string::npos;)
+                    line.replace(at, std::strlen(trip), "FILE");
+            lines.insert(line);
+        }
+        return lines;
     }
 
     // Resolves a plug of the built scene, made when it is a joint's bind matrix.

@@ -11,6 +11,7 @@
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "io/ystreamoptionsryx.h"
+#include "io/tests/yryxoutcome.h"
 #include "plugin/tests/yryxenvsweep.h"
 #include "plugin/tests/yryxsweep.h"
 #include "scene/tests/yryxscenestate.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,25 @@ void EnvSweepProgress(const char*, const char*, float)
     EnvSweepHostSpeaks();
 }
 
+// A text on one line, as a case's cell carries it out of its process.
+std::string EnvSweepOneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+// The entries of one set that the other lacks, each way.
+std::string EnvSweepListed(const std::set<std::string>& now, const std::set<std::string>& plain)
+{
+    std::string text;
+    for (const std::string& entry : now)
+        if (!plain.count(entry)) text += (text.empty() ? "" : ", ") + entry;
+    for (const std::string& entry : plain)
+        if (!now.count(entry)) text += (text.empty() ? "" : ", ") + std::string("no ") + entry;
+    return text;
+}
+
 // Runs the work on a thread of the stack size given.
 void EnvSweepOnStack(size_t bytes, const std::function<void()>& work)
 {
@@ -168,9 +189,13 @@ protected:
         for (int i = 0; i < kEnvSweepTextures; ++i)
             ryxsweep::WriteBytes(TexturePath(i), std::string("\x89PNG\r\n\x1a\n", 8) + "texture " + std::to_string(i));
         std::filesystem::create_directory(Path("files"));
+        std::filesystem::create_directory(TemporaryFolder());
+        chmod(TemporaryFolder().c_str(), 01777);
     }
 
     std::string TexturePath(int i) const { return Path("textures/t" + std::to_string(i) + ".png"); }
+    // The temporary folder of the plain process (TMPDIR), which every case's process starts with.
+    std::string TemporaryFolder() const { return Path("tmp"); }
     // Every case works in this folder, made anew, so that every file names the same paths.
     std::string RunFolder() const { return Path("run"); }
 
@@ -319,7 +344,9 @@ protected:
         bool written = false;
         int depth = 0; // of the deep scene's chain
         std::string error;
+        std::string message;                      // what the write said, on one line
         std::map<std::string, std::string> files; // the run folder after the write
+        std::set<std::string> temporary;          // what the write left in the temporary folder
     };
 
     // Writes the scene of the kind through the row into the run folder, over the user's file.
@@ -343,11 +370,15 @@ protected:
                                  EnvSweepHostSpeaks();
                              });
         result.error = ran ? exporter->GetLastErrorString() : "-";
+        YString message;
+        exporter->GetMessage(message);
+        result.message = EnvSweepOneLine(message.ToChars());
         if (options) options->Destroy(0);
         manager.DestroyYRyxExporter(exporter);
         manager.DestroyYRyxScene(scene, true);
         chmod(RunFolder().c_str(), 0755);
         result.files = RunFiles();
+        result.temporary = ryxsweep::Entries(TemporaryFolder());
         return result;
     }
 
@@ -360,13 +391,15 @@ protected:
             [&]
             {
                 const WriteResult result = Write(row, kind, depth, -1);
-                return result.written ? std::string("written") : "refused: " + result.error;
+                return result.written ? "written: " + result.message : "refused: " + result.error;
             });
         WriteResult result;
-        result.written = outcome == "written";
+        result.written = outcome.starts_with("written: ");
         result.depth = depth;
         result.error = result.written ? "" : outcome;
+        result.message = result.written ? outcome.substr(9) : "";
         result.files = RunFiles();
+        result.temporary = ryxsweep::Entries(TemporaryFolder());
         return result;
     }
 
@@ -448,6 +481,9 @@ protected:
                 {
                     const std::string differs = Differences(plain.files, now.files);
                     if (!differs.empty()) fault += std::string(fault.empty() ? "" : "; ") + differs;
+                    if (now.message != plain.message)
+                        fault += std::string(fault.empty() ? "" : "; ") + "said \"" + now.message.substr(0, 160) +
+                                 "\", not \"" + plain.message.substr(0, 160) + "\"";
                 }
                 else
                 {
@@ -455,9 +491,12 @@ protected:
                     if (!EnvSweepMayRefuse(form) || !refusal.empty())
                         fault += std::string(fault.empty() ? "" : "; ") + "refused: " + now.error +
                                  (refusal.empty() ? "" : " (" + refusal + ")");
-                    else if (fault.empty())
+                    else if (fault.empty() && now.temporary == plain.temporary)
                         return "refused";
                 }
+                if (now.temporary != plain.temporary)
+                    fault += std::string(fault.empty() ? "" : "; ") + "left in the temporary folder: " +
+                             EnvSweepListed(now.temporary, plain.temporary);
                 return fault.empty() ? "ok" : fault;
             });
     }
@@ -468,8 +507,13 @@ protected:
     {
         bool read = false;
         std::string error;
+        std::string message; // what the read said
         std::string scene;
+        ryxoutcome::Outcome outcome; // the scene read whole as the outcome's capture sees it
+        ryxoutcome::RoadTimes times; // the times it was sampled at: the plain read's
+        std::string current;         // under the plain read's current take
         std::map<std::string, std::string> files; // the run folder after the read
+        std::set<std::string> temporary;          // what the read left in the temporary folder
     };
 
     // The files the exporter's row of the importer's row writes of the scene (the file and what it
@@ -493,8 +537,9 @@ protected:
 
     static std::string ReadName(int row) { return std::string("scene.") + YRyxImporter::GetFileFormatExtension(row); }
 
-    // Reads the run folder's file through the row into a new scene.
-    ReadResult Read(int row, int form)
+    // Reads the run folder's file through the row into a new scene, captured whole at the times of
+    // the plain read given (none: its own).
+    ReadResult Read(int row, int form, const ReadResult* plain = nullptr)
     {
         ReadResult result;
         YRyxSdkManager manager;
@@ -516,12 +561,24 @@ protected:
                                  EnvSweepHostSpeaks();
                              });
         result.error = ran ? importer->GetLastErrorString() : "-";
-        if (ran) result.scene = ryxenvsweep::SceneText(*scene);
+        YString message;
+        importer->GetMessage(message);
+        result.message = message.ToChars();
+        if (ran)
+        {
+            result.scene = ryxenvsweep::SceneText(*scene);
+            result.times = plain ? plain->times : ryxoutcome::RoadSampleTimes(*scene);
+            result.current = plain ? plain->current : std::string(scene->GetCurrentTakeName());
+            result.outcome.scene = ryxoutcome::RoadCaptureScene(*scene, result.times, result.current, {}, RunFolder());
+            result.outcome.failed = result.read ? "" : result.error;
+            result.outcome.messages = result.message;
+        }
         manager.DestroyYRyxImporter(importer);
         manager.DestroyYRyxScene(scene, true);
         if (options) options->Destroy(0);
         chmod(RunFolder().c_str(), 0755);
         result.files = RunFiles();
+        result.temporary = ryxsweep::Entries(TemporaryFolder());
         return result;
     }
 
@@ -583,7 +640,7 @@ protected:
             {
                 const std::string cannot = Enter(form);
                 if (!cannot.empty()) return cannot;
-                const ReadResult now = Read(row, form);
+                const ReadResult now = Read(row, form, &plain.result);
                 if (now.error == "-") return "-";
                 std::string fault;
                 const auto add = [&fault](const std::string& text) { fault += (fault.empty() ? "" : "; ") + text; };
@@ -594,12 +651,28 @@ protected:
                     if (now.read) add("read, where the plain read refused: " + plain.result.error);
                     else if (!EnvSweepMayRefuse(form) || now.error.find(ReadName(row)) == std::string::npos)
                         add("refused: " + now.error);
-                    else if (differs.empty() && fault.empty())
+                    else if (differs.empty() && fault.empty() && now.temporary == plain.result.temporary)
                         return "refused";
                 }
-                else if (now.read && now.scene != plain.result.scene)
-                    add("another scene read (" + FirstDifference(plain.result.scene, now.scene) + ")");
+                else if (now.read)
+                {
+                    // the scene read whole (take order, current take, every key and its time, the
+                    // images' bytes), and the rest of the capture the sweeps have always compared
+                    const std::vector<ryxoutcome::RoadDifference> differences =
+                        ryxoutcome::RoadCompare(plain.result.outcome.scene, now.outcome.scene);
+                    if (!differences.empty())
+                        add("another scene read (" + differences.front().text +
+                            (differences.size() > 1 ? ", +" + std::to_string(differences.size() - 1) + " more" : "") + ")");
+                    else if (now.scene != plain.result.scene)
+                        add("another scene read (" + FirstDifference(plain.result.scene, now.scene) + ")");
+                }
+                if (now.read == plain.result.read && (now.read ? now.message != plain.result.message
+                                                               : now.error != plain.result.error))
+                    add("said \"" + EnvSweepOneLine(now.read ? now.message : now.error).substr(0, 160) + "\", not \"" +
+                        EnvSweepOneLine(now.read ? plain.result.message : plain.result.error).substr(0, 160) + "\"");
                 if (!differs.empty()) add(differs);
+                if (now.temporary != plain.result.temporary)
+                    add("left in the temporary folder: " + EnvSweepListed(now.temporary, plain.result.temporary));
                 return fault.empty() ? "ok" : fault;
             });
     }
@@ -639,7 +712,10 @@ protected:
         const std::vector<std::string> cells = ryxsweep::RunForked(
             cases.size(),
             [&](size_t i)
-            { return writers ? WriteCase(cases[i].first, cases[i].second) : ReadCase(cases[i].first, cases[i].second); },
+            {
+                setenv("TMPDIR", TemporaryFolder().c_str(), 1);
+                return writers ? WriteCase(cases[i].first, cases[i].second) : ReadCase(cases[i].first, cases[i].second);
+            },
             600);
         for (size_t i = 0; i < cases.size(); ++i)
         {

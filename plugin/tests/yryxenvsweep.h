@@ -1,10 +1,13 @@
 // What the sweeps of the process environment share: the host locales (a decimal comma, Turkish letter
-// case) set as a host sets them, the descriptors a process holds, and a case run in a child process
-// of its own, so that what one case does to its process (a locale, a closed stream, a limit, the
-// environment) never reaches another.
+// case) set as a host sets them, the descriptors a process holds, a RYX file as what it holds, and a
+// case run in a child process of its own, so that what one case does to its process (a locale, a
+// closed stream, a limit, the environment) never reaches another.
 #pragma once
 
 #include "foundation/tests/sweepfork.h"
+#include "geometry/yryxtexture.h"
+#include "io/tests/yryxoutcome.h"
+#include "io/yryximporter.h"
 #include "scene/tests/yryxscenestate.h"
 
 #include <dirent.h>
@@ -13,9 +16,13 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <locale>
 #include <string>
 #include <vector>
@@ -132,6 +139,61 @@ inline std::string SceneText(ryxsdk_600::YRyxScene& scene)
                     texture->GetRelativeFileName() + " | " + texture->GetMediaName() + "\n";
     for (int i = 0; i < scene.GetTakeInfoCount(); ++i)
         text += std::string("take ") + scene.GetTakeInfo(i)->mName.ToChars() + "\n";
+    return text;
+}
+
+// The scene whole as the outcome's capture sees it (io/tests/yryxoutcome.h: take order and current
+// take, every key and its time, the bytes and format of each texture's image, ...), sampled at its
+// own times, textures named from the folder given: a text two runs compare by, every number exact.
+inline std::string CaptureText(ryxsdk_600::YRyxScene& scene, const std::string& folder = "")
+{
+    const ryxoutcome::RoadTimes times = ryxoutcome::RoadSampleTimes(scene);
+    const ryxoutcome::RoadCapture capture = ryxoutcome::RoadCaptureScene(scene, times, scene.GetCurrentTakeName(), {}, folder);
+    std::string text;
+    for (const auto& [key, entry] : capture)
+    {
+        text += key + ": " + entry.text;
+        for (const double number : entry.numbers)
+            text += " " + scenestate::Exact(number);
+        text += "\n";
+    }
+    return text;
+}
+
+// A RYX file as the scene it holds (its identity and date change from run to run, so its bytes do),
+// with the media it holds as the read gives them back (their bytes tell a TIFF copy from the host's
+// own image), or why it does not read.
+inline std::string RyxFileText(const std::string& path)
+{
+    using namespace ryxsdk_600;
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    YRyxImporter* importer = manager.CreateYRyxImporter();
+    importer->SetFileFormat(YRyxImporter::eRyxBinary);
+    const bool read = importer->Initialize(path.c_str()) && importer->Import(*scene);
+    std::string text = read ? SceneText(*scene) + CaptureText(*scene, std::filesystem::path(path).parent_path().string())
+                            : std::string("unread: ") + importer->GetLastErrorString();
+    // The file's own name is no part of what it holds, nor the random name of the private folder
+    // this read put its media in, nor that of the temporary TIFF copy an export embedded.
+    for (size_t at; (at = text.find(path)) != std::string::npos;)
+        text.replace(at, path.size(), "FILE");
+    for (const std::string random : {"ryxmedia.", "texfile"})
+        for (size_t at = text.find(random); at != std::string::npos; at = text.find(random, at + 1))
+            if (at + random.size() + 6 <= text.size()) text.replace(at + random.size(), 6, "XXXXXX");
+    for (int i = 0; read && i < scene->GetEntity()->GetTextureCount(); ++i)
+        if (YRyxTexture* texture = scene->GetEntity()->GetTexture(i))
+        {
+            std::ifstream in(texture->GetFileName(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            char start[16];
+            std::snprintf(start, sizeof start, "%02x%02x%02x%02x", bytes.size() > 0 ? (unsigned char)bytes[0] : 0u,
+                          bytes.size() > 1 ? (unsigned char)bytes[1] : 0u, bytes.size() > 2 ? (unsigned char)bytes[2] : 0u,
+                          bytes.size() > 3 ? (unsigned char)bytes[3] : 0u);
+            text += std::string("media of ") + texture->GetName() + ": " + std::to_string(bytes.size()) +
+                    " bytes, starting " + start + ", hash " + std::to_string(std::hash<std::string>{}(bytes)) + "\n";
+        }
+    manager.DestroyYRyxImporter(importer);
+    manager.DestroyYRyxScene(scene, true);
     return text;
 }
 

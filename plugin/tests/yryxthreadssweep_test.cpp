@@ -1,9 +1,11 @@
 // Managers on threads at once: each thread, with its own SDK managers and folder, writes the sweep
 // scene through every row of the exporter and reads every row of the importer back, all threads
-// together, run after run; every file written and every scene read must equal what one thread
-// alone gives. The rows are the exporter's and importer's own, so a row registered later joins.
+// together, run after run; every file written, every scene read, what each write and read said and
+// what a read left beside its file must equal what one thread alone gives. The rows are the
+// exporter's and importer's own, so a row registered later joins.
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
+#include "plugin/tests/yryxenvsweep.h"
 #include "plugin/tests/yryxsweep.h"
 #include "scene/tests/yryxscenestate.h"
 
@@ -21,8 +23,9 @@ namespace
 using namespace ryxsdk_600;
 
 // One worker's whole run, in its folder (which holds the sweep's texture): a text per row, the
-// exporter's rows first (whether it wrote, then each file it made with its bytes), then the
-// importer's (the scene read, or the refusal).
+// exporter's rows first (whether it wrote and what it said, then each file it made with its bytes),
+// then the importer's (the scene read and what the read said, or the refusal; then each file beside
+// the file read, with its bytes).
 std::vector<std::string> ThreadsSweepWork(const std::string& folder, const std::string& texture)
 {
     std::vector<std::string> texts;
@@ -40,7 +43,10 @@ std::vector<std::string> ThreadsSweepWork(const std::string& folder, const std::
             exporter->Initialize(path.c_str());
             exporter->SetFileFormat(row);
             const bool written = exporter->Export(*scene, options);
-            std::string text = written ? "written\n" : std::string("refused: ") + exporter->GetLastErrorString() + "\n";
+            YString message;
+            exporter->GetMessage(message);
+            std::string text = written ? "written, saying: " + std::string(message.ToChars()) + "\n"
+                                       : std::string("refused: ") + exporter->GetLastErrorString() + "\n";
             manager.DestroyYRyxExporter(exporter);
             if (options) options->Destroy(0);
             for (const std::string& entry : ryxsweep::Entries(out))
@@ -82,8 +88,21 @@ std::vector<std::string> ThreadsSweepWork(const std::string& folder, const std::
         YRyxImporter* importer = manager.CreateYRyxImporter();
         importer->SetFileFormat(row);
         const bool read = importer->Initialize(written(row).c_str()) && importer->Import(*scene, options);
-        texts.push_back(read ? scenestate::SceneDeepStateText(*scene)
-                             : std::string("refused: ") + importer->GetLastErrorString());
+        YString message;
+        importer->GetMessage(message);
+        // The scene deep, and whole as the outcome's capture sees it (take order, every key's time,
+        // the images' bytes).
+        std::string text = read ? scenestate::SceneDeepStateText(*scene) + ryxenvsweep::CaptureText(*scene) + "saying: " +
+                                      message.ToChars() + "\n"
+                                : std::string("refused: ") + importer->GetLastErrorString() + "\n";
+        // What the read left beside the file (the media it gave back), with the bytes.
+        const std::string beside = std::filesystem::path(written(row)).parent_path().string();
+        for (const std::string& entry : ryxsweep::Entries(beside))
+        {
+            text += entry + "\n";
+            if (std::filesystem::is_regular_file(beside + "/" + entry)) text += ryxsweep::ReadBytes(beside + "/" + entry);
+        }
+        texts.push_back(text);
         manager.DestroyYRyxImporter(importer);
         manager.DestroyYRyxScene(scene, true);
         if (options) options->Destroy(0);

@@ -44,10 +44,13 @@ protected:
         return {"-e", " -n a@b.c ", "user submitted bug", kHostileText, attachment, "%d", "6", "FirstTime"};
     }
 
-    // Runs the script; input, when given, is its standard input (else it reads nothing).
-    int Run(const QStringList& arguments, const std::optional<QByteArray>& input = std::nullopt)
+    // Runs the script; input, when given, is its standard input (else it reads nothing); its standard
+    // output goes to the file given, when one is.
+    int Run(const QStringList& arguments, const std::optional<QByteArray>& input = std::nullopt,
+            const QString& output = QString())
     {
         QProcess script;
+        if (!output.isEmpty()) script.setStandardOutputFile(output);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", dir.filePath("data"));
         script.setProcessEnvironment(env);
@@ -105,6 +108,15 @@ TEST_F(ShippedScript, FilesTheReportVerbatimAndPrivately)
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(lines[i], expected[i]);
     EXPECT_TRUE(lines[expected.size()].startsWith("Filed: "));
+}
+
+// A confirmation that cannot be written (a full device) neither fails a report that was filed nor
+// puts an error beside it.
+TEST_F(ShippedScript, AConfirmationNobodyCanReadSaysNothing)
+{
+    ASSERT_EQ(Run(Arguments(""), std::nullopt, QStringLiteral("/dev/full")), 0);
+    EXPECT_EQ(stderrText, QByteArray());
+    EXPECT_EQ(OutboxEntries().size(), 1);
 }
 
 TEST_F(ShippedScript, ADescriptionOfADashIsReadFromStandardInput)

@@ -23,6 +23,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace bugreport
 {
 namespace
@@ -406,6 +409,47 @@ TEST_F(ReportWindow, LineBreaksInSingleLineFieldsAreRefused)
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(terminations.isEmpty());
     EXPECT_FALSE(QFile::exists(RecordPath()));
+}
+
+// An attachment the report cannot carry is named with why, never taken for a lost connection: a file
+// whose name is not UTF-8 (the window has it with replacement characters, so the script would be
+// handed a name of nothing) is refused before the script runs; a refusal of the script's own (the
+// shipped one, given an attachment that is gone) reaches the failure alert with its reason.
+TEST_F(ReportWindow, AnAttachmentTheReportCannotCarryIsNamedWithWhy)
+{
+    const QByteArray bytes = QFile::encodeName(dir.path()) + QByteArray("/sc\xe8ne.ryx");
+    const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const QString shown = QFile::decodeName(bytes);
+    ASSERT_TRUE(shown.contains(QChar(QChar::ReplacementCharacter))) << "the name the file dialog gives";
+    Launch(Setup());
+    Fill(1, 0, QStringLiteral("a@b.c"), QStringLiteral("text"), shown);
+    ClickSubmit();
+    AnswerAlert(QStringLiteral("Your attachment"),
+                QStringLiteral("The attachment \"") + shown +
+                    QStringLiteral("\" cannot be sent: its name is not UTF-8 text (the characters shown as \uFFFD "
+                                   "stand for bytes that are not), so it cannot be handed on under its own name. "
+                                   "Please rename it, or choose another file or folder."),
+                QStringLiteral("OK"));
+    EXPECT_FALSE(QFile::exists(RecordPath())) << "the script did not run";
+    EXPECT_EQ(window->focusWidget(), Child<QLineEdit>("m_Pathname"));
+    EXPECT_TRUE(terminations.isEmpty());
+
+    ReporterSetup shipped = Setup();
+    shipped.scriptPath = QStringLiteral(REPORTER_SHIPPED_SCRIPT);
+    Launch(std::move(shipped));
+    const QString gone = dir.filePath(QStringLiteral("gone.ryx"));
+    Fill(1, 0, QStringLiteral("a@b.c"), QStringLiteral("text"), gone);
+    ClickSubmit();
+    AnswerAlert(kSubmitFailed,
+                kContactMessage +
+                    QStringLiteral("\n\nThe report could not be filed: the attachment is neither a regular file nor a "
+                                   "folder: ") +
+                    gone + QStringLiteral("."),
+                QStringLiteral("Try Again"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(terminations.isEmpty());
 }
 
 TEST_F(ReportWindow, StoredEmailWinsOverTheEnvironmentsWhenValid)

@@ -51,7 +51,8 @@ class RyxMediaTest : public RyxFrameTest
 {
 protected:
     // One mesh with a texture of the file; written as version 6 binary (or the row) with embedding on.
-    void WriteScene(const std::string& image, const std::string& path, int row = YRyxExporter::eRyxBinary)
+    // What the write said.
+    std::string WriteScene(const std::string& image, const std::string& path, int row = YRyxExporter::eRyxBinary)
     {
         YRyxScene* source = manager->CreateYRyxScene();
         YRyxMesh* mesh = AddMeshNode(*manager, source->GetRootNode(), "m", 3, {{0, 1, 2}});
@@ -64,10 +65,13 @@ protected:
         YStreamOptions* exportOptions = writer->GetExportOptions();
         static_cast<YStreamOptionsRyx*>(exportOptions)->SetOption(YStreamOptionsRyx::eEmbedMedia, true);
         EXPECT_TRUE(writer->Export(*source, exportOptions));
+        YString said;
+        writer->GetMessage(said);
         writer->ReleaseExportOptions(exportOptions);
         manager->DestroyYRyxExporter(writer);
         EXPECT_STREQ(texture->GetFileName(), image.c_str()) << "the scene keeps naming the clip's own file";
         manager->DestroyYRyxScene(source, true);
+        return said.ToChars();
     }
     // The texture file name after a read (and its relative name, when asked).
     std::string ReadTextureFile(const std::string& path, std::string* relative = nullptr)
@@ -221,6 +225,30 @@ TEST_F(RyxMediaTest, ConvertedClipsTravelAsTiffAndComeBackThroughTheConverters)
     EXPECT_EQ(MediaText(Path("pic.psd")), kMediaPsd);
 }
 
+// A converter that keeps the clip's name has its pixels copied into a temporary file of the writer's
+// own: with TMPDIR missing, a file or a folder of nothing, that file is made in "/tmp/", so the file
+// holds the TIFF copy as with a plain TMPDIR, the write says nothing of it and leaves nothing.
+TEST_F(RyxMediaTest, TheWritersOwnTiffCopyIsMadeWhereTmpdirCannotTakeIt)
+{
+    std::ofstream(Path("pic.psd")) << kMediaPsd;
+    std::ofstream(Path("a file")) << "not a folder";
+    for (const std::string& tmpdir : {Path("missing"), Path("a file")})
+    {
+        ScopedEnv env("TMPDIR", tmpdir.c_str());
+        YRyxImageConverter* converter = manager->CreateYRyxImageConverter();
+        converter->RegisterConverterFunction("psd", MediaTestConverter);
+        EXPECT_EQ(WriteScene(Path("pic.psd"), Path("conv.ryx")), "") << tmpdir;
+        // read back without the converter: the image stays the TIFF it came as
+        manager->DestroyYRyxImageConverter(converter);
+        std::filesystem::remove_all(Path("conv.rym"));
+        const std::string tiff = ReadTextureFile(Path("conv.ryx"));
+        EXPECT_EQ(tiff.substr(tiff.size() - 4), ".tif") << tmpdir;
+        EXPECT_EQ(MediaText(tiff).substr(0, 4), std::string("II*\0", 4)) << tmpdir;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("missing")));
+    EXPECT_EQ(MediaText(Path("pic.psd")), kMediaPsd);
+}
+
 // Direction 0: makes its own temporary file and names it, with a buffer no TIFF can hold.
 std::string gMediaTestTemporary;
 int MediaTestBadConverter(int direction, YString& name, ImageConverterBuffer& buffer)
@@ -238,7 +266,10 @@ TEST_F(RyxMediaTest, AFailedTiffCopyLeavesNoTemporaryFileOfTheConverter)
     gMediaTestTemporary = Path("texfile_made.tif");
     YRyxImageConverter* converter = manager->CreateYRyxImageConverter();
     converter->RegisterConverterFunction("bmp", MediaTestBadConverter);
-    WriteScene(Path("pic.bmp"), Path("bad.ryx"));
+    // the write says the copy asked for was not made, and why
+    EXPECT_EQ(WriteScene(Path("pic.bmp"), Path("bad.ryx")),
+              "Media file \"" + Path("pic.bmp") + "\" embedded as it is, not as a TIFF copy: the copy \"" +
+                  gMediaTestTemporary + "\" could not be written.");
     EXPECT_FALSE(std::filesystem::exists(gMediaTestTemporary));
     EXPECT_EQ(MediaText(Path("pic.bmp")), kMediaBmp);
     // the clip travels as it is
