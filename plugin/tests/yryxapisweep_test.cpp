@@ -1,0 +1,130 @@
+// The SDK under seeded sequences of legal calls (plugin/tests/yryxapisweep.h), two managers alive,
+// with exports through the exporter's rows read back and imports into what is left; each seed's run
+// in a child process, so that a crash or a sanitizer's report fails its own cell. Rows: the kind of
+// operation a run favours; columns: blocks of seeds. RYX_APISWEEP_SEED=N (with RYX_APISWEEP_FAMILY=k)
+// prints one run's transcript, RYX_APISWEEP_SHRINK=1 with them shrinks a failing run to the fewest
+// steps that still fail the same way.
+#include "foundation/tests/sweeptable.h"
+#include "foundation/tests/tempfolderfixture.h"
+#include "plugin/tests/yryxapisweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Steps of a run, seeds per cell and cells per row: the test suite's slice, and the whole run.
+struct ApiSweepSize
+{
+    int steps;
+    int seedsPerCell;
+    int cells;
+};
+
+ApiSweepSize ApiSweepSizeNow()
+{
+    return SweepTable::Full() ? ApiSweepSize{300, 30, 10} : ApiSweepSize{60, 1, 1};
+}
+
+std::vector<int> ApiSweepSteps(int count)
+{
+    std::vector<int> steps;
+    for (int i = 0; i < count; ++i)
+        steps.push_back(i);
+    return steps;
+}
+
+// The failure's kind: what broke, without the step and the names.
+std::string ApiSweepKind(const std::string& failure)
+{
+    const size_t operation = failure.find(": ");
+    return operation == std::string::npos ? failure : failure.substr(operation + 2, 60);
+}
+
+class ApiSweep : public TempFolderTest
+{
+};
+
+TEST_F(ApiSweep, LegalCallSequencesKeepWhatTheHeadersState)
+{
+    ryxsweep::PinnedFiles pinned;
+    const std::string texture = ryxsweep::PrepareFolder(m_dir);
+    const ApiSweepSize size = ApiSweepSizeNow();
+    const std::vector<int> steps = ApiSweepSteps(size.steps);
+
+    // One run by hand: its transcript, shrunk when asked.
+    if (const char* one = std::getenv("RYX_APISWEEP_SEED"))
+    {
+        const uint64_t seed = std::strtoull(one, nullptr, 10);
+        const char* family = std::getenv("RYX_APISWEEP_FAMILY");
+        const auto favoured = apisweep::Family(family ? std::atoi(family) : 0);
+        std::vector<int> kept = steps;
+        std::vector<std::string> transcript;
+        const bool shrink = std::getenv("RYX_APISWEEP_SHRINK") != nullptr;
+        std::string failure = ryxsweep::RunForked(
+            1, [&](size_t) { return apisweep::RunSeed(Path("one"), texture, seed, favoured, kept, shrink ? nullptr : &transcript); })[0];
+        if (shrink && !failure.empty())
+        {
+            const std::string kind = ApiSweepKind(failure);
+            const auto stillFails = [&](const std::vector<int>& candidate)
+            {
+                const std::vector<std::string> cells = ryxsweep::RunForked(
+                    1, [&](size_t) { return apisweep::RunSeed(Path("shrink"), texture, seed, favoured, candidate); });
+                return !cells[0].empty() && (ApiSweepKind(cells[0]) == kind || cells[0].rfind("step", 0) != 0);
+            };
+            for (size_t chunk = kept.size() / 2; chunk >= 1; chunk /= 2)
+                for (size_t start = 0; start < kept.size();)
+                {
+                    std::vector<int> candidate(kept.begin(), kept.begin() + long(start));
+                    candidate.insert(candidate.end(), kept.begin() + long(std::min(kept.size(), start + chunk)), kept.end());
+                    if (candidate.size() < kept.size() && stillFails(candidate))
+                        kept = candidate;
+                    else
+                        start += chunk;
+                }
+            failure = ryxsweep::RunForked(
+                1, [&](size_t) { return apisweep::RunSeed(Path("one"), texture, seed, favoured, kept, &transcript); })[0];
+        }
+        std::printf("%s\n", failure.empty() ? "holds" : failure.c_str());
+        return;
+    }
+
+    const size_t perRow = size_t(size.cells * size.seedsPerCell);
+    const size_t cases = size_t(apisweep::eFamilyCount) * perRow;
+    const std::vector<std::string> cells = ryxsweep::RunForked(
+        cases,
+        [&](size_t index)
+        {
+            const auto family = apisweep::Family(index / perRow);
+            const uint64_t seed = index % perRow;
+            return apisweep::RunSeed(Path("s" + std::to_string(index)), texture, seed, family, steps);
+        },
+        600);
+
+    SweepTable table("Legal call sequences, " + std::to_string(size.steps) + " steps a run, " +
+                         std::to_string(size.seedsPerCell) + " seeds a cell",
+                     "operations favoured");
+    size_t failed = 0;
+    for (size_t index = 0; index < cases; ++index)
+    {
+        const size_t family = index / perRow;
+        const size_t seed = index % perRow;
+        const size_t block = seed / size_t(size.seedsPerCell);
+        const std::string row = apisweep::kFamilyNames[family];
+        const std::string column = "seeds " + std::to_string(block * size_t(size.seedsPerCell)) + "-" +
+                                   std::to_string((block + 1) * size_t(size.seedsPerCell) - 1);
+        if (table.Cell(row, column).empty()) table.Ok(row, column);
+        if (cells[index].empty()) continue;
+        ++failed;
+        ADD_FAILURE() << "RYX_APISWEEP_SEED=" << seed << " RYX_APISWEEP_FAMILY=" << family << ": " << cells[index];
+        if (table.Passes(table.Cell(row, column))) table.Set(row, column, "seed " + std::to_string(seed) + ": " + cells[index]);
+    }
+    std::printf("api sweep: %zu runs, %zu failed\n", cases, failed);
+}
+
+} // namespace
