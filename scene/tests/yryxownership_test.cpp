@@ -1,11 +1,14 @@
 // What the manager destroys stays reachable from nothing: materials, textures and clips leave the
-// registries and layers naming them, shapes and links their geometries, links their bones, and a
-// scene its camera switcher and information, whatever road destroyed them; a scene's root never
-// becomes another node's child.
+// registries and layers naming them, shapes and links their geometries, links their bones, user
+// properties the objects listing them, and a scene its camera switcher, producer cameras and
+// information, a character pose its private scene, whatever road destroyed them; a scene's root
+// never becomes another node's child, and a subtree whose own names repeat still leaves and joins
+// the hierarchy.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "character/yryxcharacterpose.h"
 #include "geometry/geometry.h"
 #include "scene/tests/scenetest.h"
 
@@ -324,6 +327,89 @@ TEST_F(Ownership, ARootNeverBecomesAChild)
     YRyxNode* leaf = manager.CreateYRyxNode("Leaf");
     EXPECT_TRUE(other->GetRootNode()->AddChild(leaf));
     EXPECT_EQ(other->GetEntity()->GetNodeCount(), 2);
+}
+
+// Each road by which a producer camera or its node goes, in a scene of its own and in a character
+// pose's private scene; the settings then read null for what went, and clearing the scene, restoring
+// the settings, copying into the cameras, and destroying the scene or its manager read nothing
+// freed.
+TEST_F(Ownership, ProducerCamerasGoneByAnyRoad)
+{
+    using Settings = YRyxGlobalCameraSettings;
+    struct Road
+    {
+        const char* name;
+        std::function<void(YRyxSdkManager&, YRyxScene&)> go;
+        bool nodeGoes;
+        bool cameraGoes;
+    };
+    const auto producer = [](YRyxScene& s, Settings::EProducer which) { return s.GetGlobalCameraSettings()->GetCameraProducerNode(which); };
+    const Road roads[] = {
+        {"node destroyed with its subtree", [&](YRyxSdkManager& m, YRyxScene& s) { m.DestroyYRyxNode(producer(s, Settings::eTop), true); }, true, true},
+        {"node destroyed alone", [&](YRyxSdkManager& m, YRyxScene& s) { m.DestroyYRyxNode(producer(s, Settings::eTop), false); }, true, false},
+        {"node under a node destroyed",
+         [&](YRyxSdkManager& m, YRyxScene& s)
+         {
+             YRyxNode* holder = m.CreateYRyxNode("Holder");
+             s.GetRootNode()->AddChild(holder);
+             holder->AddChild(producer(s, Settings::eTop));
+             m.DestroyYRyxNode(holder, true);
+         },
+         true, true},
+        {"node under another producer destroyed",
+         [&](YRyxSdkManager& m, YRyxScene& s)
+         {
+             producer(s, Settings::eLeft)->AddChild(producer(s, Settings::eTop));
+             m.DestroyYRyxNode(producer(s, Settings::eLeft), true);
+         },
+         true, true},
+        {"node under the root, scene cleared",
+         [&](YRyxSdkManager&, YRyxScene& s)
+         {
+             s.GetRootNode()->AddChild(producer(s, Settings::eTop));
+             s.Clear();
+         },
+         true, true},
+        {"camera destroyed", [&](YRyxSdkManager& m, YRyxScene& s) { m.DestroyYRyxNodeAttribute(producer(s, Settings::eTop)->GetCamera()); }, false, true},
+        {"camera replaced on its node",
+         [&](YRyxSdkManager& m, YRyxScene& s) { m.DestroyYRyxNodeAttribute(producer(s, Settings::eTop)->SetNodeAttribute(m.CreateYRyxNull())); },
+         false, true},
+        {"camera moved to a node destroyed",
+         [&](YRyxSdkManager& m, YRyxScene& s)
+         {
+             YRyxNode* holder = m.CreateYRyxNode("Holder");
+             holder->SetNodeAttribute(producer(s, Settings::eTop)->GetCamera());
+             m.DestroyYRyxNode(holder, true);
+         },
+         false, true},
+    };
+    for (const Road& road : roads)
+        for (const bool inPose : {false, true})
+            for (const bool managerGoes : {false, true})
+            {
+                SCOPED_TRACE(std::string(road.name) + (inPose ? ", a character pose's scene" : "") +
+                             (managerGoes ? ", the manager destroyed" : ", the scene destroyed"));
+                auto own = std::make_unique<YRyxSdkManager>();
+                YRyxScene* holder = own->CreateYRyxScene();
+                YRyxScene* tested = holder;
+                if (inPose) tested = holder->GetCharacterPose(holder->CreateCharacterPose("Stance"))->GetScene();
+                Settings* settings = tested->GetGlobalCameraSettings();
+                YRyxNode* before = settings->GetCameraProducerNode(Settings::eTop);
+                road.go(*own, *tested);
+                EXPECT_EQ(settings->GetCameraProducerNode(Settings::eTop), road.nodeGoes ? nullptr : before);
+                YRyxCamera* camera = settings->GetCameraProducer(Settings::eTop);
+                EXPECT_EQ(camera == nullptr, road.cameraGoes);
+                EXPECT_EQ(settings->GetCameraProducerTop(), camera);
+                settings->RestoreDefaultSettings();
+                settings->CopyProducerCamera("Producer Top", settings->GetCameraProducerFront());
+                tested->Clear();
+                EXPECT_NE(settings->GetCameraProducerFront(), nullptr);
+                if (!managerGoes)
+                {
+                    EXPECT_TRUE(own->DestroyYRyxScene(holder, true));
+                }
+                own.reset();
+            }
 }
 
 } // namespace
