@@ -412,4 +412,41 @@ TEST_F(Ownership, ProducerCamerasGoneByAnyRoad)
             }
 }
 
+// A subtree holding two nodes of one name (renamed once registered): taken out, it leaves the
+// registry; re-added to its parent or moved under another node, it stays connected there, outside
+// the registry, as a subtree whose names clash does.
+TEST_F(Ownership, ASubtreeWhoseNamesRepeatLeavesTheRegistryAndKeepsItsNewParent)
+{
+    YRyxEntity* entity = scene->GetEntity();
+    YRyxNode* top = MakeNode("Top");
+    YRyxNode* left = MakeNode("Left");
+    YRyxNode* right = MakeNode("Right");
+    YRyxNode* other = MakeNode("Other");
+    for (auto [parent, child] : {std::pair{scene->GetRootNode(), top}, {top, left}, {top, right}, {scene->GetRootNode(), other}})
+        ASSERT_TRUE(parent->AddChild(child));
+    right->SetName("Left");
+    const std::vector<YRyxNode*> subtree = {top, left, right};
+    const auto registered = [&] { return entity->HasNode(top) || entity->HasNode(left) || entity->HasNode(right); };
+
+    scene->GetRootNode()->RemoveChild(top);
+    EXPECT_EQ(top->GetParent(), nullptr);
+    EXPECT_FALSE(registered());
+    for (YRyxNode* below : subtree)
+        EXPECT_EQ(below->GetEntity(), nullptr);
+
+    for (YRyxNode* parent : {scene->GetRootNode(), other, scene->GetRootNode()})
+    {
+        SCOPED_TRACE(parent->GetName());
+        EXPECT_FALSE(parent->AddChild(top));
+        EXPECT_EQ(top->GetLastErrorID(), YRyxNode::eNodeNameClash);
+        EXPECT_EQ(top->GetParent(), parent);
+        EXPECT_FALSE(registered());
+        EXPECT_EQ(entity->GetNodeCount(), 3) << "the root, the body and the other node";
+    }
+    // Named apart again, it joins.
+    right->SetName("Right");
+    EXPECT_TRUE(other->AddChild(top));
+    EXPECT_EQ(entity->GetNodeCount(), 6);
+}
+
 } // namespace
