@@ -449,4 +449,59 @@ TEST_F(Ownership, ASubtreeWhoseNamesRepeatLeavesTheRegistryAndKeepsItsNewParent)
     EXPECT_EQ(entity->GetNodeCount(), 6);
 }
 
+// A user property goes from every object listing it: the one whose handler bound it (made by the
+// user or published), an object it is attached to besides (unbound, bound through another object,
+// or an object without handler), whichever went first.
+TEST_F(Ownership, DestroyedUserPropertyLeavesEveryObjectListingIt)
+{
+    YRyxMaterial* material = manager.CreateYRyxMaterial("Paint");
+    YRyxCharacterPose pose(manager, "Stance");
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        std::vector<YRyxObject*> listers;
+    };
+    const Case cases[] = {
+        {"Gain", "Real", {node}},
+        {"Gain", "Real", {material, node}},
+        {"Odd", "Unidentified", {node, material}},
+        {"Odd", "Unidentified", {&pose}},
+        {"Tint", "Color", {node, &pose}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(c.listers.size()) + " objects");
+        YRyxUserProperty* property = manager.CreateYRyxUserProperty(c.name, c.type, "");
+        std::vector<int> counts;
+        for (YRyxObject* object : c.listers)
+        {
+            counts.push_back(object->GetPropertyCount());
+            object->AddProperty(property);
+        }
+        EXPECT_TRUE(manager.DestroyYRyxUserProperty(property));
+        for (size_t i = 0; i < c.listers.size(); ++i)
+        {
+            EXPECT_EQ(c.listers[i]->GetPropertyCount(), counts[i]);
+            EXPECT_EQ(c.listers[i]->FindPropertyByName(c.name), nullptr);
+        }
+    }
+    // A published one: its node no longer finds it.
+    YRyxUserProperty* published = node->FindPropertyByName("Lcl Translation");
+    ASSERT_NE(published, nullptr);
+    EXPECT_TRUE(manager.DestroyYRyxUserProperty(published));
+    EXPECT_EQ(node->FindPropertyByName("Lcl Translation"), nullptr);
+    EXPECT_TRUE(scene->CreateTake("Walk"));
+
+    // The object goes first: the property's destruction calls on nothing freed.
+    YRyxNode* going = MakeNode("Going");
+    YRyxUserProperty* outlived = manager.CreateYRyxUserProperty("Odd", "Unidentified", "");
+    going->AddProperty(outlived);
+    material->AddProperty(outlived);
+    EXPECT_TRUE(manager.DestroyYRyxNode(going, true));
+    EXPECT_TRUE(manager.DestroyYRyxUserProperty(outlived));
+    EXPECT_EQ(material->FindPropertyByName("Odd"), nullptr);
+    EXPECT_FALSE(manager.DestroyYRyxUserProperty(outlived));
+}
+
 } // namespace
