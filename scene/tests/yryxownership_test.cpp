@@ -504,4 +504,39 @@ TEST_F(Ownership, DestroyedUserPropertyLeavesEveryObjectListingIt)
     EXPECT_FALSE(manager.DestroyYRyxUserProperty(outlived));
 }
 
+// The manager lists a character pose's private scene too: destroyed that way (with its hierarchy
+// or without), the pose has no scene, root or character any more, and the pose, its owning scene
+// and the manager go without reading it.
+TEST_F(Ownership, ACharacterPoseWhosePrivateSceneWasDestroyed)
+{
+    for (const bool recursive : {false, true})
+    {
+        SCOPED_TRACE(recursive ? "with its hierarchy" : "alone");
+        auto own = std::make_unique<YRyxSdkManager>();
+        YRyxScene* holder = own->CreateYRyxScene();
+        YRyxCharacterPose* pose = holder->GetCharacterPose(holder->CreateCharacterPose("Stance"));
+        ASSERT_NE(pose, nullptr);
+        const int scenes = own->GetYRyxSceneCount();
+        EXPECT_TRUE(own->DestroyYRyxScene(pose->GetScene(), recursive));
+        EXPECT_EQ(own->GetYRyxSceneCount(), scenes - 1);
+        EXPECT_EQ(pose->GetScene(), nullptr);
+        EXPECT_EQ(pose->GetRootNode(), nullptr);
+        EXPECT_EQ(pose->GetCharacter(), nullptr);
+        pose->Reset();
+        YRyxNode* copied = own->CreateYRyxNode("Copied");
+        EXPECT_EQ(pose->CopyNode(holder->GetRootNode(), pose->GetRootNode()), 0);
+        holder->GetRootNode()->AddChild(copied);
+        holder->Clear();
+        EXPECT_EQ(holder->GetCharacterPoseCount(), 0);
+        const int index = holder->CreateCharacterPose("Again");
+        if (recursive)
+        {
+            EXPECT_TRUE(own->DestroyYRyxScene(holder, true));
+        }
+        else
+            holder->DestroyCharacterPose(index);
+        own.reset();
+    }
+}
+
 } // namespace
