@@ -274,6 +274,15 @@ public:
     std::string RunStep(uint64_t seed, int step, Family favoured, const std::vector<Operation>& operations);
     const std::vector<std::string>& Transcript() const { return m_transcript; }
     void Transcribe(bool on) { m_transcribing = on; }
+    // The checks of a step, run on the state as it is (a kept run's calls made by hand): "" when
+    // they hold. The pointers noted destroyed are forgotten after.
+    std::string CheckNow()
+    {
+        std::string broken = m_failure.empty() ? Check() : m_failure;
+        m_failure.clear();
+        m_destroyed.clear();
+        return broken;
+    }
 
 private:
     std::string m_folder;
@@ -638,7 +647,7 @@ inline std::string World::Check()
             {
                 YRyxCharacterPose* pose = scene->GetCharacterPose(i);
                 if (!pose) fail(at + "lists a null character pose");
-                else if (!scenes.count(pose->GetScene())) fail(at + "a character pose's own scene is no scene of the manager");
+                else if (pose->GetScene() && !scenes.count(pose->GetScene())) fail(at + "a character pose's own scene is no scene of the manager");
             }
             for (int i = 0; i < scene->GetCharacterCount(); ++i)
             {
@@ -777,10 +786,11 @@ inline bool OpDestroyNode(World& world, int m)
     const std::vector<YRyxNode*> going = recursive ? Subtree(node) : std::vector<YRyxNode*>{node};
     const int before = manager.GetYRyxNodeCount();
     world.Say(M(m) + ".DestroyYRyxNode(" + Label(node) + ", " + (recursive ? "true" : "false") + ")");
+    // Without the recursive flag the attribute stays, without its node.
     for (YRyxNode* gone : going)
     {
         world.Destroyed(gone);
-        world.Destroyed(gone->GetNodeAttribute());
+        if (recursive) world.Destroyed(gone->GetNodeAttribute());
     }
     if (!manager.DestroyYRyxNode(node, recursive)) world.Fail("DestroyYRyxNode of a listed node answered false");
     if (manager.GetYRyxNodeCount() != before - int(going.size()))
@@ -1711,7 +1721,7 @@ inline bool OpCameras(World& world, int m)
         for (YRyxNode* going : recursive ? Subtree(producer) : std::vector<YRyxNode*>{producer})
         {
             world.Destroyed(going);
-            world.Destroyed(going->GetNodeAttribute());
+            if (recursive) world.Destroyed(going->GetNodeAttribute());
         }
         manager.DestroyYRyxNode(producer, recursive);
         break;
@@ -1762,6 +1772,14 @@ inline bool OpCameras(World& world, int m)
 
 // --- exports and imports ---
 
+// A refusal says why: not empty, not the table's bare "Unidentified error".
+inline bool ClearReason(const std::string& text)
+{
+    const std::string vague = "Unidentified error";
+    return !text.empty() && text != "not read" &&
+           !(text.size() >= vague.size() && text.compare(text.size() - vague.size(), vague.size(), vague) == 0);
+}
+
 inline std::string ExportName(int row)
 {
     return std::string(YRyxExporter::GetFileFormatDescription(row));
@@ -1781,8 +1799,11 @@ inline bool OpExport(World& world, int m)
     exporter->Initialize(path.c_str());
     exporter->SetFileFormat(row);
     const bool written = exporter->Export(*scene, options);
+    const std::string refusal = written ? "" : exporter->GetLastErrorString();
     manager.DestroyYRyxExporter(exporter);
     if (options) options->Destroy(0);
+    if (!written && !ClearReason(refusal))
+        world.Fail("row " + std::to_string(row) + " (" + ExportName(row) + ") refused without a reason: \"" + refusal + "\"");
     if (!written) return true;
     const int importerRow = ryxsweep::ImporterRowOf(row);
     if (importerRow < 0) return true;
@@ -1813,7 +1834,10 @@ inline bool OpImport(World& world, int m)
     if (!scene) return false;
     world.Say(M(m) + " import of " + std::filesystem::path(file.path).filename().string() + " through importer row " +
               std::to_string(file.importerRow) + " into a live scene");
-    ryxsweep::ImportRow(world.Manager(m), file.importerRow, file.path, file.skeleton, *scene);
+    const bool rootless = scene->GetRootNode() == nullptr;
+    const std::string refusal = ryxsweep::ImportRow(world.Manager(m), file.importerRow, file.path, file.skeleton, *scene);
+    if (rootless && refusal.empty()) world.Fail("a read into a scene without root node answered true");
+    if (!refusal.empty() && !ClearReason(refusal)) world.Fail("a read refused without a reason: \"" + refusal + "\"");
     return true;
 }
 

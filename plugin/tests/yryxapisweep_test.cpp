@@ -17,6 +17,7 @@
 
 namespace
 {
+using namespace ryxsdk_600;
 
 // Steps of a run, seeds per cell and cells per row: the test suite's slice, and the whole run.
 struct ApiSweepSize
@@ -125,6 +126,42 @@ TEST_F(ApiSweep, LegalCallSequencesKeepWhatTheHeadersState)
         if (table.Passes(table.Cell(row, column))) table.Set(row, column, "seed " + std::to_string(seed) + ": " + cells[index]);
     }
     std::printf("api sweep: %zu runs, %zu failed\n", cases, failed);
+}
+
+// A scene whose root node was destroyed: every importer row refuses to read into it and says why,
+// adding nothing; every exporter row writes it or refuses with a reason.
+TEST_F(ApiSweep, ASceneWhoseRootWasDestroyedIsRefusedByEveryReaderAndNamedByEveryWriter)
+{
+    ryxsweep::PinnedFiles pinned;
+    const std::string texture = ryxsweep::PrepareFolder(m_dir);
+    YRyxSdkManager manager;
+    YRyxScene* full = manager.CreateYRyxScene();
+    ryxsweep::BuildScene(manager, *full, texture);
+    const std::string skeleton = Path("skeleton.asf");
+    ryxsweep::WriteAsfSkeleton(manager, *full, skeleton);
+    YRyxScene* rootless = manager.CreateYRyxScene();
+    ASSERT_TRUE(manager.DestroyYRyxNode(rootless->GetRootNode(), true));
+    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
+    {
+        SCOPED_TRACE(YRyxExporter::GetFileFormatDescription(row));
+        const std::string path = Path("scene" + std::to_string(row) + "." + YRyxExporter::GetFileFormatExtension(row));
+        YStreamOptions* options = ryxsweep::RowOptions(manager, *full, row, Path("options.asf"));
+        YRyxExporter* exporter = manager.CreateYRyxExporter();
+        exporter->Initialize(path.c_str());
+        exporter->SetFileFormat(row);
+        ASSERT_TRUE(exporter->Export(*full, options)) << exporter->GetLastErrorString();
+        exporter->Initialize(Path("rootless." + std::string(YRyxExporter::GetFileFormatExtension(row))).c_str());
+        const bool written = exporter->Export(*rootless, options);
+        EXPECT_TRUE(written || apisweep::ClearReason(exporter->GetLastErrorString())) << exporter->GetLastErrorString();
+        manager.DestroyYRyxExporter(exporter);
+        if (options) options->Destroy(0);
+        const int importerRow = ryxsweep::ImporterRowOf(row);
+        if (importerRow < 0) continue;
+        const int nodes = manager.GetYRyxNodeCount();
+        const std::string refusal = ryxsweep::ImportRow(manager, importerRow, path, skeleton, *rootless);
+        EXPECT_NE(refusal.find("Cannot read into this scene: it has no root node"), std::string::npos) << refusal;
+        EXPECT_EQ(manager.GetYRyxNodeCount(), nodes);
+    }
 }
 
 } // namespace
