@@ -3,7 +3,8 @@
 // in a child process, so that a crash or a sanitizer's report fails its own cell. Rows: the kind of
 // operation a run favours; columns: blocks of seeds. RYX_APISWEEP_SEED=N (with RYX_APISWEEP_FAMILY=k)
 // prints one run's transcript, RYX_APISWEEP_SHRINK=1 with them shrinks a failing run to the fewest
-// steps that still fail the same way.
+// steps that still fail the same way. Then the runs that failed, shrunk and kept, and what one of
+// them showed of every reader and writer.
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "plugin/tests/yryxapisweep.h"
@@ -126,6 +127,140 @@ TEST_F(ApiSweep, LegalCallSequencesKeepWhatTheHeadersState)
         if (table.Passes(table.Cell(row, column))) table.Set(row, column, "seed " + std::to_string(seed) + ": " + cells[index]);
     }
     std::printf("api sweep: %zu runs, %zu failed\n", cases, failed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failing runs shrunk to the calls that show them, kept: each is made by hand in a world of two
+// managers and held to the sweep's checks (and to what it shows beyond them).
+
+// Writes the scene through the exporter's row and reads the file back into a fresh scene of the
+// other manager: "" when both hold, else the refusal.
+std::string ApiSweepWriteAndReadBack(apisweep::World& world, int m, YRyxScene& scene, int row, const std::string& path)
+{
+    YRyxExporter* exporter = world.Manager(m).CreateYRyxExporter();
+    exporter->Initialize(path.c_str());
+    exporter->SetFileFormat(row);
+    const bool written = exporter->Export(scene);
+    const std::string refusal = written ? "" : exporter->GetLastErrorString();
+    world.Manager(m).DestroyYRyxExporter(exporter);
+    if (!written) return "refused: " + refusal;
+    YRyxScene* fresh = world.Manager(1 - m).CreateYRyxScene();
+    const std::string read = ryxsweep::ImportRow(world.Manager(1 - m), ryxsweep::ImporterRowOf(row), path, "", *fresh);
+    world.Manager(1 - m).DestroyYRyxScene(fresh, true);
+    return read;
+}
+
+struct ApiSweepKeptRun
+{
+    const char* name;
+    void (*calls)(apisweep::World& world, const std::string& folder);
+};
+
+const ApiSweepKeptRun kApiSweepKeptRuns[] = {
+    // A producer camera replaced on its node (the camera destroyed), then its scene destroyed.
+    {"producer camera replaced",
+     [](apisweep::World& world, const std::string&)
+     {
+         YRyxScene* scene = world.Manager(1).GetYRyxScene(0);
+         YRyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings();
+         YRyxCamera* camera = cameras->GetCameraProducerFront();
+         world.Destroyed(camera);
+         world.Manager(1).DestroyYRyxNodeAttribute(cameras->GetCameraProducerFrontNode()->SetNodeAttribute(world.Manager(1).CreateYRyxMesh()));
+         EXPECT_EQ(cameras->GetCameraProducerFront(), nullptr);
+         EXPECT_EQ(world.CheckNow(), "");
+         world.Manager(1).DestroyYRyxScene(scene, true);
+     }},
+    // A producer node destroyed alone, then its scene cleared and written.
+    {"producer node destroyed",
+     [](apisweep::World& world, const std::string& folder)
+     {
+         YRyxScene* scene = world.Manager(0).GetYRyxScene(0);
+         world.Manager(0).DestroyYRyxNode(scene->GetGlobalCameraSettings()->GetCameraProducerBackNode(), false);
+         EXPECT_EQ(world.CheckNow(), "");
+         scene->Clear();
+         EXPECT_EQ(ApiSweepWriteAndReadBack(world, 0, *scene, YRyxExporter::eRyxBinary, folder + "/back.ryx"), "");
+     }},
+    // A published user property of a producer node destroyed through the manager.
+    {"published user property destroyed",
+     [](apisweep::World& world, const std::string&)
+     {
+         YRyxNode* node = world.Manager(1).GetYRyxScene(0)->GetGlobalCameraSettings()->GetCameraProducerRightNode();
+         YRyxUserProperty* property = node->FindPropertyByName("RotationActive");
+         ASSERT_NE(property, nullptr);
+         world.Destroyed(property);
+         EXPECT_TRUE(world.Manager(1).DestroyYRyxUserProperty(property));
+         EXPECT_EQ(node->FindPropertyByName("RotationActive"), nullptr);
+         EXPECT_EQ(world.CheckNow(), "");
+     }},
+    // The camera switcher destroyed, then the scene written through a version 6 row and read back.
+    {"switcher destroyed, version 6 write",
+     [](apisweep::World& world, const std::string& folder)
+     {
+         YRyxScene* scene = world.Manager(0).GetYRyxScene(0);
+         world.Manager(0).DestroyYRyxNode(scene->GetCameraSwitcher(), false);
+         EXPECT_EQ(ApiSweepWriteAndReadBack(world, 0, *scene, YRyxExporter::eRyxAscii, folder + "/switcher.ryx"), "");
+         EXPECT_EQ(world.CheckNow(), "");
+     }},
+    // A subtree renamed to hold two nodes of one name, taken out and re-added.
+    {"subtree whose names repeat",
+     [](apisweep::World& world, const std::string& folder)
+     {
+         YRyxSdkManager& manager = world.Manager(0);
+         YRyxScene* scene = manager.GetYRyxScene(0);
+         YRyxNode* top = manager.CreateYRyxNode("a");
+         scene->GetRootNode()->AddChild(top);
+         for (const char* name : {"b", "c"})
+             top->AddChild(manager.CreateYRyxNode(name));
+         top->GetChild(1)->SetName("b");
+         scene->GetRootNode()->RemoveChild(top);
+         EXPECT_EQ(world.CheckNow(), "");
+         EXPECT_EQ(ApiSweepWriteAndReadBack(world, 0, *scene, YRyxExporter::eRyxBinary, folder + "/out.ryx"), "");
+         scene->GetRootNode()->AddChild(top);
+         EXPECT_EQ(top->GetParent(), scene->GetRootNode());
+         EXPECT_EQ(world.CheckNow(), "");
+     }},
+    // A character pose made, then its private scene destroyed through the manager.
+    {"character pose's scene destroyed",
+     [](apisweep::World& world, const std::string&)
+     {
+         YRyxScene* scene = world.Manager(1).GetYRyxScene(0);
+         YRyxCharacterPose* pose = scene->GetCharacterPose(scene->CreateCharacterPose("stance"));
+         world.Manager(1).DestroyYRyxScene(pose->GetScene(), false);
+         EXPECT_EQ(world.CheckNow(), "");
+     }},
+    // The root of a scene destroyed, then a 3DS file imported into that scene.
+    {"import into a scene whose root was destroyed",
+     [](apisweep::World& world, const std::string& folder)
+     {
+         YRyxSdkManager& manager = world.Manager(0);
+         YRyxScene* written = manager.CreateYRyxScene();
+         YRyxNode* node = manager.CreateYRyxNode("b");
+         YRyxMesh* mesh = manager.CreateYRyxMesh();
+         ryxsweep::CubeFaces(*mesh);
+         node->SetNodeAttribute(mesh);
+         written->GetRootNode()->AddChild(node);
+         EXPECT_EQ(ApiSweepWriteAndReadBack(world, 0, *written, YRyxExporter::e3DStudio3ds, folder + "/x.3ds"), "");
+         YRyxScene* scene = manager.GetYRyxScene(0);
+         manager.DestroyYRyxNode(scene->GetRootNode(), false);
+         const int nodes = manager.GetYRyxNodeCount();
+         const std::string refusal = ryxsweep::ImportRow(manager, YRyxImporter::e3DStudio3ds, folder + "/x.3ds", "", *scene);
+         EXPECT_NE(refusal.find("it has no root node"), std::string::npos) << refusal;
+         EXPECT_EQ(manager.GetYRyxNodeCount(), nodes);
+         EXPECT_EQ(world.CheckNow(), "");
+     }},
+};
+
+TEST_F(ApiSweep, KeptRunsHold)
+{
+    ryxsweep::PinnedFiles pinned;
+    const std::string texture = ryxsweep::PrepareFolder(m_dir);
+    for (const ApiSweepKeptRun& run : kApiSweepKeptRuns)
+    {
+        SCOPED_TRACE(run.name);
+        apisweep::World world(m_dir, texture);
+        world.Transcribe(false);
+        run.calls(world, m_dir);
+    }
 }
 
 // A scene whose root node was destroyed: every importer row refuses to read into it and says why,
