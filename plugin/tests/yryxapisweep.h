@@ -273,6 +273,8 @@ public:
     // Runs the step with its own generator; "" when every check holds, else what broke.
     std::string RunStep(uint64_t seed, int step, Family favoured, const std::vector<Operation>& operations);
     const std::vector<std::string>& Transcript() const { return m_transcript; }
+    // How many times each operation of the table was made.
+    const std::vector<uint64_t>& Calls() const { return m_calls; }
     void Transcribe(bool on) { m_transcribing = on; }
     // The checks of a step, run on the state as it is (a kept run's calls made by hand): "" when
     // they hold. The pointers noted destroyed are forgotten after.
@@ -291,6 +293,8 @@ private:
     std::mt19937_64 m_random;
     int m_step = 0;
     bool m_transcribing = true;
+    // Operations made, by their place in the table.
+    std::vector<uint64_t> m_calls = std::vector<uint64_t>(64, 0);
     std::vector<std::string> m_transcript;
     std::string m_failure;
     std::unordered_set<const void*> m_destroyed;
@@ -716,6 +720,7 @@ inline std::string World::RunStep(uint64_t seed, int step, Family favoured, cons
         }
         const int m = int(Below(2));
         if (!chosen->run(*this, m)) continue;
+        ++m_calls[size_t(chosen - operations.data())];
         if (!m_failure.empty()) return std::string(chosen->name) + ": " + m_failure;
         const std::string broken = Check();
         return broken.empty() ? std::string() : std::string(chosen->name) + ": " + broken;
@@ -1697,10 +1702,15 @@ inline bool OpCameras(World& world, int m)
             replacement->SetNodeAttribute(manager.CreateYRyxCameraSwitcher());
         }
         world.Say(M(m) + " scene->ReplaceCameraSwitcher(" + Label(replacement) + ")");
-        if (YRyxNode* current = scene->GetCameraSwitcher(); current && current != replacement)
+        YRyxNode* current = scene->GetCameraSwitcher();
+        // A replacement below the switcher it replaces goes with it.
+        const bool goesWith = current && current != replacement && IsUnder(replacement, current);
+        if (current && current != replacement)
             for (YRyxNode* going : Subtree(current))
-                if (!IsUnder(replacement, going)) world.Destroyed(going);
+                world.Destroyed(going);
         scene->ReplaceCameraSwitcher(replacement);
+        if (scene->GetCameraSwitcher() != (goesWith ? nullptr : replacement))
+            world.Fail("ReplaceCameraSwitcher left another switcher than the node given");
         break;
     }
     case 1:
@@ -2001,7 +2011,8 @@ inline const std::vector<Operation>& Operations()
 
 // A seed's run: "" when every step held, else "step N: <operation>: <what broke>".
 inline std::string RunSeed(const std::string& folder, const std::string& texture, uint64_t seed, Family favoured,
-                           const std::vector<int>& steps, std::vector<std::string>* transcript = nullptr)
+                           const std::vector<int>& steps, std::vector<std::string>* transcript = nullptr,
+                           std::vector<uint64_t>* calls = nullptr)
 {
     std::filesystem::create_directories(folder);
     std::string failure;
@@ -2020,6 +2031,7 @@ inline std::string RunSeed(const std::string& folder, const std::string& texture
             }
         }
         if (transcript) *transcript = world.Transcript();
+        if (calls) *calls = world.Calls();
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

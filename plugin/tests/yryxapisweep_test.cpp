@@ -30,7 +30,7 @@ struct ApiSweepSize
 
 ApiSweepSize ApiSweepSizeNow()
 {
-    return SweepTable::Full() ? ApiSweepSize{300, 30, 10} : ApiSweepSize{60, 1, 1};
+    return SweepTable::Full() ? ApiSweepSize{300, 30, 10} : ApiSweepSize{300, 2, 1};
 }
 
 std::vector<int> ApiSweepSteps(int count)
@@ -98,15 +98,37 @@ TEST_F(ApiSweep, LegalCallSequencesKeepWhatTheHeadersState)
 
     const size_t perRow = size_t(size.cells * size.seedsPerCell);
     const size_t cases = size_t(apisweep::eFamilyCount) * perRow;
-    const std::vector<std::string> cells = ryxsweep::RunForked(
+    // Each run's failure, then after a tab the operations it made, by their place in the table.
+    std::vector<std::string> cells = ryxsweep::RunForked(
         cases,
         [&](size_t index)
         {
             const auto family = apisweep::Family(index / perRow);
             const uint64_t seed = index % perRow;
-            return apisweep::RunSeed(Path("s" + std::to_string(index)), texture, seed, family, steps);
+            std::vector<uint64_t> calls;
+            std::string cell = apisweep::RunSeed(Path("s" + std::to_string(index)), texture, seed, family, steps, nullptr, &calls);
+            cell += "\t";
+            for (uint64_t count : calls)
+                cell += std::to_string(count) + ",";
+            return cell;
         },
         600);
+    const std::vector<apisweep::Operation>& operations = apisweep::Operations();
+    std::vector<uint64_t> calls(operations.size(), 0);
+    for (std::string& cell : cells)
+    {
+        const size_t tab = cell.rfind('\t');
+        if (tab == std::string::npos) continue;
+        size_t at = tab + 1;
+        for (size_t i = 0; i < calls.size() && at < cell.size(); ++i)
+        {
+            const size_t comma = cell.find(',', at);
+            if (comma == std::string::npos) break;
+            calls[i] += std::stoull(cell.substr(at, comma - at));
+            at = comma + 1;
+        }
+        cell.erase(tab);
+    }
 
     SweepTable table("Legal call sequences, " + std::to_string(size.steps) + " steps a run, " +
                          std::to_string(size.seedsPerCell) + " seeds a cell",
@@ -126,7 +148,10 @@ TEST_F(ApiSweep, LegalCallSequencesKeepWhatTheHeadersState)
         ADD_FAILURE() << "RYX_APISWEEP_SEED=" << seed << " RYX_APISWEEP_FAMILY=" << family << ": " << cells[index];
         if (table.Passes(table.Cell(row, column))) table.Set(row, column, "seed " + std::to_string(seed) + ": " + cells[index]);
     }
-    std::printf("api sweep: %zu runs, %zu failed\n", cases, failed);
+    std::printf("api sweep: %zu runs of %d steps, %zu failed; operations made:", cases, size.steps, failed);
+    for (size_t i = 0; i < operations.size(); ++i)
+        std::printf("%s %s %llu", i ? "," : "", operations[i].name, static_cast<unsigned long long>(calls[i]));
+    std::printf("\n");
 }
 
 // ---------------------------------------------------------------------------------------------
