@@ -2016,23 +2016,25 @@ inline std::string RunSeed(const std::string& folder, const std::string& texture
 {
     std::filesystem::create_directories(folder);
     std::string failure;
+    auto world = std::make_unique<World>(folder, texture);
+    world->Transcribe(transcript != nullptr);
+    for (int step : steps)
     {
-        World world(folder, texture);
-        world.Transcribe(transcript != nullptr);
-        for (int step : steps)
+        const std::string broken = world->RunStep(seed, step, favoured, Operations());
+        if (!broken.empty())
         {
-            const std::string broken = world.RunStep(seed, step, favoured, Operations());
-            if (!broken.empty())
-            {
-                failure = "step " + std::to_string(step) + ": " + broken;
-                // Said now: taking the world apart may crash on what broke.
-                std::fprintf(stderr, "api sweep, seed %llu: %s\n", static_cast<unsigned long long>(seed), failure.c_str());
-                break;
-            }
+            failure = "step " + std::to_string(step) + ": " + broken;
+            std::fprintf(stderr, "api sweep, seed %llu: %s\n", static_cast<unsigned long long>(seed), failure.c_str());
+            break;
         }
-        if (transcript) *transcript = world.Transcript();
-        if (calls) *calls = world.Calls();
     }
+    if (transcript) *transcript = world->Transcript();
+    if (calls) *calls = world->Calls();
+    // A world that broke is left as it is: taking it apart would read what broke and crash, and
+    // the run would say that instead of the breach (the run's process ends soon after).
+    if (!failure.empty())
+        static_cast<void>(world.release());
+    world.reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return failure;

@@ -77,7 +77,9 @@ TEST_F(ApiSweep, LegalCallSequencesKeepWhatTheHeadersState)
             {
                 const std::vector<std::string> cells = ryxsweep::RunForked(
                     1, [&](size_t) { return apisweep::RunSeed(Path("shrink"), texture, seed, favoured, candidate); });
-                return !cells[0].empty() && (ApiSweepKind(cells[0]) == kind || cells[0].rfind("step", 0) != 0);
+                // The same breach, or a crash for a run that crashed.
+                const bool crashed = failure.rfind("step", 0) != 0;
+                return !cells[0].empty() && (crashed ? cells[0].rfind("step", 0) != 0 : ApiSweepKind(cells[0]) == kind);
             };
             for (size_t chunk = kept.size() / 2; chunk >= 1; chunk /= 2)
                 for (size_t start = 0; start < kept.size();)
