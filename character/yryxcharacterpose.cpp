@@ -32,16 +32,20 @@ bool IsInSubtree(const YRyxNode* node, const YRyxNode* top)
 YRyxCharacterPose::YRyxCharacterPose(YRyxSdkManager& manager, const char* name)
     : YRyxObject(manager, name), m_scene(manager.CreateYRyxScene())
 {
+    if (m_scene) m_scene->m_pose = this;
     Reset();
 }
 
 YRyxCharacterPose::YRyxCharacterPose(YRyxSdkManager& manager, const char* name, ToBeRead)
     : YRyxObject(manager, name), m_scene(manager.CreateYRyxScene())
 {
+    if (m_scene) m_scene->m_pose = this;
 }
 
 YRyxCharacterPose::~YRyxCharacterPose()
 {
+    if (!m_scene) return;
+    m_scene->m_pose = nullptr;
     GetSdkManager().DestroyYRyxScene(m_scene, true);
 }
 
@@ -56,18 +60,19 @@ YRyxCharacterPose& YRyxCharacterPose::operator=(const YRyxCharacterPose& other)
 
 void YRyxCharacterPose::Reset()
 {
+    if (!m_scene) return;
     m_scene->Clear();
     m_scene->CreateCharacter("PoseCharacter");
 }
 
 YRyxNode* YRyxCharacterPose::GetRootNode() const
 {
-    return m_scene->GetRootNode();
+    return m_scene ? m_scene->GetRootNode() : nullptr;
 }
 
 YRyxCharacter* YRyxCharacterPose::GetCharacter() const
 {
-    return m_scene->GetCharacter(0);
+    return m_scene ? m_scene->GetCharacter(0) : nullptr;
 }
 
 int YRyxCharacterPose::CopyNode(YRyxNode* source, YRyxNode* target)

@@ -34,7 +34,8 @@ public:
     void Reset();
     YRyxNode* GetRootNode() const;
     YRyxCharacter* GetCharacter() const;
-    // The private scene, which the pose owns.
+    // The private scene, which the pose owns; the manager lists it too, and once destroyed by that
+    // road the pose has none (and neither root nor character): null.
     YRyxScene* GetScene() const { return m_scene; }
 
     // Copies the source's children, depth first, as new children of the target; returns the
@@ -45,6 +46,10 @@ public:
     void CopyCharacter(YRyxCharacter* source, YRyxCharacter* target, YRyxNode* root);
 
 private:
+    // The private scene being destroyed tells its pose.
+    friend class YRyxScene;
+    void SceneGone() { m_scene = nullptr; }
+
     YRyxScene* m_scene;
 };
 

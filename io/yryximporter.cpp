@@ -470,8 +470,17 @@ void YRyxImporter::SetReaderError()
         SetFileError(id, m_reader ? m_reader->GetLastErrorString() : "");
 }
 
+bool YRyxImporter::RefusesRootlessScene(const YRyxScene& scene)
+{
+    // Every reader puts what it reads below the root: without one, all of it would be lost.
+    if (scene.GetRootNode()) return false;
+    SetFileError(eUnidentifiedError, "Cannot read into this scene: it has no root node (it was destroyed)");
+    return true;
+}
+
 bool YRyxImporter::ImportWithReader(YRyxScene& scene, YStreamOptions* options)
 {
+    if (RefusesRootlessScene(scene)) return false;
     if (!m_reader && !FileOpen()) return false;
     // Options made here go on every way out, a failed allocation in the read included.
     const auto destroy = [](YStreamOptions* set) { set->Destroy(0); };
@@ -542,6 +551,7 @@ bool YRyxImporter::Import(YRyxScene& scene, YStreamOptions* options, IRyxObject*
         m_error.SetLastErrorID(eFileNotCreated);
         return false;
     }
+    if (RefusesRootlessScene(scene)) return false;
     try
     {
         std::unique_ptr<YRyxNativeReader> reader(MakeNativeReader());

@@ -64,6 +64,7 @@ public:
 
     void ResetConfiguration();
 
+    // A scene whose root node was destroyed is refused (error 7): nothing read could be put below it.
     bool Import(YRyxScene& scene, YStreamOptions* options = nullptr);
     bool Import(YRyxScene& scene, YStreamOptions* options, IRyxObject* file);
 
@@ -96,6 +97,8 @@ private:
     // What FileOpen and Import do, inside the catch of a failed allocation.
     bool OpenReader();
     bool ImportWithReader(YRyxScene& scene, YStreamOptions* options);
+    // True, with the error set, for a scene without root node.
+    bool RefusesRootlessScene(const YRyxScene& scene);
     // The reader's error under the table's id, with its text and the file's name.
     void SetReaderError();
     YRyxReader* MakeReader();

@@ -268,7 +268,9 @@ YRyxNode* YRyxExportRoot(YRyxWriter& writer, YRyxScene& scene, const YStreamOpti
         options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == YStreamOptionsMotion::eOn;
     YRyxNode* root = fromGlobal ? nullptr : writer.FindRootNode(scene);
     if (!root) root = scene.GetRootNode();
-    if (!root) writer.GetError().SetLastErrorID(YRyxWriter::eUnidentifiedError);
+    if (!root)
+        writer.GetError().SetLastError(YRyxWriter::eFileNotCreated,
+                                       "Nothing to export: the scene has no root node (it was destroyed).");
     return root;
 }
 

@@ -7,7 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "objectmodel/yhandle.h"
 #include "objectmodel/yobject.h"
+#include "objectmodel/yryxpropertyhandler.h"
 
 namespace ryxsdk_600
 {
@@ -26,14 +28,24 @@ YRyxObject::YRyxObject(YRyxSdkManager& manager, const char* name)
 {
 }
 
-YRyxObject::~YRyxObject() = default;
-
 namespace
 {
 // Set by every SDK manager made, on any thread: atomic.
 std::atomic<YRyxObject::NameChangedHook> gNameChangedHook{nullptr};
 std::atomic<uint64_t> gNameChanges{0};
+std::atomic<YRyxObject::ListedAsideHook> gListedAsideHook{nullptr};
 } // namespace
+
+YRyxObject::~YRyxObject()
+{
+    if (!m_listsAside) return;
+    if (const ListedAsideHook hook = gListedAsideHook.load(std::memory_order_relaxed)) hook(*this, nullptr);
+}
+
+void YRyxObject::SetListedAsideHook(ListedAsideHook hook)
+{
+    gListedAsideHook.store(hook, std::memory_order_relaxed);
+}
 
 void YRyxObject::SetNameChangedHook(NameChangedHook hook)
 {
@@ -174,7 +186,20 @@ void YRyxObject::AddProperty(YRyxUserProperty* property)
     // rebinding still answers.
     const PropertyIndex* index = m_index ? m_index.get() : Index();
     if (index ? index->filedUnder.count(property) != 0 : m_userProperties.Find(property) >= 0) return;
+    // Attaching calls out, which may destroy this object (its handler then reads null or forgets
+    // it) or ask the property's destruction (held until the end).
+    YRyxPropertyHandler* handler = GetPropertyHandler();
+    const HdlYPlug watched(handler);
+    const YRyxUserProperty::Hold hold(property);
     AddUnattachedProperty(property);
+    if (handler && (!watched.IsValid() || handler->GetYRyxObject() != this)) return;
+    if (property->DestroyAsked() || (handler && property->GetPropertyHandler() == handler)) return;
+    // Not tied to this object through its handler: the manager learns that this list holds it.
+    if (const ListedAsideHook hook = gListedAsideHook.load(std::memory_order_relaxed))
+    {
+        m_listsAside = true;
+        hook(*this, property);
+    }
 }
 
 void YRyxObject::AddUnattachedProperty(YRyxUserProperty* property)

@@ -83,6 +83,12 @@ public:
     static void SetNameChangedHook(NameChangedHook hook);
     // Counts the name changes of all objects, so that a table by name can tell it is still right.
     static uint64_t GetNameChangeCount();
+    // Called with the user property when AddProperty leaves it on an object that its handler does
+    // not name (unbound, or bound through another object), and with null when such an object
+    // goes: the SDK manager keeps those lists, so that destroying the property takes it off them
+    // too. One hook for the process, set by the scene model; null for none.
+    using ListedAsideHook = void (*)(YRyxObject& object, YRyxUserProperty* property);
+    static void SetListedAsideHook(ListedAsideHook hook);
 
     // --- user properties, in order of attachment ---
     int GetPropertyCount() const { return m_userProperties.GetCount(); }
@@ -144,6 +150,8 @@ private:
     YArrayTemplate<YRyxUserProperty*> m_userProperties;
     YRyxSdkManager& m_manager;
     uint32_t m_propertyChanges = 0;
+    // Whether the listed-aside hook was told of a property this object lists.
+    bool m_listsAside = false;
     // The attached user properties by pointer and by the property they are bound to, for objects
     // with many, so that attaching and publishing many stay linear; made by the first search of
     // such a list and kept in step from then on.

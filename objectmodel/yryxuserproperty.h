@@ -137,6 +137,7 @@ public:
 
 private:
     friend class YRyxPropertyHandler;
+    friend class YRyxObject;
 
     // The code of a type name (exact case); 0 for null or a name not in the table.
     static EUserPropertyType GetPropertyTypeFromName(const char* typeName);

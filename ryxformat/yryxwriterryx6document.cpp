@@ -128,7 +128,10 @@ bool YRyxWriterRyx6::WriteObjectDefinition(YRyxScene& scene)
 {
     const YStreamOptionsRyx& options = *m_options;
     YRyxEntity* entity = scene.GetEntity();
-    const int nodes = entity != nullptr ? entity->GetNodeCount() : 1;
+    // The models the Objects block will hold: what the walk visits, not the registry (a producer
+    // camera or the switcher destroyed, a subtree outside the registry).
+    int models = 0;
+    ForEachModel(scene, [&models](YRyxNode&) { ++models; });
     const bool characters = options.GetOption(YStreamOptionsRyx::eCharacters);
     struct Entry
     {
@@ -148,7 +151,7 @@ bool YRyxWriterRyx6::WriteObjectDefinition(YRyxScene& scene)
     const int constraints = scene.GetCharacterCount();
     const bool sceneInfo = scene.GetSceneInfo() != nullptr;
     const Entry entries[] = {
-        {"Model", nodes + 7, true, true},
+        {"Model", models, true, true},
         {"GenericNode", genericNodes, genericNodes > 0, true},
         {"Material", materials, options.GetOption(YStreamOptionsRyx::eMaterials) && materials > 0,
          options.GetOption(YStreamOptionsRyx::eMaterials)},

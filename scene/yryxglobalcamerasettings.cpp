@@ -44,19 +44,23 @@ const double kProducerAngleOfView = 40.0;
 YRyxGlobalCameraSettings::YRyxGlobalCameraSettings(YRyxSdkManager& manager, YRyxScene& scene)
     : m_manager(manager), m_scene(scene), m_error(kCameraSettingsErrors, 2)
 {
-    for (YRyxCamera*& camera : m_cameras)
-        camera = manager.CreateYRyxCamera();
+    YRyxCamera* cameras[eProducerCount] = {};
+    for (int i = 0; i < eProducerCount; ++i)
+    {
+        cameras[i] = manager.CreateYRyxCamera();
+        if (cameras[i]) m_cameras[i] = {cameras[i], HdlYPlug(cameras[i]->GetPropertyHandler())};
+    }
     for (int i = 0; i < eProducerCount; ++i)
     {
         YRyxNode* node = manager.CreateYRyxNode(kProducers[i].name);
-        m_nodes[i] = node;
+        m_nodes[i].Set(node);
         if (!node) continue;
         // Adds the camera's channels to the node's takes. Nobody holds the node or the camera yet.
-        if (m_cameras[i])
+        if (cameras[i])
         {
-            m_cameras[i]->m_attachUnheard = true;
-            node->SetNodeAttribute(m_cameras[i]);
-            m_cameras[i]->m_attachUnheard = false;
+            cameras[i]->m_attachUnheard = true;
+            node->SetNodeAttribute(cameras[i]);
+            cameras[i]->m_attachUnheard = false;
         }
         node->SetVisibility(false);
     }
@@ -65,9 +69,10 @@ YRyxGlobalCameraSettings::YRyxGlobalCameraSettings(YRyxSdkManager& manager, YRyx
     m_viewingMode = eDefaultViewingMode;
     for (int i = 0; i < eProducerCount; ++i)
     {
-        if (!m_cameras[i]) continue;
-        if (m_cameras[i]->GetNode()) m_cameras[i]->ResetBoundProperties();
-        SetProducerDefaults(i);
+        YRyxCamera* camera = m_cameras[i].Get();
+        if (!camera) continue;
+        if (camera->GetNode()) camera->ResetBoundProperties();
+        SetProducerDefaults(*camera, i);
     }
 }
 
@@ -75,12 +80,14 @@ YRyxGlobalCameraSettings::~YRyxGlobalCameraSettings()
 {
     for (int i = 0; i < eProducerCount; ++i)
     {
-        // The node takes its camera with it; a camera left without a node goes on its own.
-        if (m_cameras[i] && (!m_nodes[i] || m_nodes[i]->GetNodeAttribute() != m_cameras[i]))
-            m_manager.DestroyYRyxNodeAttribute(m_cameras[i]);
-        if (m_nodes[i]) m_manager.DestroyYRyxNode(m_nodes[i], true);
-        m_nodes[i] = nullptr;
-        m_cameras[i] = nullptr;
+        // The node takes its camera with it; a camera left without a node goes on its own. Each is
+        // looked up again: a destruction calls out.
+        YRyxCamera* camera = m_cameras[i].Get();
+        YRyxNode* node = m_nodes[i].Get();
+        if (camera && (!node || node->GetNodeAttribute() != camera)) m_manager.DestroyYRyxNodeAttribute(camera);
+        if (YRyxNode* going = m_nodes[i].Get()) m_manager.DestroyYRyxNode(going, true);
+        m_nodes[i].Set(nullptr);
+        m_cameras[i] = WatchedCamera();
     }
 }
 
@@ -90,7 +97,11 @@ YRyxGlobalCameraSettings& YRyxGlobalCameraSettings::operator=(const YRyxGlobalCa
     m_defaultCamera = other.m_defaultCamera;
     m_viewingMode = other.m_viewingMode;
     for (int i = 0; i < eProducerCount; ++i)
-        if (m_cameras[i] && other.m_cameras[i]) *m_cameras[i] = *other.m_cameras[i];
+    {
+        YRyxCamera* camera = m_cameras[i].Get();
+        const YRyxCamera* source = other.m_cameras[i].Get();
+        if (camera && source) *camera = *source;
+    }
     return *this;
 }
 
@@ -100,22 +111,24 @@ void YRyxGlobalCameraSettings::RestoreDefaultSettings()
     m_viewingMode = eDefaultViewingMode;
     for (int i = 0; i < eProducerCount; ++i)
     {
-        if (!m_cameras[i]) continue;
-        m_cameras[i]->Reset();
-        SetProducerDefaults(i);
+        YRyxCamera* camera = m_cameras[i].Get();
+        if (!camera) continue;
+        // Held: its writes call out, and a listener may destroy it meanwhile.
+        YRyxNodeAttribute::Hold hold(camera);
+        camera->Reset();
+        SetProducerDefaults(*camera, i);
     }
 }
 
-void YRyxGlobalCameraSettings::SetProducerDefaults(int which)
+void YRyxGlobalCameraSettings::SetProducerDefaults(YRyxCamera& camera, int which)
 {
-    YRyxCamera* camera = m_cameras[which];
     const ProducerDefaults& defaults = kProducers[which];
-    camera->SetAngleOfView(kProducerAngleOfView);
-    camera->SetProjectionType(defaults.projection);
-    camera->SetNearPlane(defaults.nearPlane);
-    camera->SetFarPlane(defaults.farPlane);
-    camera->SetPosition(defaults.position);
-    camera->SetUpVector(defaults.up);
+    camera.SetAngleOfView(kProducerAngleOfView);
+    camera.SetProjectionType(defaults.projection);
+    camera.SetNearPlane(defaults.nearPlane);
+    camera.SetFarPlane(defaults.farPlane);
+    camera.SetPosition(defaults.position);
+    camera.SetUpVector(defaults.up);
 }
 
 bool YRyxGlobalCameraSettings::SetDefaultCamera(const char* name)
@@ -144,12 +157,12 @@ bool YRyxGlobalCameraSettings::SetDefaultCamera(const char* name)
 
 YRyxCamera* YRyxGlobalCameraSettings::GetCameraProducer(EProducer which) const
 {
-    return which >= 0 && which < eProducerCount ? m_cameras[which] : nullptr;
+    return which >= 0 && which < eProducerCount ? m_cameras[which].Get() : nullptr;
 }
 
 YRyxNode* YRyxGlobalCameraSettings::GetCameraProducerNode(EProducer which) const
 {
-    return which >= 0 && which < eProducerCount ? m_nodes[which] : nullptr;
+    return which >= 0 && which < eProducerCount ? m_nodes[which].Get() : nullptr;
 }
 
 void YRyxGlobalCameraSettings::CopyProducerCamera(const YString& name, const YRyxCamera* camera)
@@ -158,7 +171,7 @@ void YRyxGlobalCameraSettings::CopyProducerCamera(const YString& name, const YRy
     for (int i = 0; i < eProducerCount; ++i)
     {
         if (name.Compare(kProducers[i].name) != 0) continue;
-        if (m_cameras[i] && m_cameras[i] != camera) *m_cameras[i] = *camera;
+        if (YRyxCamera* producer = m_cameras[i].Get(); producer && producer != camera) *producer = *camera;
         return;
     }
 }

@@ -6,6 +6,8 @@
 
 #include "foundation/yerror.h"
 #include "foundation/ystringa.h"
+#include "objectmodel/yhandle.h"
+#include "scene/yryxobjectref.h"
 
 namespace ryxsdk_600
 {
@@ -63,20 +65,22 @@ public:
 
     YRyxCamera* GetCameraProducer(EProducer which) const;
     YRyxNode* GetCameraProducerNode(EProducer which) const;
-    YRyxCamera* GetCameraProducerPerspective() const { return m_cameras[ePerspective]; }
-    YRyxCamera* GetCameraProducerTop() const { return m_cameras[eTop]; }
-    YRyxCamera* GetCameraProducerBottom() const { return m_cameras[eBottom]; }
-    YRyxCamera* GetCameraProducerFront() const { return m_cameras[eFront]; }
-    YRyxCamera* GetCameraProducerBack() const { return m_cameras[eBack]; }
-    YRyxCamera* GetCameraProducerRight() const { return m_cameras[eRight]; }
-    YRyxCamera* GetCameraProducerLeft() const { return m_cameras[eLeft]; }
-    YRyxNode* GetCameraProducerPerspectiveNode() const { return m_nodes[ePerspective]; }
-    YRyxNode* GetCameraProducerTopNode() const { return m_nodes[eTop]; }
-    YRyxNode* GetCameraProducerBottomNode() const { return m_nodes[eBottom]; }
-    YRyxNode* GetCameraProducerFrontNode() const { return m_nodes[eFront]; }
-    YRyxNode* GetCameraProducerBackNode() const { return m_nodes[eBack]; }
-    YRyxNode* GetCameraProducerRightNode() const { return m_nodes[eRight]; }
-    YRyxNode* GetCameraProducerLeftNode() const { return m_nodes[eLeft]; }
+    // The producer camera and its node; null once destroyed, by whatever road (the manager's
+    // destroy operations, a destroyed parent, a scene clear), wherever it was moved meanwhile.
+    YRyxCamera* GetCameraProducerPerspective() const { return GetCameraProducer(ePerspective); }
+    YRyxCamera* GetCameraProducerTop() const { return GetCameraProducer(eTop); }
+    YRyxCamera* GetCameraProducerBottom() const { return GetCameraProducer(eBottom); }
+    YRyxCamera* GetCameraProducerFront() const { return GetCameraProducer(eFront); }
+    YRyxCamera* GetCameraProducerBack() const { return GetCameraProducer(eBack); }
+    YRyxCamera* GetCameraProducerRight() const { return GetCameraProducer(eRight); }
+    YRyxCamera* GetCameraProducerLeft() const { return GetCameraProducer(eLeft); }
+    YRyxNode* GetCameraProducerPerspectiveNode() const { return GetCameraProducerNode(ePerspective); }
+    YRyxNode* GetCameraProducerTopNode() const { return GetCameraProducerNode(eTop); }
+    YRyxNode* GetCameraProducerBottomNode() const { return GetCameraProducerNode(eBottom); }
+    YRyxNode* GetCameraProducerFrontNode() const { return GetCameraProducerNode(eFront); }
+    YRyxNode* GetCameraProducerBackNode() const { return GetCameraProducerNode(eBack); }
+    YRyxNode* GetCameraProducerRightNode() const { return GetCameraProducerNode(eRight); }
+    YRyxNode* GetCameraProducerLeftNode() const { return GetCameraProducerNode(eLeft); }
 
     // Assigns the camera to the producer camera of that exact name ("Producer Left" ...); an
     // empty or unknown name, or a null camera, changes nothing.
@@ -87,15 +91,24 @@ public:
     const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
 
 private:
+    // A producer camera, watched through its property object, which goes with it: nodes and
+    // cameras are the manager's, and ordinary calls destroy them.
+    struct WatchedCamera
+    {
+        YRyxCamera* camera = nullptr;
+        HdlYPlug properties;
+        YRyxCamera* Get() const { return properties.IsValid() ? camera : nullptr; }
+    };
+
     // The viewpoint and lens of that producer camera.
-    void SetProducerDefaults(int which);
+    void SetProducerDefaults(YRyxCamera& camera, int which);
 
     YRyxSdkManager& m_manager;
     YRyxScene& m_scene;
     YString m_defaultCamera;
     EViewingMode m_viewingMode = eDefaultViewingMode;
-    YRyxCamera* m_cameras[eProducerCount] = {};
-    YRyxNode* m_nodes[eProducerCount] = {};
+    WatchedCamera m_cameras[eProducerCount];
+    YRyxObjectRef<YRyxNode> m_nodes[eProducerCount];
     YError m_error;
 };
 

@@ -627,6 +627,8 @@ bool YRyxNode::SetEntity(YRyxEntity* entity, bool asRoot)
     }
     YRyxNodeFinderDuplicateName finder(asRoot ? entity : nullptr);
     finder.Apply(this);
+    // Leaving a registry clashes with nothing: a subtree whose own names repeat (renamed in
+    // place) must still leave, or it would stay counted there after it was taken out.
     const std::pair<int, EError> clashes[] = {
         {finder.GetDuplicateNodeArray().GetCount(), eNodeNameClash},
         {finder.GetDuplicateTextureArray().GetCount(), eTextureNameClash},
@@ -635,7 +637,7 @@ bool YRyxNode::SetEntity(YRyxEntity* entity, bool asRoot)
     };
     for (const auto& [count, error] : clashes)
     {
-        if (count > 0)
+        if (count > 0 && entity)
         {
             m_error.SetLastErrorID(error);
             return false;

@@ -289,7 +289,7 @@ public:
     // into the given one (null: out of any). Name clashes are checked first, against what the
     // subtree holds and, as new root (which empties the registry first), against the registry's
     // tree: a clash sets error 1 (nodes), 3 (textures), 4 (videos) or 2 (materials), answers false
-    // and changes nothing. The current registry answers true at once.
+    // and changes nothing. The current registry answers true at once; out of any never clashes.
     bool SetEntity(YRyxEntity* entity, bool asRoot);
 
     // --- child names a reader links later ---

@@ -109,6 +109,7 @@ YRyxScene::YRyxScene(YRyxSdkManager& manager) : m_manager(manager), m_error(kSce
 
 YRyxScene::~YRyxScene()
 {
+    if (m_pose) m_pose->SceneGone();
     delete m_entity;
     m_entity = nullptr;
     if (YRyxNode* switcher = GetCameraSwitcher()) m_manager.DestroyYRyxNode(switcher, true);

@@ -180,6 +180,8 @@ public:
 private:
     // Notes and puts back what a read changes.
     friend class YRyxSceneRestore;
+    // A character pose's private scene knows its pose, which it leaves without scene when it goes.
+    friend class YRyxCharacterPose;
 
     // The objects the take operations visit, in their order.
     std::vector<YRyxTakeNodeContainer*> TakeObjects(bool withGenericNodes) const;
@@ -216,6 +218,7 @@ private:
     YString m_currentTakeName;
     YArrayTemplate<YRyxTakeInfo*> m_takeInfos{16};
     YRyxSceneInfo* m_sceneInfo = nullptr;
+    YRyxCharacterPose* m_pose = nullptr;
     YError m_error;
 };
 

@@ -1,6 +1,7 @@
 // The SDK manager: lists, allocators, create and destroy, lookups, and the SDK use count.
 #include "scene/yryxsdkmanager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "foundation/ybaselib.h"
 #include "objectmodel/yfileobjectevents.h"
 #include "objectmodel/yhandle.h"
+#include "objectmodel/yryxpropertyhandler.h"
 #include "objectmodel/yryxobject.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "geometry/yryxdeformer.h"
@@ -100,6 +102,7 @@ YRyxSdkManager::YRyxSdkManager()
         ++gLiveManagers;
     }
     YRyxObject::SetNameChangedHook(&YRyxSdkManager::ObjectRenamed);
+    YRyxObject::SetListedAsideHook(&YRyxSdkManager::PropertyListedAside);
 }
 
 YRyxSdkManager::~YRyxSdkManager()
@@ -593,8 +596,57 @@ YRyxUserProperty* YRyxSdkManager::CreateYRyxUserProperty(const char* name, const
 bool YRyxSdkManager::DestroyYRyxUserProperty(YRyxUserProperty* property)
 {
     if (!Unlist(m_userProperties, property)) return false;
+    DetachUserProperty(*property);
     property->Destroy();
     return true;
+}
+
+void YRyxSdkManager::DetachUserProperty(YRyxUserProperty& property)
+{
+    // Letting go calls out: the property stays until the hold ends, and each object is found
+    // afresh (one destroyed meanwhile has left the table, and its handler forgot it).
+    const YRyxUserProperty::Hold hold(&property);
+    if (YRyxPropertyHandler* handler = property.GetPropertyHandler())
+        if (YRyxObject* owner = handler->GetYRyxObject()) owner->RemoveProperty(&property);
+    for (auto listers = m_listersAside.find(&property); listers != m_listersAside.end();
+         listers = m_listersAside.find(&property))
+    {
+        if (listers->second.empty())
+        {
+            m_listersAside.erase(listers);
+            break;
+        }
+        YRyxObject* object = listers->second.back();
+        listers->second.pop_back();
+        if (auto listed = m_listedAside.find(object); listed != m_listedAside.end())
+        {
+            std::erase(listed->second, &property);
+            if (listed->second.empty()) m_listedAside.erase(listed);
+        }
+        object->RemoveProperty(&property);
+    }
+}
+
+void YRyxSdkManager::PropertyListedAside(YRyxObject& object, YRyxUserProperty* property)
+{
+    YRyxSdkManager& manager = object.GetSdkManager();
+    if (property)
+    {
+        std::vector<YRyxObject*>& listers = manager.m_listersAside[property];
+        if (std::find(listers.begin(), listers.end(), &object) != listers.end()) return;
+        listers.push_back(&object);
+        manager.m_listedAside[&object].push_back(property);
+        return;
+    }
+    const auto listed = manager.m_listedAside.find(&object);
+    if (listed == manager.m_listedAside.end()) return;
+    for (const YRyxUserProperty* gone : listed->second)
+        if (auto listers = manager.m_listersAside.find(gone); listers != manager.m_listersAside.end())
+        {
+            std::erase(listers->second, &object);
+            if (listers->second.empty()) manager.m_listersAside.erase(listers);
+        }
+    manager.m_listedAside.erase(listed);
 }
 
 YRyxUserProperty* YRyxSdkManager::FindYRyxUserProperty(const char* name)
@@ -815,6 +867,8 @@ void YRyxSdkManager::Clear()
     // Last: an importer's scene information, already freed above, is given back by pointer only.
     m_exporters.Clear([](YRyxExporter* exporter) { gIOConstructors.deleteExporter(exporter); });
     m_importers.Clear([](YRyxImporter* importer) { gIOConstructors.deleteImporter(importer); });
+    m_listersAside.clear();
+    m_listedAside.clear();
     for (YRenamingStrategy* strategy : {m_nodeRenamingStrategy, m_materialRenamingStrategy,
                                         m_textureRenamingStrategy, m_videoRenamingStrategy})
         if (strategy) strategy->Clear();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/yerror.h"
@@ -131,6 +132,7 @@ public:
     virtual bool DestroyYRyxNode(YRyxNode* node, bool recursive);
     // An attribute still attached leaves its node without attribute.
     virtual bool DestroyYRyxNodeAttribute(YRyxNodeAttribute* attribute);
+    // Every object of this manager that lists the property lets it go first (RemoveProperty).
     virtual bool DestroyYRyxUserProperty(YRyxUserProperty* property);
     virtual bool DestroyYRyxShape(YRyxShape* shape);
     virtual bool DestroyYRyxLink(YRyxLink* link);
@@ -293,6 +295,11 @@ protected:
 private:
     // Keeps the name indexes in step with an object's new name (the objects' name hook).
     static void ObjectRenamed(YRyxObject& object);
+    // Notes the object as listing the user property, or forgets it for null (the objects'
+    // listed-aside hook).
+    static void PropertyListedAside(YRyxObject& object, YRyxUserProperty* property);
+    // Takes the user property off every list of this manager's objects that holds it.
+    void DetachUserProperty(YRyxUserProperty& property);
     // The named kind's object with that full name and that many of the same name before it; null
     // and error 0 when there is none.
     template <class T> T* FindNamed(YRyxSdkNameIndex& names, const char* fullName, int index);
@@ -344,6 +351,10 @@ private:
     YRyxSdkNameIndex m_poseNames;
     YRyxSdkNameIndex m_genericNodeNames;
     YError m_error;
+    // The objects listing a user property that their handler does not tie to them (unbound, or
+    // bound through another object), by property and by object: a few at most.
+    std::unordered_map<const YRyxUserProperty*, std::vector<YRyxObject*>> m_listersAside;
+    std::unordered_map<const YRyxObject*, std::vector<const YRyxUserProperty*>> m_listedAside;
     // The live layer containers it made, each knowing its place here: a destroyed material or
     // texture is taken out of them all. Per manager, so that managers on other threads never meet.
     std::vector<YRyxLayerContainer*> m_layerContainers;

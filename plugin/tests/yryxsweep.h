@@ -211,25 +211,31 @@ inline void KeyEachFrame(YFCurve* curve, const std::function<float(int)>& value)
     curve->KeyModifyEnd(kFrames);
 }
 
+// The points and faces of a unit cube, on the mesh.
+inline void CubeFaces(YRyxMesh& mesh)
+{
+    const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    mesh.InitControlPoints(8);
+    for (int i = 0; i < 8; ++i)
+        mesh.GetControlPoints()[i] = YRyxVector4(corners[i][0], corners[i][1], corners[i][2], 1.0);
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                             {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    for (const auto& quad : quads)
+    {
+        mesh.BeginPolygon();
+        for (int point : quad)
+            mesh.AddPolygon(point);
+        mesh.EndPolygon();
+    }
+}
+
 // A unit cube with the material and the texture named, the texture's image at texturePath.
 inline YRyxMesh* BoxMesh(YRyxSdkManager& manager, const char* material, const char* textureName,
                          const std::string& texturePath)
 {
     YRyxMesh* mesh = manager.CreateYRyxMesh();
-    const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-    mesh->InitControlPoints(8);
-    for (int i = 0; i < 8; ++i)
-        mesh->GetControlPoints()[i] = YRyxVector4(corners[i][0], corners[i][1], corners[i][2], 1.0);
-    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
-                             {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-    for (const auto& quad : quads)
-    {
-        mesh->BeginPolygon();
-        for (int point : quad)
-            mesh->AddPolygon(point);
-        mesh->EndPolygon();
-    }
+    CubeFaces(*mesh);
     mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
     mesh->AM(manager.CreateYRyxMaterial(material), 0);
     YRyxTexture* texture = manager.CreateYRyxTexture(textureName);

@@ -5,6 +5,7 @@
 #include "ryxformat/tests/ryxformattest.h"
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -313,6 +314,65 @@ TEST_F(RyxDocument6Test, ModelFieldsAsTheReaderTakesThem)
              << (node->GetNodeAttribute() != nullptr ? node->GetTypeName().ToChars() : "-");
         EXPECT_EQ(line.str(), c.expected) << c.expected;
     }
+}
+
+// Definitions count the models the Objects block holds, whatever the scene lacks or holds apart
+// from its registry: the switcher or a producer camera gone, a producer put under the root, a
+// subtree whose names repeat taken out (or left outside the registry, which no RYX file can tell
+// apart: refused). Each version 6 row's file reads back with the same hierarchy.
+TEST_F(RyxDocument6Test, TheModelCountIsOfTheModelsWritten)
+{
+    using Settings = YRyxGlobalCameraSettings;
+    const auto twins = [&](YRyxScene& s)
+    {
+        YRyxNode* top = AddNode(*manager, s.GetRootNode(), "top");
+        AddNode(*manager, top, "twin");
+        AddNode(*manager, top, "other")->SetName("twin");
+        s.GetRootNode()->RemoveChild(top);
+        return top;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(YRyxScene&)> edit;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"switcher destroyed", [&](YRyxScene& s) { manager->DestroyYRyxNode(s.GetCameraSwitcher(), true); }, false},
+        {"switcher replaced by none", [&](YRyxScene& s) { s.ReplaceCameraSwitcher(nullptr); }, false},
+        {"producer destroyed",
+         [&](YRyxScene& s) { manager->DestroyYRyxNode(s.GetGlobalCameraSettings()->GetCameraProducerNode(Settings::eTop), true); },
+         false},
+        {"producer under the root",
+         [&](YRyxScene& s) { s.GetRootNode()->AddChild(s.GetGlobalCameraSettings()->GetCameraProducerNode(Settings::eTop)); },
+         false},
+        {"subtree whose names repeat taken out", [&](YRyxScene& s) { twins(s); }, false},
+        {"subtree whose names repeat put back", [&](YRyxScene& s) { EXPECT_FALSE(s.GetRootNode()->AddChild(twins(s))); }, true},
+    };
+    for (const Case& c : cases)
+        for (const RyxEncoding& encoding : kRyxEncodings)
+        {
+            if (encoding.version5) continue;
+            SCOPED_TRACE(std::string(c.name) + " " + encoding.name);
+            YRyxScene* source = manager->CreateYRyxScene();
+            AddNode(*manager, source->GetRootNode(), "kept");
+            c.edit(*source);
+            const std::string path = Path(std::string("models_") + encoding.name + ".ryx");
+            std::string failure;
+            EXPECT_EQ(ExportScene(*manager, *source, encoding.exportRow, path, "", &failure), !c.refused) << failure;
+            if (c.refused)
+            {
+                EXPECT_NE(failure.find("2 nodes are named \"twin\""), std::string::npos) << failure;
+            }
+            else
+            {
+                YRyxScene* read = manager->CreateYRyxScene();
+                EXPECT_TRUE(ImportScene(*manager, *read, path, "", &failure)) << failure;
+                EXPECT_EQ(Outline(*read), Outline(*source));
+                manager->DestroyYRyxScene(read, true);
+            }
+            manager->DestroyYRyxScene(source, true);
+        }
 }
 
 } // namespace

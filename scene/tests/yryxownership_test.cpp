@@ -1,11 +1,14 @@
 // What the manager destroys stays reachable from nothing: materials, textures and clips leave the
-// registries and layers naming them, shapes and links their geometries, links their bones, and a
-// scene its camera switcher and information, whatever road destroyed them; a scene's root never
-// becomes another node's child.
+// registries and layers naming them, shapes and links their geometries, links their bones, user
+// properties the objects listing them, and a scene its camera switcher, producer cameras and
+// information, a character pose its private scene, whatever road destroyed them; a scene's root
+// never becomes another node's child, and a subtree whose own names repeat still leaves and joins
+// the hierarchy.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "character/yryxcharacterpose.h"
 #include "geometry/geometry.h"
 #include "scene/tests/scenetest.h"
 
@@ -324,6 +327,216 @@ TEST_F(Ownership, ARootNeverBecomesAChild)
     YRyxNode* leaf = manager.CreateYRyxNode("Leaf");
     EXPECT_TRUE(other->GetRootNode()->AddChild(leaf));
     EXPECT_EQ(other->GetEntity()->GetNodeCount(), 2);
+}
+
+// Each road by which a producer camera or its node goes, in a scene of its own and in a character
+// pose's private scene; the settings then read null for what went, and clearing the scene, restoring
+// the settings, copying into the cameras, and destroying the scene or its manager read nothing
+// freed.
+TEST_F(Ownership, ProducerCamerasGoneByAnyRoad)
+{
+    using Settings = YRyxGlobalCameraSettings;
+    struct Road
+    {
+        const char* name;
+        std::function<void(YRyxSdkManager&, YRyxScene&)> go;
+        bool nodeGoes;
+        bool cameraGoes;
+    };
+    const auto producer = [](YRyxScene& s, Settings::EProducer which) { return s.GetGlobalCameraSettings()->GetCameraProducerNode(which); };
+    const Road roads[] = {
+        {"node destroyed with its subtree", [&](YRyxSdkManager& m, YRyxScene& s) { m.DestroyYRyxNode(producer(s, Settings::eTop), true); }, true, true},
+        {"node destroyed alone", [&](YRyxSdkManager& m, YRyxScene& s) { m.DestroyYRyxNode(producer(s, Settings::eTop), false); }, true, false},
+        {"node under a node destroyed",
+         [&](YRyxSdkManager& m, YRyxScene& s)
+         {
+             YRyxNode* holder = m.CreateYRyxNode("Holder");
+             s.GetRootNode()->AddChild(holder);
+             holder->AddChild(producer(s, Settings::eTop));
+             m.DestroyYRyxNode(holder, true);
+         },
+         true, true},
+        {"node under another producer destroyed",
+         [&](YRyxSdkManager& m, YRyxScene& s)
+         {
+             producer(s, Settings::eLeft)->AddChild(producer(s, Settings::eTop));
+             m.DestroyYRyxNode(producer(s, Settings::eLeft), true);
+         },
+         true, true},
+        {"node under the root, scene cleared",
+         [&](YRyxSdkManager&, YRyxScene& s)
+         {
+             s.GetRootNode()->AddChild(producer(s, Settings::eTop));
+             s.Clear();
+         },
+         true, true},
+        {"camera destroyed", [&](YRyxSdkManager& m, YRyxScene& s) { m.DestroyYRyxNodeAttribute(producer(s, Settings::eTop)->GetCamera()); }, false, true},
+        {"camera replaced on its node",
+         [&](YRyxSdkManager& m, YRyxScene& s) { m.DestroyYRyxNodeAttribute(producer(s, Settings::eTop)->SetNodeAttribute(m.CreateYRyxNull())); },
+         false, true},
+        {"camera moved to a node destroyed",
+         [&](YRyxSdkManager& m, YRyxScene& s)
+         {
+             YRyxNode* holder = m.CreateYRyxNode("Holder");
+             holder->SetNodeAttribute(producer(s, Settings::eTop)->GetCamera());
+             m.DestroyYRyxNode(holder, true);
+         },
+         false, true},
+    };
+    for (const Road& road : roads)
+        for (const bool inPose : {false, true})
+            for (const bool managerGoes : {false, true})
+            {
+                SCOPED_TRACE(std::string(road.name) + (inPose ? ", a character pose's scene" : "") +
+                             (managerGoes ? ", the manager destroyed" : ", the scene destroyed"));
+                auto own = std::make_unique<YRyxSdkManager>();
+                YRyxScene* holder = own->CreateYRyxScene();
+                YRyxScene* tested = holder;
+                if (inPose) tested = holder->GetCharacterPose(holder->CreateCharacterPose("Stance"))->GetScene();
+                Settings* settings = tested->GetGlobalCameraSettings();
+                YRyxNode* before = settings->GetCameraProducerNode(Settings::eTop);
+                road.go(*own, *tested);
+                EXPECT_EQ(settings->GetCameraProducerNode(Settings::eTop), road.nodeGoes ? nullptr : before);
+                YRyxCamera* camera = settings->GetCameraProducer(Settings::eTop);
+                EXPECT_EQ(camera == nullptr, road.cameraGoes);
+                EXPECT_EQ(settings->GetCameraProducerTop(), camera);
+                settings->RestoreDefaultSettings();
+                settings->CopyProducerCamera("Producer Top", settings->GetCameraProducerFront());
+                tested->Clear();
+                EXPECT_NE(settings->GetCameraProducerFront(), nullptr);
+                if (!managerGoes)
+                {
+                    EXPECT_TRUE(own->DestroyYRyxScene(holder, true));
+                }
+                own.reset();
+            }
+}
+
+// A subtree holding two nodes of one name (renamed once registered): taken out, it leaves the
+// registry; re-added to its parent or moved under another node, it stays connected there, outside
+// the registry, as a subtree whose names clash does.
+TEST_F(Ownership, ASubtreeWhoseNamesRepeatLeavesTheRegistryAndKeepsItsNewParent)
+{
+    YRyxEntity* entity = scene->GetEntity();
+    YRyxNode* top = MakeNode("Top");
+    YRyxNode* left = MakeNode("Left");
+    YRyxNode* right = MakeNode("Right");
+    YRyxNode* other = MakeNode("Other");
+    for (auto [parent, child] : {std::pair{scene->GetRootNode(), top}, {top, left}, {top, right}, {scene->GetRootNode(), other}})
+        ASSERT_TRUE(parent->AddChild(child));
+    right->SetName("Left");
+    const std::vector<YRyxNode*> subtree = {top, left, right};
+    const auto registered = [&] { return entity->HasNode(top) || entity->HasNode(left) || entity->HasNode(right); };
+
+    scene->GetRootNode()->RemoveChild(top);
+    EXPECT_EQ(top->GetParent(), nullptr);
+    EXPECT_FALSE(registered());
+    for (YRyxNode* below : subtree)
+        EXPECT_EQ(below->GetEntity(), nullptr);
+
+    for (YRyxNode* parent : {scene->GetRootNode(), other, scene->GetRootNode()})
+    {
+        SCOPED_TRACE(parent->GetName());
+        EXPECT_FALSE(parent->AddChild(top));
+        EXPECT_EQ(top->GetLastErrorID(), YRyxNode::eNodeNameClash);
+        EXPECT_EQ(top->GetParent(), parent);
+        EXPECT_FALSE(registered());
+        EXPECT_EQ(entity->GetNodeCount(), 3) << "the root, the body and the other node";
+    }
+    // Named apart again, it joins.
+    right->SetName("Right");
+    EXPECT_TRUE(other->AddChild(top));
+    EXPECT_EQ(entity->GetNodeCount(), 6);
+}
+
+// A user property goes from every object listing it: the one whose handler bound it (made by the
+// user or published), an object it is attached to besides (unbound, bound through another object,
+// or an object without handler), whichever went first.
+TEST_F(Ownership, DestroyedUserPropertyLeavesEveryObjectListingIt)
+{
+    YRyxMaterial* material = manager.CreateYRyxMaterial("Paint");
+    YRyxCharacterPose pose(manager, "Stance");
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        std::vector<YRyxObject*> listers;
+    };
+    const Case cases[] = {
+        {"Gain", "Real", {node}},
+        {"Gain", "Real", {material, node}},
+        {"Odd", "Unidentified", {node, material}},
+        {"Odd", "Unidentified", {&pose}},
+        {"Tint", "Color", {node, &pose}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(c.listers.size()) + " objects");
+        YRyxUserProperty* property = manager.CreateYRyxUserProperty(c.name, c.type, "");
+        std::vector<int> counts;
+        for (YRyxObject* object : c.listers)
+        {
+            counts.push_back(object->GetPropertyCount());
+            object->AddProperty(property);
+        }
+        EXPECT_TRUE(manager.DestroyYRyxUserProperty(property));
+        for (size_t i = 0; i < c.listers.size(); ++i)
+        {
+            EXPECT_EQ(c.listers[i]->GetPropertyCount(), counts[i]);
+            EXPECT_EQ(c.listers[i]->FindPropertyByName(c.name), nullptr);
+        }
+    }
+    // A published one: its node no longer finds it.
+    YRyxUserProperty* published = node->FindPropertyByName("Lcl Translation");
+    ASSERT_NE(published, nullptr);
+    EXPECT_TRUE(manager.DestroyYRyxUserProperty(published));
+    EXPECT_EQ(node->FindPropertyByName("Lcl Translation"), nullptr);
+    EXPECT_TRUE(scene->CreateTake("Walk"));
+
+    // The object goes first: the property's destruction calls on nothing freed.
+    YRyxNode* going = MakeNode("Going");
+    YRyxUserProperty* outlived = manager.CreateYRyxUserProperty("Odd", "Unidentified", "");
+    going->AddProperty(outlived);
+    material->AddProperty(outlived);
+    EXPECT_TRUE(manager.DestroyYRyxNode(going, true));
+    EXPECT_TRUE(manager.DestroyYRyxUserProperty(outlived));
+    EXPECT_EQ(material->FindPropertyByName("Odd"), nullptr);
+    EXPECT_FALSE(manager.DestroyYRyxUserProperty(outlived));
+}
+
+// The manager lists a character pose's private scene too: destroyed that way (with its hierarchy
+// or without), the pose has no scene, root or character any more, and the pose, its owning scene
+// and the manager go without reading it.
+TEST_F(Ownership, ACharacterPoseWhosePrivateSceneWasDestroyed)
+{
+    for (const bool recursive : {false, true})
+    {
+        SCOPED_TRACE(recursive ? "with its hierarchy" : "alone");
+        auto own = std::make_unique<YRyxSdkManager>();
+        YRyxScene* holder = own->CreateYRyxScene();
+        YRyxCharacterPose* pose = holder->GetCharacterPose(holder->CreateCharacterPose("Stance"));
+        ASSERT_NE(pose, nullptr);
+        const int scenes = own->GetYRyxSceneCount();
+        EXPECT_TRUE(own->DestroyYRyxScene(pose->GetScene(), recursive));
+        EXPECT_EQ(own->GetYRyxSceneCount(), scenes - 1);
+        EXPECT_EQ(pose->GetScene(), nullptr);
+        EXPECT_EQ(pose->GetRootNode(), nullptr);
+        EXPECT_EQ(pose->GetCharacter(), nullptr);
+        pose->Reset();
+        YRyxNode* copied = own->CreateYRyxNode("Copied");
+        EXPECT_EQ(pose->CopyNode(holder->GetRootNode(), pose->GetRootNode()), 0);
+        holder->GetRootNode()->AddChild(copied);
+        holder->Clear();
+        EXPECT_EQ(holder->GetCharacterPoseCount(), 0);
+        const int index = holder->CreateCharacterPose("Again");
+        if (recursive)
+        {
+            EXPECT_TRUE(own->DestroyYRyxScene(holder, true));
+        }
+        else
+            holder->DestroyCharacterPose(index);
+        own.reset();
+    }
 }
 
 } // namespace
