@@ -163,7 +163,20 @@ protected:
         return objects;
     }
 
+    // One cell; run in a child process, which an exception must not leave running the tests.
     std::string Cell(int build, int object, const std::vector<std::string>& names)
+    {
+        try
+        {
+            return CellHere(build, object, names);
+        }
+        catch (const std::exception& error)
+        {
+            return std::string("exception: ") + error.what();
+        }
+    }
+
+    std::string CellHere(int build, int object, const std::vector<std::string>& names)
     {
         const NamesOutcome& plain = Plain(build);
         if (!plain.made.empty()) return "-";
@@ -183,7 +196,7 @@ protected:
         std::filesystem::create_directories(folder + "/images");
         const std::string image = folder + "/images/" + name + ".png";
         ryxsweep::WriteBytes(image, std::string("\x89PNG\r\n\x1a\n", 8) + "named");
-        if (!std::filesystem::exists(image)) return "-";
+        if (std::error_code missing; !std::filesystem::exists(image, missing)) return "-";
         const std::string scene = folder + "/scene.sorn";
         ryxsweep::WriteBytes(scene, "node transform plane\nnode mesh planeShape -parent |plane\n"
                                     "mesh |plane|planeShape -points 0 0 0 1 0 0 1 0 1 0 0 1 -polygons 4 0 1 2 3\n"
@@ -271,9 +284,16 @@ TEST_F(PluginNamesSweep, TextureFileNamesComeBackThroughTheFile)
         cases.size(),
         [&](size_t i)
         {
-            std::string said;
+            std::string said, back;
             const std::string& name = NamesKinds()[cases[i].kind].names[0];
-            const std::string back = TextureFileTrip(cases[i].build, name, Path("texture"), said);
+            try
+            {
+                back = TextureFileTrip(cases[i].build, name, Path("texture"), said);
+            }
+            catch (const std::exception& error)
+            {
+                return std::string("exception: ") + error.what();
+            }
             if (back == "-") return std::string("-");
             if (back.empty()) return std::string("comes back");
             return NamesLineHolds(said, {YQuotedName(name.c_str(), name.size())}) ? std::string("changed, said")

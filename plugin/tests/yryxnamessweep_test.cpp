@@ -178,7 +178,7 @@ protected:
             {
                 const std::string image = folder + "/images/" + name + ".png";
                 ryxsweep::WriteBytes(image, std::string("\x89PNG\r\n\x1a\n", 8) + "renamed " + std::to_string(key.second));
-                if (!std::filesystem::exists(image)) return "the system holds no such file name";
+                if (std::error_code missing; !std::filesystem::exists(image, missing)) return "the system holds no such file name";
                 YRyxEntity* entity = scene.GetEntity();
                 bool renamed = false;
                 for (int i = 0; i < entity->GetTextureCount() && !renamed; ++i)
@@ -286,8 +286,20 @@ protected:
         return objects;
     }
 
-    // One cell.
+    // One cell; run in a child process, which an exception must not leave running the tests.
     std::string Cell(int row, int road, int object, const std::vector<std::string>& names)
+    {
+        try
+        {
+            return CellHere(row, road, object, names);
+        }
+        catch (const std::exception& error)
+        {
+            return std::string("exception: ") + error.what();
+        }
+    }
+
+    std::string CellHere(int row, int road, int object, const std::vector<std::string>& names)
     {
         if (!NamesSweepEditApplies(road, object)) return "-";
         const NamesOutcome& plain = Plain(row, road, object);
