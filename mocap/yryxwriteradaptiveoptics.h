@@ -17,6 +17,8 @@ public:
 
 protected:
     const char* NoStartFormat() const override { return m_mcd ? "MCD" : "AOA"; }
+    // The files hold no marker names: the reader names the markers by their place.
+    const char* FormatName() const override { return m_mcd ? "MCD" : "AOA"; }
 
 private:
     bool m_mcd;
