@@ -351,10 +351,10 @@ bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& m
                      YString* copiedTo)
 {
     if (refused) *refused = false;
-    // The output's folder as this platform names it (a backslash is a character of a name there);
-    // the texture's own name as the scene gives it, which may come from another platform.
+    // The output's folder and the texture's name as this platform names them: a backslash is a
+    // character of a name there (the file copied is the one the name opens).
     const YString folder = YPosixFolderOf(outputPath);
-    const YString name = ExtractFileName(texturePath, true);
+    const YString name = YPosixNameOf(texturePath);
     const YString destination = YPosixFullPath(folder, name);
     const auto writeError = [&]
     {
