@@ -153,13 +153,15 @@ protected:
         return m_plain[build] = ThroughTheHost(build, {}, Path("plain"));
     }
 
+    // The objects the plug-in carries (the plain file's that come back), and the poses, which a
+    // host holds too: one dropped must be said.
     std::vector<int> Objects(int build)
     {
         const NamesOutcome& plain = Plain(build);
         std::vector<int> objects;
         if (!plain.written || !plain.read.empty()) return objects;
         for (int object = 0; object < eNamesObjectCount; ++object)
-            if (!plain.names[object].empty()) objects.push_back(object);
+            if (!plain.names[object].empty() || object == eNamesPose) objects.push_back(object);
         return objects;
     }
 
@@ -182,14 +184,18 @@ protected:
         if (!plain.made.empty()) return "-";
         if (!plain.written || !plain.read.empty()) return "the plain scene fails: " + NamesShown(plain.error + plain.read);
         if (names.size() > size_t(NamesInstances(object))) return "-";
+        // an import takes the one take the user chooses (the first by default): the file's others are
+        // not the road's
+        if ((object == eNamesTake || object == eNamesTakeText) && names.size() > 1) return "-";
         const NamesNaming naming = NamesNamingOf(object, names);
         const NamesOutcome test = ThroughTheHost(build, naming, Path("case"));
         return NamesVerdict({"plug-in"}, object, naming, plain, test);
     }
 
     // The host -> file -> host road of a texture file name: a textured plane whose file texture
-    // names an image of the name, exported by the build and imported into a new session; "" or
-    // what the texture names then, and what was said.
+    // names an image of the name (set by a command, which takes any text), exported by the build,
+    // imported into a new session and exported again; "" when both files name the image, else what
+    // they name, and what was said.
     std::string TextureFileTrip(int build, const std::string& name, const std::string& folder, std::string& said)
     {
         std::filesystem::remove_all(folder);
@@ -200,25 +206,31 @@ protected:
         const std::string scene = folder + "/scene.sorn";
         ryxsweep::WriteBytes(scene, "node transform plane\nnode mesh planeShape -parent |plane\n"
                                     "mesh |plane|planeShape -points 0 0 0 1 0 0 1 0 1 0 0 1 -polygons 4 0 1 2 3\n"
-                                    "node fileTexture picture\nset picture.fileTextureName " +
-                                        SornQuote(image) +
-                                        "\nnode lambert paint\nnode shadingGroup paintSG\n"
+                                    "node fileTexture picture\n"
+                                    "node lambert paint\nnode shadingGroup paintSG\n"
                                         "connect paint.outColor paintSG.surfaceShader\n"
                                         "member paintSG |plane|planeShape -polygons 0\n"
                                         "connect picture.outColor paint.color\n");
-        const std::string file = folder + "/trip.ryx";
+        const std::string file = folder + "/trip.ryx", again = folder + "/again.ryx";
         const PluginNamesRun run =
             Sorn(build, folder, scene,
-                 {"RYXImportShowUI -v false", "RYXExportShowUI -v false", "RYXExport -f " + SornQuote(file),
-                  "RYXImport -f " + SornQuote(file), "sornListScene"});
+                 {"RYXImportShowUI -v false", "RYXExportShowUI -v false",
+                  "setAttr picture.fileTextureName -type \"string\" " + SornQuote(image), "RYXExport -f " + SornQuote(file),
+                  "RYXImport -f " + SornQuote(file), "RYXExport -f " + SornQuote(again)});
         said = run.out + run.err + run.log;
         if (run.status != 0) return "sorn ended " + std::to_string(run.status) + ": " + NamesShown(run.err);
-        // the listing's texture after the import: "set picture.fileTextureName ..." once more
-        std::string named;
-        const std::string marker = ".fileTextureName ";
-        for (size_t at = run.out.find(marker); at != std::string::npos; at = run.out.find(marker, at + 1))
-            named = run.out.substr(at + marker.size(), run.out.find('\n', at) - at - marker.size());
-        return named == SornQuote(image) ? "" : named.empty() ? std::string("no texture") : named;
+        for (const std::string& written : {file, again})
+        {
+            YRyxSdkManager manager;
+            YRyxScene* read = manager.CreateYRyxScene();
+            if (const std::string fault = ryxroad::RoadImport(manager, *read, YRyxExporter::eRyxBinary, written, nullptr);
+                !fault.empty())
+                return fault;
+            if (read->GetEntity()->GetTextureCount() != 1) return "no texture";
+            const std::string named = read->GetEntity()->GetTexture(0)->GetFileName();
+            if (named != image) return named;
+        }
+        return "";
     }
 
     std::map<int, NamesOutcome> m_plain;

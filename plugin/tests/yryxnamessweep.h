@@ -390,8 +390,7 @@ inline std::vector<NamesFound> NamesRead(YRyxScene& scene, int object)
                         }
                         else if (YRyxTexture* texture = geometry->GT(i, unsigned(l)))
                         {
-                            std::string file = std::filesystem::path(texture->GetFileName()).filename().string();
-                            if (file.size() >= 4 && file.compare(file.size() - 4, 4, ".png") == 0) file.resize(file.size() - 4);
+                            const std::string file = std::filesystem::path(texture->GetFileName()).filename().string();
                             found.push_back({where, object == eNamesTexture ? objectName(texture) : file});
                         }
                     }
@@ -465,11 +464,14 @@ inline std::string NamesReplaced(std::string text, const std::string& from, cons
     return text;
 }
 
-// A name as a cell shows it: quoted, and cut to 40 bytes.
+// A name as a cell shows it: quoted, cut to 40 bytes, a "|" escaped for the table.
 inline std::string NamesShown(const std::string& name)
 {
     const std::string quoted = YQuotedName(name.c_str(), name.size());
-    return quoted.size() <= 42 ? quoted : quoted.substr(0, 36) + "...\" (" + std::to_string(name.size()) + " bytes)";
+    std::string shown = quoted.size() <= 42 ? quoted : quoted.substr(0, 36) + "...\" (" + std::to_string(name.size()) + " bytes)";
+    for (size_t at = shown.find('|'); at != std::string::npos; at = shown.find('|', at + 2))
+        shown.replace(at, 1, "\\|");
+    return shown;
 }
 
 // True when a line of the text holds every one of the pieces.
@@ -535,9 +537,10 @@ struct NamesOutcome
 // name is "Name"), and what a writer does to that name is the other name's case.
 inline std::string NamesHeld(YRyxScene& scene, const NamesNaming& naming)
 {
-    for (const auto& [key, name] : naming)
+    for (const auto& [key, given] : naming)
     {
         const std::vector<NamesFound> found = NamesRead(scene, key.first);
+        const std::string name = key.first == eNamesTextureFile ? given + ".png" : given;
         if (std::none_of(found.begin(), found.end(), [&name](const NamesFound& f) { return f.name == name; }))
             return "the SDK names the " + std::string(kNamesObjectNames[key.first]) + " otherwise";
     }
@@ -625,7 +628,9 @@ inline std::string NamesVerdict(const std::vector<std::string>& formats, int obj
     {
         const std::string plainName = kNamesPlain[object][i];
         const std::string& given = naming.at({object, i});
-        const std::string quoted = YQuotedName(given.c_str(), given.size());
+        // a texture's file as a message names it: with its extension
+        const std::string extension = object == eNamesTextureFile ? ".png" : "";
+        const std::string quoted = YQuotedName((given + extension).c_str(), given.size() + extension.size());
         const auto at = std::find_if(plain.names[object].begin(), plain.names[object].end(),
                                      [&plainName](const NamesFound& f) { return f.name.find(plainName) != std::string::npos; });
         if (at == plain.names[object].end())
@@ -644,11 +649,22 @@ inline std::string NamesVerdict(const std::vector<std::string>& formats, int obj
             continue;
         }
         const std::string expected = NamesReplaced(at->name, plainName, given);
+        // the object of the same signature: of the expected name, else one that bears no name the
+        // plain read gave another object (objects alike but for their names, as a take and its copy)
+        const auto plainHas = [&plain, object](const std::string& name)
+        {
+            return std::any_of(plain.names[object].begin(), plain.names[object].end(),
+                               [&name](const NamesFound& f) { return f.name == name; });
+        };
         size_t best = taken.size();
+        int bestRank = -1;
         for (size_t k = 0; k < test.names[object].size(); ++k)
-            if (!taken[k] && test.names[object][k].signature == at->signature &&
-                (best == taken.size() || test.names[object][k].name == expected))
-                best = k;
+            if (!taken[k] && test.names[object][k].signature == at->signature)
+            {
+                const std::string& name = test.names[object][k].name;
+                const int rank = name == expected ? 2 : !plainHas(name) ? 1 : 0;
+                if (rank > bestRank) best = k, bestRank = rank;
+            }
         if (best == taken.size()) return NamesShown(given) + " did not come back (" + at->signature + ")";
         taken[best] = true;
         const std::string& back = test.names[object][best].name;
@@ -662,10 +678,19 @@ inline std::string NamesVerdict(const std::vector<std::string>& formats, int obj
                 back.compare(back.size() - tail, tail, at->name, part + plainName.size(), tail) == 0)
                 became = back.substr(part, back.size() - part - tail);
         }
-        replace.emplace_back(plainName, became);
+        // (a texture's file by its whole name: a write may name it anew, its extension too)
+        if (object == eNamesTextureFile)
+            replace.emplace_back(at->name, back);
+        else
+            replace.emplace_back(plainName, became);
         if (back == expected) continue;
-        const std::string now = YQuotedName(became.c_str(), became.size());
-        if (!NamesLineHolds(test.message, {quoted, now}))
+        const std::string shownBack =
+            object == eNamesTextureFile ? std::filesystem::path(back).filename().string() : became;
+        const std::string now = YQuotedName(shownBack.c_str(), shownBack.size());
+        // a file's name may stand at the end of its path: "/folder/NAME"
+        const auto tail = [](const std::string& q) { return "/" + q.substr(1); };
+        if (!NamesLineHolds(test.message, {quoted, now}) &&
+            !(object == eNamesTextureFile && NamesLineHolds(test.message, {tail(quoted), tail(now)})))
             return NamesShown(given) + " came back " + NamesShown(became) + " without a word";
         if (!NamesReadmeSays(formats)) return NamesShown(given) + " came back " + NamesShown(became) + ", said, but not in the README's list";
         said = true;
@@ -680,13 +705,18 @@ inline std::string NamesVerdict(const std::vector<std::string>& formats, int obj
             renamed = NamesReplaced(renamed, from, to);
         folder.insert(renamed);
     }
-    if (folder != test.folder)
+    // what the write left in the folder: as the plain write did, or what differs said (a copy not
+    // made names its file)
+    const auto saidOf = [&test](const std::string& entry)
     {
-        for (const std::string& entry : test.folder)
-            if (!folder.count(entry)) return "the write left " + NamesShown(entry) + " in the folder";
-        for (const std::string& entry : folder)
-            if (!test.folder.count(entry)) return "the write left no " + NamesShown(entry) + " in the folder";
-    }
+        const std::string name = std::filesystem::path(entry).filename().string();
+        return NamesLineHolds(test.message, {YQuotedName(name.c_str(), name.size())}) ||
+               (!name.empty() && NamesLineHolds(test.message, {name}));
+    };
+    for (const std::string& entry : test.folder)
+        if (!folder.count(entry) && !saidOf(entry)) return "the write left " + NamesShown(entry) + " in the folder";
+    for (const std::string& entry : folder)
+        if (!test.folder.count(entry) && !saidOf(entry)) return "the write left no " + NamesShown(entry) + " in the folder";
     return said ? "changed, said" : notKept ? "not kept, said" : noPlace ? "no place" : "comes back";
 }
 

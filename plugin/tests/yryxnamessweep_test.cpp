@@ -262,27 +262,36 @@ protected:
         return outcome;
     }
 
-    // The plain case of the row and road, run once per process.
-    const NamesOutcome& Plain(int row, int road, int object)
+    // The plain case of the row and road (on an edit's road, of as many objects as the case edits),
+    // run once per process.
+    const NamesOutcome& Plain(int row, int road, int object, int instances = 1)
     {
-        const std::tuple<int, int, int> key{row, road, road == eNamesSweepMade ? -1 : object};
+        const std::tuple<int, int, int> key{row, road, road == eNamesSweepMade ? -1 : object * 4 + instances};
         auto found = m_plain.find(key);
         if (found != m_plain.end()) return found->second;
         NamesNaming naming;
         if (road != eNamesSweepMade)
-            for (int i = 0; i < NamesInstances(object); ++i)
+            for (int i = 0; i < instances && i < NamesInstances(object); ++i)
                 naming[{object, i}] = kNamesPlain[object][i];
         return m_plain[key] = Run(row, road, object, naming, Path("plain"));
     }
 
-    // The objects the row writes: those its reader gives back from the plain scene.
+    // The objects the row writes: those its reader gives back from the plain scene written by any
+    // row of files of its extension (a row that drops one its reader reads must say so).
     std::vector<int> Objects(int row)
     {
-        const NamesOutcome& plain = Plain(row, eNamesSweepMade, -1);
         std::vector<int> objects;
-        if (!plain.written || !plain.read.empty()) return objects;
+        const NamesOutcome& own = Plain(row, eNamesSweepMade, -1);
+        if (!own.written || !own.read.empty()) return objects;
+        const std::string extension = YRyxExporter::GetFileFormatExtension(row);
         for (int object = 0; object < eNamesObjectCount; ++object)
-            if (!plain.names[object].empty()) objects.push_back(object);
+            for (int other = 0; other < YRyxExporter::eFileFormatCount; ++other)
+                if (extension == YRyxExporter::GetFileFormatExtension(other) &&
+                    !Plain(other, eNamesSweepMade, -1).names[object].empty())
+                {
+                    objects.push_back(object);
+                    break;
+                }
         return objects;
     }
 
@@ -302,7 +311,7 @@ protected:
     std::string CellHere(int row, int road, int object, const std::vector<std::string>& names)
     {
         if (!NamesSweepEditApplies(road, object)) return "-";
-        const NamesOutcome& plain = Plain(row, road, object);
+        const NamesOutcome& plain = Plain(row, road, object, int(names.size()));
         if (!plain.made.empty()) return "-";
         if (!plain.written || !plain.read.empty())
             return "the plain scene fails: " + NamesShown(plain.error + plain.read);
