@@ -111,6 +111,8 @@ function(ryx_add_tests NAME)
     target_link_libraries(${NAME} PRIVATE ryx::${dep})
   endforeach()
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # The sweeps' verdict (io/tests/yryxoutcome.h) reads the README's list of what the project does not do.
+  target_compile_definitions(${NAME} PRIVATE RYX_README="${PROJECT_SOURCE_DIR}/README.md")
   if(RYX_TEST_UNITY_BATCH STREQUAL "all" OR RYX_TEST_UNITY_BATCH GREATER 0)
     set(batch ${RYX_TEST_UNITY_BATCH})
     if(batch STREQUAL "all")

@@ -6,9 +6,15 @@
 // go through on a 256 KB stack, or are refused as deeper than the format holds. The skeleton rows are compared in full (a constant turn of each
 // joint's own axes aside, as a format with bones along one axis gives it back), the marker rows
 // by position and the tracker rows by position and orientation; a take's start comes back, or
-// the write's message says that the format keeps none. The writes leave the scene as it was.
+// the write's message says that the format keeps none. The writes leave the scene as it was. And the
+// outcome's verdict (io/tests/yryxoutcome.h) on the whole scene read back against the scene written:
+// every node with its kind, name and parent, the take with its span and keys and the current take;
+// what differs is named by the write's or the read's message, or, for what the format has no place
+// for (learnt from the row's trips and from its files in the corpus and the tests' data), by the
+// README's list.
 #include "foundation/tests/sweepfork.h"
 #include "foundation/tests/sweeptable.h"
+#include "io/tests/yryxoutcome.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "io/ystreamoptionsmotion.h"
@@ -28,6 +34,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -67,6 +75,9 @@ const RoundTripColumn kRoundTripColumns[] = {
     {"256 joints deep", kRoundTripLeaves | kRoundTripStart, 256},
     {"500 joints deep", kRoundTripLeaves | kRoundTripStart, 500},
 };
+
+// Parts a cell's own verdict from the oracle's parts: the messages, the places, the differences.
+const std::string kRoundTripOracle = "\x1c";
 
 // Frames of a take; a long chain's take is short, its depth being what it tests.
 constexpr int kRoundTripFrames = 21;
@@ -421,9 +432,10 @@ protected:
         return before.empty() || before == scenestate::SceneDeepStateText(*m_scene) ? "" : "the scene changed";
     }
 
-    // The file read into the scene through the importer's row; "" when read.
+    // The file read into the scene through the importer's row; "" when read. What the reads said in
+    // message, when given.
     static std::string Read(const RoundTripRow& row, const std::string& path, YRyxSdkManager& manager,
-                            YRyxScene& scene)
+                            YRyxScene& scene, std::string* message = nullptr)
     {
         YRyxImporter* skeletonImporter = manager.CreateYRyxImporter();
         YStreamOptions* skeletonOptions = nullptr;
@@ -449,6 +461,14 @@ protected:
                 static_cast<YStreamOptionsMotion*>(options)->SetASFScene(
                     static_cast<YStreamOptionsMotion*>(skeletonOptions)->GetASFScene(), false);
             if (!options || !importer->Import(scene, options)) fault = importer->GetLastErrorString();
+        }
+        if (message)
+        {
+            YString said;
+            skeletonImporter->GetMessage(said);
+            *message = said.ToChars();
+            importer->GetMessage(said);
+            *message += std::string("\n") + said.ToChars();
         }
         importer->ReleaseImportOptions(options);
         skeletonImporter->ReleaseImportOptions(skeletonOptions);
@@ -484,6 +504,10 @@ protected:
         const std::vector<YRyxNode*> joints = BuildScene(column);
         const std::string path =
             Path(std::string("trip.") + YRyxExporter::GetFileFormatExtension(row.writer));
+        const ryxoutcome::RoadTimes times = ryxoutcome::RoadSampleTimes(*m_scene);
+        const std::string current = m_scene->GetCurrentTakeName();
+        ryxoutcome::RoadCapture written = ryxoutcome::RoadCaptureScene(*m_scene, times, current);
+        ryxoutcome::RoadAddTakeIndex(written, ryxoutcome::RoadTakeNames(*m_scene), times, current);
         std::string message;
         // The scene of every aspect at once is looked at after the writes.
         const bool checkScene = column.features == kRoundTripAll;
@@ -497,8 +521,24 @@ protected:
             // the chain is compared within.
             std::optional<ReducerOff> reducerOff;
             if (column.chain > 0) reducerOff.emplace();
-            if (std::string fault = Read(row, path, manager, *scene); !fault.empty()) return fault;
+            std::string said;
+            if (std::string fault = Read(row, path, manager, *scene, &said); !fault.empty()) return fault;
+            message += "\n" + said;
         }
+        // the oracle's part of the cell: the messages (lines kept), what the trip teaches of the
+        // format's places, and the differences
+        const ryxoutcome::RoadCapture read = ryxoutcome::RoadCaptureReadBack(
+            *scene, written, times, current, ryxoutcome::RoadTakeNames(*scene), m_dir);
+        std::set<std::string> places;
+        ryxoutcome::RoadAddPlaces(places, read, &written);
+        std::string oracle = message;
+        std::replace(oracle.begin(), oracle.end(), '\n', '\x1b');
+        oracle += kRoundTripOracle;
+        for (const std::string& place : places)
+            oracle += place + '\x1e';
+        // down a long chain the steps the files print each joint's values in add up, as above
+        oracle += kRoundTripOracle +
+                  ryxoutcome::RoadEncodeDifferences(ryxoutcome::RoadCompare(written, read, column.chain > 0 ? 1e-4 : 1e-5));
 
         const YTime period = RoundTripPeriod(column);
         const int first = column.features & kRoundTripStart ? kRoundTripStartFrame : 0;
@@ -605,7 +645,7 @@ protected:
             else
                 cell += named ? "" : "; start lost";
         }
-        return cell.empty() ? "comes back" : cell;
+        return (cell.empty() ? "comes back" : cell) + kRoundTripOracle + oracle;
     }
 };
 
@@ -672,13 +712,66 @@ TEST_F(MotionRoundTripSweep, EveryMotionRowBringsTheSkeletonBack)
     for (const RoundTripColumn& column : kRoundTripColumns)
         names.push_back(column.name);
     table.Columns(names);
-    table.Holding({"comes back", "named", "refused: too deep"});
+    table.Holding({"comes back", "named", "no place", "refused: too deep"});
+    // Each cell: its own verdict, then (when the file was read) the messages, the places its trip
+    // taught and the differences. A row's places are what all its trips and its files taught.
+    struct Parts
+    {
+        std::string own, message;
+        std::vector<ryxoutcome::RoadDifference> differences;
+        bool read = false;
+    };
+    std::vector<Parts> parts(cells.size());
+    std::vector<std::set<std::string>> places(rows.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        std::vector<std::string> fields;
+        for (size_t start = 0, end;; start = end + 1)
+        {
+            end = cells[i].find(kRoundTripOracle, start);
+            fields.push_back(cells[i].substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos) break;
+        }
+        parts[i].own = fields[0];
+        if (fields.size() != 4) continue;
+        parts[i].read = true;
+        parts[i].message = fields[1];
+        std::replace(parts[i].message.begin(), parts[i].message.end(), '\x1b', '\n');
+        for (size_t start = 0, end; (end = fields[2].find('\x1e', start)) != std::string::npos; start = end + 1)
+            places[i / columns].insert(fields[2].substr(start, end - start));
+        parts[i].differences = ryxoutcome::RoadDecodeDifferences(fields[3]);
+    }
+    const std::string source = std::filesystem::path(RYX_MOCAP_TEST_DATA).string();
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        const std::string extension = YRyxImporter::GetFileFormatExtension(rows[r].reader);
+        if (rows[r].skeletonReader >= 0) continue; // a motion read onto its skeleton: no file alone
+        for (const std::string& file :
+             ryxoutcome::RoadSampleFiles(extension, {std::string(RYX_CORPUS_DIR) + "/" + extension, source}))
+        {
+            YRyxSdkManager manager;
+            YRyxScene* scene = manager.CreateYRyxScene();
+            if (!Read(rows[r], file, manager, *scene).empty()) continue;
+            ryxoutcome::RoadTimes times = ryxoutcome::RoadSampleTimes(*scene);
+            for (auto& [take, list] : times)
+                list.resize(std::min<size_t>(list.size(), 5));
+            ryxoutcome::RoadAddPlaces(places[r], ryxoutcome::RoadCaptureScene(*scene, times, scene->GetCurrentTakeName()),
+                                      nullptr);
+        }
+    }
     for (size_t i = 0; i < cells.size(); ++i)
     {
         const std::string row = YRyxExporter::GetFileFormatDescription(rows[i / columns].writer);
-        table.Set(row, kRoundTripColumns[i % columns].name, cells[i]);
-        EXPECT_TRUE(table.Passes(cells[i])) << row << ", " << kRoundTripColumns[i % columns].name << ": "
-                                            << cells[i];
+        std::string cell = parts[i].own;
+        // the whole scene, where the cell's own verdict holds
+        if (parts[i].read && table.Passes(cell))
+        {
+            const std::string oracle = ryxoutcome::RoadClassify(rows[i / columns].writer, parts[i].differences,
+                                                                places[i / columns], parts[i].message);
+            if (oracle != "comes back" && (cell == "comes back" || oracle != "no place")) cell = oracle;
+        }
+        table.Set(row, kRoundTripColumns[i % columns].name, cell);
+        EXPECT_TRUE(table.Passes(cell)) << row << ", " << kRoundTripColumns[i % columns].name << ": " << cell;
     }
     table.Print();
 }

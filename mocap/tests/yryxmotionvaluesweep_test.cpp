@@ -8,7 +8,11 @@
 // world axes: each node's global matrix against the joint the file poses. The file's values come
 // from the tests' own reading of each format (yryxmotionfilevalues.h). The read runs under each
 // global curve setting a user may have (key reducer on or off, each rotation filter) and each
-// value of the HTR read's configuration key.
+// value of the HTR read's configuration key. Under a setting other than the default one, the whole
+// read (the outcome's verdict, io/tests/yryxoutcome.h: every node with its name, kind and parent, the
+// take, its span and the current take, the curves' values, the read's message) is also held against
+// the same file read under the default settings, the plain condition: only the keys a reducer keeps
+// and how a filter or the HTR key makes up a joint's rotation where it stands alike may differ.
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurveglobal.h"
 #include "foundation/tests/corpusfolder.h"
@@ -16,6 +20,7 @@
 #include "foundation/ylibglobal.h"
 #include "foundation/tests/sweepfork.h"
 #include "foundation/tests/sweeptable.h"
+#include "io/tests/yryxoutcome.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "io/ystreamoptionsmotion.h"
@@ -30,6 +35,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -399,6 +405,27 @@ std::vector<std::string> ValueSweepCorpusFiles(const std::string& corpus, const 
     return files;
 }
 
+// The times of the frames of each take of the scene read: its keys' and its span's ends. Between
+// frames a filter's curves may turn another way than the plain read's: the file gives the frames.
+ryxoutcome::RoadTimes ValueSweepFrameTimes(YRyxScene& scene)
+{
+    ryxoutcome::RoadTimes times;
+    const std::vector<YRyxTakeNodeContainer*> objects = ryxoutcome::RoadTakeObjects(scene);
+    for (const std::string& take : ryxoutcome::RoadTakeNames(scene))
+    {
+        std::set<long long> at;
+        if (const YRyxTakeInfo* info = scene.GetTakeInfo(YString(take.c_str())))
+            at.insert({info->mLocalTimeSpan.GetStart().Get(), info->mLocalTimeSpan.GetStop().Get()});
+        for (YRyxTakeNodeContainer* object : objects)
+            for (const auto& [path, curve] : ryxoutcome::RoadCurves(ryxoutcome::RoadTakeNodeOf(*object, take)))
+                for (int k = 0; k < curve->KeyGetCount(); ++k)
+                    at.insert(curve->KeyGetTime(k).Get());
+        for (long long time : at)
+            times[take].push_back(YTime(time));
+    }
+    return times;
+}
+
 class MotionValueSweep : public MocapTest
 {
 protected:
@@ -550,8 +577,11 @@ protected:
     // One read of the file into a new scene under the setting, compared with the file's values. A
     // motion read onto a skeleton reads the skeleton file first, through the row of its extension,
     // and the motion with the skeleton that read left in its options.
+    // With seen given, the read as the verdict sees it too, sampled at times (filled from the read when
+    // empty).
     static ValueSweepOutcome ReadAndCompare(int row, const std::string& path, const FileValues& file,
-                                            const ValueSweepSetting& setting, int stride)
+                                            const ValueSweepSetting& setting, int stride,
+                                            ryxoutcome::Outcome* seen = nullptr, ryxoutcome::RoadTimes* times = nullptr)
     {
         ValueSweepSettingsInPlace settings(setting);
         YRyxSdkManager manager;
@@ -587,13 +617,24 @@ protected:
         }
         importer->ReleaseImportOptions(options);
         skeletonImporter->ReleaseImportOptions(skeletonOptions);
-        manager.DestroyYRyxImporter(importer);
-        manager.DestroyYRyxImporter(skeletonImporter);
         ValueSweepOutcome outcome;
         if (!read)
             outcome.fault = "not read: " + error;
         else
             outcome = ValueSweepCompare(*scene, file, setting, stride);
+        if (seen && times)
+        {
+            if (times->empty()) *times = ValueSweepFrameTimes(*scene);
+            seen->scene = ryxoutcome::RoadCaptureScene(*scene, *times, scene->GetCurrentTakeName());
+            seen->failed = read ? "" : error;
+            YString said;
+            skeletonImporter->GetMessage(said);
+            seen->messages = said.ToChars();
+            importer->GetMessage(said);
+            seen->messages += std::string("\n") + said.ToChars();
+        }
+        manager.DestroyYRyxImporter(importer);
+        manager.DestroyYRyxImporter(skeletonImporter);
         manager.DestroyYRyxScene(scene, true);
         return outcome;
     }
@@ -660,7 +701,26 @@ TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
             if (!c.values.error.empty() ||
                 !ValueSweepSettingApplies(*settings[i % settings.size()], c.values))
                 return std::string("-");
-            return ReadAndCompare(c.row, c.path, c.values, *settings[i % settings.size()], stride).Encode();
+            const ValueSweepSetting& setting = *settings[i % settings.size()];
+            if (&setting == &kValueSweepSettings[0])
+                return ReadAndCompare(c.row, c.path, c.values, setting, stride).Encode();
+            // the same read under the default settings, the plain condition
+            ryxoutcome::Outcome plainly, seen;
+            ryxoutcome::RoadTimes times;
+            ReadAndCompare(c.row, c.path, c.values, kValueSweepSettings[0], stride, &plainly, &times);
+            ValueSweepOutcome outcome = ReadAndCompare(c.row, c.path, c.values, setting, stride, &seen, &times);
+            // what the setting is meant to change: the keys a reducer keeps (and the values within its
+            // tolerance, which add up down a chain: the values are held against the file above), how a
+            // filter or the HTR key makes up a rotation where the joint stands alike
+            ryxoutcome::OutcomeOptions options;
+            options.passOver = {"key times", "placed otherwise"};
+            if (!setting.reducer || !kValueSweepSettings[0].reducer)
+                options.passOver.insert({"animation", "placement", "orientation"});
+            const std::string verdict =
+                ryxoutcome::OutcomeVerdict(ryxoutcome::OutcomeCompare(plainly, seen, options), seen);
+            if (outcome.fault.empty() && verdict != "same" && verdict != "named")
+                outcome.fault = "unlike the default settings' read: " + verdict;
+            return outcome.Encode();
         },
         600);
 

@@ -279,6 +279,13 @@ key ankleTurn 1 -0.3
 connect ankleTurn.output |hip|knee|ankle.rotateZ
 )";
 
+// The joint scene without its curves: nothing keyed, the playback range its only time.
+inline std::string RoundTripStillJointScene()
+{
+    const std::string keyed = kRoundTripJointScene;
+    return keyed.substr(0, keyed.find("curve "));
+}
+
 // The plug-in loaded into the host (its settings and log in the test's folder), parameters reset,
 // dialogs off.
 class RyxSornRoundTripTest : public LoadedPluginTest

@@ -1,15 +1,20 @@
 // The edits a pipeline program makes through the SDK on a file the plug-in wrote (rename, delete and
 // re-parent a node; add, copy and delete a take; shift and scale keys in time; change a material;
-// add a texture), each written through every RYX row of the exporter and read back: what is read is
-// the edited scene. And the options each RYX row takes: a password given to the exporter and to the
-// importer before or after Initialize, and embedded media. The rows are the exporter's own whose
-// files the RYX reader reads, so a row added later joins the tables.
+// add a texture), on every scene of the round-trip pool and a skinned rig, each written through
+// every RYX row of the exporter and read back: what is read is the edited scene, as the same edit
+// done plainly leaves it in memory, whole (the outcome's verdict, io/tests/yryxoutcome.h: the takes
+// in their order, the file's take list and current take, every key's time and value, the media)
+// and to its last value (the scene's deep state). And the options each RYX row takes: a password
+// given to the exporter and to the importer before or after Initialize, and embedded media. The rows
+// are the exporter's own whose files the RYX reader reads, so a row added later joins the tables.
 #include "fcurve/yfcurvefiltertimeshiftandscale.h"
 #include "fcurve/yfcurvenode.h"
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "geometry/yryxlink.h"
 #include "io/ystreamoptionsryx.h"
+#include "plugin/tests/ryxsornroundtrip.h"
+#include "plugin/tests/yryxroadsweep.h"
 #include "plugin/tests/yryxsweep.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxfile/yryxobjectglobal.h"
@@ -20,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -32,14 +38,14 @@ namespace
 using namespace ryxsdk_600;
 
 // The scenes the edits start from, each written by the version 6 binary row and read back first, as
-// the plug-in's file would be.
-enum EditSweepScene
+// the plug-in's file would be: the round-trip pool's (ryxroad::RoadPool), then a rig.
+constexpr int eEditSweepRig = ryxroad::eRoadPoolCount; // a skinned, textured mesh on a chain of joints with a bind pose, two takes
+constexpr int eEditSweepSceneCount = eEditSweepRig + 1;
+
+const char* EditSweepSceneName(int scene)
 {
-    eEditSweepMotion, // the fault sweeps' scene: a keyed skeleton and markers, a textured box
-    eEditSweepRig,    // a skinned, textured mesh on a chain of joints with a bind pose, two takes
-    eEditSweepSceneCount
-};
-const char* const kEditSweepSceneNames[eEditSweepSceneCount] = {"motion", "rig"};
+    return scene == eEditSweepRig ? "rig" : ryxroad::kRoadPoolNames[scene];
+}
 
 // The edits, in the table's order; each is one or two of the SDK's own operations.
 enum EditSweepEdit
@@ -264,9 +270,10 @@ void EditSweepPublish(YRyxScene& scene)
 // keeps one name); the order in which the manager made the nodes (a read makes them in the file's
 // order); the takes of the root node (the takes section holds no record of the root); the take
 // information of a take no object has (the section writes the takes the objects have); a skin link
-// whose node was destroyed (a link is written by its node's name); and the clips of textures with
+// whose node was destroyed (a link is written by its node's name); the clips of textures with
 // their names (each write makes a clip of each texture's file and names it anew: a video in version
-// 6, a media name in version 5).
+// 6, a media name in version 5); and the materials and textures of the manager (the file holds the
+// scene's, in the scene's order).
 std::string EditSweepLeaveOutNoPlace(std::string text, YRyxScene& scene)
 {
     for (size_t at = text.find(" (initial "); at != std::string::npos; at = text.find(" (initial ", at))
@@ -308,6 +315,7 @@ std::string EditSweepLeaveOutNoPlace(std::string text, YRyxScene& scene)
         if (inRootTakes && line.rfind("   ", 0) == 0) continue;
         inRootTakes = false;
         if (line.rfind("video ", 0) == 0) continue;
+        if (line.rfind("manager materials ", 0) == 0 || line.rfind("manager textures ", 0) == 0) continue;
         if (line.rfind("texture ", 0) == 0 && line.find(" | ") != std::string::npos)
             line.erase(line.rfind(" | "));
         if (line.rfind("take info ", 0) == 0)
@@ -334,6 +342,43 @@ std::string EditSweepLeaveOutNoPlace(std::string text, YRyxScene& scene)
         if (line.rfind("link of ", 0) == 0 && line.find(" to nothing ") != std::string::npos) continue;
         out += line + "\n";
     }
+    return out;
+}
+
+// The state's blocks of top-level nodes (each with the nodes below it), of materials and of
+// textures, each run of them sorted: the top-level nodes of a version 5 file come back in the byte
+// order of their names, and its materials and textures in the order its nodes use them.
+std::string EditSweepSortedBlocks(const std::string& text)
+{
+    const auto kind = [](const std::string& line) -> int
+    {
+        if (line.rfind("node /", 0) == 0)
+            return std::count(line.begin(), line.end(), '/') == 2 ? 1 : 0; // a node below one: its block's
+        if (line.rfind("material ", 0) == 0) return 2;
+        if (line.rfind("texture ", 0) == 0) return 3;
+        return line.rfind(" ", 0) == 0 ? 0 : -1; // an indented line goes with its block
+    };
+    std::istringstream in(text);
+    std::vector<std::pair<int, std::string>> blocks; // kind (-1: a line of its own), text
+    for (std::string line; std::getline(in, line);)
+    {
+        const int k = kind(line);
+        if (k == 0 && !blocks.empty() && blocks.back().first > 0)
+            blocks.back().second += line + "\n";
+        else
+            blocks.emplace_back(k == 0 ? -1 : k, line + "\n");
+    }
+    for (size_t start = 0; start < blocks.size();)
+    {
+        size_t end = start + 1;
+        while (end < blocks.size() && blocks[start].first > 0 && blocks[end].first == blocks[start].first)
+            ++end;
+        std::sort(blocks.begin() + std::ptrdiff_t(start), blocks.begin() + std::ptrdiff_t(end));
+        start = end;
+    }
+    std::string out;
+    for (const auto& [k, block] : blocks)
+        out += block;
     return out;
 }
 
@@ -494,26 +539,26 @@ std::string EditSweepTextureRecords(const std::string& path)
     return fault;
 }
 
-class EditSweep : public TempFolderTest
+class EditSweep : public RoadPoolTest
 {
 protected:
     void SetUp() override
     {
-        TempFolderTest::SetUp();
-        m_texture = ryxsweep::PrepareFolder(m_dir);
+        RoadPoolTest::SetUp();
+        if (HasFatalFailure()) return;
         m_stone = m_dir + "/images/stone.png";
         ryxsweep::WriteBytes(m_stone, std::string("\x89PNG\r\n\x1a\n", 8) + "stone");
     }
 
     void Build(YRyxSdkManager& manager, YRyxScene& scene, int which) const
     {
-        if (which == eEditSweepMotion)
-            ryxsweep::BuildScene(manager, scene, m_texture);
-        else
+        if (which == eEditSweepRig)
             EditSweepBuildRig(manager, scene, m_texture);
+        else
+            BuildPoolScene(manager, scene, which);
     }
 
-    // Writes the scene through the row: empty, or what failed.
+    // Writes the scene through the row: empty, or what failed; what the write said in message.
     static std::string Write(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& path,
                              std::string* message = nullptr)
     {
@@ -533,12 +578,24 @@ protected:
         return fault;
     }
 
-    // Reads the file into the scene: empty, or what failed.
-    static std::string Read(YRyxSdkManager& manager, YRyxScene& scene, const std::string& path)
+    // Reads the file into the scene: empty, or what failed; what the read said and the take list the
+    // file gives the importer in gave.
+    static std::string Read(YRyxSdkManager& manager, YRyxScene& scene, const std::string& path,
+                            ryxroad::RoadRead* gave = nullptr)
     {
         YRyxImporter* importer = manager.CreateYRyxImporter();
-        const bool read = importer->Initialize(path.c_str()) && importer->Import(scene);
+        bool read = importer->Initialize(path.c_str());
+        if (gave && read)
+            for (int i = 0; i < importer->GetTakeCount(); ++i)
+                if (const YRyxTakeInfo* take = importer->GetTakeInfo(i)) gave->takes.push_back(take->mName.ToChars());
+        read = read && importer->Import(scene);
         const std::string fault = read ? "" : std::string("not read: ") + importer->GetLastErrorString();
+        if (gave)
+        {
+            YString said;
+            importer->GetMessage(said);
+            gave->message = said.ToChars();
+        }
         manager.DestroyYRyxImporter(importer);
         return fault;
     }
@@ -568,7 +625,7 @@ protected:
     static std::string Retime(YRyxScene& scene, YTime shift, double scale)
     {
         const YRyxTakeInfo* first = scene.GetTakeInfoCount() > 0 ? scene.GetTakeInfo(0) : nullptr;
-        if (!first) return "no take";
+        if (!first) return "-";
         const std::string name = first->mName.ToChars();
         YRyxTakeInfo info = *first;
         const auto map = [&](YTime time) { return YTime(int64_t(double((time + shift).Get()) * scale)); };
@@ -584,47 +641,95 @@ protected:
         return "";
     }
 
-    // The edit on the scene read: empty, or why it could not be made.
-    std::string Edit(YRyxSdkManager& manager, YRyxScene& scene, int which, int edit) const
+    // The nodes the edits work on, by their parts in any scene: the first node with children (renamed),
+    // the last leaf joint, else the last leaf (destroyed), the first geometry, else the last leaf
+    // (re-parented) under the second joint, else under another node; the first node (keyed in a new
+    // take) and the first mesh of more than one face (textured on its second).
+    struct EditSweepTargets
     {
-        const bool rig = which == eEditSweepRig;
+        YRyxNode* renamed = nullptr;
+        YRyxNode* leaf = nullptr;
+        YRyxNode* moved = nullptr;
+        YRyxNode* parent = nullptr;
+        YRyxNode* keyed = nullptr;
+        YRyxNode* mesh = nullptr;
+    };
+    static EditSweepTargets Targets(YRyxScene& scene)
+    {
+        EditSweepTargets targets;
+        std::vector<YRyxNode*> nodes, joints;
+        YRyxEntity* entity = scene.GetEntity();
+        for (int i = 0; i < entity->GetNodeCount(); ++i)
+            if (YRyxNode* node = entity->GetNode(i); node && node != scene.GetRootNode())
+            {
+                nodes.push_back(node);
+                if (node->GetSkeleton()) joints.push_back(node);
+            }
+        if (nodes.empty()) return targets;
+        targets.keyed = nodes.front();
+        for (YRyxNode* node : nodes)
+        {
+            if (!targets.renamed && node->GetChildCount() > 0) targets.renamed = node;
+            if (!targets.mesh && node->GetMesh() && node->GetMesh()->GetPolygonCount() > 1) targets.mesh = node;
+            if (!targets.moved && node->GetGeometry()) targets.moved = node;
+            if (node->GetChildCount() == 0 && (node->GetSkeleton() || !targets.leaf || !targets.leaf->GetSkeleton()))
+                targets.leaf = node;
+        }
+        if (!targets.renamed) targets.renamed = nodes.front();
+        if (!targets.moved) targets.moved = nodes.back();
+        const auto below = [](YRyxNode* node, YRyxNode* above)
+        {
+            for (YRyxNode* at = node; at; at = at->GetParent())
+                if (at == above) return true;
+            return false;
+        };
+        std::vector<YRyxNode*> candidates = joints.size() > 1 ? std::vector<YRyxNode*>(joints.begin() + 1, joints.end()) : nodes;
+        candidates.insert(candidates.end(), nodes.begin(), nodes.end());
+        for (YRyxNode* node : candidates)
+            if (!below(node, targets.moved) && node != targets.moved->GetParent())
+            {
+                targets.parent = node;
+                break;
+            }
+        if (!targets.parent && targets.moved->GetParent() != scene.GetRootNode()) targets.parent = scene.GetRootNode();
+        return targets;
+    }
+
+    // The edit on the scene read: empty, "-" when the scene has nothing for it (no take, no
+    // material, no mesh), or why it could not be made.
+    std::string Edit(YRyxSdkManager& manager, YRyxScene& scene, int edit) const
+    {
+        const EditSweepTargets targets = Targets(scene);
+        if (!targets.keyed) return "-";
         switch (edit)
         {
         case eEditSweepNone:
             return "";
         case eEditSweepRename:
-        {
-            YRyxNode* node = Node(scene, "Spine");
-            if (!node) return "no node Spine";
-            node->SetName("Chest");
+            targets.renamed->SetName("Chest");
             return "";
-        }
         case eEditSweepDelete:
-        {
-            YRyxNode* node = Node(scene, rig ? "Hand" : "Head");
-            if (!node) return "no leaf joint";
-            return manager.DestroyYRyxNode(node, true) ? "" : "not destroyed";
-        }
+            if (!targets.leaf) return "-";
+            return manager.DestroyYRyxNode(targets.leaf, true) ? "" : "not destroyed";
         case eEditSweepReparent:
-        {
-            YRyxNode* node = Node(scene, rig ? "Body" : "Box");
-            YRyxNode* parent = Node(scene, rig ? "Arm" : "Spine");
-            if (!node || !parent) return "no node to move";
-            return parent->AddChild(node) ? "" : "not moved";
-        }
+            if (!targets.parent) return "-";
+            return targets.parent->AddChild(targets.moved) ? "" : "not moved";
         case eEditSweepAddTake:
         {
+            const std::string current = scene.GetCurrentTakeName();
             if (!scene.CreateTake("Added")) return std::string("no take made: ") + scene.GetLastErrorString();
-            YRyxNode* node = Node(scene, rig ? "Root" : "Hips");
-            if (!node || !node->SetCurrentTakeNode("Added")) return "no take on the node";
-            YFCurve* curve = node->GetCurrentTakeNode()->GetTranslationY();
+            if (!targets.keyed->SetCurrentTakeNode("Added")) return "no take on the node";
+            YFCurve* curve = targets.keyed->GetCurrentTakeNode()->GetTranslationY();
             for (int k = 0; k < 3; ++k)
             {
                 YFCurveKey key;
                 key.Set(EditSweepFrames(k * 6), float(k * k) - 1.5f);
                 curve->KeyAdd(EditSweepFrames(k * 6), key);
             }
-            scene.SetCurrentTake(scene.GetCurrentTakeName());
+            if (current.empty())
+                scene.ClearCurrentTake();
+            else
+                scene.SetCurrentTake(current.c_str());
             YRyxTakeInfo info;
             info.mName = "Added";
             info.mLocalTimeSpan.Set(YTime(0), EditSweepFrames(12));
@@ -634,7 +739,7 @@ protected:
         case eEditSweepCopyTake:
         {
             const YRyxTakeInfo* first = scene.GetTakeInfoCount() > 0 ? scene.GetTakeInfo(0) : nullptr;
-            if (!first) return "no take";
+            if (!first) return "-";
             const std::string from = first->mName.ToChars();
             YRyxTakeInfo info = *first;
             info.mName = "Copied";
@@ -655,7 +760,7 @@ protected:
         case eEditSweepDeleteTake:
         {
             const YRyxTakeInfo* first = scene.GetTakeInfoCount() > 0 ? scene.GetTakeInfo(0) : nullptr;
-            if (!first) return "no take";
+            if (!first) return "-";
             const std::string name = first->mName.ToChars();
             if (name == scene.GetCurrentTakeName())
             {
@@ -676,7 +781,7 @@ protected:
         case eEditSweepMaterial:
         {
             YRyxEntity* entity = scene.GetEntity();
-            if (entity->GetMaterialCount() == 0) return "no material";
+            if (entity->GetMaterialCount() == 0) return "-";
             YRyxMaterial* material = entity->GetMaterial(0);
             material->SetDiffuse(YRyxColor(0.1, 0.7, 0.3));
             material->SetDefaultShininess(0.25);
@@ -684,19 +789,21 @@ protected:
         }
         case eEditSweepTexture:
         {
-            YRyxNode* node = Node(scene, rig ? "Body" : "Box");
-            YRyxMesh* mesh = node ? node->GetMesh() : nullptr;
-            if (!mesh) return "no mesh";
+            YRyxMesh* mesh = targets.mesh ? targets.mesh->GetMesh() : nullptr;
+            if (!mesh) return "-";
             YRyxTexture* texture = manager.CreateYRyxTexture("Stone");
             texture->SetFileName(m_stone.c_str());
             // the new texture on the second face, the others keep theirs
             YRyxLayer* layer = mesh->GetLayer(0);
             YRyxLayerElementTexture* textures = layer ? layer->GetTextures() : nullptr;
-            if (!textures || textures->mIndexArray.GetCount() == 0) return "no textures on the mesh";
-            const int kept = textures->mIndexArray[0];
-            if (textures->mMappingMode != YRyxLayerElement::eByPolygon)
+            const int kept = textures && textures->mIndexArray.GetCount() > 0 ? textures->mIndexArray[0] : -1;
+            if (!textures || textures->mMappingMode != YRyxLayerElement::eByPolygon)
             {
                 mesh->InitTextureIndices(YRyxLayerElement::eByPolygon);
+                layer = mesh->GetLayer(0);
+                textures = layer ? layer->GetTextures() : nullptr;
+                if (!textures) return "no texture layer made";
+                textures->mIndexArray.Clear();
                 for (int p = 0; p < mesh->GetPolygonCount(); ++p)
                     textures->mIndexArray.Add(kept);
             }
@@ -711,24 +818,41 @@ protected:
     }
 
     // A trip through the row: the scene written to the file and read into a new scene of the
-    // manager; empty, or what failed. The file's texture records must name their images from where
-    // the file is, as its clips do.
+    // manager; empty, or what failed; what the write and the read said, and the file's take list, in
+    // gave. The file's texture records must name their images from where the file is, as its clips do.
     static std::string Trip(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& path,
-                            YRyxSdkManager& into, YRyxScene*& read)
+                            YRyxSdkManager& into, YRyxScene*& read, ryxroad::RoadRead* gave = nullptr)
     {
-        std::string fault = Write(manager, scene, row, path);
+        std::string said;
+        std::string fault = Write(manager, scene, row, path, &said);
         if (!fault.empty()) return fault;
         read = into.CreateYRyxScene();
-        fault = Read(into, *read, path);
+        fault = Read(into, *read, path, gave);
+        if (gave) gave->message = said + "\n" + gave->message;
         if (!fault.empty()) return fault;
         return EditSweepTextureRecords(path);
     }
 
+    // The scene as the outcome's verdict sees it, sampled at the times under the current take; the
+    // file's take list (the scene's own takes for the scene in memory) and textures named from folder.
+    static ryxoutcome::Outcome Seen(YRyxScene& scene, const ryxroad::RoadTimes& times, const std::string& current,
+                                    const std::vector<std::string>& takes, const std::string& folder,
+                                    const std::string& messages = "")
+    {
+        ryxoutcome::Outcome outcome;
+        outcome.scene = ryxroad::RoadCaptureScene(scene, times, current, {}, folder);
+        ryxroad::RoadAddTakeIndex(outcome.scene, takes, times, current);
+        outcome.messages = messages;
+        return outcome;
+    }
+
     // One case: the scene the plug-in's kind of file gives (built, written by the version 6 binary
     // row, read) goes through the row once (the first trip: what the row keeps of it), is edited,
-    // goes through the row again and is read. The case's cell is "comes back" when what is read is
-    // the edited scene; without an edit, it is the second trip, which must change nothing. The
-    // first trip's own verdict follows after kEditSweepApart.
+    // goes through the row again and is read. The reference is the same edit done plainly: the
+    // edited scene in memory. The case's cell is "comes back" when what is read is that scene, whole
+    // and to its last value, "named" when what differs the write or the read names, "-" when the
+    // scene has nothing the edit works on; without an edit, it is the second trip, which must change
+    // nothing. The first trip's own verdict follows after kEditSweepApart.
     std::string RunCase(int row, int which, int edit)
     {
         const std::string base = Path("case_" + std::to_string(row) + "_" + std::to_string(which) + "_" + std::to_string(edit));
@@ -749,7 +873,8 @@ protected:
         std::string fault = Read(sourceManager, *original, source);
         if (!fault.empty()) return "source " + fault;
         YRyxScene* scene = nullptr;
-        fault = Trip(sourceManager, *original, row, first, firstManager, scene);
+        ryxroad::RoadRead firstGave;
+        fault = Trip(sourceManager, *original, row, first, firstManager, scene, &firstGave);
         if (!fault.empty()) return "first trip: " + fault;
         std::string firstTrip;
         if (edit == eEditSweepNone)
@@ -762,22 +887,37 @@ protected:
         {
             // held only across the edit: a node it destroys goes once the members are taken
             const std::deque<EditSweepPoseMember> before = EditSweepPoseMembers(*scene);
-            fault = Edit(firstManager, *scene, which, edit);
+            fault = Edit(firstManager, *scene, edit);
             members = EditSweepKeptMembers(before);
         }
+        if (fault == "-") return "-";
         if (!fault.empty()) return "edit: " + fault;
-        const std::string expected = EditSweepState(*scene, base + "/first");
+        std::string expected = EditSweepState(*scene, base + "/first");
+        const ryxroad::RoadTimes times = ryxroad::RoadSampleTimes(*scene);
+        const std::string current = scene->GetCurrentTakeName();
+        const ryxoutcome::Outcome plainly =
+            Seen(*scene, times, current, ryxroad::RoadTakeNames(*scene), base + "/first");
         YRyxSdkManager manager;
         YRyxScene* read = nullptr;
-        fault = Trip(firstManager, *scene, row, target, manager, read);
+        ryxroad::RoadRead gave;
+        fault = Trip(firstManager, *scene, row, target, manager, read, &gave);
         if (!fault.empty()) return fault;
-        const std::string got = EditSweepState(*read, base + "/out/deeper");
+        std::string got = EditSweepState(*read, base + "/out/deeper");
+        const bool version5 = std::string(YRyxExporter::GetFileFormatDescription(row)).find("5.") != std::string::npos;
+        if (version5)
+        {
+            got = EditSweepSortedBlocks(got);
+            expected = EditSweepSortedBlocks(expected);
+        }
+        const ryxoutcome::Outcome cell = Seen(*read, times, current, gave.takes, base + "/out/deeper", gave.message);
         std::filesystem::remove_all(base);
         // a pose names its nodes by name: the file's must name them as the scene does now
         const std::string lost = EditSweepLostMembers(*read, members);
         if (!lost.empty()) return "pose " + lost;
-        const std::string cell = got == expected ? "comes back" : "differs:" + EditSweepDifference(expected, got);
-        return firstTrip.empty() ? cell : cell + kEditSweepApart + firstTrip;
+        std::string verdict = ryxoutcome::OutcomeVerdict(ryxoutcome::OutcomeCompare(plainly, cell), cell);
+        if (got != expected) verdict = "differs:" + EditSweepDifference(expected, got);
+        const std::string result = verdict == "same" ? "comes back" : verdict;
+        return firstTrip.empty() ? result : result + kEditSweepApart + firstTrip;
     }
 
     // The motion scene written through the row by an exporter given the password before or after
@@ -789,7 +929,7 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         YRyxSdkManager manager;
         YRyxScene* scene = manager.CreateYRyxScene();
-        Build(manager, *scene, eEditSweepMotion);
+        Build(manager, *scene, ryxroad::eRoadPoolMotion);
         YRyxExporter* exporter = manager.CreateYRyxExporter();
         if (*password != '\0' && passwordFirst) exporter->SetPassword(password);
         exporter->Initialize(path.c_str());
@@ -873,7 +1013,6 @@ protected:
         return cell.empty() ? "comes back" : cell;
     }
 
-    std::string m_texture;
     std::string m_stone;
     ryxsweep::PinnedFiles m_pinned;
 };
@@ -884,7 +1023,7 @@ TEST_F(EditSweep, EveryRyxRowBringsBackEveryEdit)
     SweepTable table(SweepTable::Full() ? "RYX rows × the SDK's edits"
                                         : "RYX rows × the SDK's edits (a slice: \"-\" also marks a case not run)",
                      "exporter row");
-    table.Holding({"comes back"});
+    table.Holding({"comes back", "named"});
     // What the row keeps of the scenes themselves is the rows × scenes sweep's to judge: here it is
     // shown, and the edits are judged on what the row keeps.
     table.Columns({kEditSweepFirstTrip});
@@ -901,18 +1040,23 @@ TEST_F(EditSweep, EveryRyxRowBringsBackEveryEdit)
         {
             table.Set(YRyxExporter::GetFileFormatDescription(row), kEditSweepEditNames[edit], "-");
             for (int scene = 0; scene < eEditSweepSceneCount; ++scene)
-                if (SweepTable::Full() || (row + edit + scene) % 5 == 0) cases.push_back({row, scene, edit});
+                if (SweepTable::Full() || (row + edit + scene) % 23 == 0) cases.push_back({row, scene, edit});
         }
     const std::vector<std::string> results = ryxsweep::RunForked(
         cases.size(), [&](size_t i) { return RunCase(cases[i].row, cases[i].scene, cases[i].edit); });
-    // A cell holds when every scene run in it came back; otherwise it names the scenes that did not.
+    // A cell holds when every scene run in it came back (or was named); otherwise it names the scenes
+    // that did not. A scene without what the edit works on gives "-".
+    std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> cells; // failing, holding
     const auto add = [&](const std::string& row, const std::string& column, int scene, const std::string& verdict)
     {
-        const std::string before = table.Cell(row, column);
-        std::string cell = verdict == "comes back" ? verdict : std::string(kEditSweepSceneNames[scene]) + ": " + verdict;
-        if (before != "-" && before != "comes back" && !before.empty())
-            cell = verdict == "comes back" ? before : before + "; " + cell;
-        table.Set(row, column, cell);
+        auto& [failing, holding] = cells[{row, column}];
+        if (verdict == "comes back" || verdict == "named" || verdict == "-")
+        {
+            if (holding != "named" && verdict != "-") holding = verdict;
+        }
+        else
+            failing += (failing.empty() ? "" : "; ") + std::string(EditSweepSceneName(scene)) + ": " + verdict;
+        table.Set(row, column, !failing.empty() ? failing : holding.empty() ? "-" : holding);
     };
     for (size_t i = 0; i < cases.size(); ++i)
     {
@@ -923,7 +1067,7 @@ TEST_F(EditSweep, EveryRyxRowBringsBackEveryEdit)
         if (apart != std::string::npos)
             add(rowName, kEditSweepFirstTrip, c.scene, results[i].substr(apart + std::strlen(kEditSweepApart)));
         add(rowName, kEditSweepEditNames[c.edit], c.scene, cell);
-        EXPECT_EQ(cell, "comes back") << rowName << ", " << kEditSweepSceneNames[c.scene] << ", "
+        EXPECT_TRUE(table.Passes(cell)) << rowName << ", " << EditSweepSceneName(c.scene) << ": " << cell << ", "
                                       << kEditSweepEditNames[c.edit];
     }
 }

@@ -1,16 +1,10 @@
 // The round trip of a pool of scenes through every exporter row and back through the importer row that
-// reads it. A scene is captured as entries (a node's kind, parent, transform, pivots, rotate order,
-// joint orient, limits, points, materials, textures, its curves and world placement sampled in each
-// take; the takes, their spans and the time mode), each of one aspect. Two captures compare into
-// differences, and each difference is classified:
-//   "comes back"  nothing differs;
-//   "no place"    the aspect has no place in the format: no read of the format's files (the pool's files
-//                 the row wrote, the corpus and the project's own samples of that extension) ever gave
-//                 it (a node kind, or a value other than a new object's);
-//   "named"       the write's message names the node and the aspect, and the README's list of what the
-//                 project does not do names the format and the aspect;
-//   anything else is what differs, failing. A take that comes back at another time is compared where it
-//   went, and its start is a difference that must be named in any format: the user's animation moved.
+// reads it: the pool, and the write and read through a row. The scenes are captured, compared and
+// classified by the outcome's verdict (io/tests/yryxoutcome.h): a difference passes where the format
+// has no place for its aspect and the README's list says so ("no place"), or where the write's or the
+// read's message names it ("named"); anything else fails. A take that comes back at another time is
+// compared where it went, and its start is a difference that must be named in any format: the user's
+// animation moved.
 #pragma once
 
 #include "fcurve/yfcurve.h"
@@ -22,6 +16,8 @@
 #include "io/yryximporter.h"
 #include "io/ystreamoptionsmotion.h"
 #include "io/ystreamoptionsryx.h"
+#include "io/tests/yryxoutcome.h"
+#include "plugin/tests/ryxsornroundtrip.h"
 #include "plugin/tests/yryxsweep.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxglobaltimesettings.h"
@@ -54,6 +50,7 @@
 namespace ryxroad
 {
 using namespace ryxsdk_600;
+using namespace ryxoutcome;
 
 // ---- the pool
 
@@ -346,6 +343,35 @@ inline void BuildStillScene(YRyxSdkManager& manager, YRyxScene& scene)
     scene.GetGlobalTimeSettings()->SetTimeMode(YTime::eMode30);
 }
 
+// The pool, in the tables' order.
+enum RoadPool
+{
+    eRoadPoolMotion,   // the fault sweeps' scene: a keyed skeleton, keyed markers, a textured box
+    eRoadPoolPlugin,   // the plug-in's file of a host rig (rotate orders, joint orients, keys)
+    eRoadPoolOrients,  // joint orients, every rotate order, pivots
+    eRoadPoolLimits,   // limits on one axis only
+    eRoadPoolTangents, // every tangent kind, auto keys between the others
+    eRoadPoolTextured, // textured meshes and a textured NURBS surface
+    eRoadPoolTakes,    // two takes
+    eRoadPoolStill,    // no animation
+    eRoadPoolPluginStill, // the plug-in's file of a host rig without animation (one take, nothing keyed)
+    eRoadPoolCount
+};
+
+inline const char* const kRoadPoolNames[eRoadPoolCount] = {
+    "sweep scene",   "plug-in's file", "orients, orders, pivots", "one-axis limits",         "tangent kinds",
+    "textured set",  "two takes",      "still",                   "plug-in's file, still"};
+
+// Where the pool's scenes find their files: the sweep scene's texture, the folder of the textured
+// set's images, and the RYX files the plug-in wrote of a host rig, keyed and still.
+struct RoadPoolFiles
+{
+    std::string texture;
+    std::string folder;
+    std::string plugin;
+    std::string pluginStill;
+};
+
 // ---- reading and writing through a row
 
 // What one write said, and whether it wrote.
@@ -390,10 +416,18 @@ inline RoadWrite RoadExport(YRyxSdkManager& manager, YRyxScene& scene, int row, 
     return result;
 }
 
+// What a read gave beside the scene: the take list the file gives the importer (the index a host
+// imports by; of a file of no take list, the takes of the scene read) and the read's message.
+struct RoadRead
+{
+    std::vector<std::string> takes;
+    std::string message;
+};
+
 // Reads the file through the importer's row into the scene: "" or why not. An AMC file is read onto
 // the skeleton of the ASF file the source scene writes (the skeleton a pipeline keeps beside it).
 inline std::string RoadImport(YRyxSdkManager& manager, YRyxScene& scene, int exporterRow, const std::string& path,
-                              YRyxScene* source, const RoadAsk& ask = {})
+                              YRyxScene* source, const RoadAsk& ask = {}, RoadRead* gave = nullptr)
 {
     const int row = ryxsweep::ImporterRowOf(exporterRow);
     if (row < 0) return "no importer row reads it";
@@ -411,836 +445,75 @@ inline std::string RoadImport(YRyxSdkManager& manager, YRyxScene& scene, int exp
     if (!ask.password.empty() && ask.passwordFirst) importer->SetPassword(ask.password.c_str());
     bool read = importer->Initialize(path.c_str());
     if (!ask.password.empty() && !ask.passwordFirst) importer->SetPassword(ask.password.c_str());
+    const bool native = row >= YRyxImporter::eRyxAscii && row <= YRyxImporter::eRyxEncrypted;
+    if (gave && read && native)
+        for (int i = 0; i < importer->GetTakeCount(); ++i)
+            if (const YRyxTakeInfo* take = importer->GetTakeInfo(i)) gave->takes.push_back(take->mName.ToChars());
     read = read && importer->Import(scene, options);
     const std::string fault = read ? "" : std::string(importer->GetLastErrorString());
+    if (gave)
+    {
+        YString message;
+        importer->GetMessage(message);
+        gave->message = message.ToChars();
+        if (!native) gave->takes = RoadTakeNames(scene);
+    }
     manager.DestroyYRyxImporter(importer);
     if (options) options->Destroy(0);
     return read || !fault.empty() ? fault : "not read";
 }
 
-// ---- where a node stands
-
-inline YRyxTakeNode* RoadTakeNode(YRyxNode& node, const std::string& name)
+// The pool's scene of that index; the take list of the file it was read from (none for a scene
+// built here): the file's takes are the plain reference of a scene read.
+inline std::vector<std::string> RoadBuildPoolScene(YRyxSdkManager& manager, YRyxScene& scene, int index,
+                                                   const RoadPoolFiles& files)
 {
-    for (int i = 0; i < node.GetTakeNodeCount(); ++i)
-        if (name == node.GetTakeNodeName(i)) return node.GetTakeNode(i);
-    return nullptr;
-}
-
-inline YFCurve* RoadChannel(YRyxTakeNode& take, int channel)
-{
-    static const char* const names[] = {"T", "R", "S"};
-    static const char* const axes[] = {"X", "Y", "Z"};
-    return take.GetYFCurve("Transform", names[channel / 3], axes[channel % 3]);
-}
-
-
-// A placement in the world, points as columns: p' = m p.
-struct RoadPlacement
-{
-    double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-
-    RoadPlacement operator*(const RoadPlacement& b) const
+    RoadRead gave;
+    switch (index)
     {
-        RoadPlacement out;
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-            {
-                out.m[r][c] = 0.0;
-                for (int k = 0; k < 4; ++k)
-                    out.m[r][c] += m[r][k] * b.m[k][c];
-            }
-        return out;
+    case eRoadPoolMotion: ryxsweep::BuildScene(manager, scene, files.texture); break;
+    case eRoadPoolPlugin: RoadImport(manager, scene, YRyxExporter::eRyxBinary, files.plugin, nullptr, {}, &gave); break;
+    case eRoadPoolOrients: BuildOrientScene(manager, scene); break;
+    case eRoadPoolLimits: BuildLimitScene(manager, scene); break;
+    case eRoadPoolTangents: BuildTangentScene(manager, scene); break;
+    case eRoadPoolTextured: BuildTexturedScene(manager, scene, files.folder); break;
+    case eRoadPoolTakes: BuildTakesScene(manager, scene); break;
+    case eRoadPoolPluginStill:
+        RoadImport(manager, scene, YRyxExporter::eRyxBinary, files.pluginStill, nullptr, {}, &gave);
+        break;
+    default: BuildStillScene(manager, scene); break;
     }
-    static RoadPlacement Move(const YRyxVector4& by, double sign = 1.0)
-    {
-        RoadPlacement out;
-        for (int i = 0; i < 3; ++i)
-            out.m[i][3] = sign * by[i];
-        return out;
-    }
-    static RoadPlacement Scale(const YRyxVector4& by)
-    {
-        RoadPlacement out;
-        for (int i = 0; i < 3; ++i)
-            out.m[i][i] = by[i];
-        return out;
-    }
-    static RoadPlacement Turn(int axis, double degrees)
-    {
-        RoadPlacement out;
-        const double a = degrees * 3.14159265358979323846 / 180.0;
-        const int i = (axis + 1) % 3, j = (axis + 2) % 3;
-        out.m[i][i] = out.m[j][j] = std::cos(a);
-        out.m[j][i] = std::sin(a);
-        out.m[i][j] = -std::sin(a);
-        return out;
-    }
-    // The rotation of the angles, its first axis turning first ("XYZ": X, then Y, then Z).
-    static RoadPlacement Euler(const YRyxVector4& angles, ERotationOrder order)
-    {
-        static const int axes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
-        const int* turns = axes[order >= eEulerXYZ && order <= eEulerZYX ? int(order) : 0];
-        return Turn(turns[2], angles[turns[2]]) * Turn(turns[1], angles[turns[1]]) * Turn(turns[0], angles[turns[0]]);
-    }
-    RoadPlacement Transposed() const
-    {
-        RoadPlacement out;
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                out.m[r][c] = m[c][r];
-        return out;
-    }
-    YRyxVector4 Apply(const YRyxVector4& point) const
-    {
-        YRyxVector4 out;
-        for (int r = 0; r < 3; ++r)
-            out[r] = m[r][0] * point[0] + m[r][1] * point[1] + m[r][2] * point[2] + m[r][3];
-        return out;
-    }
-};
-
-// The node's placement in its parent with the translation, rotation and scaling given: every part a
-// host applies (offsets, pivots, pre- and post-rotation, the rotate order) in the host's order. A
-// rotation space for the limits only (as a motion reader gives its joints) turns nothing: the host
-// takes neither its pre- and post-rotation nor its order.
-inline RoadPlacement RoadLocal(YRyxNode& node, const YRyxVector4& t, const YRyxVector4& r, const YRyxVector4& s)
-{
-    const YRyxNode::EPivotSet set = YRyxNode::eSourceSet;
-    const bool space = !node.GetUseRotationSpaceForLimitOnly(set);
-    ERotationOrder order = eEulerXYZ;
-    if (space) node.GetRotationOrder(set, order);
-    const YRyxVector4 pre = space ? node.GetPreRotation(set) : YRyxVector4();
-    const YRyxVector4 post = space ? node.GetPostRotation(set) : YRyxVector4();
-    const YRyxVector4 rotationPivot = node.GetRotationPivot(set);
-    const YRyxVector4 scalingPivot = node.GetScalingPivot(set);
-    return RoadPlacement::Move(t) * RoadPlacement::Move(node.GetRotationOffset(set)) *
-           RoadPlacement::Move(rotationPivot) * RoadPlacement::Euler(pre, eEulerXYZ) *
-           RoadPlacement::Euler(r, order) * RoadPlacement::Euler(post, eEulerXYZ).Transposed() *
-           RoadPlacement::Move(rotationPivot, -1.0) * RoadPlacement::Move(node.GetScalingOffset(set)) *
-           RoadPlacement::Move(scalingPivot) * RoadPlacement::Scale(s) *
-           RoadPlacement::Move(scalingPivot, -1.0);
-}
-
-// The node's placement in the world at the time of the take (null: as the node stands).
-inline RoadPlacement RoadWorld(YRyxNode& node, YRyxScene& scene, const std::string* take, YTime time)
-{
-    RoadPlacement world;
-    for (YRyxNode* at = &node; at && at != scene.GetRootNode(); at = at->GetParent())
-    {
-        YRyxVector4 trs[3];
-        at->GetDefaultT(trs[0]);
-        at->GetDefaultR(trs[1]);
-        trs[2] = YRyxVector4(1.0, 1.0, 1.0);
-        at->GetDefaultS(trs[2]);
-        // a take's curve without keys holds its value throughout, as the host imports it
-        if (YRyxTakeNode* takeNode = take ? RoadTakeNode(*at, *take) : nullptr)
-            for (int c = 0; c < 9; ++c)
-                if (YFCurve* curve = RoadChannel(*takeNode, c))
-                    trs[c / 3][c % 3] = curve->KeyGetCount() > 0 ? curve->Evaluate(time) : curve->GetValueD();
-        world = RoadLocal(*at, trs[0], trs[1], trs[2]) * world;
-    }
-    return world;
-}
-
-// ---- the capture
-
-struct RoadEntry
-{
-    std::string aspect;
-    std::string node; // "" for the scene's own entries
-    std::string text;
-    std::vector<double> numbers;
-    bool set = false; // holds something a new object does not
-};
-
-using RoadCapture = std::map<std::string, RoadEntry>;
-
-// The times each take is sampled at: its keys, the frames halfway between them and the span's ends.
-using RoadTimes = std::map<std::string, std::vector<YTime>>;
-
-inline const char* RoadKind(YRyxNode& node)
-{
-    static const char* const kinds[] = {"shape", "null",  "marker", "skeleton", "mesh",
-                                        "nurbs", "patch", "camera", "camera switcher", "light", "optical reference"};
-    YRyxNodeAttribute* attribute = node.GetNodeAttribute();
-    if (!attribute) return "null";
-    const int type = int(attribute->GetAttributeType());
-    return type >= 0 && type < int(std::size(kinds)) ? kinds[type] : "other";
-}
-
-inline std::vector<std::string> RoadTakeNames(YRyxScene& scene)
-{
-    YArrayTemplate<YString*> list;
-    scene.FillTakeNameArray(list);
-    std::vector<std::string> names;
-    for (int i = 0; i < list.GetCount(); ++i)
-    {
-        if (YString(*list[i]).CompareNoCase("Default") != 0) names.push_back(list[i]->ToChars());
-        delete list[i];
-    }
-    return names;
-}
-
-inline void RoadAddVector(std::vector<double>& numbers, const YRyxVector4& value)
-{
-    for (int i = 0; i < 3; ++i)
-        numbers.push_back(value[i]);
-}
-
-inline bool RoadAnyNonZero(const std::vector<double>& numbers)
-{
-    return std::any_of(numbers.begin(), numbers.end(), [](double v) { return std::fabs(v) > 1e-12; });
-}
-
-// The sample times of every take of the scene: every key time, the time halfway between each two
-// following ones, and the ends of the take's span.
-inline RoadTimes RoadSampleTimes(YRyxScene& scene)
-{
-    RoadTimes times;
-    for (const std::string& take : RoadTakeNames(scene))
-    {
-        std::set<long long> at;
-        if (const YRyxTakeInfo* info = scene.GetTakeInfo(YString(take.c_str())))
-        {
-            at.insert(info->mLocalTimeSpan.GetStart().Get());
-            at.insert(info->mLocalTimeSpan.GetStop().Get());
-        }
-        for (int n = 0; n < scene.GetEntity()->GetNodeCount(); ++n)
-        {
-            YRyxNode* node = scene.GetEntity()->GetNode(n);
-            YRyxTakeNode* takeNode = node ? RoadTakeNode(*node, take) : nullptr;
-            for (int c = 0; takeNode && c < 9; ++c)
-                if (YFCurve* curve = RoadChannel(*takeNode, c))
-                    for (int k = 0; k < curve->KeyGetCount(); ++k)
-                        at.insert(curve->KeyGetTime(k).Get());
-        }
-        std::vector<YTime>& list = times[take];
-        for (auto it = at.begin(); it != at.end(); ++it)
-        {
-            list.push_back(YTime(*it));
-            if (auto next = std::next(it); next != at.end()) list.push_back(YTime(*it + (*next - *it) / 2));
-        }
-    }
-    return times;
-}
-
-// The scene as entries. Takes are named as the times name them: a take of another name, when the
-// scene has a single one and the times' current take is not among its takes, stands for that take
-// (a format of one take writes the current one).
-inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, const std::string& current,
-                                    const std::map<std::string, long long>& shifts = {})
-{
-    RoadCapture capture;
-    const auto add = [&capture](const std::string& key, const char* aspect, const std::string& node) -> RoadEntry&
-    {
-        RoadEntry& entry = capture[key];
-        entry.aspect = aspect;
-        entry.node = node;
-        return entry;
-    };
-    const std::vector<std::string> takes = RoadTakeNames(scene);
-    std::map<std::string, std::string> label; // the scene's take -> the name it stands for
-    for (const std::string& take : takes)
-        label[take] = take;
-    if (takes.size() == 1 && !times.count(takes[0]) && times.count(current)) label[takes[0]] = current;
-
-    std::vector<std::string> named;
-    for (const auto& [take, as] : label)
-        named.push_back(as);
-    std::sort(named.begin(), named.end());
-    RoadEntry& takeList = add("|takes", "take", "");
-    for (const std::string& name : named)
-        takeList.text += name + ";";
-    takeList.set = named.size() > 1;
-    for (const auto& [take, as] : label)
-        if (const YRyxTakeInfo* info = scene.GetTakeInfo(YString(take.c_str())))
-        {
-            RoadEntry& span = add("|span " + as, "start", "");
-            span.numbers = {double(info->mLocalTimeSpan.GetStart().Get()), double(info->mLocalTimeSpan.GetStop().Get())};
-            span.set = span.numbers[0] != 0.0;
-        }
-    RoadEntry& mode = add("|time mode", "rate", "");
-    mode.numbers = {double(int(scene.GetGlobalTimeSettings()->GetTimeMode()))};
-    mode.set = true;
-
-    YRyxEntity* entity = scene.GetEntity();
-    for (int n = 0; n < entity->GetNodeCount(); ++n)
-    {
-        YRyxNode* node = entity->GetNode(n);
-        if (!node || node == scene.GetRootNode()) continue;
-        const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
-        const std::string at = name + "|";
-        RoadEntry& kind = add(at + "node", "node", name);
-        kind.numbers = {double(n)}; // the node's place in the scene's order
-        kind.text = RoadKind(*node);
-        kind.set = true;
-        // the ancestors, nearest first: a reader may add a node above (a file's own root), which the
-        // comparison passes over
-        RoadEntry& parent = add(at + "parent", "hierarchy", name);
-        for (YRyxNode* up = node->GetParent(); up && up != scene.GetRootNode(); up = up->GetParent())
-            parent.text += std::string(up->GetNameWithoutNameSpacePrefix().ToChars()) + "/";
-        parent.set = !parent.text.empty();
-        YRyxVector4 value;
-        RoadEntry& transform = add(at + "transform", "transform", name);
-        RoadAddVector(transform.numbers, node->GetDefaultT(value));
-        RoadAddVector(transform.numbers, node->GetDefaultR(value));
-        RoadAddVector(transform.numbers, node->GetDefaultS(value));
-        for (size_t i = 6; i < 9; ++i)
-            transform.numbers[i] -= 1.0; // no scaling reads 0
-        transform.set = RoadAnyNonZero(transform.numbers);
-        RoadEntry& pivots = add(at + "pivots", "pivot", name);
-        RoadAddVector(pivots.numbers, node->GetRotationOffset(YRyxNode::eSourceSet));
-        RoadAddVector(pivots.numbers, node->GetRotationPivot(YRyxNode::eSourceSet));
-        RoadAddVector(pivots.numbers, node->GetScalingOffset(YRyxNode::eSourceSet));
-        RoadAddVector(pivots.numbers, node->GetScalingPivot(YRyxNode::eSourceSet));
-        pivots.set = RoadAnyNonZero(pivots.numbers);
-        ERotationOrder order = eEulerXYZ;
-        node->GetRotationOrder(YRyxNode::eSourceSet, order);
-        RoadEntry& orderEntry = add(at + "rotate order", "rotate order", name);
-        orderEntry.numbers = {double(int(order))};
-        orderEntry.set = order != eEulerXYZ;
-        RoadEntry& orient = add(at + "orient", "joint orient", name);
-        RoadAddVector(orient.numbers, node->GetPreRotation(YRyxNode::eSourceSet));
-        RoadAddVector(orient.numbers, node->GetPostRotation(YRyxNode::eSourceSet));
-        orient.set = RoadAnyNonZero(orient.numbers);
-        if (const YRyxNodeLimits* limits = node->GetLimits())
-        {
-            RoadEntry& entry = add(at + "limits", "limit", name);
-            const std::pair<bool, const YRyxLimits*> all[] = {{limits->GetTranslationLimitActive(), &limits->mTranslationLimits},
-                                                              {limits->GetRotationLimitActive(), &limits->mRotationLimits},
-                                                              {limits->GetScalingLimitActive(), &limits->mScalingLimits}};
-            for (const auto& [active, limit] : all)
-                for (int axis = 0; axis < 3; ++axis)
-                {
-                    const bool min = active && limit->mMinActive[axis];
-                    const bool max = active && limit->mMaxActive[axis];
-                    entry.text += std::string(min ? "1" : "0") + (max ? "1" : "0");
-                    entry.numbers.push_back(min ? limit->GetLimitMin()[axis] : 0.0);
-                    entry.numbers.push_back(max ? limit->GetLimitMax()[axis] : 0.0);
-                    entry.set = entry.set || min || max;
-                }
-        }
-        if (YRyxGeometry* geometry = node->GetGeometry())
-        {
-            // where the points stand in the world and the area their faces cover: a writer may bake the
-            // node's placement into the points, give each face corner a point of its own or cut faces
-            // into triangles; how many corners the faces have is an aspect of its own
-            RoadEntry& points = add(at + "points", "geometry", name);
-            RoadEntry& polygons = add(at + "polygons", "polygon", name);
-            const RoadPlacement world = RoadWorld(*node, scene, nullptr, YTime(0));
-            std::set<std::vector<double>> corners;
-            double area = 0.0;
-            YRyxMesh* mesh = node->GetMesh();
-            for (int p = 0; mesh && p < mesh->GetPolygonCount(); ++p)
-            {
-                std::vector<YRyxVector4> face;
-                for (int v = 0; v < mesh->GetPolygonSize(p); ++v)
-                    if (const int i = mesh->GetPolygonVertex(p, v); i >= 0 && i < mesh->GetControlPointsCount())
-                        face.push_back(world.Apply(mesh->GetControlPoints()[i]));
-                for (size_t v = 2; v < face.size(); ++v)
-                {
-                    const YRyxVector4 a = face[v - 1] - face[0], b = face[v] - face[0];
-                    const double x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
-                    area += std::sqrt(x * x + y * y + z * z) / 2.0;
-                }
-                polygons.text += std::to_string(face.size()) + " ";
-                polygons.set = polygons.set || face.size() > 3;
-                for (const YRyxVector4& corner : face)
-                    corners.insert({std::round(corner[0] * 1e4) / 1e4, std::round(corner[1] * 1e4) / 1e4,
-                                    std::round(corner[2] * 1e4) / 1e4});
-            }
-            for (int i = 0; !mesh && i < geometry->GetControlPointsCount(); ++i)
-            {
-                const YRyxVector4 corner = world.Apply(geometry->GetControlPoints()[i]);
-                corners.insert({corner[0], corner[1], corner[2]});
-            }
-            for (const std::vector<double>& corner : corners)
-                points.numbers.insert(points.numbers.end(), corner.begin(), corner.end());
-            points.numbers.push_back(area);
-            points.set = true;
-            RoadEntry& materials = add(at + "materials", "material", name);
-            RoadEntry& textures = add(at + "textures", "texture", name);
-            for (int l = 0; l < geometry->GetLayerCount(); ++l)
-            {
-                for (int i = 0; i < geometry->GMC(unsigned(l)); ++i)
-                    if (YRyxMaterial* material = geometry->GM(i, unsigned(l)))
-                        materials.text += std::string(material->GetNameWithoutNameSpacePrefix().ToChars()) + ";";
-                for (int i = 0; i < geometry->GTC(unsigned(l)); ++i)
-                    if (YRyxTexture* texture = geometry->GT(i, unsigned(l)))
-                        textures.text += std::filesystem::path(texture->GetFileName()).filename().string() + ";";
-            }
-            materials.set = !materials.text.empty();
-            textures.set = !textures.text.empty();
-        }
-        // the placement as the node stands, which stands in for the takes' where no take came back
-        // (a geometry's, by its points)
-        if (!node->GetGeometry())
-        {
-            RoadEntry& world = add(at + "rest world", "placement", name);
-            RoadEntry& turn = add(at + "rest turn", "orientation", name);
-            const RoadPlacement placement = RoadWorld(*node, scene, nullptr, YTime(0));
-            for (int r = 0; r < 3; ++r)
-            {
-                world.numbers.push_back(placement.m[r][3]);
-                for (int c = 0; c < 3; ++c)
-                    turn.numbers.push_back(placement.m[r][c]);
-            }
-            world.set = turn.set = true;
-        }
-        for (const auto& [take, as] : label)
-        {
-            const auto sample = times.find(as);
-            YRyxTakeNode* takeNode = RoadTakeNode(*node, take);
-            if (sample == times.end()) continue;
-            // a take that came back at another time is sampled where its times went
-            const auto shift = shifts.find(as);
-            const long long by = shift == shifts.end() ? 0 : shift->second;
-            bool animated = false;
-            for (int c = 0; c < 9 && takeNode; ++c)
-            {
-                YFCurve* curve = RoadChannel(*takeNode, c);
-                if (!curve || curve->KeyGetCount() == 0) continue;
-                animated = true;
-                static const char* const channels[] = {"TX", "TY", "TZ", "RX", "RY", "RZ", "SX", "SY", "SZ"};
-                RoadEntry& entry = add(at + "curve " + as + " " + channels[c], "animation", name);
-                for (YTime time : sample->second)
-                    entry.numbers.push_back(curve->Evaluate(YTime(time.Get() + by)));
-                entry.set = true;
-            }
-            // the world placement; a node that moves in the take (or under one that does) is animation
-            for (YRyxNode* above = node->GetParent(); above && !animated; above = above->GetParent())
-                if (YRyxTakeNode* aboveTake = RoadTakeNode(*above, take))
-                    for (int c = 0; c < 9 && !animated; ++c)
-                        if (YFCurve* curve = RoadChannel(*aboveTake, c); curve && curve->KeyGetCount() > 0)
-                            animated = true;
-            RoadEntry& world = add(at + "world " + as, animated ? "animation" : "placement", name);
-            RoadEntry& turn = add(at + "turn " + as, "orientation", name);
-            for (YTime time : sample->second)
-            {
-                const RoadPlacement placement = RoadWorld(*node, scene, &take, YTime(time.Get() + by));
-                for (int r = 0; r < 3; ++r)
-                {
-                    world.numbers.push_back(placement.m[r][3]);
-                    for (int c = 0; c < 3; ++c)
-                        turn.numbers.push_back(placement.m[r][c]);
-                }
-            }
-            world.set = turn.set = true;
-        }
-    }
-    return capture;
-}
-
-// How far each take of the first capture starts from where it started in the before capture, in time
-// units: the takes whose start moved.
-inline std::map<std::string, long long> RoadShifts(const RoadCapture& before, const RoadCapture& after)
-{
-    std::map<std::string, long long> shifts;
-    for (const auto& [key, entry] : before)
-        if (const auto found = after.find(key); key.starts_with("|span ") && found != after.end() &&
-                                                found->second.numbers.at(0) != entry.numbers.at(0))
-            shifts[key.substr(6)] = (long long)(found->second.numbers.at(0) - entry.numbers.at(0));
-    return shifts;
-}
-
-// ---- differences and their classes
-
-struct RoadDifference
-{
-    std::string aspect;
-    std::string place; // what the format must have a place for: the aspect, or "node " and the kind
-    std::string node;
-    std::string text;
-};
-
-inline std::string RoadNumber(double value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4);
-    return std::string(text, result.ptr);
-}
-
-// The differences of after from before: a node that did not come back (once, for all its entries), an
-// entry missing or whose text differs, or whose numbers differ by more than 0.01 and 1e-5 of the
-// entry's largest magnitude (motion files keep single precision). A node's curves are not compared
-// when its frame (pivots, rotate order, orient) came back otherwise: its world placement tells whether
-// the motion came back.
-// The capture with the names of its nodes that are not the before capture's given those of the before
-// capture's nodes of the same kind that did not come back by name, in the order of the scenes (a format
-// may keep no name of a kind, or give some a name of its own); each such name is a difference.
-inline RoadCapture RoadMatched(const RoadCapture& before, const RoadCapture& given, std::vector<RoadDifference>& out)
-{
-    std::map<std::string, std::map<double, std::string>> missing, extra; // kind -> order -> name
-    for (const auto& [key, entry] : before)
-        if (entry.aspect == "node" && !given.count(key)) missing[entry.text][entry.numbers.at(0)] = entry.node;
-    for (const auto& [key, entry] : given)
-        if (entry.aspect == "node" && !before.count(key)) extra[entry.text][entry.numbers.at(0)] = entry.node;
-    std::map<std::string, std::string> names; // given -> before
-    for (const auto& [kind, list] : missing)
-    {
-        auto other = extra[kind].begin();
-        for (auto it = list.begin(); it != list.end() && other != extra[kind].end(); ++it, ++other)
-        {
-            names[other->second] = it->second;
-            out.push_back({"name", "name " + kind, it->second, it->second + " (" + kind + ") came back named " + other->second});
-        }
-    }
-    if (names.empty()) return given;
-    const auto rename = [&names](const std::string& name)
-    {
-        const auto found = names.find(name);
-        return found == names.end() ? name : found->second;
-    };
-    RoadCapture matched;
-    for (const auto& [key, entry] : given)
-    {
-        RoadEntry copy = entry;
-        copy.node = rename(entry.node);
-        if (entry.aspect == "hierarchy")
-        {
-            copy.text.clear();
-            for (size_t start = 0, end; (end = entry.text.find('/', start)) != std::string::npos; start = end + 1)
-                copy.text += rename(entry.text.substr(start, end - start)) + "/";
-        }
-        matched[entry.node.empty() ? key : copy.node + key.substr(entry.node.size())] = copy;
-    }
-    return matched;
-}
-
-inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const RoadCapture& given)
-{
-    std::vector<RoadDifference> out;
-    const RoadCapture after = RoadMatched(before, given, out);
-    std::set<std::string> lost;
-    std::set<std::string> reframed;
-    const auto differs = [](const RoadEntry& a, const RoadEntry& b, std::string& what)
-    {
-        if (a.text != b.text)
-        {
-            what = "\"" + a.text.substr(0, 60) + "\" came back \"" + b.text.substr(0, 60) + "\"";
-            return true;
-        }
-        if (a.numbers.size() != b.numbers.size())
-        {
-            what = std::to_string(a.numbers.size()) + " values came back " + std::to_string(b.numbers.size());
-            return true;
-        }
-        double scale = 0.0;
-        for (double v : a.numbers)
-            scale = std::max(scale, std::fabs(v));
-        size_t worst = a.numbers.size();
-        double by = 0.0;
-        for (size_t k = 0; k < a.numbers.size(); ++k)
-            if (const double d = std::fabs(a.numbers[k] - b.numbers[k]); !(d <= 0.01 + 1e-5 * scale) && !(d <= by))
-                worst = k, by = std::isnan(d) ? 1e300 : d;
-        if (worst == a.numbers.size()) return false;
-        what = RoadNumber(a.numbers[worst]) + " came back " + RoadNumber(b.numbers[worst]) + " (value " +
-               std::to_string(worst) + ", " + RoadNumber(by) + " off)";
-        return true;
-    };
-    for (const auto& [key, entry] : before)
-    {
-        if (entry.aspect != "pivot" && entry.aspect != "rotate order" && entry.aspect != "joint orient") continue;
-        const auto found = after.find(key);
-        std::string what;
-        if (found == after.end() || differs(entry, found->second, what)) reframed.insert(entry.node);
-    }
-    // the takes that did not come back at all, and the take a take's entry belongs to
-    std::set<std::string> lostTakes;
-    for (const auto& [key, entry] : before)
-        if (key.starts_with("|span ") && !after.count(key)) lostTakes.insert(key.substr(6));
-    const auto takeOf = [](const std::string& key)
-    {
-        for (const char* part : {"|world ", "|turn ", "|curve "})
-            if (const size_t at = key.find(part); at != std::string::npos)
-            {
-                const std::string rest = key.substr(at + std::string(part).size());
-                return std::string(part) == "|curve " ? rest.substr(0, rest.rfind(' ')) : rest;
-            }
-        return key.starts_with("|span ") ? key.substr(6) : std::string();
-    };
-    // nodes whose placement in the world came back at every sample of every take that came back
-    // (of every take, when none did): how their local transform is made up (translation, rotation,
-    // orient, order, pivots, the curves) may be the format's own, and a difference there is one the
-    // format has no place for
-    const bool takeBack =
-        std::any_of(before.begin(), before.end(),
-                    [&after](const auto& entry)
-                    { return entry.first.starts_with("|span ") && after.count(entry.first); });
-    // the placement as the node stands is compared only then
-    const auto rest = [](const std::string& key)
-    { return key.find("|rest world") != std::string::npos || key.find("|rest turn") != std::string::npos; };
-    std::set<std::string> misplaced;
-    for (const auto& [key, entry] : before)
-        if (const bool take =
-                key.find("|world ") != std::string::npos || key.find("|turn ") != std::string::npos;
-            takeBack ? take && !lostTakes.count(takeOf(key))
-                     : rest(key) || (take && !before.count(entry.node + "|rest world")))
-        {
-            const auto found = after.find(key);
-            std::string what;
-            if (found == after.end() || differs(entry, found->second, what)) misplaced.insert(entry.node);
-        }
-    const auto local = [](const std::string& aspect, const std::string& key)
-    {
-        return aspect == "transform" || aspect == "pivot" || aspect == "rotate order" || aspect == "joint orient" ||
-               key.find("|curve ") != std::string::npos;
-    };
-    // a node that did not come back, or came back of another kind, is one difference
-    for (const auto& [key, entry] : before)
-    {
-        if (entry.aspect != "node") continue;
-        const auto found = after.find(key);
-        if (found == after.end())
-            out.push_back({"node", "node " + entry.text, entry.node, entry.node + " (" + entry.text + ") did not come back"});
-        else if (found->second.text != entry.text)
-            out.push_back({"node", "node " + entry.text, entry.node,
-                           entry.node + " (" + entry.text + ") came back a " + found->second.text});
-        else
-            continue;
-        lost.insert(entry.node);
-    }
-    for (const auto& [key, entry] : before)
-    {
-        if (entry.aspect == "node" || (!entry.node.empty() && lost.count(entry.node)) ||
-            (takeBack && rest(key)))
-            continue;
-        if (entry.aspect == "animation" && key.find("|curve ") != std::string::npos && reframed.count(entry.node))
-            continue;
-        const auto found = after.find(key);
-        std::string what;
-        if (found == after.end())
-        {
-            // a take's entry that did not come back is the take's; of a take that did not come back
-            // at all, the take's alone, whatever node it keyed
-            const bool takeLost = key.find("|curve ") != std::string::npos || key.find("|world ") != std::string::npos ||
-                                  key.find("|turn ") != std::string::npos || key.starts_with("|span ");
-            out.push_back({takeLost ? "take" : entry.aspect, takeLost ? "take" : entry.aspect,
-                           takeLost && lostTakes.count(takeOf(key)) ? takeOf(key) : entry.node,
-                           key + " did not come back"});
-            continue;
-        }
-        if (entry.aspect == "hierarchy")
-        {
-            const std::string was = entry.text.substr(0, entry.text.find('/'));
-            std::string is;
-            for (size_t start = 0, end; (end = found->second.text.find('/', start)) != std::string::npos; start = end + 1)
-                if (const std::string up = found->second.text.substr(start, end - start); before.count(up + "|node"))
-                {
-                    is = up;
-                    break;
-                }
-            if (was != is && !lost.count(was))
-                out.push_back({entry.aspect, entry.aspect, entry.node,
-                               key + ": under \"" + was + "\" came back under \"" + is + "\""});
-            continue;
-        }
-        if (differs(entry, found->second, what))
-            out.push_back({entry.aspect,
-                           local(entry.aspect, key) && !misplaced.count(entry.node) ? "placed otherwise" : entry.aspect,
-                           entry.node, key + ": " + what});
-    }
-    return out;
-}
-
-// What a format has a place for, from what its reader gave: every aspect of an entry that held
-// something a new object does not. Kinds and names are learnt only from a round trip (the written scene
-// as `written`): a node kind where the scene's nodes of that kind came back, by any name, and its names
-// where one came back by its name; materials and textures where a geometry's came back by their names.
-// A file of another writer gives no names to compare with, and its reader may make a kind of what the
-// scene holds otherwise (a camera's target).
-inline void RoadAddPlaces(std::set<std::string>& places, const RoadCapture& capture, const RoadCapture* written)
-{
-    for (const auto& [key, entry] : capture)
-    {
-        if (entry.aspect == "node" || entry.aspect == "material" || entry.aspect == "texture")
-        {
-            const auto was = written ? written->find(key) : RoadCapture::const_iterator();
-            if (written && was != written->end() && was->second.text == entry.text && !entry.text.empty())
-                places.insert(entry.aspect == "node" ? "name " + entry.text : entry.aspect);
-            // a kind the written scene held came back, by its names or by others
-            if (written && entry.aspect == "node" &&
-                std::any_of(written->begin(), written->end(), [&entry](const auto& other)
-                            { return other.second.aspect == "node" && other.second.text == entry.text; }))
-                places.insert("node " + entry.text);
-            continue;
-        }
-        if (entry.set) places.insert(entry.aspect);
-        // a take of its own span and keys is a place for takes, whatever their count
-        if (key.starts_with("|span ") && entry.set) places.insert("take");
-    }
-}
-
-// The words a message or the README uses for an aspect.
-inline std::vector<std::string> RoadWords(const std::string& aspect)
-{
-    static const std::map<std::string, std::vector<std::string>> words = {
-        {"hierarchy", {"parent", "hierarch"}},
-        {"transform", {"transform", "translat", "rotat", "scal"}},
-        {"pivot", {"pivot"}},
-        {"rotate order", {"rotate order", "rotation order", "rotation orders", "rotate orders"}},
-        {"joint orient", {"orient", "pre-rotation"}},
-        {"limit", {"limit"}},
-        {"geometry", {"point", "vert"}},
-        {"polygon", {"polygon", "face", "triang"}},
-        {"material", {"material"}},
-        {"texture", {"texture"}},
-        {"animation", {"key", "curve", "anim", "tangent", "motion"}},
-        {"placement", {"world", "position", "place"}},
-        {"orientation", {"turn", "axis", "axes", "frame", "orient"}},
-        {"take", {"take"}},
-        {"name", {"name"}},
-        {"start", {"start"}},
-        {"rate", {"frame rate", "time mode"}},
-    };
-    if (aspect.starts_with("node ")) return {aspect.substr(5)};
-    if (aspect.starts_with("name ")) return {"name"};
-    const auto found = words.find(aspect);
-    return found == words.end() ? std::vector<std::string>{aspect} : found->second;
-}
-
-inline std::string RoadLower(std::string text)
-{
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// True when the name stands in the text as a word of its own.
-inline bool RoadHasName(const std::string& text, const std::string& name)
-{
-    auto part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-    for (size_t at = text.find(name); !name.empty() && at != std::string::npos; at = text.find(name, at + 1))
-        if ((at == 0 || !part(text[at - 1])) && (at + name.size() == text.size() || !part(text[at + name.size()])))
-            return true;
-    return false;
-}
-
-// The bullets of the README's "What it does not do".
-inline const std::vector<std::string>& RoadReadmeBullets()
-{
-    static const std::vector<std::string> bullets = []
-    {
-        std::vector<std::string> out;
-        std::ifstream in(RYX_README);
-        bool inside = false;
-        for (std::string line; std::getline(in, line);)
-        {
-            if (line.starts_with("## ")) inside = line == "## What it does not do";
-            if (!inside) continue;
-            if (line.starts_with("- "))
-                out.push_back(line.substr(2));
-            else if (!out.empty() && line.starts_with("  "))
-                out.back() += " " + line.substr(2);
-        }
-        return out;
-    }();
-    return bullets;
-}
-
-// The words the README calls the row's format by: its extension in capitals, and for a RYX row its
-// version ("version 5").
-inline std::vector<std::string> RoadFormatWords(int row)
-{
-    std::string extension = YRyxExporter::GetFileFormatExtension(row);
-    for (char& c : extension)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    std::vector<std::string> words = {extension};
-    if (extension == "RYX")
-    {
-        const std::string description = YRyxExporter::GetFileFormatDescription(row);
-        int major = 0, minor = 0, revision = 0;
-        YRyxIO::GetCurrentVersion(major, minor, revision);
-        const size_t digit = description.find_first_of("0123456789");
-        words.push_back("version " + (digit == std::string::npos ? std::to_string(major) : description.substr(digit, 1)));
-    }
-    return words;
-}
-
-// True when a bullet of the README names the format and one of the aspect's words.
-inline bool RoadReadmeSays(int row, const std::string& aspect)
-{
-    const std::vector<std::string> formats = RoadFormatWords(row);
-    const std::vector<std::string> words = RoadWords(aspect);
-    for (const std::string& bullet : RoadReadmeBullets())
-    {
-        const std::string lower = RoadLower(bullet);
-        const bool format = std::any_of(formats.begin(), formats.end(),
-                                        [&](const std::string& f) { return RoadHasName(bullet, f); });
-        if (format && std::any_of(words.begin(), words.end(),
-                                  [&](const std::string& w) { return lower.find(w) != std::string::npos; }))
-            return true;
-    }
-    return false;
-}
-
-// True when a line of the message names the node (none for the scene's entries) and the aspect.
-inline bool RoadMessageNames(const std::string& message, const RoadDifference& difference)
-{
-    const std::vector<std::string> words = RoadWords(difference.place);
-    std::istringstream lines(message);
-    for (std::string line; std::getline(lines, line);)
-    {
-        if (!difference.node.empty() && !RoadHasName(line, difference.node)) continue;
-        const std::string lower = RoadLower(line);
-        if (difference.aspect == "node" ||
-            std::any_of(words.begin(), words.end(), [&](const std::string& w) { return lower.find(w) != std::string::npos; }))
-            return true;
-    }
-    return false;
-}
-
-// A cell of the table: "comes back", "named", "no place", or the first failing difference (and how
-// many there are).
-inline std::string RoadClassify(int row, const std::vector<RoadDifference>& differences, const std::set<std::string>& places,
-                                const std::string& message)
-{
-    if (differences.empty()) return "comes back";
-    const auto said = [&](const RoadDifference& difference)
-    { return RoadMessageNames(message, difference) && RoadReadmeSays(row, difference.place); };
-    // nodes whose placement in the world differs only as the write said: how their local transform is
-    // made up may be the format's own, as for a node whose placement came back
-    std::map<std::string, bool> placedAsSaid;
-    for (const RoadDifference& difference : differences)
-        if (difference.text.find("|world ") != std::string::npos ||
-            difference.text.find("|turn ") != std::string::npos ||
-            difference.text.find("|rest ") != std::string::npos)
-        {
-            const auto [at, made] = placedAsSaid.emplace(difference.node, true);
-            at->second = at->second && (!places.count(difference.place) || said(difference));
-        }
-    const auto ownLocal = [&placedAsSaid](const RoadDifference& difference)
-    {
-        const auto found = placedAsSaid.find(difference.node);
-        return found != placedAsSaid.end() && found->second &&
-               (difference.aspect == "transform" || difference.aspect == "pivot" ||
-                difference.aspect == "rotate order" || difference.aspect == "joint orient" ||
-                difference.text.find("|curve ") != std::string::npos);
-    };
-    bool named = false;
-    std::vector<std::string> failing;
-    const char* debug = std::getenv("RYX_ROAD_DEBUG"); // every difference and its class, on the error output
-    for (const RoadDifference& difference : differences)
-    {
-        const bool placed = !places.count(difference.place) || ownLocal(difference);
-        if (debug)
-            std::fprintf(stderr, "road %s: [%s] %s\n", YRyxExporter::GetFileFormatDescription(row),
-                         placed && difference.aspect != "start" ? "no place"
-                         : said(difference)                     ? "named"
-                                                                : "failing",
-                         difference.text.c_str());
-        // a take moved in time moves the user's animation: said, or failing, whatever the format holds
-        if (placed && difference.aspect != "start") continue;
-        if (said(difference))
-        {
-            named = true;
-            continue;
-        }
-        failing.push_back(difference.text);
-    }
-    if (failing.empty()) return named ? "named" : "no place";
-    return failing.front() + (failing.size() > 1 ? " (+" + std::to_string(failing.size() - 1) + " more)" : "");
+    return gave.takes;
 }
 
 } // namespace ryxroad
+
+// A test of the pool's scenes: the folder readied for the sweeps (every format registered, the
+// sweep scene's texture) and the plug-in's files of the host rig, keyed and still, written.
+class RoadPoolTest : public RyxSornRoundTripTest
+{
+protected:
+    void SetUp() override
+    {
+        RyxSornRoundTripTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_texture = ryxsweep::PrepareFolder(m_dir);
+        m_pool = {m_texture, m_dir, Path("plugin_rig.ryx"), Path("plugin_still.ryx")};
+        Build(kRoundTripJointScene);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(ExportTo(m_pool.plugin)) << m_errors;
+        Build(RoundTripStillJointScene());
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(ExportTo(m_pool.pluginStill)) << m_errors;
+    }
+
+    // The pool's scene; the take list of the file it was read from (none for a scene built here).
+    std::vector<std::string> BuildPoolScene(ryxsdk_600::YRyxSdkManager& manager, ryxsdk_600::YRyxScene& scene,
+                                            int index) const
+    {
+        return ryxroad::RoadBuildPoolScene(manager, scene, index, m_pool);
+    }
+
+    std::string m_texture;
+    ryxroad::RoadPoolFiles m_pool;
+};

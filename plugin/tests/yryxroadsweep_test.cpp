@@ -20,24 +20,6 @@ namespace
 {
 using namespace ryxsdk_600;
 
-// The pool, in the table's order.
-enum RoadSweepScene
-{
-    eRoadSweepMotion,   // the fault sweeps' scene: a keyed skeleton, keyed markers, a textured box
-    eRoadSweepPlugin,   // the plug-in's file of a host rig (rotate orders, joint orients, keys)
-    eRoadSweepOrients,  // joint orients, every rotate order, pivots
-    eRoadSweepLimits,   // limits on one axis only
-    eRoadSweepTangents, // every tangent kind, auto keys between the others
-    eRoadSweepTextured, // textured meshes and a textured NURBS surface
-    eRoadSweepTakes,    // two takes
-    eRoadSweepStill,    // no animation
-    eRoadSweepSceneCount
-};
-
-const char* const kRoadSweepSceneNames[eRoadSweepSceneCount] = {
-    "sweep scene", "plug-in's file", "orients, orders, pivots", "one-axis limits",
-    "tangent kinds", "textured set",  "two takes",              "still"};
-
 // The options asked of each row, in the third table's order.
 enum RoadSweepOption
 {
@@ -53,60 +35,18 @@ const char* const kRoadSweepOptionNames[eRoadSweepOptionCount] = {"embedded medi
 // Cells of one row, in one line (the forked sweep's cell): the scenes', the second trips', the options'.
 constexpr char kRoadSweepSeparator = '\x1f';
 
-class RoadSweep : public RyxSornRoundTripTest
+class RoadSweep : public RoadPoolTest
 {
 protected:
-    void SetUp() override
-    {
-        RyxSornRoundTripTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_texture = ryxsweep::PrepareFolder(m_dir);
-        Build(kRoundTripJointScene);
-        if (HasFatalFailure()) return;
-        m_pluginFile = Path("plugin_rig.ryx");
-        ASSERT_TRUE(ExportTo(m_pluginFile)) << m_errors;
-    }
-
-    void BuildPoolScene(YRyxSdkManager& manager, YRyxScene& scene, int index)
-    {
-        switch (index)
-        {
-        case eRoadSweepMotion: ryxsweep::BuildScene(manager, scene, m_texture); break;
-        case eRoadSweepPlugin: ryxroad::RoadImport(manager, scene, YRyxExporter::eRyxBinary, m_pluginFile, nullptr); break;
-        case eRoadSweepOrients: ryxroad::BuildOrientScene(manager, scene); break;
-        case eRoadSweepLimits: ryxroad::BuildLimitScene(manager, scene); break;
-        case eRoadSweepTangents: ryxroad::BuildTangentScene(manager, scene); break;
-        case eRoadSweepTextured: ryxroad::BuildTexturedScene(manager, scene, m_dir); break;
-        case eRoadSweepTakes: ryxroad::BuildTakesScene(manager, scene); break;
-        default: ryxroad::BuildStillScene(manager, scene); break;
-        }
-    }
-
     // The files of the importer row's extension that other writers and the project's own tests hold
     // (small ones, none that must fail).
     static std::vector<std::string> SampleFiles(int row)
     {
         const std::string extension = YRyxExporter::GetFileFormatExtension(row);
         const std::string source = std::filesystem::path(RYX_README).parent_path().string();
-        std::vector<std::string> files;
-        for (const std::string& folder : {std::string(RYX_CORPUS_DIR) + "/" + extension, source + "/mocap/tests/data",
-                                          source + "/formats3d/tests/data", source + "/formats3d/tests/data/" + extension})
-        {
-            std::error_code error;
-            for (auto it = std::filesystem::directory_iterator(folder, error);
-                 !error && it != std::filesystem::directory_iterator(); it.increment(error))
-            {
-                const std::string name = it->path().filename().string();
-                std::string suffix = it->path().extension().string();
-                for (char& c : suffix)
-                    c = char(std::tolower(static_cast<unsigned char>(c)));
-                if (suffix == "." + extension && name.find("_bad_") == std::string::npos && it->is_regular_file() &&
-                    it->file_size() <= 160 * 1024)
-                    files.push_back(it->path().string());
-            }
-        }
-        std::sort(files.begin(), files.end());
-        return files;
+        return ryxoutcome::RoadSampleFiles(extension, {std::string(RYX_CORPUS_DIR) + "/" + extension, source + "/mocap/tests/data",
+                                                       source + "/formats3d/tests/data",
+                                                       source + "/formats3d/tests/data/" + extension});
     }
 
     struct RoadSweepTrip
@@ -115,8 +55,17 @@ protected:
         std::string written; // "" or why the first write failed
         std::string read;    // "" or why the first read failed
         std::string again;   // "" or why the second write or read failed
-        std::string message;
+        std::string message; // the first write's and read's
     };
+
+    // The scene read back whole: its capture, with the take list its file gives the importer.
+    static ryxroad::RoadCapture Captured(YRyxScene& scene, const ryxroad::RoadTimes& times, const std::string& current,
+                                         const ryxroad::RoadRead& gave, const std::string& folder)
+    {
+        ryxroad::RoadCapture capture = ryxroad::RoadCaptureScene(scene, times, current, {}, folder);
+        ryxroad::RoadAddTakeIndex(capture, gave.takes, times, current);
+        return capture;
+    }
 
     // One scene through the row: built, written, read, written again and read again.
     RoadSweepTrip Trip(int row, int index, const std::string& rowFolder)
@@ -126,10 +75,14 @@ protected:
         const std::string extension = YRyxExporter::GetFileFormatExtension(row);
         YRyxSdkManager source;
         YRyxScene* original = source.CreateYRyxScene();
-        BuildPoolScene(source, *original, index);
+        const std::vector<std::string> fileTakes = BuildPoolScene(source, *original, index);
         const ryxroad::RoadTimes times = ryxroad::RoadSampleTimes(*original);
         const std::string current = original->GetCurrentTakeName();
         trip.before = ryxroad::RoadCaptureScene(*original, times, current);
+        // the file's take list is the scene's takes in the scene's order; of a scene read from a file,
+        // that file's
+        ryxroad::RoadAddTakeIndex(trip.before, fileTakes.empty() ? ryxroad::RoadTakeNames(*original) : fileTakes,
+                                  times, current);
         // both trips' files of one name, in folders of their own: a reader may name a node after its file
         std::filesystem::create_directories(folder + "/first");
         std::filesystem::create_directories(folder + "/second");
@@ -144,20 +97,12 @@ protected:
         }
         YRyxSdkManager firstManager;
         YRyxScene* first = firstManager.CreateYRyxScene();
-        trip.read = ryxroad::RoadImport(firstManager, *first, row, path, original);
+        ryxroad::RoadRead gave;
+        trip.read = ryxroad::RoadImport(firstManager, *first, row, path, original, {}, &gave);
+        trip.message += "\n" + gave.message;
         if (!trip.read.empty()) return trip;
-        trip.first = ryxroad::RoadCaptureScene(*first, times, current);
-        // a take that came back at another time is compared where it went; its start is a difference
-        // (when its keys went along: a format may keep the keys where they were and the start alone)
-        std::map<std::string, long long> shifts = ryxroad::RoadShifts(trip.before, trip.first);
-        if (!shifts.empty())
-        {
-            ryxroad::RoadCapture shifted = ryxroad::RoadCaptureScene(*first, times, current, shifts);
-            if (ryxroad::RoadCompare(trip.before, shifted).size() < ryxroad::RoadCompare(trip.before, trip.first).size())
-                trip.first = std::move(shifted);
-            else
-                shifts.clear();
-        }
+        std::map<std::string, long long> shifts;
+        trip.first = ryxroad::RoadCaptureReadBack(*first, trip.before, times, current, gave.takes, folder + "/first", &shifts);
         const std::string again = folder + "/second/scene." + extension;
         const ryxroad::RoadWrite rewrite = ryxroad::RoadExport(firstManager, *first, row, again);
         if (!rewrite.written)
@@ -167,73 +112,117 @@ protected:
         }
         YRyxSdkManager secondManager;
         YRyxScene* second = secondManager.CreateYRyxScene();
-        trip.again = ryxroad::RoadImport(secondManager, *second, row, again, first);
-        if (trip.again.empty()) trip.second = ryxroad::RoadCaptureScene(*second, times, current, shifts);
+        ryxroad::RoadRead gaveAgain;
+        trip.again = ryxroad::RoadImport(secondManager, *second, row, again, first, {}, &gaveAgain);
+        if (trip.again.empty())
+        {
+            trip.second = ryxroad::RoadCaptureScene(*second, times, current, shifts, folder + "/second");
+            ryxroad::RoadAddTakeIndex(trip.second, gaveAgain.takes, times, current);
+        }
         return trip;
     }
 
-    // Embedded media asked: the file moved alone (its texture gone from where the scene named it)
-    // reads back with the image, or the write said it embeds nothing.
-    std::string Embed(int row, const std::string& folder)
+    // The sweep scene written through the row with what is asked into the folder as "scene.EXT" and
+    // read back, the file first moved to the folder "moved" beside it and the texture's image taken
+    // away when asked: the outcome, its messages and folders with the folder's path as "FOLDER".
+    ryxoutcome::Outcome Work(int row, const std::string& folder, const ryxroad::RoadAsk& ask, bool moveAway)
     {
-        YRyxSdkManager manager;
-        YRyxScene* scene = manager.CreateYRyxScene();
-        ryxsweep::BuildScene(manager, *scene, m_texture);
-        const std::string file = std::string("embed.") + YRyxExporter::GetFileFormatExtension(row);
-        ryxroad::RoadAsk ask;
-        ask.embed = true;
-        const ryxroad::RoadWrite write = ryxroad::RoadExport(manager, *scene, row, folder + "/" + file, ask);
-        const bool said = ryxroad::RoadLower(write.message + write.error).find("embed") != std::string::npos;
-        if (!write.written) return said ? "named" : "not written: " + write.error;
-        const std::string moved = folder + "/moved";
-        std::filesystem::create_directory(moved);
-        std::filesystem::rename(folder + "/" + file, moved + "/" + file);
-        std::filesystem::rename(m_texture, m_texture + ".away");
-        YRyxSdkManager readManager;
-        YRyxScene* read = readManager.CreateYRyxScene();
-        const std::string fault = ryxroad::RoadImport(readManager, *read, row, moved + "/" + file, scene);
-        std::filesystem::rename(m_texture + ".away", m_texture);
-        bool carried = false;
-        const std::string image = ryxsweep::ReadBytes(m_texture);
-        for (const std::string& entry : ryxsweep::Entries(moved))
-            if (entry != file && std::filesystem::is_regular_file(moved + "/" + entry) &&
-                ryxsweep::ReadBytes(moved + "/" + entry) == image)
-                carried = true;
-        if (carried && fault.empty()) return "comes back";
-        if (said) return "named";
-        return fault.empty() ? "not embedded, nothing said" : "not read: " + fault;
-    }
-
-    // A password given to the exporter and the importer before (or after) Initialize: the file needs
-    // it and reads back with it, or the write refused it for a format that cannot hold one.
-    std::string Password(int row, bool first, const std::string& folder, const std::set<std::string>& places)
-    {
+        ryxoutcome::Outcome outcome;
+        std::filesystem::create_directories(folder);
         YRyxSdkManager manager;
         YRyxScene* scene = manager.CreateYRyxScene();
         ryxsweep::BuildScene(manager, *scene, m_texture);
         const ryxroad::RoadTimes times = ryxroad::RoadSampleTimes(*scene);
         const std::string current = scene->GetCurrentTakeName();
-        const ryxroad::RoadCapture before = ryxroad::RoadCaptureScene(*scene, times, current);
-        const std::string path = folder + "/locked_" + (first ? "first." : "after.") +
-                                 YRyxExporter::GetFileFormatExtension(row);
+        const std::string file = std::string("scene.") + YRyxExporter::GetFileFormatExtension(row);
+        outcome.folderBefore = ryxoutcome::OutcomeFolderOf(folder);
+        const ryxroad::RoadWrite write = ryxroad::RoadExport(manager, *scene, row, folder + "/" + file, ask);
+        outcome.messages = write.message;
+        if (!write.written)
+        {
+            outcome.failed = "not written: " + write.error;
+            outcome.folder = ryxoutcome::OutcomeFolderOf(folder);
+            return outcome;
+        }
+        std::string read = folder;
+        if (moveAway)
+        {
+            read = folder + "/moved";
+            std::filesystem::create_directory(read);
+            std::filesystem::rename(folder + "/" + file, read + "/" + file);
+            std::filesystem::rename(m_texture, m_texture + ".away");
+        }
+        YRyxSdkManager readManager;
+        YRyxScene* back = readManager.CreateYRyxScene();
+        ryxroad::RoadRead gave;
+        const std::string fault = ryxroad::RoadImport(readManager, *back, row, read + "/" + file, scene, ask, &gave);
+        outcome.messages += "\n" + gave.message;
+        if (!fault.empty()) outcome.failed = "not read: " + fault;
+        // what the scene read finds of its images while the file stands alone
+        outcome.scene = Captured(*back, times, current, gave, read);
+        outcome.folder = ryxoutcome::OutcomeFolderOf(read);
+        if (moveAway) std::filesystem::rename(m_texture + ".away", m_texture);
+        return outcome;
+    }
+
+    // Embedded media asked: the file moved alone (its texture gone from where the scene named it)
+    // reads back as the plain write reads in place, its images with their bytes, or the write says it
+    // embeds nothing.
+    std::string Embed(int row, const std::string& folder)
+    {
+        const ryxoutcome::Outcome plain = Work(row, folder + "/plain", {}, false);
+        ryxroad::RoadAsk ask;
+        ask.embed = true;
+        const ryxoutcome::Outcome embedded = Work(row, folder + "/embedded", ask, true);
+        ryxoutcome::OutcomeOptions options;
+        options.replace = {{folder + "/embedded/moved", folder + "/plain"}, {folder + "/embedded", folder + "/plain"}};
+        // the folder a write embeds media into is what embedding makes
+        options.passOver = {"folder", "file mode"};
+        std::vector<ryxroad::RoadDifference> differences = ryxoutcome::OutcomeCompare(plain, embedded, options);
+        // a write that says it embedded nothing names the images the file moved alone goes without
+        size_t named = 0;
+        if (ryxroad::RoadLower(embedded.messages).find("embed") != std::string::npos)
+            named = std::erase_if(differences,
+                                  [](const ryxroad::RoadDifference& difference)
+                                  {
+                                      return difference.aspect == "media" || difference.aspect == "texture" ||
+                                             difference.aspect == "material" || difference.aspect == "material value";
+                                  });
+        const std::string verdict = ryxoutcome::OutcomeVerdict(differences, embedded);
+        return verdict != "same" ? verdict : named > 0 ? "named" : "comes back";
+    }
+
+    // A password given to the exporter and the importer before (or after) Initialize: the file needs
+    // it and reads back with it as the plain write reads, or the write refused it for a format that
+    // cannot hold one, writing nothing.
+    std::string Password(int row, bool first, const std::string& folder)
+    {
+        const std::string name = first ? "/locked_first" : "/locked_after";
+        const ryxoutcome::Outcome plain = Work(row, folder + name + "_plain", {}, false);
         ryxroad::RoadAsk ask;
         ask.password = "Open Sesame 7";
         ask.passwordFirst = first;
-        const ryxroad::RoadWrite write = ryxroad::RoadExport(manager, *scene, row, path, ask);
-        if (!write.written)
-            return ryxroad::RoadLower(write.error).find("password") != std::string::npos ? "no place"
-                                                                                        : "not written: " + write.error;
+        const ryxoutcome::Outcome locked = Work(row, folder + name, ask, false);
+        const std::string path = folder + name + "/scene." + YRyxExporter::GetFileFormatExtension(row);
+        if (locked.failed.starts_with("not written"))
+            return ryxroad::RoadLower(locked.failed).find("password") == std::string::npos ? locked.failed
+                   : locked.folder != locked.folderBefore                                   ? "refused, but wrote"
+                                                                                           : "no place";
         {
             YRyxSdkManager open;
             YRyxScene* read = open.CreateYRyxScene();
-            if (ryxroad::RoadImport(open, *read, row, path, scene).empty()) return "reads without the password";
+            if (ryxroad::RoadImport(open, *read, row, path, nullptr).empty()) return "reads without the password";
         }
-        YRyxSdkManager open;
-        YRyxScene* read = open.CreateYRyxScene();
-        const std::string fault = ryxroad::RoadImport(open, *read, row, path, scene, ask);
-        if (!fault.empty()) return "not read with the password: " + fault;
-        return ryxroad::RoadClassify(row, ryxroad::RoadCompare(before, ryxroad::RoadCaptureScene(*read, times, current)),
-                                     places, write.message);
+        ryxoutcome::OutcomeOptions options;
+        options.replace = {{folder + name, folder + name + "_plain"}};
+        // the file itself holds the password: what else is left, and the scene read, are the plain work's
+        ryxoutcome::Outcome plainLeft = plain, lockedLeft = locked;
+        const std::string file = std::string("scene.") + YRyxExporter::GetFileFormatExtension(row);
+        plainLeft.folder.erase(file);
+        lockedLeft.folder.erase(file);
+        const std::string verdict =
+            ryxoutcome::OutcomeVerdict(ryxoutcome::OutcomeCompare(plainLeft, lockedLeft, options), lockedLeft);
+        return verdict == "same" ? "comes back" : verdict;
     }
 
     // Every cell of the row, joined.
@@ -244,7 +233,7 @@ protected:
         std::filesystem::create_directories(folder);
         std::vector<RoadSweepTrip> trips;
         std::set<std::string> places;
-        for (int index = 0; index < eRoadSweepSceneCount; ++index)
+        for (int index = 0; index < ryxroad::eRoadPoolCount; ++index)
         {
             trips.push_back(Trip(row, index, folder));
             if (trips.back().written.empty() && trips.back().read.empty())
@@ -295,14 +284,12 @@ protected:
             cells += cell + kRoadSweepSeparator;
         }
         cells += Embed(row, folder) + kRoadSweepSeparator;
-        cells += Password(row, true, folder, places) + kRoadSweepSeparator;
-        cells += Password(row, false, folder, places);
+        cells += Password(row, true, folder) + kRoadSweepSeparator;
+        cells += Password(row, false, folder);
         std::filesystem::remove_all(folder);
         return cells;
     }
 
-    std::string m_texture;
-    std::string m_pluginFile;
     ryxsweep::PinnedFiles m_pinned;
 };
 
@@ -311,7 +298,7 @@ protected:
 TEST_F(RoadSweep, EveryRowBringsThePoolBack)
 {
     // the pool holds what its rows claim: keys in a take of the user's, but for the still scene and the set
-    for (int index = 0; index < eRoadSweepSceneCount; ++index)
+    for (int index = 0; index < ryxroad::eRoadPoolCount; ++index)
     {
         YRyxSdkManager manager;
         YRyxScene* scene = manager.CreateYRyxScene();
@@ -320,7 +307,9 @@ TEST_F(RoadSweep, EveryRowBringsThePoolBack)
             ryxroad::RoadCaptureScene(*scene, ryxroad::RoadSampleTimes(*scene), scene->GetCurrentTakeName());
         const bool keyed = std::any_of(capture.begin(), capture.end(),
                                        [](const auto& entry) { return entry.first.find("|curve ") != std::string::npos; });
-        EXPECT_EQ(keyed, index != eRoadSweepTextured && index != eRoadSweepStill) << kRoadSweepSceneNames[index];
+        EXPECT_EQ(keyed, index != ryxroad::eRoadPoolTextured && index != ryxroad::eRoadPoolStill &&
+                             index != ryxroad::eRoadPoolPluginStill)
+            << ryxroad::kRoadPoolNames[index];
     }
     std::vector<int> rows;
     for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
@@ -345,23 +334,23 @@ TEST_F(RoadSweep, EveryRowBringsThePoolBack)
         for (size_t at; (at = rest.find(kRoadSweepSeparator)) != std::string::npos; rest = rest.substr(at + 1))
             cells.push_back(rest.substr(0, at));
         cells.push_back(rest);
-        if (cells.size() != size_t(2 * eRoadSweepSceneCount + eRoadSweepOptionCount))
+        if (cells.size() != size_t(2 * ryxroad::eRoadPoolCount + eRoadSweepOptionCount))
         {
-            scenes.Set(row, kRoadSweepSceneNames[0], results[i]);
+            scenes.Set(row, ryxroad::kRoadPoolNames[0], results[i]);
             ADD_FAILURE() << row << ": " << results[i];
             continue;
         }
-        for (int s = 0; s < eRoadSweepSceneCount; ++s)
+        for (int s = 0; s < ryxroad::eRoadPoolCount; ++s)
         {
-            scenes.Set(row, kRoadSweepSceneNames[s], cells[size_t(s)]);
-            second.Set(row, kRoadSweepSceneNames[s], cells[size_t(eRoadSweepSceneCount + s)]);
-            EXPECT_TRUE(scenes.Passes(cells[size_t(s)])) << row << " × " << kRoadSweepSceneNames[s] << ": " << cells[size_t(s)];
-            EXPECT_TRUE(second.Passes(cells[size_t(eRoadSweepSceneCount + s)]))
-                << row << " × " << kRoadSweepSceneNames[s] << ", second trip: " << cells[size_t(eRoadSweepSceneCount + s)];
+            scenes.Set(row, ryxroad::kRoadPoolNames[s], cells[size_t(s)]);
+            second.Set(row, ryxroad::kRoadPoolNames[s], cells[size_t(ryxroad::eRoadPoolCount + s)]);
+            EXPECT_TRUE(scenes.Passes(cells[size_t(s)])) << row << " × " << ryxroad::kRoadPoolNames[s] << ": " << cells[size_t(s)];
+            EXPECT_TRUE(second.Passes(cells[size_t(ryxroad::eRoadPoolCount + s)]))
+                << row << " × " << ryxroad::kRoadPoolNames[s] << ", second trip: " << cells[size_t(ryxroad::eRoadPoolCount + s)];
         }
         for (int o = 0; o < eRoadSweepOptionCount; ++o)
         {
-            const std::string& cell = cells[size_t(2 * eRoadSweepSceneCount + o)];
+            const std::string& cell = cells[size_t(2 * ryxroad::eRoadPoolCount + o)];
             options.Set(row, kRoadSweepOptionNames[o], cell);
             EXPECT_TRUE(options.Passes(cell)) << row << " × " << kRoadSweepOptionNames[o] << ": " << cell;
         }

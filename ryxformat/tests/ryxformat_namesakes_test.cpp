@@ -2,12 +2,14 @@
 // comes back once, under its own parent, with its own values and take keys; and every kind of link
 // a file makes to a node by its name reaches the node it was made to, or a warning names the name
 // and what the read did with the link. The files are written here with names of their own and then
-// given the shared names, byte for byte (an enciphered file: field for field). RYX_SWEEP_TABLES prints
-// the tables.
+// given the shared names, byte for byte (an enciphered file: field for field). The outcome's verdict
+// (io/tests/yryxoutcome.h) holds the whole read against the same file of plain names read, its nodes
+// given the shared names: what differs, the read's message names. RYX_SWEEP_TABLES prints the tables.
 #include "ryxformat/tests/ryxformattest.h"
 
 #include "ryxformat/yryxnodesbyname.h"
 #include "foundation/tests/sweeptable.h"
+#include "io/tests/yryxoutcome.h"
 #include "objectmodel/ypropertyobjectlist.h"
 #include "scene/yryxcameraswitcher.h"
 #include "scene/yryxnodeproperties.h"
@@ -18,15 +20,6 @@
 namespace
 {
 using namespace ryxformattest;
-
-// The exporter's rows that write RYX files, in their order.
-std::vector<int> NamesakeRyxRows()
-{
-    std::vector<int> rows;
-    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
-        if (std::string(YRyxExporter::GetFileFormatExtension(row)) == "ryx") rows.push_back(row);
-    return rows;
-}
 
 // A text of that length (4 or more) that no other text of the files holds.
 std::string NamesakeMarker(size_t index, size_t length)
@@ -195,6 +188,45 @@ protected:
         return curve != nullptr && curve->KeyGetCount() > 0 ? curve->KeyGetValue(0) : 0.f;
     }
 
+    // The scene read as the verdict sees it, each node k of the file (the one at translation x k + 1)
+    // named after names[k] and its place ("twin#1"): a file's namesakes and a file of plain names
+    // compare node by node, whatever order a read gives them (a version 5 read sorts them by name).
+    // The times and the current take are the plain read's.
+    ryxoutcome::Outcome Seen(YRyxScene& scene, const std::vector<std::string>& names, const ryxoutcome::RoadTimes& times,
+                             const std::string& current) const
+    {
+        for (size_t k = 0; k < names.size(); ++k)
+            for (YRyxNode* node : NodesAt(scene, double(k + 1)))
+                node->SetName((std::string(node->GetNameSpacePrefix().ToChars()) + names[k] + "#" + std::to_string(k)).c_str());
+        ryxoutcome::Outcome outcome;
+        outcome.scene = ryxoutcome::RoadCaptureScene(scene, times, current);
+        outcome.messages = m_message;
+        return outcome;
+    }
+
+    // The verdict on the read of the file once it holds the shared names (renames: the plain name of
+    // each, then the shared one) against the read of the file of plain names, node k of each the
+    // file's node k (names[k] its shared name): "" when the same or named, else the first difference.
+    // The read of shared names is the last scene read.
+    std::string WholeRead(const std::string& path, const std::vector<std::pair<std::string, std::string>>& renames,
+                          const std::vector<std::string>& names)
+    {
+        YRyxScene* plain = Read(path);
+        const ryxoutcome::RoadTimes times = ryxoutcome::RoadSampleTimes(*plain);
+        const std::string current = plain->GetCurrentTakeName();
+        const ryxoutcome::Outcome plainly = Seen(*plain, names, times, current);
+        NamesakeRename(path, renames);
+        if (::testing::Test::HasFatalFailure()) return "not renamed";
+        YRyxScene* read = Read(path);
+        ryxoutcome::Outcome shared = Seen(*read, names, times, current);
+        const std::string verdict = ryxoutcome::OutcomeVerdict(ryxoutcome::OutcomeCompare(plainly, shared), shared);
+        // the read's nodes by their names again, for the checks that follow
+        for (size_t k = 0; k < names.size(); ++k)
+            for (YRyxNode* node : NodesAt(*read, double(k + 1)))
+                node->SetName((std::string(node->GetNameSpacePrefix().ToChars()) + names[k]).c_str());
+        return verdict == "same" || verdict == "named" ? "" : verdict;
+    }
+
     // A line of the message that names the name as the file has it.
     bool Named(const std::string& name) const
     {
@@ -237,7 +269,7 @@ TEST_F(RyxNamesakeSweep, FilesWithNodesOfOneName)
     SweepTable table("RYX reader: files other writers write with nodes of one name", "file");
     table.Holding({"comes back", "named"});
     for (const NamesakeFile& file : kNamesakeFiles)
-        for (int row : NamesakeRyxRows())
+        for (int row : RyxExporterRows())
         {
             const std::string column = YRyxExporter::GetFileFormatDescription(row);
             YRyxScene* source = manager->CreateYRyxScene();
@@ -261,9 +293,12 @@ TEST_F(RyxNamesakeSweep, FilesWithNodesOfOneName)
             const std::string path = Path("file" + std::to_string(row) + ".ryx");
             std::string failure;
             ASSERT_TRUE(ExportScene(*manager, *source, row, path, "", &failure)) << failure;
-            NamesakeRename(path, names);
+            std::vector<std::string> shared;
+            for (const NamesakeNode& node : file.nodes)
+                shared.push_back(node.name);
+            const std::string whole = WholeRead(path, names, shared);
             ASSERT_FALSE(HasFatalFailure());
-            YRyxScene* read = Read(path);
+            YRyxScene* read = m_scenes.back();
             std::vector<YRyxNode*> found(file.nodes.size(), nullptr);
             std::vector<std::string> wrong;
             bool named = false;
@@ -294,8 +329,9 @@ TEST_F(RyxNamesakeSweep, FilesWithNodesOfOneName)
             const std::string verdict =
                 !wrong.empty()
                     ? wrong.front() + (wrong.size() > 1 ? " (+" + std::to_string(wrong.size() - 1) + ")" : "")
-                : named ? "named"
-                        : "comes back";
+                : !whole.empty() ? whole
+                : named          ? "named"
+                                 : "comes back";
             table.Set(file.name, column, verdict);
             EXPECT_TRUE(table.Passes(verdict)) << file.name << ", " << column << ": " << verdict << "\n"
                                                << m_message;
@@ -570,7 +606,7 @@ TEST_F(RyxNamesakeSweep, LinksToANodeOfASharedName)
     size_t cell = 0;
     for (const NamesakeLink& link : NamesakeLinks())
         for (int to = 0; to < 2; ++to)
-            for (int row : NamesakeRyxRows())
+            for (int row : RyxExporterRows())
             {
                 if (!SweepTable::Full() && cell++ % 3 != 0) continue;
                 const std::string where = link.name + (to == 0 ? ", the first" : ", the second");
@@ -620,9 +656,10 @@ TEST_F(RyxNamesakeSweep, LinksToANodeOfASharedName)
                     table.Set(where, column, "not carried");
                     continue;
                 }
-                NamesakeRename(path, {{marker, "twin"}});
+                const std::string whole = WholeRead(path, {{marker, "twin"}}, {"twin", "twin"});
                 ASSERT_FALSE(HasFatalFailure());
-                const std::string verdict = verdictOf(*Read(path));
+                std::string verdict = verdictOf(*m_scenes.back());
+                if ((verdict == "comes back" || verdict == "named") && !whole.empty()) verdict = whole;
                 table.Set(where, column, verdict);
                 EXPECT_TRUE(table.Passes(verdict)) << where << ", " << column << ": " << verdict << "\n"
                                                    << m_message;

@@ -1,16 +1,20 @@
 // The exporter's password on every native row, whichever way the options reach the writer: binary
 // files keep their nodes from a read without it, ASCII files cannot hold one and are refused. A
-// protected file gives nothing without its password on any road a reader offers.
+// protected file gives nothing without its password on any road a reader offers, and with it gives
+// what the same road gives of the same file unprotected (the outcome's verdict,
+// io/tests/yryxoutcome.h: the scene whole, what is left in the folder).
 #include "ryxformat/tests/ryxformattest.h"
 
 #include "io/ystreamoptionsmotion.h"
 #include "foundation/tests/sweeptable.h"
+#include "io/tests/yryxoutcome.h"
 #include "geometry/yryxtexture.h"
 #include "ryxfile/yryxobjectglobal.h"
 #include "scene/yryxsceneinfo.h"
 #include "scene/yryxtakeinfo.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -167,6 +171,7 @@ struct PasswordSweepOutcome
     bool gave = false;
     std::string failure;
     std::string note;
+    ryxoutcome::RoadCapture scene; // the caller's scene after a read into it
 };
 
 using PasswordSweepRoad =
@@ -202,6 +207,7 @@ PasswordSweepOutcome PasswordSweepImport(YRyxSdkManager& manager, YRyxImporter& 
         outcome.failure = importer.GetLastErrorString();
         if (scene.GetRootNode()->FindChild("Mine") == nullptr) outcome.note = "scene changed";
     }
+    outcome.scene = ryxoutcome::RoadCaptureScene(scene, ryxoutcome::RoadSampleTimes(scene), scene.GetCurrentTakeName());
     manager.DestroyYRyxScene(&scene, true);
     return outcome;
 }
@@ -346,7 +352,7 @@ protected:
     // The protected file of the kind: a node, the take "Walk" (current) and scene information,
     // with an embedded texture for the media kind; its summary cut off for the kind without one.
     // False when the row refuses the password, or the file has no summary to cut off.
-    bool WriteKind(const PasswordSweepKind& kind, const std::string& path)
+    bool WriteKind(const PasswordSweepKind& kind, const std::string& path, const char* password = "secret")
     {
         YRyxScene* scene = manager->CreateYRyxScene();
         AddNode(*manager, scene->GetRootNode(), "Guarded");
@@ -365,7 +371,7 @@ protected:
             mesh->AT(texture, 0);
         }
         YRyxExporter* exporter = manager->CreateYRyxExporter();
-        exporter->SetPassword("secret");
+        if (*password != '\0') exporter->SetPassword(password);
         exporter->Initialize(path.c_str());
         exporter->SetFileFormat(kind.row);
         exporter->SetState(3, kind.embedMedia);
@@ -412,38 +418,72 @@ TEST_F(RyxPasswordSweep, EveryReadingRoadAsksForThePassword)
         kinds.push_back({description + ", embedded media", row, true, false});
         kinds.push_back({description + ", no summary", row, false, true});
     }
+    // What a road left: its outcome with the caller's scene and the case's folder but the file itself.
+    const auto seen = [](const PasswordSweepOutcome& outcome, const std::string& folder)
+    {
+        ryxoutcome::Outcome seen;
+        seen.scene = outcome.scene;
+        seen.failed = outcome.gave ? "" : "gave nothing: " + outcome.failure;
+        seen.folder = ryxoutcome::OutcomeFolderOf(folder);
+        seen.folder.erase("scene.ryx");
+        return seen;
+    };
+    // The caller's scene as it was before any read.
+    ryxoutcome::RoadCapture callers;
+    {
+        YRyxScene* scene = PasswordSweepCallersScene(*manager);
+        callers = ryxoutcome::RoadCaptureScene(*scene, {}, "");
+        manager->DestroyYRyxScene(scene, true);
+    }
     int serial = 0;
     for (const PasswordSweepKind& kind : kinds)
     {
         const std::string pristine = Path("pristine" + std::to_string(serial++) + ".ryx");
-        if (!WriteKind(kind, pristine))
+        const std::string unprotected = Path("unprotected" + std::to_string(serial++) + ".ryx");
+        if (!WriteKind(kind, pristine) || !WriteKind(kind, unprotected, ""))
         {
             for (const PasswordSweepColumn& column : kPasswordSweepColumns)
                 table.Set(kind.name + ": (no protected file of this kind)", column.name, "-");
             continue;
         }
         const ryxtest::Bytes bytes = ryxtest::ReadBytes(pristine);
+        const ryxtest::Bytes plainBytes = ryxtest::ReadBytes(unprotected);
         const bool rewritable = Rewritable(pristine);
         for (const auto& [roadName, road] : roads)
         {
             for (const PasswordSweepColumn& column : kPasswordSweepColumns)
             {
-                const std::string path = Path("case" + std::to_string(serial++) + ".ryx");
+                // each case in a folder of its own, the file named alike
+                const std::string folder = Path("case" + std::to_string(serial++));
+                std::filesystem::create_directories(folder);
+                const std::string path = folder + "/scene.ryx";
                 ryxtest::WriteBytes(path, bytes);
                 AgeFile(path);
+                const ryxoutcome::OutcomeFolder before = ryxoutcome::OutcomeFolderOf(folder);
                 const PasswordSweepOutcome outcome = road(*manager, path, column);
                 const bool right = std::string(column.name) == "right";
                 std::string wrong;
-                const auto fail = [&](const char* what)
+                const auto fail = [&](const std::string& what)
                 {
                     if (wrong.empty()) wrong = what;
                 };
+                ryxoutcome::Outcome cell = seen(outcome, folder);
                 if (right)
                 {
                     // A summary is rewritten in place only in a plain binary file that has one.
                     const bool expected = roadName != "UpdateImportOptions" || rewritable;
                     if (outcome.gave != expected) fail(expected ? "gave nothing" : "rewrote");
                     if (!outcome.gave && outcome.failure.find(path) == std::string::npos) fail("no reason");
+                    // the same road on the file unprotected, plainly
+                    const std::string plainFolder = Path("plain" + std::to_string(serial++));
+                    std::filesystem::create_directories(plainFolder);
+                    ryxtest::WriteBytes(plainFolder + "/scene.ryx", plainBytes);
+                    const ryxoutcome::Outcome plainly = seen(road(*manager, plainFolder + "/scene.ryx", column), plainFolder);
+                    ryxoutcome::OutcomeOptions options;
+                    options.replace = {{folder, plainFolder}};
+                    const std::string verdict =
+                        ryxoutcome::OutcomeVerdict(ryxoutcome::OutcomeCompare(plainly, cell, options), cell);
+                    if (verdict != "same" && verdict != "named") fail(verdict);
                 }
                 else
                 {
@@ -453,7 +493,17 @@ TEST_F(RyxPasswordSweep, EveryReadingRoadAsksForThePassword)
                     if (!outcome.note.empty()) fail(outcome.note.c_str());
                     if (!(ryxtest::ReadBytes(path) == bytes)) fail("file changed");
                     if (!StillAged(path)) fail("file touched");
-                    if (Exists(Path("case" + std::to_string(serial - 1) + ".rym"))) fail("media extracted");
+                    if (Exists(folder + "/scene.rym")) fail("media extracted");
+                    // nothing done: the caller's scene (of a road that reads into one) and the folder as
+                    // they were
+                    ryxoutcome::Outcome untouched;
+                    untouched.scene = outcome.scene.empty() ? outcome.scene : callers;
+                    untouched.failed = cell.failed;
+                    untouched.folder = before;
+                    untouched.folder.erase("scene.ryx");
+                    const std::string verdict =
+                        ryxoutcome::OutcomeVerdict(ryxoutcome::OutcomeCompare(untouched, cell), cell);
+                    if (verdict != "same") fail(verdict);
                 }
                 table.Set(kind.name + ": " + roadName, column.name, wrong.empty() ? "ok" : wrong);
                 EXPECT_EQ(wrong, "") << kind.name << ", " << roadName << ", " << column.name << ": " << outcome.failure;

@@ -2756,6 +2756,15 @@ inline std::vector<RyxBadDocument> RyxBadSurfaceDocuments()
     };
 }
 
+// The exporter's rows that write RYX files, in their order.
+inline std::vector<int> RyxExporterRows()
+{
+    std::vector<int> rows;
+    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
+        if (std::string(YRyxExporter::GetFileFormatExtension(row)) == "ryx") rows.push_back(row);
+    return rows;
+}
+
 // Writes the scene through the exporter's row; the exporter's message when it fails.
 inline bool ExportScene(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& path,
                         const std::string& password, std::string* failure = nullptr)

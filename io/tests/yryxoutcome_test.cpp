@@ -1,0 +1,269 @@
+// The sweeps' verdict (yryxoutcome.h): what a user sees of two outcomes and what tells them apart.
+// Each case is a fault that an earlier verdict let pass: a take moved to the front, another current
+// take, keys moved in time with their values kept, an image of other bytes, a warning lost, a file
+// left behind by a failed write; and what names a difference, the messages or the README's list.
+#include "foundation/tests/tempfolderfixture.h"
+#include "io/tests/yryxoutcome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace ryxsdk_600;
+using namespace ryxoutcome;
+
+YTime OutcomeTestFrame(int frame)
+{
+    YTime period;
+    period.SetTime(0, 0, 0, 1, 0, YTime::eMode30);
+    return period * frame;
+}
+
+// A scene of one node "Arm" (a mesh with a texture of the image when one is given) and the takes
+// made in that order, the last current, each keying the arm's translation X at the frames with the
+// value 1 throughout.
+struct OutcomeTestScene
+{
+    std::vector<std::string> takes = {"Run", "Walk"};
+    std::vector<int> keyFrames = {0, 10, 20};
+    std::string image;
+    std::string current; // the take made current, the last one when empty
+};
+
+RoadCapture OutcomeTestCapture(const OutcomeTestScene& made, const RoadTimes* times = nullptr)
+{
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    scene->GetGlobalTimeSettings()->SetTimeMode(YTime::eMode30);
+    YRyxNode* arm = manager.CreateYRyxNode("Arm");
+    if (!made.image.empty())
+    {
+        YRyxMesh* mesh = manager.CreateYRyxMesh();
+        mesh->InitControlPoints(3);
+        for (int i = 0; i < 3; ++i)
+            mesh->GetControlPoints()[i] = YRyxVector4(double(i), double(i * i), 0.0, 1.0);
+        mesh->BeginPolygon();
+        for (int i = 0; i < 3; ++i)
+            mesh->AddPolygon(i);
+        mesh->EndPolygon();
+        YRyxTexture* texture = manager.CreateYRyxTexture("Skin");
+        texture->SetFileName(made.image.c_str());
+        mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+        mesh->AT(texture, 0);
+        arm->SetNodeAttribute(mesh);
+    }
+    scene->GetRootNode()->AddChild(arm);
+    for (const std::string& take : made.takes)
+    {
+        scene->CreateTake(take.c_str());
+        scene->SetCurrentTake(take.c_str());
+        YRyxTakeInfo info;
+        info.mName = take.c_str();
+        info.mLocalTimeSpan.Set(YTime(0), OutcomeTestFrame(20));
+        scene->SetTakeInfo(info);
+        YFCurve* curve = arm->GetCurrentTakeNode()->GetTranslationX();
+        for (int frame : made.keyFrames)
+        {
+            YFCurveKey key;
+            key.Set(OutcomeTestFrame(frame), 1.0);
+            curve->KeyAdd(OutcomeTestFrame(frame), key);
+        }
+    }
+    if (!made.current.empty()) scene->SetCurrentTake(made.current.c_str());
+    const RoadTimes own = RoadSampleTimes(*scene);
+    return RoadCaptureScene(*scene, times ? *times : own, "Walk");
+}
+
+RoadTimes OutcomeTestTimes()
+{
+    RoadTimes times;
+    for (const char* take : {"Run", "Walk"})
+        times[take] = {YTime(0), OutcomeTestFrame(5), OutcomeTestFrame(10), OutcomeTestFrame(15), OutcomeTestFrame(20)};
+    return times;
+}
+
+// The aspects of the differences, in order.
+std::vector<std::string> OutcomeTestAspects(const std::vector<RoadDifference>& differences)
+{
+    std::vector<std::string> aspects;
+    for (const RoadDifference& difference : differences)
+        aspects.push_back(difference.aspect);
+    return aspects;
+}
+
+class OutcomeTest : public TempFolderTest
+{
+protected:
+    std::string Image(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = Path(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+};
+
+// The scene's own aspects a round trip must bring back, each told apart from the same scene: the
+// order of its takes, its current take, the times of its keys where the values between them stay,
+// and the bytes of the image its texture names.
+TEST_F(OutcomeTest, EachAspectAUserSeesIsComparedApart)
+{
+    const RoadTimes times = OutcomeTestTimes();
+    const std::string wood = Image("wood.png", std::string("\x89PNG\r\n\x1a\n", 8) + "wood");
+    std::filesystem::create_directories(Path("other"));
+    const std::string other = Image("other/wood.png", std::string("\x89PNG\r\n\x1a\n", 8) + "pine");
+    OutcomeTestScene plain;
+    plain.image = wood;
+    struct Case
+    {
+        const char* name;
+        std::function<void(OutcomeTestScene&)> change;
+        std::vector<std::string> aspects;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](OutcomeTestScene&) {}, {}},
+        // the take that moved to the front is the host's take 0
+        {"the takes' order",
+         [](OutcomeTestScene& s)
+         {
+             s.takes = {"Walk", "Run"};
+             s.current = "Walk";
+         },
+         {"take"}},
+        {"the current take", [](OutcomeTestScene& s) { s.current = "Run"; }, {"current take"}},
+        // the curve is 1 throughout: only the keys' times tell
+        {"a key's time", [](OutcomeTestScene& s) { s.keyFrames = {0, 12, 20}; }, {"key times", "key times"}},
+        {"the image's bytes", [&other](OutcomeTestScene& s) { s.image = other; }, {"media"}},
+    };
+    const RoadCapture reference = OutcomeTestCapture(plain, &times);
+    for (const Case& c : cases)
+    {
+        OutcomeTestScene changed = plain;
+        c.change(changed);
+        const std::vector<RoadDifference> differences = RoadCompare(reference, OutcomeTestCapture(changed, &times));
+        EXPECT_EQ(OutcomeTestAspects(differences), c.aspects) << c.name;
+        for (const RoadDifference& difference : differences)
+            EXPECT_EQ(difference.node, difference.aspect == "take" || difference.aspect == "current take" ? "" : "Arm")
+                << c.name << ": " << difference.text;
+    }
+    // the file's take list is its own entry: a file whose takes came in another order differs
+    RoadCapture written = reference, read = reference;
+    RoadAddTakeIndex(written, {"Run", "Walk"}, times, "Walk");
+    RoadAddTakeIndex(read, {"Walk", "Run"}, times, "Walk");
+    EXPECT_EQ(OutcomeTestAspects(RoadCompare(written, read)), std::vector<std::string>{"take"});
+}
+
+// Namesakes are told apart by their order: the second "Twin" keeps its own parent and values.
+TEST_F(OutcomeTest, NamesakesKeepTheirOwnEntries)
+{
+    const auto capture = [](double second)
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        for (double x : {1.0, second})
+        {
+            YRyxNode* node = manager.CreateYRyxNode("Twin");
+            node->SetDefaultT(YRyxVector4(x, 0.0, 0.0));
+            scene->GetRootNode()->AddChild(node);
+        }
+        return RoadCaptureScene(*scene, {}, "");
+    };
+    const RoadCapture reference = capture(2.0);
+    EXPECT_TRUE(reference.count("Twin|transform") && reference.count("Twin#2|transform"));
+    const std::vector<RoadDifference> differences = RoadCompare(reference, capture(3.0));
+    ASSERT_FALSE(differences.empty());
+    for (const RoadDifference& difference : differences)
+    {
+        EXPECT_EQ(difference.node, "Twin#2") << difference.text;
+        // a message names a namesake by its name
+        EXPECT_TRUE(RoadMessageNames("Twin: its translation and world position changed", difference)) << difference.text;
+    }
+}
+
+// A cell against the plain work: its result, the messages and the folder, then what names each
+// difference.
+TEST_F(OutcomeTest, TheVerdictNamesWhatDiffersOrFails)
+{
+    Outcome plain;
+    plain.messages = "Paint: 2 textures copied\nHead: its limits do not come back";
+    plain.folder = {{"scene.obj", "file 0644 10 bytes 1"}, {"scene.mtl", "file 0644 5 bytes 2"}};
+    struct Case
+    {
+        const char* name;
+        std::function<void(Outcome&)> change;
+        std::string verdict;
+    };
+    const Case cases[] = {
+        {"the same", [](Outcome&) {}, "same"},
+        {"a warning lost", [](Outcome& o) { o.messages = "Paint: 2 textures copied"; },
+         "the message lost \"Head: its limits do not come back\""},
+        {"other bytes, unsaid", [](Outcome& o) { o.folder["scene.mtl"] = "file 0644 5 bytes 3"; },
+         "scene.mtl: file 0644 5 bytes 2 came out file 0644 5 bytes 3"},
+        {"other bytes, said", [](Outcome& o)
+         {
+             o.folder["scene.mtl"] = "file 0644 5 bytes 3";
+             o.messages += "\nscene.mtl: the material file was written with other colours";
+         },
+         "named"},
+        {"another mode", [](Outcome& o) { o.folder["scene.mtl"] = "file 0600 5 bytes 2"; },
+         "scene.mtl: mode 0644 came out 0600"},
+        // a failed write that gives its reason and leaves the folder as it was
+        {"failed cleanly", [](Outcome& o)
+         {
+             o.failed = "not written: no space left on the device";
+             o.messages.clear();
+             o.folderBefore = o.folder = {{"scene.obj", "file 0644 3 bytes 9"}};
+         },
+         "named"},
+        {"failed, its part left", [](Outcome& o)
+         {
+             o.failed = "not written: no space left on the device";
+             o.folderBefore = {};
+             o.folder = {{".scene.obj.ryxpart-abc", "file 0600 3 bytes 9"}};
+         },
+         ".scene.obj.ryxpart-abc (file 0600 3 bytes 9) is left"},
+    };
+    for (const Case& c : cases)
+    {
+        Outcome cell = plain;
+        c.change(cell);
+        EXPECT_EQ(OutcomeVerdict(OutcomeCompare(plain, cell), cell), c.verdict) << c.name;
+    }
+    // the cell's own folder named in its messages is the reference's
+    Outcome cell = plain;
+    cell.messages = "Paint: 2 textures copied\nHead: its limits do not come back";
+    cell.folder = {{"scene.obj", "file 0644 10 bytes 1"}, {"scene.mtl", "file 0644 5 bytes 2"}};
+    plain.messages += "\nwritten to /plain/scene.obj";
+    cell.messages += "\nwritten to /cell/scene.obj";
+    OutcomeOptions options;
+    options.replace = {{"/cell/", "/plain/"}};
+    EXPECT_EQ(OutcomeVerdict(OutcomeCompare(plain, cell, options), cell), "same");
+    options.passOver = {"message"};
+    EXPECT_EQ(OutcomeVerdict(OutcomeCompare(plain, Outcome{plain.scene, "", "", plain.folder, {}}, options), cell),
+              "same");
+}
+
+// A difference in an aspect a format has no place for passes where the README's list names the
+// format and the aspect; one it has a place for needs the message.
+TEST_F(OutcomeTest, TheReadmeNamesWhatAFormatHasNoPlaceFor)
+{
+    const RoadDifference renamed = {"name", "name mesh", "my box", "my box (mesh) came back named my_box"};
+    const RoadDifference posed = {"pose", "pose", "", "|pose bind did not come back"};
+    EXPECT_TRUE(RoadReadmeSays(YRyxExporter::eOstalObj, renamed.place));
+    EXPECT_FALSE(RoadReadmeSays(YRyxExporter::eOstalObj, posed.place));
+    const std::set<std::string> none;
+    EXPECT_EQ(RoadClassify(YRyxExporter::eOstalObj, {renamed}, none, ""), "no place");
+    EXPECT_EQ(RoadClassify(YRyxExporter::eOstalObj, {posed}, none, ""), posed.text);
+    EXPECT_EQ(RoadClassify(YRyxExporter::eOstalObj, {posed}, {"pose"}, "the bind pose is not written"), "named");
+    Outcome cell;
+    EXPECT_EQ(OutcomeVerdict({renamed}, cell, YRyxExporter::eOstalObj, &none), "named");
+    EXPECT_EQ(OutcomeVerdict({renamed}, cell), renamed.text);
+}
+
+} // namespace
