@@ -363,7 +363,15 @@ bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& m
         message += "\".\n";
         return false;
     };
-    if (!IsPlainFileName(name)) return writeError();
+    if (name.IsEmpty() || name == "." || name == "..") return writeError();
+    if (!IsPlainFileName(name))
+    {
+        // quoted, so that the name stays on its line
+        message += ("Texture file " + YQuotedName(name.ToChars(), name.GetLen()) +
+                    " is not copied beside the file: a texture file's name there holds no control character.\n")
+                       .c_str();
+        return false;
+    }
     struct stat existing;
     if (stat(destination, &existing) == 0)
     {

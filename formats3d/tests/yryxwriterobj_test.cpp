@@ -360,7 +360,9 @@ TEST_F(ObjWriter, NamesStayOnTheirLine)
     EXPECT_NE(text.find("usemtl tab_here_\n"), std::string::npos) << "nor joined to the next one: " << text;
     const std::string mtl = ftestobj::ReadText(folder.Path("out.mtl"));
     EXPECT_NE(mtl.find("newmtl tab_here_\nmap_Kd odd_name.png\n"), std::string::npos) << mtl;
-    EXPECT_EQ(ftestobj::WithoutNameLines(message), "Error writing texture file \"" + folder.Path("odd\rname.png") + "\".\n")
+    EXPECT_EQ(ftestobj::WithoutNameLines(message),
+              "Texture file \"odd\\rname.png\" is not copied beside the file: a texture file's name there holds no "
+              "control character.\n")
         << "a name with a control character is not copied";
 }
 
