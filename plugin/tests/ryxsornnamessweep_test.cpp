@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,7 @@ protected:
     NamesOutcome ThroughTheHost(int build, const NamesNaming& naming, const std::string& folder)
     {
         NamesOutcome outcome;
+        outcome.where = folder;
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         const std::string in = folder + "/in.ryx", out = folder + "/out.ryx";
@@ -131,7 +133,10 @@ protected:
         const PluginNamesRun run = Sorn(build, folder, "",
                                         {"RYXImportShowUI -v false", "RYXExportShowUI -v false",
                                          "RYXImport -f " + SornQuote(in), "RYXExport -f " + SornQuote(out)});
-        outcome.message = run.out + run.err + run.log;
+        // the log's date is no part of what was said
+        std::istringstream said(run.out + run.err + run.log);
+        for (std::string line; std::getline(said, line);)
+            if (!line.starts_with("Date: ")) outcome.message += line + "\n";
         outcome.written = run.status == 0 && ryxsweep::ReadBytes(out) != "the file of the user's\n";
         if (!outcome.written)
         {

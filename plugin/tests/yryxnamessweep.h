@@ -530,6 +530,7 @@ struct NamesOutcome
     std::vector<NamesFound> names[eNamesObjectCount];
     ryxroad::RoadCapture capture;
     std::set<std::string> folder; // what the write left in the output folder
+    std::string where;            // the case's folder, which its messages may name
 };
 
 // "" when the scene holds every name of the naming as given, else why not: the SDK names an object
@@ -555,10 +556,15 @@ inline void NamesTake(NamesOutcome& outcome, YRyxScene& scene)
     outcome.capture = ryxroad::RoadCaptureScene(scene, ryxroad::RoadSampleTimes(scene), scene.GetCurrentTakeName());
 }
 
-// The first difference of the capture with the names replaced, "" when none; one list of take names
-// sorted again after the replacement.
-inline std::string NamesRestDiffers(const ryxroad::RoadCapture& plain, const ryxroad::RoadCapture& test,
-                                    const std::vector<std::pair<std::string, std::string>>& replace)
+// What differs elsewhere than in the names, judged by the outcome's verdict (io/tests/yryxoutcome.h)
+// against the plain case with its names replaced by those the case's came back as: the scene read
+// back whole, the messages (but the plain lines that name the case's objects, which are the names'
+// verdict's) and the entries left in the folder. "" when nothing differs or each difference is
+// named by the case's messages, else the first that is not. Aspects passed over are the name's
+// consequences said already (the image a texture's new file name names).
+inline std::string NamesRestDiffers(const NamesOutcome& plain, const NamesOutcome& test,
+                                    const std::vector<std::pair<std::string, std::string>>& replace,
+                                    const std::vector<std::string>& plainNames, const std::set<std::string>& passOver)
 {
     const auto rename = [&replace](std::string text)
     {
@@ -566,28 +572,31 @@ inline std::string NamesRestDiffers(const ryxroad::RoadCapture& plain, const ryx
             text = NamesReplaced(text, from, to);
         return text;
     };
-    ryxroad::RoadCapture expected;
-    for (const auto& [key, entry] : plain)
+    ryxoutcome::Outcome reference, cell;
+    for (const auto& [key, entry] : plain.capture)
     {
         ryxroad::RoadEntry copy = entry;
         copy.node = rename(entry.node);
         copy.text = rename(entry.text);
-        if (key == "|takes")
-        {
-            std::vector<std::string> names;
-            std::istringstream list(copy.text);
-            for (std::string name; std::getline(list, name, ';');)
-                names.push_back(name);
-            std::sort(names.begin(), names.end());
-            copy.text.clear();
-            for (const std::string& name : names)
-                copy.text += name + ";";
-        }
-        expected[rename(key)] = copy;
+        reference.scene[rename(key)] = copy;
     }
-    const std::vector<ryxroad::RoadDifference> differences = ryxroad::RoadCompare(expected, test);
-    if (differences.empty()) return "";
-    return NamesShown(differences.front().text) + (differences.size() > 1 ? " (+" + std::to_string(differences.size() - 1) + " more)" : "");
+    cell.scene = test.capture;
+    std::istringstream lines(plain.message);
+    for (std::string line; std::getline(lines, line);)
+        if (std::none_of(plainNames.begin(), plainNames.end(), [&line](const std::string& name) { return line.find(name) != std::string::npos; }))
+            reference.messages += line + "\n";
+    cell.messages = test.message;
+    // the entries left, not their bytes (a file of names holds other bytes for other names)
+    for (const std::string& entry : plain.folder)
+        reference.folder[rename(entry)] = "entry";
+    for (const std::string& entry : test.folder)
+        cell.folder[entry] = "entry";
+    ryxoutcome::OutcomeOptions options;
+    options.passOver = passOver;
+    // the case's folder for the plain case's, in what the case said
+    if (!test.where.empty() && !plain.where.empty()) options.replace.emplace_back(test.where, plain.where);
+    const std::string verdict = ryxoutcome::OutcomeVerdict(ryxoutcome::OutcomeCompare(reference, cell, options), cell);
+    return verdict == "same" || verdict == "named" ? "" : NamesShown(verdict);
 }
 
 // The verdict of a case on the object against the plain case, the format known by its words in the
@@ -695,28 +704,14 @@ inline std::string NamesVerdict(const std::vector<std::string>& formats, int obj
         if (!NamesReadmeSays(formats)) return NamesShown(given) + " came back " + NamesShown(became) + ", said, but not in the README's list";
         said = true;
     }
-    if (const std::string rest = NamesRestDiffers(plain.capture, test.capture, replace); !rest.empty())
+    // the plain names the case changed, and what their change carries with it
+    std::vector<std::string> plainNames;
+    std::set<std::string> passOver;
+    for (int i : instances)
+        plainNames.push_back(kNamesPlain[object][i]);
+    if (object == eNamesTextureFile && said) passOver.insert("media");
+    if (const std::string rest = NamesRestDiffers(plain, test, replace, plainNames, passOver); !rest.empty())
         return "differs elsewhere: " + rest;
-    std::set<std::string> folder;
-    for (const std::string& entry : plain.folder)
-    {
-        std::string renamed = entry;
-        for (const auto& [from, to] : replace)
-            renamed = NamesReplaced(renamed, from, to);
-        folder.insert(renamed);
-    }
-    // what the write left in the folder: as the plain write did, or what differs said (a copy not
-    // made names its file)
-    const auto saidOf = [&test](const std::string& entry)
-    {
-        const std::string name = std::filesystem::path(entry).filename().string();
-        return NamesLineHolds(test.message, {YQuotedName(name.c_str(), name.size())}) ||
-               (!name.empty() && NamesLineHolds(test.message, {name}));
-    };
-    for (const std::string& entry : test.folder)
-        if (!folder.count(entry) && !saidOf(entry)) return "the write left " + NamesShown(entry) + " in the folder";
-    for (const std::string& entry : folder)
-        if (!test.folder.count(entry) && !saidOf(entry)) return "the write left no " + NamesShown(entry) + " in the folder";
     return said ? "changed, said" : notKept ? "not kept, said" : noPlace ? "no place" : "comes back";
 }
 

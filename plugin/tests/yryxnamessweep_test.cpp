@@ -225,6 +225,7 @@ protected:
     NamesOutcome Run(int row, int road, int object, const NamesNaming& naming, const std::string& folder)
     {
         NamesOutcome outcome;
+        outcome.where = folder;
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         YRyxSdkManager manager;
