@@ -351,10 +351,10 @@ bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& m
                      YString* copiedTo)
 {
     if (refused) *refused = false;
-    // The output's folder as this platform names it (a backslash is a character of a name there);
-    // the texture's own name as the scene gives it, which may come from another platform.
+    // The output's folder and the texture's name as this platform names them: a backslash is a
+    // character of a name there (the file copied is the one the name opens).
     const YString folder = YPosixFolderOf(outputPath);
-    const YString name = ExtractFileName(texturePath, true);
+    const YString name = YPosixNameOf(texturePath);
     const YString destination = YPosixFullPath(folder, name);
     const auto writeError = [&]
     {
@@ -363,7 +363,15 @@ bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& m
         message += "\".\n";
         return false;
     };
-    if (!IsPlainFileName(name)) return writeError();
+    if (name.IsEmpty() || name == "." || name == "..") return writeError();
+    if (!IsPlainFileName(name))
+    {
+        // quoted, so that the name stays on its line
+        message += ("Texture file " + YQuotedName(name.ToChars(), name.GetLen()) +
+                    " is not copied beside the file: a texture file's name there holds no control character.\n")
+                       .c_str();
+        return false;
+    }
     struct stat existing;
     if (stat(destination, &existing) == 0)
     {

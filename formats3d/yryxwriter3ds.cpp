@@ -62,7 +62,7 @@ bool YRenamingStrategy3DS::RemoveVTPrefix(std::string& text)
 
 bool YRenamingStrategy3DS::ReduceName(std::string& text, int n)
 {
-    if (n >= 0 && text.size() > size_t(n)) text.resize(size_t(n));
+    if (n >= 0 && text.size() > size_t(n)) text.resize(YUtf8Prefix(text.data(), text.size(), size_t(n)));
     return true;
 }
 
@@ -111,6 +111,15 @@ std::string YRyxWriter3DS::FileName3ds(YRenamingStrategy3DS& renaming, const YRy
     const size_t at = text.find("::");
     if (at != std::string::npos) text.erase(0, at + 2);
     return text.empty() ? std::string("Name") : text;
+}
+
+void YRyxWriter3DS::SayRenamed(const char* what, const YRyxObject* object, const std::string& written, const char* rule)
+{
+    const YString name = object->GetNameWithoutNameSpacePrefix();
+    if (written == name.ToChars()) return;
+    m_message += (std::string(what) + " " + YQuotedName(name.ToChars(), name.GetLen()) + " is written " +
+                  YQuotedName(written.c_str(), written.size()) + ": " + rule + ".\n")
+                     .c_str();
 }
 
 std::string YRyxWriter3DS::ShortName(const YRyxObject* object) const
@@ -299,10 +308,27 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
     // Every node and material of the manager gets its name for the file, in the manager's order;
     // the objects keep their own.
     m_shortNames.clear();
+    m_saidMaterials.clear();
+    m_saidTextures.clear();
     {
         YRenamingStrategy3DS renaming;
         for (int i = 0; i < m_manager.GetYRyxNodeCount(); ++i)
             if (YRyxNode* node = m_manager.GetYRyxNode(i)) m_shortNames[node] = FileName3ds(renaming, node, 10);
+        // Each node of the scene written under another name is said, by both names.
+        std::vector<YRyxNode*> pending;
+        if (m_rootNode)
+            for (int i = m_rootNode->GetChildCount() - 1; i >= 0; --i)
+                pending.push_back(m_rootNode->GetChild(i));
+        while (!pending.empty())
+        {
+            YRyxNode* node = pending.back();
+            pending.pop_back();
+            if (!node) continue;
+            SayRenamed("Node", node, m_shortNames[node],
+                       "a 3DS file's node names hold 10 bytes, a longer one cut to 7 and numbered where taken");
+            for (int i = node->GetChildCount() - 1; i >= 0; --i)
+                pending.push_back(node->GetChild(i));
+        }
     }
     {
         YRenamingStrategy3DS renaming;
@@ -320,6 +346,22 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
         m_start = YTime(0);
         m_animationOn = 0;
         m_stop.SetTime(0, 0, 0, 100, 0, YTime::eModeGlobal);
+    }
+    if (const char* take = m_scene->GetCurrentTakeName(); m_scene->GetTakeInfo(YString(take)))
+    {
+        m_message += ("A 3DS file holds no take name: take " + YQuotedName(take) + " comes back as \"default take\".\n").c_str();
+        // and one take: the others do not come back
+        YArrayTemplate<YString*> takes;
+        m_scene->FillTakeNameArray(takes);
+        std::string others;
+        for (int i = 0; i < takes.GetCount(); ++i)
+        {
+            if (takes[i]->CompareNoCase("Default") != 0 && *takes[i] != take)
+                others += (others.empty() ? "" : ", ") + YQuotedName(takes[i]->ToChars(), takes[i]->GetLen());
+            delete takes[i];
+        }
+        if (!others.empty())
+            m_message += ("A 3DS file holds one take, the current one: these takes do not come back: " + others + ".\n").c_str();
     }
     // The keys go from frame 0, and a read takes the take's span from them: a later start is not kept.
     const YRyxTakeInfo* take = m_animationOn ? m_scene->GetTakeInfo(YString(m_scene->GetCurrentTakeName())) : nullptr;
@@ -358,6 +400,8 @@ bool YRyxWriter3DS::Refuse(const std::string& text)
         std::remove(copy.c_str());
     m_copiedTextures.clear();
     m_shortNames.clear();
+    m_saidMaterials.clear();
+    m_saidTextures.clear();
     m_error.SetLastError(eFileNotCreated, text.c_str());
     return false;
 }
@@ -388,6 +432,8 @@ bool YRyxWriter3DS::CleanupWrite()
             std::remove(copy.c_str());
     m_copiedTextures.clear();
     m_shortNames.clear();
+    m_saidMaterials.clear();
+    m_saidTextures.clear();
     return ok;
 }
 

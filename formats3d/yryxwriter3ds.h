@@ -50,7 +50,7 @@ public:
     bool Rename(YName& name, int limit);
     // Removes everything up to and including the first "::".
     static bool RemoveVTPrefix(std::string& text);
-    // Cuts the text to its first n characters.
+    // Cuts the text to at most its first n bytes, between two UTF-8 characters.
     static bool ReduceName(std::string& text, int n);
 
 private:
@@ -142,6 +142,8 @@ private:
 
     // The object's name in the file: the one InitWrite gave it, its own without prefix otherwise.
     std::string ShortName(const YRyxObject* object) const;
+    // The message's line for an object written under another name than its own, both quoted.
+    void SayRenamed(const char* what, const YRyxObject* object, const std::string& written, const char* rule);
     static std::string FileName3ds(YRenamingStrategy3DS& renaming, const YRyxObject* object, int limit);
 
     // A material record name that no other record of the file bears, of at most 15 characters.
@@ -160,6 +162,9 @@ private:
     YTime m_start, m_stop;
     std::unordered_set<std::string> m_materialNames;
     std::unordered_map<const YRyxObject*, std::string> m_shortNames;
+    // The materials whose name the message gave already.
+    std::unordered_set<const YRyxObject*> m_saidMaterials;
+    std::unordered_set<const YRyxObject*> m_saidTextures;
     int m_shortNameCounter = 0;
     // Texture copies this write made beside the file: a write that fails takes them away again.
     std::vector<std::string> m_copiedTextures;

@@ -6,6 +6,7 @@
 #include "formats3d/yryxbaking.h"
 #include "foundation/ygeomutils.h"
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "foundation/yryxcolor.h"
 #include "foundation/yryxvector2.h"
 #include "geometry/yryxlayer.h"
@@ -350,7 +351,8 @@ void YRyxWriter3DS::FillMap(map3ds& map, YRyxTexture* texture, int index, const 
     std::string fileName = stored;
     if (fileName.size() > 11)
     {
-        fileName = ExtractFileName(stored, true).ToChars();
+        // a backslash is a character of a file's name on this platform
+        fileName = YPosixNameOf(stored).ToChars();
         if (fileName.size() > 12)
         {
             m_message += "Texture name file: \"";
@@ -362,11 +364,22 @@ void YRyxWriter3DS::FillMap(map3ds& map, YRyxTexture* texture, int index, const 
             m_message += "\" by \"";
             m_message += stored;
             m_message += "\" for proper work\n\n";
-            fileName = "Tex" + std::to_string(index);
+            const std::string written = "Tex" + std::to_string(index);
+            m_message += ("Texture file " + YQuotedName(fileName.c_str(), fileName.size()) + " is written " +
+                          YQuotedName(written.c_str(), written.size()) + ": a 3DS file's texture file names hold 12 bytes.\n")
+                             .c_str();
+            fileName = written;
         }
     }
     if (fileName.size() > 12) fileName.resize(12);
     SetName3ds(map.fileName, fileName.c_str());
+    if (m_saidTextures.insert(texture).second)
+    {
+        const YString own = texture->GetNameWithoutNameSpacePrefix();
+        m_message += ("Texture " + YQuotedName(own.ToChars(), own.GetLen()) + " comes back named " +
+                      YQuotedName(fileName.c_str(), fileName.size()) + ", after its file: a 3DS file holds no texture names.\n")
+                         .c_str();
+    }
     map.strength = 1.0f;
     const double su = texture->GetScaleU(), sv = texture->GetScaleV();
     map.uScale = float(su);
@@ -455,19 +468,21 @@ material3ds* YRyxWriter3DS::ConvMaterialVTto3DS(YRyxMesh* mesh, int m, int k, in
         // the material's own name is gone from the file: the user is told
         if (material)
         {
-            m_message += "Material \"";
-            m_message += ShortName(material).c_str();
-            m_message += "\" of \"";
-            m_message += mesh->GetNode() ? mesh->GetNode()->GetNameWithoutNameSpacePrefix().ToChars() : "";
-            m_message += "\" written as \"";
-            m_message += name.c_str();
-            m_message += "\": a textured material is named after its mesh, material and texture.\n";
+            const YString own = material->GetNameWithoutNameSpacePrefix();
+            const YString node = mesh->GetNode() ? mesh->GetNode()->GetNameWithoutNameSpacePrefix() : YString();
+            m_message += ("Material " + YQuotedName(own.ToChars(), own.GetLen()) + " of " +
+                          YQuotedName(node.ToChars(), node.GetLen()) + " written as " + YQuotedName(name.c_str()) +
+                          ": a textured material is named after its mesh, material and texture.\n")
+                             .c_str();
         }
     }
     else if (material)
     {
         name = ShortName(material);
-        if (name.size() > 15) name.resize(15);
+        if (name.size() > 15) name.resize(YUtf8Prefix(name.data(), name.size(), 15));
+        if (m_saidMaterials.insert(material).second)
+            SayRenamed("Material", material, name,
+                       "a 3DS file's material names hold 15 bytes, a longer one cut to 12 and numbered where taken");
     }
     SetName3ds(record->name, name.c_str());
     if (tex1) FillMap(record->maps[eTextureMap3ds], tex1, k, record->name);

@@ -227,6 +227,7 @@ YRyxMesh* YRyxWriterDxf::MeshOf(YRyxNode* node) const
 
 bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
 {
+    m_renamedText.Empty();
     if (!options || !options->Is(YStreamOptionsDxf::ClassId))
     {
         m_error.SetLastErrorID(eStreamOptionsNotSet);
@@ -374,6 +375,33 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
                                  }
                      });
         NameLayers(root);
+        // Each node written under another layer name, and each material, which the file keeps as a
+        // colour only, is said (once the file is in place).
+        std::string said;
+        std::unordered_set<const YRyxMaterial*> colours;
+        VisitSubtree(root,
+                     [&](YRyxNode* node)
+                     {
+                         const auto layer = m_layers.find(node);
+                         YRyxMesh* mesh = MeshOf(node);
+                         if (layer == m_layers.end() || !mesh) return;
+                         const YString own = node->GetNameWithoutNameSpacePrefix();
+                         if (layer->second != own.ToChars())
+                             said += "Node " + YQuotedName(own.ToChars(), own.GetLen()) + " is written on layer " +
+                                     YQuotedName(layer->second.c_str(), layer->second.size()) +
+                                     ": a DXF layer name holds at most 255 ASCII letters, digits, \"_\", \"-\" and "
+                                     "\"$\" (any other character \"_\"), and names apart only in case are numbered.\n";
+                         for (int m = 0; m < mesh->GMC(0); ++m)
+                             if (YRyxMaterial* material = mesh->GM(m, 0); material && colours.insert(material).second)
+                             {
+                                 const YString name = material->GetNameWithoutNameSpacePrefix();
+                                 said += "Material " + YQuotedName(name.ToChars(), name.GetLen()) + " is written as colour " +
+                                         std::to_string(GetACIFromRYXColor(material->GetDiffuse())) +
+                                         ": a DXF file holds no material names, and its materials come back named by "
+                                         "colour (\"Material0\", ...).\n";
+                             }
+                     });
+        m_renamedText = said.c_str();
         for (int i = 0; i < childCount; ++i)
             if (YRyxNode* child = root->GetChild(i)) VisitSubtree(child, [this](YRyxNode* node) { WriteLayerTable(node); });
         Pair(0, "ENDTAB");
@@ -409,6 +437,7 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
         m_error.SetLastError(eOutOfDiskSpace, YFileWriteErrorText(m_path, m_writeError));
         return false;
     }
+    m_message += m_renamedText;
     return true;
 }
 

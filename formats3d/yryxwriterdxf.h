@@ -77,6 +77,8 @@ private:
     YWriterTriangulations m_triangulated;
     // Face records written: a file without one reads as nothing.
     int64_t m_faceRecords = 0;
+    // What the message gets once the file is in place: the layers and materials named otherwise.
+    YString m_renamedText;
 };
 
 } // namespace ryxsdk_600

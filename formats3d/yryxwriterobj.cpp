@@ -3,6 +3,7 @@
 
 #include "formats3d/yryxbaking.h"
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "foundation/yname.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
@@ -223,6 +224,7 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
     m_facesWritten = 0;
     m_groupNames.Clear();
     m_entryNames.Clear();
+    m_saidTextures.clear();
     YRyxNode* root = scene.GetRootNode();
     if (!InitNodes(root)) return Refuse("the scene has no root node");
     // Writing nothing in place of the user's file is no export.
@@ -541,6 +543,7 @@ const YString& YRyxWriterObj::SelectMaterial(YRyxMaterial* material, YRyxTexture
     const std::string name = m_entryNames.Take(
         isDefault ? std::string("default") : WordName(material->GetNameWithoutNameSpacePrefix().ToChars()),
         isDefault);
+    if (!isDefault) SayRenamed("Material", material->GetNameWithoutNameSpacePrefix(), name);
     auto entry = std::make_unique<YObjMaterial>();
     entry->mMaterial = material;
     entry->mTexture = texture;
@@ -549,6 +552,16 @@ const YString& YRyxWriterObj::SelectMaterial(YRyxMaterial* material, YRyxTexture
     m_materials.push_back(std::move(entry));
     WriteMaterial(m_materials.back()->mName, material, texture);
     return m_materials.back()->mName;
+}
+
+void YRyxWriterObj::SayRenamed(const char* what, const YString& name, const std::string& written)
+{
+    if (written == name.ToChars()) return;
+    m_message += (std::string(what) + " " + YQuotedName(name.ToChars(), name.GetLen()) + " is written " +
+                  YQuotedName(written.c_str(), written.size()) +
+                  ": OBJ group and material names are one word, their blanks and control characters \"_\", an empty "
+                  "one \"default\", a name met again numbered.\n")
+                     .c_str();
 }
 
 bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, YRyxTexture* texture)
@@ -586,8 +599,27 @@ bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, Y
                 m_mtlText += " 0";
             }
             m_mtlText += ' ';
-            m_mtlText += LineName(ExtractFileName(texture->GetFileName(), true));
+            // the name of the copy beside the file (a backslash is a character of it); a reader takes
+            // it from the first character that is no blank
+            const YString file = YPosixNameOf(texture->GetFileName());
+            std::string line = LineName(file);
+            m_mtlText += line;
             m_mtlText += '\n';
+            line.erase(0, line.find_first_not_of(" \t"));
+            if (line != file.ToChars())
+                m_message += ("Texture file " + YQuotedName(file.ToChars(), file.GetLen()) + " is named " +
+                              YQuotedName(line.c_str(), line.size()) +
+                              " in the MTL file: a name there holds no control character, begins with no blank and "
+                              "ends with no backslash.\n")
+                                 .c_str();
+            if (m_saidTextures.insert(texture).second)
+            {
+                const YString own = texture->GetNameWithoutNameSpacePrefix();
+                m_message += ("Texture " + YQuotedName(own.ToChars(), own.GetLen()) + " comes back named " +
+                              YQuotedName(name.ToChars(), name.GetLen()) +
+                              ", after its material: an OBJ file holds no texture names.\n")
+                                 .c_str();
+            }
         }
     }
     const YRyxColor ambient = material->GetAmbient();
@@ -643,7 +675,9 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
 
     // Each node a group of its own: a name met again takes the first number no other node has.
     m_objText += "g ";
-    m_objText += m_groupNames.Take(WordName(node->GetNameWithoutNameSpacePrefix()), false);
+    const std::string group = m_groupNames.Take(WordName(node->GetNameWithoutNameSpacePrefix()), false);
+    SayRenamed("Node", node->GetNameWithoutNameSpacePrefix(), group);
+    m_objText += group;
     m_objText += '\n';
 
     const bool hasShapes = mesh->GetShapeCount() > 0;

@@ -73,6 +73,8 @@ private:
     // The entry of the pair, made (and written to the MTL file) when new.
     const YString& SelectMaterial(YRyxMaterial* material, YRyxTexture* texture);
     void WriteNode(YRyxNode* node);
+    // The message's line for a node's group or a material written under another name.
+    void SayRenamed(const char* what, const YString& name, const std::string& written);
     bool WriteMaterial(const YString& name, YRyxMaterial* material, YRyxTexture* texture);
     // Hands the text gathered so far to the files.
     void Flush(bool all);
@@ -100,6 +102,8 @@ private:
     bool m_mtlReplacing = false;
     // The texture copies this write made.
     std::vector<std::string> m_copied;
+    // The textures whose name the message gave already.
+    std::unordered_set<const YRyxTexture*> m_saidTextures;
     int m_writeError = 0;
     std::string m_writeErrorPath;
     int m_geometryNodes = 0;

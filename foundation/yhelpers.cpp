@@ -4,6 +4,7 @@
 #include "foundation/yfile-clib.h"
 #include "foundation/ysystem.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -1070,6 +1071,86 @@ bool YPathUtilities::ConvertFromWindowsToHFS(const char* text, YString& result)
 bool YPathUtilities::ConvertFromWindowsToPOSIX(const char* text, YString& result)
 {
     return ConvertStyle(text, eWindowsLatin1, eWindowsStyle, eWindowsLatin1, ePOSIXStyle, result);
+}
+
+namespace
+{
+// The bytes of the UTF-8 character at the start of the text, 0 when it starts with no whole one
+// (a continuation byte, a sequence cut short, an overlong form, a surrogate, past U+10FFFF).
+size_t Utf8CharacterLength(const unsigned char* text, size_t length)
+{
+    const unsigned char c = text[0];
+    size_t size = 0;
+    unsigned least = 0;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        size = 2, least = 0x80;
+    else if (c >= 0xE0 && c <= 0xEF)
+        size = 3, least = 0x800;
+    else if (c >= 0xF0 && c <= 0xF4)
+        size = 4, least = 0x10000;
+    else
+        return 0;
+    if (length < size) return 0;
+    unsigned code = c & (0x3Fu >> (size - 1));
+    for (size_t i = 1; i < size; ++i)
+    {
+        if ((text[i] & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (text[i] & 0x3Fu);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return size;
+}
+} // namespace
+
+std::string YQuotedName(const char* text, size_t length)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown = "\"";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text ? text : "");
+    if (!text) length = 0;
+    for (size_t i = 0; i < length;)
+    {
+        const unsigned char c = bytes[i];
+        if (c == '"' || c == '\\')
+            shown += {'\\', char(c)};
+        else if (c == '\t')
+            shown += "\\t";
+        else if (c == '\n')
+            shown += "\\n";
+        else if (c == '\r')
+            shown += "\\r";
+        else if (c >= 0x20 && c < 0x7F)
+            shown += char(c);
+        else if (const size_t size = c < 0x80 ? 0 : Utf8CharacterLength(bytes + i, length - i); size > 0)
+        {
+            shown.append(text + i, size);
+            i += size;
+            continue;
+        }
+        else
+            shown += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+        ++i;
+    }
+    return shown + "\"";
+}
+
+std::string YQuotedName(const char* text)
+{
+    return YQuotedName(text, text ? std::strlen(text) : 0);
+}
+
+size_t YUtf8Prefix(const char* text, size_t length, size_t limit)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t end = 0;
+    while (end < length)
+    {
+        const size_t size = std::max<size_t>(1, Utf8CharacterLength(bytes + end, length - end));
+        if (end + size > limit) break;
+        end += size;
+    }
+    return end;
 }
 
 } // namespace ryxsdk_600

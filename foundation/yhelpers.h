@@ -135,6 +135,16 @@ int GetTempPath(int size, char* buffer);
 // As GetTempPath, but "/" without the variable.
 int GetDevPath(int size, char* buffer);
 
+// A name as messages show it, in double quotes, so that any name stays on its line and reads
+// back: a quote and a backslash escaped, a tab, line feed and carriage return as \t, \n and \r,
+// other control bytes and bytes that are no part of a UTF-8 character as \xNN; whole UTF-8
+// characters as they are.
+std::string YQuotedName(const char* text, size_t length);
+std::string YQuotedName(const char* text);
+// The bytes of the text's longest beginning of at most limit bytes that ends between two UTF-8
+// characters (a byte that is not UTF-8 counts as a character of its own).
+size_t YUtf8Prefix(const char* text, size_t length, size_t limit);
+
 // The one wording of a write that did not reach a file: 'Cannot write file "PATH" (REASON).', REASON
 // the system's text for error ("not all of it could be written" for 0).
 YString YFileWriteErrorText(const char* path, int error);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/yhelpers.h"
+
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
 
@@ -45,11 +47,12 @@ bool YRyxWriter::CheckSpaceInNodeNameRecursive(YRyxNode* node, YString& message)
         YRyxNode* current = pending.back();
         pending.pop_back();
         if (!current) continue;
-        const char* name = current->GetName();
-        if (name && std::strpbrk(name, " \t\n"))
+        // Every character a motion reader ends a name at; each name quoted, so that it stays on its line.
+        const YString name = current->GetNameWithoutNameSpacePrefix();
+        if (std::strpbrk(name.ToChars(), " \t\r\n"))
         {
             message += "\n    ";
-            message += name;
+            message += YQuotedName(name.ToChars(), name.GetLen()).c_str();
             result = false;
         }
         for (int i = current->GetChildCount(); i-- > 0;)

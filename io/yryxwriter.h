@@ -43,8 +43,8 @@ public:
     // The node at the end of the scene's single-child chain that is selected first; null when the
     // root does not have exactly one child or no node of the chain is selected.
     virtual YRyxNode* FindRootNode(YRyxScene& scene);
-    // False when a full name in the node's subtree holds a blank, tab or newline; every such name
-    // is appended to the text on a line of its own after four blanks.
+    // False when a name in the node's subtree holds a blank, tab, carriage return or line feed; every
+    // such name is appended to the text, quoted (YQuotedName), on a line of its own after four blanks.
     virtual bool CheckSpaceInNodeNameRecursive(YRyxNode* node, YString& message);
 
     YError& GetError() { return m_error; }

@@ -13,6 +13,7 @@
 #include "mocap/yryxwriteracclaimamc.h"
 #include "mocap/yryxwriteracclaimasf.h"
 #include "mocap/ytextfile.h"
+#include "mocap/yryxmotionnames.h"
 #include "mocap/yryxmotiontextio.h"
 #include "mocap/viconbase.h"
 #include "mocap/yryxfileadaptiveoptics.h"

@@ -86,6 +86,14 @@ protected:
     YRyxNode* BeginWrite(YRyxScene& scene, YStreamOptions* given, bool skeleton)
     {
         YRyxNode* root = this->BeginRootWrite(scene, given, "Scene must have a single root node.");
+        // Names an ASF export refuses leave an AMC export without its skeleton: they are named.
+        YString refused = "Spaces are not allowed in AMC node names:";
+        if (root && skeleton && !YRyxAcclaimMotionOptions(given, skeleton) &&
+            !this->CheckSpaceInNodeNameRecursive(root, refused))
+        {
+            this->m_error.SetLastError(YRyxWriter::eUnidentifiedError, refused);
+            return nullptr;
+        }
         if (root && !YRyxAcclaimMotionOptions(given, skeleton))
         {
             this->m_error.SetLastError(YRyxWriter::eStreamOptionsNotSet,

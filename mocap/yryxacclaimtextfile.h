@@ -13,8 +13,9 @@ namespace ryxsdk_600
 class YRyxAcclaimTextFile : public YTextFile
 {
 public:
-    // Names are stored with at most this many characters.
-    static constexpr int kWordLength = 50;
+    // Names are stored with at most this many characters, as many as a bone keeps (the writers keep
+    // their names within it).
+    static constexpr int kWordLength = 255;
 
     using YTextFile::YTextFile;
 

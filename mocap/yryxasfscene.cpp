@@ -21,6 +21,7 @@
 #include "foundation/ymathutils.h"
 #include "foundation/ystringa.h"
 #include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxmotionnames.h"
 #include "mocap/yryxacclaimio.h"
 #include "mocap/yryxmocapkeys.h"
 #include "mocap/yryxmocapregistration.h"
@@ -835,7 +836,8 @@ bool YRyxAsfScene::RecursiveCreate(YRyxNode* top, YRyxAsfNode* topBone, bool tra
             if (dummies)
             {
                 auto* dummy = new YRyxAsfNode;
-                dummy->SetName((std::string(name.ToChars()) + "Dummy").c_str());
+                dummy->mSceneName = std::string(name.ToChars()) + "Dummy";
+                dummy->SetName(dummy->mSceneName.c_str());
                 asf->AddChild(dummy);
                 dummy->mParentOffset = asf->mOffset;
                 Copy(dummy->mParentAxisMatrix, asf->mAxisMatrix);
@@ -844,6 +846,8 @@ bool YRyxAsfScene::RecursiveCreate(YRyxNode* top, YRyxAsfNode* topBone, bool tra
                 parent = dummy;
             }
             auto* bone = new YRyxAsfNode;
+            // the whole name, which NameBonesForFiles gives its form in the files
+            bone->mSceneName = name.ToChars();
             bone->SetName(name.ToChars());
             parent->AddChild(bone);
             bone->mParentOffset = parent->mOffset;
@@ -930,6 +934,60 @@ int YRyxAsfScene::MergeRYXToASF(YRyxNode* root)
     return 1;
 }
 
+std::string YRyxAsfScene::FileNameForm(const std::string& name)
+{
+    std::string form = name;
+    for (char& c : form)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F || c == ',' || c == '(' || c == ')') c = '_';
+    }
+    // a line that starts with "#" is a comment, with ":" a section or keyword, with a number a frame;
+    // with "begin" or "end", in any case and however it goes on, a hierarchy's group begins or ends
+    const char first = form.empty() ? '\0' : form[0];
+    const auto starts = [&form](const char* word)
+    {
+        const size_t n = std::strlen(word);
+        if (form.size() < n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (YAsciiToLower(form[i]) != word[i]) return false;
+        return true;
+    };
+    if (form.empty() || first == '#' || first == ':' || first == '+' || first == '-' || (first >= '0' && first <= '9') ||
+        starts("begin") || starts("end"))
+        form.insert(0, "_");
+    return form;
+}
+
+YString YRyxAsfScene::NameBonesForFiles()
+{
+    mRenamed.Empty();
+    if (!mRootNode) return mRenamed;
+    std::vector<YRyxAsfNode*> bones;
+    PreOrder(mRootNode, bones);
+    YRyxMotionNames names("bone", "ASF and AMC bone names hold at most 255 bytes, no blank, control character, \",\", "
+                                  "\"(\" or \")\", and begin with no \"#\", \":\", sign, digit, \"begin\" or \"end\"; none is "
+                                  "\"root\" or empty",
+                          &FileNameForm, YRyxAsfNode::kNameSize - 1);
+    names.Reserve("root");
+    const auto source = [](const YRyxAsfNode* bone) { return bone->mSceneName.empty() ? std::string(bone->mName) : bone->mSceneName; };
+    // The bones that move (those of the scene's joints) are named before the dummies, which take
+    // what is left.
+    std::vector<std::pair<YRyxAsfNode*, size_t>> named;
+    for (const bool moving : {true, false})
+        for (size_t i = 1; i < bones.size(); ++i)
+            if ((bones[i]->mDofCount > 0) == moving) named.emplace_back(bones[i], names.Add(source(bones[i]).c_str()));
+    names.Resolve();
+    for (const auto& [bone, index] : named)
+    {
+        const std::string& written = names.Get(index);
+        bone->mSceneName = written == source(bone) ? std::string() : source(bone);
+        bone->SetName(written.c_str());
+    }
+    mRenamed = names.Message();
+    return mRenamed;
+}
+
 void YRyxAsfScene::ClearCurveNodes()
 {
     if (!mRootNode) return;
@@ -958,7 +1016,8 @@ void YRyxAsfScene::MergeBones(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* mat
         for (auto it = at.asf->mChildren.rbegin(); it != at.asf->mChildren.rend(); ++it)
         {
             YRyxAsfNode* child = *it;
-            YRyxNode* found = descendants.Find(*at.node, child->mName);
+            YRyxNode* found =
+                descendants.Find(*at.node, child->mSceneName.empty() ? child->mName : child->mSceneName.c_str());
             if (found)
             {
                 Copy(child->mParentAxisMatrix, at.matched->mAxisMatrix);

@@ -3,9 +3,11 @@
 // into animation curves.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "foundation/yryxvector4.h"
+#include "foundation/ystringa.h"
 #include "foundation/ytime.h"
 #include "objectmodel/yobject.h"
 
@@ -99,6 +101,9 @@ public:
     int GetRotationDofCount() const;
 
     char mName[kNameSize] = {};
+    // The name of the scene's node the bone was made of, where the file names it otherwise (whole:
+    // mName keeps 255 bytes).
+    std::string mSceneName;
     int mDofCount = 0;
     int mDofs[kMaxDofs] = {};
     int mRotationOrder = 0;
@@ -144,6 +149,14 @@ public:
     int MergeASFToRYX(YRyxSdkManager& manager, YRyxNode* parent, const char* takeName, bool limits);
     // 0 (and no bones) when the SDK tree, dummies included, is deeper than the skeleton allows.
     int RYXToASF(YRyxNode* root, bool translation, const YRyxVector4& scale);
+    // Gives every bone below the root the name an ASF and an AMC file hold (YRyxMotionNames: a word
+    // of at most 255 bytes, none of the readers' delimiters in it, that no line can take for a
+    // comment, a section, a keyword, a group word (which a line's first word begins, in any case) or a
+    // frame number, and none "root"), keeping the scene's name where it changes; the message's lines
+    // for those, kept in mRenamed too.
+    YString NameBonesForFiles();
+    // The form of a bone's name in those files.
+    static std::string FileNameForm(const std::string& name);
     int MergeRYXToASF(YRyxNode* root);
     // Forgets every bone's curve nodes: they belong to SDK nodes that may go once a write is over.
     void ClearCurveNodes();
@@ -152,6 +165,8 @@ public:
     YRyxAsfNode* Find(const char* name) { return mRootNode ? mRootNode->Find(name) : nullptr; }
 
     char mName[YRyxAsfNode::kNameSize] = {};
+    // What NameBonesForFiles said.
+    YString mRenamed;
     double mUnitMass = 1.0;
     double mUnitLength = 1.0;
     double mUnitAngle = 1.0;

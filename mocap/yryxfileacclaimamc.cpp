@@ -91,6 +91,11 @@ std::string YRyxFileAcclaimAmc::Number(double value) const
     return PrintNumber(text, value + 0.0, 'g', 6);
 }
 
+std::vector<const char*> YRyxFileAcclaimAmc::Keywords()
+{
+    return std::vector<const char*>(std::begin(kAmcWords), std::end(kAmcWords));
+}
+
 int YRyxFileAcclaimAmc::HandleKeyword()
 {
     return Handle(mKeywords);

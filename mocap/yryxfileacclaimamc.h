@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/ytime.h"
 #include "mocap/yryxacclaimtextfile.h"
@@ -22,6 +23,8 @@ public:
     explicit YRyxFileAcclaimAmc(bool messages = false);
     ~YRyxFileAcclaimAmc() override;
 
+    // The words of the reader's keyword table (":" alone stands for any other word of a colon).
+    static std::vector<const char*> Keywords();
     // Rate, start and frame count from the file; false when a frame number cannot be read or the
     // format is refused.
     bool ReadOptions(YStreamOptionsMotion& options);

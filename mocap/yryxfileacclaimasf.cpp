@@ -76,6 +76,27 @@ YRyxFileAcclaimAsf::YRyxFileAcclaimAsf(bool messages)
 
 YRyxFileAcclaimAsf::~YRyxFileAcclaimAsf() = default;
 
+std::vector<const char*> YRyxFileAcclaimAsf::Keywords()
+{
+    std::vector<const char*> words;
+    const auto add = [&words](const auto& table)
+    {
+        for (const char* word : table)
+            if (std::none_of(words.begin(), words.end(), [word](const char* w) { return std::strcmp(w, word) == 0; }))
+                words.push_back(word);
+    };
+    add(kMainWords);
+    add(kUnitWords);
+    add(kRootWords);
+    add(kGroupWords);
+    add(kBoneWords);
+    add(kAngleWords);
+    add(kAxisWords);
+    add(kOrderWords);
+    add(kDofWords);
+    return words;
+}
+
 const char* YRyxFileAcclaimAsf::DofName(int code)
 {
     return code >= 0 && code < 6 ? kDofWords[code] : "";

@@ -26,6 +26,8 @@ public:
     // Prints the scene; the stream is checked when the file is closed.
     void Write(YRyxAsfScene* scene);
 
+    // The words of the reader's keyword tables, each once.
+    static std::vector<const char*> Keywords();
     // The DOF keyword of a code, "" outside 0 .. 5.
     static const char* DofName(int code);
     // The Euler order code of an axis keyword index of the table "zyx", "xzy", "yxz", "yzx", "zxy",

@@ -175,8 +175,8 @@ int YRyxFileBiovision::ReadJoint(YBVHJoint* parent, int depth)
 
 int YRyxFileBiovision::ReadJointBody(YBVHJoint* joint, int depth)
 {
-    // The name ends at the first delimiter; at most 127 characters are kept.
-    if (!GetString(joint->mName, int(sizeof joint->mName) - 1)) joint->mName[0] = '\0';
+    // The name ends at the first delimiter; it is kept whole.
+    if (!GetString(joint->mName)) joint->mName.Empty();
     if (!NextLine() || Handle(mJoint) != eOpen) return Fail("\"{\" expected");
     if (!NextLine() || !ReadOffset(joint)) return Fail("OFFSET expected");
     if (!NextLine() || !ReadChannels(joint)) return Fail("CHANNELS expected");
@@ -200,7 +200,7 @@ int YRyxFileBiovision::ReadJointBody(YBVHJoint* joint, int depth)
 int YRyxFileBiovision::ReadEndSite(YBVHJoint* parent)
 {
     YBVHJoint* joint = NewJoint(parent);
-    std::strcpy(joint->mName, "End");
+    joint->mName = "End";
     joint->mEndSite = 1;
     // Without "{" the end site keeps a zero offset and its line is passed over.
     if (!NextLine() || Handle(mJoint) != eOpen) return 1;

@@ -23,7 +23,8 @@ struct YBVHJoint
     YBVHJoint* mParent = nullptr;
     // In file order; not owned.
     YArrayTemplate<YBVHJoint*> mChildren;
-    char mName[128] = {};
+    // The whole name the file gives.
+    YString mName;
     int mChannelCount = 0;
     // 0-2 X, Y, Z position, 3-5 X, Y, Z rotation, in file order.
     int mChannelType[6] = {};

@@ -207,12 +207,19 @@ YString YRyxOtherTakesText(const char* format, YRyxScene& scene)
     scene.FillTakeNameArray(list);
     const YString current = scene.GetCurrentTakeName();
     YString names;
+    // each take quoted (YQuotedName): a take's name may hold anything; a scene whose current take is
+    // none of its takes writes each object's own
+    bool known = false;
     for (int i = 0; i < list.GetCount(); ++i)
     {
-        if (list[i]->CompareNoCase("Default") != 0 && *list[i] != current) AddListed(names, *list[i]);
+        known = known || *list[i] == current;
+        if (list[i]->CompareNoCase("Default") != 0 && *list[i] != current)
+            AddListed(names, YString(YQuotedName(list[i]->ToChars(), list[i]->GetLen()).c_str()));
         delete list[i];
     }
-    const YString what = YString(" files hold one take: the current take, ") + current +
+    if (!known) return YString();
+    const YString what = YString(" files hold one take: the current take, ") +
+                         YQuotedName(current.ToChars(), current.GetLen()).c_str() +
                          ", is written, and these takes do not come back: ";
     return ListedLine(format, what.ToChars(), names);
 }

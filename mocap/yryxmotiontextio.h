@@ -81,7 +81,7 @@ YString YRyxKeysOutsideText(const char* format, const std::vector<YRyxNode*>& no
 // Empty when no node has one.
 YString YRyxUnkeptLimitsText(const char* format, const std::vector<YRyxNode*>& nodes);
 // The line a write's message gets for the scene's takes other than its current one, which a file
-// of one take leaves out: "FORMAT files hold one take: ...: NAME, NAME.". Empty when there is none.
+// of one take leaves out: 'FORMAT files hold one take: ...: "NAME", "NAME".'. Empty when there is none.
 YString YRyxOtherTakesText(const char* format, YRyxScene& scene);
 // The take a read made: its description spans frames 0 to n - 1 from the start, it becomes the
 // scene's current take, and a time mode other than 0 becomes the scene's.

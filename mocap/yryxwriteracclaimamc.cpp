@@ -12,6 +12,7 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxasfscene.h"
+#include "mocap/yryxmotionnames.h"
 #include "mocap/yryxmotiontextio.h"
 #include "mocap/yryxpivotbake.h"
 #include "objectmodel/yplug.h"
@@ -147,7 +148,7 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
     {
         const YRyxAsfNode* bone = bonesPending.back();
         bonesPending.pop_back();
-        bones.emplace(bone->mName, bone);
+        bones.emplace(bone->mSceneName.empty() ? std::string(bone->mName) : bone->mSceneName, bone);
         for (auto it = bone->mChildren.rbegin(); it != bone->mChildren.rend(); ++it)
             bonesPending.push_back(*it);
     }
@@ -163,7 +164,8 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
         const YRyxAsfNode* bone = found == bones.end() ? nullptr : found->second;
         if (bone && bone->mDofCount > 0 && !bone->HasTranslationDof()) rotated.push_back(node);
     }
-    const YString said = unkept + YRyxUnwrittenTranslationText("AMC", rotated, start, period, n);
+    const YString said = unkept + YRyxUnwrittenTranslationText("AMC", rotated, start, period, n) + skeleton->mRenamed +
+                         YRyxUnnamedTakeText("AMC", scene);
     if (!EndWrite()) return false;
     m_message += said;
     return true;

@@ -103,6 +103,7 @@ bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
         return false;
     }
     skeleton->ClearCurveNodes();
+    skeleton->NameBonesForFiles();
     if (options.ProgressCallback)
     {
         // The hierarchy the skeleton was made of stays while the call-out runs; one of its nodes
@@ -125,6 +126,7 @@ bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
     }
     options.SetASFScene(skeleton, true);
     m_message += YRyxAcclaimRootNameText("ASF", root);
+    m_message += skeleton->mRenamed;
     return true;
 }
 

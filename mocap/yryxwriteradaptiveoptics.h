@@ -17,6 +17,7 @@ public:
 
 protected:
     const char* NoStartFormat() const override { return FormatName(); }
+    // The files hold no marker names: the reader names the markers by their place.
     const char* FormatName() const override { return m_mcd ? "MCD" : "AOA"; }
     bool OriginIsOccluded() const override { return true; }
 

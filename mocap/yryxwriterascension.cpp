@@ -9,6 +9,7 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapkeys.h"
+#include "mocap/yryxmotionnames.h"
 #include "mocap/yryxpivotbake.h"
 #include "mocap/yryxfileascension.h"
 #include "scene/yryxnode.h"
@@ -89,6 +90,9 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
         YRyxPrepareFrameStates(root, time);
         WriteFrame(time, int(std::clamp<int64_t>(first + i, INT32_MIN, INT32_MAX)), skipOccluded);
     }
+    std::vector<std::string> names;
+    for (YRyxNode* node : m_nodes)
+        names.emplace_back(node->GetNameWithoutNameSpacePrefix().ToChars());
     m_nodes.clear();
     // A file short of frames or of a node's lines is never put in place.
     if (const char* stopped = written.Stopped())
@@ -96,7 +100,10 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastError(eUnidentifiedError, stopped);
         return false;
     }
+    const YString said = YRyxUnnamedText("BRD", "marker", names, "Marker0, Marker1, ...: their sensors' numbers") +
+                         YRyxUnnamedTakeText("BRD", scene) + YRyxOtherTakesText("BRD", scene);
     if (!EndWrite()) return false;
+    m_message += said;
     m_message += outside;
     return true;
 }

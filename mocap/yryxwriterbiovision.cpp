@@ -13,6 +13,7 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilebiovision.h"
+#include "mocap/yryxmotionnames.h"
 #include "mocap/yryxpivotbake.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
@@ -267,6 +268,7 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     if (!EndWrite()) return false;
     m_message += YRyxNoStartText("BVH", start, scene.GetCurrentTakeName());
     m_message += outside;
+    m_message += YRyxUnnamedTakeText("BVH", scene);
     if (rotationOnly)
     {
         std::vector<YRyxNode*> rotated;

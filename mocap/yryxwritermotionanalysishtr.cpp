@@ -18,6 +18,7 @@
 #include "mocap/yryxfilemotionanalysishtr.h"
 #include "mocap/yryxmocapkeys.h"
 #include "io/yryxwrittennumbers.h"
+#include "mocap/yryxmotionnames.h"
 #include "mocap/yryxmotiontextio.h"
 #include "mocap/yryxpivotbake.h"
 #include "scene/yryxlimitsutilities.h"
@@ -329,14 +330,23 @@ bool YRyxWriterMotionAnalysisHtr::ConvertAnimation(YRyxNode* node, YRyxNode* cop
     return true;
 }
 
+std::string YRyxWriterMotionAnalysisHtr::NameForm(const std::string& name)
+{
+    std::string form = YRyxNoControls(name, false);
+    if (form.empty() || form[0] == '#' || form[0] == '[' || form == "GLOBAL") form.insert(0, "_");
+    return form;
+}
+
+const char* YRyxWriterMotionAnalysisHtr::WrittenName(const YRyxNode* node) const
+{
+    const auto found = m_names.find(node);
+    return found == m_names.end() ? "" : found->second.c_str();
+}
+
 void YRyxWriterMotionAnalysisHtr::WriteNodeHierarchy(YRyxNode* node, YRyxNode* parent)
 {
     if (!node || IsSkipped(node)) return;
-    const YString name = node->GetNameWithoutNameSpacePrefix();
-    if (parent)
-        m_file->PrintHierarchy(name.ToChars(), parent->GetNameWithoutNameSpacePrefix().ToChars());
-    else
-        m_file->PrintHierarchy(name.ToChars(), nullptr);
+    m_file->PrintHierarchy(WrittenName(node), parent ? WrittenName(parent) : nullptr);
 }
 
 void YRyxWriterMotionAnalysisHtr::WriteNodeBasePosition(YRyxNode* node, YRyxNode* copy)
@@ -348,7 +358,7 @@ void YRyxWriterMotionAnalysisHtr::WriteNodeBasePosition(YRyxNode* node, YRyxNode
     const double translation[3] = {t[0], t[1], t[2]};
     const double rotation[3] = {r[0], r[1], r[2]};
     const auto found = m_lengths.find(copy);
-    m_file->PrintBasePosition(node->GetNameWithoutNameSpacePrefix().ToChars(), translation, rotation,
+    m_file->PrintBasePosition(WrittenName(node), translation, rotation,
                               found == m_lengths.end() ? 0.0 : found->second);
 }
 
@@ -366,7 +376,7 @@ void YRyxWriterMotionAnalysisHtr::WriteNodeAnimation(YRyxNode* node, YRyxNode* c
         }
     }
     ++counter;
-    m_file->PrintAnimationHeader(node->GetNameWithoutNameSpacePrefix().ToChars());
+    m_file->PrintAnimationHeader(WrittenName(node));
     const std::array<YFCurve*, 6>& curves = Curves(copy);
     for (int i = 0; i < frames; ++i)
     {
@@ -594,6 +604,18 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     if (progress) progress(nullptr, "Writing HTR nodes", 50.0f);
     if (const char* stopped = written.Stopped()) return stop(stopped);
 
+    // Each segment by its whole name, in the form the reader gives back, none twice.
+    YRyxMotionNames names("segment", "HTR segment names hold at most 255 bytes, no control character, and begin with "
+                                     "no \"#\" or \"[\"; none is \"GLOBAL\" or empty",
+                          &NameForm, 255);
+    m_names.clear();
+    std::vector<std::pair<const YRyxNode*, size_t>> named;
+    for (const HtrPair& pair : m_pairs)
+        if (!IsSkipped(pair.node))
+            named.emplace_back(pair.node, names.Add(pair.node->GetNameWithoutNameSpacePrefix().ToChars()));
+    names.Resolve();
+    for (const auto& [node, index] : named)
+        m_names[node] = names.Get(index);
     const int segments = GetSegmentCount(root);
     m_file->PrintHeader(segments, frames, int(wholeRate));
     m_file->PrintHierarchyHeader();
@@ -610,6 +632,9 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     EndConversion(copy);
     if (!EndWrite()) return false;
     m_message += unkept;
+    m_message += names.Message();
+    m_message += YRyxUnnamedTakeText("HTR", scene);
+    m_message += YRyxUnwrittenPosesText("HTR", scene);
     return true;
 }
 
@@ -628,6 +653,7 @@ void YRyxWriterMotionAnalysisHtr::EndConversion(YRyxNode* copy)
     m_curves.clear();
     m_endSites.clear();
     m_pairs.clear();
+    m_names.clear();
     m_root = nullptr;
     m_options = nullptr;
     m_progress = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -40,6 +41,10 @@ public:
     // limit is automatic, else the length of the translation to its end point.
     static double GetAxisLength(YRyxNode* node);
     static double AxisLengthAfterUpdate(YRyxNode* node, YRyxLimitsUtilities& limits);
+    // A segment's name as the HTR reader gives it back: a word of at most 255 bytes, which a line
+    // starting with "#" (a comment) or "[" (a section) cannot begin, and which the parent "GLOBAL"
+    // of a root segment may not be; blanks, tabs and line ends are refused before.
+    static std::string NameForm(const std::string& name);
 
 private:
     // A node of the hierarchy written, its copy and the index of its parent's pair (-1 for the root).
@@ -90,6 +95,9 @@ private:
     std::unordered_map<const YRyxNode*, std::array<YFCurve*, 6>> m_curves;
     std::unordered_set<const YRyxNode*> m_endSites;
     std::vector<HtrPair> m_pairs;
+    // Each segment's name in the file (YRyxMotionNames), by node.
+    std::unordered_map<const YRyxNode*, std::string> m_names;
+    const char* WrittenName(const YRyxNode* node) const;
 };
 
 } // namespace ryxsdk_600

@@ -20,6 +20,17 @@ IYRyxFileMotionBase* YRyxWriterMotionAnalysisTrc::CreateFileObject(const char* f
     return nullptr;
 }
 
+std::string YRyxWriterMotionAnalysisTrc::Form(const std::string& name)
+{
+    std::string form = YRyxNoControls(name, true);
+    // The reader's own name of an unnamed marker ("*Unnamed_3") is kept: it reads back so in its place.
+    const bool own = form.starts_with("*Unnamed_") && form.size() > 9 &&
+                     form.find_first_not_of("0123456789", 9) == std::string::npos;
+    for (size_t at = form.find("Unnamed"); !own && at != std::string::npos; at = form.find("Unnamed", at + 1))
+        form[at] = 'u';
+    return form.empty() ? std::string("_") : form;
+}
+
 void YRyxWriterMotionAnalysisTrc::SetWriteOptions(YStreamOptionsMotion* options)
 {
     if (!options) return;

@@ -63,13 +63,6 @@ YStreamOptions* YRyxWriterMotionBase::GetWriteOptions()
     return options;
 }
 
-YString YRyxWriterMotionBase::MarkerName(const char* nodeName)
-{
-    if (!nodeName) return YString();
-    const char* colon = std::strrchr(nodeName, ':');
-    return YString(colon ? colon + 1 : nodeName);
-}
-
 void YRyxWriterMotionBase::PrepareStates(YRyxNode* root, const YTime* time)
 {
     if (time)
@@ -143,10 +136,32 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
     bake.Bake(root, frames.start, frames.period, frames.count);
     PrepareStates(root, nullptr);
 
+    // Each marker by its whole name (a subject's namespace included), in the form the format's
+    // reader gives back, and none twice.
     YRyxMarkerNameArray names;
     names.Reserve(int(m_nodes.size()));
-    for (YRyxNode* node : m_nodes)
-        names.Add(new YString(MarkerName(node->GetName())));
+    YString nameLines;
+    if (const YRyxMotionNames::Form form = NameForm())
+    {
+        YRyxMotionNames written("marker", NameRule(), form, LongestName());
+        for (YRyxNode* node : m_nodes)
+            written.Add(node->GetNameWithoutNameSpacePrefix().ToChars());
+        written.Resolve();
+        for (size_t k = 0; k < m_nodes.size(); ++k)
+            names.Add(new YString(written.Get(k).c_str()));
+        nameLines = written.Message();
+    }
+    else
+    {
+        std::vector<std::string> unnamed;
+        for (YRyxNode* node : m_nodes)
+        {
+            unnamed.emplace_back(node->GetNameWithoutNameSpacePrefix().ToChars());
+            names.Add(new YString(unnamed.back().c_str()));
+        }
+        nameLines = YRyxUnnamedText(FormatName(), "marker", unnamed, UnnamedMarkers());
+    }
+    nameLines += YRyxUnnamedTakeText(FormatName(), scene) + YRyxOtherTakesText(FormatName(), scene);
     m_points.assign(m_nodes.size(), YRyxVector4());
     for (size_t k = 0; k < m_nodes.size(); ++k)
     {
@@ -194,6 +209,7 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
         return false;
     }
     if (const char* format = NoStartFormat()) m_message += YRyxNoStartText(format, start, scene.GetCurrentTakeName());
+    m_message += nameLines;
     m_message += outside;
     if (!origin.IsEmpty())
     {

@@ -11,6 +11,7 @@
 #include "foundation/ytime.h"
 #include "io/yryxwriter.h"
 #include "mocap/iyryxfilemotionbase.h"
+#include "mocap/yryxmotionnames.h"
 #include "mocap/yryxmotiontextio.h"
 
 namespace ryxsdk_600
@@ -45,9 +46,6 @@ public:
 
     const YString& GetDescription() const { return m_description; }
 
-    // The part of a node's name after its last ':'.
-    static YString MarkerName(const char* nodeName);
-
 protected:
     // Whether the format can hold the markers and frames; false with the error saying why.
     virtual bool CanWrite(int markerCount, const YRyxExportFrames& frames) { return true; }
@@ -57,6 +55,13 @@ protected:
     virtual const char* FormatName() const = 0;
     // Whether the format's reader takes a point at the origin for an occluded marker.
     virtual bool OriginIsOccluded() const { return false; }
+    // What the format's reader gives back of a marker's name (YRyxMotionNames), null when its files
+    // hold no marker names; the rule as the message says it, and the most bytes a name keeps (0: any).
+    virtual YRyxMotionNames::Form NameForm() const { return nullptr; }
+    virtual const char* NameRule() const { return ""; }
+    virtual size_t LongestName() const { return 0; }
+    // How the format's reader names the markers of a file without names ("Marker1, Marker2, ...").
+    virtual const char* UnnamedMarkers() const { return "Marker1, Marker2, ..."; }
     // The roots' subtree takes its local states (from the default take, or the current take at the
     // time) and the root becomes the identity, so that global states are relative to it.
     void PrepareStates(YRyxNode* root, const YTime* time);

@@ -8,6 +8,7 @@
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapkeys.h"
 #include "mocap/yryxpivotbake.h"
+#include "mocap/yryxmotionnames.h"
 #include "mocap/yryxmotiontextio.h"
 #include "mocap/yryxwritermotionbase.h"
 #include "scene/yryxnode.h"
@@ -76,6 +77,19 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
     YRyxPivotBake bake;
     bake.Bake(root, frames.start, frames.period, frames.count);
     const size_t count = m_nodes.size();
+    // Each segment by its whole name, as the VPM reader gives it back (a word: blanks, tabs and line
+    // ends end it; a segment of no name is refused), and none twice.
+    YRyxMotionNames names("segment", "VPM segment names hold no blank, tab, line break or other control character, "
+                                     "and are never empty",
+                          [](const std::string& name)
+                          {
+                              const std::string form = YRyxNoControls(name, true);
+                              return form.empty() ? std::string("_") : form;
+                          });
+    for (YRyxNode* node : m_nodes)
+        names.Add(node->GetNameWithoutNameSpacePrefix().ToChars());
+    names.Resolve();
+    const YString said = names.Message() + YRyxUnnamedTakeText("VPM", scene) + YRyxOtherTakesText("VPM", scene);
 
     // F x N entries, sized in 64 bits.
     std::vector<YVPMFrame> buffer;
@@ -121,12 +135,12 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
             m_error.SetLastError(eUnidentifiedError, stopped);
             return false;
         }
-        const YString name = YRyxWriterMotionBase::MarkerName(m_nodes[j]->GetName());
-        WriteNode(int(j), name.ToChars(), frameCount, period.GetSecondDouble(), buffer);
+        WriteNode(int(j), names.Get(j).c_str(), frameCount, period.GetSecondDouble(), buffer);
     }
     m_nodes.clear();
     if (!EndWrite()) return false;
     m_message += YRyxNoStartText("VPM", start, scene.GetCurrentTakeName());
+    m_message += said;
     m_message += outside;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "mocap/yryxwritervicon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,6 +22,15 @@ IYRyxFileMotionBase* YRyxWriterVicon::CreateFileObject(const char* fileName)
     if (file->Open(fileName, "wb") == 0) return file;
     delete file;
     return nullptr;
+}
+
+std::string YRyxWriterVicon::Form(const std::string& name)
+{
+    std::string form = name;
+    std::replace(form.begin(), form.end(), ':', '_');
+    while (!form.empty() && form.back() == ' ')
+        form.pop_back();
+    return form.empty() ? std::string("_") : form;
 }
 
 void YRyxWriterVicon::SetWriteOptions(YStreamOptionsMotion* options)

@@ -22,6 +22,16 @@ protected:
     // written.
     bool CanWrite(int markerCount, const YRyxExportFrames& frames) override;
     const char* FormatName() const override { return "C3D"; }
+    // A marker's label as the C3D reader gives it back: its blanks at the end go, a ":" reads as "_"
+    // (the part before the first ":" is a subject's prefix, dropped unless the file says it uses
+    // prefixes), and a blank label reads as the marker's number; a label keeps 127 bytes.
+    static std::string Form(const std::string& name);
+    YRyxMotionNames::Form NameForm() const override { return &Form; }
+    const char* NameRule() const override
+    {
+        return "C3D marker labels hold at most 127 bytes, no \":\" and no blank at their end, and are never empty";
+    }
+    size_t LongestName() const override { return 127; }
 };
 
 } // namespace ryxsdk_600

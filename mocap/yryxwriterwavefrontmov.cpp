@@ -2,10 +2,13 @@
 #include "mocap/yryxwriterwavefrontmov.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilewavefrontmov.h"
 #include "mocap/yryxmocapkeys.h"
+#include "mocap/yryxmotionnames.h"
 #include "mocap/yryxpivotbake.h"
 #include "scene/yryxscene.h"
 
@@ -99,7 +102,13 @@ bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastError(eUnidentifiedError, stopped);
         return false;
     }
+    std::vector<std::string> names;
+    for (YRyxNode* node : nodes)
+        names.emplace_back(node->GetNameWithoutNameSpacePrefix().ToChars());
+    const YString said = YRyxUnnamedText("MOV", "marker", names, "Marker0, Marker1, ...") +
+                         YRyxUnnamedTakeText("MOV", scene) + YRyxOtherTakesText("MOV", scene);
     if (!EndWrite()) return false;
+    m_message += said;
     m_message += outside;
     return true;
 }

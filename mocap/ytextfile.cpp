@@ -341,9 +341,15 @@ bool YTextFile::GetString(char* buffer, int length)
 
 bool YTextFile::GetString(YString& text)
 {
-    char buffer[1024];
-    if (!GetString(buffer, int(sizeof buffer) - 1)) return false;
-    text = buffer;
+    if (*m_cursor == '\0') return false;
+    // The whole word, however long: a name cut short would lose its end, and the end would read as
+    // the next word.
+    size_t n = 0;
+    while (m_cursor[n] != '\0' && !m_isStringDelimiter[static_cast<unsigned char>(m_cursor[n])])
+        ++n;
+    text = YString(m_cursor, unsigned(n));
+    m_cursor += n;
+    SkipDelimiters();
     return true;
 }
 

@@ -86,7 +86,7 @@ public:
     bool GetChar(char& c);
     // Copies up to length characters (the buffer holds length + 1) up to a string delimiter.
     bool GetString(char* buffer, int length);
-    // At most 1023 characters.
+    // The whole word.
     bool GetString(YString& text);
     bool GetInteger(int& value);
     // The infinity words are taken only as the whole rest of the line; numbers are scaled.

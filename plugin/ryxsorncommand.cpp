@@ -2,6 +2,7 @@
 #include "plugin/ryxsorncommand.h"
 
 #include "foundation/ryxlogfile.h"
+#include "foundation/yhelpers.h"
 #include "foundation/ystringa.h"
 #include "io/yryximporter.h"
 #include "plugin/ryxsornbuild.h"
@@ -13,12 +14,14 @@
 #include "plugin/sornutility.h"
 #include "scene/yryxtakeinfo.h"
 #include "sornapi/hglobal.h"
+#include "sornapi/hhost.h"
 #include "sornapi/hscene.h"
 #include "sornapi/hscenecheckpoint.h"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -920,7 +923,16 @@ HStatus CommandGetTakeIndex::doIt(const HArgList& args)
 HStatus CommandGetTakeName::doIt(const HArgList& args)
 {
     HStatus status;
-    if (const YRyxTakeInfo* take = TakeArgument(args, "RYXGetTakeName", status)) setResult(HString(static_cast<const char*>(take->mName)));
+    if (const YRyxTakeInfo* take = TakeArgument(args, "RYXGetTakeName", status))
+    {
+        // The name itself is the result, for the commands that take it; a line break in it, which
+        // would print the name as two, is said.
+        const YString& name = take->mName;
+        if (std::strpbrk(name.ToChars(), "\n\r"))
+            HHost::instance().showWarning("RYXGetTakeName: the take's name " + YQuotedName(name.ToChars(), name.GetLen()) +
+                                          " holds a line break: the name printed runs over more than one line");
+        setResult(HString(static_cast<const char*>(name)));
+    }
     return status;
 }
 

@@ -1,6 +1,7 @@
 // The export object: the driver, the scene walk and node builders, transforms and curve conversion.
 #include "plugin/ryxsornexport.h"
 
+#include "foundation/yhelpers.h"
 #include "foundation/ystringa.h"
 #include "objectmodel/yryxpropertyhandler.h"
 
@@ -323,6 +324,7 @@ HStatus RyxSornExport::Export(const char* fileName)
     }
     AddUserProperties(m_root);
     m_manager.ResolveNameClashing();
+    NoteRenamedForFile();
     WarnMaterialNamespaces();
     WarnSharedRootNamespaces();
 
@@ -391,6 +393,30 @@ void RyxSornExport::EndRun()
     if (m_ownLog) RyxSornWriteLog(*m_ownLog, "RYXExport");
     m_ownLog.reset();
     m_log = nullptr;
+}
+
+void RyxSornExport::NoteRenamedForFile()
+{
+    // The host's name: a node's of the host node it stands for, a texture's as the name clash pass
+    // found it (its initial name).
+    const auto note = [this](const char* what, YRyxObject* object)
+    {
+        const std::string prefix = object->GetNameSpacePrefix().ToChars();
+        std::string host = object->GetInitialName() ? object->GetInitialName() : "";
+        if (!prefix.empty() && host.rfind(prefix, 0) == 0) host.erase(0, prefix.size());
+        if (auto* node = dynamic_cast<RyxSornNode*>(object); node && node->GetDagPath())
+            host = HFnDependencyNode(node->GetDagPath()->node()).name().asChar();
+        const std::string file = object->GetNameWithoutNameSpacePrefix().ToChars();
+        if (host == file) return;
+        NotCarried(std::string(what) + " " + YQuotedName(host.c_str(), host.size()) + " is written " +
+                   YQuotedName(file.c_str(), file.size()) +
+                   ": the file holds no two names apart in letter case alone or equal (nor \"Scene\"), and the "
+                   "import gives this one back.");
+    };
+    for (int i = 0; i < m_manager.GetYRyxNodeCount(); ++i)
+        if (YRyxNode* node = m_manager.GetYRyxNode(i); node && node != m_root) note("Node", node);
+    for (int i = 0; i < m_manager.GetYRyxTextureCount(); ++i)
+        note("Texture", m_manager.GetYRyxTexture(i));
 }
 
 void RyxSornExport::WarnMaterialNamespaces()

@@ -324,6 +324,9 @@ private:
     // the title, ": " and the first line, then each further line.
     void Report(const char* title, const std::vector<std::string>& logLines, const std::string& dialogMessage);
     void WarnMaterialNamespaces();
+    // Names, in the warning of what the file does not carry, each node and texture the name clash
+    // pass writes under another name than the host's.
+    void NoteRenamedForFile();
     void WarnSharedRootNamespaces();
     void ReportNotCarried();
     // The writer's message of a write that succeeded, one warning of the export.

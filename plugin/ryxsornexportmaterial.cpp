@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -249,7 +250,8 @@ bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayer
     // the host reads a relative name from the working directory: the file gets that path, from
     // which the writer makes the name relative to the file's own folder
     const std::string hostFileName = fileName.asChar();
-    use.fileName = hostFileName.empty() ? "" : YFullPath(hostFileName.c_str()).ToChars();
+    // (a backslash is a character of the name, as the host reads it)
+    use.fileName = hostFileName.empty() ? "" : YPosixFullPath(YGetCurrentDirectory(), hostFileName.c_str()).ToChars();
     if (YRyxLayer* layer = geometry->GetLayer(layerIndex))
         if (const YRyxLayerElementTexture* element = layer->GetTextures())
             if (element->mBlendMode >= 0 && element->mBlendMode <= 3) use.blendMode = element->mBlendMode;

@@ -4,6 +4,7 @@
 
 #include "character/yryxpose.h"
 #include "foundation/ryxlogfile.h"
+#include "foundation/yhelpers.h"
 #include "foundation/ystringa.h"
 #include "geometry/yryxgeometry.h"
 #include "geometry/yryxlink.h"
@@ -296,6 +297,13 @@ HStatus RyxSornImport::Import()
     Preprocess(m_root);
     // 8.
     m_scene->SetCurrentTake(m_takeName);
+    // The host keeps no take names: the take's animation becomes the scene's, and an export names its
+    // one take "Take 001".
+    if (m_scene->GetTakeInfo(m_takeName) && m_takeName != "Take 001")
+        Log(("Take " + YQuotedName(m_takeName.ToChars(), m_takeName.GetLen()) +
+             " of the file is the scene's animation: the scene keeps no take names, and an export names its take "
+             "\"Take 001\".")
+                .c_str());
     // 9.
     RyxSornProgressMeter::Reset(ShowUI(), "RYXIMPORTWINDOW");
     // 10.
@@ -397,7 +405,8 @@ void RyxSornImport::SetPlaybackRange()
     YTime start = YTime::kPlusInfinity;
     YTime stop(0);
     // the take's own span when it has one, else the keys' extent
-    const YRyxTakeInfo* take = m_takeName.IsEmpty() ? nullptr : m_scene->GetTakeInfo(m_takeName);
+    // (a take of no name is a take like any other)
+    const YRyxTakeInfo* take = m_scene->GetTakeInfo(m_takeName);
     if (take && take->mLocalTimeSpan.GetStop() > take->mLocalTimeSpan.GetStart())
     {
         start = take->mLocalTimeSpan.GetStart();
@@ -435,7 +444,8 @@ void RyxSornImport::ReportRenamedNodes()
         const std::string legal = nameSpace.empty() ? bare : nameSpace + ":" + bare;
         if (node->mMerged)
         {
-            Log(("Node \"" + file + "\" of the file is merged onto \"" + host + "\" in the scene, the node that " +
+            Log(("Node " + YQuotedName(file.c_str(), file.size()) + " of the file is merged onto " +
+                 YQuotedName(host.c_str(), host.size()) + " in the scene, the node that " +
                  (legal == host ? "holds its name as the scene can hold it." : "the scene made of it."))
                     .c_str());
             continue;
@@ -446,8 +456,28 @@ void RyxSornImport::ReportRenamedNodes()
                   "namespace before its \":\"";
         if (host != legal)
             why += (why.empty() ? "" : ", and ") + std::string("a node beside it bears \"") + legal + "\" already";
-        Log(("Node \"" + file + "\" of the file is named \"" + host + "\" in the scene: " + why + ".").c_str());
+        Log(("Node " + YQuotedName(file.c_str(), file.size()) + " of the file is named " +
+             YQuotedName(host.c_str(), host.size()) + " in the scene: " + why + ".")
+                .c_str());
     }
+}
+
+std::string RyxSornImport::FileName(const YRyxObject& object)
+{
+    std::string name = object.GetInitialName() ? object.GetInitialName() : "";
+    const std::string prefix = object.GetNameSpacePrefix().ToChars();
+    if (!prefix.empty() && name.rfind(prefix, 0) == 0) name.erase(0, prefix.size());
+    return name;
+}
+
+void RyxSornImport::LogRenamed(const std::string& what, const std::string& file, const std::string& host)
+{
+    if (file == host) return;
+    Log((what + " " + YQuotedName(file.c_str(), file.size()) + " of the file is named " +
+         YQuotedName(host.c_str(), host.size()) +
+         " in the scene: a name there holds only letters, digits and \"_\", starts with no digit, and is "
+         "not one another node bears.")
+            .c_str());
 }
 
 bool RyxSornImport::ReportUnmatchedNodes()
@@ -619,7 +649,15 @@ void RyxSornImport::ImportBindPoses()
     mHostBindPoses.clear();
     std::vector<YRyxPose*> bindPoses;
     for (int p = 0; p < m_scene->GetPoseCount(); ++p)
-        if (YRyxPose* pose = m_scene->GetPose(p); pose && pose->IsBindPose()) bindPoses.push_back(pose);
+        if (YRyxPose* pose = m_scene->GetPose(p); pose && pose->IsBindPose())
+            bindPoses.push_back(pose);
+        else if (pose)
+        {
+            const std::string name = BarePoseName(pose->GetName());
+            Log(("Rest pose " + YQuotedName(name.c_str(), name.size()) +
+                 " of the file is not imported: the scene's poses are bind poses.")
+                    .c_str());
+        }
 
     auto deformations = [this]
     {
@@ -750,16 +788,23 @@ void RyxSornImport::CreateHostBindPose(const YRyxPose* pose, const std::vector<R
     std::vector<const RyxSornBindPoseRecord*> members;
     for (const RyxSornBindPoseRecord& record : list)
         if (!record.mNode->mMerged && record.mNode->GetDagPath()) members.push_back(&record);
-    if (members.empty()) return;
+    const std::string name = BarePoseName(pose->GetName());
+    if (members.empty())
+    {
+        Log(("Bind pose " + YQuotedName(name.c_str(), name.size()) +
+             " of the file is not imported: none of its nodes is in the scene.")
+                .c_str());
+        return;
+    }
     // named as the file names it, else as the host names a bind pose
     HStringArray result;
     HObject made;
-    const std::string name = BarePoseName(pose->GetName());
     if ((name.empty() || !SornRunCommand("createNode pose -n " + SornWord(name), result) ||
          !SornFindNode(SornFirstResult(result), made)) &&
         (!SornRunCommand("createNode pose -n bindPose", result) || !SornFindNode(SornFirstResult(result), made)))
         return;
     const HFnDependencyNode poseNode(made);
+    LogRenamed("Bind pose", name, poseNode.name().str());
     poseNode.findPlug("bindPose").setValue(true);
     const HPlug memberPlugs = poseNode.findPlug("members");
     const HPlug worldMatrices = poseNode.findPlug("worldMatrix");

@@ -158,8 +158,8 @@ public:
     bool IsOldFile() const { return m_oldFile; }
     int mLockedAttributeAnswer = 1;
     int mLimitEditor = 0;
-    // The material pass's shaders, material name without namespace -> shader in the order made
-    // (the first one made for a name wins), kept for the import object's life.
+    // The material pass's shaders, the material's name in the file (FileName) -> shader in the order
+    // made (the first one made for a name wins), kept for the import object's life.
     std::vector<std::pair<std::string, HObject>> mMaterialShaderList;
     std::unordered_map<std::string, std::size_t> mMaterialShaderIndex;
     // Nodes whose blend-shape animation failed.
@@ -183,6 +183,12 @@ public:
     // Names in the log each node the host holds under another name than the file's (a name the host
     // refuses, or one a node beside it bears already).
     void ReportRenamedNodes();
+    // Logs an object of the file (what: "Material", "Texture", ...) the host holds under another
+    // name, both names quoted; nothing when they are the same.
+    void LogRenamed(const std::string& what, const std::string& file, const std::string& host);
+    // An object's name as the file gives it (its initial name, kept when the name clash pass gave it
+    // the host's form), without its kind's prefix.
+    static std::string FileName(const ryxsdk_600::YRyxObject& object);
     // In an exclusive merge, names each node of the file that no node of the scene stands for;
     // true when no node of the file has one.
     bool ReportUnmatchedNodes();

@@ -879,7 +879,7 @@ void RyxSornImport::ImportMaterialAnimation()
         YRyxMaterial* material = m_manager.GetYRyxMaterial(i);
         YRyxTakeNode* take = material ? material->GetCurrentTakeNode() : nullptr;
         if (!take || take == material->GetDefaultTakeNode()) continue;
-        const HObject shader = FindMaterialShader(material->GetNameWithoutNameSpacePrefix().ToChars());
+        const HObject shader = FindMaterialShader(FileName(*material));
         HStatus status;
         const HFnDependencyNode fn(shader, &status);
         if (shader.isNull() || !status) continue;

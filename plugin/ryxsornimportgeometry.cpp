@@ -3,6 +3,7 @@
 // dynamic attributes made for user properties.
 #include "plugin/ryxsornimport.h"
 
+#include "foundation/yhelpers.h"
 #include "geometry/yryxgeometryconverter.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "plugin/ryxsorndialog.h"
@@ -66,10 +67,13 @@ void EnterNameSpace(RyxSornNode* node)
     }
 }
 
+// An attribute name the host takes: every character but a letter, digit or "_" made "_", a leading
+// digit after a "_", and an empty name "_".
 void ReplaceBlanks(std::string& text)
 {
     for (char& c : text)
-        if (c == ' ') c = '_';
+        if (!YAsciiIsAlnum(c) && c != '_') c = '_';
+    if (text.empty() || (text[0] >= '0' && text[0] <= '9')) text.insert(0, "_");
 }
 } // namespace
 
@@ -395,6 +399,7 @@ void RyxSornImport::AddUserProperty(YRyxUserProperty* property, HFnTransform& tr
                         "the host took none of the names tried");
         return;
     }
+    LogRenamed("User attribute", label, name);
     if (!node) return;
     node->mUserPropertyAttributeNames.Add(label.c_str(), reinterpret_cast<uintptr_t>(new YString(name.c_str())));
 }

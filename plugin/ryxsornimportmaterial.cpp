@@ -4,6 +4,7 @@
 #include "plugin/ryxsornimport.h"
 
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxlayercontainer.h"
 #include "geometry/yryxmaterial.h"
@@ -162,7 +163,10 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                 YRyxMaterial* material = geometry->GM(k, 0);
                 const std::string materialName =
                     material ? material->GetNameWithoutNameSpacePrefix().ToChars() : "";
-                HObject shader = material ? FindMaterialShader(materialName) : HObject();
+                // by the file's name of the material: two that the host's form of their names makes
+                // equal ("a b", "a_b") stay two shaders
+                const std::string fileName = material ? FileName(*material) : "";
+                HObject shader = material ? FindMaterialShader(fileName) : HObject();
                 if (shader.isNull())
                 {
                     HStatus status;
@@ -174,10 +178,10 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                         NoteHostFailure("Shader of material \"" + materialName + "\" on \"" + nodeName + "\"",
                                         status.errorString().str());
                     }
-                    if (material && mMaterialShaderIndex.find(materialName) == mMaterialShaderIndex.end())
+                    if (material && mMaterialShaderIndex.find(fileName) == mMaterialShaderIndex.end())
                     {
-                        mMaterialShaderIndex.emplace(materialName, mMaterialShaderList.size());
-                        mMaterialShaderList.emplace_back(materialName, shader);
+                        mMaterialShaderIndex.emplace(fileName, mMaterialShaderList.size());
+                        mMaterialShaderList.emplace_back(fileName, shader);
                     }
                     if (!shader.isNull())
                     {
@@ -193,7 +197,11 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                             HColor(static_cast<float>(tr), static_cast<float>(tg), static_cast<float>(tb)));
                         phong.setAmbientColor(material ? ToHost(material->GetAmbient())
                                                        : HColor(0.4f, 0.4f, 0.4f));
-                        if (material) phong.setName(HString(materialName.empty() ? "unnamed" : materialName));
+                        if (material)
+                        {
+                            const HString named = phong.setName(HString(materialName.empty() ? "unnamed" : materialName));
+                            LogRenamed("Material", fileName, named.str());
+                        }
                     }
                 }
                 HObject shaderList = NodeNamed("defaultShaderList1");
@@ -456,7 +464,8 @@ void RyxSornImport::ConnectTexture(HPlug& plug, YRyxTexture* texture, YRyxGeomet
     {
         YRyx files;
         fileName = files.GetFullFilePath(fileName.c_str());
-        if (fileName.empty() || fileName[0] != '/') fileName = YFullPath(fileName.c_str()).ToChars();
+        if (fileName.empty() || fileName[0] != '/')
+            fileName = YPosixFullPath(YGetCurrentDirectory(), fileName.c_str()).ToChars();
     }
     const std::string what = "Texture \"" + std::string(texture->GetNameWithoutNameSpacePrefix().ToChars()) +
                              "\" (\"" + fileName + "\") on \"" + PlugText(plug) + "\"";
@@ -490,7 +499,8 @@ void RyxSornImport::ConnectTexture(HPlug& plug, YRyxTexture* texture, YRyxGeomet
             return;
         }
         HFnDependencyNode fileNode(file, &status);
-        fileNode.setName(HString(texture->GetNameWithoutNameSpacePrefix().ToChars()));
+        const std::string own = texture->GetNameWithoutNameSpacePrefix().ToChars();
+        LogRenamed("Texture", FileName(*texture), fileNode.setName(HString(own.c_str())).str());
         HPlug fileTextureName = fileNode.findPlug("fileTextureName", &status);
         if (status) status = fileTextureName.setValue(HString(fileName));
         CheckHostCall(status, what + ": no file name", "Cannot find the texture file name.");

@@ -181,6 +181,8 @@ void YRyx::ProjectReset()
     m_damage.Empty();
     m_outOfMemory = false;
     m_replacedCharacters = 0;
+    m_replacedTexts.clear();
+    m_replacedSeen.clear();
     m_topLevelRecords = 0;
     m_bottom = new (std::nothrow) YChainedFile(0, nullptr, YChainedFile::eClosed, true);
     m_top = m_bottom;

@@ -15,6 +15,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "foundation/yarrayul.h"
 #include "foundation/ycharptrseta.h"
@@ -133,6 +136,9 @@ public:
     // How many '"', line feeds and carriage returns of ASCII names and texts were written as '\''
     // and blanks since the file was opened or created (the format has no escape for them).
     int GetReplacedCharacterCount() const { return m_replacedCharacters; }
+    // Each text of those, in the order first written, once: the record it was a value of and the
+    // text as the scene held it.
+    const std::vector<std::pair<std::string, std::string>>& GetReplacedTexts() const { return m_replacedTexts; }
     // How many records were begun at the top level of a section (outside every block) since the
     // file was opened or created, the file's own header records included.
     int GetTopLevelRecordCount() const { return m_topLevelRecords; }
@@ -325,8 +331,9 @@ public:
         // The error of the first value refused (FieldWriteC's); the values after it are dropped,
         // as a file with an error writes none.
         const char* m_refused = nullptr;
-        // ASCII: characters the texts had replaced.
+        // ASCII: characters the texts had replaced, and those texts as given.
         int m_replaced = 0;
+        std::vector<std::string> m_replacedTexts;
         size_t m_size = 0;
         size_t m_capacity;
         std::unique_ptr<unsigned char[]> m_heap;
@@ -682,6 +689,11 @@ private:
     int64_t m_stageStart = 0;
     int m_stageLength = 0;
     int m_replacedCharacters = 0;
+    std::vector<std::pair<std::string, std::string>> m_replacedTexts;
+    std::unordered_set<std::string> m_replacedSeen;
+    // The record an ASCII value is written in, for m_replacedTexts.
+    std::string m_asciiField;
+    void NoteReplacedText(const std::string& field, const char* text, size_t length);
     int m_topLevelRecords = 0;
 
     // A created file: the twin written in its place (through the one replacer of files), the

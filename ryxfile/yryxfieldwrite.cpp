@@ -407,8 +407,15 @@ void YRyx::FieldWriteBegin(const char* name)
     BeginField(name);
 }
 
+void YRyx::NoteReplacedText(const std::string& field, const char* text, size_t length)
+{
+    std::string given(text, length);
+    if (m_replacedSeen.insert(given).second) m_replacedTexts.emplace_back(field, std::move(given));
+}
+
 void YRyx::AsciiBeginField(const char* name, size_t length)
 {
+    m_asciiField.assign(name, length);
     if (m_openFields != 0) m_error.SetLastError(eInvalidData, "Begin Field error last field not closed");
     m_openFields = 1;
     const size_t indent = size_t(4 * m_depth);
@@ -505,7 +512,9 @@ void YRyx::FieldWriteC(const char* text)
     {
         const bool first = m_openFields <= 1;
         WriteBytes(first ? "\"" : ", \"", first ? 1 : 3);
+        const int replacedBefore = m_replacedCharacters;
         AsciiWriteClean(text, length);
+        if (m_replacedCharacters != replacedBefore) NoteReplacedText(m_asciiField, text, length);
         WriteBytes("\"", 1);
         AsciiEndValue(unsigned(length) + (first ? 2 : 4));
     }
@@ -599,6 +608,7 @@ void YRyx::RecordValues::Clear()
     m_count = 0;
     m_refused = nullptr;
     m_replaced = 0;
+    m_replacedTexts.clear();
 }
 
 unsigned char* YRyx::RecordValues::Append(size_t bytes)
@@ -661,11 +671,13 @@ void YRyx::RecordValues::AsciiText(const char* text, size_t length)
     std::memcpy(at, text, length);
     at[length] = '"';
     // What AsciiWriteClean replaces, and counts; text ends at length (the caller measured it).
+    const int replacedBefore = m_replaced;
     for (size_t i = std::strcspn(text, "\"\n\r"); i < length; i += 1 + std::strcspn(text + i + 1, "\"\n\r"))
     {
         at[i] = text[i] == '"' ? '\'' : ' ';
         ++m_replaced;
     }
+    if (m_replaced != replacedBefore) m_replacedTexts.emplace_back(text, length);
 }
 
 void YRyx::RecordValues::Int(int32_t value)
@@ -739,6 +751,8 @@ void YRyx::AsciiWriteRecord(const char* name, const RecordValues& values)
         WriteBytes(run, unsigned(end - run));
     }
     m_replacedCharacters += values.m_replaced;
+    for (const std::string& text : values.m_replacedTexts)
+        NoteReplacedText(name, text.data(), text.size());
     m_openFields += values.m_count;
     if (GetLastErrorID() != -1) return;
     if (values.m_refused != nullptr)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "foundation/ymediafile.h"
 #include "geometry/yryximageconverter.h"
 #include "geometry/yryxtexture.h"
@@ -190,12 +191,16 @@ bool YRyxWriterRyx::WriteMedia(YRyxScene& scene)
     const bool embed = m_options->GetOption(YStreamOptionsRyx::eEmbedMedia) && file.IsBinary();
     YRyxMediaNames names;
     std::vector<std::pair<std::string, std::string>> clips; // name, cleaned path
+    // A backslash is a character of a file's name on this platform: "/" alone separates folders.
     auto nameFor = [&](const char* path, bool keepExtension) -> std::string
     {
-        const YString cleaned = YCleanPath(path);
-        const YString candidate = ExtractFileName(cleaned.ToChars(), keepExtension);
-        if (cleaned.IsEmpty() || candidate.IsEmpty()) return "";
-        const auto [name, added] = names.Name(cleaned.ToChars(), candidate.ToChars());
+        const YString cleaned = YPosixFullPath("", path);
+        std::string candidate = YPosixNameOf(cleaned.ToChars()).ToChars();
+        // without its extension, unless that leaves nothing (a name such as ".png")
+        if (const size_t dot = candidate.rfind('.'); !keepExtension && dot != std::string::npos && dot > 0)
+            candidate.resize(dot);
+        if (cleaned.IsEmpty() || candidate.empty()) return "";
+        const auto [name, added] = names.Name(cleaned.ToChars(), candidate);
         if (added) clips.emplace_back(name, cleaned.ToChars());
         return name;
     };
@@ -438,21 +443,22 @@ bool YRyxReaderRyx::ReadMedia(YRyxScene& scene)
         if (YRyxTexture* texture = entity->GetTexture(i))
             if (const std::string* clip = clipOf(texture->GetMediaName()))
             {
-                texture->SetFileName(clip->c_str());
+                const YString cleaned = YPosixFullPath("", clip->c_str());
+                texture->SetFileName(cleaned.ToChars());
                 if (*texture->GetRelativeFileName() == '\0')
-                    texture->SetRelativeFileName(file.GetRelativeFilePath(clip->c_str()));
+                    texture->SetRelativeFileName(file.GetRelativeFilePath(cleaned.ToChars()));
             }
     YArrayTemplate<YRyxNode*> nodes;
     entity->FillNodeArray(nodes, YRyxNodeAttribute::eCamera, false);
     for (int i = 0; i < nodes.GetCount(); ++i)
         if (YRyxCamera* camera = nodes[i] != nullptr ? nodes[i]->GetCamera() : nullptr)
             if (const std::string* clip = clipOf(camera->GetBackgroundMediaName()))
-                camera->SetBackgroundFileName(clip->c_str());
+                camera->SetBackgroundFileName(YPosixFullPath("", clip->c_str()).ToChars());
     entity->FillNodeArray(nodes, YRyxNodeAttribute::eLight, false);
     for (int i = 0; i < nodes.GetCount(); ++i)
         if (YRyxLight* light = nodes[i] != nullptr ? nodes[i]->GetLight() : nullptr)
             if (const std::string* clip = clipOf(light->GetFileName()))
-                light->SetFileName(clip->c_str());
+                light->SetFileName(YPosixFullPath("", clip->c_str()).ToChars());
     return true;
 }
 

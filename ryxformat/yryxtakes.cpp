@@ -612,8 +612,10 @@ bool YRyxReaderRyx::ReadAnimation(YRyxScene& scene)
                            const int count = m_file->FieldGetInstanceCount("Take");
                            for (int i = 0; i < count && m_file->FieldReadBegin("Take"); ++i)
                            {
+                               // A take of no name is a take like any other: passing it over would
+                               // lose its keys.
                                const YString name = m_file->FieldReadC();
-                               const auto found = name.IsEmpty() ? described.end() : described.find(name.ToChars());
+                               const auto found = described.find(name.ToChars());
                                YRyxTakeInfo* info = found != described.end() ? found->second : nullptr;
                                if (info != nullptr && info->mSelect != 0)
                                {
@@ -633,8 +635,9 @@ bool YRyxReaderRyx::ReadAnimation(YRyxScene& scene)
                            }
                        });
     // A file that names no current take leaves none current, as the scene written had none; one
-    // that names the default take makes it current.
-    if (options.mCurrentTakeName.IsEmpty())
+    // that names the default take makes it current. An empty name is also that of a take of no name
+    // the file holds, which was then the current one.
+    if (options.mCurrentTakeName.IsEmpty() && scene.GetTakeInfo(options.mCurrentTakeName) == nullptr)
         scene.ClearCurrentTake();
     else if (options.mCurrentTakeName == kDefaultTakeName || scene.GetTakeInfo(options.mCurrentTakeName) != nullptr)
         scene.SetCurrentTake(options.mCurrentTakeName);

@@ -416,6 +416,7 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
         m_stepFailed = false;
         m_progressCounter = m_progressTotal = 0;
         const int replacedBefore = file->GetReplacedCharacterCount();
+        const size_t textsBefore = file->GetReplacedTexts().size();
         const HeldNodes held(scene);
         const int recordsBefore = file->GetTopLevelRecordCount();
         ok = WriteDocument(scene) && !m_stepFailed;
@@ -446,11 +447,30 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
             AddRemark(AsciiMediaMessage(ShownName(*file).c_str()).c_str());
         if (const int replaced = file->GetReplacedCharacterCount() - replacedBefore; replaced > 0)
         {
-            // The ASCII encoding has no escape for them; the write still succeeds.
+            // The ASCII encoding has no escape for them; the write still succeeds, and names each text
+            // (by its record and the name without its kind's prefix) as it was and as it is written.
             const std::string remark = std::to_string(replaced) +
                                        " characters of names or texts ('\"' and line ends) were written as '\\'' "
                                        "and blanks: an ASCII file cannot hold them";
             AddRemark(remark.c_str());
+            const auto& texts = file->GetReplacedTexts();
+            for (size_t i = textsBefore; i < texts.size(); ++i)
+            {
+                std::string given = texts[i].second;
+                const size_t prefix = given.find("::");
+                if (prefix != std::string::npos && prefix > 0 &&
+                    std::all_of(given.begin(), given.begin() + std::ptrdiff_t(prefix), [](char c) { return YAsciiIsAlnum(c); }))
+                    given.erase(0, prefix + 2);
+                std::string written = given;
+                for (char& c : written)
+                    if (c == '"')
+                        c = '\'';
+                    else if (c == '\n' || c == '\r')
+                        c = ' ';
+                AddRemark((texts[i].first + " " + YQuotedName(given.c_str(), given.size()) + " is written " +
+                           YQuotedName(written.c_str(), written.size()) + " in an ASCII file")
+                              .c_str());
+            }
         }
     }
     if (given == nullptr) m_documentWritten = ok;

@@ -259,12 +259,16 @@ TEST_F(TextureCopy, WhatCannotBeCopiedIsNotedOnce)
     EXPECT_EQ(std::string(message.ToChars()), "Error writing texture file \"" + folder.Path("out/link.png") + "\".\n");
     EXPECT_FALSE(std::filesystem::exists(folder.Path("elsewhere.png")));
 
-    // A name that is no file of the folder.
-    for (const std::string& name : {std::string("source/.."), std::string("source/"), std::string("source/a\nb.png")})
+    // A name that is no file of the folder; one holding a control character, quoted on its line.
+    for (const std::string& name : {std::string("source/.."), std::string("source/")})
     {
         EXPECT_FALSE(Copy(folder.Path(name))) << name;
         EXPECT_EQ(std::string(message.ToChars()).rfind("Error writing texture file \"", 0), 0u) << name;
     }
+    EXPECT_FALSE(Copy(folder.Path("source/a\nb.png")));
+    EXPECT_EQ(std::string(message.ToChars()),
+              "Texture file \"a\\nb.png\" is not copied beside the file: a texture file's name there holds no control "
+              "character.\n");
     EXPECT_EQ(OutFiles(), (std::vector<std::string>{"link.png", "wood.png"}));
 }
 

@@ -331,4 +331,26 @@ inline YRyxNode* FindNode(YRyxScene& scene, const std::string& name)
     return nullptr;
 }
 
+// The write's message without its lines about names (a node, material or texture written under
+// another name, a texture's file named otherwise), which the name tests check.
+inline std::string WithoutNameLines(const std::string& message)
+{
+    std::string kept;
+    size_t start = 0;
+    while (start < message.size())
+    {
+        size_t end = message.find('\n', start);
+        end = end == std::string::npos ? message.size() : end + 1;
+        const std::string line = message.substr(start, end - start);
+        const bool named = line.rfind("Node \"", 0) == 0 || line.rfind("Material \"", 0) == 0 ||
+                           line.rfind("Texture \"", 0) == 0 ||
+                           (line.rfind("Texture file \"", 0) == 0 && line.find("\" in the MTL file") != std::string::npos);
+        if (!named || (line.find(" is written \"") == std::string::npos && line.find(" comes back named ") == std::string::npos &&
+                          line.find(" is named \"") == std::string::npos))
+            kept += line;
+        start = end;
+    }
+    return kept;
+}
+
 } // namespace ftestobj

@@ -171,7 +171,7 @@ TEST_F(ObjWriter, MaterialEntriesAndTheirFile)
                         "0.000000 0.000000 0.250000", "50.000000"));
     // The image beside the output; the one that cannot be found is noted and still named.
     EXPECT_EQ(ftestobj::ReadText(folder.Path("Out/oak.png")), ftestobj::ImageBytes("oak"));
-    EXPECT_EQ(message, "Unable to locate texture file \"" + images + "/missing/pine.png\".\n");
+    EXPECT_EQ(ftestobj::WithoutNameLines(message), "Unable to locate texture file \"" + images + "/missing/pine.png\".\n");
     EXPECT_EQ(manager.FindYRyxMaterial("default", 0), nullptr) << "the default material lives for one write";
 }
 
@@ -345,7 +345,7 @@ TEST_F(ObjWriter, TexturesNoMapNamesLeaveTheirMaterialOneEntry)
     const std::string mtl = ftestobj::ReadText(folder.Path("out.mtl"));
     EXPECT_EQ(mtl.find("newmtl red1"), std::string::npos) << mtl;
     EXPECT_EQ(mtl.find("map_Kd"), std::string::npos) << mtl;
-    EXPECT_EQ(message, "");
+    EXPECT_EQ(ftestobj::WithoutNameLines(message), "");
 }
 
 TEST_F(ObjWriter, NamesStayOnTheirLine)
@@ -360,7 +360,9 @@ TEST_F(ObjWriter, NamesStayOnTheirLine)
     EXPECT_NE(text.find("usemtl tab_here_\n"), std::string::npos) << "nor joined to the next one: " << text;
     const std::string mtl = ftestobj::ReadText(folder.Path("out.mtl"));
     EXPECT_NE(mtl.find("newmtl tab_here_\nmap_Kd odd_name.png\n"), std::string::npos) << mtl;
-    EXPECT_EQ(message, "Error writing texture file \"" + folder.Path("odd\rname.png") + "\".\n")
+    EXPECT_EQ(ftestobj::WithoutNameLines(message),
+              "Texture file \"odd\\rname.png\" is not copied beside the file: a texture file's name there holds no "
+              "control character.\n")
         << "a name with a control character is not copied";
 }
 
@@ -416,7 +418,7 @@ TEST_F(ObjWriter, OnlyImagesAreCopiedAndNoMoreReadableThanTheirSource)
     Write("out/scene.obj");
     EXPECT_FALSE(std::filesystem::exists(folder.Path("out/id_rsa")));
     EXPECT_FALSE(std::filesystem::exists(folder.Path("out/skin.png")));
-    EXPECT_EQ(message, "Texture file \"" + folder.Path("home/id_rsa") +
+    EXPECT_EQ(ftestobj::WithoutNameLines(message), "Texture file \"" + folder.Path("home/id_rsa") +
                            "\" not copied: it does not read as an image or a movie.\n"
                            "Texture file \"" + folder.Path("home/skin.png") +
                            "\" not copied: others may not read it (mode 0600).\n");

@@ -710,3 +710,43 @@ TEST(PathStyles, TextEncodings)
     EXPECT_FALSE(P::ConvertStyle("/a", 7, P::ePOSIXStyle, P::eMacRoman, P::eHFSStyle, result));
     EXPECT_FALSE(P::ConvertStyle("/a", P::eMacRoman, P::ePOSIXStyle, 7, P::eHFSStyle, result));
 }
+
+// A name in a message stays on its line and reads back: escapes for what would break it, whole UTF-8
+// characters kept, any other byte by its value; and cuts end between characters.
+TEST(NameTexts, QuotedNamesAndCharacterCuts)
+{
+    struct Case
+    {
+        std::string name;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"plain", "\"plain\""},
+        {"", "\"\""},
+        {"a b", "\"a b\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"a\tb\nc\rd", "\"a\\tb\\nc\\rd\""},
+        {"\x01\x7F", "\"\\x01\\x7F\""},
+        {"W\xC3\xBCrfel", "\"W\xC3\xBCrfel\""},
+        {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
+        // a lone lead byte, a lone continuation byte, an overlong form, a surrogate, past U+10FFFF
+        {"a\xC3", "\"a\\xC3\""},
+        {"\x80z", "\"\\x80z\""},
+        {"\xC0\xAF", "\"\\xC0\\xAF\""},
+        {"\xED\xA0\x80", "\"\\xED\\xA0\\x80\""},
+        {"\xF4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\""},
+        {std::string("a\0b", 3), "\"a\\x00b\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(YQuotedName(c.name.data(), c.name.size()), c.quoted) << c.quoted;
+    EXPECT_EQ(YQuotedName(nullptr), "\"\"");
+
+    const std::string mixed = "ab\xC3\xBC\xE9\x96\xA2\xFF";
+    EXPECT_EQ(YUtf8Prefix(mixed.data(), mixed.size(), 2), 2u);
+    EXPECT_EQ(YUtf8Prefix(mixed.data(), mixed.size(), 3), 2u) << "never inside the two bytes of ü";
+    EXPECT_EQ(YUtf8Prefix(mixed.data(), mixed.size(), 4), 4u);
+    EXPECT_EQ(YUtf8Prefix(mixed.data(), mixed.size(), 6), 4u);
+    EXPECT_EQ(YUtf8Prefix(mixed.data(), mixed.size(), 7), 7u);
+    EXPECT_EQ(YUtf8Prefix(mixed.data(), mixed.size(), 8), 8u) << "a byte of no character counts alone";
+    EXPECT_EQ(YUtf8Prefix(mixed.data(), mixed.size(), 100), mixed.size());
+}

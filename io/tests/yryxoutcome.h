@@ -27,6 +27,7 @@
 #include "character/yryxpose.h"
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
+#include "foundation/yhelpers.h"
 #include "foundation/yryxcolor.h"
 #include "geometry/yryxlink.h"
 #include "geometry/yryxmaterial.h"
@@ -1239,16 +1240,27 @@ inline std::vector<std::string> RoadLinkedNames(const RoadDifference& difference
 }
 
 // True when a line of the message names the node (none for the scene's entries; for a link, the node
-// that holds it or one it links) and the aspect.
+// that holds it or one it links) and the aspect. A name may stand quoted as YQuotedName quotes it,
+// which keeps a name of any bytes on its line.
 inline bool RoadMessageNames(const std::string& message, const RoadDifference& difference)
 {
     const std::vector<std::string> words = RoadWords(difference.place);
     const std::vector<std::string> linked = RoadLinkedNames(difference);
+    const std::string bare = difference.node.substr(0, difference.node.find('#'));
+    // the quoted name, or a file's quoted at the end of its path ("/folder/NAME")
+    const std::string core = YQuotedName(bare.c_str(), bare.size()).substr(1);
+    const auto quoted = [&core](const std::string& line)
+    {
+        for (size_t at = line.find(core); at != std::string::npos; at = line.find(core, at + 1))
+            if (at > 0 && (line[at - 1] == '"' || line[at - 1] == '/')) return true;
+        return false;
+    };
     std::istringstream lines(message);
     for (std::string line; std::getline(lines, line);)
     {
         // a namesake's entries go by the name and its place ("twin#2"): a message names the name
-        if (!difference.node.empty() && !RoadHasName(line, difference.node.substr(0, difference.node.find('#'))) &&
+        if (!difference.node.empty() && !RoadHasName(line, bare) &&
+            !quoted(line) &&
             std::none_of(linked.begin(), linked.end(), [&line](const std::string& name) { return RoadHasName(line, name); }))
             continue;
         const std::string lower = RoadLower(line);

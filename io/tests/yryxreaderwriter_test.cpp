@@ -83,20 +83,22 @@ TEST_F(ReaderWriterBase, RootNodeIsTheFirstSelectedNodeOfTheSingleChildChain)
     EXPECT_EQ(writer.FindRootNode(*scene), nullptr) << "root with two children";
 }
 
-TEST_F(ReaderWriterBase, BlanksInNamesAreReportedThroughTheWholeSubtree)
+TEST_F(ReaderWriterBase, BlanksAndLineEndsInNamesAreReportedThroughTheWholeSubtree)
 {
     YString message;
     YRyxNode* arm = Node("Left Arm", root);
     YRyxNode* hand = Node("Hand", arm);
     Node("Thumb\t1", hand);
     Node("Finger\n2", arm);
+    Node("Nail\r3", hand);
     Node("Clean", root);
+    // each name quoted, one to a line, whatever it holds
     EXPECT_FALSE(writer.CheckSpaceInNodeNameRecursive(root, message));
-    EXPECT_STREQ(message, "\n    Model::Left Arm\n    Model::Thumb\t1\n    Model::Finger\n2");
+    EXPECT_STREQ(message, "\n    \"Left Arm\"\n    \"Thumb\\t1\"\n    \"Nail\\r3\"\n    \"Finger\\n2\"");
 
     YString below;
     EXPECT_FALSE(writer.CheckSpaceInNodeNameRecursive(hand, below));
-    EXPECT_STREQ(below, "\n    Model::Thumb\t1");
+    EXPECT_STREQ(below, "\n    \"Thumb\\t1\"\n    \"Nail\\r3\"");
     YString none;
     EXPECT_TRUE(writer.CheckSpaceInNodeNameRecursive(root->GetChild(1), none));
     EXPECT_TRUE(none.IsEmpty());

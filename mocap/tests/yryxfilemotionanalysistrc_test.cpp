@@ -255,7 +255,7 @@ TEST_F(TrcTest, WrittenText)
                       std::string("DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\t") +
                       "OrigDataRate\tOrigDataStartFrame\tOrigNumFrames\t\n" + rate + "\t" + rate +
                       "\t2\t2\tmm\t" + rate + "\t" + c.startFrame + "\t2\t\n" +
-                      "Frame#\tTime\tLeft_Knee_\t\t\tHead\t\t\t\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\t\n\n" + "1\t" +
+                      "Frame#\tTime\tSubject:Left_Knee_\t\t\tHead\t\t\t\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\t\n\n" + "1\t" +
                       times[0] + "\t15.00000\t-22.50000\t0.00001\t1000.00000\t2000.00000\t3000.00000 \n" +
                       "2\t" + times[1] + "\t\t\t\t-10.00000\t-20.00000\t-30.00000 \n");
         m_manager.DestroyYRyxNode(set, true);

@@ -178,7 +178,7 @@ TEST_F(VpmTest, WriterBlocksNamesAndRoundTrip)
     const std::string path = Path("out.vpm");
     ASSERT_TRUE(WriteVpm(path, 2, 10.0));
     const std::string text = ReadFile(path);
-    EXPECT_EQ(text.rfind("Segment:\tHips\nFrames:\t2\nFrame Time:\t0.1\nXTRAN\t", 0), 0u);
+    EXPECT_EQ(text.rfind("Segment:\trig:Hips\nFrames:\t2\nFrame Time:\t0.1\nXTRAN\t", 0), 0u);
     EXPECT_NE(text.find("1\t0\t-2\t0\t0\t0\t100\t100\t100\n"), std::string::npos) << text;
     // Control characters of a name are written as '_', so the block stays one word per field.
     EXPECT_NE(text.find("Segment:\tTab_Name\n"), std::string::npos);
@@ -186,7 +186,7 @@ TEST_F(VpmTest, WriterBlocksNamesAndRoundTrip)
     ClearScene();
     ASSERT_TRUE(ReadVpm(path));
     YRyxNode* parent = TopNode("Model::VPM:reference");
-    ASSERT_EQ(ChildNames(parent), (std::vector<std::string>{"Hips", "Tab_Name"}));
+    ASSERT_EQ(ChildNames(parent), (std::vector<std::string>{"rig:Hips", "Tab_Name"}));
     EXPECT_NEAR(Curve(parent->GetChild(0), 0)->KeyGetValue(1), 5.08, 1e-4);
     EXPECT_NEAR(Curve(parent->GetChild(0), 2)->KeyGetValue(0), -5.08, 1e-4);
     EXPECT_NEAR(Curve(parent->GetChild(1), 2)->KeyGetValue(1), 3.0, 1e-4);

@@ -328,7 +328,8 @@ TEST_F(ViconTest, RoundTripThroughWriterAndReader)
         readOptions->Destroy(0);
         YRyxNode* parent = TopNode("Model::C3D:optical");
         ASSERT_NE(parent, nullptr);
-        EXPECT_EQ(ChildNames(parent), (std::vector<std::string>{"LKNE", "B"}));
+        // a subject's prefix stays, its ":" written "_" (a C3D reader takes ":" for a prefix's end)
+        EXPECT_EQ(ChildNames(parent), (std::vector<std::string>{"Subj_LKNE", "B"}));
         ExpectFrames(Sample(parent->GetChild(0), start, period, 3), a, c.tolerance, label);
         ExpectFrames(Sample(parent->GetChild(1), start, period, 3), b, c.tolerance, label);
         ClearScene();

@@ -794,8 +794,8 @@ TEST_F(SkeletonRowsTest, WhatTheFileCannotHoldIsNamedTheRestComesBack)
         std::vector<const char*> messages; // what the write's message holds
     };
     const char* const otherTake =
-        "files hold one take: the current take, Take 001, is written, and these takes do "
-        "not come back: Other.";
+        "files hold one take: the current take, \"Take 001\", is written, and these takes do "
+        "not come back: \"Other\".";
     const char* const outside = "do not come back: Arm, Slider.";
     const char* const rootName = "files name the skeleton's root \"root\": Hips comes back named root.";
     const Case cases[] = {

@@ -87,7 +87,12 @@ public:
     }
 
 protected:
-    const char* FormatName() const override { return "Recorded"; }
+    const char* FormatName() const override { return "REC"; }
+    // a format whose names hold anything
+    YRyxMotionNames::Form NameForm() const override
+    {
+        return [](const std::string& name) { return name; };
+    }
 
 private:
     WriterLog& m_log;
@@ -187,12 +192,11 @@ TEST_F(WriterBaseTest, SelectedNodesWithoutOpticalReferenceInDepthFirstOrder)
     AddMarker(set, "Last", {{7, 8, 9, 0}}, YTime(), Frame30());
     RecordingWriter writer(m_manager, m_log);
     ASSERT_TRUE(WriteFrom(writer, "out", 1, YTime(), 30.0));
-    EXPECT_EQ(m_log.names, (std::vector<std::string>{"C", "LFHD", "Last"}));
+    // whole names, a subject's namespace included
+    EXPECT_EQ(m_log.names, (std::vector<std::string>{"Subject:A:B:C", "Subject:LFHD", "Last"}));
     ASSERT_EQ(m_log.frames.size(), 1u);
     // Global positions: the child of C sits at C + (1, 0, 0).
     ExpectFrames(m_log.frames[0], {{1, 2, 3, 0}, {2, 2, 3, 0}, {7, 8, 9, 0}}, 1e-6, "positions");
-    EXPECT_EQ(YRyxWriterMotionBase::MarkerName("Model::A:B:C").ToChars(), std::string("C"));
-    EXPECT_EQ(YRyxWriterMotionBase::MarkerName("NoColon").ToChars(), std::string("NoColon"));
 }
 
 TEST_F(WriterBaseTest, PositionsAreRelativeToTheChosenRoot)

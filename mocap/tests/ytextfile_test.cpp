@@ -155,10 +155,10 @@ TEST_F(YTextFileTest, GetStringStopsAtTheLengthOrAStringDelimiter)
     EXPECT_STREQ(word, ",jk");
     EXPECT_FALSE(file.GetString(word));
     ASSERT_TRUE(file.NextLine());
+    // a word of any length is read whole: its end read as the next word would lose a name's end
     ASSERT_TRUE(file.GetString(word));
-    EXPECT_EQ(word.GetLen(), 1023u);
-    ASSERT_TRUE(file.GetString(word));
-    EXPECT_EQ(word.GetLen(), 2000u - 1023u);
+    EXPECT_EQ(word.GetLen(), 2000u);
+    EXPECT_FALSE(file.GetString(word));
 }
 
 TEST_F(YTextFileTest, TokenTablesMatchPrefixesInTheirOrder)

@@ -773,7 +773,8 @@ TEST_F(RyxSornImportGeometryTest, UserPropertiesGivenUpAfterTenAttempts)
     for (const char* name : {"w", "w1", "w9"})
         EXPECT_TRUE(host.hasAttribute(name)) << name;
     EXPECT_FALSE(host.hasAttribute("w10"));
-    EXPECT_EQ(node->mUserPropertyAttributeNames.GetCount(), 10);
+    // ten of the "w"s, and the hostile label in the form of a name the host takes
+    EXPECT_EQ(node->mUserPropertyAttributeNames.GetCount(), 11);
     EXPECT_TRUE(Errors().empty()) << Errors();
     // nothing without a node attribute
     RyxSornNode* plain = Add(Root(), "NoAttribute");

@@ -213,7 +213,8 @@ TEST_F(RyxWriterTest, CharactersAnAsciiFileCannotHoldAreReported)
         writer.GetMessage(message);
         if (mode == YRyxWriterRyxBase::eAscii)
             EXPECT_STREQ(message, "3 characters of names or texts ('\"' and line ends) were written as '\\'' and "
-                                  "blanks: an ASCII file cannot hold them");
+                                  "blanks: an ASCII file cannot hold them\n"
+                                  "Name \"say \\\"hi\\\"\\nnow\" is written \"say 'hi' now\" in an ASCII file");
         else
             EXPECT_STREQ(message, "");
         EXPECT_TRUE(writer.FileClose());
