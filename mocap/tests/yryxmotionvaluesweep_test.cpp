@@ -711,11 +711,15 @@ TEST_F(MotionValueSweep, EveryMotionRowOnEveryFileOfItsFormat)
             ValueSweepOutcome outcome = ReadAndCompare(c.row, c.path, c.values, setting, stride, &seen, &times);
             // what the setting is meant to change: the keys a reducer keeps (and the values within its
             // tolerance, which add up down a chain: the values are held against the file above), how a
-            // filter or the HTR key makes up a rotation where the joint stands alike
+            // filter makes up a rotation where the joint stands alike
             ryxoutcome::OutcomeOptions options;
             options.passOver = {"key times", "placed otherwise"};
             if (!setting.reducer || !kValueSweepSettings[0].reducer)
                 options.passOver.insert({"animation", "placement", "orientation"});
+            // keyed as the file gives them, a joint's rotations carry its rest's turn where the plain
+            // read's are relative to it (its turn and curves; its place is held against the file above)
+            if (setting.restRelative != kValueSweepSettings[0].restRelative)
+                options.passOver.insert({"animation", "orientation", "joint orient", "transform"});
             const std::string verdict =
                 ryxoutcome::OutcomeVerdict(ryxoutcome::OutcomeCompare(plainly, seen, options), seen);
             if (outcome.fault.empty() && verdict != "same" && verdict != "named")

@@ -1,12 +1,14 @@
 // The index a host imports a take by: a take added through the SDK to a file the plug-in wrote goes
 // after the file's own, so that "RYXImport -t 0" still imports the file's take and "-t 1" the added
-// one, whichever RYX row writes the edited file.
+// one, whichever RYX row writes the edited file; an unchanged copy of the file of a still rig keeps
+// its one take, so that "-t 0" imports it.
 #include "plugin/tests/ryxsornroundtrip.h"
 #include "plugin/tests/yryxsweep.h"
 #include "sornapi/hscenefile.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace
@@ -22,6 +24,24 @@ std::string TakeIndexPlayback(const std::string& listing)
 
 class RyxSornTakeIndexTest : public RyxSornRoundTripTest
 {
+protected:
+    // Reads the plug-in's file through the SDK, lets the edit change the scene read and writes it
+    // in the RYX row; "" or what failed.
+    static std::string CopyThroughSdk(const std::string& plugin, int row, const std::string& path,
+                                      const std::function<bool(YRyxScene&)>& edit)
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        std::string failure = ryxsweep::ImportRow(manager, YRyxImporter::eRyxBinary, plugin, "", *scene);
+        if (failure.empty() && !edit(*scene)) failure = "the edit failed";
+        if (!failure.empty()) return failure;
+        YRyxExporter* exporter = manager.CreateYRyxExporter();
+        exporter->Initialize(path.c_str());
+        exporter->SetFileFormat(row);
+        if (!exporter->Export(*scene)) failure = std::string("export: ") + exporter->GetLastErrorString();
+        manager.DestroyYRyxExporter(exporter);
+        return failure;
+    }
 };
 
 TEST_F(RyxSornTakeIndexTest, ATakeAddedThroughTheSdkComesAfterTheFilesOwn)
@@ -35,11 +55,9 @@ TEST_F(RyxSornTakeIndexTest, ATakeAddedThroughTheSdkComesAfterTheFilesOwn)
     {
         const std::string where = YRyxExporter::GetFileFormatDescription(row);
         const std::string edited = Path("edited" + std::to_string(row) + ".ryx");
+        const auto addTake = [](YRyxScene& scene)
         {
-            YRyxSdkManager manager;
-            YRyxScene* scene = manager.CreateYRyxScene();
-            ASSERT_EQ(ryxsweep::ImportRow(manager, YRyxImporter::eRyxBinary, plugin, "", *scene), "") << where;
-            ASSERT_TRUE(scene->CreateTake("Take 002")) << where;
+            if (!scene.CreateTake("Take 002")) return false;
             YRyxTakeInfo info;
             info.mName = "Take 002";
             YTime start, stop;
@@ -47,17 +65,33 @@ TEST_F(RyxSornTakeIndexTest, ATakeAddedThroughTheSdkComesAfterTheFilesOwn)
             stop.SetSecondDouble(72.0 / 30.0);
             info.mLocalTimeSpan.Set(start, stop);
             info.mReferenceTimeSpan = info.mLocalTimeSpan;
-            ASSERT_TRUE(scene->SetTakeInfo(info)) << where;
-            YRyxExporter* exporter = manager.CreateYRyxExporter();
-            exporter->Initialize(edited.c_str());
-            exporter->SetFileFormat(row);
-            ASSERT_TRUE(exporter->Export(*scene)) << where << ": " << exporter->GetLastErrorString();
-            manager.DestroyYRyxExporter(exporter);
-        }
+            return scene.SetTakeInfo(info);
+        };
+        ASSERT_EQ(CopyThroughSdk(plugin, row, edited, addTake), "") << where;
         ASSERT_TRUE(ImportIntoNewSession(edited, "-t 0")) << where << ": " << m_errors;
         EXPECT_EQ(TakeIndexPlayback(HSceneFile::listing()), "playback 1 30") << where;
         ASSERT_TRUE(ImportIntoNewSession(edited, "-t 1")) << where << ": " << m_errors;
         EXPECT_EQ(TakeIndexPlayback(HSceneFile::listing()), "playback 25 72") << where;
+    }
+}
+
+TEST_F(RyxSornTakeIndexTest, AnUnchangedCopyOfAStillRigKeepsItsTake)
+{
+    ryxsweep::RegisterFormats();
+    Build(RoundTripStillJointScene());
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string plugin = Path("still.ryx");
+    ASSERT_TRUE(ExportTo(plugin)) << m_errors;
+    ASSERT_TRUE(ImportIntoNewSession(plugin, "-t 0")) << m_errors;
+    const std::string playback = TakeIndexPlayback(HSceneFile::listing());
+    EXPECT_EQ(playback, "playback 1 30");
+    for (const int row : {int(YRyxExporter::eRyxBinary), int(YRyxExporter::eRyxAscii), int(YRyxExporter::eRyx5Binary)})
+    {
+        const std::string where = YRyxExporter::GetFileFormatDescription(row);
+        const std::string copy = Path("copy" + std::to_string(row) + ".ryx");
+        ASSERT_EQ(CopyThroughSdk(plugin, row, copy, [](YRyxScene&) { return true; }), "") << where;
+        ASSERT_TRUE(ImportIntoNewSession(copy, "-t 0")) << where << ": " << m_errors;
+        EXPECT_EQ(TakeIndexPlayback(HSceneFile::listing()), playback) << where;
     }
 }
 
