@@ -1,8 +1,8 @@
 // Times a motion export cannot keep, on every motion row of the exporter: a take whose span has no
 // bound is refused naming the take and its start or stop; keys outside the frames written are named
-// with the take; frames numbered from a start past 32 bits are refused naming the start where the
-// file numbers its frames so; and a marker seen at the origin, which AOA and MCD files take for an
-// occluded one, is named.
+// with the take, and so is a start the file keeps no place for; frames numbered from a start past
+// 32 bits are refused naming the start where the file numbers its frames so; and a marker seen at
+// the origin, which AOA and MCD files take for an occluded one, is named.
 #include "io/yryxexporter.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/tests/yryxmocaptest.h"
@@ -32,8 +32,8 @@ protected:
         const char* take = "Take 001";
         m_scene->CreateTake(take);
         m_scene->SetCurrentTake(take);
-        YRyxNode* hips = AddSkeletonJoint(m_manager, m_scene->GetRootNode(), "Hips", true, YRyxVector4(0, 90, 0),
-                                          YRyxVector4(), take);
+        YRyxNode* hips = AddSkeletonJoint(m_manager, m_scene->GetRootNode(), "Hips", true,
+                                          YRyxVector4(0, 90, 0), YRyxVector4(), take);
         AddSkeletonJoint(m_manager, hips, "Arm", false, YRyxVector4(10, 0, 0), YRyxVector4(), take);
         YRyxNode* dots = m_manager.CreateYRyxNode("Dots");
         dots->SetNodeAttribute(m_manager.CreateYRyxOpticalReference());
@@ -125,7 +125,8 @@ TEST_F(MotionTimesTest, ASpanWithoutABoundIsRefusedNamingTheTake)
             EXPECT_FALSE(Export(row, said)) << YRyxExporter::GetFileFormatExtension(row);
             for (const char* named : {"\"Take 001\"", c.bound})
                 EXPECT_NE(said.find(named), std::string::npos)
-                    << YRyxExporter::GetFileFormatExtension(row) << ": no " << named << " in \"" << said << "\"";
+                    << YRyxExporter::GetFileFormatExtension(row) << ": no " << named << " in \"" << said
+                    << "\"";
         }
 }
 
@@ -143,6 +144,23 @@ TEST_F(MotionTimesTest, KeysOutsideTheFramesWrittenAreNamedWithTheTake)
         EXPECT_TRUE(said.find("do not come back: Hips") != std::string::npos ||
                     said.find("do not come back: Dot") != std::string::npos)
             << YRyxExporter::GetFileFormatExtension(row) << ": " << said;
+    }
+}
+
+TEST_F(MotionTimesTest, AStartTheFileKeepsNoPlaceForNamesTheTake)
+{
+    Build();
+    SetSpan(PeriodOf(30.0) * 5, PeriodOf(30.0) * 20);
+    for (int row : MotionRows())
+    {
+        std::string said;
+        ASSERT_TRUE(Export(row, said)) << YRyxExporter::GetFileFormatExtension(row) << ": " << said;
+        const std::string extension = YRyxExporter::GetFileFormatExtension(row);
+        const bool keepsNoStart =
+            extension == "bvh" || extension == "vpm" || extension == "aoa" || extension == "mcd";
+        EXPECT_EQ(said.find("keep no start time: the take \"Take 001\", starting at ") != std::string::npos,
+                  keepsNoStart)
+            << extension << ": " << said;
     }
 }
 
