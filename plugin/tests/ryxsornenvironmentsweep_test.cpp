@@ -57,6 +57,8 @@ enum SornEnvForm
     eSornEnvTmpUnset,      // TMPDIR unset
     eSornEnvTmpMissing,    // TMPDIR names no folder
     eSornEnvTmpUnwritable, // TMPDIR a folder the user may not write
+    eSornEnvTmpFile,       // TMPDIR a file
+    eSornEnvTmpRelative,   // TMPDIR the plain temporary folder, relative to the work folder
     eSornEnvUnlisted,      // the user's files in a folder of mode 0311
     eSornEnvFormCount
 };
@@ -64,7 +66,8 @@ enum SornEnvForm
 const char* const kSornEnvFormNames[eSornEnvFormCount] = {
     "de_DE (all)",  "fr_FR (C++ global)", "LC_NUMERIC de_DE", "tr_TR",           "0 closed",
     "1 closed",     "2 closed",           "pipe, reader gone", "/dev/full",      "256 KB stack",
-    "few descriptors", "TMPDIR unset",    "TMPDIR missing",   "TMPDIR unwritable", "folder 0311"};
+    "few descriptors", "TMPDIR unset",    "TMPDIR missing",   "TMPDIR unwritable", "TMPDIR a file",
+    "TMPDIR relative", "folder 0311"};
 
 // The session's scene: the usual one, with a deep chain of transforms, or with many textures.
 enum SornEnvScene
@@ -293,6 +296,7 @@ protected:
         std::filesystem::create_directories(Plugins());
         std::filesystem::create_directories(Case() + "/tmp");
         std::filesystem::create_directories(Case() + "/home");
+        ryxsweep::WriteBytes(Case() + "/home/not_a_folder", "not a folder\n");
         symlink(Plugin(build), (Plugins() + "/ryxsorn" + std::to_string(build) + ".so").c_str());
         const std::string in = Path("inputs/in" + std::to_string(build) + "_" + std::to_string(kind) + ".ryx");
         if (std::filesystem::exists(in)) std::filesystem::copy_file(in, Work() + "/in.ryx");
@@ -415,6 +419,12 @@ protected:
             case eSornEnvTmpUnwritable:
                 chmod((Case() + "/tmp").c_str(), 0555);
                 if (geteuid() == 0 && chown((Case() + "/tmp").c_str(), 0, 0) != 0) _exit(121);
+                break;
+            case eSornEnvTmpFile:
+                setenv("TMPDIR", (Case() + "/home/not_a_folder").c_str(), 1);
+                break;
+            case eSornEnvTmpRelative:
+                setenv("TMPDIR", "../tmp", 1);
                 break;
             case eSornEnvUnlisted:
                 chmod(Work().c_str(), 0311);
@@ -605,8 +615,9 @@ TEST_F(PluginEnvironmentSweep, WithoutAFolderOfItsOwnNoLogIsWritten)
         EXPECT_EQ(entry.find("ryxsornlog"), std::string::npos) << entry;
 }
 
-// Every command of both builds × every form; without RYX_SWEEP_FULL, three cells: an import in a
-// decimal-comma locale, a read with standard output closed and an export to a full device.
+// Every command of both builds × every form; without RYX_SWEEP_FULL, four cells: an import in a
+// decimal-comma locale, a read with standard output closed, an export to a full device and the
+// switch to TIFF copies with TMPDIR a file.
 TEST_F(PluginEnvironmentSweep, EveryCommandInEveryProcess)
 {
     SweepTable table(SweepTable::Full() ? "The plug-in's commands × the process environment, through sorn"
@@ -623,7 +634,8 @@ TEST_F(PluginEnvironmentSweep, EveryCommandInEveryProcess)
     };
     const std::set<std::tuple<int, std::string, int>> slice = {{65, "RYXImport", eSornEnvCommaAll},
                                                                {60, "RYXRead", eSornEnvStdoutClosed},
-                                                               {65, "RYXExport", eSornEnvFullDevice}};
+                                                               {65, "RYXExport", eSornEnvFullDevice},
+                                                               {60, "RYXExportConvert2Tif", eSornEnvTmpFile}};
     std::vector<Case> cases;
     for (const int build : {65, 60})
         for (int i = 0; i < RyxSornPlugin::kCommandCount; ++i)

@@ -51,6 +51,8 @@ enum EnvSweepForm
     eEnvSweepTmpUnset,       // TMPDIR unset
     eEnvSweepTmpMissing,     // TMPDIR names no folder
     eEnvSweepTmpUnwritable,  // TMPDIR a folder the user may not write
+    eEnvSweepTmpFile,        // TMPDIR a file
+    eEnvSweepTmpRelative,    // TMPDIR the plain temporary folder, relative to the working folder
     eEnvSweepUnlisted,       // the file's folder mode 0311: written and searched, not listed
     eEnvSweepFormCount
 };
@@ -58,7 +60,7 @@ enum EnvSweepForm
 const char* const kEnvSweepFormNames[eEnvSweepFormCount] = {
     "de_DE (setlocale)", "fr_FR (C++ global)", "LC_NUMERIC de_DE", "tr_TR", "0 closed", "1 closed", "2 closed",
     "256 KB stack",      "few descriptors",    "TMPDIR unset",     "TMPDIR missing", "TMPDIR unwritable",
-    "folder 0311"};
+    "TMPDIR a file",     "TMPDIR relative",    "folder 0311"};
 
 // The forms in which refusing, with the file named and its reason, is as good as the plain result.
 bool EnvSweepMayRefuse(int form)
@@ -100,11 +102,13 @@ const char kEnvSweepUsersBytes[] = "the user's own bytes\n";
 constexpr uid_t kEnvSweepNobody = 65534;
 
 // Without RYX_SWEEP_FULL, a few cells of small scenes: the decimal comma and Turkish case, a standard
-// output closed, a temporary folder that cannot be written and a folder that cannot be listed.
+// output closed, a temporary folder that cannot be written or is a file and a folder that cannot be
+// listed.
 bool EnvSweepWriterSlice(int row, int form)
 {
     return (row == YRyxExporter::eRyxBinary && form == eEnvSweepCommaAll) ||
            (row == YRyxExporter::eRyxEncrypted && form == eEnvSweepTmpUnwritable) ||
+           (row == YRyxExporter::eRyxEncrypted && form == eEnvSweepTmpFile) ||
            (row == YRyxExporter::eRyxAscii && form == eEnvSweepStdoutClosed) ||
            (row == YRyxExporter::eBiovisionBvh && form == eEnvSweepTurkish) ||
            (std::string(YRyxExporter::GetFileFormatExtension(row)) == "obj" && form == eEnvSweepUnlisted);
@@ -304,6 +308,18 @@ protected:
             setenv("TMPDIR", Path("closed_tmp").c_str(), 1);
             GiveRunFolder(0755);
             return "";
+        case eEnvSweepTmpFile:
+            ryxsweep::WriteBytes(Path("tmp_file"), "not a folder\n");
+            setenv("TMPDIR", Path("tmp_file").c_str(), 1);
+            return "";
+        case eEnvSweepTmpRelative:
+        {
+            std::error_code error;
+            const std::filesystem::path relative = std::filesystem::relative(TemporaryFolder(), error);
+            if (error || relative.empty() || relative.is_absolute()) return "no relative path to " + TemporaryFolder();
+            setenv("TMPDIR", relative.c_str(), 1);
+            return "";
+        }
         case eEnvSweepUnlisted:
             GiveRunFolder(0311);
             return "";
