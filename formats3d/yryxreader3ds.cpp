@@ -1,6 +1,9 @@
 // The 3DS reader: records read through the chunk layer, turned into the SDK's objects, nodes and
 // curves.
 #include "formats3d/yryxreader3ds.h"
+#include "foundation/yposixpath.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -104,6 +107,7 @@ bool YRyxReader3DS::FileOpen(const char* fileName)
     m_kit.ClearErrors();
     errno = 0;
     m_file = m_kit.OpenFile3ds(fileName ? fileName : "", "rb");
+    m_folder = YPosixFolderOf(fileName ? fileName : "").ToChars();
     if (m_file) return true;
     const int error = errno;
     m_kit.ClearErrors();
@@ -502,8 +506,16 @@ YRyxTexture* YRyxReader3DS::CreateTexture(const char* fileName, int material, bo
         if (second) name += ".2";
     }
     YRyxTexture* texture = m_manager.CreateYRyxTexture(name);
+    // A map named from the file's folder is the file there, wherever the scene goes next (a further
+    // export copies it from there); one not there stays as named.
+    std::string file = fileName;
+    struct stat there = {};
+    if (!file.empty() && file[0] != '/')
+        if (const std::string beside = YPosixFullPath(m_folder.c_str(), file.c_str()).ToChars();
+            stat(beside.c_str(), &there) == 0 && S_ISREG(there.st_mode))
+            file = beside;
     if (texture)
-        texture->SetFileName(fileName);
+        texture->SetFileName(file.c_str());
     else
     {
         m_message += "Unable to load texture file: ";

@@ -169,6 +169,7 @@ private:
     bool Animated(uint32_t count) const { return count > 1 && m_flags.anim; }
 
     YToolkit3ds m_kit;
+    std::string m_folder; // of the file open: where its relative texture names are
     file3ds* m_file = nullptr;
     database3ds* m_database = nullptr;
     meshset3ds* m_meshSet = nullptr;

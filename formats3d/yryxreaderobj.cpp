@@ -655,6 +655,7 @@ struct YRyxReaderObj::Library
     dev_t device = 0;
     ino_t inode = 0;
     bool ours = false;
+    std::string folder; // where its relative map names are
     std::unordered_map<std::string, uint64_t> entries;
 };
 
@@ -1042,6 +1043,7 @@ bool YRyxReaderObj::OpenLibrary(std::string_view text)
             auto library = std::make_shared<Library>();
             library->device = status.st_dev;
             library->inode = status.st_ino;
+            library->folder = YPosixFolderOf(path.c_str()).ToChars();
             char head[sizeof kObjWriterMtlHeader - 1];
             library->ours = pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
                             std::memcmp(head, kObjWriterMtlHeader, sizeof head) == 0;
@@ -1143,7 +1145,15 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
                 if (texture) m_manager.DestroyYRyxTexture(texture);
                 texture = m_manager.CreateYRyxTexture(name.c_str());
                 if (!texture) continue;
-                texture->SetFileName(std::string(map.file).c_str());
+                // A map named from the MTL file's folder is the file there, wherever the scene goes
+                // next (a further export copies it from there); one not there stays as named.
+                std::string file(map.file);
+                struct stat there = {};
+                if (!file.empty() && file[0] != '/')
+                    if (const std::string beside = YPosixFullPath(library->folder.c_str(), file.c_str()).ToChars();
+                        stat(beside.c_str(), &there) == 0 && S_ISREG(there.st_mode))
+                        file = beside;
+                texture->SetFileName(file.c_str());
                 if (map.scaled) texture->SetScale(map.scale[0], map.scale[1]);
                 if (map.offset) texture->SetTranslation(map.origin[0], map.origin[1]);
             }

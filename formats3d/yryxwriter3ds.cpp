@@ -351,6 +351,19 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
                       ": a 3DS file holds its keys from frame 0, and the take comes back starting there.\n")
                          .c_str();
     }
+    // A take that keys nothing comes back with the span a read gives a file without keys.
+    const YRyxTakeInfo* still = m_animationOn ? nullptr : m_scene->GetTakeInfo(YString(m_scene->GetCurrentTakeName()));
+    if (still && (still->mLocalTimeSpan.GetStart() != YTime(0) || still->mLocalTimeSpan.GetStop() != Frame30(150)))
+    {
+        m_message += "Take \"";
+        m_message += m_scene->GetCurrentTakeName();
+        m_message += "\" keys nothing: a 3DS file gives a take the span of its keys, and the take comes back "
+                     "starting at frame 0 and ending at frame 150.\n";
+    }
+    // The file holds a take whatever the scene holds: one without comes back with the reader's.
+    if (*m_scene->GetCurrentTakeName() == '\0')
+        m_message += "The scene has no current take: a 3DS file holds one, and it comes back as the take \"default "
+                     "take\".\n";
     return true;
 }
 

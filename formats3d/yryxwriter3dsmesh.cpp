@@ -15,6 +15,7 @@
 #include "geometry/yryxtexture.h"
 #include "scene/yryxsdkmanager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -441,10 +442,20 @@ material3ds* YRyxWriter3DS::ConvMaterialVTto3DS(YRyxMesh* mesh, int m, int k, in
                         specular = material->GetSpecular(), emissive = material->GetEmissive();
         record->ambient = {float(ambient.mRed), float(ambient.mGreen), float(ambient.mBlue)};
         record->diffuse = {float(diffuse.mRed), float(diffuse.mGreen), float(diffuse.mBlue)};
-        record->specular = {float(specular.mRed), float(specular.mGreen), float(specular.mBlue)};
+        // A reader gives the specular colour times the strength (and 4/3): the colour goes at full
+        // brightness and the strength carries it, so that the material's specular comes back, on
+        // every trip, rather than its square.
+        const double brightest = std::max({specular.mRed, specular.mGreen, specular.mBlue});
+        const double scale = brightest > 0.0 ? 1.0 / brightest : 0.0;
+        record->specular = {float(specular.mRed * scale), float(specular.mGreen * scale), float(specular.mBlue * scale)};
         record->shininess = float(material->GetShininess() * 0.5);
-        record->shininessStrength = float((specular.mRed + specular.mGreen + specular.mBlue) * 0.25);
-        record->selfIllumination = float((emissive.mRed + emissive.mGreen + emissive.mBlue) * 0.3333333333333333);
+        record->shininessStrength = float(std::max(brightest, 0.0) * 0.75);
+        // Self-illumination is the part of the diffuse colour the material gives off, as a reader
+        // takes it: the emissive colour's over the diffuse's (at most all of it), so that an emissive
+        // colour of the diffuse's hue comes back and none changes on a further trip.
+        const double glow = (emissive.mRed + emissive.mGreen + emissive.mBlue) * 0.3333333333333333;
+        const double lit = (diffuse.mRed + diffuse.mGreen + diffuse.mBlue) * 0.3333333333333333;
+        record->selfIllumination = float(lit > 0.0 ? std::min(glow / lit, 1.0) : glow);
         record->transparency = float(1 - material->GetOpacity());
         record->twoSided = 1;
     }

@@ -2,6 +2,7 @@
 #include "formats3d/yryxwriterdxf.h"
 
 #include "formats3d/yryxbaking.h"
+#include "formats3d/yryxreaderdxf.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -347,6 +348,30 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
                                      m_message += "\": faces of more than three corners written as triangles "
                                                   "(option \"Force Triangulation\").\n";
                                      break;
+                                 }
+                         // a material is a colour of the file's palette: one it does not hold is told
+                         if (YRyxGeometry* geometry = type == YRyxNodeAttribute::eMesh || type == YRyxNodeAttribute::eNurbs ||
+                                                              type == YRyxNodeAttribute::ePatch
+                                                          ? node->GetGeometry()
+                                                          : nullptr)
+                             for (int i = 0; i < geometry->GMC(0); ++i)
+                                 if (YRyxMaterial* material = geometry->GM(i, 0))
+                                 {
+                                     const YRyxColor diffuse = material->GetDiffuse();
+                                     const int index = GetACIFromRYXColor(diffuse);
+                                     YRyxColor shown;
+                                     YRyxReaderDxf::TranslateColor(index, shown);
+                                     if (float(shown.mRed) == float(diffuse.mRed) &&
+                                         float(shown.mGreen) == float(diffuse.mGreen) &&
+                                         float(shown.mBlue) == float(diffuse.mBlue))
+                                         continue;
+                                     m_message += "Mesh \"";
+                                     m_message += node->GetNameWithoutNameSpacePrefix().ToChars();
+                                     m_message += "\": material \"";
+                                     m_message += material->GetNameWithoutNameSpacePrefix().ToChars();
+                                     const std::string said = "\" written as colour " + std::to_string(index) +
+                                                              " of the DXF palette, which does not hold its own colour.\n";
+                                     m_message += said.c_str();
                                  }
                      });
         NameLayers(root);

@@ -508,7 +508,9 @@ int YRyxAsfNode::SetYFCurvePointers(YRyxNode* node, const char* takeName)
 
 void YRyxAsfNode::GetYFCurvePointers(YRyxNode* node)
 {
-    if (!node || node->GetCurrentTakeNodeIndex() == 0) return;
+    // A node on its default take (a still joint, one without a node of the take written) gives that
+    // take's curves, which hold where it stands: without them its frames would be written at rest.
+    if (!node) return;
     YRyxTakeNode* take = node->GetCurrentTakeNode();
     YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
     YFCurveNode* transform = root ? root->FindRecursive("Transform") : nullptr;

@@ -447,6 +447,19 @@ void YRyxFileVicon::PrintAnimationHeader(YArrayTemplate<YString*>& names)
     size_t longest = 0;
     for (int i = 0; i < rows; ++i)
         longest = std::max(longest, std::min<size_t>(m_names[size_t(i)].size(), 127));
+    // the names the file cannot hold come back otherwise: the user is told which
+    std::string cut, unnamed;
+    for (size_t i = 0; i < m_names.size(); ++i)
+        if (i >= 255)
+            unnamed += (unnamed.empty() ? "" : ", ") + m_names[i];
+        else if (m_names[i].size() > 127)
+            cut += (cut.empty() ? "" : ", ") + m_names[i];
+    if (!unnamed.empty())
+        m_messages.push_back("C3D files name 255 markers: these markers come back named by their number: " + unnamed +
+                             ".\n");
+    if (!cut.empty())
+        m_messages.push_back("C3D files keep 127 characters of a marker's name: these names come back cut: " + cut +
+                             ".\n");
     const int width = int(longest) + 1;
     YViconArray labels(YViconArray::eCharacter, {width, rows});
     auto* text = static_cast<char*>(labels.GetVectorPtr());

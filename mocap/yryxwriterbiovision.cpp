@@ -74,13 +74,14 @@ bool YRyxWriterBiovision::IsEndSite(YRyxNode* node)
     if (parent && parent->GetChildCount() != 1) return false;
     YRyxSkeleton* skeleton = node->GetSkeleton();
     if (!skeleton || skeleton->GetSkeletonType() != YRyxSkeleton::eLimbNode) return true;
-    YRyxTakeNode* take = node->GetCurrentTakeNode();
-    if (!take || take == node->GetDefaultTakeNode()) return true;
     const YString name = node->GetNameWithoutNameSpacePrefix();
     if (std::strstr(name.ToChars(), "_EndSite") != nullptr) return true;
-    if (IsAnimated(take->GetTranslationX()) || IsAnimated(take->GetTranslationY()) ||
-        IsAnimated(take->GetTranslationZ()) || IsAnimated(take->GetEulerRotationX()) ||
-        IsAnimated(take->GetEulerRotationY()) || IsAnimated(take->GetEulerRotationZ()))
+    // A leaf without a take of its own (a scene without animation, a take it lacks) is still.
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    if (take && take != node->GetDefaultTakeNode() &&
+        (IsAnimated(take->GetTranslationX()) || IsAnimated(take->GetTranslationY()) ||
+         IsAnimated(take->GetTranslationZ()) || IsAnimated(take->GetEulerRotationX()) ||
+         IsAnimated(take->GetEulerRotationY()) || IsAnimated(take->GetEulerRotationZ())))
         return false;
     // The end a reader gives a joint bears the joint's name: a still leaf joint of any other name
     // is the user's, written as a joint that comes back by its name.

@@ -554,6 +554,12 @@ bool YRyxReaderRyx::ReadAnimation(YRyxScene& scene)
     for (int t = 0; t < options.mTakeInfo.GetCount(); ++t)
         if (YRyxTakeInfo* candidate = options.mTakeInfo.GetAt(t))
             described.emplace(candidate->mName.ToChars(), candidate);
+    // The scene's first object holds every take the file gives, in the file's order: a take that
+    // keys nothing stays the scene's, and one added later goes after the file's, whichever objects
+    // the file's records give takes to. Held: a progress call-out may destroy it.
+    YRyxTakeNodeContainer* first = scene.GetCameraSwitcher();
+    if (first == nullptr) first = scene.GetRootNode();
+    YRyxTakeNodeContainer::Hold holdFirst(first);
     YRyxReadFieldBlock(*m_file, "Takes",
                        [&]
                        {
@@ -570,6 +576,8 @@ bool YRyxReaderRyx::ReadAnimation(YRyxScene& scene)
                                    YRyxReadBlock block(*m_file);
                                    if (block.Entered())
                                    {
+                                       if (first != nullptr && !first->IsDestroyPending())
+                                           first->CreateTakeNode(info->mImportName);
                                        if (ReadTakeAnimation(scene, *info))
                                            scene.AddTakeInfo(*info);
                                        else

@@ -71,6 +71,29 @@ RoundTripCopy RoundTripWrite(YRyxSdkManager& manager, YRyxScene& scene, const st
 }
 
 // Read, written, read again: the same scene; written again: the same files.
+// A texture a file names beside it goes along to every next write of the scene read, as it went to
+// the first: its copy lands beside each file written, whatever folder the program runs in.
+TEST(ObjRoundTrip, ATextureGoesAlongToEveryNextWrite)
+{
+    ftestobj::Folder folder;
+    std::filesystem::create_directory(folder.Path("source"));
+    ftestobj::WriteText(folder.Path("source/rt.mtl"), kRoundTripLibrary);
+    ftestobj::WriteText(folder.Path("source/wood.png"), ftestobj::ImageBytes("wood"));
+    ftestobj::WriteText(folder.Path("source/source.obj"), kRoundTripCases[0].obj);
+    std::string from = folder.Path("source/source.obj");
+    for (const char* next : {"first", "second", "third"})
+    {
+        SCOPED_TRACE(next);
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        ASSERT_TRUE(ftestobj::ReadObj(manager, *scene, from).ok);
+        const RoundTripCopy copy = RoundTripWrite(manager, *scene, folder.Path(next));
+        EXPECT_EQ(ftestobj::ReadText(folder.Path(std::string(next) + "/wood.png")), ftestobj::ImageBytes("wood"))
+            << copy.message;
+        from = folder.Path(std::string(next) + "/copy.obj");
+    }
+}
+
 TEST(ObjRoundTrip, ReadWriteRead)
 {
     for (const auto& c : kRoundTripCases)

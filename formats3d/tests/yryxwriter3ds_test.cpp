@@ -21,6 +21,7 @@
 #include "scene/yryxnull.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakeinfo.h"
 #include "scene/yryxtakenode.h"
 #include "scene/tests/yryxscenestate.h"
 #include "geometry/yryxnurb.h"
@@ -657,6 +658,127 @@ TEST(Writer3dsFile, ReadBackByTheReader)
     YFCurve* y = box->GetCurrentTakeNode()->GetTranslationY();
     ASSERT_NE(y, nullptr);
     EXPECT_NEAR(y->Evaluate(YRyxWriter3DS::Frame30(10)), 5.0, 1e-3);
+}
+
+// A material's specular and emissive colours come back from the file, and stay on a further trip,
+// whatever their brightness and hue (the file keeps a colour at full brightness and the part of it
+// a strength gives, and the emissive colour as a part of the diffuse one).
+TEST(Writer3dsFile, MaterialColoursStayOnEveryTrip)
+{
+    struct Case
+    {
+        const char* name;
+        YRyxColor specular, emissive;
+    };
+    const YRyxColor diffuse(0.5, 0.4, 0.3);
+    const Case cases[] = {
+        {"a dim grey specular", YRyxColor(0.04, 0.04, 0.04), YRyxColor(0, 0, 0)},
+        {"a coloured specular", YRyxColor(0.9, 0.3, 0.1), YRyxColor(0, 0, 0)},
+        {"a white specular", YRyxColor(1, 1, 1), YRyxColor(0, 0, 0)},
+        {"no specular, an emissive half the diffuse", YRyxColor(0, 0, 0), YRyxColor(0.25, 0.2, 0.15)},
+    };
+    const auto trip = [](Writer3dsScene& s, YRyxSdkManager& into) -> YRyxMaterial*
+    {
+        if (!s.Write()) return nullptr;
+        YRyxScene* scene = into.CreateYRyxScene();
+        YRyxReader3DS reader(into);
+        if (!reader.FileOpen(s.path.c_str())) return nullptr;
+        YStreamOptions* options = reader.GetReadOptions(false);
+        const bool read = reader.Read(*scene, options);
+        options->Destroy(0);
+        YRyxNode* box = read ? into.FindYRyxNode("Box", 0) : nullptr;
+        return box && box->GetMesh() && box->GetMesh()->GMC(0) > 0 ? box->GetMesh()->GM(0, 0) : nullptr;
+    };
+    const auto near = [](const YRyxColor& a, const YRyxColor& b)
+    {
+        return std::fabs(a.mRed - b.mRed) <= 0.01 && std::fabs(a.mGreen - b.mGreen) <= 0.01 &&
+               std::fabs(a.mBlue - b.mBlue) <= 0.01;
+    };
+    for (const Case& c : cases)
+    {
+        Writer3dsScene first;
+        YRyxMesh* mesh = first.AddQuadAndTriangle(first.Root(), "Box");
+        YRyxMaterial* material = first.manager->CreateYRyxMaterial("Paint");
+        material->SetDiffuse(diffuse);
+        material->SetSpecular(c.specular);
+        material->SetEmissive(c.emissive);
+        mesh->AM(material, 0);
+        mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+        std::unique_ptr<YRyxSdkManager> once(YRyxSdkManager::CreateYRyxSdkManager());
+        YRyxMaterial* read = trip(first, *once);
+        ASSERT_NE(read, nullptr) << c.name;
+        EXPECT_TRUE(near(read->GetSpecular(), c.specular)) << c.name;
+        EXPECT_TRUE(near(read->GetEmissive(), c.emissive)) << c.name;
+        // the scene read, written and read again, keeps its colours
+        Writer3dsScene second;
+        second.manager.swap(once);
+        second.scene = nullptr;
+        for (int i = 0; i < second.manager->GetYRyxSceneCount() && !second.scene; ++i)
+            second.scene = second.manager->GetYRyxScene(i);
+        ASSERT_NE(second.scene, nullptr) << c.name;
+        std::unique_ptr<YRyxSdkManager> twice(YRyxSdkManager::CreateYRyxSdkManager());
+        YRyxMaterial* again = trip(second, *twice);
+        ASSERT_NE(again, nullptr) << c.name;
+        EXPECT_TRUE(near(again->GetSpecular(), read->GetSpecular())) << c.name;
+        EXPECT_TRUE(near(again->GetEmissive(), read->GetEmissive())) << c.name;
+    }
+}
+
+// A texture the file names beside it goes along to every next write of the scene read, as it went to
+// the first: its copy lands beside each file written, whatever folder the program runs in.
+TEST(Writer3dsFile, ATextureGoesAlongToEveryNextWrite)
+{
+    ftest3ds::Folder images;
+    const std::string image = images.Path("wood.png");
+    ftestobj::WriteText(image, ftestobj::ImageBytes("wood"));
+    Writer3dsScene first;
+    YRyxMesh* mesh = first.AddQuadAndTriangle(first.Root(), "Box");
+    YRyxTexture* texture = first.manager->CreateYRyxTexture("Map");
+    texture->SetFileName(image.c_str());
+    mesh->AT(texture, 0);
+    mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+    ASSERT_TRUE(first.Write()) << first.errorText;
+    std::string written = first.path;
+    std::unique_ptr<Writer3dsScene> keep;
+    for (int trip = 0; trip < 2; ++trip)
+    {
+        auto next = std::make_unique<Writer3dsScene>();
+        next->scene = nullptr;
+        YRyxScene* read = next->manager->CreateYRyxScene();
+        YRyxReader3DS reader(*next->manager);
+        ASSERT_TRUE(reader.FileOpen(written.c_str()));
+        YStreamOptions* options = reader.GetReadOptions(false);
+        ASSERT_TRUE(reader.Read(*read, options));
+        options->Destroy(0);
+        reader.FileClose();
+        next->scene = read;
+        ASSERT_TRUE(next->Write()) << next->errorText;
+        const std::string copied = std::filesystem::path(next->path).parent_path().string() + "/wood.png";
+        EXPECT_EQ(ftestobj::ReadText(copied), ftestobj::ImageBytes("wood")) << "trip " << trip << ": " << next->message;
+        written = next->path;
+        keep = std::move(next);
+    }
+}
+
+// A take the file cannot give back as the scene holds it, the write names: none at all (the file's
+// comes back as "default take"), or one that keys nothing (the read spans frames 0 to 150).
+TEST(Writer3dsFile, ATakeTheFileCannotGiveBackIsNamed)
+{
+    Writer3dsScene none;
+    none.AddQuadAndTriangle(none.Root(), "Box");
+    ASSERT_TRUE(none.Write()) << none.errorText;
+    EXPECT_NE(none.message.find("The scene has no current take"), std::string::npos) << none.message;
+    Writer3dsScene still;
+    still.AddQuadAndTriangle(still.Root(), "Box");
+    ASSERT_NE(still.Root()->CreateTakeNode("Still"), nullptr);
+    YRyxTakeInfo info;
+    info.mName = "Still";
+    info.mLocalTimeSpan.Set(YRyxWriter3DS::Frame30(1), YRyxWriter3DS::Frame30(30));
+    ASSERT_TRUE(still.scene->SetTakeInfo(info));
+    still.scene->SetCurrentTake("Still");
+    ASSERT_TRUE(still.Write()) << still.errorText;
+    EXPECT_NE(still.message.find("Take \"Still\" keys nothing"), std::string::npos) << still.message;
+    EXPECT_EQ(still.message.find("no current take"), std::string::npos) << still.message;
 }
 
 // The exporter reaches the writer through row 17.

@@ -39,6 +39,9 @@ protected:
         const bool ok = writer.Write(*scene, options);
         options->Destroy(0);
         EXPECT_TRUE(writer.FileClose());
+        YString said;
+        writer.GetMessage(said);
+        message = said.ToChars();
         return ok ? ftestobj::ReadText(path) : "";
     }
     YRyxMaterial* Material(const char* name, double r, double g, double b)
@@ -51,6 +54,7 @@ protected:
     ftestobj::Folder folder;
     YRyxSdkManager manager;
     YRyxScene* scene = nullptr;
+    std::string message; // the last write's
 };
 
 // An empty drawing would be a file reported as written with nothing in it: a scene without a mesh,
@@ -208,6 +212,22 @@ TEST_F(DxfWriter, MaterialColoursGoToLayersPolylinesAndFaces)
               std::string::npos);
     EXPECT_NE(text.find("  8\nMixed\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n 71\n   3\n 72\n   4\n"),
               std::string::npos);
+}
+
+// A material is a colour of the file's palette: the write names each material of a colour the
+// palette does not hold, which comes back with another, and no other.
+TEST_F(DxfWriter, AMaterialOfAColourThePaletteLacksIsNamed)
+{
+    YRyxNode* root = scene->GetRootNode();
+    YRyxMesh* exact = ftestobj::AddMesh(manager, root, "Exact", {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}}, {{0, 1, 2}});
+    exact->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    exact->AM(Material("Red", 1, 0, 0), 0);
+    YRyxMesh* grey = ftestobj::AddMesh(manager, root, "Grey", {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}}, {{0, 1, 2}});
+    grey->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    grey->AM(Material("Paint", 0.8, 0.8, 0.8), 0);
+    ASSERT_FALSE(Write(true).empty());
+    EXPECT_NE(message.find("Mesh \"Grey\": material \"Paint\" written as colour "), std::string::npos) << message;
+    EXPECT_EQ(message.find("\"Red\""), std::string::npos) << message;
 }
 
 TEST_F(DxfWriter, ShapesAreBakedIntoThePointsWrittenNotIntoTheScene)

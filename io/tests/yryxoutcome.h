@@ -330,6 +330,26 @@ inline std::vector<std::pair<std::string, YFCurve*>> RoadCurves(YRyxTakeNode* ta
     return out;
 }
 
+// The nodes below the scene's root as a user sees them, parents first (pre-order), walked with a list
+// of their own: no recursion.
+inline std::vector<YRyxNode*> RoadNodes(YRyxScene& scene)
+{
+    std::vector<YRyxNode*> nodes;
+    std::vector<YRyxNode*> pending;
+    YRyxNode* root = scene.GetRootNode();
+    for (int i = root ? root->GetChildCount() - 1 : -1; i >= 0; --i)
+        if (YRyxNode* child = root->GetChild(i)) pending.push_back(child);
+    while (!pending.empty())
+    {
+        YRyxNode* node = pending.back();
+        pending.pop_back();
+        nodes.push_back(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
+    }
+    return nodes;
+}
+
 inline YRyxTakeNode* RoadTakeNodeOf(YRyxTakeNodeContainer& object, const std::string& name)
 {
     for (int i = 0; i < object.GetTakeNodeCount(); ++i)
@@ -343,8 +363,8 @@ inline std::vector<YRyxTakeNodeContainer*> RoadTakeObjects(YRyxScene& scene)
 {
     std::vector<YRyxTakeNodeContainer*> objects;
     YRyxEntity* entity = scene.GetEntity();
-    for (int n = 0; n < entity->GetNodeCount(); ++n)
-        if (YRyxNode* node = entity->GetNode(n); node && node != scene.GetRootNode()) objects.push_back(node);
+    for (YRyxNode* node : RoadNodes(scene))
+        objects.push_back(node);
     for (int i = 0; i < entity->GetMaterialCount(); ++i)
         if (YRyxMaterial* material = entity->GetMaterial(i)) objects.push_back(material);
     for (int i = 0; i < entity->GetTextureCount(); ++i)
@@ -437,7 +457,7 @@ inline std::string RoadBareName(const std::string& name)
 // The scene as entries. Takes are named as the times name them: a take of another name, when the
 // scene has a single one and the times' current take is not among its takes, stands for that take
 // (a format of one take writes the current one). Nodes are named without their namespace, a second
-// node of a name with "#2" added (and so on), in the scene's order. A take shifted (shifts) is
+// node of a name with "#2" added (and so on), in the hierarchy's order. A take shifted (shifts) is
 // sampled where its times went, its keys counted from where it started. Texture files given by a
 // relative name are looked for from the folder of the file read.
 inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, const std::string& current,
@@ -475,23 +495,23 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
         }
     RoadEntry& mode = add("|time mode", "rate", "");
     mode.numbers = {double(int(scene.GetGlobalTimeSettings()->GetTimeMode()))};
-    mode.set = true;
+    mode.set = scene.GetGlobalTimeSettings()->GetTimeMode() != YTime::eMode30; // a new scene's
     YTime period;
     period.SetTime(0, 0, 0, 1, 0, scene.GetGlobalTimeSettings()->GetTimeMode());
     const double ticksPerMillisecond = double(YTime::kTicksPerSecond) / 1000.0;
 
     // the names entries go by, namesakes told apart by their order
     YRyxEntity* entity = scene.GetEntity();
+    const std::vector<YRyxNode*> nodes = RoadNodes(scene);
     std::unordered_map<const YRyxNode*, std::string> keys;
     {
         std::unordered_map<std::string, int> seen;
-        for (int n = 0; n < entity->GetNodeCount(); ++n)
-            if (YRyxNode* node = entity->GetNode(n); node && node != scene.GetRootNode())
-            {
-                const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
-                const int count = ++seen[name];
-                keys[node] = count == 1 ? name : name + "#" + std::to_string(count);
-            }
+        for (YRyxNode* node : nodes)
+        {
+            const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
+            const int count = ++seen[name];
+            keys[node] = count == 1 ? name : name + "#" + std::to_string(count);
+        }
     }
     const auto keyOf = [&keys](const YRyxNode* node)
     {
@@ -542,14 +562,13 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
                 at.push_back(YTime(time.Get() + by));
             takeWorlds.emplace(take, RoadWorlds(scene, &take, std::move(at)));
         }
-    for (int n = 0; n < entity->GetNodeCount(); ++n)
+    for (size_t n = 0; n < nodes.size(); ++n)
     {
-        YRyxNode* node = entity->GetNode(n);
-        if (!node || node == scene.GetRootNode()) continue;
+        YRyxNode* node = nodes[n];
         const std::string name = keyOf(node);
         const std::string at = name + "|";
         RoadEntry& kind = add(at + "node", "node", name);
-        kind.numbers = {double(n)}; // the node's place in the scene's order
+        kind.numbers = {double(n)}; // the node's place in the scene's hierarchy, parents first
         kind.text = RoadKind(*node);
         kind.set = true;
         // the ancestors, nearest first: a reader may add a node above (a file's own root), which the
@@ -1505,11 +1524,12 @@ inline std::string OutcomeVerdict(const std::vector<RoadDifference>& differences
     if (differences.empty()) return "same";
     const std::string said = cell.messages + "\n" + cell.failed;
     std::vector<std::string> failing;
-    const char* debug = std::getenv("RYX_ROAD_DEBUG"); // every failing difference, on the error output
+    const char* debug = std::getenv("RYX_ROAD_DEBUG"); // every difference, on the error output
     for (const RoadDifference& difference : differences)
     {
-        if (debug && !RoadMessageNames(said, difference))
-            std::fprintf(stderr, "outcome: [%s] %s\n", difference.place.c_str(), difference.text.c_str());
+        if (debug)
+            std::fprintf(stderr, "outcome: [%s%s] %s\n", difference.place.c_str(),
+                         RoadMessageNames(said, difference) ? ", said" : "", difference.text.c_str());
         // a work that failed tells the user why; a message lost or a work that did not fail where the
         // plain one did is named by nothing
         if (difference.aspect == "result" || difference.aspect == "message")

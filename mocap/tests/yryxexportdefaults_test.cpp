@@ -7,6 +7,7 @@
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/tests/yryxmocaptest.h"
 #include "scene/yryxglobaltimesettings.h"
+#include "scene/yryxskeleton.h"
 #include "scene/yryxtakeinfo.h"
 
 #include <algorithm>
@@ -144,6 +145,79 @@ TEST_F(ExportDefaultsTest, ASkeletonGoesBackToBvhWithTheDefaults)
         m_manager.DestroyYRyxScene(second, true);
     }
     if (!corpus.empty()) CorpusFilesRead(corpus, 1);
+}
+
+// A skeleton without animation whose take only the scene holds (as a file of a still rig reads): its
+// leaf joint, of a name of its own, is a joint of the file and comes back by its name through every
+// skeleton row, not as the end the reader gives its parent; and its joints come back where they
+// stand, an AMC file's frames included.
+TEST_F(ExportDefaultsTest, AStillLeafJointComesBackByItsName)
+{
+    YRyxScene* scene = m_manager.CreateYRyxScene();
+    scene->GetGlobalTimeSettings()->SetTimeMode(YTime::eMode30);
+    YRyxNode* parent = scene->GetRootNode();
+    for (const char* name : {"hip", "knee", "ankle"})
+    {
+        YRyxNode* joint = m_manager.CreateYRyxNode(name);
+        YRyxSkeleton* skeleton = m_manager.CreateYRyxSkeleton();
+        skeleton->SetSkeletonType(parent == scene->GetRootNode() ? YRyxSkeleton::eRoot : YRyxSkeleton::eLimbNode);
+        joint->SetNodeAttribute(skeleton);
+        joint->SetDefaultT(YRyxVector4(0.0, 2.0, 0.0));
+        joint->SetDefaultR(YRyxVector4(0.0, 0.0, 30.0));
+        parent->AddChild(joint);
+        parent = joint;
+    }
+    ASSERT_NE(scene->GetRootNode()->CreateTakeNode("Take 001"), nullptr);
+    YRyxTakeInfo info;
+    info.mName = "Take 001";
+    info.mLocalTimeSpan.Set(YTime(0), PeriodOf(30.0) * 10);
+    info.mReferenceTimeSpan = info.mLocalTimeSpan;
+    ASSERT_TRUE(scene->SetTakeInfo(info));
+    scene->SetCurrentTake("Take 001");
+    for (const auto& [writer, reader] : {std::pair{YRyxExporter::eBiovisionBvh, YRyxImporter::eBiovisionBvh},
+                                        std::pair{YRyxExporter::eMotionAnalysisHtr, YRyxImporter::eMotionAnalysisHtr}})
+    {
+        const std::string path = Path(std::string("still.") + YRyxExporter::GetFileFormatExtension(writer));
+        ASSERT_TRUE(Export(*scene, path, writer)) << path;
+        YRyxScene* read = Import(path, reader);
+        EXPECT_NE(FindByName(read->GetRootNode(), "ankle"), nullptr) << path;
+        EXPECT_EQ(FindByName(read->GetRootNode(), "knee_End"), nullptr) << path;
+        m_manager.DestroyYRyxScene(read, true);
+    }
+    // The AMC file of the pose, read onto its ASF skeleton: each joint stands where it stood.
+    YStreamOptions* options = nullptr;
+    ASSERT_TRUE(Export(*scene, Path("still.asf"), YRyxExporter::eAcclaimAsf, &options));
+    ASSERT_TRUE(Export(*scene, Path("still.amc"), YRyxExporter::eAcclaimAmc, nullptr, options));
+    options->Destroy(0);
+    YRyxScene* read = m_manager.CreateYRyxScene();
+    YRyxImporter* skeleton = m_manager.CreateYRyxImporter();
+    skeleton->Initialize(Path("still.asf").c_str());
+    skeleton->SetFileFormat(YRyxImporter::eAcclaimAsf);
+    YStreamOptions* skeletonOptions = skeleton->GetImportOptions();
+    ASSERT_TRUE(skeleton->Import(*read, skeletonOptions)) << skeleton->GetLastErrorString();
+    YRyxImporter* motion = m_manager.CreateYRyxImporter();
+    motion->Initialize(Path("still.amc").c_str());
+    motion->SetFileFormat(YRyxImporter::eAcclaimAmc);
+    YStreamOptions* motionOptions = motion->GetImportOptions();
+    static_cast<YStreamOptionsMotion*>(motionOptions)
+        ->SetASFScene(static_cast<YStreamOptionsMotion*>(skeletonOptions)->GetASFScene(), false);
+    ASSERT_TRUE(motion->Import(*read, motionOptions)) << motion->GetLastErrorString();
+    const YRyxTakeInfo* take = read->GetTakeInfo(YString(read->GetCurrentTakeName()));
+    ASSERT_NE(take, nullptr);
+    for (const char* name : {"knee", "ankle"})
+    {
+        YRyxNode* written = FindByName(scene->GetRootNode(), name);
+        YRyxNode* back = FindByName(read->GetRootNode(), name);
+        ASSERT_NE(back, nullptr) << name;
+        const double* was = written->GetGlobalFromDefaultTake();
+        const double* is = back->GetGlobalFromCurrentTake(take->mLocalTimeSpan.GetStart());
+        for (int c = 12; c < 15; ++c)
+            EXPECT_NEAR(is[c], was[c], 0.01) << name << " [" << c << "]";
+    }
+    motion->ReleaseImportOptions(motionOptions);
+    skeleton->ReleaseImportOptions(skeletonOptions);
+    m_manager.DestroyYRyxImporter(motion);
+    m_manager.DestroyYRyxImporter(skeleton);
 }
 
 // With nothing selected the scene's only skeleton is written, whatever else the scene holds; a

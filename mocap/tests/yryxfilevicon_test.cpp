@@ -345,6 +345,17 @@ TEST_F(ViconTest, ManyMarkersWriteTheSectionsRealBlockCount)
                   PeriodOf(30.0));
     YRyxWriterVicon writer(m_manager);
     ASSERT_TRUE(WriteFrom(writer, Path("many.c3d"), 1, YTime(), 30.0));
+    // the names the file cannot hold, the write names: the 45 markers past 255 (none is longer than
+    // the 127 characters a name keeps)
+    YString said;
+    writer.GetMessage(said);
+    const std::string message = said.ToChars();
+    EXPECT_NE(message.find("C3D files name 255 markers: these markers come back named by their number: "
+                           "Marker_with_a_long_name_" + std::string(90, 'x') + "255, "),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find(std::string(90, 'x') + "299.\n"), std::string::npos) << message;
+    EXPECT_EQ(message.find("come back cut"), std::string::npos) << message;
     ClearScene();
     const std::string bytes = ReadFile(Path("many.c3d"));
     const int dataStart = (unsigned char)bytes[16] | (unsigned char)bytes[17] << 8;

@@ -345,9 +345,10 @@ std::string EditSweepLeaveOutNoPlace(std::string text, YRyxScene& scene)
     return out;
 }
 
-// The state's blocks of top-level nodes (each with the nodes below it), of materials and of
-// textures, each run of them sorted: the top-level nodes of a version 5 file come back in the byte
-// order of their names, and its materials and textures in the order its nodes use them.
+// The state's blocks of top-level nodes (each with the nodes below it, in the listing and in the
+// deep state), of materials and of textures, each run of them sorted: the top-level nodes of a
+// version 5 file come back in the byte order of their names, and its materials and textures in the
+// order its nodes use them.
 std::string EditSweepSortedBlocks(const std::string& text)
 {
     const auto kind = [](const std::string& line) -> int
@@ -356,6 +357,7 @@ std::string EditSweepSortedBlocks(const std::string& text)
             return std::count(line.begin(), line.end(), '/') == 2 ? 1 : 0; // a node below one: its block's
         if (line.rfind("material ", 0) == 0) return 2;
         if (line.rfind("texture ", 0) == 0) return 3;
+        if (line.rfind("    Model::", 0) == 0) return 4; // a top-level node of the listing, its nodes below
         return line.rfind(" ", 0) == 0 ? 0 : -1; // an indented line goes with its block
     };
     std::istringstream in(text);
