@@ -227,7 +227,13 @@ TEST_F(DxfWriter, AMaterialOfAColourThePaletteLacksIsNamed)
     grey->AM(Material("Paint", 0.8, 0.8, 0.8), 0);
     ASSERT_FALSE(Write(true).empty());
     EXPECT_NE(message.find("Mesh \"Grey\": material \"Paint\" written as colour "), std::string::npos) << message;
-    EXPECT_EQ(message.find("\"Red\""), std::string::npos) << message;
+    // "Red" is named only as a material the file keeps as a colour, not as one its palette lacks
+    EXPECT_EQ(message.find("material \"Red\" written as colour"), std::string::npos) << message;
+    size_t lacking = 0;
+    for (size_t at = message.find("does not hold its own colour"); at != std::string::npos;
+         at = message.find("does not hold its own colour", at + 1))
+        ++lacking;
+    EXPECT_EQ(lacking, 1u) << message;
 }
 
 TEST_F(DxfWriter, ShapesAreBakedIntoThePointsWrittenNotIntoTheScene)

@@ -1239,6 +1239,40 @@ inline std::vector<std::string> RoadLinkedNames(const RoadDifference& difference
     return names;
 }
 
+// The names a line quotes as YQuotedName quotes them, unescaped.
+inline std::vector<std::string> RoadQuotedNames(const std::string& line)
+{
+    std::vector<std::string> names;
+    for (size_t at = line.find('"'); at != std::string::npos;)
+    {
+        std::string name;
+        size_t i = at + 1;
+        for (; i < line.size() && line[i] != '"'; ++i)
+        {
+            if (line[i] != '\\' || i + 1 >= line.size())
+            {
+                name += line[i];
+                continue;
+            }
+            const char escaped = line[++i];
+            if (escaped == 't') name += '\t';
+            else if (escaped == 'n') name += '\n';
+            else if (escaped == 'r') name += '\r';
+            else if (escaped == 'x' && i + 2 < line.size() && std::isxdigit(static_cast<unsigned char>(line[i + 1])) &&
+                     std::isxdigit(static_cast<unsigned char>(line[i + 2])))
+            {
+                name += char(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            }
+            else name += escaped;
+        }
+        if (i >= line.size()) break;
+        names.push_back(name);
+        at = line.find('"', i + 1);
+    }
+    return names;
+}
+
 // True when a line of the message names the node (none for the scene's entries; for a link, the node
 // that holds it or one it links) and the aspect. A name may stand quoted as YQuotedName quotes it,
 // which keeps a name of any bytes on its line.
@@ -1258,9 +1292,17 @@ inline bool RoadMessageNames(const std::string& message, const RoadDifference& d
     std::istringstream lines(message);
     for (std::string line; std::getline(lines, line);)
     {
+        // a texture's media goes by the name of its file too ("Texture file \"a\\tb.png\" is not copied")
+        const std::vector<std::string> files = difference.aspect == "media" ? RoadQuotedNames(line) : std::vector<std::string>{};
+        const bool namesFile = std::any_of(files.begin(), files.end(), [&difference](const std::string& file)
+        {
+            const std::string name = std::filesystem::path(file).filename().string();
+            return !name.empty() && (difference.text.find("\"" + name + " ") != std::string::npos ||
+                                     difference.text.find(";" + name + " ") != std::string::npos);
+        });
         // a namesake's entries go by the name and its place ("twin#2"): a message names the name
         if (!difference.node.empty() && !RoadHasName(line, bare) &&
-            !quoted(line) &&
+            !quoted(line) && !namesFile &&
             std::none_of(linked.begin(), linked.end(), [&line](const std::string& name) { return RoadHasName(line, name); }))
             continue;
         const std::string lower = RoadLower(line);

@@ -186,6 +186,32 @@ TEST_F(OutcomeTest, NamesakesKeepTheirOwnEntries)
     }
 }
 
+// A message names an object by its name quoted as the SDK quotes names, whatever bytes it holds, and
+// a texture's media by its file's name; a message naming another file or no aspect names nothing.
+TEST_F(OutcomeTest, QuotedNamesNameTheirObjectAndTheirMedia)
+{
+    const RoadDifference media{"media", "media", "NodeA", "NodeA|media: \"a\tb.png png 17 bytes 1;\" came back \"a\tb.png missing;\""};
+    const RoadDifference node{"transform", "transform", "a\nb", "a\nb|transform: 1 came back 2"};
+    struct Case
+    {
+        const char* message;
+        const RoadDifference& difference;
+        bool names;
+    };
+    const Case cases[] = {
+        {"Texture file \"a\\tb.png\" is not copied beside the file.", media, true},
+        {"Texture file \"/out/a\\tb.png\" is not copied beside the file.", media, true},
+        {"Texture file \"a\\nb.png\" is not copied beside the file.", media, false},
+        {"Texture file \"b.png\" is not copied beside the file.", media, false},
+        {"\"a\\tb.png\" was written.", media, false},
+        {"Node \"a\\nb\": its transform is written otherwise.", node, true},
+        {"Node \"a\\tb\": its transform is written otherwise.", node, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoadMessageNames(c.message, c.difference), c.names) << c.message;
+    EXPECT_EQ(RoadQuotedNames("\"a\\x01\\\"b\" and \"c"), std::vector<std::string>{"a\x01\"b"});
+}
+
 // A cell against the plain work: its result, the messages and the folder, then what names each
 // difference.
 TEST_F(OutcomeTest, TheVerdictNamesWhatDiffersOrFails)

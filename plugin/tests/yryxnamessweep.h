@@ -484,7 +484,7 @@ inline bool NamesLineHolds(const std::string& text, const std::vector<std::strin
     return false;
 }
 
-// The README's list of what each format does to names: the lines of the bullet that starts so.
+// The README's section of what each format does to names.
 inline const std::string& NamesReadmeRules()
 {
     static const std::string rules = []
@@ -494,8 +494,7 @@ inline const std::string& NamesReadmeRules()
         bool inside = false;
         while (std::getline(in, line))
         {
-            if (line.starts_with("- What each format does to names")) inside = true;
-            else if (inside && (line.starts_with("- ") || line.starts_with("#"))) break;
+            if (line.starts_with("## ")) inside = line == "## What each format does to names";
             if (inside) text += line + "\n";
         }
         return text;
@@ -504,14 +503,14 @@ inline const std::string& NamesReadmeRules()
 }
 
 // True when the README's list of what each format does to names has an entry for the format, by
-// any of its words ("  - TRC: ...", its rule on that line and the lines indented below it).
+// any of its words ("- TRC: ...", its rule on that line and the lines indented below it).
 inline bool NamesReadmeSays(const std::vector<std::string>& formats)
 {
     std::istringstream lines(NamesReadmeRules());
     for (std::string line; std::getline(lines, line);)
     {
-        if (!line.starts_with("  - ")) continue;
-        const std::string head = line.substr(4, line.find(':') == std::string::npos ? std::string::npos : line.find(':') - 4);
+        if (!line.starts_with("- ")) continue;
+        const std::string head = line.substr(2, line.find(':') == std::string::npos ? std::string::npos : line.find(':') - 2);
         if (std::any_of(formats.begin(), formats.end(), [&head](const std::string& f) { return ryxroad::RoadHasName(head, f); }))
             return true;
     }
