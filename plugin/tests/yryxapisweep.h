@@ -684,13 +684,53 @@ inline std::string World::Check()
                 }
             }
         }
-        // Every object with user properties: none lists a destroyed one.
-        for (YRyxTakeNodeContainer* object : Animatables(m))
+        // Every object with user properties: none lists a destroyed one, and a search by name finds
+        // the first of that name, as a walk of the list does.
+        const std::vector<YRyxTakeNodeContainer*> animatables = Animatables(m);
+        for (YRyxTakeNodeContainer* object : animatables)
         {
             if (!failure.empty()) break;
             for (int i = 0; i < object->GetPropertyCount(); ++i)
                 if (YRyxUserProperty* property = object->GetProperty(i); !property || gone(property))
                     fail(where + Label(object) + " lists a destroyed user property");
+        }
+        // One object a step, one of its names.
+        if (YRyxTakeNodeContainer* object = animatables.empty() ? nullptr : animatables[m_step % animatables.size()];
+            failure.empty() && object && object->GetPropertyCount() > 0)
+        {
+            const std::string name = object->GetProperty(m_step % object->GetPropertyCount())->GetName().ToChars();
+            YRyxUserProperty* first = nullptr;
+            for (int i = 0; i < object->GetPropertyCount() && !first; ++i)
+                if (name == object->GetProperty(i)->GetName().ToChars()) first = object->GetProperty(i);
+            if (object->FindPropertyByName(name.c_str()) != first)
+                fail(where + Label(object) + ": FindPropertyByName(\"" + name + "\") is not the first of that name");
+        }
+        // The manager's lookups by name answer as a walk of its list from the front would.
+        const auto firstNamed = [](const auto& list, const std::string& name, int index)
+        {
+            for (auto* object : list)
+                if (name == object->GetName() && index-- == 0) return object;
+            return decltype(list.front())(nullptr);
+        };
+        if (failure.empty() && !nodeList.empty())
+        {
+            YRyxNode* node = nodeList[m_step % nodeList.size()];
+            const std::string name = node->GetName();
+            for (int index = 0; index < 2; ++index)
+                if (manager.FindYRyxNode(name.c_str(), index) != firstNamed(nodeList, name, index))
+                    fail(where + "FindYRyxNode(\"" + name + "\", " + std::to_string(index) + ") is not the one a walk of the list finds");
+        }
+        if (failure.empty() && !materialList.empty())
+        {
+            const std::string name = materialList[m_step % materialList.size()]->GetName();
+            if (manager.FindYRyxMaterial(name.c_str(), 1) != firstNamed(materialList, name, 1))
+                fail(where + "FindYRyxMaterial(\"" + name + "\", 1) is not the one a walk of the list finds");
+        }
+        if (failure.empty() && !textureList.empty())
+        {
+            const std::string name = textureList[m_step % textureList.size()]->GetName();
+            if (manager.FindYRyxTexture(name.c_str(), 0) != firstNamed(textureList, name, 0))
+                fail(where + "FindYRyxTexture(\"" + name + "\", 0) is not the one a walk of the list finds");
         }
     }
     return failure;
