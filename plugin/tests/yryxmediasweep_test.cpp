@@ -283,9 +283,11 @@ protected:
         {
             // Left out, and the message names it (what the scene reads back as follows from that):
             // the message still says what the plain one says, and nothing is left that the plain
-            // export does not leave.
+            // export does not leave; what it says of the texture itself (the name it comes back
+            // under) goes with the texture.
             for (const std::string& line : ryxsweep::MessageDifferences(plain.said, outcome.said))
-                if (line.rfind("no longer says", 0) == 0) differences.push_back(line);
+                if (line.rfind("no longer says", 0) == 0 && line.rfind("no longer says \"Texture ", 0) != 0)
+                    differences.push_back(line);
             for (const auto& [entry, bytes] : outcome.folder)
                 if (!plain.folder.count(entry)) differences.push_back("left " + entry + ", which the plain export does not");
         }

@@ -1004,12 +1004,12 @@ TEST_F(RyxObjectTest, ExtractedFilesAreRecordedAndCleanedUpThroughTheHub)
     ASSERT_TRUE(file->FieldReadEmbeddedFile(name, relative, nullptr, &extracted));
     EXPECT_TRUE(extracted);
     const std::string written(name);
-    // A file used as it is (here the caller's own) is recorded without the delete flag.
+    // A file used as it is (here the caller's own, which holds the content whole) is recorded
+    // without the delete flag.
+    WriteFile(Path("own.tif"), "again");
     ASSERT_TRUE(file->FieldReadBegin("Content", 1));
     YString own = Path("own.tif").c_str(), ownRelative;
-    ScopedEnv noTemp("TMPDIR", Path("missing").c_str());
-    const std::string noFolder = Path("own.tif") + "/sub"; // no folder can be made below a file
-    ASSERT_TRUE(file->FieldReadEmbeddedFile(own, ownRelative, noFolder.c_str(), &extracted));
+    ASSERT_TRUE(file->FieldReadEmbeddedFile(own, ownRelative, Path("").c_str(), &extracted));
     EXPECT_FALSE(extracted);
 
     ASSERT_EQ(manager->GetFileCount(), before + 2);
@@ -1021,7 +1021,7 @@ TEST_F(RyxObjectTest, ExtractedFilesAreRecordedAndCleanedUpThroughTheHub)
     // Code 15 through the hub: the extracted file goes, the caller's file stays.
     YRyxObject_GenerateEvent(static_cast<ICallback*>(file), 15);
     EXPECT_FALSE(Exists(written));
-    EXPECT_EQ(ReadFile(Path("own.tif")), "own");
+    EXPECT_EQ(ReadFile(Path("own.tif")), "again");
     manager->SetKeepAllFileOverride(keepAll);
     file->Destroy(0);
 }

@@ -468,38 +468,28 @@ TEST_F(MediaTest, WithoutAFileNameMediaGoToAPrivateTemporaryFolder)
     EXPECT_EQ(second.file, first.file);
 }
 
-TEST_F(MediaTest, WhenNothingCanBeMadeTheNamedFilesAreUsed)
+TEST_F(MediaTest, WhenNoMediaFolderCanBeMadeAndTmpdirIsMissingTheMediaGoToTmp)
 {
-    // No media folder can be made (a file has its name) and no private folder either.
+    // No media folder can be made (a file has its name) and TMPDIR names nothing: the private
+    // folder is made in /tmp, as with any other temporary name, and the user's files stay as they are.
     WriteFile(Path("project/scene.rym"), "not a folder");
     ScopedEnv noTemp("TMPDIR", Path("missing").c_str());
     WriteContents({"data"});
     WriteFile(Path("own.tif"), "own");
     fs::create_directories(Path("project/rel"));
     WriteFile(Path("project/rel/tex.tif"), "relative");
-    struct Case
-    {
-        std::string source;
-        std::string relative;
-        bool ok;
-        std::string file;
-    };
-    const Case cases[] = {
-        {Path("own.tif"), "rel/tex.tif", true, Path("own.tif")},
-        {Path("gone.tif"), "rel/tex.tif", true, Path("project/rel/tex.tif")}, // from the project folder
-        {Path("gone.tif"), "rel/none.tif", false, Path("gone.tif")},
-    };
     YRyx file;
     ASSERT_TRUE(file.ProjectOpen(Scene().c_str(), false, true, nullptr));
-    for (const Case& c : cases)
+    for (const std::string& source : {Path("own.tif"), Path("gone.tif")})
     {
-        const Extraction e = Extract(file, 0, c.source, nullptr, c.relative);
-        EXPECT_EQ(e.ok, c.ok) << c.source;
-        EXPECT_FALSE(e.extracted);
-        EXPECT_EQ(e.file, c.file);
-        EXPECT_EQ(file.GetLastErrorID(), -1) << "the folder's error is cleared";
+        const Extraction e = Extract(file, 0, source, nullptr, "rel/tex.tif");
+        EXPECT_TRUE(e.ok) << source;
+        EXPECT_TRUE(e.extracted) << source;
+        EXPECT_EQ(e.file.rfind("/tmp/ryxmedia.", 0), 0u) << e.file;
+        EXPECT_EQ(ReadFile(e.file), "data");
     }
     EXPECT_EQ(ReadFile(Path("own.tif")), "own");
+    EXPECT_EQ(ReadFile(Path("project/rel/tex.tif")), "relative");
 }
 
 TEST_F(MediaTest, AnExistingTargetIsUsedWhenTheFolderCannotBeWritten)

@@ -278,8 +278,9 @@ TEST_F(RyxMediaTest, AFailedTiffCopyLeavesNoTemporaryFileOfTheConverter)
     EXPECT_EQ(MediaText(ReadTextureFile(Path("bad.ryx"))), kMediaBmp);
 }
 
-// Each read extracts the clip into a new numbered folder; a process that reads the file again
-// and again, each time with a manager of its own, keeps no record of the earlier copies.
+// The first read extracts the clip; the later ones use that copy, which holds it whole. A process
+// that reads the file again and again, each time with a manager of its own, keeps no record of the
+// earlier reads.
 TEST_F(RyxMediaTest, ReadingTheSameFileAgainKeepsNoRecordOfEarlierCopies)
 {
     std::ofstream(Path("pic.png")) << kMediaPng;
@@ -303,7 +304,7 @@ TEST_F(RyxMediaTest, ReadingTheSameFileAgainKeepsNoRecordOfEarlierCopies)
     }
     EXPECT_EQ(counts[1], counts[19]);
     EXPECT_EQ(counts[19], 0);
-    EXPECT_NE(copies[1], copies[19]);
+    EXPECT_EQ(copies[0], copies[19]) << "the copy made whole is used again";
     EXPECT_EQ(MediaText(copies[1]), kMediaPng) << "the copies themselves stay";
 }
 
