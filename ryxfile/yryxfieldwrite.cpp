@@ -607,8 +607,9 @@ void YRyx::RecordValues::Clear()
     m_size = 0;
     m_count = 0;
     m_refused = nullptr;
+    // texts are kept only where characters were replaced: most records have none to clear
+    if (m_replaced != 0) m_replacedTexts.clear();
     m_replaced = 0;
-    m_replacedTexts.clear();
 }
 
 unsigned char* YRyx::RecordValues::Append(size_t bytes)
