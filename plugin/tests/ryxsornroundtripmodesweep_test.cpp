@@ -12,6 +12,7 @@
 #include "plugin/tests/ryxsornsweep.h"
 
 #include "foundation/tests/sweeptable.h"
+#include "foundation/yhelpers.h"
 #include "plugin/ryxsorn.h"
 #include "sornapi/hfnanimcurve.h"
 #include "sornapi/hkinds.h"
@@ -702,12 +703,15 @@ TEST_F(RyxSornRoundTripModeSweep, FilesOtherProgramsWrite)
                         }
                     }
                     const std::string shown = "\"" + node.name + "\"";
+                    // the import's log quotes a name as the SDK quotes names in messages
+                    const std::string quoted = ryxsdk_600::YQuotedName(node.name.c_str(), node.name.size());
                     // a line of the log that names the node by the file's name, and the host's when it has one
-                    auto said = [&log, &shown](const std::string& hostName)
+                    auto said = [&log, &shown, &quoted](const std::string& hostName)
                     {
                         std::istringstream lines(log);
                         for (std::string line; std::getline(lines, line);)
-                            if (line.find(shown) != std::string::npos && (hostName.empty() || SweepHasName(line, hostName)))
+                            if ((line.find(shown) != std::string::npos || line.find(quoted) != std::string::npos) &&
+                                (hostName.empty() || SweepHasName(line, hostName)))
                                 return true;
                         return false;
                     };
