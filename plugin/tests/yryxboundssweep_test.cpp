@@ -569,6 +569,12 @@ protected:
             // and what it left beside the file.
             std::vector<std::string> differences =
                 ryxsweep::MessageDifferences(ordinarySaid, m_said, {Named(which), "big.png", "half"});
+            // A line of the ordinary export's about what the case changes (its markers, say) may give
+            // way to the case's own line about them.
+            const std::string changed = Named(which);
+            if (m_said.find(changed) != std::string::npos)
+                std::erase_if(differences, [&changed](const std::string& line)
+                              { return line.rfind("no longer says", 0) == 0 && line.find(changed) != std::string::npos; });
             // The file read back whole as the ordinary one, but for what the case changes, which
             // Whole judged.
             if (whole)
