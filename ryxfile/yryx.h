@@ -310,11 +310,20 @@ public:
         void Int(int32_t value);     // FieldWriteI
         void Double(double value);   // FieldWriteD
         void Time(YTime time);       // FieldWriteT
-        // Empty again, for the next record of the same file and section.
-        void Clear();
+        // Empty again, for the next record of the same file and section (inline: a write clears a
+        // record's values for every record it writes).
+        void Clear()
+        {
+            m_size = 0;
+            m_count = 0;
+            m_refused = nullptr;
+            if (m_replaced != 0) ClearReplaced();
+        }
 
     private:
         friend class YRyx;
+        // The texts replaced in the values written, and their count, forgotten.
+        void ClearReplaced();
         // Room for bytes more at the end; null once a value was refused.
         unsigned char* Append(size_t bytes);
         void Number(char type, uint64_t bits, int bytes);

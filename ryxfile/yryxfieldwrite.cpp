@@ -602,13 +602,9 @@ YRyx::RecordValues::RecordValues(const YRyx& file)
 {
 }
 
-void YRyx::RecordValues::Clear()
+void YRyx::RecordValues::ClearReplaced()
 {
-    m_size = 0;
-    m_count = 0;
-    m_refused = nullptr;
-    // texts are kept only where characters were replaced: most records have none to clear
-    if (m_replaced != 0) m_replacedTexts.clear();
+    m_replacedTexts.clear();
     m_replaced = 0;
 }
 
