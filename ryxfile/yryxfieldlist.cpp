@@ -1057,8 +1057,13 @@ bool YRyxFieldList::NextToken(Token& token)
             while (s[end] != '"' && s[end] != '\0')
                 ++end;
             token.emptyQuoted = end == start;
-            // What follows the closing quote decides the kind; a blank there ends a value.
+            // What follows the closing quote decides the kind; a blank there ends a value, unless
+            // blanks alone stand between the quote and a colon: a name written "Name" : value.
             separator = s[end] == '"' ? end + 1 : end;
+            int colon = separator;
+            while (s[colon] == ' ' || s[colon] == '\t')
+                ++colon;
+            if (s[colon] == ':') separator = colon;
             while (!EndsToken(s[separator]))
                 ++separator;
         }
@@ -1089,6 +1094,11 @@ bool YRyxFieldList::NextToken(Token& token)
         }
         const char kind = s[separator];
         token.kind = kind == ':' ? Token::eName : kind == '@' ? Token::eBlockPosition : Token::eValue;
+        // An unquoted name ends at its last word: blanks before its colon ("Name : value", as
+        // people type it) are no part of it. A name that ends in a blank is written in quotes.
+        if (kind == ':' && s[c] != '"')
+            while (end > start && (s[end - 1] == ' ' || s[end - 1] == '\t'))
+                --end;
         m_cursor = kind == '\0' ? separator : separator + 1;
         s[end] = '\0';
         token.text = s + start;

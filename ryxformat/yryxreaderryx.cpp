@@ -211,22 +211,53 @@ YRyxFilePtr YRyxReaderRyx::OpenTakeFile(const char* value, int& errorId, YString
 
 void YRyxReaderRyx::SetIsBeforeVersion6WithMainSection(bool openMain)
 {
+    m_layoutNote.clear();
+    m_layoutMissing.clear();
     if (m_file == nullptr) return;
     int major, minor, revision;
     GetVersion(major, minor, revision);
-    bool before = m_file->IsBeforeVersion6();
-    if (major == 5 && minor == 8 && revision == 0)
+    bool before = major < 5 || (major == 5 && minor <= 7);
+    const bool opened = !openMain || m_file->ProjectOpenMainSection();
+    if (!opened) before = m_file->IsBeforeVersion6();
+    // The version 5 writer's header version: only the layout tells.
+    if (opened && major == 5 && minor == 8 && revision == 0) before = m_file->FieldGetInstanceCount("Definitions") == 0;
+    if (opened)
     {
-        // The version 5 writer's header version: only the layout tells.
-        if (!openMain || m_file->ProjectOpenMainSection())
+        // What each layout writes at the top of the main section: a file whose version names the
+        // other layout (a writer a revision or a minor version away, a hand edit) is read as it is
+        // laid out, never as an empty scene.
+        static const char* const kVersion6[] = {"Definitions", "Objects", "Relations", "Connections", "Version5"};
+        static const char* const kVersion5[] = {"Model",      "Media",       "Settings",       "AmbientRenderSettings",
+                                                "FogOptions", "ShadowPlanes", "RendererSetting"};
+        // and what both read at the top
+        static const char* const kBoth[] = {"Takes", "Switcher", "SceneGenericPersistence", "CHARACTER", "GoboManager"};
+        const auto any = [this](const auto& names)
         {
-            before = m_file->FieldGetInstanceCount("Definitions") == 0;
-            if (openMain) m_file->ProjectCloseSection();
+            for (const char* name : names)
+                if (m_file->FieldGetInstanceCount(name) > 0) return true;
+            return false;
+        };
+        const bool version6 = any(kVersion6), version5 = any(kVersion5);
+        const std::string version =
+            std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision);
+        if (before && !version5 && version6)
+        {
+            before = false;
+            m_layoutNote = "The file's version " + version +
+                           " names the version 5 layout, but the file holds the version 6 layout: read in that layout";
         }
-    }
-    else
-    {
-        before = major < 5 || (major == 5 && minor <= 7);
+        else if (!before && !version6 && version5)
+        {
+            before = true;
+            m_layoutNote = "The file's version " + version +
+                           " names the version 6 layout, but the file holds the version 5 layout: read in that layout";
+        }
+        else if (!version5 && !version6 && !any(kBoth) && HoldsADocument())
+            m_layoutMissing = "the main section at " + m_file->FieldReadPlace() + " holds none of the sections of the version " +
+                              (before ? "5" : "6") + " layout its version " + version + " names (" +
+                              (before ? "\"Model\" blocks" : "\"Definitions\", \"Objects\"") +
+                              "), nor those of the version " + (before ? "6" : "5") + " layout";
+        if (openMain) m_file->ProjectCloseSection();
     }
     m_file->SetIsBeforeVersion6(before);
 }
@@ -332,7 +363,14 @@ bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* 
         ok = false;
     }
     // What a write that stopped after creating its file leaves reads as nothing at all: it is
-    // refused as damaged, and the caller's scene is not cleared for it.
+    // refused as damaged, and the caller's scene is not cleared for it. So is a document of neither
+    // layout, which would read as an empty scene.
+    if (ok && openedHere && !m_layoutMissing.empty())
+    {
+        m_file->NoteReadDamage(m_layoutMissing.c_str());
+        m_error.SetLastError(eFileCorrupted, m_file->GetReadDamage());
+        ok = false;
+    }
     if (ok && openedHere && !HoldsADocument())
     {
         m_file->NoteReadDamage(("the main section at " + m_file->FieldReadPlace() +
@@ -347,6 +385,7 @@ bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* 
     ClearNameSets();
     m_message = m_openNotice;
     m_remarks.clear();
+    if (ok && openedHere && !m_layoutNote.empty()) Remark(m_layoutNote);
     // A file may ask for more memory than there is: the read fails, and the frame below still
     // gives the file object back.
     try

@@ -125,7 +125,12 @@ protected:
     // --- the frame ---
     // Decides whether the current file object reads in the version 5 layout; for version 5.8.0,
     // by whether the main section has "Definitions" (opened for the test when openMain is set).
+    // Where the layout the version names finds none of its sections in the main section and the
+    // other layout finds some, the file is read in the layout it has (m_layoutNote says so); where
+    // neither finds any, m_layoutMissing says why.
     void SetIsBeforeVersion6WithMainSection(bool openMain);
+    std::string m_layoutNote;
+    std::string m_layoutMissing;
     // True when the file is not protected or the password opens it, also through a listener of
     // event 16.
     bool ReadPassword(const YString& password);

@@ -536,6 +536,8 @@ TEST_F(FieldListAscii, ExamplesOfTheEncoding)
         {"My Name: 1\n", "My Name: \"1\"\n"},
         {"1 B: 2\n", "1 B: \"2\"\n"},
         {"\"Quoted Name\": \"a b\"\n", "Quoted Name: \"a b\"\n"},
+        // Blanks or tabs before a colon belong to no name (a name that ends in one is quoted).
+        {"My Name : 1\nT\t:2\n\"Quoted \" \t: 3\n", "My Name: \"1\"\nQuoted : \"3\"\nT: \"2\"\n"},
         {"; comment: {\n\n   \t\nA: 1 ; not a comment\n", "A: \"1\", \";\", \"not\", \"a\", \"comment\"\n"},
         {"A: 1,,2 , 3\n", "A: \"1\", \"2\", \"3\"\n"},
         {"1, 2\nA: 3\n", ": \"1\", \"2\"\nA: \"3\"\n"},

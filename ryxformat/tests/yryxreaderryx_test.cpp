@@ -161,31 +161,63 @@ TEST_F(RyxReaderTest, HeaderResolutionIsGivenOnlyWhenComplete)
 
 TEST_F(RyxReaderTest, VersionRuleChoosesTheLayout)
 {
-    const std::vector<RyxField> definitions = {RyxField("Definitions", {}, true, {RyxField("Version", {ryxtest::Int('I', 100)})})};
+    // What the main section holds besides its header: takes alone (both layouts have them), the
+    // version 6 layout's definitions, the version 5 layout's model blocks, or neither layout's records.
+    enum Holds
+    {
+        eTakes,
+        eDefinitions,
+        eModel,
+        eNeither
+    };
     struct Case
     {
         int version;
-        bool withDefinitions;
+        Holds holds;
         bool before6;
     };
     const Case cases[] = {
-        {5800, false, true}, {5800, true, false}, {5801, false, false}, {5810, false, false}, {5799, false, true},
-        {5700, false, true}, {5900, false, false}, {4000, false, true}, {6000, false, false}, {6100, true, false},
+        {5800, eTakes, true},  {5800, eDefinitions, false}, {5801, eTakes, false}, {5810, eTakes, false},
+        {5799, eTakes, true},  {5700, eTakes, true},        {5900, eTakes, false}, {4000, eTakes, true},
+        {6000, eTakes, false}, {6100, eDefinitions, false},
+        // A version that names the other layout (a writer a revision or a minor version away, a hand
+        // edit) reads the layout the file has.
+        {5801, eModel, true},  {5900, eModel, true},        {6100, eModel, true},  {5700, eDefinitions, false},
+        {4000, eDefinitions, false},
     };
     for (const Case& c : cases)
     {
-        const std::string where = std::to_string(c.version) + (c.withDefinitions ? " with Definitions" : "");
-        // A record of the document besides "Definitions": a file of its header alone is refused.
+        const std::string where = std::to_string(c.version) + " holding " + std::to_string(int(c.holds));
         std::vector<RyxField> main = {RyxField("Takes", {}, true, {RyxField("Version", {ryxtest::Int('I', 101)})})};
-        if (c.withDefinitions) main.insert(main.begin(), definitions.begin(), definitions.end());
+        if (c.holds == eDefinitions)
+            main.insert(main.begin(), RyxField("Definitions", {}, true, {RyxField("Version", {ryxtest::Int('I', 100)})}));
+        if (c.holds == eModel) main.insert(main.begin(), RyxField("Model", {ryxtest::Text('S', "Model::Cube")}, true, {}));
         const std::string path = AsciiWithVersion("v.ryx", c.version, main);
         ReaderUnderTest reader(*manager, *importer);
         ASSERT_TRUE(reader.FileOpen(path.c_str())) << where;
         // The opposite mark first, so that the rule is seen to set it.
         reader.m_ownFile->SetIsBeforeVersion6(!c.before6);
-        ASSERT_TRUE(reader.Read(*scene, options)) << where;
+        ASSERT_TRUE(reader.Read(*scene, options)) << where << ": " << reader.GetLastErrorString();
         EXPECT_EQ(reader.m_ownFile->IsBeforeVersion6(), c.before6) << where;
+        YString message;
+        reader.GetMessage(message);
+        // A layout other than the version's is said.
+        const bool other = (c.version < 5800 || (c.version == 5800 && c.holds != eDefinitions)) != c.before6;
+        EXPECT_EQ(std::string(message.ToChars()).find("but the file holds the version") != std::string::npos, other)
+            << where << ": " << message.ToChars();
+        if (c.holds == eModel) EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 1) << where;
     }
+    // A main section of neither layout's records, as a file whose record names carry a character
+    // before their colon: refused, naming the file and the mismatch, never read as an empty scene.
+    const std::string neither = AsciiWithVersion("neither.ryx", 6000, {RyxField("Other", {ryxtest::Int('I', 1)})});
+    ReaderUnderTest reader(*manager, *importer);
+    ASSERT_TRUE(reader.FileOpen(neither.c_str()));
+    EXPECT_FALSE(reader.Read(*scene, options));
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
+    const std::string refusal = reader.GetLastErrorString();
+    EXPECT_NE(refusal.find(neither), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("none of the sections of the version 6 layout its version 6.0.0 names"), std::string::npos)
+        << refusal;
 
     // Binary files of both writers, whose options come from their Summary: 5.8.0 without
     // "Definitions" reads as version 5, whatever the mark was.
