@@ -1,6 +1,7 @@
 #include "io/yryximporter.h"
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
@@ -49,6 +50,20 @@ std::atomic<YRyxImporter::NativeReaderConstructor> gNativeReader{nullptr};
 std::atomic<YRyxImporter::ReaderConstructor> gReaders[YRyxImporter::eFileFormatCount] = {};
 
 const char* const kWrongPassword = "File is password protected and the provided password is wrong.";
+
+// A reader's refusal of a file that begins with a UTF-8 byte order mark, which no format read here
+// holds: the mark is named, so that the user can save the file without it.
+std::string WithByteOrderMark(const std::string& text, const char* path)
+{
+    if (text.find("byte order mark") != std::string::npos || !path || !*path) return text;
+    unsigned char start[3] = {};
+    FILE* file = std::fopen(path, "rb");
+    const size_t read = file ? std::fread(start, 1, sizeof start, file) : 0;
+    if (file) std::fclose(file);
+    if (read < 3 || start[0] != 0xEF || start[1] != 0xBB || start[2] != 0xBF) return text;
+    return text + " (the file begins with a byte order mark, EF BB BF, which the format does not hold: "
+                  "saved without it, it may read)";
+}
 
 // States 0 to 2 drive options 0 to 2, states 3 to 10 options 4 to 11.
 uint32_t OptionOfState(int state)
@@ -231,7 +246,7 @@ bool YRyxImporter::OpenReader()
     const int id = IdOfReaderError(m_reader->GetLastErrorID(), eUnidentifiedError);
     if (m_nativeReader && (id == eFileVersionNotSupportedYet || id == eFileVersionNotSupportedAnymore))
         m_nativeReader->GetVersion(m_version[0], m_version[1], m_version[2]);
-    SetFileError(id, m_reader->GetLastErrorString());
+    SetFileError(id, WithByteOrderMark(m_reader->GetLastErrorString(), m_fileName.ToChars()).c_str());
     FileClose();
     return false;
 }
@@ -467,7 +482,7 @@ void YRyxImporter::SetReaderError()
     if (id == ePasswordError)
         SetFileError(id, kWrongPassword);
     else
-        SetFileError(id, m_reader ? m_reader->GetLastErrorString() : "");
+        SetFileError(id, WithByteOrderMark(m_reader ? m_reader->GetLastErrorString() : "", m_fileName.ToChars()).c_str());
 }
 
 bool YRyxImporter::RefusesRootlessScene(const YRyxScene& scene)

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,6 +80,30 @@ TEST_F(ImporterTest, OpenFailuresMapToTheIOTableWithTheReadersText)
         EXPECT_EQ(major, row.readerId == 1 || row.readerId == 2 ? 7 : 0) << row.readerId;
         EXPECT_EQ(gScript.alive, 0) << "the reader is closed after a failure";
     }
+}
+
+// A file that begins with a UTF-8 byte order mark, which no format read here holds: the reader's
+// refusal, on opening or reading, names the mark; a file without one is refused as the reader says.
+TEST_F(ImporterTest, ARefusalOfAFileThatBeginsWithAByteOrderMarkNamesIt)
+{
+    const std::string folder = std::filesystem::temp_directory_path() / ("ryxbom." + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string marked = folder + "/marked.ryx", plain = folder + "/plain.ryx";
+    std::ofstream(marked, std::ios::binary) << "\xEF\xBB\xBF; RYX 6.0.0 project file\n";
+    std::ofstream(plain, std::ios::binary) << "; RYX 6.0.0 project file\n";
+    const std::string note = " (the file begins with a byte order mark, EF BB BF, which the format does not hold: "
+                             "saved without it, it may read)";
+    gScript.openOk = false;
+    EXPECT_FALSE(importer->Initialize(marked.c_str()));
+    EXPECT_EQ(importer->GetLastErrorString(), marked + ": reader says no" + note);
+    EXPECT_FALSE(importer->Initialize(plain.c_str()));
+    EXPECT_EQ(importer->GetLastErrorString(), plain + ": reader says no");
+    gScript.openOk = true;
+    gScript.readOk = false;
+    ASSERT_TRUE(importer->Initialize(marked.c_str()));
+    EXPECT_FALSE(importer->Import(*scene));
+    EXPECT_EQ(importer->GetLastErrorString(), marked + ": reader's read text" + note);
+    std::filesystem::remove_all(folder);
 }
 
 // A format number with no reader fails under "Index out of range" with a text that names the number,
