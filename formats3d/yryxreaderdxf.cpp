@@ -2,6 +2,7 @@
 #include "formats3d/yryxreaderdxf.h"
 
 #include "foundation/yhelpers.h"
+#include "foundation/ymathutils.h"
 #include "foundation/yname.h"
 #include "foundation/yposixpath.h"
 #include "geometry/yryxlayer.h"
@@ -27,9 +28,8 @@ namespace ryxsdk_600
 namespace
 {
 
-// fgets with a buffer of 1240 bytes: a longer line is read in pieces.
-constexpr size_t kMaxLine = 1239;
 constexpr double kWeldTolerance = 1e-6;
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kWeldCell = 4 * kWeldTolerance;
 const char* const kEndsEarly = "the file ends before its \"EOF\" pair";
 
@@ -83,6 +83,16 @@ bool Near(const YRyxVector4& a, const YRyxVector4& b)
 {
     return std::fabs(a[0] - b[0]) <= kWeldTolerance && std::fabs(a[1] - b[1]) <= kWeldTolerance &&
            std::fabs(a[2] - b[2]) <= kWeldTolerance;
+}
+
+// The vector of unit length along v; false for a vector of no length (or not finite).
+bool UnitOf(const double v[3], double unit[3])
+{
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(length > 1e-12) || !std::isfinite(length)) return false;
+    for (int i = 0; i < 3; ++i)
+        unit[i] = v[i] / length;
+    return true;
 }
 
 void AppendRecord(YDxfArrays& arrays, int color, std::initializer_list<int> indices)
@@ -256,7 +266,9 @@ bool YRyxReaderDxf::GetLine(int& code, std::string& value)
     {
         if (m_position >= m_text.size()) return false;
         start = m_position;
-        const size_t limit = std::min(m_text.size() - m_position, kMaxLine);
+        // A line is read whole, however long: a value of other writers (a long comment or text)
+        // read in pieces would shift every pair after it.
+        const size_t limit = m_text.size() - m_position;
         const void* newline = std::memchr(m_text.data() + m_position, '\n', limit);
         length = newline ? size_t(static_cast<const char*>(newline) - (m_text.data() + m_position)) + 1 : limit;
         m_position += length;
@@ -335,14 +347,31 @@ std::string YRyxReaderDxf::PassedOverText() const
     return text;
 }
 
+std::string YRyxReaderDxf::PaperSpaceText() const
+{
+    std::string text;
+    for (const auto& [kind, count] : m_paperSpace)
+        text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
+    return text;
+}
+
+bool YRyxReaderDxf::InPaperSpace(const std::string& kind, const Entity& entity)
+{
+    // Inside a block the space is the INSERT's: only what the ENTITIES section lays out is passed over.
+    if (!entity.paperSpace || !m_blockPath.empty()) return false;
+    if (m_counting) ++m_paperSpace[kind];
+    return true;
+}
+
 bool YRyxReaderDxf::FailNothingRead(size_t at)
 {
     std::string cause = "no entity: the ENTITIES section is empty";
-    if (m_entitiesTaken > 0 || !m_passedOver.empty())
+    if (m_entitiesTaken > 0 || !m_passedOver.empty() || !m_paperSpace.empty())
     {
-        cause = "no entity read: the ENTITIES section gives no LINE, 3DFACE, 3D polyline or polyface mesh, "
-                "nor an INSERT of a block that holds one";
+        cause = "no entity read: the ENTITIES section gives no LINE, 3DFACE, 3D polyline, polyface or polygon mesh "
+                "of the model, nor an INSERT of a block that holds one";
         if (!m_passedOver.empty()) cause += "; passed over: " + PassedOverText();
+        if (!m_paperSpace.empty()) cause += "; of paper space: " + PaperSpaceText();
     }
     m_nothingToImport = true;
     return Fail(cause.c_str(), at);
@@ -369,6 +398,18 @@ bool YRyxReaderDxf::ReadEntityPairs(Entity& entity)
             ParseReal(value, entity.corner[code - 30][2]);
         else if (code >= 41 && code <= 43)
             ParseReal(value, entity.scale[code - 41]);
+        else if (code == 44 || code == 45)
+            ParseReal(value, entity.spacing[code - 44]);
+        else if (code == 39)
+            ParseReal(value, entity.thickness);
+        else if (code == 210 || code == 220 || code == 230)
+            ParseReal(value, entity.extrusion[code / 10 - 21]);
+        else if (code == 67)
+        {
+            int space = 0;
+            ParseInt(value, space);
+            entity.paperSpace = space == 1;
+        }
         else if (code >= 71 && code <= 74)
             ParseInt(value, entity.index[code - 71]);
         else if (code == 8)
@@ -392,12 +433,18 @@ YRyxVector4 YRyxReaderDxf::Convert(const double point[3]) const
     return YRyxVector4(x, z, -y, 1.0);
 }
 
+const std::string& YRyxReaderDxf::LayerOf(const std::string& layer) const
+{
+    return !m_blockPath.empty() && layer == "0" ? m_blockLayer : layer;
+}
+
 int YRyxReaderDxf::ColorOf(const std::string& layer, bool hasColor, int color) const
 {
-    // 0 and 256 both mean the layer's colour.
+    // In a block copy, 0 is the INSERT's colour (by block); outside any, it means the layer's as 256 does.
+    if (hasColor && color == 0 && !m_blockPath.empty()) return m_blockColor;
     if (!hasColor || color == 0 || color == 256)
     {
-        const auto found = m_layers.find(LowerKey(layer));
+        const auto found = m_layers.find(LowerKey(LayerOf(layer)));
         color = found == m_layers.end() ? 0 : found->second;
         if (color < 0) color = color == INT32_MIN ? 0 : -color;
     }
@@ -580,6 +627,9 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
                                                      : m_text.size() * kCopiedTextPerByte);
     m_skippedInsert = false;
     m_passedOver.clear();
+    m_paperSpace.clear();
+    m_blockColor = 0;
+    m_blockLayer.clear();
     m_entitiesTaken = 0;
     m_facesDropped = 0;
     m_firstFaceDropped = 0;
@@ -590,6 +640,17 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
     m_cause = nullptr;
     m_reading = m_formatSeen = m_nothingToImport = false;
     if (m_text.empty()) return Fail("the file is empty, DXF group codes and values expected");
+    // A binary DXF file starts with a line that names it so; its pairs are no text.
+    const std::string_view start = std::string_view(m_text).substr(0, 32);
+    if (start.find("Binary DXF\r\n\x1a") != std::string_view::npos)
+    {
+        m_error.SetLastError(eFileVersionNotSupportedYet,
+                             ("Binary DXF is not read: \"" + std::string(m_path.ToChars()) +
+                              "\" (line 1: the signature of a binary DXF file; saved as a text DXF, it reads)")
+                                 .c_str());
+        m_failed = true;
+        return false;
+    }
 
     YRyxNode* parent = scene.GetRootNode();
     if (!parent) return Fail("the scene has no root node");
@@ -662,6 +723,10 @@ bool YRyxReaderDxf::ReadSections(YRyxNode* parent)
             if (m_skippedInsert) m_message += "Recursive or too deeply nested block insertion skipped\n";
             if (!m_passedOver.empty())
                 m_message += ("Entities passed over, of kinds not read: " + PassedOverText() + "\n").c_str();
+            if (!m_paperSpace.empty())
+                m_message += ("Entities of paper space (a sheet's layout, not the model) passed over: " +
+                              PaperSpaceText() + "\n")
+                                 .c_str();
             if (m_facesDropped > 0)
             {
                 const std::string note =
@@ -809,29 +874,29 @@ bool YRyxReaderDxf::ReadEntities(YRyxNode* node)
             NotePassedOver(value);
             continue;
         }
-        if (m_counting && value != "POLYLINE") ++m_entitiesTaken;
         if (value == "INSERT")
         {
             if (!ReadInsert(node)) return false;
             continue;
         }
+        Entity entity;
+        if (!ReadEntityPairs(entity)) return false;
+        if (InPaperSpace(value, entity))
+        {
+            if (value == "POLYLINE" && !SkipPolyline(entity)) return false;
+            continue;
+        }
+        if (m_counting && value != "POLYLINE") ++m_entitiesTaken;
         YRyxNode* entityNode = CreateNamedNode(value.c_str());
         if (!entityNode) return false;
-        Entity entity;
-        if (!ReadEntityPairs(entity))
-        {
-            m_manager.DestroyYRyxNode(entityNode, true);
-            return false;
-        }
         YDxfArrays arrays(false);
         const int color = ColorOf(entity.layer, entity.hasColor, entity.color);
         bool ok = true;
         if (value == "LINE")
         {
-            arrays.Append(Convert(entity.corner[0]));
-            arrays.Append(Convert(entity.corner[1]));
-            AppendRecord(arrays, color, {0, 1, 0});
-            entityNode->SetShadingMode(YRyxNode::eShadingWire);
+            ReadLineToArrays(arrays, entity);
+            // a line of a thickness is a face
+            if (entity.thickness == 0.0) entityNode->SetShadingMode(YRyxNode::eShadingWire);
         }
         else if (value == "3DFACE")
         {
@@ -884,7 +949,6 @@ bool YRyxReaderDxf::ReadEntitiesByLayer(YRyxNode* node)
             NotePassedOver(value);
             continue;
         }
-        if (m_counting && value != "POLYLINE") ++m_entitiesTaken;
         if (value == "INSERT")
         {
             if (!ReadInsert(node)) return false;
@@ -892,15 +956,12 @@ bool YRyxReaderDxf::ReadEntitiesByLayer(YRyxNode* node)
         }
         Entity entity;
         if (!ReadEntityPairs(entity)) return false;
-        YDxfArrays& arrays = layerOf(entity.layer);
-        bool ok = true;
-        if (value == "LINE")
-            ok = ReadLineToArrays(arrays, entity);
-        else if (value == "3DFACE")
-            ok = Read3DFaceToArrays(arrays, entity);
-        else
-            ok = ReadPolylineToArrays(arrays, entity);
-        if (!ok) return false;
+        if (InPaperSpace(value, entity))
+        {
+            if (value == "POLYLINE" && !SkipPolyline(entity)) return false;
+            continue;
+        }
+        if (!ReadEntityToArrays(value, layerOf(entity.layer), entity)) return false;
     }
     for (auto& [key, layer] : layers)
     {
@@ -923,13 +984,46 @@ bool YRyxReaderDxf::ReadEntitiesByLayer(YRyxNode* node)
 
 bool YRyxReaderDxf::ReadEntitiesAsBlock(YRyxNode* node, const char* name)
 {
-    Entity identity;
-    return ReadBlock(node, name, identity, true);
+    return ReadBlock(node, name, Placement(), true);
+}
+
+bool YRyxReaderDxf::ReadEntityToArrays(const std::string& kind, YDxfArrays& arrays, const Entity& entity)
+{
+    // a POLYLINE counts once its vertices show what it is
+    if (m_counting && kind != "POLYLINE") ++m_entitiesTaken;
+    if (kind == "LINE") return ReadLineToArrays(arrays, entity);
+    if (kind == "3DFACE") return Read3DFaceToArrays(arrays, entity);
+    return ReadPolylineToArrays(arrays, entity);
+}
+
+bool YRyxReaderDxf::SkipPolyline(const Entity& header)
+{
+    YDxfArrays scratch(false);
+    const bool counting = m_counting;
+    m_counting = false;
+    const bool ok = ReadPolylineToArrays(scratch, header);
+    m_counting = counting;
+    return ok;
 }
 
 bool YRyxReaderDxf::ReadLineToArrays(YDxfArrays& arrays, const Entity& entity)
 {
     const int color = ColorOf(entity.layer, entity.hasColor, entity.color);
+    if (entity.thickness != 0.0 && std::isfinite(entity.thickness))
+    {
+        // A line of a thickness is the face it sweeps along its extrusion direction, its corners in
+        // the order a 3DFACE of them gives: the line, then the line moved.
+        double direction[3];
+        if (!UnitOf(entity.extrusion, direction)) direction[0] = direction[1] = 0.0, direction[2] = 1.0;
+        double moved[2][3];
+        for (int p = 0; p < 2; ++p)
+            for (int i = 0; i < 3; ++i)
+                moved[p][i] = entity.corner[p][i] + entity.thickness * direction[i];
+        const int corners[4] = {arrays.WeldOrAppend(Convert(moved[0])), arrays.WeldOrAppend(Convert(moved[1])),
+                                arrays.WeldOrAppend(Convert(entity.corner[1])), arrays.WeldOrAppend(Convert(entity.corner[0]))};
+        AppendRecord(arrays, color, {corners[0], corners[1], corners[2], corners[3]});
+        return true;
+    }
     const int first = arrays.WeldOrAppend(Convert(entity.corner[0]));
     const int second = arrays.WeldOrAppend(Convert(entity.corner[1]));
     AppendRecord(arrays, color, {first, second, first});
@@ -968,39 +1062,73 @@ bool YRyxReaderDxf::ReadPolylineToArrays(YDxfArrays& arrays, const Entity& heade
     int code = 0;
     std::string value;
     if (!GetLine(code, value)) return false;
-    if (value != "VERTEX")
-    {
-        // Not a vertex list: the pair belongs to whatever follows.
-        m_position = start;
-    }
-    else
+    // Not a vertex list: the pair belongs to whatever follows.
+    if (value != "VERTEX") m_position = start;
+    const bool polygonMesh = (header.flags & 16) != 0;
+    std::vector<YRyxVector4> meshPoints;
+    if (value == "VERTEX")
     {
         const bool polyline3D = (header.flags & 8) != 0;
         for (bool more = true; more;)
-            if (!ReadVertex(arrays, base, color, header.layer, polyline3D, more)) return false;
+            if (!ReadVertex(arrays, base, color, header.layer, polyline3D, more, polygonMesh ? &meshPoints : nullptr))
+                return false;
     }
+    if (polygonMesh) return AddPolygonMesh(arrays, header, color, meshPoints);
     // A closed 3D polyline ends where it began, when it has points of its own.
     const int last = arrays.GetPointCount() - 1;
     if ((header.flags & 9) == 9 && last >= base) AppendRecord(arrays, color, {base, last, base});
-    // A 2D polyline or a polygon mesh gives no point: such a POLYLINE is passed over.
+    // A 2D polyline gives no point: such a POLYLINE is passed over.
     if (last < base && !(header.flags & (8 | 64)))
-        NotePassedOver(header.flags & 16 ? "POLYLINE (polygon mesh)" : "POLYLINE (2D)");
+        NotePassedOver("POLYLINE (2D)");
     else if (m_counting)
         ++m_entitiesTaken;
     return true;
 }
 
+bool YRyxReaderDxf::AddPolygonMesh(YDxfArrays& arrays, const Entity& header, int color,
+                                   const std::vector<YRyxVector4>& points)
+{
+    // M × N vertices, row by row (71 M, 72 N); flag 1 closes it in M, 32 in N. A smoothed one (flag
+    // 4) shows a surface fitted to its vertices, which this reader does not make.
+    const int64_t m = header.index[0], n = header.index[1];
+    const bool smoothed = (header.flags & 4) != 0;
+    if (smoothed || m < 2 || n < 2 || m * n != int64_t(points.size()))
+    {
+        NotePassedOver(smoothed ? "POLYLINE (smoothed polygon mesh)" : "POLYLINE (polygon mesh of other than M x N vertices)");
+        return true;
+    }
+    const int base = arrays.GetPointCount();
+    for (const YRyxVector4& point : points)
+        arrays.Append(point);
+    const auto at = [&](int64_t i, int64_t j) { return base + int((i % m) * n + j % n); };
+    const int64_t rows = header.flags & 1 ? m : m - 1, columns = header.flags & 32 ? n : n - 1;
+    // each quad in the order a 3DFACE of its corners (i, j), (i, j + 1), (i + 1, j + 1), (i + 1, j) gives
+    for (int64_t i = 0; i < rows; ++i)
+        for (int64_t j = 0; j < columns; ++j)
+            AppendRecord(arrays, color, {at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), at(i, j)});
+    if (m_counting) ++m_entitiesTaken;
+    return true;
+}
+
 bool YRyxReaderDxf::ReadVertex(YDxfArrays& arrays, int base, int color, const std::string& layer, bool polyline3D,
-                               bool& more)
+                               bool& more, std::vector<YRyxVector4>* meshPoints)
 {
     Entity vertex;
     vertex.layer = layer;
     const size_t at = m_position - 1;
     if (!ReadEntityPairs(vertex)) return false;
     int own = color;
-    if (vertex.hasColor) own = vertex.color == 256 ? color : (vertex.color >= 1 && vertex.color <= 255 ? vertex.color : 0);
+    if (vertex.hasColor)
+        own = vertex.color == 256 ? color
+              : vertex.color == 0 ? ColorOf(layer, true, 0)
+                                  : (vertex.color >= 1 && vertex.color <= 255 ? vertex.color : 0);
     const int count = arrays.GetPointCount();
-    if (vertex.flags == 192)
+    if (meshPoints)
+    {
+        // a polygon mesh's vertex; a spline frame point is off the surface
+        if ((vertex.flags & 64) && !(vertex.flags & 16)) meshPoints->push_back(Convert(vertex.corner[0]));
+    }
+    else if (vertex.flags == 192)
         arrays.Append(Convert(vertex.corner[0]));
     else if (vertex.flags == 128 && vertex.index[0] != 0 && vertex.index[1] != 0)
     {
@@ -1045,7 +1173,7 @@ bool YRyxReaderDxf::ReadVertex(YDxfArrays& arrays, int base, int color, const st
 
 // ---- blocks
 
-bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const Entity& insert, bool topLevel)
+bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const Placement& placement, bool topLevel)
 {
     // The node is made when something needs it: a block read that gives nothing costs none.
     YRyxNode* node = nullptr;
@@ -1087,12 +1215,6 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
         if (value == "ENDSEC" || value == "ENDBLK") break;
         if (!InList(value)) return fail();
         bool ok = true;
-        if (value == "INSERT" || value == "3DFACE" || value == "LINE")
-        {
-            if (m_counting) ++m_entitiesTaken;
-        }
-        else if (value != "POLYLINE")
-            NotePassedOver(value);
         if (value == "INSERT")
         {
             inserted = true;
@@ -1101,16 +1223,18 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
         }
         else if (value == "POLYLINE" || value == "3DFACE" || value == "LINE")
         {
-            geometry = true;
             Entity entity;
             ok = ReadEntityPairs(entity);
-            if (ok && value == "LINE")
-                ok = ReadLineToArrays(arrays, entity);
-            else if (ok && value == "3DFACE")
-                ok = Read3DFaceToArrays(arrays, entity);
+            if (ok && InPaperSpace(value, entity))
+                ok = value != "POLYLINE" || SkipPolyline(entity);
             else if (ok)
-                ok = ReadPolylineToArrays(arrays, entity);
+            {
+                geometry = true;
+                ok = ReadEntityToArrays(value, arrays, entity);
+            }
         }
+        else
+            NotePassedOver(value);
         if (!ok) return fail();
     }
     if (!topLevel) m_copiedText += m_position - begin;
@@ -1128,15 +1252,80 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
         if (node) m_manager.DestroyYRyxNode(node, true);
         return true;
     }
-    const double* point = insert.corner[0];
-    const double* scale = insert.scale;
+    // In the node's axes (x, z, -y of DXF's): scaling, turn and translation, each only where it is not
+    // the identity's.
+    const double* point = placement.translation;
+    const double* scale = placement.scale;
     if (scale[0] != 1.0 || scale[1] != 1.0 || scale[2] != 1.0)
         node->SetDefaultS(YRyxVector4(scale[0], scale[2], scale[1], 1.0));
-    if (insert.angle != 0.0) node->SetDefaultR(YRyxVector4(0.0, insert.angle, 0.0, 1.0));
+    if (placement.aboutZ)
+    {
+        if (placement.angle != 0.0) node->SetDefaultR(YRyxVector4(0.0, placement.angle, 0.0, 1.0));
+    }
+    else
+    {
+        // The turn in the node's axes, as the rows of the images of its axes, taken to Euler XYZ angles.
+        static const int kAxis[3] = {0, 2, 1};
+        static const double kSign[3] = {1.0, 1.0, -1.0};
+        YgeRMatrix turn;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                turn.mData[4 * row + column] = kSign[row] * kSign[column] * placement.turn[kAxis[column]][kAxis[row]];
+        double angles[3];
+        YmRtoVXYZ(angles, turn);
+        if (angles[0] != 0.0 || angles[1] != 0.0 || angles[2] != 0.0)
+            node->SetDefaultR(YRyxVector4(angles[0], angles[1], angles[2], 1.0));
+    }
     if (point[0] != 0.0 || point[1] != 0.0 || point[2] != 0.0)
         node->SetDefaultT(YRyxVector4(point[0], point[2], -point[1], 1.0));
     parent->AddChild(node);
     return true;
+}
+
+YRyxReaderDxf::Placement YRyxReaderDxf::PlacementOf(const Entity& insert, int column, int row) const
+{
+    Placement placement;
+    std::copy(insert.scale, insert.scale + 3, placement.scale);
+    placement.angle = insert.angle;
+    // The copy's point in the INSERT's object coordinates: the columns and rows lie along the
+    // insertion's turned axes.
+    double point[3] = {insert.corner[0][0], insert.corner[0][1], insert.corner[0][2]};
+    if (column != 0 || row != 0)
+    {
+        const double turn = insert.angle * kPi / 180.0;
+        const double dx = column * insert.spacing[0], dy = row * insert.spacing[1];
+        point[0] += dx * std::cos(turn) - dy * std::sin(turn);
+        point[1] += dx * std::sin(turn) + dy * std::cos(turn);
+    }
+    double z[3] = {0.0, 0.0, 1.0};
+    UnitOf(insert.extrusion, z);
+    placement.aboutZ = z[0] == 0.0 && z[1] == 0.0 && z[2] == 1.0;
+    if (!placement.aboutZ)
+    {
+        // The object coordinate system of the extrusion direction: its X axis is the world's Y (or,
+        // for a direction near the world's Z, the world's Z) crossed with it.
+        const bool nearZ = std::fabs(z[0]) < 1.0 / 64 && std::fabs(z[1]) < 1.0 / 64;
+        const double up[3] = {0.0, nearZ ? 1.0 : 0.0, nearZ ? 0.0 : 1.0};
+        double x[3] = {up[1] * z[2] - up[2] * z[1], up[2] * z[0] - up[0] * z[2], up[0] * z[1] - up[1] * z[0]};
+        UnitOf(x, x);
+        double y[3] = {z[1] * x[2] - z[2] * x[1], z[2] * x[0] - z[0] * x[2], z[0] * x[1] - z[1] * x[0]};
+        UnitOf(y, y);
+        const double turn = insert.angle * kPi / 180.0;
+        const double c = std::cos(turn), s = std::sin(turn);
+        double world[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            world[i] = x[i] * point[0] + y[i] * point[1] + z[i] * point[2];
+            placement.turn[i][0] = x[i] * c + y[i] * s;
+            placement.turn[i][1] = -x[i] * s + y[i] * c;
+            placement.turn[i][2] = z[i];
+        }
+        std::copy(world, world + 3, point);
+    }
+    // The point lies in the enclosing block, whose own base point it loses too.
+    for (int i = 0; i < 3; ++i)
+        placement.translation[i] = point[i] - m_offset[i];
+    return placement;
 }
 
 bool YRyxReaderDxf::ReadInsert(YRyxNode* parent)
@@ -1145,6 +1334,8 @@ bool YRyxReaderDxf::ReadInsert(YRyxNode* parent)
     Entity insert;
     if (!ReadEntityPairs(insert)) return false;
     const size_t resume = m_position;
+    if (InPaperSpace("INSERT", insert)) return true;
+    if (m_counting) ++m_entitiesTaken;
     if (insert.name.empty() || !FindBlock(insert.name))
     {
         m_position = resume;
@@ -1157,26 +1348,44 @@ bool YRyxReaderDxf::ReadInsert(YRyxNode* parent)
         m_position = resume;
         return true;
     }
-    if (m_blockCopies >= kMaxBlockCopies)
-        return FailLimit(start, "a read copies blocks at most " + std::to_string(kMaxBlockCopies) + " times");
-    ++m_blockCopies;
-    double base[3] = {0.0, 0.0, 0.0};
-    ReadBlockHeader(base);
-    // The insertion point lies in the enclosing block, whose own base point it loses too.
-    for (int i = 0; i < 3; ++i)
-        insert.corner[0][i] -= m_offset[i];
+    // A copy of the block at each of the INSERT's columns (70) and rows (71). Its entities take the
+    // INSERT's colour where theirs is by block, and its layer where theirs is "0".
+    const int columns = std::max(insert.flags, 1), rows = std::max(insert.index[0], 1);
+    const int outerColor = m_blockColor;
+    const std::string outerLayer = m_blockLayer;
+    const int blockColor = ColorOf(insert.layer, insert.hasColor, insert.color);
+    const std::string blockLayer = LayerOf(insert.layer);
     double outer[3];
     std::copy(m_offset, m_offset + 3, outer);
-    std::copy(base, base + 3, m_offset);
-    m_blockPath.push_back(insert.name);
-    YName unique(insert.name.c_str());
-    m_renaming.Rename(unique);
     const size_t outerInsert = m_insertAt;
-    m_insertAt = start;
-    const bool ok = ReadBlock(parent, unique.GetCurrentName(), insert, false);
-    m_insertAt = outerInsert;
-    m_blockPath.pop_back();
-    std::copy(outer, outer + 3, m_offset);
+    bool ok = true;
+    for (int row = 0; ok && row < rows; ++row)
+        for (int column = 0; ok && column < columns; ++column)
+        {
+            if (m_blockCopies >= kMaxBlockCopies)
+            {
+                ok = FailLimit(start, "a read copies blocks at most " + std::to_string(kMaxBlockCopies) + " times");
+                break;
+            }
+            ++m_blockCopies;
+            if (!FindBlock(insert.name)) break;
+            double base[3] = {0.0, 0.0, 0.0};
+            ReadBlockHeader(base);
+            const Placement placement = PlacementOf(insert, column, row);
+            std::copy(base, base + 3, m_offset);
+            m_blockPath.push_back(insert.name);
+            m_blockColor = blockColor;
+            m_blockLayer = blockLayer;
+            YName unique(insert.name.c_str());
+            m_renaming.Rename(unique);
+            m_insertAt = start;
+            ok = ReadBlock(parent, unique.GetCurrentName(), placement, false);
+            m_insertAt = outerInsert;
+            m_blockPath.pop_back();
+            m_blockColor = outerColor;
+            m_blockLayer = outerLayer;
+            std::copy(outer, outer + 3, m_offset);
+        }
     m_position = resume;
     return ok;
 }

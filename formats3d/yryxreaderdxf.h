@@ -108,11 +108,32 @@ private:
         bool hasColor = false;
         int color = 0;
         double corner[4][3] = {};
+        // 70: flags; an INSERT's columns
         int flags = 0;
+        // 71 to 74: face indices; a POLYLINE's mesh counts; an INSERT's rows (71)
         int index[4] = {0, 0, 0, 0};
         double scale[3] = {1.0, 1.0, 1.0};
         double angle = 0.0;
+        // 44, 45: an INSERT's column and row spacing
+        double spacing[2] = {0.0, 0.0};
+        // 39 and 210/220/230: the thickness and the extrusion direction (the Z axis of the object's
+        // coordinate system)
+        double thickness = 0.0;
+        double extrusion[3] = {0.0, 0.0, 1.0};
+        // 67 = 1: the entity belongs to paper space (a sheet's layout), not to the model
+        bool paperSpace = false;
         std::string name;
+    };
+    // Where a block copy stands in its parent, in DXF axes: its translation, its turn (the columns
+    // of the matrix are the images of the block's axes), its scales; the turn is only the insertion
+    // angle about Z when the extrusion direction is Z.
+    struct Placement
+    {
+        double translation[3] = {0.0, 0.0, 0.0};
+        double turn[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        double scale[3] = {1.0, 1.0, 1.0};
+        double angle = 0.0;
+        bool aboutZ = true;
     };
     // Where a pair with code 0 stands outside the ENTITIES section.
     struct Place
@@ -154,6 +175,8 @@ private:
     void NotePassedOver(const std::string& kind);
     // "2 LWPOLYLINE, 1 MESH": the kinds passed over and how many of each.
     std::string PassedOverText() const;
+    // "1 INSERT, 2 LINE": the entities of paper space passed over.
+    std::string PaperSpaceText() const;
     // Error 0 for an ENTITIES section (its name on the line of `at`) that gave no node: the file
     // holds nothing this reader imports.
     bool FailNothingRead(size_t at);
@@ -164,23 +187,40 @@ private:
     bool ReadEntities(YRyxNode* node);
     bool ReadEntitiesByLayer(YRyxNode* node);
     bool ReadEntitiesAsBlock(YRyxNode* node, const char* name);
-    bool ReadBlock(YRyxNode* parent, const std::string& name, const Entity& insert, bool topLevel);
+    bool ReadBlock(YRyxNode* parent, const std::string& name, const Placement& placement, bool topLevel);
+    // The placement of the copy of the INSERT at column and row, in the enclosing block's axes.
+    Placement PlacementOf(const Entity& insert, int column, int row) const;
+    // True for an entity of paper space outside any block, which the read passes over and counts.
+    bool InPaperSpace(const std::string& kind, const Entity& entity);
     bool ReadInsert(YRyxNode* parent);
     bool FindBlock(const std::string& name);
     bool ReadBlockHeader(double base[3]);
 
+    // The quads of a polygon mesh's vertices, or the mesh passed over (smoothed, or of another count
+    // of vertices than its M x N).
+    bool AddPolygonMesh(YDxfArrays& arrays, const Entity& header, int color, const std::vector<YRyxVector4>& points);
+    // A LINE, 3DFACE or POLYLINE (its pairs read) into the accumulators, counted as taken.
+    bool ReadEntityToArrays(const std::string& kind, YDxfArrays& arrays, const Entity& entity);
+    // Reads a POLYLINE's VERTEX records without taking them (of paper space).
+    bool SkipPolyline(const Entity& header);
     // Into the given accumulators (the by-layer and by-block readers).
     bool ReadLineToArrays(YDxfArrays& arrays, const Entity& entity);
     bool Read3DFaceToArrays(YDxfArrays& arrays, const Entity& entity);
     bool ReadPolylineToArrays(YDxfArrays& arrays, const Entity& header);
     // One VERTEX record (its "VERTEX" pair read); more is true when another VERTEX follows. Every
-    // vertex of a 3D polyline is a point of it, but a spline frame point.
-    bool ReadVertex(YDxfArrays& arrays, int base, int color, const std::string& layer, bool polyline3D, bool& more);
+    // vertex of a 3D polyline is a point of it, but a spline frame point; a polygon mesh's vertices
+    // go to meshPoints when it is given.
+    bool ReadVertex(YDxfArrays& arrays, int base, int color, const std::string& layer, bool polyline3D, bool& more,
+                    std::vector<YRyxVector4>* meshPoints = nullptr);
 
     YRyxMesh* CreateMeshFromArrays(const YDxfArrays& arrays);
     YRyxMaterial* MaterialOf(int color);
     // The colour index of an entity: its own, else its layer's; 0 (no material) outside 1 to 255.
+    // Inside a block copy, colour 0 (by block) is the INSERT's, and an entity of the layer "0" takes
+    // the INSERT's layer.
     int ColorOf(const std::string& layer, bool hasColor, int color) const;
+    // The layer an entity's colour is looked up in: inside a block copy, the layer "0" is the INSERT's.
+    const std::string& LayerOf(const std::string& layer) const;
     // A DXF point in SDK axes, less the base point of the block being read.
     YRyxVector4 Convert(const double point[3]) const;
     YRyxNode* CreateNamedNode(const char* name);
@@ -215,6 +255,12 @@ private:
 
     // The blocks being read (lower case), innermost last, and the base point their points lose.
     std::vector<std::string> m_blockPath;
+    // Inside a block copy: the colour its entities of colour 0 (by block) take, and the layer its
+    // entities of the layer "0" take (the INSERT's).
+    int m_blockColor = 0;
+    std::string m_blockLayer;
+    // Entities of paper space passed over, by kind.
+    std::map<std::string, int64_t> m_paperSpace;
     double m_offset[3] = {0.0, 0.0, 0.0};
     int m_blockCopies = 0;
     // Block text read by the copies so far, and the most they may read.

@@ -179,7 +179,15 @@ TEST(DxfFiles, PublicFilesOfOtherWriters)
                     EXPECT_EQ(mesh ? mesh->GetPolygonCount() : 0, 3);
                 }
             }
-            if (entry.path().filename() == "api-cw750-details.dxf") { EXPECT_EQ(titles, 1); }
+            // That INSERT stands in paper space, the drawing's sheet with its frame: passed over, and named.
+            if (entry.path().filename() == "api-cw750-details.dxf")
+            {
+                EXPECT_EQ(titles, 0);
+                EXPECT_NE(result.message.find("Entities of paper space (a sheet's layout, not the model) passed over: "
+                                              "2 INSERT, 3 LINE\n"),
+                          std::string::npos)
+                    << result.message;
+            }
             // The kinds passed over beside the 3DFACEs of a 2018 drawing are named and counted; a
             // drawing whose ENTITIES section is empty is refused.
             if (entry.path().filename() == "3dface.dxf")

@@ -537,8 +537,8 @@ TEST_F(DxfReader, FilesWithoutEntities)
     const char* const ends = "the file ends before its \"EOF\" pair";
     const char* const noSection = "no entity: the file ends (\"EOF\") without an ENTITIES section";
     const std::string nothingRead =
-        "no entity read: the ENTITIES section gives no LINE, 3DFACE, 3D polyline or "
-        "polyface mesh, nor an INSERT of a block that holds one";
+        "no entity read: the ENTITIES section gives no LINE, 3DFACE, 3D polyline, polyface or polygon "
+        "mesh of the model, nor an INSERT of a block that holds one";
     const std::string blocks = Pairs({{0, "SECTION"},
                                       {2, "BLOCKS"},
                                       {0, "BLOCK"},
@@ -580,6 +580,9 @@ TEST_F(DxfReader, FilesWithoutEntities)
                             {2, "missing"}}),
                      blocks),
          30, nothingRead + "; passed over: 1 CIRCLE, 1 POLYLINE (2D)"},
+        // Paper space alone: a sheet's border, without the model.
+        {DxfEntities(Pairs({{0, "LINE"}, {67, "1"}, {11, "420"}, {0, "INSERT"}, {67, "1"}, {2, "B"}}), blocks), 30,
+         nothingRead + "; of paper space: 1 INSERT, 1 LINE"},
         {Pairs({{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}}), 7, ends, DxfRefusal::eDamaged},
         // A pair cut by the end of the file.
         {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "0\n", 6, ends, DxfRefusal::eDamaged},
@@ -603,6 +606,21 @@ TEST_F(DxfReader, FilesWithoutEntities)
             ExpectDxfRefused(ftestdxf::ReadDxfText(manager, *scene, c.text, settings), c.line, c.cause, c.refusal);
             EXPECT_TRUE(Nodes().empty());
         }
+}
+
+// A binary DXF file (its first 22 bytes the binary signature, binary pairs after it) is named as
+// such, so that the user can save the drawing as text: it is neither damaged nor of another kind.
+TEST_F(DxfReader, BinaryDxfIsRefusedAsBinary)
+{
+    const std::string text = std::string("DRAWING Binary DXF\r\n\x1a\0", 22) + std::string("\0\0SECTION\0\x02\0HEADER\0", 19);
+    ftestdxf::ReadSettings settings;
+    settings.referenceNode = true;
+    const ftestdxf::ReadResult result = ftestdxf::ReadDxfText(manager, *scene, text, settings);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, YRyxReader::eFileVersionNotSupportedYet);
+    EXPECT_EQ(result.errorText.rfind("Binary DXF is not read: \"", 0), 0u) << result.errorText;
+    EXPECT_NE(result.errorText.find("line 1: the signature of a binary DXF file"), std::string::npos) << result.errorText;
+    EXPECT_TRUE(Nodes().empty());
 }
 
 // The read's message names each kind of entity passed over and how many, counting the entities of
@@ -633,7 +651,7 @@ TEST_F(DxfReader, EntitiesPassedOverAreNamedAndCounted)
         ASSERT_TRUE(result.ok) << result.errorText;
         EXPECT_EQ(result.message,
                   "Entities passed over, of kinds not read: 1 ATTRIB, 1 CIRCLE, 2 LWPOLYLINE, 1 MESH, "
-                  "1 POLYLINE (polygon mesh), 1 TEXT\n");
+                  "1 POLYLINE (polygon mesh of other than M x N vertices), 1 TEXT\n");
         EXPECT_FALSE(Nodes().empty());
     }
     // Nothing passed over, nothing said.
@@ -728,8 +746,9 @@ TEST_F(DxfReader, SelfInsertingBlocksAreRefused)
     }
 }
 
-// Every block copy counts, top-level ones included: past the limit the read fails with the line of
-// the INSERT, and so it does when the copies would read more block text than the limit allows.
+// Every block copy counts, top-level ones and an INSERT's columns and rows included: past the limit
+// the read fails with the line of the INSERT, and so it does when the copies would read more block
+// text than the limit allows.
 TEST_F(DxfReader, BlockCopiesStopAtTheLimit)
 {
     // Outer inserts Mid 99 times; each Mid inserts the empty Leaf 100 times: with Outer's own
@@ -759,6 +778,19 @@ TEST_F(DxfReader, BlockCopiesStopAtTheLimit)
         if (!oneMore) continue;
         EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
         EXPECT_EQ(result.errorText.rfind("Limit reached (line " + std::to_string(lineOf(before)) + " of \"", 0), 0u)
+            << result.errorText;
+        EXPECT_NE(result.errorText.find("\"): a read copies blocks at most 10000 times"), std::string::npos);
+    }
+
+    // One INSERT of a million columns and rows copies as many blocks as so many INSERTs: it fails at
+    // the limit, with its line.
+    {
+        ftestdxf::ClearScene(manager, *scene);
+        const std::string array = Pairs({{0, "INSERT"}, {2, "Leaf"}, {70, "1000"}, {71, "1000"}, {44, "1"}, {45, "1"}});
+        const auto result = Read(DxfEntities(array + Pairs({{0, "LINE"}, {11, "1"}}), blocks), YStreamOptionsDxf::eByLayer);
+        EXPECT_FALSE(result.ok);
+        const std::string at = blocks + Pairs({{0, "SECTION"}, {2, "ENTITIES"}});
+        EXPECT_EQ(result.errorText.rfind("Limit reached (line " + std::to_string(lineOf(at)) + " of \"", 0), 0u)
             << result.errorText;
         EXPECT_NE(result.errorText.find("\"): a read copies blocks at most 10000 times"), std::string::npos);
     }
@@ -799,12 +831,13 @@ TEST_F(DxfReader, ReferenceNodeIsNamedAfterTheFile)
 
 TEST_F(DxfReader, LongLinesAndBlanksAreReadSafely)
 {
-    // A value line longer than a line buffer is read in pieces; a blank value is empty.
+    // A value line of any length is read whole, the pairs after it in step; a blank value is empty.
     const std::string longName(5000, 'N');
-    const std::string text = DxfEntities(Pairs({{0, "LINE"}, {8, longName.c_str()}, {8, ""}, {10, "  1.5  x"}, {11, "+2"}}) +
+    const std::string text = DxfEntities(Pairs({{999, longName.c_str()}, {0, "LINE"}, {8, longName.c_str()}, {8, ""},
+                                                {10, "  1.5  x"}, {11, "+2"}}) +
                                          " 0 \r\nENDSEC\r\n");
     const auto result = Read(text, YStreamOptionsDxf::eByEntity);
-    EXPECT_TRUE(result.ok || result.error == YRyxReader::eFileCorrupted);
+    EXPECT_TRUE(result.ok) << result.errorText;
 }
 
 } // namespace
