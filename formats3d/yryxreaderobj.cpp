@@ -42,6 +42,12 @@ bool IsSpace(char c)
     return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
+// What separates the words of a statement: blanks and tabs alike.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
 std::string LowerKey(std::string_view text)
 {
     std::string key(text);
@@ -237,7 +243,7 @@ std::string_view ScanWord(const char*& at, const char* end, size_t max = SIZE_MA
     return std::string_view(start, size_t(at - start));
 }
 
-// The words of a text separated by runs of blanks (' ' only).
+// The words of a text separated by runs of blanks and tabs.
 template <class Visit> int ForEachToken(std::string_view text, Visit visit)
 {
     const char* at = text.data();
@@ -245,11 +251,11 @@ template <class Visit> int ForEachToken(std::string_view text, Visit visit)
     int count = 0;
     while (at < end)
     {
-        while (at < end && *at == ' ')
+        while (at < end && IsBlank(*at))
             ++at;
         if (at == end) break;
         const char* start = at;
-        while (at < end && *at != ' ')
+        while (at < end && !IsBlank(*at))
             ++at;
         ++count;
         if (!visit(start, at)) break;
@@ -392,7 +398,7 @@ bool ParsePlainVertexGroup(const char*& at, const char* end, int64_t references[
         value = negative ? -v : v;
         return true;
     };
-    const auto more = [end](const char* s) { return s < end && *s != ' '; };
+    const auto more = [end](const char* s) { return s < end && !IsBlank(*s); };
     const char* s = at;
     int64_t parts[3] = {0, 0, 0};
     bool read[3] = {true, false, false};
@@ -529,7 +535,9 @@ public:
             TrimRight(m_joined);
         }
         keyword = m_keyword;
-        text = m_joined;
+        // A statement continued from its first word ("g \\" and the name on the next line) starts
+        // where its words do.
+        text = Trim(m_joined);
         return true;
     }
 
@@ -887,7 +895,7 @@ YRyxReaderObj::EFaceParse YRyxReaderObj::ParseObjFace(YObjMesh& mesh, std::strin
     const char* end = at + text.size();
     for (;;)
     {
-        while (at < end && *at == ' ')
+        while (at < end && IsBlank(*at))
             ++at;
         if (at == end) break;
         ++tokens;
@@ -899,7 +907,7 @@ YRyxReaderObj::EFaceParse YRyxReaderObj::ParseObjFace(YObjMesh& mesh, std::strin
         if (result != eFaceRead || !ParsePlainVertexGroup(at, end, references, zero))
         {
             at = begin;
-            while (at < end && *at != ' ')
+            while (at < end && !IsBlank(*at))
                 ++at;
             if (result != eFaceRead)
             {

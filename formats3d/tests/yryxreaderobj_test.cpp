@@ -63,9 +63,9 @@ TEST_F(ObjReader, FaceReferencesAndTheFacesTheyLeave)
         {"f -4 -3 -2\n", "[-] (0.00000 0.00000 0.00000) (1.00000 0.00000 0.00000) (1.00000 1.00000 0.00000)\n"},
         {"f 1 2 3 4\n", "[-] (0.00000 0.00000 0.00000) (1.00000 0.00000 0.00000) (1.00000 1.00000 0.00000) "
                         "(0.00000 1.00000 0.00000)\n"},
-        // Two corners or corners joined by tabs discard the face.
+        // Two corners discard the face; tabs separate corners as blanks do.
         {"f 1 2\n", ""},
-        {"f 1\t2\t3\n", ""},
+        {"f\t1\t2 \t3\n", "[-] (0.00000 0.00000 0.00000) (1.00000 0.00000 0.00000) (1.00000 1.00000 0.00000)\n"},
         // Corners out of range are dropped; fewer than three left drop the face.
         {"f 1 2 9 3\n", "[-] (0.00000 0.00000 0.00000) (1.00000 0.00000 0.00000) (1.00000 1.00000 0.00000)\n"},
         {"f 1 2 9 -9\n", ""},
@@ -262,8 +262,9 @@ TEST(ObjBlockList, ValuesStayInPlaceAcrossBlocksAndCuts)
 
 TEST_F(ObjReader, LinesJoinAfterABackslashAndEndInAnyWay)
 {
-    // A trailing backslash joins the next line; one inside a line is an ordinary character.
-    const std::string lf = "# C:\\models\\box.obj\nv 1 2 3 \\\n  4\nv 5 6 7\nv 8 9 10\ng a\\b\nf 1 2 3";
+    // A trailing backslash joins the next line, also right after the keyword; one inside a line is an
+    // ordinary character.
+    const std::string lf = "# C:\\models\\box.obj\nv 1 2 3 \\\n  4\nv 5 6 7\nv 8 9 10\ng \\\n  a\\b\nf 1 2 3";
     ASSERT_TRUE(Read(lf).ok);
     YRyxMesh* mesh = Mesh("a\\b");
     ASSERT_NE(mesh, nullptr);
