@@ -2,7 +2,6 @@
 // into limb nodes keyed frame by frame, and the printing steps of the writer.
 #include "mocap/yryxfilemotionanalysishtr.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -723,9 +722,9 @@ YTime YRyxFileMotionAnalysisHtr::FirstFrameStart(YTime start, YTime period) cons
 {
     const char* cursor = GetCursor();
     if (!cursor) return start;
-    const char* end = cursor + std::strlen(cursor);
+    // The frame number as every other number of the file is read ("+5" too).
     int number = 0;
-    if (std::from_chars(cursor, end, number).ec != std::errc()) return start;
+    if (!ScanInteger(cursor, number)) return start;
     // Frames before the first, as far as a time can count them; a number beyond that is not a
     // place in time, and the take stays where the options put it.
     const double offset = (double(number) - 1.0) * double(period.Get()) + double(start.Get());
