@@ -85,6 +85,16 @@ bool Near(const YRyxVector4& a, const YRyxVector4& b)
            std::fabs(a[2] - b[2]) <= kWeldTolerance;
 }
 
+// The line ends before a place in the text: line feeds, and carriage returns that no line feed follows.
+int64_t LineEndsBefore(const std::string& text, size_t at)
+{
+    at = std::min(at, text.size());
+    int64_t ends = 0;
+    for (size_t i = 0; i < at; ++i)
+        ends += text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
+    return ends;
+}
+
 // The vector of unit length along v; false for a vector of no length (or not finite).
 bool UnitOf(const double v[3], double unit[3])
 {
@@ -267,10 +277,14 @@ bool YRyxReaderDxf::GetLine(int& code, std::string& value)
         if (m_position >= m_text.size()) return false;
         start = m_position;
         // A line is read whole, however long: a value of other writers (a long comment or text)
-        // read in pieces would shift every pair after it.
+        // read in pieces would shift every pair after it. It ends at a line feed, or at a carriage
+        // return that no line feed follows (the line end of other systems).
+        const char* from = m_text.data() + m_position;
         const size_t limit = m_text.size() - m_position;
-        const void* newline = std::memchr(m_text.data() + m_position, '\n', limit);
-        length = newline ? size_t(static_cast<const char*>(newline) - (m_text.data() + m_position)) + 1 : limit;
+        const void* newline = std::memchr(from, '\n', limit);
+        length = newline ? size_t(static_cast<const char*>(newline) - from) + 1 : limit;
+        const char* cr = static_cast<const char*>(std::memchr(from, '\r', length));
+        if (cr && cr + 1 < from + limit && cr[1] != '\n') length = size_t(cr - from) + 1;
         m_position += length;
         return true;
     };
@@ -301,8 +315,7 @@ bool YRyxReaderDxf::GetLine(int& code, std::string& value)
 
 int64_t YRyxReaderDxf::LineAt(size_t at) const
 {
-    at = std::min(at, m_text.size());
-    return 1 + std::count(m_text.begin(), m_text.begin() + std::ptrdiff_t(at), '\n');
+    return 1 + LineEndsBefore(m_text, at);
 }
 
 bool YRyxReaderDxf::Fail(const char* cause, size_t at)
@@ -324,8 +337,7 @@ bool YRyxReaderDxf::Fail(const char* cause, size_t at)
 
 bool YRyxReaderDxf::FailLimit(size_t at, const std::string& what)
 {
-    at = std::min(at, m_text.size());
-    const int64_t line = std::count(m_text.begin(), m_text.begin() + std::ptrdiff_t(at), '\n');
+    const int64_t line = LineEndsBefore(m_text, at);
     const std::string text = "Limit reached (line " + std::to_string(std::max<int64_t>(line, 1)) + " of \"" +
                              m_path.ToChars() + "\"): " + what;
     m_error.SetLastError(eFileCorrupted, text.c_str());

@@ -65,7 +65,9 @@ char* YMemoryFile::ReadString(char* buffer, int size)
     {
         const unsigned char byte = m_buffer[m_position + copied];
         buffer[copied++] = static_cast<char>(byte);
+        // A line ends at a line feed, or at a carriage return that no line feed follows.
         if (byte == '\n') break;
+        if (byte == '\r' && (m_position + copied >= m_size || m_buffer[m_position + copied] != '\n')) break;
     }
     buffer[copied] = '\0';
     m_position += copied;

@@ -237,17 +237,33 @@ bool YTextFile::LoadLineInBuffer(size_t offset)
             m_cursor = m_buffer;
             m_bufferSize = grown;
         }
-        const size_t room = std::min<size_t>(m_bufferSize - length, INT_MAX);
-        if (!std::fgets(m_buffer + length, int(room), m_file))
+        // A line ends at a line feed, or at a carriage return that no line feed follows (the line
+        // end of other systems), which stays in the line as a delimiter. A NUL byte inside the
+        // line ends its text, as it would for the C library's line reader.
+        const size_t room = m_bufferSize - length;
+        size_t got = 0;
+        bool complete = false, ended = false;
+        while (!complete && got + 1 < room)
         {
-            m_buffer[length] = '\0';
-            return length > offset;
+            const int c = getc_unlocked(m_file);
+            if (c == EOF)
+            {
+                complete = ended = true;
+                break;
+            }
+            m_buffer[length + got++] = char(c);
+            if (c == '\n') complete = true;
+            if (c == '\r')
+            {
+                const int next = getc_unlocked(m_file);
+                if (next != EOF) ungetc(next, m_file);
+                complete = next != '\n';
+            }
         }
-        const size_t got = std::strlen(m_buffer + length);
+        m_buffer[length + got] = '\0';
         length += got;
-        // Complete unless the read filled its room without reaching a line feed (a NUL byte
-        // inside the line also ends it here).
-        if (got + 1 < room || (got > 0 && m_buffer[length - 1] == '\n')) return true;
+        if (ended && length == offset) return false;
+        if (complete) return true;
     }
 }
 

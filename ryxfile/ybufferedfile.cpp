@@ -274,7 +274,10 @@ char* YBufferedFile::ReadString(char* buffer, int size)
         NoteError(EBADF);
         return nullptr;
     }
+    // A line ends at a line feed, or at a carriage return that no line feed follows (the line end
+    // of other systems); a return ending a window is decided by the next window's first byte.
     int done = 0;
+    bool afterReturn = false;
     while (done < size - 1)
     {
         const int64_t windowEnd = m_windowStart + m_windowLength;
@@ -284,13 +287,30 @@ char* YBufferedFile::ReadString(char* buffer, int size)
             continue;
         }
         const char* from = m_buffer + (m_position - m_windowStart);
+        if (afterReturn)
+        {
+            if (*from == '\n')
+            {
+                buffer[done++] = '\n';
+                ++m_position;
+            }
+            break;
+        }
         const size_t available = size_t(std::min<int64_t>(size - 1 - done, windowEnd - m_position));
         const char* lineEnd = static_cast<const char*>(std::memchr(from, '\n', available));
-        const size_t n = lineEnd != nullptr ? size_t(lineEnd - from) + 1 : available;
+        size_t n = lineEnd != nullptr ? size_t(lineEnd - from) + 1 : available;
+        const char* lineReturn = static_cast<const char*>(std::memchr(from, '\r', n));
+        bool ended = lineEnd != nullptr;
+        if (lineReturn != nullptr && (lineReturn + 1 == from + n || lineReturn[1] != '\n'))
+        {
+            n = size_t(lineReturn - from) + 1;
+            ended = lineReturn + 1 < from + available;
+            afterReturn = !ended;
+        }
         std::memcpy(buffer + done, from, n);
         done += int(n);
         m_position += int64_t(n);
-        if (lineEnd != nullptr) break;
+        if (ended) break;
     }
     if (done == 0 && size > 1) return nullptr;
     buffer[done] = '\0';

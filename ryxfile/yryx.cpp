@@ -504,7 +504,7 @@ bool YRyx::StartsLikeHeader()
         c = YAsciiToLower(c);
     if (text.compare(0, magic.size(), magic) == 0) return true;
     const size_t first = text.find_first_not_of(" \t");
-    text = text.substr(0, text.find('\n'));
+    text = text.substr(0, text.find_first_of("\r\n"));
     return first != std::string::npos && text[first] == ';' && text.find("project") != std::string::npos;
 }
 

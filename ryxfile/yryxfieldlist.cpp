@@ -794,16 +794,23 @@ int YRyxFieldList::LineAt(int offset)
 {
     const int here = m_file->GetPosition();
     m_file->SetPosition(0);
+    // Lines end in a line feed, or in a carriage return that no line feed follows.
     int line = 1;
     char chunk[4096];
+    bool afterReturn = false;
     for (int done = 0; done < offset;)
     {
         const int want = offset - done < int(sizeof chunk) ? offset - done : int(sizeof chunk);
         const unsigned got = m_file->Read(chunk, unsigned(want));
         if (got == 0) break;
-        line += int(std::count(chunk, chunk + got, '\n'));
+        for (unsigned i = 0; i < got; ++i)
+        {
+            line += chunk[i] == '\n' || (afterReturn && chunk[i] != '\n') ? 1 : 0;
+            afterReturn = chunk[i] == '\r';
+        }
         done += int(got);
     }
+    if (afterReturn) ++line;
     if (here >= 0) m_file->SetPosition(here);
     return line;
 }
@@ -875,7 +882,9 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
         if (position < lineStart) break;
         const int length = static_cast<int>(std::strlen(line));
         const bool afterFirstLine = pastFirstLine;
-        if (length > 0 && line[length - 1] == '\n') pastFirstLine = true;
+        // a line ends in a line feed, or in a carriage return alone
+        const bool ended = length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r');
+        if (ended) pastFirstLine = true;
         if (length == 0)
         {
             if (position == lineStart || m_file->EndOfFile()) break;
@@ -888,7 +897,7 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
             leading = true;
             lineFirstPiece = lineStart;
         }
-        continues = length == kLinePiece && line[length - 1] != '\n';
+        continues = length == kLinePiece && !ended;
         if (comment) continue;
         int i = 0;
         if (leading)

@@ -838,6 +838,16 @@ TEST_F(DxfReader, LongLinesAndBlanksAreReadSafely)
                                          " 0 \r\nENDSEC\r\n");
     const auto result = Read(text, YStreamOptionsDxf::eByEntity);
     EXPECT_TRUE(result.ok) << result.errorText;
+    const size_t nodes = Nodes().size();
+    // Lines that end in a carriage return alone read alike.
+    std::string returns;
+    for (size_t at = 0; at < text.size(); ++at)
+        if (text[at] != '\n' || at == 0 || text[at - 1] != '\r') returns += text[at] == '\n' ? '\r' : text[at];
+    ftestdxf::ClearScene(manager, *scene);
+    const auto returned = Read(returns, YStreamOptionsDxf::eByEntity);
+    EXPECT_TRUE(returned.ok) << returned.errorText;
+    EXPECT_EQ(Nodes().size(), nodes);
+    EXPECT_EQ(nodes, 1u);
 }
 
 } // namespace

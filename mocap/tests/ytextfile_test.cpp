@@ -60,6 +60,8 @@ TEST_F(YTextFileTest, LinesComeWholeWithoutBlankOrCommentLines)
         {"one\n\n\ntwo", {"one", "two"}, {1, 4}},
         // A NUL byte ends the line there.
         {std::string("ab\0cd\nef\n", 9), {"ab", "ef"}, {1, 2}},
+        // A carriage return alone ends a line too, and stays in it as a delimiter.
+        {"one\rtwo\r\rthree\r\nfour\r", {"one\r", "two\r", "three\r", "four\r"}, {1, 2, 4, 5}},
     };
     for (const Case& c : cases)
     {

@@ -542,6 +542,8 @@ TEST_F(FieldListAscii, ExamplesOfTheEncoding)
         {"A: 1,,2 , 3\n", "A: \"1\", \"2\", \"3\"\n"},
         {"1, 2\nA: 3\n", ": \"1\", \"2\"\nA: \"3\"\n"},
         {"A: 1\r\nB: \"x\"\r\n", "A: \"1\"\nB: \"x\"\n"},
+        // Lines that end in a carriage return alone, a comment and a block among them.
+        {"; note {\rA: 1\rB: {\r  C: 2\r}\rD: 3", "A: \"1\"\nB: {\n  C: \"2\"\n}\nD: \"3\"\n"},
         {"A: {\n} B: 1\n", "A: {\n}\nB: \"1\"\n"},
         // Quoted braces inside a nested block, and text on the line of a closing brace.
         {"N: {\n  S: \"}{\", \"x}\"\n  M: { \"}\" } P: \"{\"\n} A: \"}\", 2\n",
