@@ -61,6 +61,8 @@ public:
     const char* SetDel(const char* set);
     const char* SetStringDel(const char* set);
     const char* GetDel() const { return m_delimiters; }
+    // The characters that start a comment line ("" for none).
+    const char* GetComments() const { return m_comments; }
     // The text past its leading delimiters; null for null.
     const char* Strip(const char* text) const;
     // The set's characters are lowered before the comparison, c is taken as given.
