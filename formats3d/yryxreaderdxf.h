@@ -82,9 +82,10 @@ public:
     // Up to the end of the ENTITIES section. An empty file, one that ends inside a section, a group
     // code that is not a number, a second BLOCKS section or an ENTITIES section after the first,
     // and a file that gives no node (no ENTITIES section before "EOF", or one that is empty or holds
-    // nothing the read takes) fail with error 0, the line, the file and the cause in the text; the
-    // reference node goes again with what it holds, nodes made beside it stay. The message names
-    // the kinds of entity passed over and how many of each.
+    // nothing the read takes) fail with error 0, the line, the file and the cause in the text, and a
+    // binary DXF file with error 1; the reference node goes again with what it holds, nodes made
+    // beside it stay. The message names the kinds of entity passed over and how many of each, and
+    // the entities of paper space passed over.
     bool Read(YRyxScene& scene, YStreamOptions* options) override;
 
     // The colour of a DXF colour index; indices outside 1 to 255 leave the colour as it is.
