@@ -205,7 +205,10 @@ TEST_F(RyxReaderTest, VersionRuleChoosesTheLayout)
         const bool other = (c.version < 5800 || (c.version == 5800 && c.holds != eDefinitions)) != c.before6;
         EXPECT_EQ(std::string(message.ToChars()).find("but the file holds the version") != std::string::npos, other)
             << where << ": " << message.ToChars();
-        if (c.holds == eModel) EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 1) << where;
+        if (c.holds == eModel)
+        {
+            EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 1) << where;
+        }
     }
     // A main section of neither layout's records, as a file whose record names carry a character
     // before their colon: refused, naming the file and the mismatch, never read as an empty scene.
