@@ -580,6 +580,11 @@ TEST_F(DxfReader, FilesWithoutEntities)
                             {2, "missing"}}),
                      blocks),
          30, nothingRead + "; passed over: 1 CIRCLE, 1 POLYLINE (2D)"},
+        // A polygon mesh fitted with a smooth surface (flag 4), which the read does not make.
+        {DxfEntities(Pairs({{0, "POLYLINE"}, {70, "20"}, {71, "2"}, {72, "2"}, {0, "VERTEX"}, {70, "64"},
+                            {0, "VERTEX"}, {10, "1"}, {70, "64"}, {0, "VERTEX"}, {20, "1"}, {70, "64"},
+                            {0, "VERTEX"}, {10, "1"}, {20, "1"}, {70, "64"}, {0, "SEQEND"}})),
+         4, nothingRead + "; passed over: 1 POLYLINE (smoothed polygon mesh)"},
         // Paper space alone: a sheet's border, without the model.
         {DxfEntities(Pairs({{0, "LINE"}, {67, "1"}, {11, "420"}, {0, "INSERT"}, {67, "1"}, {2, "B"}}), blocks), 30,
          nothingRead + "; of paper space: 1 INSERT, 1 LINE"},
