@@ -493,6 +493,77 @@ TEST_F(RyxSornExportMeshTest, HostSceneRestoredOnEveryPath)
 
 // NURBS: orders, forms and counts with U and V exchanged, extended knots, the display step, the CVs,
 // a form with no SDK type, and the layered, placed textures of the surface's shader.
+// A transform's shape goes with it wherever it stands among the children (a host keeps them in any
+// order, and a saved scene lists them by name): after a child transform and beside a deformer's
+// input, a mesh, a surface or a light is the node's, with its material, and the child stays under it.
+TEST_F(RyxSornExportMeshTest, AShapeAfterAChildTransformGoesWithItsTransform)
+{
+    struct Case
+    {
+        const char* kind;
+        const char* geometry; // of |lamp|lampShape
+        YRyxNodeAttribute::EAttributeType type;
+    };
+    const Case cases[] = {
+        {"mesh", "mesh |lamp|lampShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n", YRyxNodeAttribute::eMesh},
+        {"nurbsSurface",
+         "surface |lamp|lampShape -degrees 1 1 -forms 1 1 -cvs 2 2 -knotsU 0 1 -knotsV 0 1 -points 0 0 0 1 0 1 0 1 1 0 0 1 1 1 0 1\n",
+         YRyxNodeAttribute::eNurbs},
+        {"pointLight", "", YRyxNodeAttribute::eLight},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        host().resetSession();
+        const std::string kind = c.kind;
+        const bool geometry = kind != "pointLight";
+        Load("node transform lamp\nnode transform glow -parent |lamp\nset |lamp|glow.translateY 2\n"
+             "node locator glowShape -parent |lamp|glow\n" +
+             (geometry ? "node " + kind + " lampShapeOrig -parent |lamp\nset |lamp|lampShapeOrig.intermediateObject 1\n" : "") +
+             "node " + kind + " lampShape -parent |lamp\n" + c.geometry +
+             (geometry ? "node phong brass\nnode shadingGroup brassSG\nconnect brass.outColor brassSG.surfaceShader\n"
+                         "member brassSG |lamp|lampShape\n"
+                       : ""));
+        const std::string file = Path(kind + ".ryx");
+        RyxSornExport exporter;
+        ASSERT_EQ(exporter.Export(file.c_str()), HStatus::kSuccess);
+        EXPECT_EQ(m_err.str(), "");
+        MeshReadBack read;
+        ASSERT_TRUE(read.Read(file));
+        for (YRyxNode* lamp : {static_cast<YRyxNode*>(Node(exporter, "lamp")), read.Node("lamp")})
+        {
+            ASSERT_NE(lamp, nullptr);
+            ASSERT_NE(lamp->GetNodeAttribute(), nullptr);
+            EXPECT_EQ(lamp->GetNodeAttribute()->GetAttributeType(), c.type);
+            ASSERT_EQ(lamp->GetChildCount(), 1);
+            EXPECT_STREQ(lamp->GetChild(0)->GetNameWithoutNameSpacePrefix().ToChars(), "glow");
+            auto* shaded = dynamic_cast<YRyxGeometry*>(lamp->GetNodeAttribute());
+            if (geometry)
+            {
+                ASSERT_NE(shaded, nullptr);
+                ASSERT_EQ(shaded->GMC(0), 1);
+                EXPECT_STREQ(shaded->GM(0, 0)->GetName(), "Material::brass");
+            }
+        }
+    }
+}
+
+// A shape the export cannot read leaves the node as an empty transform, keeping its children, and
+// the export names the node on the error output and in its log.
+TEST_F(RyxSornExportMeshTest, AShapeThatCannotBeReadIsNamed)
+{
+    Load("node transform lamp\nnode transform glow -parent |lamp\nnode locator lampShape -parent |lamp -also mesh\n");
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("lamp.ryx").c_str()), HStatus::kSuccess);
+    const std::string said = "Node \"|lamp\": its mesh shape cannot be read; the node comes back as an empty transform, without it.";
+    EXPECT_NE(m_err.str().find("RYXExport: " + said), std::string::npos) << m_err.str();
+    EXPECT_NE(Log().find(said), std::string::npos) << Log();
+    RyxSornNode* lamp = Node(exporter, "lamp");
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_EQ(lamp->GetChildCount(), 1);
+    EXPECT_STREQ(lamp->GetChild(0)->GetNameWithoutNameSpacePrefix().ToChars(), "glow");
+}
+
 TEST_F(RyxSornExportMeshTest, NurbsSurfacesAndTheirLayeredTextures)
 {
     LoadFile("surface.sorn");
