@@ -1086,11 +1086,12 @@ void RyxSornExport::ExportRigidBindingOfNode(RyxSornNode* node)
     {
         HObject handle = path.child(i);
         if (handle.apiType() != HFn::kClusterHandle) continue;
+        // the handle's own deformer, the nearest downstream: a joint cluster further down the shape's
+        // chain belongs to another handle
         HObject deformer;
-        if (RyxSornUtility::GetDependencyOfThisType(&handle, HFn::kJointCluster, &deformer,
-                                                    HItDependencyGraph::kDownstream, HFn::kInvalid) ||
-            RyxSornUtility::GetDependencyOfThisType(&handle, HFn::kCluster, &deformer, HItDependencyGraph::kDownstream,
-                                                    HFn::kInvalid))
+        if (RyxSornUtility::GetDependencyOfThisType(&handle, HFn::kWeightGeometryFilter, &deformer,
+                                                    HItDependencyGraph::kDownstream, HFn::kInvalid) &&
+            (deformer.hasFn(HFn::kJointCluster) || deformer.hasFn(HFn::kCluster)))
             ExportRigidBinding(path, node, deformer, pose);
     }
     KeepOrDropPose(pose);
