@@ -1140,6 +1140,9 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
     // the points of its set, by geometry index, with the geometry's path: a weight the deformer holds
     // for another point has no place in the file
     std::map<unsigned, std::pair<std::string, std::set<int>>> inSet;
+    // one link (and compensation link) per geometry, though the set hold its points in several
+    // members (a vertex each, as an import adds them)
+    std::unordered_map<YRyxGeometry*, std::pair<YRyxLink*, YRyxLink*>> linkOf;
     for (HItSelectionList it(members, HFn::kSetMemberFilter); !it.isDone(); it.next())
     {
         HDagPath memberPath;
@@ -1229,9 +1232,26 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
             }
         }
         if (listed.empty()) continue;
+        if (const auto made = linkOf.find(geometry); made != linkOf.end())
+        {
+            const auto add = [](YRyxLink* to, int point, double weight)
+            {
+                if (!to) return;
+                for (int i = 0; i < to->GetControlPointIndicesCount(); ++i)
+                    if (to->GetControlPointIndices()[i] == point) return;
+                to->AddControlPointIndex(point, weight);
+            };
+            for (const auto& [point, weight] : listed)
+            {
+                add(made->second.first, point, weight);
+                add(made->second.second, point, 1.0);
+            }
+            continue;
+        }
 
         YRyxLink* link = m_manager.CreateYRyxLink();
         if (!link) continue;
+        linkOf[geometry] = {link, nullptr};
         NoteDeformerCarried(deformer);
         link->SetLinkMode(YRyxLink::eAdditive);
         link->SetLink(owner);
@@ -1279,6 +1299,7 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
         compensation->SetTransformMatrix(
             ToXMatrix(geometryNode->GetGlobalMatrix(YRyxNode::eSourceSet, false).mData));
         compensation->SetUserData(kClusterHint, "CompensationCluster");
+        linkOf[geometry].second = compensation;
         geometry->AddLink(compensation);
         m_clusterLinks.push_back({geometry, compensation, deformer, memberPath.node()});
     }

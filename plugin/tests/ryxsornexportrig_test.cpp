@@ -728,6 +728,14 @@ TEST_F(RigExportTest, RigidBindAndClustersGiveHintedLinks)
          {{"softHandle", "WeightedRelativeCluster", {{0, 0.5}, {1, 0.5}}, "rig"},
           {"hardHandle", "WeightedCluster", {{2, 1.0}, {3, 1.0}}, "rig"},
           {"rig", "CompensationCluster", {{2, 1.0}, {3, 1.0}}, nullptr}}},
+        // a set holding a point in a further member (as an import adds them, a vertex each): one link
+        // per cluster still
+        {"clusters.sorn",
+         "sets -e hardSet |plane|planeShape.vtx[3]; sets -e softSet |plane|planeShape.vtx[0]",
+         "plane",
+         {{"softHandle", "WeightedRelativeCluster", {{0, 0.5}, {1, 0.5}}, "rig"},
+          {"hardHandle", "WeightedCluster", {{2, 1.0}, {3, 1.0}}, "rig"},
+          {"rig", "CompensationCluster", {{2, 1.0}, {3, 1.0}}, nullptr}}},
         // a rigid bind after them in the chain: each handle keeps its own cluster's points, the bone
         // takes its joint cluster's
         {"clusters.sorn",
