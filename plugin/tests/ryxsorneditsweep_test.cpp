@@ -4,14 +4,17 @@
 // applied after the plug-in's import of the scene's file, or after that and the host's save and
 // reopen; exported again, read back whole (io/tests/yryxoutcome.h) and held against the same edit
 // made on the scene as built and exported directly. A difference passes only where a message of the
-// trip (the exports', the import's) names it. No export may change the session's scene, and the
-// file exported again imports into a fresh session as the direct one does. Each cell runs in a child
+// trip (the exports', the import's) names it. After a save and reopen the export gives what it gives
+// right after the import, and says the same; no export may change the session's scene; an edit of no
+// set leaves every node it keeps in the sets that held it; and the file exported again imports into
+// a fresh session as the direct one does, with the same characters. Each cell runs in a child
 // process. RYX_SWEEP_FULL=1 runs every cell, RYX_SWEEP_TABLES=1 prints the table; without them a
 // slice runs. RYX_EDIT_CELL=TEXT runs the cells whose "scene / edit" holds the text, and
 // RYX_EDIT_DEBUG=1 prints each cell's messages and differences.
 #include "plugin/tests/ryxsornsweep.h"
 #include "plugin/tests/yryxsweep.h"
 
+#include "character/yryxcharacter.h"
 #include "foundation/tests/sweeptable.h"
 #include "sornapi/hbuiltins.h"
 #include "sornapi/hfnanimcurve.h"
@@ -29,9 +32,9 @@
 
 namespace
 {
-// A scene of the sweep's own beside the pool: a keyed lamp whose mesh has a material, a child
-// transform holding a light and a camera's transform beside it; a host saves the lamp's children by
-// name, which puts the child transform before an imported mesh.
+// A scene of the sweep's own beside the pool: a keyed lamp whose mesh has a material, and a child
+// transform holding a light; a host saves the lamp's children by name, which puts the child transform
+// before the mesh an import named "mesh1".
 const char kHostEditLamp[] = "units -time 8\nplayback 1 30\n"
                              "node transform lamp\nnode mesh lampShape -parent |lamp\n"
                              "mesh |lamp|lampShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n"
@@ -280,8 +283,38 @@ ryxoutcome::RoadCapture HostEditNormalized(const ryxoutcome::RoadCapture& captur
     return out;
 }
 
+// The solver's characters as the host holds them: each one's name, whether it is characterized, and
+// its links by body part, to the node's path with the offsets.
+std::string HostEditCharacters()
+{
+    std::string text;
+    for (const HSolverCharacter& character : HostEditScene().characters())
+    {
+        text += character.name + (character.characterized ? " (characterized):" : ":");
+        for (const auto& [part, link] : character.links)
+        {
+            const std::vector<HNodePath> paths = HostEditScene().pathsTo(link.node);
+            text += " " + std::to_string(part.first) + "/" + std::to_string(part.second) + " " +
+                    (paths.empty() ? "nothing" : HostEditScene().fullPathName(paths.front()));
+            for (const HVector& v : {link.translate, link.rotate, link.scale})
+                text += " " + SweepNumber(v.x) + "," + SweepNumber(v.y) + "," + SweepNumber(v.z);
+        }
+        text += "; ";
+    }
+    return text;
+}
+
 // An image beside the test's files, for the edits that name one.
 const char kHostEditImage[] = "editimage.bmp";
+
+// The solver's address of the character's hips (the file's body part 1), as the character bridge
+// carries it: its group in the file plus one, and its index there.
+std::string HostEditHips()
+{
+    int group = 0, index = 0;
+    ryxsdk_600::YRyxCharacter::GetCharacterGroupIndexByElement(1, &group, &index);
+    return " -lti " + std::to_string(group + 1) + " -li " + std::to_string(index);
+}
 
 std::string HostEditQuoted(const std::string& text)
 {
@@ -449,6 +482,30 @@ const std::vector<HostEdit>& HostEdits()
                                   : Steps{"select -r " + a.mesh, "cluster -n editWeighed", "percent -v 0.5 editWeighed " + shape + ".vtx[0]"};
          }},
         {"file", "a new scene", [](const A&) { return Steps{"file -f -new"}; }},
+        {"QELCreateCharacter", "a character", [](const A&) { return Steps{"QELCreateCharacter editCharacter"}; }},
+        {"QELSetCharacterNodeLink", "a node linked to a character",
+         [](const A& a)
+         {
+             return a.first.empty() ? Steps{}
+                                    : Steps{"QELCreateCharacter editCharacter",
+                                            "QELSetCharacterNodeLink -ci 0" + HostEditHips() + " -nn " + a.first};
+         }},
+        {"QELSetCharacterNodeLinkTRS", "a link's offsets",
+         [](const A& a)
+         {
+             return a.first.empty() ? Steps{}
+                                    : Steps{"QELCreateCharacter editCharacter",
+                                            "QELSetCharacterNodeLink -ci 0" + HostEditHips() + " -nn " + a.first,
+                                            "QELSetCharacterNodeLinkTRS -ci 0" + HostEditHips() + " -t 0 1 0 -r 0 0.5 0"};
+         }},
+        {"QELCharacterize", "a character characterized",
+         [](const A& a)
+         {
+             return a.first.empty() ? Steps{}
+                                    : Steps{"QELCreateCharacter editCharacter",
+                                            "QELSetCharacterNodeLink -ci 0" + HostEditHips() + " -nn " + a.first,
+                                            "QELCharacterize -ci 0"};
+         }},
         {"", "renamed", [](const A& a) { return a.first.empty() ? Steps{} : Steps{"api rename " + a.first + " editRenamed"}; }},
         {"", "a key added",
          [](const A& a)
@@ -486,9 +543,9 @@ const std::vector<HostEdit>& HostEdits()
     return edits;
 }
 
-// The commands of the host's table that change no scene, each with why: the dialogs' controls, the
-// questions, the selection (which only the export of the selection reads, swept apart) and the
-// solver's characters (swept with the solver's own tests).
+// The commands of the host's table that change no scene: the dialogs' controls and the host's
+// editors, the questions, and the selection (which only the export of the selection reads, swept
+// apart).
 const std::set<std::string>& HostEditKeepsScene()
 {
     static const std::set<std::string> verbs = {
@@ -499,11 +556,8 @@ const std::set<std::string>& HostEditKeepsScene()
         "objectMoveCommand",
         // questions and the session's own settings
         "exists", "commandEcho", "getAttr", "sornListScene", "namespaceInfo", "setDrivenKeyframe", "about", "optionVar",
-        // what is selected
-        "select",
-        // the character solver, there only while it is on
-        "QELGetCharacterCount", "QELGetCharacterName", "QELCreateCharacter", "QELGetCharacterNodeLink",
-        "QELSetCharacterNodeLink", "QELSetCharacterNodeLinkTRS", "QELCharacterize"};
+        // what is selected, and the character solver's questions
+        "select", "QELGetCharacterCount", "QELGetCharacterName", "QELGetCharacterNodeLink"};
     return verbs;
 }
 
@@ -520,6 +574,14 @@ protected:
         RyxSornRoundTripTest::SetUp();
         ryxsweep::RegisterFormats();
         std::filesystem::copy_file(std::string(SORN_TEST_DATA) + "/image.bmp", Path(kHostEditImage));
+    }
+
+    // A fresh session, with the character solver on for the solver's edits (its characters go to the
+    // file and come back only while it is on).
+    void Fresh()
+    {
+        NewSession();
+        host().setSolver(m_solver);
     }
 
     // The export's and import's log since the last call, with what the command wrote to the error
@@ -625,7 +687,7 @@ protected:
     {
         Reset();
         TakeLog();
-        NewSession();
+        Fresh();
         m_err.str("");
         HValue value;
         const bool ok = static_cast<bool>(host().execute("RYXImport -f " + SornQuote(file), false, false, value));
@@ -655,16 +717,18 @@ protected:
         std::string file;
         ryxsweep::ReadOutcome read;
         ryxoutcome::Outcome outcome;
-        std::string imported; // the import's result of the file into a fresh session
-        HTime time;           // the scene's current time as built
+        std::string imported;   // the import's result of the file into a fresh session
+        std::string characters; // and the characters it brought
+        HTime time;             // the scene's current time as built
     };
 
     const Reference& ReferenceOf(std::size_t scene, std::size_t edit)
     {
+        m_solver = std::string(HostEdits()[edit].verb).starts_with("QEL");
         const auto key = std::make_pair(scene, edit);
         if (const auto found = m_references.find(key); found != m_references.end()) return found->second;
         Reference& made = m_references[key];
-        NewSession();
+        Fresh();
         std::string error;
         if (!HSceneFile::load(m_scenes[scene].second, error))
         {
@@ -697,6 +761,7 @@ protected:
         made.outcome = Read(made.file, log, &made.read);
         std::string importLog;
         made.failure = Import(made.file, importLog, &made.imported);
+        made.characters = HostEditCharacters();
         return made;
     }
 
@@ -705,7 +770,7 @@ protected:
     {
         if (const auto found = m_trips.find(scene); found != m_trips.end()) return found->second;
         auto& trip = m_trips[scene];
-        NewSession();
+        Fresh();
         std::string error;
         if (!HSceneFile::load(m_scenes[scene].second, error)) return trip;
         trip.first = Path("trip" + std::to_string(scene) + ".ryx");
@@ -731,7 +796,7 @@ protected:
         if (moment == 1)
         {
             const std::string saved = HSceneFile::listing();
-            NewSession();
+            Fresh();
             std::string error;
             if (!HSceneFile::load(saved, error)) return "the saved scene does not open: " + error;
         }
@@ -813,11 +878,17 @@ protected:
             if (!imported.empty()) return imported;
             if (result != reference.imported)
                 return "imports with \"" + result.substr(0, 80) + "\" where the direct file gives \"" + reference.imported.substr(0, 80) + "\"";
+            const std::string characters = HostEditCharacters();
+            if (debug) std::fprintf(stderr, "characters: \"%s\", directly \"%s\"\n", characters.c_str(), reference.characters.c_str());
+            if (characters != reference.characters)
+                return "the characters came back \"" + characters.substr(0, 120) + "\" where the direct file gives \"" +
+                       reference.characters.substr(0, 120) + "\"";
         }
         return verdict;
     }
 
     std::vector<std::pair<std::string, std::string>> m_scenes;
+    bool m_solver = false;
     std::map<std::pair<std::size_t, std::size_t>, Reference> m_references;
     std::map<std::size_t, std::pair<std::string, std::string>> m_trips;
 };

@@ -226,6 +226,43 @@ TEST_F(RyxSornExportMeshTest, DefaultShaderLivesOnlyWhileItsMeshIsWritten)
     EXPECT_NE(std::find(all.begin(), all.end(), "delete Default_Material1"), all.end());
 }
 
+// Beside a "Default_Material" that is the same as the one the export makes (an import of an earlier
+// file made it), an unshaded quad takes that material: the file holds one, not an identical
+// "Default_Material1"; a shader of that name that differs (a value, a texture) keeps the file's two.
+TEST_F(RyxSornExportMeshTest, AnIdenticalDefaultMaterialIsOneMaterial)
+{
+    const char* const same = "set Default_Material.cosinePower 3\nset Default_Material.specularColor 0.3 0.3 0.3\n"
+                             "set Default_Material.ambientColor 0.4 0.4 0.4\n";
+    const struct
+    {
+        const char* differs; // what makes the host's shader differ, "" for nothing
+        const char* unshaded; // the unshaded quad's material in the file
+    } cases[] = {{"", "Material::Default_Material"},
+                 {"set Default_Material.colorR 0.25\n", "Material::Default_Material1"},
+                 {"node fileTexture wood\nconnect wood.outColor Default_Material.color\n", "Material::Default_Material1"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.differs);
+        host().resetSession();
+        Load(std::string("node transform shaded\nnode mesh shadedShape -parent |shaded\n"
+                         "mesh |shaded|shadedShape -points 0 0 0 1 0 0 1 1 0 -polygons 3 0 1 2\n"
+                         "node phong Default_Material\nnode shadingGroup importedSG\n"
+                         "connect Default_Material.outColor importedSG.surfaceShader\nmember importedSG |shaded|shadedShape\n"
+                         "node transform quad\nnode mesh quadShape -parent |quad\n"
+                         "mesh |quad|quadShape -points 0 0 0 1 0 0 1 1 0 -polygons 3 0 1 2\n") +
+             same + c.differs);
+        RyxSornExport exporter;
+        ASSERT_EQ(exporter.Export(Path("quad.ryx").c_str()), HStatus::kSuccess);
+        YRyxMesh* quad = Node(exporter, "quad")->GetMesh();
+        YRyxMesh* shaded = Node(exporter, "shaded")->GetMesh();
+        ASSERT_TRUE(quad && shaded);
+        ASSERT_EQ(quad->GMC(0), 1);
+        EXPECT_STREQ(quad->GM(0, 0)->GetName(), c.unshaded);
+        EXPECT_EQ(quad->GM(0, 0) == shaded->GM(0, 0), !*c.differs);
+        EXPECT_FALSE(Exists("Default_Material1")) << "the export's own shader is gone";
+    }
+}
+
 // Shared shaders: the second mesh's layer 0 takes the same SDK material; Phong shininess is
 // clamped; a shader none of the function sets fit gives grey.
 TEST_F(RyxSornExportMeshTest, MaterialsFromShaders)
