@@ -25,6 +25,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 using namespace ryxsdk_600;
 
@@ -356,8 +357,10 @@ HStatus CommandImport::doIt(const HArgList& args)
         {
             HStatus read;
             takeIndex = args.asInt(i + 1, &read);
-            // A take that is no whole number, or below 0, imports nothing, rather than the first take.
-            if (!read || takeIndex < 0) return Fail(kImportUsage);
+            // A take that is no whole number imports nothing, rather than the first take; a whole
+            // number below 0 is no take index, as scripts pass it: the file's take.
+            if (!read) return Fail(kImportUsage);
+            if (takeIndex < 0) takeIndex = -1;
         }
     }
 
@@ -434,6 +437,8 @@ HStatus CommandImport::ImportFile(int takeIndex, std::string* result)
     RyxSornProgressMeter::Reset(Params()->GetBoolParam(RyxSornUserParams::kImportShowUI), "RYXIMPORTWINDOW");
     RyxSornProgressMeter::Label(label);
 
+    // What the media folder beside the file holds before: a refused import says what it left there.
+    const std::vector<std::string> mediaBefore = RyxSornImport::MediaFilesOf(smFileName.ToChars());
     // Detached before the import: its error dialog is a call-out that may run any command, "RYXRead"
     // or "RYXImport" included, which must neither destroy nor reuse the object being imported.
     std::unique_ptr<RyxSornImport> importing(smImporter);
@@ -460,13 +465,22 @@ HStatus CommandImport::ImportFile(int takeIndex, std::string* result)
     catch (const std::bad_alloc&)
     {
         importing.reset();
-        const HStatus status = OutOfMemory("RYXImport error: not enough memory to import ", smFileName.ToChars(),
-                                           "; the import stopped and the scene is as it was.");
+        const char* const stopped = "; the import stopped and the scene is as it was.";
+        std::string after;
+        try
+        {
+            after = stopped + RyxSornImport::MediaLeft(smFileName.ToChars(), mediaBefore);
+        }
+        catch (const std::bad_alloc&)
+        {
+            after.clear();
+        }
+        const char* said = after.empty() ? stopped : after.c_str();
+        const HStatus status = OutOfMemory("RYXImport error: not enough memory to import ", smFileName.ToChars(), said);
         try
         {
             LogFailure("RYXImport", std::string("File import: ") + smFileName.ToChars(),
-                       std::string("not enough memory to import ") + smFileName.ToChars() +
-                           "; the import stopped and the scene is as it was.");
+                       std::string("not enough memory to import ") + smFileName.ToChars() + said);
         }
         catch (const std::bad_alloc&)
         {

@@ -878,7 +878,7 @@ RyxSornNode* RyxSornExport::BuildLightGeometry(const HDagPath& path, const HFnDa
         light->SetLightType(YRyxLight::ePoint);
         if (!path.hasFn(HFn::kPointLight) && path.apiType() == HFn::kTransform && path.childCount() >= 1)
             NotCarried("Light \"" + std::string(path.fullPathName().asChar()) + "\" (" +
-                       HFnDependencyNode(path.child(0)).typeName().asChar() +
+                       HFnDependencyNode(RyxSornUtility::ShapeOf(path, HFn::kLight)).typeName().asChar() +
                        "): the RYX file has no type for it; it comes back as a point light with its colour, "
                        "intensity and visibility.");
     }
@@ -886,7 +886,7 @@ RyxSornNode* RyxSornExport::BuildLightGeometry(const HDagPath& path, const HFnDa
     if (path.apiType() == HFn::kTransform && path.childCount() >= 1)
     {
         HStatus status;
-        const HFnLight shape(path.child(0), &status);
+        const HFnLight shape(RyxSornUtility::ShapeOf(path, HFn::kLight), &status);
         if (status) node->SetVisibility(GetNodeVisibility(shape));
     }
     return node;

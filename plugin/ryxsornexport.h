@@ -189,6 +189,10 @@ public:
 
     // --- steps of later parts of the export (ryxsornexportmesh.cpp, ryxsornexportrig.cpp) ---
     RyxSornNode* BuildMeshGeometry(const HDagPath& path, const HFnDagNode& node);
+    // A transform whose shape (what, "mesh") cannot be read: the node goes as a null, keeping its
+    // place, its transform and its children, and the export names it on the error output and among
+    // what the file does not carry.
+    RyxSornNode* UnreadShape(const HDagPath& path, const char* what);
     RyxSornNode* ExportGeometryNurb(const HDagPath& path, const HFnDagNode& node);
     void SetNodeGeometryMaterial(RyxSornNode* node);
     bool ExportLights(RyxSornNode* node);
@@ -236,13 +240,14 @@ public:
 
         void AddData(int layer, int textureIndex, const HObject& texture);
     };
-    // The shape, undeformed shape and input geometry of a host path (child index childIndex of a
-    // transform). A skin or cluster deformer's input stands for the shape,
+    // The shape, undeformed shape and input geometry of a host path: a transform's shape of the kind,
+    // wherever it stands among its children (its place in childIndex). A skin or cluster deformer's
+    // input stands for the shape,
     // and a smooth-facet operator's divisions are set to 0 until restore (a host command) is run.
     // wrapShown keeps the wrap warning's dialog to once per export. True when a shape was found.
     bool GetExportShape(ryxsdk_600::RyxLogFile* log, const HDagPath& path, const HFnDagNode& node,
-                               HStatus& status, unsigned childIndex, HObject& shape, HObject& undeformedShape,
-                               HObject& inputGeometry, HString& restore, int* wrapShown);
+                               HStatus& status, HFn::Type kind, unsigned& childIndex, HObject& shape,
+                               HObject& undeformedShape, HObject& inputGeometry, HString& restore, int* wrapShown);
     void WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, const HObject& undeformedShape,
                        const HObject& inputGeometry);
     HObject FindShadingGroup(const HDagPath& path);
@@ -250,6 +255,8 @@ public:
     // The host Phong "Default_Material" that stands in for a geometry without a shader, made for its
     // geometry only (made deletes it again); null when the host refuses it.
     HObject CreateDefaultShader(RyxSornDefaultShader& made);
+    // True when shader is a phong with made's values, none of them driven.
+    static bool SameAsDefaultShader(const HObject& shader, const HObject& made);
     // The first material of each name in layer 0 of one geometry, for the many lookups of a mesh's
     // shading groups: entries appended since the last lookup join it; an answer no longer true
     // (an entry emptied or replaced) sends the lookup to the search.
@@ -399,6 +406,9 @@ private:
     // The nodes noted as carried, and those a line of what is not carried names already.
     std::unordered_set<std::uint64_t> m_carriedNodes;
     std::unordered_set<std::uint64_t> m_namedNodes;
+    // The stand-in shaders made for geometry without one that the file calls "Default_Material"
+    // though the host named them otherwise: beside an identical shader of that name.
+    std::unordered_set<std::uint64_t> m_defaultShaders;
     // The texture objects made for each host texture (by serial), with the use each holds.
     std::unordered_map<std::uint64_t,
                        std::vector<std::pair<TextureUse, ryxsdk_600::YRyxObjectRef<ryxsdk_600::YRyxTexture>>>>

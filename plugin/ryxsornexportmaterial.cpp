@@ -33,6 +33,8 @@ using namespace ryxsdk_600;
 namespace
 {
 constexpr double kTextureRadToDeg = 57.29577951308232;
+// The material of geometry without a shader, in the file.
+const char* const kDefaultMaterialName = "Default_Material";
 constexpr int kKeysPerLayer = 1024;
 
 YRyxLayerElementTexture* NewTextureElement(int mapping)
@@ -129,7 +131,7 @@ int RyxSornExport::DefineMaterial(const char* name, const HObject& shader, YRyxG
                                   LayerMaterialNames* names)
 {
     if (!geometry) return -1;
-    const char* plain = name ? name : "";
+    const char* plain = m_defaultShaders.count(shader.serial()) ? kDefaultMaterialName : name ? name : "";
     // what GMI gives, through the names of layer 0's materials when they are kept
     const auto layerIndex = [&]
     {
@@ -587,13 +589,40 @@ HObject RyxSornExport::CreateDefaultShader(RyxSornDefaultShader& shader)
         made.perror("Cannot create default shader");
         return HObject();
     }
-    shader.name = phong.setName("Default_Material").asChar();
+    shader.name = phong.setName(kDefaultMaterialName).asChar();
     phong.setCosPower(3.0f);
     phong.setSpecularColor(HColor(0.3f, 0.3f, 0.3f, 1.0f));
     phong.setColor(HColor(0.5f, 0.5f, 0.5f, 1.0f));
     phong.setTransparency(HColor(0.0f, 0.0f, 0.0f, 1.0f));
     phong.setAmbientColor(HColor(0.4f, 0.4f, 0.4f, 1.0f));
+    // beside a shader of the name that is the same as this one (an import of an earlier file made
+    // it), the file keeps one material, of that name, rather than an identical "Default_Material1"
+    HObject named;
+    if (shader.name != kDefaultMaterialName && SornFindNode(kDefaultMaterialName, named) && SameAsDefaultShader(named, phong.object()))
+        m_defaultShaders.insert(phong.object().serial());
     return phong.object();
+}
+
+bool RyxSornExport::SameAsDefaultShader(const HObject& shader, const HObject& made)
+{
+    HStatus status, madeStatus;
+    const HFnPhongShader phong(shader, &status);
+    const HFnPhongShader own(made, &madeStatus);
+    if (!status || !madeStatus || phong.cosPower() != own.cosPower()) return false;
+    const auto same = [](const HColor& a, const HColor& b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    if (!same(phong.color(), own.color()) || !same(phong.transparency(), own.transparency()) ||
+        !same(phong.ambientColor(), own.ambientColor()) || !same(phong.specularColor(), own.specularColor()))
+        return false;
+    // nothing drives its values (a texture, a curve, another node)
+    for (const char* name : {"color", "transparency", "ambientColor", "specularColor", "cosinePower"})
+    {
+        HStatus found;
+        const HPlug plug = phong.findPlug(name, &found);
+        if (!found || plug.isConnected()) return false;
+        for (unsigned c = 0; c < plug.numChildren(); ++c)
+            if (plug.child(c).isConnected()) return false;
+    }
+    return true;
 }
 
 void RyxSornExport::SetNodeGeometryMaterial(RyxSornNode* node)
@@ -603,10 +632,13 @@ void RyxSornExport::SetNodeGeometryMaterial(RyxSornNode* node)
     if (!geometry || geometry->GetAttributeType() == YRyxNodeAttribute::eMesh || !node->GetDagPath()) return;
     const HDagPath& path = *node->GetDagPath();
     HObject group;
-    for (unsigned i = 0; i < path.childCount() && group.isNull(); ++i)
+    // the surface's own shape first, wherever it stands among the children, then the others
+    const HObject surface = RyxSornUtility::ShapeOf(path, HFn::kNurbsSurface);
+    for (unsigned i = 0; i <= path.childCount() && group.isNull(); ++i)
     {
+        const HObject candidate = i == 0 ? surface : path.child(i - 1);
         HDagPath child = path;
-        if (!child.push(path.child(i))) continue;
+        if (candidate.isNull() || (i > 0 && candidate == surface) || !child.push(candidate)) continue;
         const HObject found = FindShadingGroup(child);
         if (found.hasFn(HFn::kSet)) group = found;
     }

@@ -26,6 +26,7 @@
 #include "sornapi/hfnnurbssurface.h"
 #include "sornapi/hfnshader.h"
 #include "sornapi/hglobal.h"
+#include "sornapi/hpxcommand.h"
 
 using namespace ryxsdk_600;
 
@@ -53,14 +54,14 @@ void MeshDialog(const std::string& message)
     dialog.Pop();
 }
 
-// While alive, a blend shape found upstream of the path's first child has its envelope at 0; the
-// restore command, once set, runs first when it goes.
+// While alive, a blend shape found upstream of the path's shape has its envelope at 0; the restore
+// command, once set, runs first when it goes.
 class MeshHostRestore
 {
 public:
     explicit MeshHostRestore(const HDagPath& path)
     {
-        const HObject start = path.child(0);
+        const HObject start = RyxSornUtility::ShapeOf(path);
         HObject blend;
         if (!RyxSornUtility::GetDependencyOfThisType(&start, HFn::kBlendShape, &blend, HItDependencyGraph::kUpstream,
                                                      HFn::kInvalid))
@@ -103,14 +104,16 @@ YRyxVector4 Normal4(const HVector& v)
 // --- shape finding ---
 
 bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const HFnDagNode&, HStatus& status,
-                                   unsigned childIndex, HObject& shape, HObject& undeformedShape,
+                                   HFn::Type kind, unsigned& childIndex, HObject& shape, HObject& undeformedShape,
                                    HObject& inputGeometry, HString& restore, int* wrapShown)
 {
     status = HStatus::kSuccess;
     shape = HObject();
     inputGeometry = HObject();
+    childIndex = 0;
+    // the shape of the kind, not the first child: a host keeps a transform's children in any order
     if (path.apiType() == HFn::kTransform && path.childCount() >= 1)
-        shape = path.child(childIndex);
+        shape = RyxSornUtility::ShapeOf(path, kind, &childIndex);
     else
     {
         HDagPath parent = path;
@@ -126,7 +129,7 @@ bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const 
     HPlug visibility;
     if (RyxSornUtility::FindPlug(&path, visibility, "visibility") && !visibility.isNull())
         visibilityRead = bool(visibility.getValue(visible));
-    const HObject start = path.child(0);
+    const HObject start = shape;
 
     HObject found;
     if (RyxSornUtility::GetDependencyOfThisType(&start, HFn::kWrap, &found, HItDependencyGraph::kUpstream,
@@ -234,23 +237,29 @@ RyxSornNode* RyxSornExport::BuildMeshGeometry(const HDagPath& path, const HFnDag
     MeshHostRestore hostState(path);
     HStatus status;
     HObject shape, undeformed, input;
-    if (!GetExportShape(m_log, path, dagNode, status, 0, shape, undeformed, input, hostState.Restore(),
-                        &m_wrapWarningShown) ||
+    unsigned shapeIndex = 0;
+    if (!GetExportShape(m_log, path, dagNode, status, HFn::kMesh, shapeIndex, shape, undeformed, input,
+                        hostState.Restore(), &m_wrapWarningShown) ||
         !status)
-        return nullptr;
+        return UnreadShape(path, "mesh");
     HFnMesh mesh(shape, &status);
-    if (!status)
-    {
-        status.perror("HFnMesh constructor");
-        return nullptr;
-    }
+    if (!status) return UnreadShape(path, "mesh");
     RyxSornNode* node = MakeNode(path, dagNode);
     if (!node) return nullptr;
-    node->SetShapeIndex(0);
+    node->SetShapeIndex(int(shapeIndex));
     node->SetVisibility(GetNodeVisibility(mesh));
     AddToPathTable(path, node);
     WriteNodeMesh(mesh, node, undeformed, input);
     return node;
+}
+
+RyxSornNode* RyxSornExport::UnreadShape(const HDagPath& path, const char* what)
+{
+    const std::string line = "Node \"" + std::string(path.fullPathName().asChar()) + "\": its " + what +
+                             " shape cannot be read; the node comes back as an empty transform, without it.";
+    HPxCommand::displayError(HString(("RYXExport: " + line).c_str()));
+    NotCarried(line, path.node());
+    return BuildNullGeometry(path, HFnDagNode(path));
 }
 
 void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, const HObject& undeformedShape,
@@ -707,25 +716,22 @@ RyxSornNode* RyxSornExport::ExportGeometryNurb(const HDagPath& path, const HFnDa
     MeshHostRestore hostState(path);
     HStatus status;
     HObject shape, undeformed, input;
-    if (!GetExportShape(m_log, path, dagNode, status, 0, shape, undeformed, input, hostState.Restore(),
-                        &m_wrapWarningShown))
-        return nullptr;
+    unsigned shapeIndex = 0;
+    if (!GetExportShape(m_log, path, dagNode, status, path.hasFn(HFn::kNurbsSurface) ? HFn::kNurbsSurface : HFn::kNurbsSurfaceAlt,
+                        shapeIndex, shape, undeformed, input, hostState.Restore(), &m_wrapWarningShown))
+        return UnreadShape(path, "NURBS surface");
     HStatus shownStatus, hostStatus, inputStatus;
     const HFnNurbsSurface shown(shape, &shownStatus);
     const HFnNurbsSurface host(undeformed, &hostStatus);
     HFnNurbsSurface inputSurface;
     if (!input.isNull()) inputSurface = HFnNurbsSurface(input, &inputStatus);
-    if (!hostStatus)
-    {
-        hostStatus.perror("HFnNurbsSurface constructor");
-        return nullptr;
-    }
+    if (!hostStatus) return UnreadShape(path, "NURBS surface");
     const HFnNurbsSurface& source = !input.isNull() && inputStatus ? inputSurface : host;
 
     RyxSornNode* node = MakeNode(path, dagNode);
     if (!node) return nullptr;
     node->SetShadingMode(YRyxNode::eShadingTextured);
-    node->SetShapeIndex(0);
+    node->SetShapeIndex(int(shapeIndex));
     node->SetVisibility(GetNodeVisibility(shownStatus ? static_cast<const HFnDagNode&>(shown) : dagNode));
     AddToPathTable(path, node);
 

@@ -1086,11 +1086,12 @@ void RyxSornExport::ExportRigidBindingOfNode(RyxSornNode* node)
     {
         HObject handle = path.child(i);
         if (handle.apiType() != HFn::kClusterHandle) continue;
+        // the handle's own deformer, the nearest downstream: a joint cluster further down the shape's
+        // chain belongs to another handle
         HObject deformer;
-        if (RyxSornUtility::GetDependencyOfThisType(&handle, HFn::kJointCluster, &deformer,
-                                                    HItDependencyGraph::kDownstream, HFn::kInvalid) ||
-            RyxSornUtility::GetDependencyOfThisType(&handle, HFn::kCluster, &deformer, HItDependencyGraph::kDownstream,
-                                                    HFn::kInvalid))
+        if (RyxSornUtility::GetDependencyOfThisType(&handle, HFn::kWeightGeometryFilter, &deformer,
+                                                    HItDependencyGraph::kDownstream, HFn::kInvalid) &&
+            (deformer.hasFn(HFn::kJointCluster) || deformer.hasFn(HFn::kCluster)))
             ExportRigidBinding(path, node, deformer, pose);
     }
     KeepOrDropPose(pose);
@@ -1139,6 +1140,9 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
     // the points of its set, by geometry index, with the geometry's path: a weight the deformer holds
     // for another point has no place in the file
     std::map<unsigned, std::pair<std::string, std::set<int>>> inSet;
+    // one link (and compensation link) per geometry, though the set hold its points in several
+    // members (a vertex each, as an import adds them)
+    std::unordered_map<YRyxGeometry*, std::pair<YRyxLink*, YRyxLink*>> linkOf;
     for (HItSelectionList it(members, HFn::kSetMemberFilter); !it.isDone(); it.next())
     {
         HDagPath memberPath;
@@ -1228,9 +1232,26 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
             }
         }
         if (listed.empty()) continue;
+        if (const auto made = linkOf.find(geometry); made != linkOf.end())
+        {
+            const auto add = [](YRyxLink* to, int point, double weight)
+            {
+                if (!to) return;
+                for (int i = 0; i < to->GetControlPointIndicesCount(); ++i)
+                    if (to->GetControlPointIndices()[i] == point) return;
+                to->AddControlPointIndex(point, weight);
+            };
+            for (const auto& [point, weight] : listed)
+            {
+                add(made->second.first, point, weight);
+                add(made->second.second, point, 1.0);
+            }
+            continue;
+        }
 
         YRyxLink* link = m_manager.CreateYRyxLink();
         if (!link) continue;
+        linkOf[geometry] = {link, nullptr};
         NoteDeformerCarried(deformer);
         link->SetLinkMode(YRyxLink::eAdditive);
         link->SetLink(owner);
@@ -1278,6 +1299,7 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
         compensation->SetTransformMatrix(
             ToXMatrix(geometryNode->GetGlobalMatrix(YRyxNode::eSourceSet, false).mData));
         compensation->SetUserData(kClusterHint, "CompensationCluster");
+        linkOf[geometry].second = compensation;
         geometry->AddLink(compensation);
         m_clusterLinks.push_back({geometry, compensation, deformer, memberPath.node()});
     }

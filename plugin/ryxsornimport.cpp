@@ -5,6 +5,7 @@
 #include "character/yryxpose.h"
 #include "foundation/ryxlogfile.h"
 #include "foundation/yhelpers.h"
+#include "foundation/yposixpath.h"
 #include "foundation/ystringa.h"
 #include "geometry/yryxgeometry.h"
 #include "geometry/yryxlink.h"
@@ -32,9 +33,11 @@
 #include "sornapi/hpxcommand.h"
 #include "sornapi/hunits.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -252,10 +255,38 @@ double RyxSornImport::CheckedSamplingRate(bool import)
     return fallback;
 }
 
+std::vector<std::string> RyxSornImport::MediaFilesOf(const std::string& file)
+{
+    std::vector<std::string> files;
+    const std::string folder = YPosixChangeExtension(file.c_str(), ".rym").ToChars();
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file(error)) files.push_back(std::filesystem::relative(it->path(), folder, error).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string RyxSornImport::MediaLeft(const std::string& file, const std::vector<std::string>& before)
+{
+    std::vector<std::string> left;
+    for (const std::string& name : MediaFilesOf(file))
+        if (!std::binary_search(before.begin(), before.end(), name)) left.push_back(name);
+    if (left.empty()) return "";
+    std::string names;
+    constexpr std::size_t kNamed = 3;
+    for (std::size_t i = 0; i < left.size() && i < kNamed; ++i)
+        names += (i ? ", " : "") + YQuotedName(left[i].c_str(), left[i].size());
+    if (left.size() > kNamed) names += " and " + std::to_string(left.size() - kNamed) + " more";
+    return " The media it extracted stay in folder " +
+           YQuotedName(YPosixChangeExtension(file.c_str(), ".rym").ToChars()) + " beside the file: " +
+           names + ", each whole; the next import of the file uses them.";
+}
+
 HStatus RyxSornImport::FailedLoad()
 {
-    const YString error =
-        m_importer ? YString(m_importer->GetLastErrorString()) : YString("No file is open.");
+    YString error = m_importer ? YString(m_importer->GetLastErrorString()) : YString("No file is open.");
+    if (m_importer) error += MediaLeft(m_importer->GetFileName().ToChars(), m_mediaBefore).c_str();
     Log(error);
     // The host's error output has it too, for a run without the dialog.
     HPxCommand::displayError(HString((std::string("RYXImport error: ") + error.ToChars()).c_str()));
@@ -286,7 +317,9 @@ HStatus RyxSornImport::Import()
     m_scene = m_manager.CreateYRyxScene();
     m_root = m_scene ? m_scene->GetRootNode() : nullptr;
     if (m_scene) RYXCharacterPreLoad(m_scene);
-    // 5. the load; a file that does not load leaves the host scene as it was
+    // 5. the load; a file that does not load leaves the host scene as it was (and says what media it
+    // left beside the file)
+    if (m_importer) m_mediaBefore = MediaFilesOf(m_importer->GetFileName().ToChars());
     if (!m_importer || !m_scene || !m_importer->Import(*m_scene)) return FailedLoad();
     // 3. a new host scene, only once the file has loaded
     if (mode == YRyxUserParams::kCreate) SornRunCommand("file -f -new");

@@ -348,6 +348,12 @@ public:
                                 ryxsdk_600::YRyxSdkManager& manager, ryxsdk_600::YArrayTemplate<ryxsdk_600::YRyxLink*>& links);
     // The link's indices ascending, each weight with its index.
     static void SortControlPointsOnSmoothSkin(ryxsdk_600::YRyxLink* link);
+    // The files in the media folder beside the file ("NAME.rym", where a read extracts embedded
+    // media), by their paths below it, sorted.
+    static std::vector<std::string> MediaFilesOf(const std::string& file);
+    // What a refused import of the file leaves in that folder: a sentence naming the files that are
+    // not among before (whole: the next import of the file uses them), or "" when it left none.
+    static std::string MediaLeft(const std::string& file, const std::vector<std::string>& before);
 
 private:
     void DestroyScene();
@@ -361,6 +367,8 @@ private:
 
     RyxSornSdkManager m_manager;
     ryxsdk_600::YRyxImporter* m_importer = nullptr;
+    // The media folder's files before the read, for what a failed read leaves there.
+    std::vector<std::string> m_mediaBefore;
     ryxsdk_600::YRyxNode* m_root = nullptr;
     ryxsdk_600::YRyxScene* m_scene = nullptr;
     ryxsdk_600::YCharPtrSet m_nodeSet;

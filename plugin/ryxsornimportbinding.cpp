@@ -1024,7 +1024,7 @@ void RyxSornImport::BuildWeightedDeformers(RyxSornNode* node, RyxLogFile*, YRyxS
             else
                 surface = static_cast<const YRyxNurb*>(geometry);
             HStatus status;
-            HFnNurbsSurface host(path.childCount() ? path.child(0) : HObject(), &status);
+            HFnNurbsSurface host(RyxSornUtility::ShapeOf(path, HFn::kNurbsSurface), &status);
             if (!status)
                 status.perror("Cannot find NURBS.");
             else if (surface && surface->GetUCount() > 0)

@@ -214,10 +214,11 @@ void RyxSornImport::ImportShapeAnimation(RyxSornNode* node)
     HStatus status;
     const HObject transformObject = node->GetDagPath()->transform(&status);
     if (!status) return;
-    HFnDagNode transformDag(transformObject, &status);
-    if (!status) return;
-    const HObject shapeObject = transformDag.child(0, &status);
-    if (!status || shapeObject.isNull()) return;
+    HDagPath transformPath;
+    if (!HDagPath::getAPathTo(transformObject, transformPath)) return;
+    // the transform's shape wherever it stands among its children (a merge meets them in any order)
+    const HObject shapeObject = RyxSornUtility::ShapeOf(transformPath);
+    if (shapeObject.isNull()) return;
     HObject deformer;
     const bool existing = RyxSornUtility::GetDependencyOfThisType(&shapeObject, HFn::kBlendShape, &deformer,
                                                                   HItDependencyGraph::kUpstream, HFn::kInvalid) &&
@@ -273,9 +274,9 @@ void RyxSornImport::ImportShapeAnimation(RyxSornNode* node)
             RyxSornNode* fileTarget = dot != std::string::npos ? FileTargetNode(targetName, node) : nullptr;
             if (fileTarget)
             {
-                HStatus found;
-                const HFnDagNode targetDag(fileTarget->GetDagPath()->transform(&found), &found);
-                const HObject targetShape = found ? targetDag.child(0, &found) : HObject();
+                HDagPath targetPath;
+                HStatus found = HDagPath::getAPathTo(fileTarget->GetDagPath()->transform(), targetPath);
+                const HObject targetShape = found ? RyxSornUtility::ShapeOf(targetPath) : HObject();
                 if (found && !targetShape.isNull())
                     CheckHostCall(blend.addTarget(shapeObject, i, targetShape, 1.0),
                                   "Blend-shape target \"" + targetName + "\" of \"" + bare + "\"");

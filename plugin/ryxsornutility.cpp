@@ -353,6 +353,22 @@ bool RyxSornUtility::IsUserPropertiesAnimated(const HFnTransform& transform)
     return false;
 }
 
+HObject RyxSornUtility::ShapeOf(const HDagPath& transform, HFn::Type kind, unsigned* index)
+{
+    for (unsigned i = 0; i < transform.childCount(); ++i)
+    {
+        const HObject child = transform.child(i);
+        if (child.isNull() || child.hasFn(HFn::kTransform) || (kind != HFn::kInvalid && !child.hasFn(kind))) continue;
+        bool intermediate = false;
+        HStatus found;
+        const HPlug plug = HFnDependencyNode(child).findPlug("intermediateObject", &found);
+        if (found && plug.getValue(intermediate) && intermediate) continue;
+        if (index) *index = i;
+        return child;
+    }
+    return HObject();
+}
+
 bool RyxSornUtility::GetDependencyOfThisType(const HObject* start, unsigned long wantedType, HObject* found,
                                              HItDependencyGraph::Direction direction, HFn::Type filter)
 {

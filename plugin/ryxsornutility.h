@@ -88,6 +88,12 @@ public:
     // lands on.
     static bool LinkSourceOf(const HPlug& plug, HPlug& source, HPlug* at = nullptr);
 
+    // The shape of a transform: its first child that is no transform and no intermediate object, and
+    // has the function set of the kind (any such child for kInvalid), wherever it stands among the
+    // other children (a host keeps them in any order); its place among them in index. Null when the
+    // transform has none.
+    static HObject ShapeOf(const HDagPath& transform, HFn::Type kind = HFn::kInvalid, unsigned* index = nullptr);
+
     // Walks the dependency graph from start (breadth first, plug level), start itself first: the
     // first node of the wanted function-set type goes into found. The walk does not go past a pose.
     static bool GetDependencyOfThisType(const HObject* start, unsigned long wantedType, HObject* found,

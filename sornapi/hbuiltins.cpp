@@ -639,3 +639,11 @@ const HCommandDef* HBuiltins::find(std::string_view verb)
     if (found == table().end() || (found->second.solver && !HHost::instance().solver())) return nullptr;
     return &found->second;
 }
+
+std::vector<std::string> HBuiltins::verbs()
+{
+    std::vector<std::string> out;
+    for (const auto& [verb, def] : table())
+        out.push_back(verb);
+    return out;
+}

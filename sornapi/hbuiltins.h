@@ -63,4 +63,6 @@ class HBuiltins
 {
 public:
     static const HCommandDef* find(std::string_view verb);
+    // Every verb of the table in name order, the solver's commands included whether or not it is on.
+    static std::vector<std::string> verbs();
 };

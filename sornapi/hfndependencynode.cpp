@@ -268,10 +268,18 @@ HStatus HFnDagNode::addChild(const HObject& child, unsigned index, bool keepExis
     HSceneNode* n = sceneNode();
     HSceneNode* c = hostScene().node(child);
     std::string ignored;
+    const std::vector<HNodePath> before = n && c && !keepExistingParents ? hostScene().pathsTo(c->serial) : std::vector<HNodePath>();
     if (!n || !c || !hostScene().addParent(c->serial, n->serial, ignored)) return HStatus::kFailure;
     if (!keepExistingParents)
+    {
+        // what the node belonged to on the paths it leaves follows it to its new one
+        HNodePath moved = hostScene().pathsTo(n->serial).front();
+        moved.push_back(c->serial);
+        for (const HNodePath& path : before)
+            hostScene().followMove(path, moved);
         for (const std::uint64_t old : std::vector<std::uint64_t>(c->parents))
             if (old != n->serial) hostScene().removeParent(c->serial, old);
+    }
     if (index < n->children.size() - 1)
     {
         n->children.pop_back();

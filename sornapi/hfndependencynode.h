@@ -105,7 +105,8 @@ public:
     HObject parent(unsigned index, HStatus* status = nullptr) const;
     unsigned childCount(HStatus* status = nullptr) const;
     HObject child(unsigned index, HStatus* status = nullptr) const;
-    // Puts child under this node (at the end); unless keepExistingParents, it leaves its other parents.
+    // Puts child under this node (at the end); unless keepExistingParents, it leaves its other parents,
+    // keeping the sets and the selection it was in on the paths it leaves.
     HStatus addChild(const HObject& child, unsigned index = kNextPos, bool keepExistingParents = false);
     // Takes child from under this node; a child with no other parent moves to the top.
     HStatus removeChild(const HObject& child);

@@ -94,8 +94,10 @@ HStatus HGlobal::getAssociatedSets(const HSelectionList& list, HObjectArray& set
 {
     const HScene& scene = HHost::instance().scene();
     std::vector<std::uint64_t> found;
+    std::vector<std::uint64_t> inherited;
     const auto holding = [&](std::uint64_t node, const HNodePath& path, bool wholeShadingOnly)
     {
+        std::vector<std::uint64_t>& into = wholeShadingOnly ? inherited : found;
         for (std::uint64_t set : scene.setsHolding(node))
         {
             if (wholeShadingOnly && !scene.node(set)->hasFn(HFn::kShadingGroup)) continue;
@@ -103,7 +105,7 @@ HStatus HGlobal::getAssociatedSets(const HSelectionList& list, HObjectArray& set
                 if (member->path == path && (!wholeShadingOnly || member->component.isNull()) &&
                     scene.memberExists(*member))
                 {
-                    found.push_back(set);
+                    into.push_back(set);
                     break;
                 }
         }
@@ -117,11 +119,17 @@ HStatus HGlobal::getAssociatedSets(const HSelectionList& list, HObjectArray& set
             holding(wanted.path[wanted.path.size() - 2],
                     HNodePath(wanted.path.begin(), wanted.path.end() - 1), true);
     }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    // an item's own sets first: a shape's own shading group shades it before its transform's does
+    for (std::vector<std::uint64_t>* list : {&found, &inherited})
+    {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
     sets.clear();
     for (std::uint64_t set : found)
         sets.append(scene.node(set)->object());
+    for (std::uint64_t set : inherited)
+        if (!std::binary_search(found.begin(), found.end(), set)) sets.append(scene.node(set)->object());
     return HStatus::kSuccess;
 }
 

@@ -37,7 +37,7 @@ public:
     // The sets that hold an item of the list: a set holds a hierarchy item when one of its members has
     // the item's path (with any component or none), a node when one of its members is that node. The
     // sets come in the order they were made. A shading group holding a transform as a whole holds the
-    // mesh and surface shapes under it, on that path, too.
+    // mesh and surface shapes under it, on that path, too: those come after the shape's own sets.
     static HStatus getAssociatedSets(const HSelectionList& list, HObjectArray& sets);
     static HStatus setActiveSelectionList(const HSelectionList& list);
     static HStatus deleteNode(const HObject& object);

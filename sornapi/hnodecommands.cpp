@@ -81,6 +81,9 @@ bool reparent(HScene& scene, const HNodePath& path, std::uint64_t parent, std::s
         chosen = base + std::to_string(n);
     if (chosen != base && !scene.rename(child, chosen, true, error)) return false;
     if (!scene.addParent(child, parent, error)) return false;
+    HNodePath moved = parent == 0 ? HNodePath() : scene.pathsTo(parent).front();
+    moved.push_back(child);
+    scene.followMove(path, moved);
     scene.removeParent(child, old);
     return true;
 }

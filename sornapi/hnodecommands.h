@@ -12,7 +12,8 @@
 //   select [-cl] [-tgl|-r|-add|-d] ITEM...  clears the selection, toggles, replaces (the default),
 //                                   adds or takes out items: names, paths or components (hscene.h)
 //   parent CHILD PARENT             moves a hierarchy node under a transform (its other parents
-//                                   left); gives its new partial path name
+//                                   left), keeping the sets and the selection it was in; gives
+//                                   its new partial path name
 //   connectAttr [-f] SOURCE DEST    connects two plugs; -f first breaks DEST's incoming connection
 //   sets [-renderable B] [-noSurfaceShader B] [-empty] [-name NAME] [ITEM...]  makes a set (a
 //                                   shading group when renderable) holding the items; gives its name

@@ -217,6 +217,10 @@ public:
     HSceneNode* createWithParent(HFn::Type kind, std::uint64_t parent, bool ownTransform, std::string& error);
     bool addParent(std::uint64_t child, std::uint64_t parent, std::string& error);
     bool removeParent(std::uint64_t child, std::uint64_t parent);
+    // A hierarchy node moved from the path from to the path to: what the sets (shading groups, a
+    // deformer's members) and the selection held on its old path or below it, they hold on its new
+    // one, as a host keeps what a moved node belongs to. Called between addParent and removeParent.
+    void followMove(const HNodePath& from, const HNodePath& to);
     bool rename(std::uint64_t serial, const std::string& name, bool exact, std::string& error);
     void remove(std::uint64_t serial);
     // Deletes the nodes as removing each in turn would, in one pass over each list they leave (a parent's

@@ -76,16 +76,21 @@ bool HScene::resolveItem(std::string_view text, HSelectionItem& item, std::strin
     }
     if (!resolve(text.substr(0, dot), item.node, item.path, error)) return false;
 
-    // a transform stands for its shape of the component's kind
+    // a transform stands for its shape of the component's kind, the one shown before a deformer's
+    // intermediate input, wherever each stands among its children
     const HSceneNode* at0 = node(item.node);
     if (at0 && at0->isTransform())
+    {
+        std::uint64_t chosen = 0;
         for (std::uint64_t child : at0->children)
-            if (node(child)->hasFn(syntax->shape))
-            {
-                item.node = child;
-                item.path.push_back(child);
-                break;
-            }
+            if (node(child)->hasFn(syntax->shape) && (chosen == 0 || (isIntermediate(*node(chosen)) && !isIntermediate(*node(child)))))
+                chosen = child;
+        if (chosen != 0)
+        {
+            item.node = chosen;
+            item.path.push_back(chosen);
+        }
+    }
     if (!node(item.node)->hasFn(syntax->shape))
     {
         error = "\"" + std::string(text.substr(0, dot)) + "\" has no " + HKinds::name(syntax->shape);
@@ -197,4 +202,52 @@ bool HScene::removeMember(std::uint64_t set, const HSelectionItem& item, bool wh
             holding.erase(std::remove(holding.begin(), holding.end(), set), holding.end());
         }
     return true;
+}
+
+void HScene::followMove(const HNodePath& from, const HNodePath& to)
+{
+    const auto moved = [&from, &to](HNodePath& path)
+    {
+        if (from.empty() || path.size() < from.size() || !std::equal(from.begin(), from.end(), path.begin())) return false;
+        HNodePath made = to;
+        made.insert(made.end(), path.begin() + std::ptrdiff_t(from.size()), path.end());
+        path = std::move(made);
+        return true;
+    };
+    for (const std::uint64_t serial : nodes())
+    {
+        HSceneNode* s = node(serial);
+        if (!s || !s->set) continue;
+        HSetData& data = *s->set;
+        bool changed = false;
+        for (HSelectionItem& member : data.members)
+        {
+            HNodePath path = member.path;
+            if (!moved(path)) continue;
+            forgetSetOfKey(selectionKey(member), serial);
+            member.path = std::move(path);
+            changed = true;
+        }
+        if (!changed) continue;
+        // the keys again, a member that now stands twice once
+        std::vector<HSelectionItem> members = std::move(data.members);
+        data.members.clear();
+        data.keys.clear();
+        data.byNode.clear();
+        for (HSelectionItem& member : members)
+        {
+            std::string key = selectionKey(member);
+            if (!data.keys.insert(key).second) continue;
+            data.byNode[member.node].push_back(data.members.size());
+            data.members.push_back(std::move(member));
+            std::vector<std::uint64_t>& holding = mSetsOfKey[std::move(key)];
+            const auto at = std::lower_bound(holding.begin(), holding.end(), serial);
+            if (at == holding.end() || *at != serial) holding.insert(at, serial);
+        }
+    }
+    std::vector<HSelectionItem> selected = mSelection;
+    bool changed = false;
+    for (HSelectionItem& item : selected)
+        changed = moved(item.path) || changed;
+    if (changed) setSelection(selected);
 }

@@ -285,19 +285,23 @@ TEST_F(RyxSornCommandTest, ValuesTypedByHandAreTakenWholeOrRefused)
     EXPECT_EQ(Params()->GetResamplingRate(false), 29.969999);
     EXPECT_EQ(Params()->GetResamplingRate(true), 29.969999);
 
-    // A take index that is no whole number is refused, not read as take 0.
+    // A take index that is no whole number is refused, not read as take 0; the import takes a
+    // negative whole number for no take index (the file's take), as scripts pass it.
     const std::string file = Export();
     ASSERT_TRUE(Run("RYXRead -f " + SornQuote(file)));
     for (const char* index : {"abc", "0abc", "0.5", "\"\"", "99999999999", "-1"})
     {
+        const bool negative = std::string(index) == "-1";
         EXPECT_FALSE(Run(std::string("RYXGetTakeName ") + index)) << index;
         EXPECT_TRUE(m_errors.find("Use syntax: RYXGetTakeName takeindex") != std::string::npos ||
-                    (std::string(index) == "-1" && m_errors.find("No such take.") != std::string::npos))
+                    (negative && m_errors.find("No such take.") != std::string::npos))
             << index << ": " << m_errors;
+        if (negative) continue;
         EXPECT_FALSE(Run("RYXImport -f " + SornQuote(file) + " -t " + index)) << index;
         EXPECT_NE(m_errors.find("Use syntax: RYXImport"), std::string::npos) << index << ": " << m_errors;
     }
     EXPECT_TRUE(Run("RYXGetTakeName +0")) << m_errors;
+    EXPECT_TRUE(Run("RYXImport -f " + SornQuote(file) + " -t -1")) << m_errors;
 }
 
 // The commands that a dialog's button runs, typed without the dialog, change nothing and say so:

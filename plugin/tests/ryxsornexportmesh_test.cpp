@@ -226,6 +226,43 @@ TEST_F(RyxSornExportMeshTest, DefaultShaderLivesOnlyWhileItsMeshIsWritten)
     EXPECT_NE(std::find(all.begin(), all.end(), "delete Default_Material1"), all.end());
 }
 
+// Beside a "Default_Material" that is the same as the one the export makes (an import of an earlier
+// file made it), an unshaded quad takes that material: the file holds one, not an identical
+// "Default_Material1"; a shader of that name that differs (a value, a texture) keeps the file's two.
+TEST_F(RyxSornExportMeshTest, AnIdenticalDefaultMaterialIsOneMaterial)
+{
+    const char* const same = "set Default_Material.cosinePower 3\nset Default_Material.specularColor 0.3 0.3 0.3\n"
+                             "set Default_Material.ambientColor 0.4 0.4 0.4\n";
+    const struct
+    {
+        const char* differs; // what makes the host's shader differ, "" for nothing
+        const char* unshaded; // the unshaded quad's material in the file
+    } cases[] = {{"", "Material::Default_Material"},
+                 {"set Default_Material.colorR 0.25\n", "Material::Default_Material1"},
+                 {"node fileTexture wood\nconnect wood.outColor Default_Material.color\n", "Material::Default_Material1"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.differs);
+        host().resetSession();
+        Load(std::string("node transform shaded\nnode mesh shadedShape -parent |shaded\n"
+                         "mesh |shaded|shadedShape -points 0 0 0 1 0 0 1 1 0 -polygons 3 0 1 2\n"
+                         "node phong Default_Material\nnode shadingGroup importedSG\n"
+                         "connect Default_Material.outColor importedSG.surfaceShader\nmember importedSG |shaded|shadedShape\n"
+                         "node transform quad\nnode mesh quadShape -parent |quad\n"
+                         "mesh |quad|quadShape -points 0 0 0 1 0 0 1 1 0 -polygons 3 0 1 2\n") +
+             same + c.differs);
+        RyxSornExport exporter;
+        ASSERT_EQ(exporter.Export(Path("quad.ryx").c_str()), HStatus::kSuccess);
+        YRyxMesh* quad = Node(exporter, "quad")->GetMesh();
+        YRyxMesh* shaded = Node(exporter, "shaded")->GetMesh();
+        ASSERT_TRUE(quad && shaded);
+        ASSERT_EQ(quad->GMC(0), 1);
+        EXPECT_STREQ(quad->GM(0, 0)->GetName(), c.unshaded);
+        EXPECT_EQ(quad->GM(0, 0) == shaded->GM(0, 0), !*c.differs);
+        EXPECT_FALSE(Exists("Default_Material1")) << "the export's own shader is gone";
+    }
+}
+
 // Shared shaders: the second mesh's layer 0 takes the same SDK material; Phong shininess is
 // clamped; a shader none of the function sets fit gives grey.
 TEST_F(RyxSornExportMeshTest, MaterialsFromShaders)
@@ -493,6 +530,77 @@ TEST_F(RyxSornExportMeshTest, HostSceneRestoredOnEveryPath)
 
 // NURBS: orders, forms and counts with U and V exchanged, extended knots, the display step, the CVs,
 // a form with no SDK type, and the layered, placed textures of the surface's shader.
+// A transform's shape goes with it wherever it stands among the children (a host keeps them in any
+// order, and a saved scene lists them by name): after a child transform and beside a deformer's
+// input, a mesh, a surface or a light is the node's, with its material, and the child stays under it.
+TEST_F(RyxSornExportMeshTest, AShapeAfterAChildTransformGoesWithItsTransform)
+{
+    struct Case
+    {
+        const char* kind;
+        const char* geometry; // of |lamp|lampShape
+        YRyxNodeAttribute::EAttributeType type;
+    };
+    const Case cases[] = {
+        {"mesh", "mesh |lamp|lampShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n", YRyxNodeAttribute::eMesh},
+        {"nurbsSurface",
+         "surface |lamp|lampShape -degrees 1 1 -forms 1 1 -cvs 2 2 -knotsU 0 1 -knotsV 0 1 -points 0 0 0 1 0 1 0 1 1 0 0 1 1 1 0 1\n",
+         YRyxNodeAttribute::eNurbs},
+        {"pointLight", "", YRyxNodeAttribute::eLight},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        host().resetSession();
+        const std::string kind = c.kind;
+        const bool geometry = kind != "pointLight";
+        Load("node transform lamp\nnode transform glow -parent |lamp\nset |lamp|glow.translateY 2\n"
+             "node locator glowShape -parent |lamp|glow\n" +
+             (geometry ? "node " + kind + " lampShapeOrig -parent |lamp\nset |lamp|lampShapeOrig.intermediateObject 1\n" : "") +
+             "node " + kind + " lampShape -parent |lamp\n" + c.geometry +
+             (geometry ? "node phong brass\nnode shadingGroup brassSG\nconnect brass.outColor brassSG.surfaceShader\n"
+                         "member brassSG |lamp|lampShape\n"
+                       : ""));
+        const std::string file = Path(kind + ".ryx");
+        RyxSornExport exporter;
+        ASSERT_EQ(exporter.Export(file.c_str()), HStatus::kSuccess);
+        EXPECT_EQ(m_err.str(), "");
+        MeshReadBack read;
+        ASSERT_TRUE(read.Read(file));
+        for (YRyxNode* lamp : {static_cast<YRyxNode*>(Node(exporter, "lamp")), read.Node("lamp")})
+        {
+            ASSERT_NE(lamp, nullptr);
+            ASSERT_NE(lamp->GetNodeAttribute(), nullptr);
+            EXPECT_EQ(lamp->GetNodeAttribute()->GetAttributeType(), c.type);
+            ASSERT_EQ(lamp->GetChildCount(), 1);
+            EXPECT_STREQ(lamp->GetChild(0)->GetNameWithoutNameSpacePrefix().ToChars(), "glow");
+            auto* shaded = dynamic_cast<YRyxGeometry*>(lamp->GetNodeAttribute());
+            if (geometry)
+            {
+                ASSERT_NE(shaded, nullptr);
+                ASSERT_EQ(shaded->GMC(0), 1);
+                EXPECT_STREQ(shaded->GM(0, 0)->GetName(), "Material::brass");
+            }
+        }
+    }
+}
+
+// A shape the export cannot read leaves the node as an empty transform, keeping its children, and
+// the export names the node on the error output and in its log.
+TEST_F(RyxSornExportMeshTest, AShapeThatCannotBeReadIsNamed)
+{
+    Load("node transform lamp\nnode transform glow -parent |lamp\nnode locator lampShape -parent |lamp -also mesh\n");
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("lamp.ryx").c_str()), HStatus::kSuccess);
+    const std::string said = "Node \"|lamp\": its mesh shape cannot be read; the node comes back as an empty transform, without it.";
+    EXPECT_NE(m_err.str().find("RYXExport: " + said), std::string::npos) << m_err.str();
+    EXPECT_NE(Log().find(said), std::string::npos) << Log();
+    RyxSornNode* lamp = Node(exporter, "lamp");
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_EQ(lamp->GetChildCount(), 1);
+    EXPECT_STREQ(lamp->GetChild(0)->GetNameWithoutNameSpacePrefix().ToChars(), "glow");
+}
+
 TEST_F(RyxSornExportMeshTest, NurbsSurfacesAndTheirLayeredTextures)
 {
     LoadFile("surface.sorn");

@@ -714,23 +714,46 @@ TEST_F(RigExportTest, RigidBindAndClustersGiveHintedLinks)
     struct Case
     {
         const char* file;
+        const char* then; // host commands run on the scene loaded
         const char* mesh;
         std::vector<Link> links;
     };
     const Case cases[] = {
-        {"rigid_bind.sorn", "box", {{"arm", "RigidBind", {{4, 1.0}, {5, 1.0}, {6, 1.0}, {7, 1.0}}, nullptr}}},
+        {"rigid_bind.sorn", "", "box", {{"arm", "RigidBind", {{4, 1.0}, {5, 1.0}, {6, 1.0}, {7, 1.0}}, nullptr}}},
         // the handles sit under "rig": associate models, and a compensation link for the absolute one;
         // the links follow the deformer chain, "soft" first
         {"clusters.sorn",
+         "",
          "plane",
          {{"softHandle", "WeightedRelativeCluster", {{0, 0.5}, {1, 0.5}}, "rig"},
           {"hardHandle", "WeightedCluster", {{2, 1.0}, {3, 1.0}}, "rig"},
           {"rig", "CompensationCluster", {{2, 1.0}, {3, 1.0}}, nullptr}}},
+        // a set holding a point in a further member (as an import adds them, a vertex each): one link
+        // per cluster still
+        {"clusters.sorn",
+         "sets -e hardSet |plane|planeShape.vtx[3]; sets -e softSet |plane|planeShape.vtx[0]",
+         "plane",
+         {{"softHandle", "WeightedRelativeCluster", {{0, 0.5}, {1, 0.5}}, "rig"},
+          {"hardHandle", "WeightedCluster", {{2, 1.0}, {3, 1.0}}, "rig"},
+          {"rig", "CompensationCluster", {{2, 1.0}, {3, 1.0}}, nullptr}}},
+        // a rigid bind after them in the chain: each handle keeps its own cluster's points, the bone
+        // takes its joint cluster's
+        {"clusters.sorn",
+         "createNode joint -n bone; select -r |bone |plane; newBindSkin \"\"",
+         "plane",
+         {{"softHandle", "WeightedRelativeCluster", {{0, 0.5}, {1, 0.5}}, "rig"},
+          {"hardHandle", "WeightedCluster", {{2, 1.0}, {3, 1.0}}, "rig"},
+          {"rig", "CompensationCluster", {{2, 1.0}, {3, 1.0}}, nullptr},
+          {"bone", "RigidBind", {{0, 1.0}, {1, 1.0}, {2, 1.0}, {3, 1.0}}, nullptr}}},
     };
     for (const Case& c : cases)
     {
         host().resetSession();
         LoadText(DataText(c.file));
+        if (*c.then)
+        {
+            ASSERT_TRUE(HGlobal::executeCommand(c.then)) << c.then;
+        }
         RyxSornExport exporter;
         RunSteps(exporter);
         ASSERT_EQ(exporter.WriteRyxFile(Path("rigid.ryx").c_str()), HStatus::kSuccess);

@@ -23,8 +23,10 @@
 #include "sornapi/hunits.h"
 #include "sornapi/tests/smallstack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -775,4 +777,50 @@ TEST_F(RyxSornImportRealFileTest, MergeOverClashingNamesPutsEachChannelOnItsOwnJ
         EXPECT_GE(value, 10 * i + 1);
         EXPECT_LE(value, 10 * i + 2);
     }
+}
+
+// A damaged file refused after its embedded media were extracted leaves them beside it, whole (the
+// next import uses them): the refusal says so, naming the folder and the files. One refused before
+// any was extracted says nothing of media.
+TEST_F(RyxSornImportRealFileTest, ARefusedImportSaysWhatMediaItLeft)
+{
+    const std::string image = Path("wood.bmp");
+    std::filesystem::copy_file(std::string(SORN_TEST_DATA) + "/image.bmp", image);
+    const std::string file = Path("textured.ryx");
+    {
+        ryxsdk_600::YRyxSdkManager manager;
+        WriteEmbeddedTextureScene(manager, image, file);
+    }
+    const std::string bytes = ReadFile(file);
+    const std::string damaged = Path("damaged.ryx");
+    const std::string media = Path("damaged.rym");
+    // the file damaged by 64 bytes at places from its end back: both kinds of refusal are met
+    bool before = false, after = false;
+    for (std::size_t at = bytes.size() - 96; at > 64 && !(before && after); at -= std::min<std::size_t>(at - 64, 512))
+    {
+        std::filesystem::remove_all(media);
+        std::string copy = bytes;
+        std::fill(copy.begin() + std::ptrdiff_t(at), copy.begin() + std::ptrdiff_t(at + 64), char(0x7f));
+        WriteFile(damaged, copy);
+        m_err.str("");
+        std::remove(Path("ryxsornlog.txt").c_str());
+        RyxSornImport import;
+        if (!import.OpenProject(damaged.c_str()) || import.Import()) continue;
+        const std::vector<std::string> left = RyxSornImport::MediaFilesOf(damaged);
+        const std::size_t said = m_err.str().find("The media it extracted stay in folder \"" + media + "\" beside the file: ");
+        if (left.empty())
+        {
+            before = true;
+            EXPECT_EQ(m_err.str().find("media it extracted"), std::string::npos) << at << ": " << m_err.str();
+            continue;
+        }
+        after = true;
+        SCOPED_TRACE(at);
+        ASSERT_NE(said, std::string::npos) << m_err.str();
+        EXPECT_NE(m_err.str().find("\"" + left.front() + "\", each whole; the next import of the file uses them.", said),
+                  std::string::npos)
+            << m_err.str();
+        EXPECT_NE(Log().find("The media it extracted stay in folder"), std::string::npos) << Log();
+    }
+    EXPECT_TRUE(before && after) << "no damage met both kinds of refusal";
 }

@@ -1,7 +1,9 @@
 // Round trips of whole scenes and of the settings that change them: the scene's units, a skin's
 // every weight with its normalisation and bind matrices, a skin that weighs no point yet, a cluster's
 // bind pre-matrix whatever the dialogs answer, pivot nodes folded back, a selected look-at group,
-// the nodes the file cannot hold by themselves, and an unshaded surface.
+// the nodes the file cannot hold by themselves, an unshaded surface, and imports and new scenes
+// again and again in one session.
+#include "objectmodel/tests/objecttestutil.h"
 #include "plugin/ryxsornexport.h"
 #include "plugin/tests/ryxsornroundtrip.h"
 #include "geometry/yryxmesh.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -431,4 +434,49 @@ TEST_F(ScenesTripTest, UnshadedSurfaceGoesWithTheDefaultMaterial)
                          "grey."),
               std::string::npos)
         << Log();
+}
+
+// An import and a new scene, again and again in one session, take no memory each: the bytes the heap
+// has in use after each new scene stay what they were (the import's SDK scene, the embedded texture's
+// copy and the host's nodes all go). Counted as the address sanitizer counts them: the C library's
+// own count holds the blocks its caches keep for reuse, which change from cycle to cycle.
+TEST_F(ScenesTripTest, ImportAndNewSceneCyclesTakeNoMemoryEach)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the heap's exact count is the address sanitizer's";
+#endif
+    std::string statements = "node transform grid\nnode mesh gridShape -parent |grid\nmesh |grid|gridShape -points";
+    constexpr int kSide = 20;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            statements += " " + std::to_string(x) + " " + std::to_string(y) + " 0";
+    statements += " -polygons";
+    for (int y = 0; y + 1 < kSide; ++y)
+        for (int x = 0; x + 1 < kSide; ++x)
+            for (const int corner : {y * kSide + x, y * kSide + x + 1, (y + 1) * kSide + x + 1, (y + 1) * kSide + x})
+                statements += (corner == y * kSide + x ? " 4 " : " ") + std::to_string(corner);
+    const std::string image = Path("wood.tif");
+    std::filesystem::copy_file(std::string(SORN_TEST_DATA) + "/image.tif", image);
+    statements += "\nnode phong paint\nnode shadingGroup paintSG\nconnect paint.outColor paintSG.surfaceShader\n"
+                  "member paintSG |grid|gridShape\nnode fileTexture wood\nset wood.fileTextureName \"" + image +
+                  "\"\nconnect wood.outColor paint.color\ncurve gridX -type 1\nkey gridX 0 0\nkey gridX 1 5\n"
+                  "connect gridX.output |grid.translateX\n";
+    Build(statements);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string file = Path("grid.ryx");
+    ASSERT_TRUE(ExportTo(file)) << m_errors;
+    NewSession();
+    std::vector<std::size_t> heap;
+    for (int cycle = 0; cycle < 6; ++cycle)
+    {
+        ASSERT_TRUE(RunCommand("RYXImport -f " + SornQuote(file))) << m_errors;
+        ASSERT_TRUE(RunCommand("file -f -new")) << m_errors;
+        host().record().clear();
+        m_out.str("");
+        m_err.str("");
+        heap.push_back(ryxsdk_600::test::HeapBytesInUse());
+    }
+    // after the first cycles, which make what the session keeps once (the settings, the log's name)
+    EXPECT_LE(double(heap.back()) - double(heap[2]), 1024.0 * double(heap.size() - 3))
+        << heap[2] << " bytes in use after the third cycle, " << heap.back() << " after the last";
 }

@@ -798,10 +798,17 @@ protected:
         // Exporting to a file not there yet is the usual export.
         if (found == form.texts.end() || (type == SornSessionT::File && command == "RYXExport" && std::string(form.label) == "missing file"))
             return "-";
-        const auto [text, taken] = found->second;
+        auto [text, taken] = found->second;
+        std::string plain = taken ? Typed(command, type, taken) : std::string();
+        // the import takes a negative whole number for no take index: its plain import, the file's take
+        if (command == "RYXImport" && type == SornSessionT::Index && std::string(form.label) == "negative")
+        {
+            taken = "";
+            plain = Typed(command, SornSessionT::File, "FILE");
+        }
         const std::string typed = Typed(command, type, text);
         const SornSessionWork& now = Work2(build, typed);
-        const SornSessionWork& reference = Work2(build, taken ? Typed(command, type, taken) : std::string());
+        const SornSessionWork& reference = Work2(build, plain);
         const std::string fault = Compare(reference, now, taken == nullptr, typed, type);
         return fault.empty() ? (taken ? "taken" : "refused") : SornSessionCellText(fault);
     }

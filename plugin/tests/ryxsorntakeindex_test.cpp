@@ -42,6 +42,19 @@ protected:
         manager.DestroyYRyxExporter(exporter);
         return failure;
     }
+    // Adds "Take 002", from frame 25 to 72, after the file's take.
+    static bool AddTake(YRyxScene& scene)
+    {
+        if (!scene.CreateTake("Take 002")) return false;
+        YRyxTakeInfo info;
+        info.mName = "Take 002";
+        YTime start, stop;
+        start.SetSecondDouble(25.0 / 30.0); // the host counts 30 frames a second ("units -time 8")
+        stop.SetSecondDouble(72.0 / 30.0);
+        info.mLocalTimeSpan.Set(start, stop);
+        info.mReferenceTimeSpan = info.mLocalTimeSpan;
+        return scene.SetTakeInfo(info);
+    }
 };
 
 TEST_F(RyxSornTakeIndexTest, ATakeAddedThroughTheSdkComesAfterTheFilesOwn)
@@ -55,23 +68,40 @@ TEST_F(RyxSornTakeIndexTest, ATakeAddedThroughTheSdkComesAfterTheFilesOwn)
     {
         const std::string where = YRyxExporter::GetFileFormatDescription(row);
         const std::string edited = Path("edited" + std::to_string(row) + ".ryx");
-        const auto addTake = [](YRyxScene& scene)
-        {
-            if (!scene.CreateTake("Take 002")) return false;
-            YRyxTakeInfo info;
-            info.mName = "Take 002";
-            YTime start, stop;
-            start.SetSecondDouble(25.0 / 30.0); // the host counts 30 frames a second ("units -time 8")
-            stop.SetSecondDouble(72.0 / 30.0);
-            info.mLocalTimeSpan.Set(start, stop);
-            info.mReferenceTimeSpan = info.mLocalTimeSpan;
-            return scene.SetTakeInfo(info);
-        };
-        ASSERT_EQ(CopyThroughSdk(plugin, row, edited, addTake), "") << where;
+        ASSERT_EQ(CopyThroughSdk(plugin, row, edited, AddTake), "") << where;
         ASSERT_TRUE(ImportIntoNewSession(edited, "-t 0")) << where << ": " << m_errors;
         EXPECT_EQ(TakeIndexPlayback(HSceneFile::listing()), "playback 1 30") << where;
         ASSERT_TRUE(ImportIntoNewSession(edited, "-t 1")) << where << ": " << m_errors;
         EXPECT_EQ(TakeIndexPlayback(HSceneFile::listing()), "playback 25 72") << where;
+    }
+}
+
+// A negative whole number is no take index, as scripts pass it for the file's take: the import takes
+// the take it takes without an index; what is no whole number stays refused and imports nothing.
+TEST_F(RyxSornTakeIndexTest, ANegativeWholeNumberIsNoTakeIndex)
+{
+    ryxsweep::RegisterFormats();
+    Build(kRoundTripJointScene);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string plugin = Path("rig.ryx");
+    ASSERT_TRUE(ExportTo(plugin)) << m_errors;
+    const std::string edited = Path("two takes.ryx");
+    ASSERT_EQ(CopyThroughSdk(plugin, YRyxExporter::eRyxBinary, edited, AddTake), "");
+    NewSession();
+    const std::string empty = HSceneFile::listing();
+    ASSERT_TRUE(ImportIntoNewSession(edited)) << m_errors;
+    const std::string plain = HSceneFile::listing();
+    ASSERT_NE(plain, empty);
+    for (const char* index : {"-1", "-5", "-2147483648"})
+    {
+        EXPECT_TRUE(ImportIntoNewSession(edited, std::string("-t ") + index)) << index << ": " << m_errors;
+        EXPECT_EQ(HSceneFile::listing(), plain) << index;
+    }
+    for (const char* index : {"abc", "0.5", "-0.5", "-1x"})
+    {
+        EXPECT_FALSE(ImportIntoNewSession(edited, std::string("-t ") + index)) << index;
+        EXPECT_NE(m_errors.find("Use syntax: RYXImport"), std::string::npos) << index << ": " << m_errors;
+        EXPECT_EQ(HSceneFile::listing(), empty) << index << ": nothing imported";
     }
 }
 

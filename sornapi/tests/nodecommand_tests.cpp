@@ -31,6 +31,15 @@ protected:
                 out.push_back(text);
         return out;
     }
+    // A set's members as the host writes them.
+    static HStringArray texts(const char* set)
+    {
+        HSelectionList members;
+        EXPECT_TRUE(HFnSet(object(set)).getMembers(members, false));
+        HStringArray out;
+        EXPECT_TRUE(members.getSelectionStrings(out));
+        return out;
+    }
     static std::string parentName(const std::string& name)
     {
         HFnDagNode fn(object(name));
@@ -228,14 +237,6 @@ TEST_F(NodeCommands, SetMembersKeepTheirOrderAndAnExactItemLeavesOnlyItsOwnSet)
     const std::string make = "sets -renderable true -noSurfaceShader true -empty -name \"cubeSG\"";
     ASSERT_EQ(strings(make), std::vector<std::string>{"cubeSG"});
     ASSERT_EQ(strings(make), std::vector<std::string>{"cubeSG1"});
-    const auto texts = [](const char* set)
-    {
-        HSelectionList members;
-        EXPECT_TRUE(HFnSet(object(set)).getMembers(members, false));
-        HStringArray out;
-        EXPECT_TRUE(members.getSelectionStrings(out));
-        return out;
-    };
     // face ranges into two groups in turn, as the material pass adds them
     for (const char* range : {"cube.f[0]", "cube.f[2:3]", "cube.f[5]"})
         EXPECT_TRUE(run(std::string("sets -e -forceElement \"cubeSG\"  \"") + range + "\""));
@@ -279,6 +280,64 @@ TEST_F(NodeCommands, SetMembersKeepTheirOrderAndAnExactItemLeavesOnlyItsOwnSet)
         EXPECT_EQ(texts(emptied).length(), 0u) << emptied;
     EXPECT_EQ(scene().setsHolding(scene().node(object("cubeShape"))->serial),
               std::vector<std::uint64_t>{scene().node(object("cubeSG1"))->serial});
+}
+
+// A node moved to another parent, by the command or through the API, keeps its shading groups'
+// members (whole or by face), its deformer's members and its place in the selection, as a host keeps
+// them; the scene saved and opened again holds them too.
+TEST_F(NodeCommands, AMovedNodeKeepsWhatItBelongsTo)
+{
+    for (const bool byCommand : {true, false})
+    {
+        SCOPED_TRACE(byCommand ? "parent" : "addChild");
+        host().resetSession();
+        loadData("cube_shading.sorn");
+        load("node transform holder\nnode objectSet pinned\nmember pinned |cube|cubeShape -vertices 1 2\n"
+             "node shadingGroup wholeSG\nnode transform box\nnode mesh boxShape -parent |box\n"
+             "mesh |box|boxShape -points 0 0 0 1 0 0 1 1 0 -polygons 3 0 1 2\nmember wholeSG |box|boxShape\n"
+             "select |cube\n");
+        if (byCommand)
+            ASSERT_TRUE(run("parent cube holder; parent box cube"));
+        else
+        {
+            ASSERT_TRUE(HFnDagNode(object("holder")).addChild(object("cube")));
+            ASSERT_TRUE(HFnDagNode(object("cube")).addChild(object("box")));
+        }
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            SCOPED_TRACE(pass == 0 ? "moved" : "saved and opened again");
+            EXPECT_EQ(texts("redSG"), (HStringArray{"cubeShape.f[0]", "cubeShape.f[2]", "cubeShape.f[4]"}));
+            EXPECT_EQ(texts("blueSG"), (HStringArray{"cubeShape.f[1]", "cubeShape.f[3]", "cubeShape.f[5]"}));
+            EXPECT_EQ(texts("pinned"), (HStringArray{"cubeShape.vtx[1:2]"}));
+            EXPECT_EQ(texts("wholeSG"), (HStringArray{"boxShape"}));
+            ASSERT_EQ(scene().selection().size(), 1u);
+            EXPECT_EQ(scene().fullPathName(scene().selection()[0].path), "|holder|cube");
+            if (pass > 0) break;
+            const std::string saved = listing();
+            host().resetSession();
+            load(saved);
+        }
+    }
+}
+
+// A transform stands for its shown shape wherever that stands among its children: a component
+// named on it reaches the shown shape before a deformer's input, and a shape's own shading group
+// shades it before a group that holds its transform whole.
+TEST_F(NodeCommands, ATransformStandsForItsShownShape)
+{
+    load("node transform t\nnode mesh tOrig -parent |t\nset |t|tOrig.intermediateObject 1\nnode mesh tShape -parent |t\n"
+         "mesh |t|tOrig -points 0 0 0 1 0 0 1 1 0 -polygons 3 0 1 2\nmesh |t|tShape -points 0 0 0 1 0 0 1 1 0 -polygons 3 0 1 2\n"
+         "node shadingGroup wholeSG\nmember wholeSG |t\nnode shadingGroup ownSG\n");
+    ASSERT_TRUE(run("select -r t.vtx[0]"));
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"tShape.vtx[0]"});
+    ASSERT_TRUE(run("sets -e -forceElement ownSG |t|tShape"));
+    HSelectionList list;
+    ASSERT_TRUE(list.add(path("|t|tShape")));
+    HObjectArray sets;
+    ASSERT_TRUE(HGlobal::getAssociatedSets(list, sets));
+    ASSERT_EQ(sets.length(), 2u);
+    EXPECT_EQ(HFnDependencyNode(sets[0]).name().str(), "ownSG");
+    EXPECT_EQ(HFnDependencyNode(sets[1]).name().str(), "wholeSG");
 }
 
 TEST_F(NodeCommands, ShadingNodesUpAxisAndDrivenKeyQueries)
