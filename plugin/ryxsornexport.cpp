@@ -2233,9 +2233,62 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
     }
     else
         ConvertKeys(animCurve, curve, factor, map);
+    // a driven key's curve counts its driver's values, not time: it has no infinities in time
+    if (!driven) ExportInfinities(animCurve, curve, resample);
 
     if (RyxSornUserParams::Instance()->GetBoolParam(YRyxUserParams::kExportApplyCstKeyRed))
         ReduceConstantKeys(curve, kind);
+}
+
+void RyxSornExport::ExportInfinities(const HFnAnimCurve& animCurve, YFCurve& curve, bool sampled)
+{
+    const int count = curve.KeyGetCount();
+    const unsigned n = animCurve.numKeys();
+    if (count < 2 || n < 2) return;
+    // The plug the curve drives names it.
+    HStatus status;
+    const HPlug output = animCurve.findPlug("output", &status);
+    HPlugArray driven;
+    const std::string name = status && output.connectedTo(driven, false, true) && driven.length() > 0
+                                 ? PlugPathName(driven[0])
+                                 : animCurve.name().str();
+    // the samples' span is the keys' only when the samples start and end on them
+    const bool spanKept = !sampled || (std::fabs(curve.KeyGetTime(0).GetSecondDouble() - KeySeconds(animCurve, 0)) < 1e-9 &&
+                                       std::fabs(curve.KeyGetTime(count - 1).GetSecondDouble() -
+                                                 KeySeconds(animCurve, n - 1)) < 1e-9);
+    for (const bool before : {true, false})
+    {
+        const int type = before ? animCurve.preInfinityType() : animCurve.postInfinityType();
+        unsigned mode = YFCURVE_EXTRAPOLATION_CONSTANT;
+        switch (type)
+        {
+        case HFnAnimCurve::kLinear: mode = YFCURVE_EXTRAPOLATION_KEEP_SLOPE; break;
+        case HFnAnimCurve::kCycle:
+        case HFnAnimCurve::kCycleRelative: mode = YFCURVE_EXTRAPOLATION_REPETITION; break;
+        case HFnAnimCurve::kOscillate: mode = YFCURVE_EXTRAPOLATION_MIRROR; break;
+        default: continue;
+        }
+        // the host's infinities have no end
+        if (before)
+        {
+            curve.SetPreExtrapolation(mode);
+            curve.SetPreExtrapolationCount(0xFFFFFFFFul);
+        }
+        else
+        {
+            curve.SetPostExtrapolation(mode);
+            curve.SetPostExtrapolationCount(0xFFFFFFFFul);
+        }
+        const std::string side = before ? "before its keys" : "after its keys";
+        if (type == HFnAnimCurve::kCycleRelative)
+            NotCarried("Curve of \"" + name + "\": " + side +
+                       " it cycles with an offset, which the file keeps no place for: it comes back repeating its keys "
+                       "without the offset.");
+        else if (!spanKept && mode != YFCURVE_EXTRAPOLATION_KEEP_SLOPE)
+            NotCarried("Curve of \"" + name + "\": " + side +
+                       " it runs its keys again, and goes as samples that do not start and end on its keys: it comes "
+                       "back running its samples again, over their span.");
+    }
 }
 
 bool RyxSornExport::SampleKeys(YFCurve& curve, double first, double last,

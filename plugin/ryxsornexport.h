@@ -182,6 +182,10 @@ public:
     // above it): what feeds it and what comes back. The link counts as read.
     void NoteLink(const HPlug& plug, const HPlug& at, const HPlug& source, bool moves);
 
+    // The host curve's infinities as the curve's extrapolation (the curve's keys in place; sampled
+    // when they are the host curve's samples); what the file cannot hold is noted as not carried.
+    void ExportInfinities(const HFnAnimCurve& animCurve, ryxsdk_600::YFCurve& curve, bool sampled);
+
     // Removes the keys that hold the curve's value on flat stretches: the kind's precision, never
     // more than a ten-thousandth of the curve's range, so that its motion stays. With keepEnds the
     // first and last keys stay; without, a curve whose keys all hold one value keeps none.
