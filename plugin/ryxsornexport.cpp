@@ -2176,6 +2176,16 @@ std::string RyxSornExport::PlugPathName(const HPlug& plug)
     return owner + "." + plug.partialName(false, false, false, false, false, true).str();
 }
 
+std::string RyxSornExport::DrivenPlugName(const HFnAnimCurve& animCurve)
+{
+    HStatus status;
+    const HPlug output = animCurve.findPlug("output", &status);
+    HPlugArray destinations;
+    if (status && output.connectedTo(destinations, false, true) && destinations.length() > 0)
+        return PlugPathName(destinations[0]);
+    return animCurve.name().str();
+}
+
 void RyxSornExport::NoteDrivenKey(const HFnAnimCurve& animCurve, const HPlug& driver, bool moves)
 {
     HStatus status;
@@ -2208,10 +2218,17 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
         if (!moves) return;
         resample = true;
     }
+    bool slowOrFast = false;
     for (unsigned i = 0; !resample && i < n; ++i)
     {
         const int in = animCurve.inTangentType(i);
-        resample = in == HFnAnimCurve::kTangentSlow || in == HFnAnimCurve::kTangentFast;
+        resample = slowOrFast = in == HFnAnimCurve::kTangentSlow || in == HFnAnimCurve::kTangentFast;
+    }
+    if (slowOrFast)
+    {
+        NotCarried("Curve of \"" + DrivenPlugName(animCurve) +
+                   "\": its slow or fast tangents are none of the file's: it goes as keys at the export's rate, and "
+                   "comes back the same at those times, not between them.");
     }
 
     if (resample)
@@ -2245,13 +2262,7 @@ void RyxSornExport::ExportInfinities(const HFnAnimCurve& animCurve, YFCurve& cur
     const int count = curve.KeyGetCount();
     const unsigned n = animCurve.numKeys();
     if (count < 2 || n < 2) return;
-    // The plug the curve drives names it.
-    HStatus status;
-    const HPlug output = animCurve.findPlug("output", &status);
-    HPlugArray driven;
-    const std::string name = status && output.connectedTo(driven, false, true) && driven.length() > 0
-                                 ? PlugPathName(driven[0])
-                                 : animCurve.name().str();
+    const std::string name = DrivenPlugName(animCurve);
     // the samples' span is the keys' only when the samples start and end on them
     const bool spanKept = !sampled || (std::fabs(curve.KeyGetTime(0).GetSecondDouble() - KeySeconds(animCurve, 0)) < 1e-9 &&
                                        std::fabs(curve.KeyGetTime(count - 1).GetSecondDouble() -

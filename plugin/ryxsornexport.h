@@ -173,6 +173,8 @@ public:
     static double HostCurveValue(const HFnAnimCurve& animCurve, double seconds);
     // A plug by its node's full path and its attribute's long name ("|door.rotateY").
     static std::string PlugPathName(const HPlug& plug);
+    // The plug the curve drives, so named; the curve's own name when it drives none.
+    static std::string DrivenPlugName(const HFnAnimCurve& animCurve);
     // The plug's value as the host gives it at the time (seconds), through whatever feeds it. The
     // host's current time is put back.
     static double HostPlugValue(const HPlug& plug, double seconds);

@@ -527,14 +527,22 @@ void RyxSornImport::FixSornSides(HFnAnimCurve& animCurve, YFCurve* curve, const 
                                        : (curve->KeyGetTime(i + 1) - time).GetSecondDouble();
             const double length =
                 3.0 * (inSide ? curve->KeyGetLeftTangeantWeight(i) : curve->KeyGetRightTangeantWeight(i)) * span;
-            const bool sameSlope = std::fabs(hostSlope - slope) <= 1e-6 * std::max(1.0, std::fabs(slope));
-            const bool sameLength = !weighted || std::fabs(x - length) <= 1e-6 * std::max(1.0, std::fabs(length));
+            // The curve's slopes come from values in single precision: apart from what their rounding
+            // makes of a secant, and weights apart from their steps of 1/9999, the sides agree.
+            double magnitude = 0.0;
+            for (int k = std::max(0, i - 1); k <= std::min(count - 1, i + 1); ++k)
+                magnitude = std::max(magnitude, std::fabs(curve->KeyGetValueD(k) / a));
+            const double rounding = 1e-6 * std::max(1.0, std::fabs(slope)) + 4e-7 * magnitude / std::max(span, 1e-9);
+            const bool sameSlope = std::fabs(hostSlope - slope) <= rounding;
+            const bool sameLength = !weighted || std::fabs(x - length) <= 5e-4 * std::max(span, 1e-9);
             if (sameSlope && sameLength) continue;
             const bool locked = animCurve.tangentsLocked(h);
             animCurve.setTangentsLocked(h, false);
             if (weighted) animCurve.setWeightsLocked(h, false);
             const double along = weighted ? (length == 0.0 ? 0.33 : length) : 1.0 / std::sqrt(1.0 + slope * slope);
             animCurve.setTangent(h, along, slope * along, inSide);
+            // an end key's outer side takes its inner one, as the import gives it
+            if ((i == 0 && !inSide) || (i + 1 == count && inSide)) animCurve.setTangent(h, along, slope * along, !inSide);
             animCurve.setTangentsLocked(h, locked);
         }
     }
@@ -867,6 +875,8 @@ HStatus RyxSornImport::ImportAnimationVisibility(RyxSornNode* node)
             {
                 curve->KeySetValue(i, binary(curve->KeyGetValue(i)));
                 curve->KeySetInterpolation(i, YFCURVE_INTERPOLATION_CONSTANT);
+                // held up to the next key: a key that was auto would read as stepping at its own time
+                curve->KeySetConstantMode(i, YFCURVE_CONSTANT_STANDARD);
             }
             curve->KeyModifyEnd();
             SetSornCurve(plug, curve, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0);
