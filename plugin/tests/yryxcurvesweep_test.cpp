@@ -224,6 +224,45 @@ const std::vector<CurveShape>& CurveShapes()
             shape.preCount = shape.postCount = kCurveUnlimited;
             out.push_back(std::move(shape));
         }
+        // the host's own curves: every tangent type, weighted fixed tangents, every infinity
+        const auto host = [](const std::string& flags, int in, int out, bool fixed)
+        {
+            CurveShape shape = CurveShapeOf("", {"tangent", "infinit", "cycle", "oscillat", "linear"},
+                                            CurveKeys(std::vector<int>(6, eCurveAuto)));
+            shape.hostCurve = flags;
+            for (size_t i = 0; i < shape.keys.size(); ++i)
+            {
+                shape.host += " " + std::to_string(shape.keys[i].frame / 30.0) + " " +
+                              std::to_string(shape.keys[i].value / 30.0) + " -in " + std::to_string(in) + " -out " +
+                              std::to_string(out);
+                if (fixed)
+                    shape.host += " -inTangent " + std::to_string(0.1 + 0.05 * double(i % 3)) + " " +
+                                  std::to_string(0.2 * double(int(i % 3) - 1)) + " -outTangent " +
+                                  std::to_string(0.15) + " " + std::to_string(-0.1 * double(i % 2)) +
+                                  " -tangentsLocked 0";
+                shape.host += "\n";
+            }
+            return shape;
+        };
+        static const char* const kTangentTypes[] = {"global", "fixed", "linear", "flat", "smooth",
+                                                    "step",   "slow",  "fast",   "clamped", "plateau"};
+        for (int type = 0; type < int(std::size(kTangentTypes)); ++type)
+        {
+            CurveShape shape = host("", type, type, type == 1);
+            shape.name = std::string("host: ") + kTangentTypes[type] + " tangents";
+            out.push_back(std::move(shape));
+        }
+        CurveShape weighted = host("-weighted", 1, 1, true);
+        weighted.name = "host: weighted fixed tangents";
+        out.push_back(std::move(weighted));
+        static const char* const kInfinities[] = {"constant", "linear", "cycle", "cycle with offset", "oscillate"};
+        for (int infinity = 1; infinity < int(std::size(kInfinities)); ++infinity)
+        {
+            const std::string code = std::to_string(infinity);
+            CurveShape shape = host("-pre " + code + " -post " + code, 4, 4, false);
+            shape.name = std::string("host: ") + kInfinities[infinity] + " infinities";
+            out.push_back(std::move(shape));
+        }
         return out;
     }();
     return shapes;
@@ -625,15 +664,15 @@ enum CurveEdit
     eCurveNewCopy,
     eCurveCopySpan,
     eCurveReplace,
-    eCurveKeyInsert,
+    eCurveTreeCopy,
     eCurveEditCount
 };
 
 const char* const kCurveEditNames[eCurveEditCount] = {"CopyFrom", "NewCopy", "Copy of the whole span",
-                                                      "Replace of the whole span", "KeyInsert between keys"};
+                                                      "Replace of the whole span", "channel tree copied back"};
 
-// Each shaped curve given way to what the edit makes of it: a copy, a curve whose keys a replacement
-// of the whole span put in, or the curve with a key inserted halfway between each two of its keys.
+// Each shaped curve given way to what the edit makes of it: a copy, or a curve whose keys a
+// replacement of the whole span put in.
 void CurveApplyEdit(int edit, YFCurveNode& holder, YFCurve& curve)
 {
     YFCurve* made = nullptr;
@@ -645,23 +684,14 @@ void CurveApplyEdit(int edit, YFCurveNode& holder, YFCurve& curve)
         break;
     case eCurveNewCopy: made = curve.NewCopy(); break;
     case eCurveCopySpan: made = curve.Copy(YTime::kMinusInfinity, YTime::kPlusInfinity); break;
-    case eCurveReplace:
+    default:
         made = YFCurveCreate();
         made->CopyFrom(curve, false);
         made->KeyAdd(CurveFrame(1), ryxsdk_600::YFCurveKey());
         made->Replace(&curve, YTime::kMinusInfinity, YTime::kPlusInfinity, true, false);
         break;
-    default:
-    {
-        std::vector<YTime> between;
-        for (int k = 0; k + 1 < curve.KeyGetCount(); ++k)
-            between.push_back(YTime((curve.KeyGetTime(k).Get() + curve.KeyGetTime(k + 1).Get()) / 2));
-        for (YTime time : between)
-            curve.KeyInsert(time);
-        return;
     }
-    }
-    if (made) holder.FCurveSet(made, true);
+    holder.FCurveSet(made, true);
 }
 
 std::string CurveEditCell(int edit, const CurveShape& shape)
@@ -670,12 +700,22 @@ std::string CurveEditCell(int edit, const CurveShape& shape)
     YRyxScene* scene = manager.CreateYRyxScene();
     CurveBuildScene(manager, *scene, shape);
     const ryxoutcome::RoadTimes times = CurveTimes(shape, false);
-    // an insertion adds keys: the curve's values are what it keeps
-    const bool keys = edit != eCurveKeyInsert;
-    const ryxoutcome::RoadCapture before = CurveCapture(*scene, times, keys);
-    for (const auto& [holder, curve] : CurveShaped(*scene))
-        CurveApplyEdit(edit, *holder, *curve);
-    return CurveJudged(ryxoutcome::RoadCompare(before, CurveCapture(*scene, times, keys)), false);
+    const ryxoutcome::RoadCapture before = CurveCapture(*scene, times, true);
+    if (edit == eCurveTreeCopy)
+    {
+        // each node's channel tree copied whole and copied back over itself
+        for (YRyxNode* node : ryxoutcome::RoadNodes(*scene))
+            if (YFCurveNode* tree = node->GetCurrentTakeNode() ? node->GetCurrentTakeNode()->GetYFCurveNode() : nullptr)
+                if (YFCurveNode* copy = tree->Copy(YTime::kMinusInfinity, YTime::kPlusInfinity))
+                {
+                    tree->CopyFrom(copy);
+                    copy->Destroy();
+                }
+    }
+    else
+        for (const auto& [holder, curve] : CurveShaped(*scene))
+            CurveApplyEdit(edit, *holder, *curve);
+    return CurveJudged(ryxoutcome::RoadCompare(before, CurveCapture(*scene, times, true)), false);
 }
 
 enum CurveFilter
@@ -735,6 +775,10 @@ std::unique_ptr<YFCurveFilter> CurveMakeFilter(int filter)
 // the shift).
 std::string CurveFilterCell(int filter, const CurveShape& shape, const std::string& folder)
 {
+    // keys sharing a time make a jump that no curve of samples, or of keys fitted to values, holds
+    if (!shape.shareTime.empty() &&
+        (filter == eCurveResample || filter == eCurveMatrixConverter || filter == eCurveKeyReducer))
+        return "-";
     std::filesystem::create_directories(folder);
     YRyxSdkManager manager;
     YRyxScene* scene = manager.CreateYRyxScene();
