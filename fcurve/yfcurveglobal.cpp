@@ -291,7 +291,8 @@ void YFCURVE_ComputeToLeftAndToRight(double& toLeft, double& toRight, YFCurve* c
     // other side (both 0 when neither has one).
     toLeft = 0.0;
     toRight = 0.0;
-    const double right = i < n - 1 ? YTimeSecondsBetween(curve->KeyGetTime(i), curve->KeyGetTime(i + 1)) : 0.0;
+    const double right =
+        i < n - 1 ? YTimeSecondsBetween(curve->KeyGetTime(i), curve->KeyGetTime(i + 1)) : 0.0;
     const double left = i > 0 ? YTimeSecondsBetween(curve->KeyGetTime(i - 1), curve->KeyGetTime(i)) : 0.0;
     if (right != 0.0)
     {

@@ -139,7 +139,8 @@ YFCurveSlopeKeys::EWhy YFCurveSlopeKeys::Own(int i) const
     if (IsUnlisted(key)) return eBareBreak;
     if (mVersion5Form && mCurve.KeyStoredWithSlopesInVersion5(i)) return eAutoInVersion5;
     // A TCB key has no weights in the file: a weighted left side after it needs the key's slopes.
-    if (IsTcb(key) && i + 1 < mCurve.KeyGetCount() && (key->GetTangeantWeightMode() & YFCURVE_WEIGHTED_NEXT_LEFT))
+    if (IsTcb(key) && i + 1 < mCurve.KeyGetCount() &&
+        (key->GetTangeantWeightMode() & YFCURVE_WEIGHTED_NEXT_LEFT))
         return eTcb;
     return eNone;
 }
@@ -190,15 +191,16 @@ std::string YFCurveStoreChanges(const YFCurve& curve, bool version5Form)
         ++counts[slopeKeys.Why(i)];
         if (curve.KeyIsRightTangeantVelocity(i) || curve.KeyIsLeftTangeantVelocity(i)) ++velocities;
     }
-    static const char* const kinds[4] = {"", " keys of a bare break", " auto keys with a right auto value or a weighted left side",
+    static const char* const kinds[4] = {"", " keys of a bare break",
+                                         " auto keys with a right auto value or a weighted left side",
                                          " TCB keys before a weighted left side (or before such a key)"};
     std::string said;
     for (int why = YFCurveSlopeKeys::eBareBreak; why <= YFCurveSlopeKeys::eTcb; ++why)
         if (counts[why] > 0) said += (said.empty() ? "" : ", ") + std::to_string(counts[why]) + kinds[why];
     if (!said.empty()) said += " written as user keys of their slopes";
     if (velocities > 0)
-        said += (said.empty() ? "" : "; ") + std::string("the tangent velocities of ") + std::to_string(velocities) +
-                " keys left out (the file holds none)";
+        said += (said.empty() ? "" : "; ") + std::string("the tangent velocities of ") +
+                std::to_string(velocities) + " keys left out (the file holds none)";
     return said.empty() ? said : said + ": the curve keeps its values";
 }
 
@@ -248,7 +250,8 @@ void WriteTangent(YRyx& file, YFCurve& curve, int i, bool version5Form, YFCurveS
         if (!version5Form)
         {
             // 'a' carries no weights and drops those of the key's left side.
-            if (key->GetDataDouble(eRIGHT_AUTO) == 0.0f && nextLeft == 0.0f && !weighted && !LeftSideWeighted(curve, i))
+            if (key->GetDataDouble(eRIGHT_AUTO) == 0.0f && nextLeft == 0.0f && !weighted &&
+                !LeftSideWeighted(curve, i))
                 file.FieldWriteCH('a');
             else
                 slots(mode == YFCURVE_TANGEANT_AUTO ? 'p' : 'q', nextLeft);

@@ -355,7 +355,8 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
     // A curve that goes on changing after its last key (repeated, mirrored, keeping its slope) is
     // keyed on to the end of the take: a read gives back the frames of the file alone.
     m_framesTo = YTime(0);
-    if (const YRyxTakeInfo* info = m_animationOn ? m_scene->GetTakeInfo(YString(m_scene->GetCurrentTakeName())) : nullptr;
+    if (const YRyxTakeInfo* info =
+            m_animationOn ? m_scene->GetTakeInfo(YString(m_scene->GetCurrentTakeName())) : nullptr;
         info && info->mLocalTimeSpan.GetStop() > m_stop)
         WalkNodes(m_rootNode,
                   [&](YRyxNode* node)
@@ -378,14 +379,16 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
                       }
                   });
     if (m_framesTo > m_stop) m_stop = m_framesTo;
-    if (const YRyxTakeInfo* info = m_animationOn ? m_scene->GetTakeInfo(YString(m_scene->GetCurrentTakeName())) : nullptr;
+    if (const YRyxTakeInfo* info =
+            m_animationOn ? m_scene->GetTakeInfo(YString(m_scene->GetCurrentTakeName())) : nullptr;
         info && info->mLocalTimeSpan.GetStop() > m_stop)
-        m_message += ("Take " + YQuotedName(m_scene->GetCurrentTakeName()) + " ends at frame " +
-                      std::to_string(info->mLocalTimeSpan.GetStop().GetFrame(true, YTime::eMode30)) +
-                      ", after its last key: a 3DS file gives a take the span of its keys, from its start at frame 0, "
-                      "and the take comes back ending at frame " +
-                      std::to_string(m_stop.GetFrame(true, YTime::eMode30)) + ".\n")
-                         .c_str();
+        m_message +=
+            ("Take " + YQuotedName(m_scene->GetCurrentTakeName()) + " ends at frame " +
+             std::to_string(info->mLocalTimeSpan.GetStop().GetFrame(true, YTime::eMode30)) +
+             ", after its last key: a 3DS file gives a take the span of its keys, from its start at frame 0, "
+             "and the take comes back ending at frame " +
+             std::to_string(m_stop.GetFrame(true, YTime::eMode30)) + ".\n")
+                .c_str();
     if (const char* take = m_scene->GetCurrentTakeName(); m_scene->GetTakeInfo(YString(take)))
     {
         m_message += ("A 3DS file holds no take name: take " + YQuotedName(take) + " comes back as \"default take\".\n").c_str();

@@ -2226,9 +2226,10 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
     }
     if (slowOrFast)
     {
-        NotCarried("Curve of \"" + DrivenPlugName(animCurve) +
-                   "\": its slow or fast tangents are none of the file's: it goes as keys at the export's rate, and "
-                   "comes back the same at those times, not between them.");
+        NotCarried(
+            "Curve of \"" + DrivenPlugName(animCurve) +
+            "\": its slow or fast tangents are none of the file's: it goes as keys at the export's rate, and "
+            "comes back the same at those times, not between them.");
     }
 
     if (resample)
@@ -2264,20 +2265,28 @@ void RyxSornExport::ExportInfinities(const HFnAnimCurve& animCurve, YFCurve& cur
     if (count < 2 || n < 2) return;
     const std::string name = DrivenPlugName(animCurve);
     // the samples' span is the keys' only when the samples start and end on them
-    const bool spanKept = !sampled || (std::fabs(curve.KeyGetTime(0).GetSecondDouble() - KeySeconds(animCurve, 0)) < 1e-9 &&
-                                       std::fabs(curve.KeyGetTime(count - 1).GetSecondDouble() -
-                                                 KeySeconds(animCurve, n - 1)) < 1e-9);
+    const bool spanKept =
+        !sampled ||
+        (std::fabs(curve.KeyGetTime(0).GetSecondDouble() - KeySeconds(animCurve, 0)) < 1e-9 &&
+         std::fabs(curve.KeyGetTime(count - 1).GetSecondDouble() - KeySeconds(animCurve, n - 1)) < 1e-9);
     for (const bool before : {true, false})
     {
         const int type = before ? animCurve.preInfinityType() : animCurve.postInfinityType();
         unsigned mode = YFCURVE_EXTRAPOLATION_CONSTANT;
         switch (type)
         {
-        case HFnAnimCurve::kLinear: mode = YFCURVE_EXTRAPOLATION_KEEP_SLOPE; break;
+        case HFnAnimCurve::kLinear:
+            mode = YFCURVE_EXTRAPOLATION_KEEP_SLOPE;
+            break;
         case HFnAnimCurve::kCycle:
-        case HFnAnimCurve::kCycleRelative: mode = YFCURVE_EXTRAPOLATION_REPETITION; break;
-        case HFnAnimCurve::kOscillate: mode = YFCURVE_EXTRAPOLATION_MIRROR; break;
-        default: continue;
+        case HFnAnimCurve::kCycleRelative:
+            mode = YFCURVE_EXTRAPOLATION_REPETITION;
+            break;
+        case HFnAnimCurve::kOscillate:
+            mode = YFCURVE_EXTRAPOLATION_MIRROR;
+            break;
+        default:
+            continue;
         }
         // the host's infinities have no end
         if (before)
@@ -2293,11 +2302,13 @@ void RyxSornExport::ExportInfinities(const HFnAnimCurve& animCurve, YFCurve& cur
         const std::string side = before ? "before its keys" : "after its keys";
         if (type == HFnAnimCurve::kCycleRelative)
             NotCarried("Curve of \"" + name + "\": " + side +
-                       " it cycles with an offset, which the file keeps no place for: it comes back repeating its keys "
+                       " it cycles with an offset, which the file keeps no place for: it comes back "
+                       "repeating its keys "
                        "without the offset.");
         else if (!spanKept && mode != YFCURVE_EXTRAPOLATION_KEEP_SLOPE)
             NotCarried("Curve of \"" + name + "\": " + side +
-                       " it runs its keys again, and goes as samples that do not start and end on its keys: it comes "
+                       " it runs its keys again, and goes as samples that do not start and end on its keys: "
+                       "it comes "
                        "back running its samples again, over their span.");
     }
 }

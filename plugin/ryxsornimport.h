@@ -222,8 +222,8 @@ public:
     // cannot hold is logged with the plug's name.
     void SetSornInfinities(HFnAnimCurve& animCurve, ryxsdk_600::YFCurve* curve, const std::string& name,
                            bool spanKept);
-    void FixSornSides(HFnAnimCurve& animCurve, ryxsdk_600::YFCurve* curve, const std::vector<unsigned>& hostKeys,
-                      double a);
+    void FixSornSides(HFnAnimCurve& animCurve, ryxsdk_600::YFCurve* curve,
+                      const std::vector<unsigned>& hostKeys, double a);
     // The plug form, then the host keys' values and fixed slopes through the map, in double
     // precision (a driven plug is left alone).
     HStatus SetSornCurve(HPlug& plug, ryxsdk_600::YFCurve* curve, HFnAnimCurve::AnimCurveType type,

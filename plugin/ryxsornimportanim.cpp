@@ -369,8 +369,9 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
             to = t;
         }
         Log((name + ": its TCB keys have no tangents of the host's, and the curve is resampled at " +
-             Number(1.0 / period.GetSecondDouble()) + " keys per second from " + Number(from.GetSecondDouble()) +
-             " s to " + Number(to.GetSecondDouble()) + " s: it keeps its values at those times, not between them.")
+             Number(1.0 / period.GetSecondDouble()) + " keys per second from " +
+             Number(from.GetSecondDouble()) + " s to " + Number(to.GetSecondDouble()) +
+             " s: it keeps its values at those times, not between them.")
                 .c_str());
         SetSornInfinities(animCurve, curve, name, from == first && to == curve->KeyGetTime(count - 1));
         return HStatus::kSuccess;
@@ -473,22 +474,23 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
         // A constant key of "next" mode holds the next key's value from its own time on: a host step
         // holds its own value up to the next key, so a second step key one tick later holds the next
         // value (the key keeps its own value at its time, as the curve does).
-        if (interpolation == YFCURVE_INTERPOLATION_CONSTANT && key->GetConstantMode() == YFCURVE_CONSTANT_NEXT &&
-            i + 1 < count && curve->KeyGetValueD(i + 1) != key->GetValueD() &&
-            curve->KeyGetTime(i + 1).Get() - time.Get() > 1)
+        if (interpolation == YFCURVE_INTERPOLATION_CONSTANT &&
+            key->GetConstantMode() == YFCURVE_CONSTANT_NEXT && i + 1 < count &&
+            curve->KeyGetValueD(i + 1) != key->GetValueD() && curve->KeyGetTime(i + 1).Get() - time.Get() > 1)
         {
             HStatus stepped;
             const YTime tick(time.Get() + 1);
             animCurve.addKey(HTime(tick.GetSecondDouble(), HTime::kSeconds),
-                             RyxSornUtility::Unscale(curve->KeyGetValueD(i + 1), a), HFnAnimCurve::kTangentStep,
-                             HFnAnimCurve::kTangentStep, &stepped);
+                             RyxSornUtility::Unscale(curve->KeyGetValueD(i + 1), a),
+                             HFnAnimCurve::kTangentStep, HFnAnimCurve::kTangentStep, &stepped);
             if (!stepped) return HStatus::kFailure;
             ++nextKeys;
         }
     }
     if (nextKeys > 0)
         Log((name + ": " + std::to_string(nextKeys) +
-             " constant keys of \"next\" mode, which step to the next key's value at their own time, come back as "
+             " constant keys of \"next\" mode, which step to the next key's value at their own time, come "
+             "back as "
              "the host's steps, each with a second key one tick later that holds the next value.")
                 .c_str());
     FixSornSides(animCurve, curve, hostKeys, a);
@@ -496,8 +498,8 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
     return HStatus::kSuccess;
 }
 
-void RyxSornImport::FixSornSides(HFnAnimCurve& animCurve, YFCurve* curve, const std::vector<unsigned>& hostKeys,
-                                 double a)
+void RyxSornImport::FixSornSides(HFnAnimCurve& animCurve, YFCurve* curve,
+                                 const std::vector<unsigned>& hostKeys, double a)
 {
     // A side the host draws itself (smooth, linear, clamped) whose slope, or on a weighted curve
     // whose handle, is not the curve's gets the curve's as a fixed tangent: the host curve then
@@ -518,43 +520,50 @@ void RyxSornImport::FixSornSides(HFnAnimCurve& animCurve, YFCurve* curve, const 
             // a side after a step draws nothing
             if (inSide && h > 0 && animCurve.outTangentType(h - 1) == HFnAnimCurve::kTangentStep) continue;
             if (!inSide && curve->KeyGetInterpolation(i) != YFCURVE_INTERPOLATION_CUBIC) continue;
-            const double slope =
-                (inSide ? curve->EvaluateLeftDerivative(time, &hint) : curve->EvaluateRightDerivative(time, &hint)) / a;
+            const double slope = (inSide ? curve->EvaluateLeftDerivative(time, &hint)
+                                         : curve->EvaluateRightDerivative(time, &hint)) /
+                                 a;
             double x = 0.0, y = 0.0;
             animCurve.getTangent(h, x, y, inSide);
             const double hostSlope = x != 0.0 ? y / x : 0.0;
             const double span = inSide ? (time - curve->KeyGetTime(i - 1)).GetSecondDouble()
                                        : (curve->KeyGetTime(i + 1) - time).GetSecondDouble();
             const double length =
-                3.0 * (inSide ? curve->KeyGetLeftTangeantWeight(i) : curve->KeyGetRightTangeantWeight(i)) * span;
+                3.0 * (inSide ? curve->KeyGetLeftTangeantWeight(i) : curve->KeyGetRightTangeantWeight(i)) *
+                span;
             // The curve's slopes come from values in single precision: apart from what their rounding
             // makes of a secant, and weights apart from their steps of 1/9999, the sides agree.
             double magnitude = 0.0;
             for (int k = std::max(0, i - 1); k <= std::min(count - 1, i + 1); ++k)
                 magnitude = std::max(magnitude, std::fabs(curve->KeyGetValueD(k) / a));
-            const double rounding = 1e-6 * std::max(1.0, std::fabs(slope)) + 4e-7 * magnitude / std::max(span, 1e-9);
+            const double rounding =
+                1e-6 * std::max(1.0, std::fabs(slope)) + 4e-7 * magnitude / std::max(span, 1e-9);
             const bool sameSlope = std::fabs(hostSlope - slope) <= rounding;
             const bool sameLength = !weighted || std::fabs(x - length) <= 5e-4 * std::max(span, 1e-9);
             if (sameSlope && sameLength) continue;
             const bool locked = animCurve.tangentsLocked(h);
             animCurve.setTangentsLocked(h, false);
             if (weighted) animCurve.setWeightsLocked(h, false);
-            const double along = weighted ? (length == 0.0 ? 0.33 : length) : 1.0 / std::sqrt(1.0 + slope * slope);
+            const double along =
+                weighted ? (length == 0.0 ? 0.33 : length) : 1.0 / std::sqrt(1.0 + slope * slope);
             animCurve.setTangent(h, along, slope * along, inSide);
             // an end key's outer side takes its inner one, as the import gives it
-            if ((i == 0 && !inSide) || (i + 1 == count && inSide)) animCurve.setTangent(h, along, slope * along, !inSide);
+            if ((i == 0 && !inSide) || (i + 1 == count && inSide))
+                animCurve.setTangent(h, along, slope * along, !inSide);
             animCurve.setTangentsLocked(h, locked);
         }
     }
 }
 
-void RyxSornImport::SetSornInfinities(HFnAnimCurve& animCurve, YFCurve* curve, const std::string& name, bool spanKept)
+void RyxSornImport::SetSornInfinities(HFnAnimCurve& animCurve, YFCurve* curve, const std::string& name,
+                                      bool spanKept)
 {
     std::string said;
     for (const bool before : {true, false})
     {
         const unsigned mode = before ? curve->GetPreExtrapolation() : curve->GetPostExtrapolation();
-        const unsigned long repeats = before ? curve->GetPreExtrapolationCount() : curve->GetPostExtrapolationCount();
+        const unsigned long repeats =
+            before ? curve->GetPreExtrapolationCount() : curve->GetPostExtrapolationCount();
         // a count of 0 repeats nothing: the end key's value holds
         HFnAnimCurve::InfinityType type = HFnAnimCurve::kConstant;
         const char* how = "";
@@ -575,7 +584,8 @@ void RyxSornImport::SetSornInfinities(HFnAnimCurve& animCurve, YFCurve* curve, c
             said += (said.empty() ? "" : "; ") + side + " it " + how + " for " + std::to_string(repeats) +
                     " spans of its keys and then holds, where the host's curve goes on without end";
         else if (!spanKept && type != HFnAnimCurve::kLinear)
-            said += (said.empty() ? "" : "; ") + side + " it " + how + " over the span of its keys, where the host's "
+            said += (said.empty() ? "" : "; ") + side + " it " + how +
+                    " over the span of its keys, where the host's "
                     "curve does so over the span of its samples";
     }
     if (!said.empty()) Log((name + ": " + said + ".").c_str());

@@ -106,7 +106,8 @@ double HAnimCurveData::evaluate(double seconds) const
     const double span = last.time - first.time;
     const bool before = seconds < first.time;
     const int infinity = before ? preInfinity : postInfinity;
-    if (!(span > 0.0) || !(before || seconds > last.time) || infinity <= kConstantInfinity || infinity > kOscillate)
+    if (!(span > 0.0) || !(before || seconds > last.time) || infinity <= kConstantInfinity ||
+        infinity > kOscillate)
         return evaluateKeys(seconds);
     if (infinity == kLinearInfinity)
     {
@@ -128,7 +129,8 @@ double HAnimCurveData::evaluate(double seconds) const
     const bool odd = std::fmod(cycles, 2.0) != 0.0;
     double mapped = 0.0;
     if (infinity == kOscillate)
-        mapped = before ? (odd ? last.time - into : first.time + into) : (odd ? first.time + into : last.time - into);
+        mapped = before ? (odd ? last.time - into : first.time + into)
+                        : (odd ? first.time + into : last.time - into);
     else
         mapped = before ? last.time - into : first.time + into;
     const double offset = infinity == kCycleRelative ? (cycles + 1.0) * (last.value - first.value) : 0.0;

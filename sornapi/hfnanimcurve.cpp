@@ -137,13 +137,15 @@ HStatus HFnAnimCurve::setIsWeighted(bool weighted)
 HFnAnimCurve::InfinityType HFnAnimCurve::preInfinityType(HStatus* status) const
 {
     const HAnimCurveData* curve = data();
-    return hAnswer(status, curve != nullptr, curve ? static_cast<InfinityType>(curve->preInfinity) : kConstant);
+    return hAnswer(status, curve != nullptr,
+                   curve ? static_cast<InfinityType>(curve->preInfinity) : kConstant);
 }
 
 HFnAnimCurve::InfinityType HFnAnimCurve::postInfinityType(HStatus* status) const
 {
     const HAnimCurveData* curve = data();
-    return hAnswer(status, curve != nullptr, curve ? static_cast<InfinityType>(curve->postInfinity) : kConstant);
+    return hAnswer(status, curve != nullptr,
+                   curve ? static_cast<InfinityType>(curve->postInfinity) : kConstant);
 }
 
 HStatus HFnAnimCurve::setPreInfinityType(InfinityType type)

@@ -278,8 +278,8 @@ bool runStatement(const std::vector<Word>& words, std::string& error)
         int infinities[2] = {HFnAnimCurve::kConstant, HFnAnimCurve::kConstant};
         for (int side = 0; side < 2; ++side)
             if (const auto* given = flags.last(side == 0 ? "pre" : "post"))
-                if (!toInt(given->front(), infinities[side], error) || infinities[side] < HFnAnimCurve::kConstant ||
-                    infinities[side] > HFnAnimCurve::kOscillate)
+                if (!toInt(given->front(), infinities[side], error) ||
+                    infinities[side] < HFnAnimCurve::kConstant || infinities[side] > HFnAnimCurve::kOscillate)
                 {
                     if (error.empty()) error = "curve: infinities run from 0 to 4";
                     return false;

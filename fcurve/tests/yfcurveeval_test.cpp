@@ -122,15 +122,19 @@ TEST(YFCurveEval, KeysSharingATimeMakeAJump)
         unsigned interpolation;
         unsigned mode;
     } cases[] = {
-        {"first, auto", 0, kCubic, kAuto}, {"inner, auto", 2, kCubic, kAuto}, {"last, auto", 3, kCubic, kAuto},
-        {"first, TCB", 0, kCubic, kTcb},   {"inner, TCB", 2, kCubic, kTcb},   {"last, linear", 3, kLinear, kAuto},
+        {"first, auto", 0, kCubic, kAuto}, {"inner, auto", 2, kCubic, kAuto},
+        {"last, auto", 3, kCubic, kAuto},  {"first, TCB", 0, kCubic, kTcb},
+        {"inner, TCB", 2, kCubic, kTcb},   {"last, linear", 3, kLinear, kAuto},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         YFCurve curve;
-        Fill(curve, {{0, 0, c.interpolation, c.mode}, {1, 30, c.interpolation, c.mode}, {2, -15, c.interpolation, c.mode},
-                     {3, 45, c.interpolation, c.mode}, {4, 10, c.interpolation, c.mode}});
+        Fill(curve, {{0, 0, c.interpolation, c.mode},
+                     {1, 30, c.interpolation, c.mode},
+                     {2, -15, c.interpolation, c.mode},
+                     {3, 45, c.interpolation, c.mode},
+                     {4, 10, c.interpolation, c.mode}});
         curve.KeySetTime(c.shared, curve.KeyGetTime(c.shared + 1));
         Extrapolate(curve, kKeepSlope, kUnlimited, kKeepSlope, kUnlimited);
         for (const float value : Sample(curve, -2, 6, 256))
@@ -138,7 +142,8 @@ TEST(YFCurveEval, KeysSharingATimeMakeAJump)
         for (int hint = -1; hint <= 5; ++hint)
         {
             int at = hint;
-            EXPECT_EQ(curve.Evaluate(curve.KeyGetTime(c.shared), &at), curve.KeyGetValue(c.shared + 1)) << hint;
+            EXPECT_EQ(curve.Evaluate(curve.KeyGetTime(c.shared), &at), curve.KeyGetValue(c.shared + 1))
+                << hint;
         }
     }
 }

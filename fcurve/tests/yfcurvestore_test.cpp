@@ -235,17 +235,21 @@ TEST_P(CurveStoreTest, KeysTheFormCannotHoldGoAsSlopesAndTheCurveKeepsItsValues)
         const char* said;
     } cases[] = {
         {"TCB before a weighted user key",
-         {MakeKey(0, 0.0f, kCubic, kUser, 10.0f, 10.0f), tcb(1, 30.0f), MakeKey(2, -15.0f, kCubic, kUser, 5.0f, 5.0f),
-          MakeKey(3, 20.0f, kCubic)},
-         2, "TCB keys before a weighted left side"},
+         {MakeKey(0, 0.0f, kCubic, kUser, 10.0f, 10.0f), tcb(1, 30.0f),
+          MakeKey(2, -15.0f, kCubic, kUser, 5.0f, 5.0f), MakeKey(3, 20.0f, kCubic)},
+         2,
+         "TCB keys before a weighted left side"},
         {"a run of TCB keys before a weighted auto key",
-         {MakeKey(0, 0.0f, kCubic), tcb(1, 30.0f), tcb(1.5, -10.0f), tcb(2.25, 12.0f), MakeKey(3, 20.0f, kCubic),
-          MakeKey(4, 2.0f, kCubic)},
-         4, "3 TCB keys"},
+         {MakeKey(0, 0.0f, kCubic), tcb(1, 30.0f), tcb(1.5, -10.0f), tcb(2.25, 12.0f),
+          MakeKey(3, 20.0f, kCubic), MakeKey(4, 2.0f, kCubic)},
+         4,
+         "3 TCB keys"},
         {"an auto key before a bare break before a user key",
-         {MakeKey(0, 0.0f, kCubic, kAuto, 0.0f, 35.0f), MakeKey(1, 8.0f, kCubic, YFCURVE_TANGEANT_BREAK, -2.0f, 5.0f),
+         {MakeKey(0, 0.0f, kCubic, kAuto, 0.0f, 35.0f),
+          MakeKey(1, 8.0f, kCubic, YFCURVE_TANGEANT_BREAK, -2.0f, 5.0f),
           MakeKey(2, -6.0f, kCubic, kUser, 4.0f, 4.0f), MakeKey(3, 1.0f, kCubic)},
-         -1, "keys of a bare break"},
+         -1,
+         "keys of a bare break"},
     };
     for (const auto& c : cases)
     {
@@ -263,7 +267,8 @@ TEST_P(CurveStoreTest, KeysTheFormCannotHoldGoAsSlopesAndTheCurveKeepsItsValues)
             ASSERT_TRUE(back);
             ASSERT_EQ(back->KeyGetCount(), curve->KeyGetCount());
             for (double t = 0.0; t <= 4.0; t += 0.0625)
-                EXPECT_NEAR(back->Evaluate(Seconds(t)), curve->Evaluate(Seconds(t)), 1e-4) << "at " << t << " s";
+                EXPECT_NEAR(back->Evaluate(Seconds(t)), curve->Evaluate(Seconds(t)), 1e-4)
+                    << "at " << t << " s";
         }
     }
 }

@@ -137,7 +137,8 @@ TEST_F(RyxSornImportAnimTest, KeyTransferTable)
          {{0.0, 0.0f}, {1.0, 1.0f, L}, {2.0, 4.0f, C, YFCURVE_CONSTANT_STANDARD}},
          {{4, 4, true}, {4, 2, false}, {2, 2, true}}},
         {"a step keeps the slope before it",
-         {{0.0, 0.0f, 8, YFCURVE_TANGEANT_USER_BREAK, 1.0f, -2.0f}, {1.0, 1.0f, C, YFCURVE_CONSTANT_STANDARD},
+         {{0.0, 0.0f, 8, YFCURVE_TANGEANT_USER_BREAK, 1.0f, -2.0f},
+          {1.0, 1.0f, C, YFCURVE_CONSTANT_STANDARD},
           {2.0, 4.0f}},
          {{1, 1, true}, {1, 5, false}, {4, 4, true}}},
     };
@@ -258,7 +259,8 @@ TEST_F(RyxSornImportAnimTest, TcbCurvesAreResampled)
     // the rates that cannot be used are said, and each curve resampled with its rate and span
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_NE(lines[0].find("resampled at 10 keys per second from 0.1 s to 1 s"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("resampled at 10 keys per second from 0.1 s to 1 s"), std::string::npos)
+        << lines[0];
     EXPECT_NE(lines[1].find("kImportSamplingRate"), std::string::npos) << lines[1];
 }
 } // namespace

@@ -38,7 +38,8 @@ inline SornSessionRun RunSornSession(int build, const std::string& folder, const
     std::filesystem::remove_all(plugins);
     std::filesystem::create_directories(plugins);
     std::filesystem::create_directories(folder + "/home");
-    if (symlink(SornPluginOf(build), (plugins + "/ryxsorn" + std::to_string(build) + ".so").c_str()) != 0) return {};
+    if (symlink(SornPluginOf(build), (plugins + "/ryxsorn" + std::to_string(build) + ".so").c_str()) != 0)
+        return {};
     std::vector<std::string> words = {RYX_SORN_PROGRAM, "--api", build == 65 ? "6.5" : "6.0"};
     if (!scene.empty())
     {
@@ -59,7 +60,8 @@ inline SornSessionRun RunSornSession(int build, const std::string& folder, const
         const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (null < 0 || out < 0 || err < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(120);
+        if (null < 0 || out < 0 || err < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(120);
         setenv("SORN_PLUG_IN_PATH", plugins.c_str(), 1);
         setenv("HOME", (folder + "/home").c_str(), 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);

@@ -66,12 +66,13 @@ enum CurveKind
     eCurveKindCount
 };
 
-const char* const kCurveKindNames[eCurveKindCount] = {"constant", "constant next", "linear", "auto", "auto values",
-                                                      "auto-break", "TCB", "user", "user-break", "break"};
+const char* const kCurveKindNames[eCurveKindCount] = {"constant",    "constant next", "linear", "auto",
+                                                      "auto values", "auto-break",    "TCB",    "user",
+                                                      "user-break",  "break"};
 
 // The words the README and the messages use for a kind.
-const char* const kCurveKindWords[eCurveKindCount] = {"constant", "next", "linear", "auto", "auto", "auto",
-                                                      "TCB", "user", "user", "break"};
+const char* const kCurveKindWords[eCurveKindCount] = {"constant", "next", "linear", "auto", "auto",
+                                                      "auto",     "TCB",  "user",   "user", "break"};
 
 bool CurveCubic(int kind)
 {
@@ -133,7 +134,8 @@ int CurveStep(int i)
 
 // The keys of the kinds in turn, from frame 15; those of the first kind with the weights and
 // velocities.
-std::vector<CurveKeySpec> CurveKeys(const std::vector<int>& kinds, unsigned weights = 0, unsigned velocities = 0)
+std::vector<CurveKeySpec> CurveKeys(const std::vector<int>& kinds, unsigned weights = 0,
+                                    unsigned velocities = 0)
 {
     std::vector<CurveKeySpec> keys;
     int frame = 15;
@@ -181,34 +183,37 @@ const std::vector<CurveShape>& CurveShapes()
             out.push_back(CurveShapeOf(std::string(kCurveKindNames[kind]) + " alone", {kCurveKindWords[kind]},
                                        CurveKeys(CurveAlone(kind))));
         for (int kind = 0; kind < eCurveKindCount; ++kind)
-            out.push_back(CurveShapeOf(std::string(kCurveKindNames[kind]) + " beside every kind",
-                                       std::vector<std::string>(std::begin(kCurveKindWords), std::end(kCurveKindWords)),
-                                       CurveKeys(CurveBesideEvery(kind))));
+            out.push_back(
+                CurveShapeOf(std::string(kCurveKindNames[kind]) + " beside every kind",
+                             std::vector<std::string>(std::begin(kCurveKindWords), std::end(kCurveKindWords)),
+                             CurveKeys(CurveBesideEvery(kind))));
         for (int kind = eCurveAuto; kind < eCurveKindCount; ++kind)
             for (size_t side = 0; side < std::size(kCurveSides); ++side)
-                out.push_back(CurveShapeOf(std::string(kCurveKindNames[kind]) + " weighted " + kCurveSideNames[side] +
-                                               " beside every kind",
+                out.push_back(CurveShapeOf(std::string(kCurveKindNames[kind]) + " weighted " +
+                                               kCurveSideNames[side] + " beside every kind",
                                            {"weight", "break", "TCB", kCurveKindWords[kind]},
                                            CurveKeys(CurveBesideEvery(kind), kCurveSides[side])));
         for (int kind : {int(eCurveAuto), int(eCurveUser), int(eCurveUserBreak)})
             for (size_t side = 0; side < std::size(kCurveSides); ++side)
-                out.push_back(CurveShapeOf(std::string(kCurveKindNames[kind]) + " velocity " + kCurveSideNames[side] +
-                                               " beside every kind",
+                out.push_back(CurveShapeOf(std::string(kCurveKindNames[kind]) + " velocity " +
+                                               kCurveSideNames[side] + " beside every kind",
                                            {"velocit", "break"},
                                            CurveKeys(CurveBesideEvery(kind), 0, kCurveSides[side] << 4)));
-        const std::vector<int> mixed = {eCurveAuto, eCurveUser, eCurveLinear, eCurveAutoValues, eCurveTcb, eCurveAuto};
+        const std::vector<int> mixed = {eCurveAuto,       eCurveUser, eCurveLinear,
+                                        eCurveAutoValues, eCurveTcb,  eCurveAuto};
         const std::vector<int> stepped(6, eCurveConstantNext);
         for (unsigned mode = YFCURVE_EXTRAPOLATION_CONSTANT; mode <= YFCURVE_EXTRAPOLATION_KEEP_SLOPE; ++mode)
-            for (const auto& [pre, post] : {std::pair<unsigned long, unsigned long>{kCurveUnlimited, kCurveUnlimited},
-                                            {1ul, 2ul}})
-                for (const auto& [keysName, kinds] : {std::pair<const char*, const std::vector<int>*>{"mixed", &mixed},
-                                                      {"stepped", &stepped}})
+            for (const auto& [pre, post] :
+                 {std::pair<unsigned long, unsigned long>{kCurveUnlimited, kCurveUnlimited}, {1ul, 2ul}})
+                for (const auto& [keysName, kinds] :
+                     {std::pair<const char*, const std::vector<int>*>{"mixed", &mixed},
+                      {"stepped", &stepped}})
                 {
                     if (mode == YFCURVE_EXTRAPOLATION_CONSTANT && pre == kCurveUnlimited) continue;
-                    CurveShape shape = CurveShapeOf(std::string(kCurveExtrapolationNames[mode]) + " " +
-                                                        CurveCountName(pre) + " before, " + CurveCountName(post) +
-                                                        " after, " + keysName,
-                                                    {"extrapolat", "repet", "mirror", "slope"}, CurveKeys(*kinds));
+                    CurveShape shape =
+                        CurveShapeOf(std::string(kCurveExtrapolationNames[mode]) + " " + CurveCountName(pre) +
+                                         " before, " + CurveCountName(post) + " after, " + keysName,
+                                     {"extrapolat", "repet", "mirror", "slope"}, CurveKeys(*kinds));
                     shape.pre = shape.post = mode;
                     shape.preCount = pre;
                     shape.postCount = post;
@@ -216,7 +221,8 @@ const std::vector<CurveShape>& CurveShapes()
                 }
         for (const auto& [where, at] : {std::pair<const char*, int>{"first", 0}, {"inner", 2}, {"last", 4}})
         {
-            CurveShape shape = CurveShapeOf(std::string("keys sharing a time, ") + where, {"same time"}, CurveKeys(mixed));
+            CurveShape shape =
+                CurveShapeOf(std::string("keys sharing a time, ") + where, {"same time"}, CurveKeys(mixed));
             shape.shareTime = {at};
             out.push_back(shape);
             shape.name += ", keep slope";
@@ -233,8 +239,8 @@ const std::vector<CurveShape>& CurveShapes()
             for (size_t i = 0; i < shape.keys.size(); ++i)
             {
                 shape.host += " " + std::to_string(shape.keys[i].frame / 30.0) + " " +
-                              std::to_string(shape.keys[i].value / 30.0) + " -in " + std::to_string(in) + " -out " +
-                              std::to_string(out);
+                              std::to_string(shape.keys[i].value / 30.0) + " -in " + std::to_string(in) +
+                              " -out " + std::to_string(out);
                 if (fixed)
                     shape.host += " -inTangent " + std::to_string(0.1 + 0.05 * double(i % 3)) + " " +
                                   std::to_string(0.2 * double(int(i % 3) - 1)) + " -outTangent " +
@@ -244,7 +250,7 @@ const std::vector<CurveShape>& CurveShapes()
             }
             return shape;
         };
-        static const char* const kTangentTypes[] = {"global", "fixed", "linear", "flat", "smooth",
+        static const char* const kTangentTypes[] = {"global", "fixed", "linear", "flat",    "smooth",
                                                     "step",   "slow",  "fast",   "clamped", "plateau"};
         for (int type = 0; type < int(std::size(kTangentTypes)); ++type)
         {
@@ -255,7 +261,8 @@ const std::vector<CurveShape>& CurveShapes()
         CurveShape weighted = host("-weighted", 1, 1, true);
         weighted.name = "host: weighted fixed tangents";
         out.push_back(std::move(weighted));
-        static const char* const kInfinities[] = {"constant", "linear", "cycle", "cycle with offset", "oscillate"};
+        static const char* const kInfinities[] = {"constant", "linear", "cycle", "cycle with offset",
+                                                  "oscillate"};
         for (int infinity = 1; infinity < int(std::size(kInfinities)); ++infinity)
         {
             const std::string code = std::to_string(infinity);
@@ -293,16 +300,28 @@ void CurveMake(YFCurve& curve, const CurveShape& shape, double scale)
         case eCurveConstantNext:
             key.Set(time, value, YFCURVE_INTERPOLATION_CONSTANT, YFCURVE_CONSTANT_NEXT);
             break;
-        case eCurveLinear: key.Set(time, value, YFCURVE_INTERPOLATION_LINEAR); break;
-        case eCurveAutoBreak: key.Set(time, value, YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_AUTO_BREAK); break;
-        case eCurveTcb: key.SetTCB(time, value, 0.3f, -0.4f, 0.25f); break;
-        case eCurveUser: key.Set(time, value, YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_USER); break;
-        case eCurveUserBreak: key.Set(time, value, YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_USER_BREAK); break;
+        case eCurveLinear:
+            key.Set(time, value, YFCURVE_INTERPOLATION_LINEAR);
+            break;
+        case eCurveAutoBreak:
+            key.Set(time, value, YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_AUTO_BREAK);
+            break;
+        case eCurveTcb:
+            key.SetTCB(time, value, 0.3f, -0.4f, 0.25f);
+            break;
+        case eCurveUser:
+            key.Set(time, value, YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_USER);
+            break;
+        case eCurveUserBreak:
+            key.Set(time, value, YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_USER_BREAK);
+            break;
         case eCurveBreak:
             key.Set(time, value, YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_BREAK, float(40.0 * scale),
                     float(-25.0 * scale));
             break;
-        default: key.Set(time, value); break;
+        default:
+            key.Set(time, value);
+            break;
         }
         curve.KeyAdd(time, key);
     }
@@ -330,9 +349,11 @@ void CurveMake(YFCurve& curve, const CurveShape& shape, double scale)
             curve.KeySetLeftDerivative(k, slope);
             curve.KeySetRightDerivative(k, float(scale * -45.0));
             break;
-        default: break;
+        default:
+            break;
         }
-        if (spec.weights & YFCURVE_WEIGHTED_RIGHT) curve.KeySetRightTangeantWeight(k, 0.15f + 0.1f * float(i % 3));
+        if (spec.weights & YFCURVE_WEIGHTED_RIGHT)
+            curve.KeySetRightTangeantWeight(k, 0.15f + 0.1f * float(i % 3));
         if (spec.weights & YFCURVE_WEIGHTED_NEXT_LEFT) curve.KeySetLeftTangeantWeight(k + 1, 0.55f);
         if (spec.velocities & YFCURVE_VELOCITY_RIGHT) curve.KeySetRightTangeantVelocity(k, 1.5f);
         if (spec.velocities & YFCURVE_VELOCITY_NEXT_LEFT) curve.KeySetLeftTangeantVelocity(k + 1, -0.75f);
@@ -354,7 +375,7 @@ struct CurveChannel
     const char* node;
     const char* channel; // "T" or "R"
     const char* axis;
-    const char* plug;    // the host's plug of the imported node
+    const char* plug; // the host's plug of the imported node
     double scale;
 };
 
@@ -435,10 +456,14 @@ std::string CurveKeyKind(YFCurve& curve, int k)
     const YFCurveKey* key = curve.KeyGetPtr(k);
     switch (key->GetInterpolation())
     {
-    case YFCURVE_INTERPOLATION_CONSTANT: return key->GetConstantMode() == YFCURVE_CONSTANT_NEXT ? "Cn" : "Cs";
-    case YFCURVE_INTERPOLATION_LINEAR: return "L";
-    case YFCURVE_INTERPOLATION_CUBIC: break;
-    default: return "?";
+    case YFCURVE_INTERPOLATION_CONSTANT:
+        return key->GetConstantMode() == YFCURVE_CONSTANT_NEXT ? "Cn" : "Cs";
+    case YFCURVE_INTERPOLATION_LINEAR:
+        return "L";
+    case YFCURVE_INTERPOLATION_CUBIC:
+        break;
+    default:
+        return "?";
     }
     switch (key->GetTangeantMode())
     {
@@ -446,12 +471,18 @@ std::string CurveKeyKind(YFCurve& curve, int k)
     // sides, the same curve
     case YFCURVE_TANGEANT_AUTO:
         return k > 0 && std::fabs(curve.KeyGetLeftAuto(k) + curve.KeyGetRightAuto(k)) > 0.001f ? "Uab" : "Ua";
-    case YFCURVE_TANGEANT_AUTO_BREAK: return "Uab";
-    case YFCURVE_TANGEANT_TCB: return "Ut";
-    case YFCURVE_TANGEANT_USER: return "Uu";
-    case YFCURVE_TANGEANT_USER_BREAK: return "Uub";
-    case YFCURVE_TANGEANT_BREAK: return "Ub";
-    default: return "U?";
+    case YFCURVE_TANGEANT_AUTO_BREAK:
+        return "Uab";
+    case YFCURVE_TANGEANT_TCB:
+        return "Ut";
+    case YFCURVE_TANGEANT_USER:
+        return "Uu";
+    case YFCURVE_TANGEANT_USER_BREAK:
+        return "Uub";
+    case YFCURVE_TANGEANT_BREAK:
+        return "Ub";
+    default:
+        return "U?";
     }
 }
 
@@ -474,8 +505,9 @@ void CurveAddKeys(ryxoutcome::RoadCapture& capture, YRyxScene& scene, const std:
                 entry.set = true;
                 return entry;
             };
-            add("ends").numbers = {double(curve->GetPreExtrapolation()), double(curve->GetPreExtrapolationCount()),
-                                   double(curve->GetPostExtrapolation()), double(curve->GetPostExtrapolationCount())};
+            add("ends").numbers = {
+                double(curve->GetPreExtrapolation()), double(curve->GetPreExtrapolationCount()),
+                double(curve->GetPostExtrapolation()), double(curve->GetPostExtrapolationCount())};
             for (int k = 0; k < curve->KeyGetCount(); ++k)
             {
                 ryxoutcome::RoadEntry& entry = add("#" + std::to_string(k));
@@ -487,7 +519,8 @@ void CurveAddKeys(ryxoutcome::RoadCapture& capture, YRyxScene& scene, const std:
                     for (EYFCurveDataIndex slot : {eTCB_TENSION, eTCB_CONTINUITY, eTCB_BIAS})
                         entry.numbers.push_back(curve->KeyGetDataFloat(k, slot));
                 if (entry.text.starts_with("Ua"))
-                    entry.numbers.insert(entry.numbers.end(), {curve->KeyGetLeftAuto(k), curve->KeyGetRightAuto(k)});
+                    entry.numbers.insert(entry.numbers.end(),
+                                         {curve->KeyGetLeftAuto(k), curve->KeyGetRightAuto(k)});
             }
         }
     }
@@ -502,7 +535,8 @@ ryxoutcome::RoadCapture CurveCapture(YRyxScene& scene, const ryxoutcome::RoadTim
     if (keys)
         CurveAddKeys(capture, scene, "Take 001");
     else
-        std::erase_if(capture, [](const auto& entry) { return entry.first.find("|keys ") != std::string::npos; });
+        std::erase_if(capture,
+                      [](const auto& entry) { return entry.first.find("|keys ") != std::string::npos; });
     return capture;
 }
 
@@ -514,7 +548,8 @@ std::string CurveJudged(const std::vector<ryxoutcome::RoadDifference>& differenc
     for (const ryxoutcome::RoadDifference& difference : differences)
         if (!placedOtherwise || difference.place != "placed otherwise") failing.push_back(difference.text);
     if (failing.empty()) return "comes back";
-    return failing.front() + (failing.size() > 1 ? " (+" + std::to_string(failing.size() - 1) + " more)" : "");
+    return failing.front() +
+           (failing.size() > 1 ? " (+" + std::to_string(failing.size() - 1) + " more)" : "");
 }
 
 // ---- the README's word on a shape
@@ -527,7 +562,10 @@ bool CurveReadmeSays(const std::vector<std::string>& road, const std::vector<std
     {
         const std::string lower = ryxoutcome::RoadLower(bullet);
         const auto names = [&](const std::string& word)
-        { return ryxoutcome::RoadHasName(bullet, word) || lower.find(ryxoutcome::RoadLower(word)) != std::string::npos; };
+        {
+            return ryxoutcome::RoadHasName(bullet, word) ||
+                   lower.find(ryxoutcome::RoadLower(word)) != std::string::npos;
+        };
         if (std::any_of(road.begin(), road.end(), names) && std::any_of(shape.begin(), shape.end(), names))
             return true;
     }
@@ -535,7 +573,8 @@ bool CurveReadmeSays(const std::vector<std::string>& road, const std::vector<std
 }
 
 // A verdict that held as named must also be in the README for the road.
-std::string CurveNamedInReadme(const std::string& verdict, const std::vector<std::string>& road, const CurveShape& shape)
+std::string CurveNamedInReadme(const std::string& verdict, const std::vector<std::string>& road,
+                               const CurveShape& shape)
 {
     if (verdict != "named" || CurveReadmeSays(road, shape.words)) return verdict;
     return "named, but the README says nothing of it for " + road.front();
@@ -597,7 +636,8 @@ const std::set<std::string>& CurveRowPlaces(int row, const std::string& folder)
     if (found != known.end()) return found->second;
     std::set<std::string>& places = known[row];
     const CurveTrip plain = CurveRowTrip(row, CurveShapes()[eCurveAuto], folder + "/plain");
-    if (plain.refused.empty() && plain.unread.empty()) ryxoutcome::RoadAddPlaces(places, plain.after, &plain.before);
+    if (plain.refused.empty() && plain.unread.empty())
+        ryxoutcome::RoadAddPlaces(places, plain.after, &plain.before);
     return places;
 }
 
@@ -609,7 +649,8 @@ std::string CurveRowCell(int row, const CurveShape& shape, const std::string& fo
     if (trip.refused == " ") return "refused without a reason";
     if (!trip.refused.empty()) return "refused";
     if (!trip.unread.empty()) return "does not read back: " + trip.unread;
-    const std::vector<ryxoutcome::RoadDifference> differences = ryxoutcome::RoadCompare(trip.before, trip.after);
+    const std::vector<ryxoutcome::RoadDifference> differences =
+        ryxoutcome::RoadCompare(trip.before, trip.after);
     const std::string verdict = ryxoutcome::RoadClassify(row, differences, places, trip.said);
     if (verdict != "named") return verdict;
     // what the write said of the shape itself (its curves and where they place the nodes) must also
@@ -623,7 +664,8 @@ std::string CurveRowCell(int row, const CurveShape& shape, const std::string& fo
                 break;
             }
     const std::string ofShape = ryxoutcome::RoadClassify(row, shaped, places, trip.said);
-    return ofShape == "named" ? CurveNamedInReadme(ofShape, ryxoutcome::RoadFormatWords(row), shape) : verdict;
+    return ofShape == "named" ? CurveNamedInReadme(ofShape, ryxoutcome::RoadFormatWords(row), shape)
+                              : verdict;
 }
 
 // ---- the SDK's copy and edit calls, and the filters
@@ -653,7 +695,8 @@ std::vector<std::pair<YFCurveNode*, YFCurve*>> CurveShaped(YRyxScene& scene)
         YRyxNode* node = scene.GetRootNode()->FindChild(channel.node);
         YRyxTakeNode* take = node ? node->GetCurrentTakeNode() : nullptr;
         YFCurve* curve = take ? take->GetYFCurve("Transform", channel.channel, channel.axis) : nullptr;
-        if (YFCurveNode* holder = curve ? CurveNodeOf(*take, curve) : nullptr) out.emplace_back(holder, curve);
+        if (YFCurveNode* holder = curve ? CurveNodeOf(*take, curve) : nullptr)
+            out.emplace_back(holder, curve);
     }
     return out;
 }
@@ -668,8 +711,8 @@ enum CurveEdit
     eCurveEditCount
 };
 
-const char* const kCurveEditNames[eCurveEditCount] = {"CopyFrom", "NewCopy", "Copy of the whole span",
-                                                      "Replace of the whole span", "channel tree copied back"};
+const char* const kCurveEditNames[eCurveEditCount] = {
+    "CopyFrom", "NewCopy", "Copy of the whole span", "Replace of the whole span", "channel tree copied back"};
 
 // Each shaped curve given way to what the edit makes of it: a copy, or a curve whose keys a
 // replacement of the whole span put in.
@@ -682,8 +725,12 @@ void CurveApplyEdit(int edit, YFCurveNode& holder, YFCurve& curve)
         made = YFCurveCreate();
         made->CopyFrom(curve, true);
         break;
-    case eCurveNewCopy: made = curve.NewCopy(); break;
-    case eCurveCopySpan: made = curve.Copy(YTime::kMinusInfinity, YTime::kPlusInfinity); break;
+    case eCurveNewCopy:
+        made = curve.NewCopy();
+        break;
+    case eCurveCopySpan:
+        made = curve.Copy(YTime::kMinusInfinity, YTime::kPlusInfinity);
+        break;
     default:
         made = YFCurveCreate();
         made->CopyFrom(curve, false);
@@ -705,7 +752,8 @@ std::string CurveEditCell(int edit, const CurveShape& shape)
     {
         // each node's channel tree copied whole and copied back over itself
         for (YRyxNode* node : ryxoutcome::RoadNodes(*scene))
-            if (YFCurveNode* tree = node->GetCurrentTakeNode() ? node->GetCurrentTakeNode()->GetYFCurveNode() : nullptr)
+            if (YFCurveNode* tree =
+                    node->GetCurrentTakeNode() ? node->GetCurrentTakeNode()->GetYFCurveNode() : nullptr)
                 if (YFCurveNode* copy = tree->Copy(YTime::kMinusInfinity, YTime::kPlusInfinity))
                 {
                     tree->CopyFrom(copy);
@@ -738,8 +786,10 @@ std::unique_ptr<YFCurveFilter> CurveMakeFilter(int filter)
     YTime frame = CurveFrame(1);
     switch (filter)
     {
-    case eCurveKeySync: return std::make_unique<YFCurveFilterKeySync>();
-    case eCurveConstantKeyReducer: return std::make_unique<YFCurveFilterConstantKeyReducer>();
+    case eCurveKeySync:
+        return std::make_unique<YFCurveFilterKeySync>();
+    case eCurveConstantKeyReducer:
+        return std::make_unique<YFCurveFilterConstantKeyReducer>();
     case eCurveResample:
     {
         auto made = std::make_unique<YFCurveFilterResample>();
@@ -759,8 +809,10 @@ std::unique_ptr<YFCurveFilter> CurveMakeFilter(int filter)
         made->SetShift(shift);
         return made;
     }
-    case eCurveUnroll: return std::make_unique<YFCurveFilterUnroll>();
-    case eCurveGimbalKiller: return std::make_unique<YFCurveFilterGimbleKiller>();
+    case eCurveUnroll:
+        return std::make_unique<YFCurveFilterUnroll>();
+    case eCurveGimbalKiller:
+        return std::make_unique<YFCurveFilterGimbleKiller>();
     default:
     {
         auto made = std::make_unique<YFCurveFilterMatrixConverter>();
@@ -807,7 +859,8 @@ std::string CurveFilterCell(int filter, const CurveShape& shape, const std::stri
     if (!write.written) return write.error.empty() ? "refused without a reason" : "refused";
     YRyxSdkManager readManager;
     YRyxScene* read = readManager.CreateYRyxScene();
-    if (const std::string fault = ryxroad::RoadImport(readManager, *read, YRyxExporter::eRyxBinary, path, nullptr);
+    if (const std::string fault =
+            ryxroad::RoadImport(readManager, *read, YRyxExporter::eRyxBinary, path, nullptr);
         !fault.empty())
         return "does not read back: " + fault;
     std::map<std::string, long long> shifts;
@@ -859,7 +912,8 @@ std::string CurveHostValues(const std::string& listing, const std::vector<double
     for (const CurveChannel& channel : kCurveChannels)
     {
         HPlug plug;
-        if (!HHost::instance().scene().plugFromText(channel.plug, plug, error)) return "no " + std::string(channel.plug);
+        if (!HHost::instance().scene().plugFromText(channel.plug, plug, error))
+            return "no " + std::string(channel.plug);
         HStatus status;
         const HFnAnimCurve curve(plug, &status);
         std::vector<double>& at = values[channel.plug];
@@ -881,8 +935,8 @@ std::string CurveHostValues(const std::string& listing, const std::vector<double
 // channel; "comes back" when none, "named" when the session named each (the node and a word of
 // curves), else the first that was not.
 std::string CurveHostJudged(const std::map<std::string, std::vector<double>>& expected,
-                            const std::map<std::string, std::vector<double>>& got, const std::vector<double>& seconds,
-                            const std::string& said)
+                            const std::map<std::string, std::vector<double>>& got,
+                            const std::vector<double>& seconds, const std::string& said)
 {
     std::vector<std::string> failing;
     bool named = false;
@@ -901,18 +955,19 @@ std::string CurveHostJudged(const std::map<std::string, std::vector<double>>& ex
             if (const double d = std::fabs(a[i] - b[i]); !(d <= 0.01 + 1e-5 * scale) && !(d <= by))
                 worst = i, by = std::isnan(d) ? 1e300 : d;
         if (worst == a.size()) continue;
-        ryxoutcome::RoadDifference difference{"animation", "animation", channel.node,
-                                              std::string(channel.plug) + " at " + ryxoutcome::RoadNumber(seconds[worst]) +
-                                                  " s: " + ryxoutcome::RoadNumber(a[worst]) + " came back " +
-                                                  ryxoutcome::RoadNumber(b[worst]) + " (" + ryxoutcome::RoadNumber(by) +
-                                                  " off)"};
+        ryxoutcome::RoadDifference difference{
+            "animation", "animation", channel.node,
+            std::string(channel.plug) + " at " + ryxoutcome::RoadNumber(seconds[worst]) +
+                " s: " + ryxoutcome::RoadNumber(a[worst]) + " came back " + ryxoutcome::RoadNumber(b[worst]) +
+                " (" + ryxoutcome::RoadNumber(by) + " off)"};
         if (ryxoutcome::RoadMessageNames(said, difference))
             named = true;
         else
             failing.push_back(difference.text);
     }
     if (!failing.empty())
-        return failing.front() + (failing.size() > 1 ? " (+" + std::to_string(failing.size() - 1) + " more)" : "");
+        return failing.front() +
+               (failing.size() > 1 ? " (+" + std::to_string(failing.size() - 1) + " more)" : "");
     return named ? "named" : "comes back";
 }
 
@@ -920,16 +975,18 @@ std::string CurveHostJudged(const std::map<std::string, std::vector<double>>& ex
 // holds them, each channel driven by a curve of the shape's keys.
 std::string CurveHostScene(const CurveShape& shape)
 {
-    std::string text = "units -time 8\nplayback 0 " + std::to_string(CurveLastFrame(shape) + 30) +
-                       "\nnode joint Hips\nnode joint Spine -parent |Hips\nset |Hips|Spine.translate 0 10 0\n"
-                       "node transform Markers\nnode transform M1 -parent |Markers\nset |Markers|M1.translate 0 5 0\n"
-                       "node transform Box\n"
-                       "";
+    std::string text =
+        "units -time 8\nplayback 0 " + std::to_string(CurveLastFrame(shape) + 30) +
+        "\nnode joint Hips\nnode joint Spine -parent |Hips\nset |Hips|Spine.translate 0 10 0\n"
+        "node transform Markers\nnode transform M1 -parent |Markers\nset |Markers|M1.translate 0 5 0\n"
+        "node transform Box\n"
+        "";
     int n = 0;
     for (const CurveChannel& channel : kCurveChannels)
     {
         const std::string curve = "shape" + std::to_string(n++);
-        text += "curve " + curve + (channel.channel[0] == 'R' ? " -type 0 " : " -type 1 ") + shape.hostCurve + "\n";
+        text += "curve " + curve + (channel.channel[0] == 'R' ? " -type 0 " : " -type 1 ") + shape.hostCurve +
+                "\n";
         std::istringstream lines(shape.host);
         for (std::string line; std::getline(lines, line);)
             text += "key " + curve + line + "\n";
@@ -960,13 +1017,17 @@ std::string CurveHostCells(int build, const CurveShape& shape, const std::string
             YRyxSdkManager manager;
             YRyxScene* scene = manager.CreateYRyxScene();
             CurveBuildScene(manager, *scene, shape);
-            const ryxroad::RoadWrite write = ryxroad::RoadExport(manager, *scene, YRyxExporter::eRyxBinary, file);
+            const ryxroad::RoadWrite write =
+                ryxroad::RoadExport(manager, *scene, YRyxExporter::eRyxBinary, file);
             // a shape the file refuses with its reason goes on no road through it
-            if (!write.written) return write.error.empty() ? "refused without a reason" : "refused\x1frefused";
+            if (!write.written)
+                return write.error.empty() ? "refused without a reason" : "refused\x1frefused";
             for (const auto& [holder, curve] : CurveShaped(*scene))
                 for (const CurveChannel& channel : kCurveChannels)
-                    if (YRyxNode* node = scene->GetRootNode()->FindChild(channel.node); node && node->GetCurrentTakeNode() &&
-                        node->GetCurrentTakeNode()->GetYFCurve("Transform", channel.channel, channel.axis) == curve)
+                    if (YRyxNode* node = scene->GetRootNode()->FindChild(channel.node);
+                        node && node->GetCurrentTakeNode() &&
+                        node->GetCurrentTakeNode()->GetYFCurve("Transform", channel.channel, channel.axis) ==
+                            curve)
                         for (double t : seconds)
                         {
                             YTime time;
@@ -984,7 +1045,7 @@ std::string CurveHostCells(int build, const CurveShape& shape, const std::string
         else if (const std::string why = CurveHostValues(listing, seconds, got); !why.empty())
             first = why;
         else
-            first = CurveHostJudged(expected, got, seconds, run.said);
+            first = CurveNamedInReadme(CurveHostJudged(expected, got, seconds, run.said), {"import"}, shape);
         if (run.status != 0 || listing.empty()) return first + '\x1f' + "-";
     }
     else
@@ -1001,7 +1062,8 @@ std::string CurveHostCells(int build, const CurveShape& shape, const std::string
     if (run.status != 0) return first + '\x1f' + "sorn ended " + std::to_string(run.status);
     if (const std::string why = CurveHostValues(CurveListing(run.out), seconds, after); !why.empty())
         return first + '\x1f' + why;
-    return first + '\x1f' + CurveHostJudged(before, after, seconds, run.said);
+    return first + '\x1f' +
+           CurveNamedInReadme(CurveHostJudged(before, after, seconds, run.said), {"export", "import"}, shape);
 }
 
 } // namespace curvesweep
@@ -1053,10 +1115,15 @@ TEST_F(CurveSweep, EveryShapeComesBackOrIsSaid)
     const int edits = YRyxExporter::eFileFormatCount, filters = edits + eCurveEditCount;
     std::vector<Case> cases;
     const bool full = SweepTable::Full() || std::getenv("RYX_CURVESWEEP_SHAPE");
-    const std::set<std::string> slice = {"TCB weighted next left beside every kind", "keys sharing a time, first, keep slope",
-                                         "repetition unlimited before, unlimited after, mixed", "constant next alone"};
-    const std::set<int> sliceRoads = {YRyxExporter::eRyxBinary, YRyxExporter::eRyx5Ascii, YRyxExporter::eBiovisionBvh,
-                                      YRyxExporter::e3DStudio3ds, edits + eCurveCopyFrom, filters + eCurveConstantKeyReducer,
+    const std::set<std::string> slice = {
+        "TCB weighted next left beside every kind", "keys sharing a time, first, keep slope",
+        "repetition unlimited before, unlimited after, mixed", "constant next alone"};
+    const std::set<int> sliceRoads = {YRyxExporter::eRyxBinary,
+                                      YRyxExporter::eRyx5Ascii,
+                                      YRyxExporter::eBiovisionBvh,
+                                      YRyxExporter::e3DStudio3ds,
+                                      edits + eCurveCopyFrom,
+                                      filters + eCurveConstantKeyReducer,
                                       -65};
     // RYX_CURVESWEEP_SHAPE=TEXT runs the shapes whose names hold the text, through every road
     const char* only = std::getenv("RYX_CURVESWEEP_SHAPE");
@@ -1067,25 +1134,28 @@ TEST_F(CurveSweep, EveryShapeComesBackOrIsSaid)
         for (int road = host ? filters + eCurveFilterCount : 0; road < filters + eCurveFilterCount; ++road)
             if (full || (slice.count(shapes[s].name) && sliceRoads.count(road))) cases.push_back({s, road});
         for (int build : kCurveBuilds)
-            if (full || (slice.count(shapes[s].name) && sliceRoads.count(-build))) cases.push_back({s, -build});
+            if (full || (slice.count(shapes[s].name) && sliceRoads.count(-build)))
+                cases.push_back({s, -build});
     }
-    const std::vector<std::string> cells = ryxsweep::RunForked(cases.size(), [&](size_t i) -> std::string
-    {
-        const Case& at = cases[i];
-        const std::string folder = Path("case" + std::to_string(i));
-        const CurveShape& shape = shapes[at.shape];
-        try
-        {
-            if (at.road < 0) return CurveHostCells(-at.road, shape, folder);
-            if (at.road < edits) return CurveRowCell(at.road, shape, folder);
-            if (at.road < filters) return CurveEditCell(at.road - edits, shape);
-            return CurveFilterCell(at.road - filters, shape, folder);
-        }
-        catch (const std::exception& error)
-        {
-            return std::string("exception: ") + error.what();
-        }
-    });
+    const std::vector<std::string> cells =
+        ryxsweep::RunForked(cases.size(),
+                            [&](size_t i) -> std::string
+                            {
+                                const Case& at = cases[i];
+                                const std::string folder = Path("case" + std::to_string(i));
+                                const CurveShape& shape = shapes[at.shape];
+                                try
+                                {
+                                    if (at.road < 0) return CurveHostCells(-at.road, shape, folder);
+                                    if (at.road < edits) return CurveRowCell(at.road, shape, folder);
+                                    if (at.road < filters) return CurveEditCell(at.road - edits, shape);
+                                    return CurveFilterCell(at.road - filters, shape, folder);
+                                }
+                                catch (const std::exception& error)
+                                {
+                                    return std::string("exception: ") + error.what();
+                                }
+                            });
 
     // a cell names nodes' entries "NODE|aspect": the table's own bars stay the table's
     for (std::string& cell : const_cast<std::vector<std::string>&>(cells))
@@ -1104,18 +1174,21 @@ TEST_F(CurveSweep, EveryShapeComesBackOrIsSaid)
         const std::string prefix = "ryxsorn" + std::to_string(-cases[i].road) + " ";
         const size_t cut = cells[i].find('\x1f');
         table.Set(row, prefix + "file -> host", cells[i].substr(0, cut));
-        table.Set(row, prefix + "host -> file -> host", cut == std::string::npos ? cells[i] : cells[i].substr(cut + 1));
+        table.Set(row, prefix + "host -> file -> host",
+                  cut == std::string::npos ? cells[i] : cells[i].substr(cut + 1));
     }
     for (size_t i = 0; i < cases.size(); ++i)
     {
         const std::string& row = shapes[cases[i].shape].name;
         if (cases[i].road >= 0)
-            EXPECT_TRUE(table.Passes(cells[i])) << row << " · " << columns[size_t(cases[i].road)] << ": " << cells[i];
+            EXPECT_TRUE(table.Passes(cells[i]))
+                << row << " · " << columns[size_t(cases[i].road)] << ": " << cells[i];
         else
-            for (const std::string& verdict : {cells[i].substr(0, cells[i].find('\x1f')),
-                                               cells[i].find('\x1f') == std::string::npos
-                                                   ? cells[i]
-                                                   : cells[i].substr(cells[i].find('\x1f') + 1)})
-                EXPECT_TRUE(table.Passes(verdict)) << row << " · ryxsorn" << -cases[i].road << ": " << verdict;
+            for (const std::string& verdict :
+                 {cells[i].substr(0, cells[i].find('\x1f')),
+                  cells[i].find('\x1f') == std::string::npos ? cells[i]
+                                                             : cells[i].substr(cells[i].find('\x1f') + 1)})
+                EXPECT_TRUE(table.Passes(verdict))
+                    << row << " · ryxsorn" << -cases[i].road << ": " << verdict;
     }
 }

@@ -134,11 +134,10 @@ TEST_F(Curves, InfinitiesGoOnBeforeAndAfterTheKeys)
         double cycleStarts; // at 6 s, where a cycle after the keys starts again
     };
     const Case cases[] = {
-        {HFnAnimCurve::kConstant, 0.0, 1.0, 1.0},
-        {HFnAnimCurve::kLinear, -2.0, 0.5, -0.5},
-        {HFnAnimCurve::kCycle, 1.5, 2.0, 0.0},              // -1 s is 2 s, 4 s is 1 s
-        {HFnAnimCurve::kCycleRelative, 0.5, 3.0, 2.0},      // moved by 1 a cycle
-        {HFnAnimCurve::kOscillate, 2.0, 1.5, 0.0},          // -1 s is 1 s, 4 s is 2 s
+        {HFnAnimCurve::kConstant, 0.0, 1.0, 1.0},      {HFnAnimCurve::kLinear, -2.0, 0.5, -0.5},
+        {HFnAnimCurve::kCycle, 1.5, 2.0, 0.0},         // -1 s is 2 s, 4 s is 1 s
+        {HFnAnimCurve::kCycleRelative, 0.5, 3.0, 2.0}, // moved by 1 a cycle
+        {HFnAnimCurve::kOscillate, 2.0, 1.5, 0.0},     // -1 s is 1 s, 4 s is 2 s
     };
     for (const Case& c : cases)
     {
