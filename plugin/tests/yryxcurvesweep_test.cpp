@@ -148,6 +148,14 @@ std::vector<CurveKeySpec> CurveKeys(const std::vector<int>& kinds, unsigned weig
     return keys;
 }
 
+// The words of every kind, and another (a curve of every kind may change for any of them).
+std::vector<std::string> CurveEveryKindWord(const std::string& other)
+{
+    std::vector<std::string> words(std::begin(kCurveKindWords), std::end(kCurveKindWords));
+    if (!other.empty()) words.push_back(other);
+    return words;
+}
+
 // A kind alone, five keys of it; a kind side by side with every kind, before and after each.
 std::vector<int> CurveAlone(int kind)
 {
@@ -183,33 +191,34 @@ const std::vector<CurveShape>& CurveShapes()
             out.push_back(CurveShapeOf(std::string(kCurveKindNames[kind]) + " alone", {kCurveKindWords[kind]},
                                        CurveKeys(CurveAlone(kind))));
         for (int kind = 0; kind < eCurveKindCount; ++kind)
-            out.push_back(
-                CurveShapeOf(std::string(kCurveKindNames[kind]) + " beside every kind",
-                             std::vector<std::string>(std::begin(kCurveKindWords), std::end(kCurveKindWords)),
-                             CurveKeys(CurveBesideEvery(kind))));
+            out.push_back(CurveShapeOf(std::string(kCurveKindNames[kind]) + " beside every kind",
+                                       CurveEveryKindWord(""), CurveKeys(CurveBesideEvery(kind))));
         for (int kind = eCurveAuto; kind < eCurveKindCount; ++kind)
             for (size_t side = 0; side < std::size(kCurveSides); ++side)
                 out.push_back(CurveShapeOf(std::string(kCurveKindNames[kind]) + " weighted " +
                                                kCurveSideNames[side] + " beside every kind",
-                                           {"weight", "break", "TCB", kCurveKindWords[kind]},
+                                           CurveEveryKindWord("weight"),
                                            CurveKeys(CurveBesideEvery(kind), kCurveSides[side])));
-        for (int kind : {int(eCurveAuto), int(eCurveUser), int(eCurveUserBreak)})
+        for (int kind = eCurveAuto; kind < eCurveKindCount; ++kind)
             for (size_t side = 0; side < std::size(kCurveSides); ++side)
                 out.push_back(CurveShapeOf(std::string(kCurveKindNames[kind]) + " velocity " +
                                                kCurveSideNames[side] + " beside every kind",
-                                           {"velocit", "break"},
+                                           CurveEveryKindWord("velocit"),
                                            CurveKeys(CurveBesideEvery(kind), 0, kCurveSides[side] << 4)));
         const std::vector<int> mixed = {eCurveAuto,       eCurveUser, eCurveLinear,
                                         eCurveAutoValues, eCurveTcb,  eCurveAuto};
         const std::vector<int> stepped(6, eCurveConstantNext);
         for (unsigned mode = YFCURVE_EXTRAPOLATION_CONSTANT; mode <= YFCURVE_EXTRAPOLATION_KEEP_SLOPE; ++mode)
             for (const auto& [pre, post] :
-                 {std::pair<unsigned long, unsigned long>{kCurveUnlimited, kCurveUnlimited}, {1ul, 2ul}})
+                 {std::pair<unsigned long, unsigned long>{kCurveUnlimited, kCurveUnlimited},
+                  {1ul, 2ul},
+                  {0ul, 0ul}})
                 for (const auto& [keysName, kinds] :
                      {std::pair<const char*, const std::vector<int>*>{"mixed", &mixed},
                       {"stepped", &stepped}})
                 {
-                    if (mode == YFCURVE_EXTRAPOLATION_CONSTANT && pre == kCurveUnlimited) continue;
+                    if (mode == YFCURVE_EXTRAPOLATION_CONSTANT && pre != 1ul) continue;
+                    if (pre == 0ul && kinds == &stepped) continue;
                     CurveShape shape =
                         CurveShapeOf(std::string(kCurveExtrapolationNames[mode]) + " " + CurveCountName(pre) +
                                          " before, " + CurveCountName(post) + " after, " + keysName,
@@ -219,6 +228,13 @@ const std::vector<CurveShape>& CurveShapes()
                     shape.postCount = post;
                     out.push_back(std::move(shape));
                 }
+        // a mode of its own on either side
+        CurveShape sides = CurveShapeOf("mirror before, keep slope after, mixed",
+                                        {"extrapolat", "mirror", "slope"}, CurveKeys(mixed));
+        sides.pre = YFCURVE_EXTRAPOLATION_MIRROR;
+        sides.post = YFCURVE_EXTRAPOLATION_KEEP_SLOPE;
+        sides.preCount = sides.postCount = kCurveUnlimited;
+        out.push_back(std::move(sides));
         for (const auto& [where, at] : {std::pair<const char*, int>{"first", 0}, {"inner", 2}, {"last", 4}})
         {
             CurveShape shape =
