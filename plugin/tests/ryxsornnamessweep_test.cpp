@@ -35,7 +35,7 @@ using namespace ryxnames;
 const int kPluginNamesBuilds[] = {65, 60};
 
 // What a session of sorn gave: how it ended, its output, its error output, the plug-in's log.
-using PluginNamesRun = SornSessionRun;
+using PluginNamesRun = SornSessionOutcome;
 
 class PluginNamesSweep : public TempFolderTest
 {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-struct SornSessionRun
+struct SornSessionOutcome
 {
     int status = -1; // the exit status, 128 and the signal for a session killed; -1 when it did not run
     std::string out;
@@ -31,7 +31,7 @@ inline const char* SornPluginOf(int build)
 }
 
 // Runs sorn of the build in the folder with the scene file (none when empty) and the commands.
-inline SornSessionRun RunSornSession(int build, const std::string& folder, const std::string& scene,
+inline SornSessionOutcome RunSornSession(int build, const std::string& folder, const std::string& scene,
                                      const std::vector<std::string>& commands)
 {
     const std::string plugins = folder + "/plugins";
@@ -73,7 +73,7 @@ inline SornSessionRun RunSornSession(int build, const std::string& folder, const
         execv(RYX_SORN_PROGRAM, argv.data());
         _exit(124);
     }
-    SornSessionRun run;
+    SornSessionOutcome run;
     int status = 0;
     while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR)
     {

@@ -902,7 +902,7 @@ struct CurveSornRun
 CurveSornRun CurveSorn(int build, const std::string& folder, const std::string& scene,
                        const std::vector<std::string>& commands)
 {
-    const SornSessionRun session = RunSornSession(build, folder, scene, commands);
+    const SornSessionOutcome session = RunSornSession(build, folder, scene, commands);
     CurveSornRun run{session.status, session.out, ""};
     std::istringstream said(session.out + session.err + session.log);
     for (std::string line; std::getline(said, line);)
@@ -1012,9 +1012,10 @@ std::string CurveHostScene(const CurveShape& shape)
 }
 
 // Both roads of the plug-in's build for the shape, as two verdicts apart by '\x1f': the SDK's file
-// imported into a new session (its curves against the SDK's at every sample), and that session's
-// scene exported and imported into a new one (its curves against the first session's).
-std::string CurveHostCells(int build, const CurveShape& shape, const std::string& folder)
+// imported into a new session (its curves against the SDK's at every sample), and, when again,
+// that session's scene exported and imported into a new one (its curves against the first
+// session's; "" when not run).
+std::string CurveHostCells(int build, const CurveShape& shape, const std::string& folder, bool again)
 {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -1063,6 +1064,7 @@ std::string CurveHostCells(int build, const CurveShape& shape, const std::string
         else
             first = CurveNamedInReadme(CurveHostJudged(expected, got, seconds, run.said), {"import"}, shape);
         if (run.status != 0 || listing.empty()) return first + '\x1f' + "-";
+        if (!again) return first + '\x1f';
     }
     else
         listing = CurveHostScene(shape);
@@ -1131,16 +1133,17 @@ TEST_F(CurveSweep, EveryShapeComesBackOrIsSaid)
     const int edits = YRyxExporter::eFileFormatCount, filters = edits + eCurveEditCount;
     std::vector<Case> cases;
     const bool full = SweepTable::Full() || std::getenv("RYX_CURVESWEEP_SHAPE");
-    const std::set<std::string> slice = {
-        "TCB weighted next left beside every kind", "keys sharing a time, first, keep slope",
-        "repetition unlimited before, unlimited after, mixed", "constant next alone"};
-    const std::set<int> sliceRoads = {YRyxExporter::eRyxBinary,
-                                      YRyxExporter::eRyx5Ascii,
-                                      YRyxExporter::eBiovisionBvh,
-                                      YRyxExporter::e3DStudio3ds,
-                                      edits + eCurveCopyFrom,
-                                      filters + eCurveConstantKeyReducer,
-                                      -65};
+    // the slice: each of the faults these roads had, on the shape that showed it
+    const std::set<std::pair<std::string, int>> slice = {
+        {"TCB weighted next left beside every kind", YRyxExporter::eRyxBinary},
+        {"TCB weighted next left beside every kind", YRyxExporter::eRyx5Ascii},
+        {"break beside every kind", YRyxExporter::eRyxAscii},
+        {"keys sharing a time, first, keep slope", YRyxExporter::eBiovisionBvh},
+        {"repetition unlimited before, unlimited after, mixed", YRyxExporter::e3DStudio3ds},
+        {"keep slope unlimited before, unlimited after, mixed", filters + eCurveResample},
+        {"keys sharing a time, inner", edits + eCurveCopyFrom},
+        {"repetition unlimited before, unlimited after, mixed", -65},
+        {"constant next alone", -60}};
     // RYX_CURVESWEEP_SHAPE=TEXT runs the shapes whose names hold the text, through every road
     const char* only = std::getenv("RYX_CURVESWEEP_SHAPE");
     for (size_t s = 0; s < shapes.size(); ++s)
@@ -1148,10 +1151,9 @@ TEST_F(CurveSweep, EveryShapeComesBackOrIsSaid)
         if (only && shapes[s].name.find(only) == std::string::npos) continue;
         const bool host = !shapes[s].host.empty();
         for (int road = host ? filters + eCurveFilterCount : 0; road < filters + eCurveFilterCount; ++road)
-            if (full || (slice.count(shapes[s].name) && sliceRoads.count(road))) cases.push_back({s, road});
+            if (full || slice.count({shapes[s].name, road})) cases.push_back({s, road});
         for (int build : kCurveBuilds)
-            if (full || (slice.count(shapes[s].name) && sliceRoads.count(-build)))
-                cases.push_back({s, -build});
+            if (full || slice.count({shapes[s].name, -build})) cases.push_back({s, -build});
     }
     const std::vector<std::string> cells =
         ryxsweep::RunForked(cases.size(),
@@ -1162,7 +1164,7 @@ TEST_F(CurveSweep, EveryShapeComesBackOrIsSaid)
                                 const CurveShape& shape = shapes[at.shape];
                                 try
                                 {
-                                    if (at.road < 0) return CurveHostCells(-at.road, shape, folder);
+                                    if (at.road < 0) return CurveHostCells(-at.road, shape, folder, full);
                                     if (at.road < edits) return CurveRowCell(at.road, shape, folder);
                                     if (at.road < filters) return CurveEditCell(at.road - edits, shape);
                                     return CurveFilterCell(at.road - filters, shape, folder);
@@ -1190,8 +1192,8 @@ TEST_F(CurveSweep, EveryShapeComesBackOrIsSaid)
         const std::string prefix = "ryxsorn" + std::to_string(-cases[i].road) + " ";
         const size_t cut = cells[i].find('\x1f');
         table.Set(row, prefix + "file -> host", cells[i].substr(0, cut));
-        table.Set(row, prefix + "host -> file -> host",
-                  cut == std::string::npos ? cells[i] : cells[i].substr(cut + 1));
+        const std::string again = cut == std::string::npos ? cells[i] : cells[i].substr(cut + 1);
+        if (!again.empty()) table.Set(row, prefix + "host -> file -> host", again);
     }
     for (size_t i = 0; i < cases.size(); ++i)
     {
@@ -1204,7 +1206,7 @@ TEST_F(CurveSweep, EveryShapeComesBackOrIsSaid)
                  {cells[i].substr(0, cells[i].find('\x1f')),
                   cells[i].find('\x1f') == std::string::npos ? cells[i]
                                                              : cells[i].substr(cells[i].find('\x1f') + 1)})
-                EXPECT_TRUE(table.Passes(verdict))
+                EXPECT_TRUE(verdict.empty() || table.Passes(verdict))
                     << row << " · ryxsorn" << -cases[i].road << ": " << verdict;
     }
 }
