@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace ryxsdk_600
@@ -654,6 +655,46 @@ inline void YFCurve::Destroy(int /*local*/)
     }
     delete this;
 }
+
+// The keys of a curve that its file form cannot hold as they are and writes as user keys of the
+// slopes they have, keeping the curve's values, and why: a key of a bare break (no mode the file
+// names), an auto key the version 5 form cannot hold (KeyStoredWithSlopesInVersion5), a TCB key
+// before a weighted left side (the file holds no weights beside TCB values) and every TCB key of its
+// run before such a key. Ask for the keys in ascending order: a run's answer is kept.
+class YFCurveSlopeKeys
+{
+public:
+    enum EWhy
+    {
+        eNone,
+        eBareBreak,
+        eAutoInVersion5,
+        eTcb
+    };
+
+    YFCurveSlopeKeys(const YFCurve& curve, bool version5Form);
+    EWhy Why(int index);
+    bool Stored(int index) { return Why(index) != eNone; }
+    // What key index writes for the next key's left side (its slot 1): that side's slope where
+    // either key goes with slopes (an auto key after one keeps reading its own auto value there),
+    // else kept, what the form keeps there.
+    float NextLeftSlot(int index, float kept);
+
+private:
+    EWhy Own(int index) const;
+
+    const YFCurve& mCurve;
+    bool mVersion5Form;
+    // The last run of TCB keys asked about and whether it goes with slopes; none at first.
+    int mRunFrom = 1;
+    int mRunStop = 0;
+    bool mRunStored = false;
+};
+
+// What the file form changes of the curve's keys, for a writer's message ("" when it keeps them
+// all): the keys it writes with slopes (YFCurveSlopeKeys), by why, and the keys whose tangent
+// velocities it has no place for. The curve keeps its values either way.
+std::string YFCurveStoreChanges(const YFCurve& curve, bool version5Form);
 
 // A new empty curve; give it back with Destroy.
 YFCurve* YFCurveCreate();

@@ -211,11 +211,18 @@ float YFCurve::EvaluateIndex(double index, YFCurveSegment& segment)
     if (n == 0) return mValue;
     // Before the first key (an extrapolation mode outside 1 to 4) the first value holds, after the
     // last the last value; NaN reads as before.
-    if (n == 1 || !(index > 0.0)) return KeyGetValue(0);
+    if (n == 1 || !(index >= 0.0)) return KeyGetValue(0);
     if (index >= n - 1) return KeyGetValue(n - 1);
-    const int i = static_cast<int>(std::floor(index));
+    int i = static_cast<int>(std::floor(index));
     const int j = static_cast<int>(std::ceil(index));
-    if (i == j) return KeyGetValue(i);
+    if (i == j)
+    {
+        // Keys sharing a time make a jump: the time reads as the last of them, as the times after
+        // it do, whichever of them the search stopped at.
+        while (i + 1 < n && KeyGetTime(i + 1) == KeyGetTime(i))
+            ++i;
+        return KeyGetValue(i);
+    }
 
     if (segment.mIndex != i)
     {

@@ -9,6 +9,45 @@
 namespace ryxsdk_600
 {
 
+namespace
+{
+
+// A curve that keeps its slope beyond its keys goes on along the same lines once resampled: an end
+// key the samples made at the end key's time takes the slope the curve had there (a cubic one as a
+// user key with a break; the samples keep their values at their times either way).
+void KeepEndSlopes(YFCurve& source, YFCurve& curve)
+{
+    const int n = curve.KeyGetCount(), m = source.KeyGetCount();
+    if (n < 2 || m < 2) return;
+    const auto keeps = [](unsigned mode, unsigned long count)
+    { return mode == YFCURVE_EXTRAPOLATION_KEEP_SLOPE && count != 0; };
+    if (keeps(curve.GetPreExtrapolation(), curve.GetPreExtrapolationCount()) &&
+        curve.KeyGetTime(0) == source.KeyGetTime(0) &&
+        curve.KeyGetInterpolation(0) == YFCURVE_INTERPOLATION_CUBIC)
+    {
+        const float slope = source.KeyGetRightDerivative(0);
+        if (curve.KeyGetRightDerivative(0) != slope)
+        {
+            curve.KeySetTangeantMode(0, YFCURVE_TANGEANT_USER_BREAK);
+            curve.KeySetRightDerivative(0, slope);
+        }
+    }
+    if (keeps(curve.GetPostExtrapolation(), curve.GetPostExtrapolationCount()) &&
+        curve.KeyGetTime(n - 1) == source.KeyGetTime(m - 1) &&
+        curve.KeyGetInterpolation(n - 2) == YFCURVE_INTERPOLATION_CUBIC)
+    {
+        const float slope = source.KeyGetLeftDerivative(m - 1);
+        if (curve.KeyGetLeftDerivative(n - 1) != slope)
+        {
+            curve.KeySetInterpolation(n - 1, YFCURVE_INTERPOLATION_CUBIC);
+            curve.KeySetTangeantMode(n - 1, YFCURVE_TANGEANT_USER_BREAK);
+            curve.KeySetLeftDerivative(n - 1, slope);
+        }
+    }
+}
+
+} // namespace
+
 YFCurveFilterResample::YFCurveFilterResample()
     : YFCurveFilter(kYFCurveFilterResampleName, kYFCurveFilterResampleMessages,
                     static_cast<int>(std::size(kYFCurveFilterResampleMessages))),
@@ -74,6 +113,7 @@ bool YFCurveFilterResample::Apply(YFCurve& curve)
         YFCurveUtils::Resample(withKeys, samples, start, stop, mPeriod, YFCURVE_INTERPOLATION_CUBIC,
                                YFCURVE_TANGEANT_AUTO, true);
     YFCurveUtils::Merge(withKeys, samples, curve);
+    KeepEndSlopes(withKeys, curve);
     return true;
 }
 

@@ -286,20 +286,27 @@ void YFCURVE_ComputeToLeftAndToRight(double& toLeft, double& toRight, YFCurve* c
         toRight = 0.0;
         return;
     }
-    // Value differences in single precision, time differences in seconds as doubles.
-    if (i < n - 1)
+    // Value differences in single precision, time differences in seconds as doubles. A neighbour
+    // at the key's own time makes a jump, no secant: that side is taken as an end key's, from the
+    // other side (both 0 when neither has one).
+    toLeft = 0.0;
+    toRight = 0.0;
+    const double right =
+        i < n - 1 ? YTimeSecondsBetween(curve->KeyGetTime(i), curve->KeyGetTime(i + 1)) : 0.0;
+    const double left = i > 0 ? YTimeSecondsBetween(curve->KeyGetTime(i - 1), curve->KeyGetTime(i)) : 0.0;
+    if (right != 0.0)
     {
         const float dv = curve->KeyGetValue(i + 1) - curve->KeyGetValue(i);
-        toRight = dv / YTimeSecondsBetween(curve->KeyGetTime(i), curve->KeyGetTime(i + 1));
+        toRight = dv / right;
     }
-    if (i > 0)
+    if (left != 0.0)
     {
         const float dv = curve->KeyGetValue(i) - curve->KeyGetValue(i - 1);
-        toLeft = dv / YTimeSecondsBetween(curve->KeyGetTime(i - 1), curve->KeyGetTime(i));
+        toLeft = dv / left;
     }
-    if (i == 0)
+    if (left == 0.0)
         toLeft = toRight;
-    else if (i == n - 1)
+    else if (right == 0.0)
         toRight = toLeft;
 }
 

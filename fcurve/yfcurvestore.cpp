@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace ryxsdk_600
@@ -109,17 +110,6 @@ bool LeftSideWeighted(const YFCurve& curve, int i)
     return IsCubic(previous) && (previous->GetTangeantWeightMode() & YFCURVE_WEIGHTED_NEXT_LEFT) != 0;
 }
 
-// What key i's slot 1 must hold in the version 5 form for the side of key i + 1 to come back: the
-// slope of that side where key i + 1 reads back as a user key that was an auto one, the stored
-// value otherwise (for an auto key after an auto or user key, its left auto value).
-float NextLeftSlotInVersion5(YFCurve& curve, int i)
-{
-    const YFCurveKey* key = curve.KeyGetPtr(i);
-    if (i + 1 >= curve.KeyGetCount()) return key->GetDataDouble(eNEXT_LEFT_SLOPE);
-    if (curve.KeyStoredWithSlopesInVersion5(i + 1)) return curve.KeyGetLeftDerivative(i + 1);
-    return key->GetDataDouble(eNEXT_LEFT_SLOPE);
-}
-
 // A cubic key of no mode the table holds (a bare break, none): it goes as a user key of its slopes.
 bool IsUnlisted(const YFCurveKey* key)
 {
@@ -128,20 +118,122 @@ bool IsUnlisted(const YFCurveKey* key)
            mode != YFCURVE_TANGEANT_TCB && mode != YFCURVE_TANGEANT_USER && mode != YFCURVE_TANGEANT_USER_BREAK;
 }
 
-// Key i's slot 1 in either form: the left slope of a next key written as a user key of its slopes,
-// else what the form keeps there.
-float NextLeftSlot(YFCurve& curve, int i, bool version5Form, float stored)
+bool IsTcb(const YFCurveKey* key)
 {
-    if (i + 1 < curve.KeyGetCount() && IsUnlisted(curve.KeyGetPtr(i + 1))) return curve.KeyGetLeftDerivative(i + 1);
-    return version5Form ? NextLeftSlotInVersion5(curve, i) : stored;
+    return IsCubicWithMode(key, YFCURVE_TANGEANT_TCB);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Keys the form cannot hold as they are
+
+YFCurveSlopeKeys::YFCurveSlopeKeys(const YFCurve& curve, bool version5Form)
+    : mCurve(curve), mVersion5Form(version5Form)
+{
+}
+
+YFCurveSlopeKeys::EWhy YFCurveSlopeKeys::Own(int i) const
+{
+    const YFCurveKey* key = mCurve.KeyGetPtr(i);
+    if (IsUnlisted(key)) return eBareBreak;
+    if (mVersion5Form && mCurve.KeyStoredWithSlopesInVersion5(i)) return eAutoInVersion5;
+    // A TCB key has no weights in the file: a weighted left side after it needs the key's slopes.
+    if (IsTcb(key) && i + 1 < mCurve.KeyGetCount() &&
+        (key->GetTangeantWeightMode() & YFCURVE_WEIGHTED_NEXT_LEFT))
+        return eTcb;
+    return eNone;
+}
+
+YFCurveSlopeKeys::EWhy YFCurveSlopeKeys::Why(int i)
+{
+    if (i < 0 || i >= mCurve.KeyGetCount()) return eNone;
+    if (!IsTcb(mCurve.KeyGetPtr(i))) return Own(i);
+    // A key after a TCB key reads its left side from the TCB key's values when it is a user key:
+    // a TCB key before a key written with slopes goes with slopes too, and so the whole run of TCB
+    // keys before it. The run's answer is kept for the keys of the run that follow.
+    if (i < mRunFrom || i > mRunStop)
+    {
+        const int n = mCurve.KeyGetCount();
+        mRunFrom = i;
+        mRunStop = i;
+        while (mRunStop < n && IsTcb(mCurve.KeyGetPtr(mRunStop)) && Own(mRunStop) == eNone)
+            ++mRunStop;
+        mRunStored = mRunStop < n && Own(mRunStop) != eNone;
+    }
+    return mRunStored ? eTcb : eNone;
+}
+
+float YFCurveSlopeKeys::NextLeftSlot(int i, float kept)
+{
+    const int n = mCurve.KeyGetCount();
+    YFCurve& curve = const_cast<YFCurve&>(mCurve);
+    if (Stored(i))
+    {
+        // A key written with slopes reads its next key's left side from its slot 1 unless that key
+        // is an auto key, which reads its own left auto value there whatever the key before it.
+        if (i + 1 >= n) return 0.0f;
+        const YFCurveKey* next = mCurve.KeyGetPtr(i + 1);
+        if (IsAuto(next) && !Stored(i + 1)) return mCurve.KeyGetPtr(i)->GetDataDouble(eNEXT_LEFT_SLOPE);
+        return curve.KeyGetLeftDerivative(i + 1);
+    }
+    if (i + 1 < n && Stored(i + 1)) return curve.KeyGetLeftDerivative(i + 1);
+    return kept;
+}
+
+std::string YFCurveStoreChanges(const YFCurve& curve, bool version5Form)
+{
+    YFCurveSlopeKeys slopeKeys(curve, version5Form);
+    int counts[4] = {0, 0, 0, 0};
+    int velocities = 0;
+    for (int i = 0; i < curve.KeyGetCount(); ++i)
+    {
+        ++counts[slopeKeys.Why(i)];
+        if (curve.KeyIsRightTangeantVelocity(i) || curve.KeyIsLeftTangeantVelocity(i)) ++velocities;
+    }
+    static const char* const kinds[4] = {"", " keys of a bare break",
+                                         " auto keys with a right auto value or a weighted left side",
+                                         " TCB keys before a weighted left side (or before such a key)"};
+    std::string said;
+    for (int why = YFCurveSlopeKeys::eBareBreak; why <= YFCurveSlopeKeys::eTcb; ++why)
+        if (counts[why] > 0) said += (said.empty() ? "" : ", ") + std::to_string(counts[why]) + kinds[why];
+    if (!said.empty()) said += " written as user keys of their slopes";
+    if (velocities > 0)
+        said += (said.empty() ? "" : "; ") + std::string("the tangent velocities of ") +
+                std::to_string(velocities) + " keys left out (the file holds none)";
+    return said.empty() ? said : said + ": the curve keeps its values";
+}
+
+namespace
+{
+
+// The weight letter and weights of a key written with slopes: the weights its sides have (a TCB
+// key's flags and slots hold none, or its bias).
+void WriteSideWeights(YRyx& file, YFCurve& curve, int i)
+{
+    const bool right = curve.KeyIsRightTangeantWeighted(i) != 0;
+    const bool left = i + 1 < curve.KeyGetCount() && curve.KeyIsLeftTangeantWeighted(i + 1) != 0;
+    file.FieldWriteCH(right && left ? 'a' : right ? 'r' : left ? 'l' : 'n');
+    if (right) file.FieldWriteD(curve.KeyGetRightTangeantWeight(i));
+    if (left) file.FieldWriteD(curve.KeyGetLeftTangeantWeight(i + 1));
 }
 
 // The tangent group of cubic key i.
-void WriteTangent(YRyx& file, YFCurve& curve, int i, bool version5Form)
+void WriteTangent(YRyx& file, YFCurve& curve, int i, bool version5Form, YFCurveSlopeKeys& slopeKeys)
 {
     const YFCurveKey* key = curve.KeyGetPtr(i);
-    const int count = curve.KeyGetCount();
     const unsigned mode = key->GetTangeantMode();
+    if (slopeKeys.Stored(i))
+    {
+        // A key the form cannot hold goes as a user key of the slopes it has (with a break, a TCB
+        // key's two sides apart), and the keys on either side of it give their sides as slopes:
+        // the curve keeps its values.
+        file.FieldWriteCH(key->GetBreak() || mode == YFCURVE_TANGEANT_TCB ? 'b' : 's');
+        file.FieldWriteD(curve.KeyGetRightDerivative(i));
+        file.FieldWriteD(slopeKeys.NextLeftSlot(i, 0.0f));
+        WriteSideWeights(file, curve, i);
+        return;
+    }
     const auto slots = [&](char letter, float nextLeft)
     {
         file.FieldWriteCH(letter);
@@ -150,6 +242,7 @@ void WriteTangent(YRyx& file, YFCurve& curve, int i, bool version5Form)
         WriteWeightGroup(file, key);
     };
     const bool weighted = key->GetTangeantWeightMode() != 0;
+    const float nextLeft = slopeKeys.NextLeftSlot(i, key->GetDataDouble(eNEXT_LEFT_SLOPE));
     switch (mode)
     {
     case YFCURVE_TANGEANT_AUTO:
@@ -157,29 +250,16 @@ void WriteTangent(YRyx& file, YFCurve& curve, int i, bool version5Form)
         if (!version5Form)
         {
             // 'a' carries no weights and drops those of the key's left side.
-            if (key->GetDataDouble(eRIGHT_AUTO) == 0.0f && key->GetDataDouble(eNEXT_LEFT_AUTO) == 0.0f && !weighted &&
+            if (key->GetDataDouble(eRIGHT_AUTO) == 0.0f && nextLeft == 0.0f && !weighted &&
                 !LeftSideWeighted(curve, i))
                 file.FieldWriteCH('a');
             else
-                slots(mode == YFCURVE_TANGEANT_AUTO ? 'p' : 'q',
-                      NextLeftSlot(curve, i, false, key->GetDataDouble(eNEXT_LEFT_AUTO)));
+                slots(mode == YFCURVE_TANGEANT_AUTO ? 'p' : 'q', nextLeft);
             return;
         }
         // The older readers know auto keys only as 'a' and 'd' (no right auto value): any other
-        // auto key goes as its slopes, and the keys on either side of it give their sides as
-        // slopes too.
-        if (curve.KeyStoredWithSlopesInVersion5(i))
-        {
-            file.FieldWriteCH(key->GetBreak() ? 'b' : 's');
-            file.FieldWriteD(curve.KeyGetRightDerivative(i));
-            const bool nextAuto = i + 1 < count && IsAuto(curve.KeyGetPtr(i + 1)) &&
-                                  !curve.KeyStoredWithSlopesInVersion5(i + 1);
-            file.FieldWriteD(nextAuto       ? key->GetDataDouble(eNEXT_LEFT_AUTO)
-                             : i + 1 < count ? curve.KeyGetLeftDerivative(i + 1)
-                                             : 0.0f);
-            WriteWeightGroup(file, key);
-        }
-        else if (const float nextLeft = NextLeftSlot(curve, i, true, 0.0f); nextLeft != 0.0f || weighted)
+        // auto key goes with slopes (above).
+        if (nextLeft != 0.0f || weighted)
         {
             file.FieldWriteCH('d');
             file.FieldWriteD(nextLeft);
@@ -196,26 +276,13 @@ void WriteTangent(YRyx& file, YFCurve& curve, int i, bool version5Form)
         file.FieldWriteD(key->GetDataFloat(eTCB_CONTINUITY));
         file.FieldWriteD(key->GetDataFloat(eTCB_BIAS));
         return;
-    case YFCURVE_TANGEANT_USER:
-    case YFCURVE_TANGEANT_USER_BREAK:
-        slots(mode == YFCURVE_TANGEANT_USER ? 's' : 'b',
-              NextLeftSlot(curve, i, version5Form, key->GetDataDouble(eNEXT_LEFT_SLOPE)));
-        return;
     default:
-        // A cubic key of no mode the table holds (a bare break, none) has flat sides; written as
-        // nothing, its reader would take the next key's time for the letter and lose the keys after
-        // it. It goes as a user key of the slope it has, and keeps its shape.
-        file.FieldWriteCH(key->GetBreak() ? 'b' : 's');
-        file.FieldWriteD(curve.KeyGetRightDerivative(i));
-        // the older form writes the keys after it as slopes too
-        file.FieldWriteD(version5Form ? (i + 1 < count ? curve.KeyGetLeftDerivative(i + 1) : 0.0f)
-                                      : NextLeftSlot(curve, i, false, key->GetDataDouble(eNEXT_LEFT_SLOPE)));
-        WriteWeightGroup(file, key);
+        slots(mode == YFCURVE_TANGEANT_USER ? 's' : 'b', nextLeft);
         return;
     }
 }
 
-void WriteKey(YRyx& file, YFCurve& curve, int i, bool version5Form)
+void WriteKey(YRyx& file, YFCurve& curve, int i, bool version5Form, YFCurveSlopeKeys& slopeKeys)
 {
     const YFCurveKey* key = curve.KeyGetPtr(i);
     file.FieldWriteT(key->GetTime());
@@ -231,7 +298,7 @@ void WriteKey(YRyx& file, YFCurve& curve, int i, bool version5Form)
         return;
     case YFCURVE_INTERPOLATION_CUBIC:
         file.FieldWriteCH('U');
-        WriteTangent(file, curve, i, version5Form);
+        WriteTangent(file, curve, i, version5Form, slopeKeys);
         return;
     default:
         return;
@@ -660,8 +727,9 @@ bool YFCurve::RyxStore(YRyx* file, bool defaultsOnly, bool withColor, bool versi
         file->FieldWriteI(count);
         file->FieldWriteEnd();
         file->FieldWriteBegin("Key");
+        YFCurveSlopeKeys slopeKeys(*this, version5Form);
         for (int i = 0; i < count; ++i)
-            WriteKey(*file, *this, i, version5Form);
+            WriteKey(*file, *this, i, version5Form, slopeKeys);
         file->FieldWriteEnd();
         WriteExtrapolation(*file, "Pre-Extrapolation", mPreExtrapolation, mPreExtrapolationCount);
         WriteExtrapolation(*file, "Post-Extrapolation", mPostExtrapolation, mPostExtrapolationCount);

@@ -33,11 +33,21 @@ bool HasUserBit(unsigned mode)
     return (mode & YFCURVE_TANGEANT_USER) != 0;
 }
 
-// Value difference in single precision over the time difference in seconds.
+// Value difference in single precision over the time difference in seconds. Keys sharing a time
+// make a jump, not a slope: 0, so that nothing next to them turns infinite or NaN.
 double Secant(const YFCurve& curve, int from, int to)
 {
+    const double seconds = YTimeSecondsBetween(curve.KeyGetTime(from), curve.KeyGetTime(to));
+    if (seconds == 0.0) return 0.0;
     const float dv = curve.KeyGetValue(to) - curve.KeyGetValue(from);
-    return dv / YTimeSecondsBetween(curve.KeyGetTime(from), curve.KeyGetTime(to));
+    return dv / seconds;
+}
+
+// Whether key index shares its time with the key on that side: that side has no secant, as an end
+// key has none beyond it.
+bool SharesTime(const YFCurve& curve, int index, int other)
+{
+    return other >= 0 && other < curve.KeyGetCount() && curve.KeyGetTime(index) == curve.KeyGetTime(other);
 }
 
 struct Tcb
@@ -114,7 +124,7 @@ float YFCurve::KeyGetRightDerivative(int index)
     if (mode == YFCURVE_TANGEANT_TCB)
     {
         const double sR = Secant(*this, index, index + 1);
-        if (index == 0) return TcbFirstRight(TcbOf(k), sR);
+        if (index == 0 || SharesTime(*this, index, index - 1)) return TcbFirstRight(TcbOf(k), sR);
         return TcbRight(TcbOf(k), Secant(*this, index - 1, index), sR);
     }
     if (IsUserMode(mode)) return k->GetDataDouble(eRIGHT_SLOPE);
@@ -149,7 +159,7 @@ float YFCurve::KeyGetLeftDerivative(int index)
     const auto tcb = [&](const YFCurveKey* owner)
     {
         const double sL = Secant(*this, index - 1, index);
-        if (last) return TcbLastLeft(TcbOf(owner), sL);
+        if (last || SharesTime(*this, index, index + 1)) return TcbLastLeft(TcbOf(owner), sL);
         return TcbLeft(TcbOf(owner), sL, Secant(*this, index, index + 1));
     };
 

@@ -28,6 +28,7 @@
 #include <limits>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace ryxsdk_600
 {
@@ -252,6 +253,10 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
                                    (last >= YTime::kPlusInfinity ? std::string("plus infinity")
                                                                  : std::to_string(last.GetSecondDouble()) + " s");
                   });
+    if (unwritable.empty() && m_framesTo > Frame30(std::numeric_limits<int32_t>::max()))
+        unwritable = "the take " + YQuotedName(m_scene->GetCurrentTakeName()) + ", which ends at " +
+                     std::to_string(m_framesTo.GetSecondDouble()) +
+                     " s with curves that go on changing after their last key,";
     if (!unwritable.empty())
         return Refuse("Cannot export " + unwritable +
                       ", and a 3DS file keys every frame from 0 to the last key, 2147483647 frames at the most "
@@ -347,6 +352,43 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
         m_animationOn = 0;
         m_stop.SetTime(0, 0, 0, 100, 0, YTime::eModeGlobal);
     }
+    // A curve that goes on changing after its last key (repeated, mirrored, keeping its slope) is
+    // keyed on to the end of the take: a read gives back the frames of the file alone.
+    m_framesTo = YTime(0);
+    if (const YRyxTakeInfo* info =
+            m_animationOn ? m_scene->GetTakeInfo(YString(m_scene->GetCurrentTakeName())) : nullptr;
+        info && info->mLocalTimeSpan.GetStop() > m_stop)
+        WalkNodes(m_rootNode,
+                  [&](YRyxNode* node)
+                  {
+                      YRyxTakeNode* take = node->GetCurrentTakeNode();
+                      YFCurveNode* curves = take ? take->GetYFCurveNode() : nullptr;
+                      if (m_framesTo > YTime(0) || !curves) return;
+                      std::vector<YFCurveNode*> pending{curves};
+                      while (!pending.empty() && m_framesTo == YTime(0))
+                      {
+                          YFCurveNode* at = pending.back();
+                          pending.pop_back();
+                          const YFCurve* curve = at->FCurveGet();
+                          if (curve && curve->KeyGetCount() > 1 &&
+                              curve->GetPostExtrapolation() != YFCURVE_EXTRAPOLATION_CONSTANT &&
+                              curve->GetPostExtrapolationCount() != 0)
+                              m_framesTo = info->mLocalTimeSpan.GetStop();
+                          for (int i = 0; i < at->GetCount(); ++i)
+                              if (YFCurveNode* child = at->Get(i)) pending.push_back(child);
+                      }
+                  });
+    if (m_framesTo > m_stop) m_stop = m_framesTo;
+    if (const YRyxTakeInfo* info =
+            m_animationOn ? m_scene->GetTakeInfo(YString(m_scene->GetCurrentTakeName())) : nullptr;
+        info && info->mLocalTimeSpan.GetStop() > m_stop)
+        m_message +=
+            ("Take " + YQuotedName(m_scene->GetCurrentTakeName()) + " ends at frame " +
+             std::to_string(info->mLocalTimeSpan.GetStop().GetFrame(true, YTime::eMode30)) +
+             ", after its last key: a 3DS file gives a take the span of its keys, from its start at frame 0, "
+             "and the take comes back ending at frame " +
+             std::to_string(m_stop.GetFrame(true, YTime::eMode30)) + ".\n")
+                .c_str();
     if (const char* take = m_scene->GetCurrentTakeName(); m_scene->GetTakeInfo(YString(take)))
     {
         m_message += ("A 3DS file holds no take name: take " + YQuotedName(take) + " comes back as \"default take\".\n").c_str();

@@ -160,6 +160,9 @@ private:
     int m_meshCounter = 0;
     int m_animationOn = 1;
     YTime m_start, m_stop;
+    // The end of the take, when a curve goes on changing after its last key: every keyed node is
+    // keyed on to it (time 0 otherwise).
+    YTime m_framesTo{0};
     std::unordered_set<std::string> m_materialNames;
     std::unordered_map<const YRyxObject*, std::string> m_shortNames;
     // The materials whose name the message gave already.

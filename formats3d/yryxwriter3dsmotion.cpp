@@ -193,7 +193,7 @@ uint32_t YRyxWriter3DS::KeyCount(YRyxNode* node, bool always) const
     if (!m_animationOn && !always) return 1;
     YRyxTakeNode* take = node->GetCurrentTakeNode();
     YTime start(0), stop(0);
-    if (take) take->GetAnimationInterval(start, stop);
+    if (take && take->GetAnimationInterval(start, stop) && m_framesTo > stop) stop = m_framesTo;
     const int64_t last = stop.GetFrame(true, YTime::eMode30);
     if (last < 0) return 1;
     return uint32_t(std::min<int64_t>(last, 0xFFFFFFFELL) + 1);

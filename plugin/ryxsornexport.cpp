@@ -2176,6 +2176,16 @@ std::string RyxSornExport::PlugPathName(const HPlug& plug)
     return owner + "." + plug.partialName(false, false, false, false, false, true).str();
 }
 
+std::string RyxSornExport::DrivenPlugName(const HFnAnimCurve& animCurve)
+{
+    HStatus status;
+    const HPlug output = animCurve.findPlug("output", &status);
+    HPlugArray destinations;
+    if (status && output.connectedTo(destinations, false, true) && destinations.length() > 0)
+        return PlugPathName(destinations[0]);
+    return animCurve.name().str();
+}
+
 void RyxSornExport::NoteDrivenKey(const HFnAnimCurve& animCurve, const HPlug& driver, bool moves)
 {
     HStatus status;
@@ -2208,10 +2218,18 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
         if (!moves) return;
         resample = true;
     }
+    bool slowOrFast = false;
     for (unsigned i = 0; !resample && i < n; ++i)
     {
         const int in = animCurve.inTangentType(i);
-        resample = in == HFnAnimCurve::kTangentSlow || in == HFnAnimCurve::kTangentFast;
+        resample = slowOrFast = in == HFnAnimCurve::kTangentSlow || in == HFnAnimCurve::kTangentFast;
+    }
+    if (slowOrFast)
+    {
+        NotCarried(
+            "Curve of \"" + DrivenPlugName(animCurve) +
+            "\": its slow or fast tangents are none of the file's: it goes as keys at the export's rate, and "
+            "comes back the same at those times, not between them.");
     }
 
     if (resample)
@@ -2233,9 +2251,66 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
     }
     else
         ConvertKeys(animCurve, curve, factor, map);
+    // a driven key's curve counts its driver's values, not time: it has no infinities in time
+    if (!driven) ExportInfinities(animCurve, curve, resample);
 
     if (RyxSornUserParams::Instance()->GetBoolParam(YRyxUserParams::kExportApplyCstKeyRed))
         ReduceConstantKeys(curve, kind);
+}
+
+void RyxSornExport::ExportInfinities(const HFnAnimCurve& animCurve, YFCurve& curve, bool sampled)
+{
+    const int count = curve.KeyGetCount();
+    const unsigned n = animCurve.numKeys();
+    if (count < 2 || n < 2) return;
+    const std::string name = DrivenPlugName(animCurve);
+    // the samples' span is the keys' only when the samples start and end on them
+    const bool spanKept =
+        !sampled ||
+        (std::fabs(curve.KeyGetTime(0).GetSecondDouble() - KeySeconds(animCurve, 0)) < 1e-9 &&
+         std::fabs(curve.KeyGetTime(count - 1).GetSecondDouble() - KeySeconds(animCurve, n - 1)) < 1e-9);
+    for (const bool before : {true, false})
+    {
+        const int type = before ? animCurve.preInfinityType() : animCurve.postInfinityType();
+        unsigned mode = YFCURVE_EXTRAPOLATION_CONSTANT;
+        switch (type)
+        {
+        case HFnAnimCurve::kLinear:
+            mode = YFCURVE_EXTRAPOLATION_KEEP_SLOPE;
+            break;
+        case HFnAnimCurve::kCycle:
+        case HFnAnimCurve::kCycleRelative:
+            mode = YFCURVE_EXTRAPOLATION_REPETITION;
+            break;
+        case HFnAnimCurve::kOscillate:
+            mode = YFCURVE_EXTRAPOLATION_MIRROR;
+            break;
+        default:
+            continue;
+        }
+        // the host's infinities have no end
+        if (before)
+        {
+            curve.SetPreExtrapolation(mode);
+            curve.SetPreExtrapolationCount(0xFFFFFFFFul);
+        }
+        else
+        {
+            curve.SetPostExtrapolation(mode);
+            curve.SetPostExtrapolationCount(0xFFFFFFFFul);
+        }
+        const std::string side = before ? "before its keys" : "after its keys";
+        if (type == HFnAnimCurve::kCycleRelative)
+            NotCarried("Curve of \"" + name + "\": " + side +
+                       " it cycles with an offset, which the file keeps no place for: it comes back "
+                       "repeating its keys "
+                       "without the offset.");
+        else if (!spanKept && mode != YFCURVE_EXTRAPOLATION_KEEP_SLOPE)
+            NotCarried("Curve of \"" + name + "\": " + side +
+                       " it runs its keys again, and goes as samples that do not start and end on its keys: "
+                       "it comes "
+                       "back running its samples again, over their span.");
+    }
 }
 
 bool RyxSornExport::SampleKeys(YFCurve& curve, double first, double last,

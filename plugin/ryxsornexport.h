@@ -173,6 +173,8 @@ public:
     static double HostCurveValue(const HFnAnimCurve& animCurve, double seconds);
     // A plug by its node's full path and its attribute's long name ("|door.rotateY").
     static std::string PlugPathName(const HPlug& plug);
+    // The plug the curve drives, so named; the curve's own name when it drives none.
+    static std::string DrivenPlugName(const HFnAnimCurve& animCurve);
     // The plug's value as the host gives it at the time (seconds), through whatever feeds it. The
     // host's current time is put back.
     static double HostPlugValue(const HPlug& plug, double seconds);
@@ -181,6 +183,10 @@ public:
     // The export's line on a plug fed by another one (the link lands on at, the plug or a compound
     // above it): what feeds it and what comes back. The link counts as read.
     void NoteLink(const HPlug& plug, const HPlug& at, const HPlug& source, bool moves);
+
+    // The host curve's infinities as the curve's extrapolation (the curve's keys in place; sampled
+    // when they are the host curve's samples); what the file cannot hold is noted as not carried.
+    void ExportInfinities(const HFnAnimCurve& animCurve, ryxsdk_600::YFCurve& curve, bool sampled);
 
     // Removes the keys that hold the curve's value on flat stretches: the kind's precision, never
     // more than a ten-thousandth of the curve's range, so that its motion stays. With keepEnds the

@@ -216,6 +216,14 @@ public:
                          const HStatus& status);
     // The plug that feeds a curve's input (a driven key's driver), "" for a curve of time.
     static std::string DriverOf(const HFnAnimCurve& curve);
+    // The curve form's steps: the curve's extrapolation as the host curve's infinities (the curve's
+    // keys, or its samples when spanKept is false, already in place), and the sides of keys that
+    // the host would draw otherwise given as fixed tangents of the curve's slopes; what the host
+    // cannot hold is logged with the plug's name.
+    void SetSornInfinities(HFnAnimCurve& animCurve, ryxsdk_600::YFCurve* curve, const std::string& name,
+                           bool spanKept);
+    void FixSornSides(HFnAnimCurve& animCurve, ryxsdk_600::YFCurve* curve,
+                      const std::vector<unsigned>& hostKeys, double a);
     // The plug form, then the host keys' values and fixed slopes through the map, in double
     // precision (a driven plug is left alone).
     HStatus SetSornCurve(HPlug& plug, ryxsdk_600::YFCurve* curve, HFnAnimCurve::AnimCurveType type,

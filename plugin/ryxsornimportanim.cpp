@@ -26,10 +26,12 @@
 #include "sornapi/hfnlight.h"
 #include "sornapi/hglobal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace ryxsdk_600;
 
@@ -131,6 +133,22 @@ std::string RyxSornImport::DriverOf(const HFnAnimCurve& curve)
     const HPlug input = node.findPlug(HString("input"), &status);
     return status ? SourceName(input) : "";
 }
+
+namespace
+{
+// The plug the curve drives, by its name, for the log; the curve's own name when it drives none.
+std::string DrivenName(const HFnAnimCurve& curve)
+{
+    HStatus status;
+    const HFnDependencyNode node(curve.object(&status), &status);
+    if (!status) return "";
+    const HPlug output = node.findPlug(HString("output"), &status);
+    HPlugArray destinations;
+    if (status && output.connectedTo(destinations, false, true) && destinations.length() > 0)
+        return destinations[0].info().asChar();
+    return node.name().asChar();
+}
+} // namespace
 
 bool HasWeightedTangent(YFCurve* curve)
 {
@@ -324,6 +342,7 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
     for (unsigned n = animCurve.numKeys(); n-- > 0;)
         animCurve.remove(n);
 
+    const std::string name = DrivenName(animCurve);
     int counts[YFCurveUtils::eKIND_COUNT] = {};
     YFCurveUtils::GetInterpolationAndTangeantCount(*curve, counts);
     if (counts[YFCurveUtils::eCUBIC_TCB] > 0)
@@ -340,19 +359,30 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
         const YTime first = curve->KeyGetTime(0);
         const YTime end = curve->KeyGetTime(count - 1) + period;
         int hint = 0;
-        for (YTime t(first.Get() / period.Get() * period.Get()); t < end; t = t + period)
+        YTime from(first.Get() / period.Get() * period.Get()), to = from;
+        for (YTime t = from; t < end; t = t + period)
         {
             HStatus added;
             animCurve.addKey(HTime(t.GetSecondDouble(), HTime::kSeconds), curve->Evaluate(t, &hint) / a,
                              HFnAnimCurve::kTangentGlobal, HFnAnimCurve::kTangentGlobal, &added);
             if (!added) return HStatus::kFailure;
+            to = t;
         }
+        Log((name + ": its TCB keys have no tangents of the host's, and the curve is resampled at " +
+             Number(1.0 / period.GetSecondDouble()) + " keys per second from " +
+             Number(from.GetSecondDouble()) + " s to " + Number(to.GetSecondDouble()) +
+             " s: it keeps its values at those times, not between them.")
+                .c_str());
+        SetSornInfinities(animCurve, curve, name, from == first && to == curve->KeyGetTime(count - 1));
         return HStatus::kSuccess;
     }
 
     const bool weighted = HasWeightedTangent(curve);
     animCurve.setIsWeighted(weighted);
     int hint = 0;
+    // the host key of each of the curve's keys: a constant key of "next" mode adds one of its own
+    std::vector<unsigned> hostKeys(count, 0);
+    int nextKeys = 0;
     for (int i = 0; i < count; ++i)
     {
         const YFCurveKey* key = curve->KeyGetPtr(i);
@@ -440,8 +470,125 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
             animCurve.setTangent(index, x, slope * x, inSide);
         }
         animCurve.setTangentsLocked(index, lock);
+        hostKeys[i] = index;
+        // A constant key of "next" mode holds the next key's value from its own time on: a host step
+        // holds its own value up to the next key, so a second step key one tick later holds the next
+        // value (the key keeps its own value at its time, as the curve does).
+        if (interpolation == YFCURVE_INTERPOLATION_CONSTANT &&
+            key->GetConstantMode() == YFCURVE_CONSTANT_NEXT && i + 1 < count &&
+            curve->KeyGetValueD(i + 1) != key->GetValueD() && curve->KeyGetTime(i + 1).Get() - time.Get() > 1)
+        {
+            HStatus stepped;
+            const YTime tick(time.Get() + 1);
+            animCurve.addKey(HTime(tick.GetSecondDouble(), HTime::kSeconds),
+                             RyxSornUtility::Unscale(curve->KeyGetValueD(i + 1), a),
+                             HFnAnimCurve::kTangentStep, HFnAnimCurve::kTangentStep, &stepped);
+            if (!stepped) return HStatus::kFailure;
+            ++nextKeys;
+        }
     }
+    if (nextKeys > 0)
+        Log((name + ": " + std::to_string(nextKeys) +
+             " constant keys of \"next\" mode, which step to the next key's value at their own time, come "
+             "back as "
+             "the host's steps, each with a second key one tick later that holds the next value.")
+                .c_str());
+    FixSornSides(animCurve, curve, hostKeys, a);
+    SetSornInfinities(animCurve, curve, name, true);
     return HStatus::kSuccess;
+}
+
+void RyxSornImport::FixSornSides(HFnAnimCurve& animCurve, YFCurve* curve,
+                                 const std::vector<unsigned>& hostKeys, double a)
+{
+    // A side the host draws itself (smooth, linear, clamped) whose slope, or on a weighted curve
+    // whose handle, is not the curve's gets the curve's as a fixed tangent: the host curve then
+    // follows the file's between the keys. The outer sides of the end keys shape nothing but the
+    // infinities, which take the keys' own sides.
+    const int count = curve->KeyGetCount();
+    const bool weighted = animCurve.isWeighted();
+    int hint = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const unsigned h = hostKeys[size_t(i)];
+        const YTime time = curve->KeyGetTime(i);
+        for (const bool inSide : {true, false})
+        {
+            if ((inSide && i == 0) || (!inSide && i + 1 == count)) continue;
+            const int type = inSide ? animCurve.inTangentType(h) : animCurve.outTangentType(h);
+            if (type == HFnAnimCurve::kTangentFixed || type == HFnAnimCurve::kTangentStep) continue;
+            // a side after a step draws nothing
+            if (inSide && h > 0 && animCurve.outTangentType(h - 1) == HFnAnimCurve::kTangentStep) continue;
+            if (!inSide && curve->KeyGetInterpolation(i) != YFCURVE_INTERPOLATION_CUBIC) continue;
+            const double slope = (inSide ? curve->EvaluateLeftDerivative(time, &hint)
+                                         : curve->EvaluateRightDerivative(time, &hint)) /
+                                 a;
+            double x = 0.0, y = 0.0;
+            animCurve.getTangent(h, x, y, inSide);
+            const double hostSlope = x != 0.0 ? y / x : 0.0;
+            const double span = inSide ? (time - curve->KeyGetTime(i - 1)).GetSecondDouble()
+                                       : (curve->KeyGetTime(i + 1) - time).GetSecondDouble();
+            const double length =
+                3.0 * (inSide ? curve->KeyGetLeftTangeantWeight(i) : curve->KeyGetRightTangeantWeight(i)) *
+                span;
+            // The curve's slopes come from values in single precision: apart from what their rounding
+            // makes of a secant, and weights apart from their steps of 1/9999, the sides agree.
+            double magnitude = 0.0;
+            for (int k = std::max(0, i - 1); k <= std::min(count - 1, i + 1); ++k)
+                magnitude = std::max(magnitude, std::fabs(curve->KeyGetValueD(k) / a));
+            const double rounding =
+                1e-6 * std::max(1.0, std::fabs(slope)) + 4e-7 * magnitude / std::max(span, 1e-9);
+            const bool sameSlope = std::fabs(hostSlope - slope) <= rounding;
+            const bool sameLength = !weighted || std::fabs(x - length) <= 5e-4 * std::max(span, 1e-9);
+            if (sameSlope && sameLength) continue;
+            const bool locked = animCurve.tangentsLocked(h);
+            animCurve.setTangentsLocked(h, false);
+            if (weighted) animCurve.setWeightsLocked(h, false);
+            const double along =
+                weighted ? (length == 0.0 ? 0.33 : length) : 1.0 / std::sqrt(1.0 + slope * slope);
+            animCurve.setTangent(h, along, slope * along, inSide);
+            // an end key's outer side takes its inner one, as the import gives it
+            if ((i == 0 && !inSide) || (i + 1 == count && inSide))
+                animCurve.setTangent(h, along, slope * along, !inSide);
+            animCurve.setTangentsLocked(h, locked);
+        }
+    }
+}
+
+void RyxSornImport::SetSornInfinities(HFnAnimCurve& animCurve, YFCurve* curve, const std::string& name,
+                                      bool spanKept)
+{
+    std::string said;
+    for (const bool before : {true, false})
+    {
+        const unsigned mode = before ? curve->GetPreExtrapolation() : curve->GetPostExtrapolation();
+        const unsigned long repeats =
+            before ? curve->GetPreExtrapolationCount() : curve->GetPostExtrapolationCount();
+        // a count of 0 repeats nothing: the end key's value holds
+        HFnAnimCurve::InfinityType type = HFnAnimCurve::kConstant;
+        const char* how = "";
+        if (repeats != 0 && mode == YFCURVE_EXTRAPOLATION_REPETITION)
+            type = HFnAnimCurve::kCycle, how = "repeats";
+        else if (repeats != 0 && mode == YFCURVE_EXTRAPOLATION_MIRROR)
+            type = HFnAnimCurve::kOscillate, how = "mirrors its keys";
+        else if (repeats != 0 && mode == YFCURVE_EXTRAPOLATION_KEEP_SLOPE)
+            type = HFnAnimCurve::kLinear, how = "keeps its slope";
+        if (before)
+            animCurve.setPreInfinityType(type);
+        else
+            animCurve.setPostInfinityType(type);
+        if (type == HFnAnimCurve::kConstant) continue;
+        const std::string side = before ? "before its keys" : "after its keys";
+        // the host's infinities have no end
+        if (repeats != 0xFFFFFFFFul)
+            said += (said.empty() ? "" : "; ") + side + " it " + how + " for " + std::to_string(repeats) +
+                    " spans of its keys and then holds, where the host's curve goes on without end";
+        else if (!spanKept && type != HFnAnimCurve::kLinear)
+            said += (said.empty() ? "" : "; ") + side + " it " + how +
+                    " over the span of its keys, where the host's "
+                    "curve does so over the span of its samples";
+    }
+    if (!said.empty()) Log((name + ": " + said + ".").c_str());
 }
 
 HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::AnimCurveType type,
@@ -738,6 +885,8 @@ HStatus RyxSornImport::ImportAnimationVisibility(RyxSornNode* node)
             {
                 curve->KeySetValue(i, binary(curve->KeyGetValue(i)));
                 curve->KeySetInterpolation(i, YFCURVE_INTERPOLATION_CONSTANT);
+                // held up to the next key: a key that was auto would read as stepping at its own time
+                curve->KeySetConstantMode(i, YFCURVE_CONSTANT_STANDARD);
             }
             curve->KeyModifyEnd();
             SetSornCurve(plug, curve, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0);

@@ -5,6 +5,8 @@
 // to its import offset.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -19,6 +21,7 @@
 #include "fcurve/yfcurvekey.h"
 #include "fcurve/yfcurvenode.h"
 #include "fcurve/yfcurveplot.h"
+#include "foundation/yhelpers.h"
 #include "foundation/yset.h"
 #include "geometry/yryxgeometry.h"
 #include "geometry/yryxmaterial.h"
@@ -308,10 +311,9 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
 
 namespace
 {
-// The first key of the channel tree, layers included, that a read of the file would drop: a time
-// below minus infinity, or one not later than the key before it. Why, with the curve and the key;
-// "" when every key comes back.
-std::string KeyNotGivenBack(YFCurveNode* channel)
+// Visits each curve of the channel tree, layers included, with its path ("Transform.T.X", a
+// layer's "(layer N)" after its node's), until visit answers true; whether one did.
+bool FindCurve(YFCurveNode* channel, const std::function<bool(YFCurve&, const std::string&)>& visit)
 {
     std::vector<std::pair<YFCurveNode*, std::string>> pending{{channel, channel ? channel->GetName() : ""}};
     while (!pending.empty())
@@ -319,24 +321,57 @@ std::string KeyNotGivenBack(YFCurveNode* channel)
         const auto [node, path] = pending.back();
         pending.pop_back();
         if (node == nullptr) continue;
-        if (YFCurve* curve = node->FCurveGet())
-            for (int k = 0; k < curve->KeyGetCount(); ++k)
-            {
-                const YTime time = curve->KeyGetTime(k);
-                const char* why = time < YTime::kMinusInfinity ? "is at a time below minus infinity"
-                                  : k > 0 && !(time > curve->KeyGetTime(k - 1))
-                                      ? "is not later than the key before it"
-                                      : nullptr;
-                if (why)
-                    return "key " + std::to_string(k) + " of the curve \"" + path + "\" " + why +
-                           ", and a read of the file would drop it; move the key";
-            }
+        if (YFCurve* curve = node->FCurveGet(); curve && visit(*curve, path)) return true;
         for (int i = 0; i < node->GetCount(); ++i)
             if (YFCurveNode* child = node->Get(i)) pending.push_back({child, path + "." + child->GetName()});
         if (YFCurveNode* layer = node->LayerGet())
             pending.push_back({layer, path + " (layer " + std::to_string(layer->GetLayerId()) + ")"});
     }
-    return "";
+    return false;
+}
+
+// The first key of the channel tree, layers included, that a read of the file would drop: a time
+// below minus infinity, or one not later than the key before it. Why, with the curve and the key;
+// "" when every key comes back.
+std::string KeyNotGivenBack(YFCurveNode* channel)
+{
+    std::string said;
+    FindCurve(channel,
+              [&said](YFCurve& curve, const std::string& path)
+              {
+                  for (int k = 0; k < curve.KeyGetCount(); ++k)
+                  {
+                      const YTime time = curve.KeyGetTime(k);
+                      const char* why = time < YTime::kMinusInfinity ? "is at a time below minus infinity"
+                                        : k > 0 && !(time > curve.KeyGetTime(k - 1))
+                                            ? "is not later than the key before it"
+                                            : nullptr;
+                      if (!why) continue;
+                      said = "key " + std::to_string(k) + " of the curve \"" + path + "\" " + why +
+                             ", and a read of the file would drop it; move the key";
+                      return true;
+                  }
+                  return false;
+              });
+    return said;
+}
+
+// A line for each curve of the channel tree, layers included, whose keys the form changes
+// (YFCurveStoreChanges), naming the object, the curve and the take.
+std::vector<std::string> CurveChanges(YFCurveNode* channel, const std::string& object, const char* take,
+                                      bool version5Form)
+{
+    std::vector<std::string> lines;
+    FindCurve(channel,
+              [&](YFCurve& curve, const std::string& path)
+              {
+                  if (const std::string changes = YFCurveStoreChanges(curve, version5Form); !changes.empty())
+                      lines.push_back(YQuotedName(object.c_str(), object.size()) + ", curve " +
+                                      YQuotedName(path.c_str(), path.size()) + " of the take " +
+                                      YQuotedName(take, std::strlen(take)) + ": " + changes);
+                  return false;
+              });
+    return lines;
 }
 
 // The keys of the channel tree, layers included, that the version 5 form stores with slopes.
@@ -401,6 +436,10 @@ void YRyxWriterRyxBase::WriteTakeNode(YRyxTakeNodeContainer& object, const char*
                                                 std::string(object.GetNameWithoutNameSpacePrefix().ToChars()) + ": " +
                                                 why;
                     if (m_file->IsBeforeVersion6()) m_keysStoredWithSlopes += KeysStoredWithSlopes(channel);
+                    for (const std::string& line :
+                         CurveChanges(channel, object.GetNameWithoutNameSpacePrefix().ToChars(), takeName,
+                                      m_file->IsBeforeVersion6()))
+                        AddRemark(line.c_str());
                     channel->RyxStore(m_file, false, true, true, "Channel", true, m_file->IsBeforeVersion6());
                 }
             if (saved != nullptr)

@@ -10,6 +10,10 @@ constexpr int kLinear = 2;
 constexpr int kFlat = 3;
 constexpr int kStep = 5;
 constexpr int kClamped = 8;
+constexpr int kConstantInfinity = 0;
+constexpr int kLinearInfinity = 1;
+constexpr int kCycleRelative = 3;
+constexpr int kOscillate = 4;
 
 double slope(const HAnimKey& a, const HAnimKey& b)
 {
@@ -97,6 +101,44 @@ void HAnimCurveData::tangent(unsigned i, bool inSide, double& x, double& y) cons
 double HAnimCurveData::evaluate(double seconds) const
 {
     if (keys.empty()) return 0.0;
+    const HAnimKey& first = keys.front();
+    const HAnimKey& last = keys.back();
+    const double span = last.time - first.time;
+    const bool before = seconds < first.time;
+    const int infinity = before ? preInfinity : postInfinity;
+    if (!(span > 0.0) || !(before || seconds > last.time) || infinity <= kConstantInfinity ||
+        infinity > kOscillate)
+        return evaluateKeys(seconds);
+    if (infinity == kLinearInfinity)
+    {
+        // the slope the curve has at the end key, on the keys' side
+        const std::size_t end = before ? 0 : keys.size() - 1;
+        const bool stepped = keys[before ? 0 : end - 1].outType == kStep;
+        double x = 0.0;
+        double y = 0.0;
+        tangent(static_cast<unsigned>(end), !before, x, y);
+        const double slope = stepped || x == 0.0 ? 0.0 : y / x;
+        return keys[end].value + slope * (seconds - keys[end].time);
+    }
+    // whole cycles away from the keys and the time into the next one: after the keys a time that
+    // ends a cycle starts the next (the first key's), before them it ends one (the last key's)
+    const double distance = before ? first.time - seconds : seconds - last.time;
+    double cycles = std::floor(distance / span);
+    double into = distance - cycles * span;
+    if (into >= span || into < 0.0) into = 0.0;
+    const bool odd = std::fmod(cycles, 2.0) != 0.0;
+    double mapped = 0.0;
+    if (infinity == kOscillate)
+        mapped = before ? (odd ? last.time - into : first.time + into)
+                        : (odd ? first.time + into : last.time - into);
+    else
+        mapped = before ? last.time - into : first.time + into;
+    const double offset = infinity == kCycleRelative ? (cycles + 1.0) * (last.value - first.value) : 0.0;
+    return evaluateKeys(mapped) + (before ? -offset : offset);
+}
+
+double HAnimCurveData::evaluateKeys(double seconds) const
+{
     if (!(seconds > keys.front().time)) return keys.front().value;
     if (seconds >= keys.back().time) return keys.back().value;
     const auto next = std::upper_bound(keys.begin(), keys.end(), seconds,

@@ -17,7 +17,12 @@
 // - on an unweighted curve only a tangent's slope y / x counts (x = 0 counts as flat) and a segment
 //   is a cubic in time; on a weighted curve the segment is the Bezier curve through the key, the two
 //   handles (their time lengths kept within the segment) and the next key, solved for the time;
-// - before the first key and after the last the curve keeps the end key's value.
+// - before the first key and after the last (the curve's infinities) the curve keeps the end key's
+//   value (0 constant), goes on along its slope at that key, 0 after a step (1 linear), runs its
+//   keys again (2 cycle), again moved each time by its last value less its first (3 cycle with
+//   offset), or forth and back (4 oscillate); a cycle's ends meet the next cycle's start: after the
+//   keys the first key's time, before them the last key's. A curve of one key, or of keys at one
+//   time, keeps the end key's value.
 #pragma once
 
 #include <vector>
@@ -41,6 +46,8 @@ class HAnimCurveData
 public:
     int curveType = 0;
     bool weighted = false;
+    int preInfinity = 0;
+    int postInfinity = 0;
     std::vector<HAnimKey> keys;
 
     // Adds or replaces the key at its time; returns its index.
@@ -51,4 +58,5 @@ public:
 
 private:
     double autoSlope(unsigned i, bool inSide, int type) const;
+    double evaluateKeys(double seconds) const;
 };

@@ -134,6 +134,36 @@ HStatus HFnAnimCurve::setIsWeighted(bool weighted)
     return HStatus::kSuccess;
 }
 
+HFnAnimCurve::InfinityType HFnAnimCurve::preInfinityType(HStatus* status) const
+{
+    const HAnimCurveData* curve = data();
+    return hAnswer(status, curve != nullptr,
+                   curve ? static_cast<InfinityType>(curve->preInfinity) : kConstant);
+}
+
+HFnAnimCurve::InfinityType HFnAnimCurve::postInfinityType(HStatus* status) const
+{
+    const HAnimCurveData* curve = data();
+    return hAnswer(status, curve != nullptr,
+                   curve ? static_cast<InfinityType>(curve->postInfinity) : kConstant);
+}
+
+HStatus HFnAnimCurve::setPreInfinityType(InfinityType type)
+{
+    HAnimCurveData* curve = data();
+    if (!curve || type < kConstant || type > kOscillate) return HStatus::kFailure;
+    curve->preInfinity = type;
+    return HStatus::kSuccess;
+}
+
+HStatus HFnAnimCurve::setPostInfinityType(InfinityType type)
+{
+    HAnimCurveData* curve = data();
+    if (!curve || type < kConstant || type > kOscillate) return HStatus::kFailure;
+    curve->postInfinity = type;
+    return HStatus::kSuccess;
+}
+
 unsigned HFnAnimCurve::numKeys(HStatus* status) const
 {
     const HAnimCurveData* curve = data();

@@ -12,7 +12,8 @@
 //   plain value; 8 unknown);
 // - key times come back in seconds; setTangent sets that side's tangent and makes it fixed (type 1);
 //   locked tangents and weights are flags only: nothing else follows them;
-// - a curve is unweighted until made weighted.
+// - a curve is unweighted until made weighted, and constant before and after its keys until given
+//   another infinity (hanimcurve.h says how each goes on).
 #pragma once
 
 #include "sornapi/hanimcurve.h"
@@ -48,6 +49,15 @@ public:
         kTangentPlateau = 9,
     };
 
+    enum InfinityType : int
+    {
+        kConstant = 0,
+        kLinear = 1,
+        kCycle = 2,
+        kCycleRelative = 3,
+        kOscillate = 4,
+    };
+
     HFnAnimCurve() = default;
     explicit HFnAnimCurve(const HObject& curve, HStatus* status = nullptr);
     explicit HFnAnimCurve(const HPlug& plug, HStatus* status = nullptr);
@@ -60,6 +70,10 @@ public:
     AnimCurveType animCurveType(HStatus* status = nullptr) const;
     bool isWeighted(HStatus* status = nullptr) const;
     HStatus setIsWeighted(bool weighted);
+    InfinityType preInfinityType(HStatus* status = nullptr) const;
+    InfinityType postInfinityType(HStatus* status = nullptr) const;
+    HStatus setPreInfinityType(InfinityType type);
+    HStatus setPostInfinityType(InfinityType type);
     unsigned numKeys(HStatus* status = nullptr) const;
     unsigned addKey(const HTime& time, double value, TangentType inType = kTangentGlobal,
                     TangentType outType = kTangentGlobal, HStatus* status = nullptr);

@@ -1,5 +1,6 @@
 #include "sornapi/hscenefile.h"
 
+#include "sornapi/hfnanimcurve.h"
 #include "sornapi/hscene.h"
 #include "sornapi/hscenetext.h"
 #include "sornapi/hstring.h"
@@ -266,7 +267,7 @@ bool runStatement(const std::vector<Word>& words, std::string& error)
     }
     if (verb == "curve")
     {
-        if (!parse(1, {{"type", 1}, {"weighted", 0}})) return false;
+        if (!parse(1, {{"type", 1}, {"weighted", 0}, {"pre", 1}, {"post", 1}})) return false;
         int type = 3;
         if (const auto* given = flags.last("type"))
             if (!toInt(given->front(), type, error) || type < 0 || type > 8)
@@ -274,10 +275,21 @@ bool runStatement(const std::vector<Word>& words, std::string& error)
                 if (error.empty()) error = "curve: types run from 0 to 8";
                 return false;
             }
+        int infinities[2] = {HFnAnimCurve::kConstant, HFnAnimCurve::kConstant};
+        for (int side = 0; side < 2; ++side)
+            if (const auto* given = flags.last(side == 0 ? "pre" : "post"))
+                if (!toInt(given->front(), infinities[side], error) ||
+                    infinities[side] < HFnAnimCurve::kConstant || infinities[side] > HFnAnimCurve::kOscillate)
+                {
+                    if (error.empty()) error = "curve: infinities run from 0 to 4";
+                    return false;
+                }
         HSceneNode* made = hostScene().create(HFn::kAnimCurve, args[0], 0, true, error);
         if (!made) return false;
         made->curve->curveType = type;
         made->curve->weighted = flags.has("weighted");
+        made->curve->preInfinity = infinities[0];
+        made->curve->postInfinity = infinities[1];
         return true;
     }
     if (verb == "instance")
@@ -545,7 +557,10 @@ std::string HSceneFile::listing()
         if (n->curve)
         {
             out << "curve " << word(n->name) << " -type " << n->curve->curveType
-                << (n->curve->weighted ? " -weighted" : "") << '\n';
+                << (n->curve->weighted ? " -weighted" : "");
+            if (n->curve->preInfinity != HFnAnimCurve::kConstant) out << " -pre " << n->curve->preInfinity;
+            if (n->curve->postInfinity != HFnAnimCurve::kConstant) out << " -post " << n->curve->postInfinity;
+            out << '\n';
             continue;
         }
         if (n->isDefault) continue; // every scene has it

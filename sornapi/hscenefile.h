@@ -20,7 +20,9 @@
 //                                                matrix, enum, message or compound; -parent makes it a
 //                                                child of a compound this file gave the node
 //   set PLUG VALUE...                            a value, as setAttr takes it
-//   curve NAME [-type N] [-weighted]             an animation curve node
+//   curve NAME [-type N] [-weighted] [-pre N] [-post N]
+//                                                an animation curve node, its infinities by their
+//                                                codes (hfnanimcurve.h)
 //   key CURVE TIME VALUE [-in T] [-out T] [-inTangent X Y] [-outTangent X Y] [-tangentsLocked B]
 //       [-weightsLocked B]                       a key; TIME in seconds; T tangent types 0 to 9
 //   connect SOURCE DESTINATION                   two plugs

@@ -111,6 +111,43 @@ TEST(YFCurveEval, ExtrapolationModes)
     }
 }
 
+// Keys sharing a time make a jump: the curve stays finite next to them, keeping its slope before and
+// after its keys too, and the shared time reads as the last of the keys there from any search hint.
+TEST(YFCurveEval, KeysSharingATimeMakeAJump)
+{
+    const struct
+    {
+        const char* name;
+        int shared; // the key moved onto the time of the key after it
+        unsigned interpolation;
+        unsigned mode;
+    } cases[] = {
+        {"first, auto", 0, kCubic, kAuto}, {"inner, auto", 2, kCubic, kAuto},
+        {"last, auto", 3, kCubic, kAuto},  {"first, TCB", 0, kCubic, kTcb},
+        {"inner, TCB", 2, kCubic, kTcb},   {"last, linear", 3, kLinear, kAuto},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YFCurve curve;
+        Fill(curve, {{0, 0, c.interpolation, c.mode},
+                     {1, 30, c.interpolation, c.mode},
+                     {2, -15, c.interpolation, c.mode},
+                     {3, 45, c.interpolation, c.mode},
+                     {4, 10, c.interpolation, c.mode}});
+        curve.KeySetTime(c.shared, curve.KeyGetTime(c.shared + 1));
+        Extrapolate(curve, kKeepSlope, kUnlimited, kKeepSlope, kUnlimited);
+        for (const float value : Sample(curve, -2, 6, 256))
+            EXPECT_TRUE(std::isfinite(value)) << value;
+        for (int hint = -1; hint <= 5; ++hint)
+        {
+            int at = hint;
+            EXPECT_EQ(curve.Evaluate(curve.KeyGetTime(c.shared), &at), curve.KeyGetValue(c.shared + 1))
+                << hint;
+        }
+    }
+}
+
 TEST(YFCurveEval, KeyFindAllResultsAndHints)
 {
     YFCurve curve;

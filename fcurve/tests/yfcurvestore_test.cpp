@@ -215,6 +215,64 @@ TEST_P(CurveStoreTest, KeysOfUnlistedModesAndATcbKeyBeforeAnAutoKeyKeepTheirShap
     }
 }
 
+// A key the form has no place for goes as a user key of its slopes, and the keys beside it give
+// their sides as slopes: a TCB key before a weighted left side (the file holds no weight beside TCB
+// values), with the TCB keys of its run before it, and a bare break, whose next key read the raw slot
+// as its left slope. Each curve keeps its values, and the form's changes name what it changed.
+TEST_P(CurveStoreTest, KeysTheFormCannotHoldGoAsSlopesAndTheCurveKeepsItsValues)
+{
+    const auto tcb = [](double seconds, float value)
+    {
+        YFCurveKey key;
+        key.SetTCB(Seconds(seconds), value, 0.3f, -0.4f, 0.25f);
+        return key;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<YFCurveKey> keys;
+        int weightedLeft; // the key whose left side is weighted, or -1
+        const char* said;
+    } cases[] = {
+        {"TCB before a weighted user key",
+         {MakeKey(0, 0.0f, kCubic, kUser, 10.0f, 10.0f), tcb(1, 30.0f),
+          MakeKey(2, -15.0f, kCubic, kUser, 5.0f, 5.0f), MakeKey(3, 20.0f, kCubic)},
+         2,
+         "TCB keys before a weighted left side"},
+        {"a run of TCB keys before a weighted auto key",
+         {MakeKey(0, 0.0f, kCubic), tcb(1, 30.0f), tcb(1.5, -10.0f), tcb(2.25, 12.0f),
+          MakeKey(3, 20.0f, kCubic), MakeKey(4, 2.0f, kCubic)},
+         4,
+         "3 TCB keys"},
+        {"an auto key before a bare break before a user key",
+         {MakeKey(0, 0.0f, kCubic, kAuto, 0.0f, 35.0f),
+          MakeKey(1, 8.0f, kCubic, YFCURVE_TANGEANT_BREAK, -2.0f, 5.0f),
+          MakeKey(2, -6.0f, kCubic, kUser, 4.0f, 4.0f), MakeKey(3, 1.0f, kCubic)},
+         -1,
+         "keys of a bare break"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CurvePtr curve(YFCurveCreate());
+        for (const YFCurveKey& key : c.keys)
+            Add(*curve, key);
+        if (c.weightedLeft > 0) curve->KeySetLeftTangeantWeight(c.weightedLeft, 0.6f);
+        for (const bool version5Form : {false, true})
+        {
+            SCOPED_TRACE(version5Form ? "version 5 form" : "version 6 form");
+            EXPECT_NE(YFCurveStoreChanges(*curve, version5Form).find(c.said), std::string::npos)
+                << YFCurveStoreChanges(*curve, version5Form);
+            CurvePtr back = RoundTrip(*curve, version5Form);
+            ASSERT_TRUE(back);
+            ASSERT_EQ(back->KeyGetCount(), curve->KeyGetCount());
+            for (double t = 0.0; t <= 4.0; t += 0.0625)
+                EXPECT_NEAR(back->Evaluate(Seconds(t)), curve->Evaluate(Seconds(t)), 1e-4)
+                    << "at " << t << " s";
+        }
+    }
+}
+
 TEST_P(CurveStoreTest, TheVersion5FormTurnsUnbalancedAutoKeysIntoSlopesOfTheSameShape)
 {
     CurvePtr curve(YFCurveCreate());

@@ -124,18 +124,22 @@ TEST_F(RyxSornImportAnimTest, KeyTransferTable)
         {"single cubic user key", {{1.0, 2.0f, 8, USER, 48.0f, 48.0f}}, {{1, 1, true}}},
         {"two linear keys", {{0.0, 0.0f, L}, {1.0, 10.0f, L}}, {{2, 2, true}, {2, 2, true}}},
         {"constant then auto",
-         {{0.0, 1.0f, C}, {1.0, 2.0f}, {2.0, 5.0f}},
+         {{0.0, 1.0f, C, YFCURVE_CONSTANT_STANDARD}, {1.0, 2.0f}, {2.0, 5.0f}},
          {{5, 5, true}, {4, 4, true}, {4, 4, true}}},
-        {"constant then user, last", {{0.0, 1.0f, C}, {1.0, 2.0f, 8, USER}}, {{5, 5, true}, {1, 1, true}}},
+        {"constant then user, last",
+         {{0.0, 1.0f, C, YFCURVE_CONSTANT_STANDARD}, {1.0, 2.0f, 8, USER}},
+         {{5, 5, true}, {1, 1, true}}},
         {"break key never locks on equal types",
          {{0.0, 0.0f}, {1.0, 3.0f, 8, BREAK, 2.0f, 2.0f}, {2.0, 1.0f}},
          {{4, 4, true}, {1, 1, false}, {4, 4, true}}},
         // each side as the curve draws it: smooth into the line, linear out of it
         {"constant last key after linear",
-         {{0.0, 0.0f}, {1.0, 1.0f, L}, {2.0, 4.0f, C}},
+         {{0.0, 0.0f}, {1.0, 1.0f, L}, {2.0, 4.0f, C, YFCURVE_CONSTANT_STANDARD}},
          {{4, 4, true}, {4, 2, false}, {2, 2, true}}},
         {"a step keeps the slope before it",
-         {{0.0, 0.0f, 8, YFCURVE_TANGEANT_USER_BREAK, 1.0f, -2.0f}, {1.0, 1.0f, C}, {2.0, 4.0f}},
+         {{0.0, 0.0f, 8, YFCURVE_TANGEANT_USER_BREAK, 1.0f, -2.0f},
+          {1.0, 1.0f, C, YFCURVE_CONSTANT_STANDARD},
+          {2.0, 4.0f}},
          {{1, 1, true}, {1, 5, false}, {4, 4, true}}},
     };
     LoadHost("node transform cube\n");
@@ -252,9 +256,12 @@ TEST_F(RyxSornImportAnimTest, TcbCurvesAreResampled)
         for (unsigned i = 0; i < c.keys; ++i)
             ASSERT_TRUE(host.inTangentType(i) == 0 && host.outTangentType(i) == 0);
     }
+    // the rates that cannot be used are said, and each curve resampled with its rate and span
     const std::vector<std::string> lines = LogLines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find("kImportSamplingRate"), std::string::npos);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[0].find("resampled at 10 keys per second from 0.1 s to 1 s"), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("kImportSamplingRate"), std::string::npos) << lines[1];
 }
 } // namespace
 

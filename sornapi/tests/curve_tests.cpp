@@ -122,6 +122,45 @@ TEST_F(Curves, FixedTangentsKeepWhatTheyWereGiven)
     EXPECT_EQ(curve.numKeys(), 1u);
 }
 
+// Before the first key and after the last a curve goes on as its infinities say: the keys (0 s, 0),
+// (1 s, 2), (3 s, 1) of linear tangents, whose end slopes are 2 and -1/2, span 3 s.
+TEST_F(Curves, InfinitiesGoOnBeforeAndAfterTheKeys)
+{
+    struct Case
+    {
+        HFnAnimCurve::InfinityType type;
+        double before;      // at -1 s
+        double after;       // at 4 s
+        double cycleStarts; // at 6 s, where a cycle after the keys starts again
+    };
+    const Case cases[] = {
+        {HFnAnimCurve::kConstant, 0.0, 1.0, 1.0},      {HFnAnimCurve::kLinear, -2.0, 0.5, -0.5},
+        {HFnAnimCurve::kCycle, 1.5, 2.0, 0.0},         // -1 s is 2 s, 4 s is 1 s
+        {HFnAnimCurve::kCycleRelative, 0.5, 3.0, 2.0}, // moved by 1 a cycle
+        {HFnAnimCurve::kOscillate, 2.0, 1.5, 0.0},     // -1 s is 1 s, 4 s is 2 s
+    };
+    for (const Case& c : cases)
+    {
+        HFnAnimCurve curve = threeKeys(HFnAnimCurve::kTangentLinear);
+        ASSERT_TRUE(curve.setPreInfinityType(c.type));
+        ASSERT_TRUE(curve.setPostInfinityType(c.type));
+        EXPECT_EQ(curve.preInfinityType(), c.type);
+        EXPECT_NEAR(curve.evaluate(HTime(-1.0, HTime::kSeconds)), c.before, 1e-12) << c.type;
+        EXPECT_NEAR(curve.evaluate(HTime(4.0, HTime::kSeconds)), c.after, 1e-12) << c.type;
+        EXPECT_NEAR(curve.evaluate(HTime(6.0, HTime::kSeconds)), c.cycleStarts, 1e-12) << c.type;
+        // inside the keys nothing changes
+        EXPECT_EQ(curve.evaluate(HTime(1.0, HTime::kSeconds)), 2.0);
+    }
+    HFnAnimCurve curve = threeKeys(HFnAnimCurve::kTangentLinear);
+    EXPECT_FALSE(curve.setPostInfinityType(HFnAnimCurve::InfinityType(5)));
+    // the scene text keeps them
+    load("curve c -type 3 -pre 4 -post 3\nkey c 0 0\nkey c 1 2\n");
+    EXPECT_NE(listing().find("curve c -type 3 -pre 4 -post 3\n"), std::string::npos) << listing();
+    std::string error;
+    EXPECT_FALSE(HSceneFile::load("curve d -post 5\n", error));
+    EXPECT_NE(error.find("infinities run from 0 to 4"), std::string::npos) << error;
+}
+
 TEST_F(Curves, CurvesDrivePlugsAtTheCurrentTime)
 {
     load("node transform cube\nattr cube userA double\nattr cube mode enum -field low 0 -field high 1\n");
