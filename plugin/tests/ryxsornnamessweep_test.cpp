@@ -31,8 +31,6 @@ namespace
 using namespace ryxsdk_600;
 using namespace ryxnames;
 
-const int kPluginNamesBuilds[] = {65, 60};
-
 // What a session of sorn gave: how it ended, its output, its error output, the plug-in's log.
 struct PluginNamesRun
 {
@@ -51,8 +49,6 @@ protected:
         ryxsweep::PrepareFolder(m_dir);
     }
 
-    static const char* Plugin(int build) { return build == 65 ? RYX_SORN_PLUGIN : RYX_SORN_PLUGIN60; }
-
     // Runs sorn of the build in the folder (its plug-in folder "plugins", a fresh log) with the scene
     // file (none when empty) and the commands.
     static PluginNamesRun Sorn(int build, const std::string& folder, const std::string& scene,
@@ -62,8 +58,9 @@ protected:
         std::filesystem::remove_all(plugins);
         std::filesystem::create_directories(plugins);
         std::filesystem::create_directories(folder + "/home");
-        if (symlink(Plugin(build), (plugins + "/ryxsorn" + std::to_string(build) + ".so").c_str()) != 0) return {};
-        std::vector<std::string> words = {RYX_SORN_PROGRAM, "--api", build == 65 ? "6.5" : "6.0"};
+        const ryxsweep::PluginBuild& plugin = ryxsweep::PluginBuildOf(build);
+        if (symlink(plugin.module, (plugins + "/ryxsorn" + std::to_string(build) + ".so").c_str()) != 0) return {};
+        std::vector<std::string> words = {RYX_SORN_PROGRAM, "--api", plugin.api};
         if (!scene.empty())
         {
             words.push_back("--scene");
@@ -74,7 +71,7 @@ protected:
             words.push_back("-c");
             words.push_back(command);
         }
-        words.push_back(Plugin(build));
+        words.push_back(plugin.module);
         const std::string outPath = folder + "/out.txt", errPath = folder + "/err.txt";
         std::fflush(nullptr);
         const pid_t child = fork();
@@ -256,7 +253,7 @@ TEST_F(PluginNamesSweep, FileThroughTheHostKeepsOrSaysEveryName)
     };
     std::vector<Case> cases;
     std::map<int, std::vector<int>> objects;
-    for (int build : kPluginNamesBuilds)
+    for (const auto& [build, module, api] : ryxsweep::PluginBuilds())
     {
         objects[build] = Objects(build);
         EXPECT_FALSE(objects[build].empty()) << build << ": " << Plain(build).error << Plain(build).read;
@@ -293,7 +290,7 @@ TEST_F(PluginNamesSweep, TextureFileNamesComeBackThroughTheFile)
         size_t kind;
     };
     std::vector<Case> cases;
-    for (int build : kPluginNamesBuilds)
+    for (const auto& [build, module, api] : ryxsweep::PluginBuilds())
         for (size_t k = 0; k < NamesKinds().size(); ++k)
             if (NamesKinds()[k].names.size() == 1 && (SweepTable::Full() || NamesKinds()[k].column == "backslash"))
                 cases.push_back({build, k});
