@@ -108,7 +108,8 @@ bool RYXCharacterPostSave(YRyxScene* scene)
 std::vector<std::string> RYXCharacterNotSaved(YRyxScene* scene)
 {
     std::vector<std::string> lines;
-    if (!scene || !ProcedureExist("QELGetCharacterCount") || !ProcedureExist("QELGetCharacterNodeLink")) return lines;
+    // the save made no character without the solver
+    if (!scene || scene->GetCharacterCount() == 0 || !ProcedureExist("QELGetCharacterNodeLink")) return lines;
     const int count = std::atoi(Ask("QELGetCharacterCount").c_str());
     // the save made one scene character per host character, in host order, named after it
     int next = 0;
