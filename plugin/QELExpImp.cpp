@@ -2,11 +2,13 @@
 #include "plugin/QELExpImp.h"
 
 #include "character/yryxcharacter.h"
+#include "foundation/yhelpers.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornwalk.h"
 #include "plugin/sornutility.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
 #include "sornapi/hfndependencynode.h"
 
 #include <cstdlib>
@@ -103,6 +105,50 @@ bool RYXCharacterPostSave(YRyxScene* scene)
     return true;
 }
 
+std::vector<std::string> RYXCharacterNotSaved(YRyxScene* scene)
+{
+    std::vector<std::string> lines;
+    // the save made no character without the solver
+    if (!scene || scene->GetCharacterCount() == 0 || !ProcedureExist("QELGetCharacterNodeLink")) return lines;
+    const int count = std::atoi(Ask("QELGetCharacterCount").c_str());
+    // the save made one scene character per host character, in host order, named after it
+    int next = 0;
+    for (int i = 0; i < count && next < scene->GetCharacterCount(); ++i)
+    {
+        const std::string name = Ask("QELGetCharacterName  -ci " + std::to_string(i));
+        YRyxCharacter* character = scene->GetCharacter(next);
+        if (!character || YRyxSdkManager::PrefixName("Constraint::", name.c_str()) != character->GetName()) continue;
+        ++next;
+        const std::string quoted = YQuotedName(name.c_str(), name.size());
+        int links = 0;
+        for (int id = 0; id < kCharacterNodeIdCount; ++id)
+        {
+            YRyxCharacterLink link;
+            if (character->GetCharacterLink(id, &link) && link.mNode)
+            {
+                ++links;
+                continue;
+            }
+            int group = 0;
+            int index = 0;
+            const char* part = nullptr;
+            if (!SolverAddress(id, group, index)) continue;
+            const std::string answer = Ask("QELGetCharacterNodeLink" + PartFlags(i, group, index));
+            if (answer.empty()) continue;
+            YRyxCharacter::GetCharacterNodeNameFromNodeId(id, &part);
+            lines.push_back("Character " + quoted + ": its body part " + YQuotedName(part ? part : "") + " links " +
+                            YQuotedName(answer.c_str(), answer.size()) +
+                            ", which is not exported; the file holds no link of that body part.");
+        }
+        if (links > 0)
+            lines.push_back("Character " + quoted + ": the character solver gives no offsets of a link to read, so " +
+                            (links == 1 ? std::string("its link goes") : "its " + std::to_string(links) + " links go") +
+                            " to the file without offsets (no translation or rotation, scaling 1), and an import links " +
+                            (links == 1 ? "it" : "them") + " so.");
+    }
+    return lines;
+}
+
 bool ExtractCharacterFromSorn(int hostIndex, YRyxScene* scene, YRyxCharacter* character)
 {
     if (!ProcedureExist("QELGetCharacterNodeLink")) return false;
@@ -146,13 +192,19 @@ bool RYXCharacterPostLoad(YRyxScene* scene)
 {
     if (!ProcedureExist("QELCreateCharacter")) return false;
     if (!scene) return true;
+    // A new host character goes after those the host holds: linking character i of the scene to host
+    // index i would link the user's own characters when the host holds some (an import that adds).
+    const bool counted = ProcedureExist("QELGetCharacterCount");
     for (int i = 0; i < scene->GetCharacterCount(); ++i)
     {
         YRyxCharacter* character = scene->GetCharacter(i);
         if (!character) continue;
+        const int hostIndex = counted ? std::atoi(Ask("QELGetCharacterCount").c_str()) : i;
         // The name comes from the file: quoted, so it stays one argument whatever it holds.
         SornRunCommand("QELCreateCharacter " + SornQuote(character->GetName()), false, SornReport::kQuiet);
-        ExtractCharacterFromRyx(character, i);
+        // a character the solver did not make has none to link
+        if (counted && std::atoi(Ask("QELGetCharacterCount").c_str()) != hostIndex + 1) continue;
+        ExtractCharacterFromRyx(character, hostIndex);
     }
     return true;
 }

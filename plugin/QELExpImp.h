@@ -3,6 +3,9 @@
 // solver's commands when the solver is loaded.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace ryxsdk_600
 {
 class YRyxScene;
@@ -16,9 +19,13 @@ bool RYXCharacterPreLoad(YRyxScene* scene);
 // False (nothing changed) without the solver; else every host character becomes an SDK character
 // of the scene, in host order, linked to the exported nodes of the same names.
 bool RYXCharacterPostSave(YRyxScene* scene);
+// What the save left out of the host's characters, a line each: the offsets of every character that
+// links a node (the solver answers no link's offsets, so the file holds none), and each link to a
+// node the export did not write. None without the solver.
+std::vector<std::string> RYXCharacterNotSaved(YRyxScene* scene);
 // False (nothing changed) without the solver; else every character of the scene is created in the
 // host, linked to the host nodes of its linked nodes and characterized. The host character made for
-// scene character i is taken to have index i.
+// a scene character goes after those the host holds already: its index is their count.
 bool RYXCharacterPostLoad(YRyxScene* scene);
 // Fills the character's links from host character hostIndex; false without the link query.
 bool ExtractCharacterFromSorn(int hostIndex, YRyxScene* scene, YRyxCharacter* character);

@@ -357,6 +357,8 @@ HStatus RyxSornExport::Export(const char* fileName)
     ExportShape(m_root);
 
     RYXCharacterPostSave(m_scene);
+    for (const std::string& line : RYXCharacterNotSaved(m_scene))
+        NotCarried(line);
     RemoveTargetShapes();
     if (params->GetBoolParam(RyxSornUserParams::kExportHardEdges)) SplitMeshOnNormalPerPolyVertex(m_root);
     DescribeTakes();

@@ -1,16 +1,18 @@
-// The host's edits between trips, swept as animators work: each command of the host's table that
-// changes a scene (and the host's own ways to rename, key, change the time unit, add a user attribute
-// and instance a node, which its table holds no command for) on each scene of the round-trip pool,
-// applied after the plug-in's import of the scene's file, or after that and the host's save and
-// reopen; exported again, read back whole (io/tests/yryxoutcome.h) and held against the same edit
-// made on the scene as built and exported directly. A difference passes only where a message of the
-// trip (the exports', the import's) names it. After a save and reopen the export gives what it gives
-// right after the import, and says the same; no export may change the session's scene; an edit of no
-// set leaves every node it keeps in the sets that held it; and the file exported again imports into
-// a fresh session as the direct one does, with the same characters. Each cell runs in a child
-// process. RYX_SWEEP_FULL=1 runs every cell, RYX_SWEEP_TABLES=1 prints the table; without them a
-// slice runs. RYX_EDIT_CELL=TEXT runs the cells whose "scene / edit" holds the text, and
-// RYX_EDIT_DEBUG=1 prints each cell's messages and differences.
+// The host's edits between trips, swept as animators work, with each build of the plug-in loaded into
+// the host as sorn loads it (the host at the build's API version): each command of the host's table
+// that changes a scene (and the host's own ways to rename, key, change the time unit, add a user
+// attribute and instance a node, which its table holds no command for) on each scene of the
+// round-trip pool, applied after the plug-in's import of the scene's file, or after that and the
+// host's save and reopen; exported again, read back whole (io/tests/yryxoutcome.h) and held against
+// the same edit made on the scene as built and exported directly. A difference passes only where a
+// message of the trip (the exports', the import's) names it. After a save and reopen the export gives
+// what it gives right after the import, and says the same; no export may change the session's scene;
+// an edit of no set leaves every node it keeps in the sets that held it; and the file exported again
+// imports into a fresh session as the direct one does, bringing back the characters the host held as
+// it exported but for what a message names. Each cell runs in a child process. RYX_SWEEP_FULL=1 runs
+// every cell, RYX_SWEEP_TABLES=1 prints the table; without them a slice runs. RYX_EDIT_CELL=TEXT runs
+// the cells whose "ryxsornBUILD · scene / edit" holds the text, and RYX_EDIT_DEBUG=1 prints each
+// cell's messages and differences.
 #include "plugin/tests/ryxsornsweep.h"
 #include "plugin/tests/yryxsweep.h"
 
@@ -18,16 +20,20 @@
 #include "foundation/tests/sweeptable.h"
 #include "sornapi/hbuiltins.h"
 #include "sornapi/hfnanimcurve.h"
+#include "sornapi/hpluginloader.h"
 #include "sornapi/hscenefile.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -284,24 +290,92 @@ ryxoutcome::RoadCapture HostEditNormalized(const ryxoutcome::RoadCapture& captur
 }
 
 // The solver's characters as the host holds them: each one's name, whether it is characterized, and
-// its links by body part, to the node's path with the offsets.
+// its links by body part, to the node's path with the offsets (translation, rotation, scaling).
+struct HostEditCharacter
+{
+    std::string name;
+    bool characterized = false;
+    std::map<std::pair<int, int>, std::pair<std::string, std::vector<double>>> links;
+};
+
+std::vector<HostEditCharacter> HostEditCharacterList()
+{
+    std::vector<HostEditCharacter> out;
+    for (const HSolverCharacter& character : HostEditScene().characters())
+    {
+        HostEditCharacter& made = out.emplace_back();
+        made.name = character.name;
+        made.characterized = character.characterized;
+        for (const auto& [part, link] : character.links)
+        {
+            const std::vector<HNodePath> paths = HostEditScene().pathsTo(link.node);
+            auto& [node, offsets] = made.links[part];
+            node = paths.empty() ? "nothing" : HostEditScene().fullPathName(paths.front());
+            for (const HVector& v : {link.translate, link.rotate, link.scale})
+                offsets.insert(offsets.end(), {v.x, v.y, v.z});
+        }
+    }
+    return out;
+}
+
 std::string HostEditCharacters()
 {
     std::string text;
-    for (const HSolverCharacter& character : HostEditScene().characters())
+    for (const HostEditCharacter& character : HostEditCharacterList())
     {
         text += character.name + (character.characterized ? " (characterized):" : ":");
         for (const auto& [part, link] : character.links)
         {
-            const std::vector<HNodePath> paths = HostEditScene().pathsTo(link.node);
-            text += " " + std::to_string(part.first) + "/" + std::to_string(part.second) + " " +
-                    (paths.empty() ? "nothing" : HostEditScene().fullPathName(paths.front()));
-            for (const HVector& v : {link.translate, link.rotate, link.scale})
-                text += " " + SweepNumber(v.x) + "," + SweepNumber(v.y) + "," + SweepNumber(v.z);
+            text += " " + std::to_string(part.first) + "/" + std::to_string(part.second) + " " + link.first;
+            for (std::size_t i = 0; i < link.second.size(); ++i)
+                text += (i % 3 ? "," : " ") + SweepNumber(link.second[i]);
         }
         text += "; ";
     }
     return text;
+}
+
+// What of the characters the host held as it exported did not come back through the file into a new
+// session: "" when all did, "named" when only offsets a line of the messages names for the character
+// did not, else the first difference. A character
+// comes back named as the file names it (the kind prefix "Constraint::" before what follows a first
+// "::") and characterized, as the import makes each one: the README says both.
+std::string HostEditCharactersLost(const std::vector<HostEditCharacter>& before, const std::vector<HostEditCharacter>& after,
+                                   const std::string& messages)
+{
+    if (before.size() != after.size())
+        return std::to_string(before.size()) + " characters came back " + std::to_string(after.size());
+    std::string verdict;
+    for (std::size_t i = 0; i < before.size(); ++i)
+    {
+        const HostEditCharacter& was = before[i];
+        const HostEditCharacter& now = after[i];
+        const std::string named = "character \"" + was.name + "\"";
+        if (now.name != ryxsdk_600::YRyxSdkManager::PrefixName("Constraint::", was.name.c_str()).ToChars())
+            return named + " came back named \"" + now.name + "\"";
+        if (!now.characterized) return named + " came back not characterized";
+        bool offsetsNamed = false;
+        std::istringstream lines(messages);
+        for (std::string line; !offsetsNamed && std::getline(lines, line);)
+            offsetsNamed = line.find("\"" + was.name + "\"") != std::string::npos && line.find("offset") != std::string::npos;
+        for (const auto& [part, link] : was.links)
+        {
+            const std::string where = named + ", body part " + std::to_string(part.first) + "/" + std::to_string(part.second);
+            const auto found = now.links.find(part);
+            if (found == now.links.end()) return where + ": its link to " + link.first + " did not come back";
+            if (found->second.first != link.first) return where + ": linked to " + link.first + ", came back to " + found->second.first;
+            for (std::size_t k = 0; k < link.second.size(); ++k)
+                if (std::fabs(found->second.second[k] - link.second[k]) > 1e-12 * std::max(1.0, std::fabs(link.second[k])))
+                {
+                    if (!offsetsNamed)
+                        return where + ": offset " + std::to_string(k) + " " + SweepNumber(link.second[k]) + " came back " +
+                               SweepNumber(found->second.second[k]) + ", and no message says so";
+                    verdict = "named";
+                }
+        }
+        if (now.links.size() != was.links.size()) return named + ": came back with links it did not have";
+    }
+    return verdict;
 }
 
 // An image beside the test's files, for the edits that name one.
@@ -575,6 +649,44 @@ protected:
         ryxsweep::RegisterFormats();
         std::filesystem::copy_file(std::string(SORN_TEST_DATA) + "/image.bmp", Path(kHostEditImage));
     }
+    void TearDown() override
+    {
+        // the plug-in linked into the test program back in the host, for the fixture to unload
+        if (m_loader)
+        {
+            std::string error;
+            m_loader->unload(error);
+            m_loader.reset();
+            m_modulePath.reset();
+            host().setApiVersion(HHost::kApi65);
+            EXPECT_TRUE(LoadPluginFrom(Path(""), m_plugin, m_pluginPath));
+        }
+        RyxSornRoundTripTest::TearDown();
+    }
+
+    // The build's module loaded into the host as sorn loads it, the host at the build's API version, with
+    // its dialogs off; the plug-in linked into the test program is unloaded first. The scenes' trips and
+    // references are the build's own. "" or why it does not load.
+    std::string UseBuild(int build)
+    {
+        if (m_build == build) return "";
+        std::string error;
+        if (m_loader)
+            m_loader->unload(error);
+        else
+            UnloadPlugin(m_plugin, m_pluginPath);
+        m_loader = std::make_unique<HPluginLoader>();
+        m_build = build;
+        m_references.clear();
+        m_trips.clear();
+        // its settings and log in the test's folder, which holds a file of the plug-in's name
+        if (!m_modulePath)
+            m_modulePath = std::make_unique<PluginEnv>("SORN_PLUG_IN_PATH", Path("").substr(0, Path("").size() - 1).c_str());
+        host().setApiVersion(build * 10);
+        if (!m_loader->load(ryxsweep::PluginBuildOf(build).module, error)) return "ryxsorn" + std::to_string(build) + " does not load: " + error;
+        if (!RunCommand("RYXImportShowUI -v false") || !RunCommand("RYXExportShowUI -v false")) return "the dialogs stay on: " + m_errors;
+        return "";
+    }
 
     // A fresh session, with the character solver on for the solver's edits (its characters go to the
     // file and come back only while it is on).
@@ -591,14 +703,6 @@ protected:
         const std::string text = Log() + "\n" + m_errors;
         std::filesystem::remove(Path("ryxsornlog.txt"));
         return text;
-    }
-
-    void Reset()
-    {
-        RyxSornUserParams* params = RyxSornUserParams::Instance();
-        params->Reset();
-        params->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
-        params->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
     }
 
     // Runs the edit's steps in the session; "" or why a step failed. An edit of no set (a command
@@ -673,7 +777,6 @@ protected:
     // Exports the session's scene to the file; "" or why not. The export may not change the scene.
     std::string Export(const std::string& file, std::string& log)
     {
-        Reset();
         TakeLog();
         const std::string before = HSceneFile::listing();
         const bool ok = ExportTo(file);
@@ -685,7 +788,6 @@ protected:
     // Imports the file into a fresh session; "" or why not; its result in result.
     std::string Import(const std::string& file, std::string& log, std::string* result = nullptr)
     {
-        Reset();
         TakeLog();
         Fresh();
         m_err.str("");
@@ -782,10 +884,11 @@ protected:
     }
 
     // The scene's file imported into a fresh session, saved and opened again when asked, the edit
-    // made and exported again: the outcome (with the messages of the whole trip) in edited and the
-    // export's own messages in exportLog, its file in file; "" or what failed on the way.
+    // made and exported again: the outcome (with the messages of the whole trip) in edited, the
+    // export's own messages in exportLog and the characters the host held as it exported in characters,
+    // its file in file; "" or what failed on the way.
     std::string Edited(std::size_t scene, std::size_t edit, std::size_t moment, const std::string& file,
-                       ryxoutcome::Outcome& edited, std::string& exportLog)
+                       ryxoutcome::Outcome& edited, std::string& exportLog, std::vector<HostEditCharacter>& characters)
     {
         const Reference& reference = ReferenceOf(scene, edit);
         const auto& [tripFile, tripLog] = TripOf(scene);
@@ -805,6 +908,7 @@ protected:
         HostEditScene().settings().currentTime = reference.time;
         failure = Apply(HostEdits()[edit], HostEdits()[edit].steps(reference.aims));
         if (!failure.empty()) return "after the trip, " + failure;
+        characters = HostEditCharacterList();
         std::filesystem::remove(file);
         failure = Export(file, exportLog);
         if (failure == "the export changed the scene") return failure;
@@ -822,15 +926,17 @@ protected:
     // One cell: the edit after the trip held against the reference, and after a save and reopen also
     // against the same edit right after the import, which the save and reopen may not change.
     // "same", "named", "-" (the scene has nothing the edit applies to), or what went wrong.
-    std::string Cell(std::size_t scene, std::size_t edit, std::size_t moment)
+    std::string Cell(int build, std::size_t scene, std::size_t edit, std::size_t moment)
     {
+        if (const std::string refused = UseBuild(build); !refused.empty()) return refused;
         const Reference& reference = ReferenceOf(scene, edit);
         if (!reference.failure.empty()) return reference.failure;
         if (!reference.applies) return "-";
         const std::string file = Path("edited.ryx");
         ryxoutcome::Outcome outcome;
         std::string exportLog;
-        const std::string failure = Edited(scene, edit, moment, file, outcome, exportLog);
+        std::vector<HostEditCharacter> characters;
+        const std::string failure = Edited(scene, edit, moment, file, outcome, exportLog, characters);
         if (!failure.empty()) return failure;
         const bool debug = std::getenv("RYX_EDIT_DEBUG") != nullptr;
         const auto show = [&](const std::vector<ryxoutcome::RoadDifference>& differences, const char* against)
@@ -847,7 +953,8 @@ protected:
             const std::string imported = Path("imported.ryx");
             ryxoutcome::Outcome before;
             std::string beforeLog;
-            if (Edited(scene, edit, 0, imported, before, beforeLog).empty())
+            std::vector<HostEditCharacter> held;
+            if (Edited(scene, edit, 0, imported, before, beforeLog, held).empty())
             {
                 before.messages = beforeLog;
                 ryxoutcome::Outcome after = outcome;
@@ -878,17 +985,26 @@ protected:
             if (!imported.empty()) return imported;
             if (result != reference.imported)
                 return "imports with \"" + result.substr(0, 80) + "\" where the direct file gives \"" + reference.imported.substr(0, 80) + "\"";
-            const std::string characters = HostEditCharacters();
-            if (debug) std::fprintf(stderr, "characters: \"%s\", directly \"%s\"\n", characters.c_str(), reference.characters.c_str());
-            if (characters != reference.characters)
-                return "the characters came back \"" + characters.substr(0, 120) + "\" where the direct file gives \"" +
+            const std::string back = HostEditCharacters();
+            if (debug) std::fprintf(stderr, "characters: \"%s\", directly \"%s\"\n", back.c_str(), reference.characters.c_str());
+            if (back != reference.characters)
+                return "the characters came back \"" + back.substr(0, 120) + "\" where the direct file gives \"" +
                        reference.characters.substr(0, 120) + "\"";
+            // and brings back the characters the host held as it exported, but for what a message names
+            const std::string lost = HostEditCharactersLost(characters, HostEditCharacterList(), outcome.messages);
+            if (lost == "named")
+                verdict = "named";
+            else if (!lost.empty())
+                return lost;
         }
         return verdict;
     }
 
     std::vector<std::pair<std::string, std::string>> m_scenes;
     bool m_solver = false;
+    int m_build = 0; // the build whose module is loaded, 0 for the plug-in linked into the test program
+    std::unique_ptr<HPluginLoader> m_loader;
+    std::unique_ptr<PluginEnv> m_modulePath;
     std::map<std::pair<std::size_t, std::size_t>, Reference> m_references;
     std::map<std::size_t, std::pair<std::string, std::string>> m_trips;
 };
@@ -911,35 +1027,41 @@ TEST_F(RyxSornHostEditSweep, EditsBetweenTrips)
     ASSERT_FALSE(m_scenes.empty());
     struct Case
     {
+        int build;
         std::size_t scene, edit, moment;
     };
+    // without the whole sweep: the lamp and the host's small scene, a few edits, on both builds
+    const std::set<std::tuple<int, std::string, std::string, std::size_t>> slice = {
+        {65, "lamp", "none", 0},
+        {65, "lamp", "none", 1},
+        {65, "lamp", "a shape's transform under another", 0},
+        {65, "lamp", "a shape's transform under another", 1},
+        {65, "cube_shading.sorn", "a new material on a face", 1},
+        {65, "lamp", "a link's offsets", 0},
+        {60, "lamp", "a shape's transform under another", 1},
+        {60, "lamp", "a link's offsets", 0}};
     std::vector<Case> cases;
-    for (std::size_t scene = 0; scene < m_scenes.size(); ++scene)
-        for (std::size_t edit = 0; edit < HostEdits().size(); ++edit)
-            for (std::size_t moment = 0; moment < 2; ++moment)
-            {
-                // without the whole sweep: the lamp and the host's small scene, a few edits;
-                // RYX_EDIT_CELL=TEXT runs the cells whose "scene / edit" holds the text
-                const std::string& name = m_scenes[scene].first;
-                const std::string form = HostEdits()[edit].form;
-                if (const char* only = std::getenv("RYX_EDIT_CELL"))
+    for (const ryxsweep::PluginBuild& plugin : ryxsweep::PluginBuilds())
+        for (std::size_t scene = 0; scene < m_scenes.size(); ++scene)
+            for (std::size_t edit = 0; edit < HostEdits().size(); ++edit)
+                for (std::size_t moment = 0; moment < 2; ++moment)
                 {
-                    if ((name + " / " + form).find(only) != std::string::npos) cases.push_back({scene, edit, moment});
-                    continue;
+                    // RYX_EDIT_CELL=TEXT runs the cells whose "ryxsornBUILD · scene / edit" holds the text
+                    const std::string& name = m_scenes[scene].first;
+                    const std::string form = HostEdits()[edit].form;
+                    const char* only = std::getenv("RYX_EDIT_CELL");
+                    if (only ? ("ryxsorn" + std::to_string(plugin.build) + " · " + name + " / " + form).find(only) != std::string::npos
+                             : SweepTable::Full() || slice.count({plugin.build, name, form, moment}))
+                        cases.push_back({plugin.build, scene, edit, moment});
                 }
-                if (!SweepTable::Full() && !((name == "lamp" && (form == "none" || form == "a shape's transform under another")) ||
-                                             (name == "cube_shading.sorn" && moment == 1 && form == "a new material on a face")))
-                    continue;
-                cases.push_back({scene, edit, moment});
-            }
-    const std::vector<std::string> cells = ryxsweep::RunForked(cases.size(), [&](std::size_t i)
-                                                               { return Cell(cases[i].scene, cases[i].edit, cases[i].moment); });
-    SweepTable table("Plug-in trips with host edits between them: edit x scene, moment", "edit");
+    const std::vector<std::string> cells = ryxsweep::RunForked(
+        cases.size(), [&](std::size_t i) { return Cell(cases[i].build, cases[i].scene, cases[i].edit, cases[i].moment); });
+    SweepTable table("Plug-in trips with host edits between them: build · edit x scene, moment", "build · edit");
     table.Holding({"same", "named"});
     for (std::size_t i = 0; i < cases.size(); ++i)
     {
         const HostEdit& edit = HostEdits()[cases[i].edit];
-        const std::string row = std::string(*edit.verb ? edit.verb : "(host)") + ": " + edit.form;
+        const std::string row = "ryxsorn" + std::to_string(cases[i].build) + " · " + (*edit.verb ? edit.verb : "(host)") + ": " + edit.form;
         const std::string column = m_scenes[cases[i].scene].first + ", " + kHostEditMoments[cases[i].moment];
         table.Set(row, column, cells[i]);
         EXPECT_TRUE(table.Passes(cells[i])) << row << " / " << column << ": " << cells[i];

@@ -32,8 +32,6 @@ namespace
 using namespace ryxsdk_600;
 using namespace ryxnames;
 
-const int kPluginNamesBuilds[] = {65, 60};
-
 // What a session of sorn gave: how it ended, its output, its error output, the plug-in's log.
 using PluginNamesRun = SornSessionOutcome;
 
@@ -203,7 +201,7 @@ TEST_F(PluginNamesSweep, FileThroughTheHostKeepsOrSaysEveryName)
     };
     std::vector<Case> cases;
     std::map<int, std::vector<int>> objects;
-    for (int build : kPluginNamesBuilds)
+    for (const auto& [build, module, api] : ryxsweep::PluginBuilds())
     {
         objects[build] = Objects(build);
         EXPECT_FALSE(objects[build].empty()) << build << ": " << Plain(build).error << Plain(build).read;
@@ -240,7 +238,7 @@ TEST_F(PluginNamesSweep, TextureFileNamesComeBackThroughTheFile)
         size_t kind;
     };
     std::vector<Case> cases;
-    for (int build : kPluginNamesBuilds)
+    for (const auto& [build, module, api] : ryxsweep::PluginBuilds())
         for (size_t k = 0; k < NamesKinds().size(); ++k)
             if (NamesKinds()[k].names.size() == 1 && (SweepTable::Full() || NamesKinds()[k].column == "backslash"))
                 cases.push_back({build, k});

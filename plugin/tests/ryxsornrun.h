@@ -24,12 +24,6 @@ struct SornSessionOutcome
     std::string log; // the plug-in's log
 };
 
-// The plug-in of the build (65 or 60).
-inline const char* SornPluginOf(int build)
-{
-    return build == 65 ? RYX_SORN_PLUGIN : RYX_SORN_PLUGIN60;
-}
-
 // Runs sorn of the build in the folder with the scene file (none when empty) and the commands.
 inline SornSessionOutcome RunSornSession(int build, const std::string& folder, const std::string& scene,
                                      const std::vector<std::string>& commands)
@@ -38,9 +32,10 @@ inline SornSessionOutcome RunSornSession(int build, const std::string& folder, c
     std::filesystem::remove_all(plugins);
     std::filesystem::create_directories(plugins);
     std::filesystem::create_directories(folder + "/home");
-    if (symlink(SornPluginOf(build), (plugins + "/ryxsorn" + std::to_string(build) + ".so").c_str()) != 0)
+    const ryxsweep::PluginBuild& plugin = ryxsweep::PluginBuildOf(build);
+    if (symlink(plugin.module, (plugins + "/ryxsorn" + std::to_string(build) + ".so").c_str()) != 0)
         return {};
-    std::vector<std::string> words = {RYX_SORN_PROGRAM, "--api", build == 65 ? "6.5" : "6.0"};
+    std::vector<std::string> words = {RYX_SORN_PROGRAM, "--api", plugin.api};
     if (!scene.empty())
     {
         words.push_back("--scene");
@@ -51,7 +46,7 @@ inline SornSessionOutcome RunSornSession(int build, const std::string& folder, c
         words.push_back("-c");
         words.push_back(command);
     }
-    words.push_back(SornPluginOf(build));
+    words.push_back(plugin.module);
     const std::string outPath = folder + "/out.txt", errPath = folder + "/err.txt";
     std::fflush(nullptr);
     const pid_t child = fork();

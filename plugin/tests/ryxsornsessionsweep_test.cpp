@@ -412,8 +412,8 @@ protected:
         else
         {
             m_sorn = RYX_SORN_PROGRAM;
-            m_plugin65 = RYX_SORN_PLUGIN;
-            m_plugin60 = RYX_SORN_PLUGIN60;
+            m_plugin65 = ryxsweep::PluginBuildOf(65).module;
+            m_plugin60 = ryxsweep::PluginBuildOf(60).module;
         }
         std::filesystem::create_directories(Path("inputs"));
         // An image of several pages, so that its copy takes more than one write.
@@ -475,7 +475,7 @@ protected:
 
     std::vector<std::string> Words(int build, const std::string& scene, const std::vector<std::string>& commands) const
     {
-        std::vector<std::string> words = {m_sorn, "--api", build == 65 ? "6.5" : "6.0", "--scene", scene};
+        std::vector<std::string> words = {m_sorn, "--api", ryxsweep::PluginBuildOf(build).api, "--scene", scene};
         for (const std::string& command : commands)
         {
             words.push_back("-c");

@@ -116,6 +116,15 @@ TEST_F(RyxSornSolverTest, TwoCharactersOutAndBack)
     EXPECT_FALSE(villain->GetCharacterLink(hand, &link));
     ASSERT_TRUE(villain->GetCharacterLink(hips, &link));
     EXPECT_EQ(link.mNode, m_arm);
+    // what the file does not get is said: the offsets of every character that links a node (the solver
+    // answers none), and the link to a node not exported
+    const std::string offsets = "the character solver gives no offsets of a link to read, so its ";
+    const std::string none = "to the file without offsets (no translation or rotation, scaling 1), and an import links ";
+    EXPECT_EQ(RYXCharacterNotSaved(m_scene),
+              (std::vector<std::string>{"Character \"hero\": " + offsets + "2 links go " + none + "them so.",
+                                        "Character \"villain\": its body part \"LeftArm\" links \"|ghost\", which is not "
+                                        "exported; the file holds no link of that body part.",
+                                        "Character \"villain\": " + offsets + "link goes " + none + "it so."}));
 
     // Back into a host without characters, with offsets on one link.
     hero->GetCharacterLink(hips, &link);
@@ -206,4 +215,37 @@ TEST_F(RyxSornSolverTest, TheExportCarriesTheHostCharactersIntoTheFile)
     ASSERT_TRUE(read->GetCharacter(0)->GetCharacterLink(1, &link));
     ASSERT_NE(link.mNode, nullptr);
     EXPECT_STREQ(link.mNode->GetName(), "Model::arm");
+}
+
+// Characters a file brings are made after those the host holds, which keep their links, offsets and
+// state: the file's first character is not the host's first.
+TEST_F(RyxSornSolverTest, AnImportBesideTheHostsCharactersLeavesThemAsTheyWere)
+{
+    host().setSolver(true);
+    ASSERT_TRUE(SornRunCommand("QELCreateCharacter hero"));
+    ASSERT_TRUE(SornRunCommand("QELSetCharacterNodeLink -ci 0" + SolverPart(1) + " -nn |rig"));
+    ASSERT_TRUE(SornRunCommand("QELSetCharacterNodeLinkTRS -ci 0" + SolverPart(1) + " -t 0 2 0 -r 0.5 0 0"));
+    const std::vector<HSolverCharacter> before = host().scene().characters();
+    const int made = m_scene->CreateCharacter("villain");
+    ASSERT_GE(made, 0);
+    YRyxCharacterLink link;
+    link.mNode = m_arm;
+    link.mOffsetT = YRyxVector4(1.0, 0.0, 0.0, 1.0);
+    ASSERT_TRUE(m_scene->GetCharacter(made)->SetCharacterLink(1, link));
+
+    ASSERT_TRUE(RYXCharacterPostLoad(m_scene));
+    const std::vector<HSolverCharacter>& now = host().scene().characters();
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0].name, "hero");
+    EXPECT_FALSE(now[0].characterized);
+    ASSERT_EQ(now[0].links.size(), 1u);
+    const HSolverLink& kept = now[0].links.begin()->second;
+    EXPECT_EQ(kept.node, before[0].links.begin()->second.node);
+    EXPECT_EQ(kept.translate.y, 2.0);
+    EXPECT_EQ(kept.rotate.x, 0.5);
+    EXPECT_EQ(now[1].name, "Constraint::villain");
+    EXPECT_TRUE(now[1].characterized);
+    EXPECT_EQ(Ask("QELGetCharacterNodeLink -ci 1" + SolverPart(1)), "|rig|arm");
+    ASSERT_EQ(now[1].links.size(), 1u);
+    EXPECT_EQ(now[1].links.begin()->second.translate.x, 1.0);
 }

@@ -501,4 +501,22 @@ inline std::string TextDifference(const std::string& plain, const std::string& g
     return "\"" + line(got) + "\" where the plain work's has \"" + line(plain) + "\"";
 }
 
+// The plug-in's two builds as the host loads them: the build's number, its module and the host API
+// version it is built for (sorn's --api).
+struct PluginBuild
+{
+    int build;
+    const char* module;
+    const char* api;
+};
+inline const std::vector<PluginBuild>& PluginBuilds()
+{
+    static const std::vector<PluginBuild> builds = {{65, RYX_SORN_PLUGIN, "6.5"}, {60, RYX_SORN_PLUGIN60, "6.0"}};
+    return builds;
+}
+inline const PluginBuild& PluginBuildOf(int build)
+{
+    return PluginBuilds()[build == 65 ? 0 : 1];
+}
+
 } // namespace ryxsweep
