@@ -8,6 +8,7 @@
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "plugin/sornutility.h"
+#include "plugin/tests/ryxsornprocess.h"
 #include "plugin/tests/yryxnamessweep.h"
 #include "plugin/tests/yryxsweep.h"
 
@@ -33,15 +34,6 @@ using namespace ryxnames;
 
 const int kPluginNamesBuilds[] = {65, 60};
 
-// What a session of sorn gave: how it ended, its output, its error output, the plug-in's log.
-struct PluginNamesRun
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-    std::string log;
-};
-
 class PluginNamesSweep : public TempFolderTest
 {
 protected:
@@ -51,60 +43,10 @@ protected:
         ryxsweep::PrepareFolder(m_dir);
     }
 
-    static const char* Plugin(int build) { return build == 65 ? RYX_SORN_PLUGIN : RYX_SORN_PLUGIN60; }
-
-    // Runs sorn of the build in the folder (its plug-in folder "plugins", a fresh log) with the scene
-    // file (none when empty) and the commands.
     static PluginNamesRun Sorn(int build, const std::string& folder, const std::string& scene,
                                const std::vector<std::string>& commands)
     {
-        const std::string plugins = folder + "/plugins";
-        std::filesystem::remove_all(plugins);
-        std::filesystem::create_directories(plugins);
-        std::filesystem::create_directories(folder + "/home");
-        if (symlink(Plugin(build), (plugins + "/ryxsorn" + std::to_string(build) + ".so").c_str()) != 0) return {};
-        std::vector<std::string> words = {RYX_SORN_PROGRAM, "--api", build == 65 ? "6.5" : "6.0"};
-        if (!scene.empty())
-        {
-            words.push_back("--scene");
-            words.push_back(scene);
-        }
-        for (const std::string& command : commands)
-        {
-            words.push_back("-c");
-            words.push_back(command);
-        }
-        words.push_back(Plugin(build));
-        const std::string outPath = folder + "/out.txt", errPath = folder + "/err.txt";
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (null < 0 || out < 0 || err < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(120);
-            setenv("SORN_PLUG_IN_PATH", plugins.c_str(), 1);
-            setenv("HOME", (folder + "/home").c_str(), 1);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            if (chdir(folder.c_str()) != 0) _exit(123);
-            std::vector<char*> argv;
-            for (std::string& word : words)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            execv(RYX_SORN_PROGRAM, argv.data());
-            _exit(124);
-        }
-        PluginNamesRun run;
-        int status = 0;
-        while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-        run.status = child < 0 ? -1 : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
-        run.out = ryxsweep::ReadBytes(outPath);
-        run.err = ryxsweep::ReadBytes(errPath);
-        run.log = ryxsweep::ReadBytes(plugins + "/ryxsornlog.txt");
-        return run;
+        return SornSession(build, folder, scene, commands);
     }
 
     // The file -> host -> file road: the scene of the naming written by the SDK, imported by the
