@@ -273,8 +273,8 @@ TEST_F(PluginTimeSweep, HostTimeUnitsAndResamplingRates)
     for (int build : kTimeBuilds)
         for (int unit = HTime::kInvalid + 1; unit < HTime::kLast; ++unit)
             for (double rate : kTimeResamplingRates)
-                if (SweepTable::Full() || (build == 65 && (unit == HTime::kFilm || unit == HTime::kMilliseconds) &&
-                                           (rate == 0.5 || rate == 30)))
+                if (SweepTable::Full() || (build == 65 && ((unit == HTime::kMilliseconds && rate == 0.5) ||
+                                                           (unit == HTime::kFilm && rate == 30))))
                     cells.push_back({build, unit, rate});
     const std::vector<std::string> results = ryxsweep::RunForked(
         cells.size(), [&](size_t i) { return HostTrip(cells[i].build, cells[i].unit, cells[i].rate, Path("host")); }, 120);

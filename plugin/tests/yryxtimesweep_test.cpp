@@ -93,7 +93,7 @@ TEST_F(TimeSweep, EveryRowKeepsKeyTimesSpansAndRates)
     std::vector<YTime::ETimeMode> modes;
     const bool full = SweepTable::Full();
     for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
-        if (full || row == YRyxExporter::eRyxBinary || row == YRyxExporter::eRyx5Ascii || row == YRyxExporter::eMotionAnalysisTrc ||
+        if (full || row == YRyxExporter::eRyxBinary || row == YRyxExporter::eMotionAnalysisTrc ||
             row == YRyxExporter::eBiovisionBvh || row == YRyxExporter::e3DStudio3ds)
             rows.push_back(row);
     for (int form = 0; form < eTimeFormCount; ++form)
@@ -245,8 +245,7 @@ TEST_F(TimeSweep, EveryRowKeepsTheTimeSettings)
 {
     std::vector<int> rows;
     for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
-        if (SweepTable::Full() || row == YRyxExporter::eRyxBinary || row == YRyxExporter::eRyx5Binary ||
-            row == YRyxExporter::eBiovisionBvh)
+        if (SweepTable::Full() || row == YRyxExporter::eRyxBinary || row == YRyxExporter::eBiovisionBvh)
             rows.push_back(row);
     const std::vector<std::string> results = ryxsweep::RunForked(
         rows.size(),
@@ -271,7 +270,7 @@ TEST_F(TimeSweep, EveryRowKeepsTheTimeSettings)
             return TimeJudgeAll(rows[i], plain, trips);
         },
         600);
-    SweepTable table("Exporter rows × the scene's time settings", "row");
+    SweepTable table(std::string("Exporter rows × the scene's time settings") + (SweepTable::Full() ? "" : " (a slice)"), "row");
     table.Holding({"comes back", "as plainly", "named", "no place", "refused"});
     for (size_t r = 0; r < rows.size(); ++r)
     {
@@ -471,7 +470,8 @@ TEST_F(TimeSweep, ImportOffsetMovesEveryKind)
             return cells;
         },
         300);
-    SweepTable table("RYX rows × the import offset on each kind", "row / offset");
+    SweepTable table(std::string("RYX rows × the import offset on each kind") + (SweepTable::Full() ? "" : " (a slice)"),
+                     "row / offset");
     table.Holding({"moves", "no place"});
     for (size_t r = 0; r < rows.size(); ++r)
     {
