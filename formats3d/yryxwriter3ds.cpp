@@ -256,30 +256,35 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
             "Cannot export " + unwritable +
             ": a 3DS file holds a mesh's points placed, and a scaling of 0 leaves none of them to read "
             "back.");
-    // A 3DS file keys every frame from its first to the last key, and counts its frames in 32 bits:
-    // a key past them (at infinity, say) is refused, named, rather than asked of memory.
-    if (m_animationOn)
+    // A 3DS file keys every frame from 0 (or from its first key before it) to the last key, and
+    // counts its frames in 32 bits: a key before or past them (at an infinity, say) is refused,
+    // named, rather than asked of memory. Keys before them first: the frames from there are what a
+    // later key would pass.
+    const auto refuseKeys = [&](bool late)
+    {
         WalkNodes(m_rootNode,
                   [&](YRyxNode* node)
                   {
                       YRyxTakeNode* take = node->GetCurrentTakeNode();
                       YTime first(0), last(0);
-                      if (!unwritable.empty() || !take || !take->GetAnimationInterval(first, last) ||
-                          (last <= Frame30(std::numeric_limits<int32_t>::max() + FirstFrame()) &&
-                           first >= Frame30(std::numeric_limits<int32_t>::min() + 1)))
-                          return;
-                      const bool late = last > Frame30(std::numeric_limits<int32_t>::max() + FirstFrame());
+                      if (!unwritable.empty() || !take || !take->GetAnimationInterval(first, last)) return;
                       const YTime at = late ? last : first;
+                      if (late ? at <= Frame30(std::numeric_limits<int32_t>::max() + FirstFrame())
+                               : at >= Frame30(std::numeric_limits<int32_t>::min() + 1))
+                          return;
                       unwritable = "the animation of \"" + std::string(node->GetNameWithoutNameSpacePrefix().ToChars()) +
                                    (late ? "\": its last key is at " : "\": its first key is at ") +
                                    (at >= YTime::kPlusInfinity    ? std::string("plus infinity")
                                     : at <= YTime::kMinusInfinity ? std::string("minus infinity")
                                                                   : std::to_string(at.GetSecondDouble()) + " s");
                   });
+    };
+    if (m_animationOn) refuseKeys(false);
+    if (m_animationOn && unwritable.empty()) refuseKeys(true);
     if (!unwritable.empty())
         return Refuse("Cannot export " + unwritable +
-                      ", and a 3DS file keys every frame from 0 to the last key, 2147483647 frames at the most "
-                      "(at 30 frames per second). Move the key.");
+                      ", and a 3DS file keys every frame from 0 (or from its first key before 0) to the last key, "
+                      "2147483647 frames at the most (at 30 frames per second). Move the key.");
     m_refusal.clear();
     ExportRyxNode(m_rootNode);
     if (!m_refusal.empty()) return Refuse(m_refusal);
@@ -372,10 +377,13 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
         m_animationOn = 0;
         m_stop.SetTime(0, 0, 0, 100, 0, YTime::eModeGlobal);
     }
-    // Keys before frame 0 go to the file's first frames: its frames start at 0.
+    // Keys before frame 0 go to the file's first frames: its frames start at 0. A key within a
+    // thousandth of a frame of one stands on it, as the frames a file holds go.
     FirstFrame() = m_animationOn && m_start < YTime(0)
-                       ? std::max<int64_t>(FrameOf30(m_start, false), std::numeric_limits<int32_t>::min())
+                       ? std::max<int64_t>(FrameOf30(m_start + YTime(Frame30(1).Get() / 1000), false),
+                                           std::numeric_limits<int32_t>::min())
                        : 0;
+    FirstFrame() = std::min<int64_t>(FirstFrame(), 0);
     if (const char* take = m_scene->GetCurrentTakeName(); m_scene->GetTakeInfo(YString(take)))
     {
         m_message += ("A 3DS file holds no take name: take " + YQuotedName(take) + " comes back as \"default take\".\n").c_str();
@@ -396,19 +404,33 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
     const YRyxTakeInfo* take = m_animationOn ? m_scene->GetTakeInfo(YString(m_scene->GetCurrentTakeName())) : nullptr;
     const std::string quoted = YQuotedName(m_scene->GetCurrentTakeName());
     const int64_t lastFrame = FrameOf30(m_stop, true) - FirstFrame();
+    // keys the file cannot count (at an infinity) are refused by the write: nothing to say of them
+    const bool counted = m_start >= Frame30(std::numeric_limits<int32_t>::min() + 1) &&
+                         lastFrame <= std::numeric_limits<int32_t>::max();
     if (const int64_t first = take ? take->mLocalTimeSpan.GetStart().GetFrame(true, YTime::eMode30) : 0;
-        first > 0 && FirstFrame() == 0)
+        first > 0 && FirstFrame() == 0 && counted)
         m_message += ("Take " + quoted + " starts at frame " + std::to_string(first) +
                       " (30 frames per second): a 3DS file keys every frame from frame 0, " +
                       std::to_string(lastFrame + 1) + " frames for each animated node here, and the take comes "
                       "back starting at frame 0.\n")
                          .c_str();
-    if (FirstFrame() < 0)
+    if (FirstFrame() < 0 && counted)
+    {
+        std::vector<YRyxNode*> early;
+        WalkNodes(m_rootNode,
+                  [&early](YRyxNode* node)
+                  {
+                      YRyxTakeNode* take = node->GetCurrentTakeNode();
+                      YTime first(0), last(0);
+                      if (take && take->GetAnimationInterval(first, last) && first < YTime(0)) early.push_back(node);
+                  });
         m_message += ("Take " + quoted + " is keyed from " + YRyxNumberText(m_start.GetSecondDouble()) +
-                      " s, before frame 0, where a 3DS file's frames start: the file holds its frames from frame " +
-                      std::to_string(FirstFrame()) + " (30 frames per second) as frames 0 on, and the take comes back "
-                      "starting " + YRyxNumberText(Frame30(-FirstFrame()).GetSecondDouble()) + " s later.\n")
+                      " s, before frame 0, where a 3DS file's frames start (the keys of " + YRyxListedNodeNames(early) +
+                      "): the file holds its frames from frame " + std::to_string(FirstFrame()) +
+                      " (30 frames per second) as frames 0 on, and the take comes back starting " +
+                      YRyxNumberText(Frame30(-FirstFrame()).GetSecondDouble()) + " s later.\n")
                          .c_str();
+    }
     // The file counts 30 frames a second and holds no rate: the scene comes back at 30, its keys at
     // the frames of 30.
     const YTime::ETimeMode mode =
@@ -418,7 +440,7 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
                       ": a 3DS file keeps no frame rate and keys 30 frames per second, and the scene comes back at the "
                       "time mode " + YRyxTimeModeText(YTime::eMode30) + ".\n")
                          .c_str();
-    if (m_animationOn)
+    if (m_animationOn && counted)
     {
         std::vector<YRyxNode*> nodes;
         WalkNodes(m_rootNode, [&nodes](YRyxNode* node) { nodes.push_back(node); });

@@ -1,6 +1,7 @@
 // What a writer of frames keeps of a scene's time.
 #include "io/yryxwrittenframes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <unordered_map>
 
@@ -28,12 +29,11 @@ bool KeyedBetween(YRyxNode& node, YTime first, YTime period, YTime last)
         {
             const YTime time = curve->KeyGetTime(k);
             // keys outside the frames are another line's
-            if (time < first || time > last) continue;
-            // from the nearer frame, in unsigned ticks: the distance from first fits them
-            const uint64_t from = uint64_t(time.Get()) - uint64_t(first.Get());
-            const uint64_t within = from % uint64_t(period.Get());
-            const uint64_t off = std::min(within, uint64_t(period.Get()) - within);
-            if (off > uint64_t(near)) return true;
+            if (time < YTimeSubSat(first, YTime(near)) || time > YTimeAddSat(last, YTime(near))) continue;
+            // from the nearer frame
+            int64_t within = (time.Get() - first.Get()) % period.Get();
+            if (within < 0) within += period.Get();
+            if (std::min(within, period.Get() - within) > near) return true;
         }
     return false;
 }
