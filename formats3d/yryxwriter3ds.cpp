@@ -10,10 +10,12 @@
 #include "foundation/yryxcolor.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "io/yryxwrittenframes.h"
 #include "io/yryxwrittennumbers.h"
 #include "io/ystreamoptions3ds.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxgloballightsettings.h"
+#include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxlight.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -179,6 +181,23 @@ YTime YRyxWriter3DS::Frame30(int64_t k)
     return YTime(k * (YTime::kTicksPerSecond / 30));
 }
 
+int64_t YRyxWriter3DS::FrameOf30(YTime time, bool up)
+{
+    const int64_t period = YTime::kTicksPerSecond / 30;
+    int64_t frame = time.Get() / period;
+    const int64_t rest = time.Get() % period;
+    if (rest < 0 && !up) --frame;
+    if (rest > 0 && up) ++frame;
+    return frame;
+}
+
+int64_t& YRyxWriter3DS::FirstFrame()
+{
+    // one write at a time on a thread: a writer on another thread has its own
+    thread_local int64_t first = 0;
+    return first;
+}
+
 bool YRyxWriter3DS::Tested()
 {
     return !m_kit.HasError();
@@ -237,30 +256,39 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
             "Cannot export " + unwritable +
             ": a 3DS file holds a mesh's points placed, and a scaling of 0 leaves none of them to read "
             "back.");
-    // A 3DS file keys every frame from 0 to the last key, and counts its frames in 32 bits: a key
-    // past them (at infinity, say) is refused, named, rather than asked of memory.
-    if (m_animationOn)
+    // A 3DS file keys every frame from 0 (or from its first key before it) to the last key, and
+    // counts its frames in 32 bits: a key before or past them (at an infinity, say) is refused,
+    // named, rather than asked of memory. Keys before them first: the frames from there are what a
+    // later key would pass.
+    const auto refuseKeys = [&](bool late)
+    {
         WalkNodes(m_rootNode,
                   [&](YRyxNode* node)
                   {
                       YRyxTakeNode* take = node->GetCurrentTakeNode();
                       YTime first(0), last(0);
-                      if (!unwritable.empty() || !take || !take->GetAnimationInterval(first, last) ||
-                          last <= Frame30(std::numeric_limits<int32_t>::max()))
+                      if (!unwritable.empty() || !take || !take->GetAnimationInterval(first, last)) return;
+                      const YTime at = late ? last : first;
+                      if (late ? at <= Frame30(std::numeric_limits<int32_t>::max() + FirstFrame())
+                               : at >= Frame30(std::numeric_limits<int32_t>::min() + 1))
                           return;
                       unwritable = "the animation of \"" + std::string(node->GetNameWithoutNameSpacePrefix().ToChars()) +
-                                   "\": its last key is at " +
-                                   (last >= YTime::kPlusInfinity ? std::string("plus infinity")
-                                                                 : std::to_string(last.GetSecondDouble()) + " s");
+                                   (late ? "\": its last key is at " : "\": its first key is at ") +
+                                   (at >= YTime::kPlusInfinity    ? std::string("plus infinity")
+                                    : at <= YTime::kMinusInfinity ? std::string("minus infinity")
+                                                                  : std::to_string(at.GetSecondDouble()) + " s");
                   });
-    if (unwritable.empty() && m_framesTo > Frame30(std::numeric_limits<int32_t>::max()))
+    };
+    if (m_animationOn) refuseKeys(false);
+    if (m_animationOn && unwritable.empty()) refuseKeys(true);
+    if (unwritable.empty() && m_framesTo > Frame30(std::numeric_limits<int32_t>::max() + FirstFrame()))
         unwritable = "the take " + YQuotedName(m_scene->GetCurrentTakeName()) + ", which ends at " +
                      std::to_string(m_framesTo.GetSecondDouble()) +
                      " s with curves that go on changing after their last key,";
     if (!unwritable.empty())
         return Refuse("Cannot export " + unwritable +
-                      ", and a 3DS file keys every frame from 0 to the last key, 2147483647 frames at the most "
-                      "(at 30 frames per second). Move the key.");
+                      ", and a 3DS file keys every frame from 0 (or from its first key before 0) to the last key, "
+                      "2147483647 frames at the most (at 30 frames per second). Move the key.");
     m_refusal.clear();
     ExportRyxNode(m_rootNode);
     if (!m_refusal.empty()) return Refuse(m_refusal);
@@ -283,7 +311,8 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
     m_kit.InitKfSets3ds(&settings);
     if (settings)
     {
-        settings->animationLength = int32_t(m_stop.GetFrame(true));
+        // in the file's frames, from its frame 0
+        settings->animationLength = int32_t(std::min<int64_t>(FrameOf30(m_stop, true) - FirstFrame(), INT32_MAX));
         m_kit.PutKfSets3ds(m_database, settings);
         m_kit.ReleaseKfSets3ds(&settings);
     }
@@ -379,16 +408,13 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
                       }
                   });
     if (m_framesTo > m_stop) m_stop = m_framesTo;
-    if (const YRyxTakeInfo* info =
-            m_animationOn ? m_scene->GetTakeInfo(YString(m_scene->GetCurrentTakeName())) : nullptr;
-        info && info->mLocalTimeSpan.GetStop() > m_stop)
-        m_message +=
-            ("Take " + YQuotedName(m_scene->GetCurrentTakeName()) + " ends at frame " +
-             std::to_string(info->mLocalTimeSpan.GetStop().GetFrame(true, YTime::eMode30)) +
-             ", after its last key: a 3DS file gives a take the span of its keys, from its start at frame 0, "
-             "and the take comes back ending at frame " +
-             std::to_string(m_stop.GetFrame(true, YTime::eMode30)) + ".\n")
-                .c_str();
+    // Keys before frame 0 go to the file's first frames: its frames start at 0. A key within a
+    // thousandth of a frame of one stands on it, as the frames a file holds go.
+    FirstFrame() = m_animationOn && m_start < YTime(0)
+                       ? std::max<int64_t>(FrameOf30(m_start + YTime(Frame30(1).Get() / 1000), false),
+                                           std::numeric_limits<int32_t>::min())
+                       : 0;
+    FirstFrame() = std::min<int64_t>(FirstFrame(), 0);
     if (const char* take = m_scene->GetCurrentTakeName(); m_scene->GetTakeInfo(YString(take)))
     {
         m_message += ("A 3DS file holds no take name: take " + YQuotedName(take) + " comes back as \"default take\".\n").c_str();
@@ -407,13 +433,62 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
     }
     // The keys go from frame 0, and a read takes the take's span from them: a later start is not kept.
     const YRyxTakeInfo* take = m_animationOn ? m_scene->GetTakeInfo(YString(m_scene->GetCurrentTakeName())) : nullptr;
-    if (const int64_t first = take ? take->mLocalTimeSpan.GetStart().GetFrame(true, YTime::eMode30) : 0; first > 0)
-    {
-        m_message += "Take \"";
-        m_message += m_scene->GetCurrentTakeName();
-        m_message += ("\" starts at frame " + std::to_string(first) +
-                      ": a 3DS file holds its keys from frame 0, and the take comes back starting there.\n")
+    const std::string quoted = YQuotedName(m_scene->GetCurrentTakeName());
+    const int64_t lastFrame = FrameOf30(m_stop, true) - FirstFrame();
+    // keys the file cannot count (at an infinity) are refused by the write: nothing to say of them
+    const bool counted = m_start >= Frame30(std::numeric_limits<int32_t>::min() + 1) &&
+                         lastFrame <= std::numeric_limits<int32_t>::max();
+    if (const int64_t first = take ? take->mLocalTimeSpan.GetStart().GetFrame(true, YTime::eMode30) : 0;
+        first > 0 && FirstFrame() == 0 && counted)
+        m_message += ("Take " + quoted + " starts at frame " + std::to_string(first) +
+                      " (30 frames per second): a 3DS file keys every frame from frame 0, " +
+                      std::to_string(lastFrame + 1) + " frames for each animated node here, and the take comes "
+                      "back starting at frame 0.\n")
                          .c_str();
+    if (FirstFrame() < 0 && counted)
+    {
+        std::vector<YRyxNode*> early;
+        WalkNodes(m_rootNode,
+                  [&early](YRyxNode* node)
+                  {
+                      YRyxTakeNode* take = node->GetCurrentTakeNode();
+                      YTime first(0), last(0);
+                      if (take && take->GetAnimationInterval(first, last) && first < YTime(0)) early.push_back(node);
+                  });
+        m_message += ("Take " + quoted + " is keyed from " + YRyxNumberText(m_start.GetSecondDouble()) +
+                      " s, before frame 0, where a 3DS file's frames start (the keys of " + YRyxListedNodeNames(early) +
+                      "): the file holds its frames from frame " + std::to_string(FirstFrame()) +
+                      " (30 frames per second) as frames 0 on, and the take comes back starting " +
+                      YRyxNumberText(Frame30(-FirstFrame()).GetSecondDouble()) + " s later.\n")
+                         .c_str();
+    }
+    // The file counts 30 frames a second and holds no rate: the scene comes back at 30, its keys at
+    // the frames of 30.
+    const YTime::ETimeMode mode =
+        m_scene->GetGlobalTimeSettings() ? m_scene->GetGlobalTimeSettings()->GetTimeMode() : YTime::eMode30;
+    if (mode != YTime::eMode30)
+        m_message += ("The scene's time mode is " + YRyxTimeModeText(mode) +
+                      ": a 3DS file keeps no frame rate and keys 30 frames per second, and the scene comes back at the "
+                      "time mode " + YRyxTimeModeText(YTime::eMode30) + ".\n")
+                         .c_str();
+    if (m_animationOn && counted)
+    {
+        std::vector<YRyxNode*> nodes;
+        WalkNodes(m_rootNode, [&nodes](YRyxNode* node) { nodes.push_back(node); });
+        const std::vector<YRyxNode*> between = YRyxNodesKeyedBetweenFrames(nodes, Frame30(FirstFrame()), Frame30(1), m_stop);
+        if (!between.empty())
+            m_message += ("A 3DS file holds the values at its frames (30 frames per second): the keys of these nodes "
+                          "between the frames do not come back, and their motion comes back as the frames hold it: " +
+                          YRyxListedNodeNames(between) + ".\n")
+                             .c_str();
+        // a read gives the take the span of the keys: it ends at the frame of the last
+        if (take && take->mLocalTimeSpan.GetStop() != Frame30(FrameOf30(m_stop, true)))
+            m_message += ("Take " + quoted + " ends at " + YRyxNumberText(take->mLocalTimeSpan.GetStop().GetSecondDouble()) +
+                          " s: a 3DS file gives a take the span of its keys, from frame 0, and the take comes back "
+                          "starting there and ending at its last key's frame, frame " + std::to_string(lastFrame) +
+                          " (" + YRyxNumberText(Frame30(lastFrame).GetSecondDouble()) +
+                          " s), its reference span too.\n")
+                             .c_str();
     }
     // A take that keys nothing comes back with the span a read gives a file without keys.
     const YRyxTakeInfo* still = m_animationOn ? nullptr : m_scene->GetTakeInfo(YString(m_scene->GetCurrentTakeName()));
@@ -508,7 +583,7 @@ void Placement3ds(YRyxNode* node, YRyxVector4& t, YRyxVector4& r, YRyxVector4& s
     {
         if (!c[0] || !c[1] || !c[2]) return;
         for (int i = 0; i < 3; ++i)
-            v[i] = c[i]->CandidateEvaluate(YTime(0));
+            v[i] = c[i]->CandidateEvaluate(YRyxWriter3DS::Frame30(YRyxWriter3DS::FirstFrame()));
     };
     take3(ct, t);
     take3(cr, r);

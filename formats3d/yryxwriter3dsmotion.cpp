@@ -30,7 +30,7 @@ struct Channel3ds
 
     double At(int64_t k)
     {
-        return curve ? curve->Evaluate(YRyxWriter3DS::Frame30(k), &hint) : value;
+        return curve ? curve->Evaluate(YRyxWriter3DS::Frame30(k + YRyxWriter3DS::FirstFrame()), &hint) : value;
     }
 };
 
@@ -193,8 +193,10 @@ uint32_t YRyxWriter3DS::KeyCount(YRyxNode* node, bool always) const
     if (!m_animationOn && !always) return 1;
     YRyxTakeNode* take = node->GetCurrentTakeNode();
     YTime start(0), stop(0);
-    if (take && take->GetAnimationInterval(start, stop) && m_framesTo > stop) stop = m_framesTo;
-    const int64_t last = stop.GetFrame(true, YTime::eMode30);
+    if (!take || !take->GetAnimationInterval(start, stop)) return 1;
+    if (m_framesTo > stop) stop = m_framesTo;
+    // up to the frame that holds the last key: one off the frames would end a frame early
+    const int64_t last = FrameOf30(stop, true) - FirstFrame();
     if (last < 0) return 1;
     return uint32_t(std::min<int64_t>(last, 0xFFFFFFFELL) + 1);
 }
@@ -277,9 +279,9 @@ uint32_t TargetChannels3ds(YRyxNode* target, bool animated, bool oneKeyZRule, Ch
 {
     YRyxTakeNode* take = target->GetCurrentTakeNode();
     YTime start(0), stop(0);
-    if (take) take->GetAnimationInterval(start, stop);
-    const int64_t last = stop.GetFrame(true, YTime::eMode30);
-    const uint32_t nt = last < 0 ? 1 : uint32_t(std::min<int64_t>(last, 0xFFFFFFFELL) + 1);
+    const bool keyed = take && take->GetAnimationInterval(start, stop);
+    const int64_t last = YRyxWriter3DS::FrameOf30(stop, true) - YRyxWriter3DS::FirstFrame();
+    const uint32_t nt = !keyed || last < 0 ? 1 : uint32_t(std::min<int64_t>(last, 0xFFFFFFFELL) + 1);
     TransformChannels3ds(target, animated, ct, nullptr, nullptr);
     if (animated && oneKeyZRule)
     {

@@ -104,6 +104,11 @@ const ModeRow* FindRow(int mode)
     return nullptr;
 }
 
+// Mode 12 has no row of the table (no name, no legacy number, offered in no list), but its rate and
+// its rate's text are its own: a file or a host that holds 1,000 frames a second gets them back.
+constexpr double kRate1000 = 1000.0;
+constexpr const char* kRateText1000 = "1000";
+
 // The mode after 0 became the global mode, or null outside 1 to 13.
 const ModeTicks* Resolve(YTime::ETimeMode mode, int* resolved = nullptr)
 {
@@ -356,6 +361,7 @@ YTime YTime::operator/(const YTime& other) const
 double YTime::GetFrameRate(ETimeMode mode)
 {
     int m = mode == eModeGlobal ? gsGlobalTimeMode : mode;
+    if (m == eMode1000) return kRate1000;
     const ModeRow* row = FindRow(m);
     return row ? row->rate : 30.0;
 }
@@ -441,6 +447,7 @@ void YTime_SetGlobalTimeFormat(YTime::ETimeProtocol protocol)
 
 const char* YTime_GetGlobalFrameRateString(YTime::ETimeMode mode)
 {
+    if (mode == YTime::eMode1000) return kRateText1000;
     const ModeRow* row = FindRow(mode);
     return row ? row->rateText : "";
 }
@@ -461,6 +468,7 @@ YTime::ETimeMode YTime_GetTimeModeFromFrameRate(const char* text)
     if (text)
         for (const ModeRow& row : kRows)
             if (std::strcmp(row.rateText, text) == 0 || std::strcmp(row.name, text) == 0) return row.mode;
+    if (text && std::strcmp(text, kRateText1000) == 0) return YTime::eMode1000;
     return YTime::eMode30;
 }
 

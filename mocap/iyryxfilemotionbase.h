@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cmath>
 #include <limits>
 
 #include "foundation/yarrayul.h"
@@ -92,6 +93,25 @@ inline bool DestroyMarkerFile(IYRyxFileMotionBase*& file)
 inline bool YRyxIsUsableFrameRate(double rate)
 {
     return rate > 0.0 && rate <= double(YTime::kTicksPerSecond);
+}
+
+// The time of frame number `frame` at the rate: a whole number of frames of the time mode that holds
+// the rate (as the motion options find one, within 0.001) when the number is whole to a millionth of
+// a frame, so that the frames a read keys from it lie on that mode's frames; else the number divided
+// by the rate, in seconds.
+inline YTime YRyxFrameTime(double frame, double rate)
+{
+    const double whole = std::nearbyint(frame);
+    const YTime::ETimeMode mode = YTime::ConvertFrameRateToTimeMode(rate, 0.001);
+    if (mode != YTime::eModeGlobal && std::fabs(frame - whole) <= 1e-6 && std::fabs(whole) < 4e9)
+    {
+        YTime period;
+        period.SetTime(0, 0, 0, 1, 0, mode);
+        return YTime(int64_t(whole) * period.Get());
+    }
+    YTime time;
+    time.SetSecondDouble(frame / rate);
+    return time;
 }
 
 // A coordinate as a key value: beyond the single-precision range it is an infinity of its sign.

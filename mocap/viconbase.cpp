@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/ytime.h"
+
 namespace ryxsdk_600
 {
 
@@ -846,7 +848,8 @@ bool YViconLoaderBase::ReadHeader(FILE* stream)
     m_analogSamples = samples;
     m_eventKey = key;
     m_scale = scale < 0.0f || (scale > 0.001f && scale < 1000.0f) ? scale : 0.1449f;
-    m_frameRate = rate > 0.001f && rate < 1000.0f ? rate : 30.0f;
+    // Capture runs at 1,000 frames a second and more: any rate a time holds frames of is kept.
+    m_frameRate = rate > 0.001f && double(rate) <= double(YTime::kTicksPerSecond) ? rate : 30.0f;
     // Both sections must start inside the file; the data section may start at its very end.
     const int64_t parameters = int64_t(m_parameterBlock - 1) * kBlockSize;
     const int64_t data = int64_t(m_dataStart - 1) * kBlockSize;

@@ -487,10 +487,12 @@ void YRyxFileBiovision::PrintJointEndSite(const YRyxVector4& offset, int depth)
 
 void YRyxFileBiovision::PrintMotionHeader(int frameCount, double frameTime)
 {
-    const Number time(frameTime);
+    // as ReadMotionHeader finds a rate's mode: within a ten-thousandth of it
+    char time[kNumberTextSize];
+    YRyxPrintFrameTime(time, std::fabs(frameTime) <= 0.0 ? 0.0 : frameTime, 1e-4, true);
     Print(0, "MOTION\n");
     Print(0, "%s\t%d\n", "Frames:", frameCount);
-    Print(0, "%s\t%s\n", "Frame Time:", time.mText);
+    Print(0, "%s\t%s\n", "Frame Time:", time);
 }
 
 void YRyxFileBiovision::PrintMotionFrameEnd()

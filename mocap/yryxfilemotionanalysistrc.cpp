@@ -106,7 +106,7 @@ bool YRyxFileMotionAnalysisTrc::ReadHeader(int& markerCount, YTime& start, int& 
         double originalRate = 0.0;
         int startFrame = 0, originalFrames = 0;
         if (GetDouble(originalRate, 1.0) && GetInteger(startFrame) && GetInteger(originalFrames))
-            first.SetSecondDouble((double(startFrame) - 1.0) / rate);
+            first = YRyxFrameTime(double(startFrame) - 1.0, rate);
         else if (type == 4)
             return Fail("OrigDataRate, OrigDataStartFrame and OrigNumFrames: numbers expected");
     }
@@ -264,8 +264,10 @@ bool YRyxFileMotionAnalysisTrc::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& 
 void YRyxFileMotionAnalysisTrc::PrintHeader(int markerCount, YTime start, int frameCount, double frameRate,
                                             double)
 {
+    // Two decimals where they hold the rate ("30.00"), every digit it needs elsewhere ("23.976"): a
+    // rate cut to two decimals would read back as another one, its frames drifting from the keys.
     char rate[kNumberTextSize];
-    PrintNumber(rate, frameRate, 'f', 2);
+    PrintExactNumber(rate, frameRate, 'f', 2);
     // The first frame's number, rounded with halves up.
     const double first = std::floor(start.GetSecondDouble() * frameRate + 1.0 + 0.5);
     const int startFrame = std::isnan(first)          ? 1

@@ -77,8 +77,9 @@ void YRyxFilePuppeteer::PrintHeader(const char* name, int frameCount, double fra
     std::string safe = name ? name : "";
     for (char& c : safe)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    // as the reader's options find a rate's mode: within 0.001 of it
     char time[kNumberTextSize];
-    PrintNumber(time, frameTime, 'g', 6);
+    YRyxPrintFrameTime(time, frameTime, 0.001, false);
     Print(0, "%s\t%s\n", "Segment:", safe.c_str());
     Print(0, "%s\t%d\n", "Frames:", frameCount);
     Print(0, "%s\t%s\n", "Frame Time:", time);

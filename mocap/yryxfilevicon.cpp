@@ -136,7 +136,7 @@ bool YRyxFileVicon::ReadHeader(int& markerCount, YTime& start, int& frameCount, 
         return false;
     }
     markerCount = m_pointCount;
-    start.SetSecondDouble(double(float(m_firstFrame) / m_frameRate));
+    start = YRyxFrameTime(double(m_firstFrame), double(m_frameRate));
     frameCount = frames;
     frameRate = m_frameRate;
     scale = 1.0;

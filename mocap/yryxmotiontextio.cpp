@@ -11,6 +11,7 @@
 #include "fcurve/yfcurve.h"
 #include "foundation/yhelpers.h"
 #include "foundation/yposixpath.h"
+#include "io/yryxwrittenframes.h"
 #include "io/yryxwrittennumbers.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxmarker.h"
@@ -222,6 +223,73 @@ YString YRyxOtherTakesText(const char* format, YRyxScene& scene)
                          YQuotedName(current.ToChars(), current.GetLen()).c_str() +
                          ", is written, and these takes do not come back: ";
     return ListedLine(format, what.ToChars(), names);
+}
+
+YTime YRyxPeriodOfRate(double rate, double tolerance)
+{
+    YTime period;
+    const YTime::ETimeMode mode = YTime::ConvertFrameRateToTimeMode(rate, tolerance);
+    if (mode != YTime::eModeGlobal)
+        period.SetTime(0, 0, 0, 1, 0, mode);
+    else
+        period.SetSecondDouble(1.0 / rate);
+    return period;
+}
+
+const char* YRyxPrintFrameTime(char* out, double frameTime, double tolerance, bool relative)
+{
+    const auto periodOf = [tolerance, relative](double time)
+    {
+        const double rate = 1.0 / time;
+        return YRyxPeriodOfRate(rate, relative ? rate * tolerance : tolerance);
+    };
+    YTextFile::PrintNumber(out, frameTime, 'g', 6);
+    double shown = 0.0;
+    YTextFile::ScanDouble(out, shown);
+    if (!(shown > 0.0) || !(frameTime > 0.0) || periodOf(shown) != periodOf(frameTime))
+        YTextFile::PrintExactNumber(out, frameTime, 'g', 6);
+    return out;
+}
+
+YString YRyxFramesTimeText(const char* format, YRyxScene& scene, const std::vector<YRyxNode*>& nodes,
+                           const YRyxExportFrames& frames, double writtenRate)
+{
+    std::string text;
+    const YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings();
+    const YTime::ETimeMode mode = time ? time->GetTimeMode() : YTime::GetGlobalTimeMode();
+    // the mode a read finds for the rate, as the motion options find one
+    const YTime::ETimeMode back = YTime::ConvertFrameRateToTimeMode(writtenRate, 0.001);
+    const std::string rate = YRyxFrameRateText(writtenRate) + " frames per second";
+    if (back == YTime::eModeGlobal)
+        text += std::string(format) + " files keep a frame rate, not a time mode: no time mode holds " + rate +
+                ", and a read of the file keeps the time mode of the scene it reads into, not the scene's time mode " +
+                YRyxTimeModeText(mode) + ".\n";
+    else if (back != mode)
+        text += std::string(format) + " files keep a frame rate, not a time mode: the file's " + rate +
+                " comes back as the time mode " + YRyxTimeModeText(back) + ", not the scene's time mode " +
+                YRyxTimeModeText(mode) + ".\n";
+    const YTime last = frames.start + frames.period * (frames.count > 0 ? frames.count - 1 : 0);
+    // a take whose length is no whole number of the file's frames comes back as long as its frames
+    const YString current = scene.GetCurrentTakeName();
+    if (const YRyxTakeInfo* take = scene.GetTakeInfo(current))
+    {
+        const YTime length = take->mLocalTimeSpan.GetStop() - take->mLocalTimeSpan.GetStart();
+        const double off = std::fabs(double((last - frames.start).Get()) - double(length.Get()));
+        if (off > double(frames.period.Get()) / 1000.0)
+            text += std::string(format) + " files hold whole frames: the take " +
+                    YQuotedName(current.ToChars(), current.GetLen()) + ", from " +
+                    YRyxFrameRateText(take->mLocalTimeSpan.GetStart().GetSecondDouble()) + " s to " +
+                    YRyxFrameRateText(take->mLocalTimeSpan.GetStop().GetSecondDouble()) + " s, comes back " +
+                    YRyxFrameRateText((last - frames.start).GetSecondDouble()) +
+                    " s long, starting at its first frame and ending at its last (so does its reference span).\n";
+    }
+    const std::vector<YRyxNode*> between = YRyxNodesKeyedBetweenFrames(nodes, frames.start, frames.period, last);
+    if (!between.empty())
+        text += std::string(format) + " files hold the values at their frames (" + rate +
+                "): the keys of these nodes between the frames do not come back, and their motion comes back as "
+                "the frames hold it: " +
+                YRyxListedNodeNames(between) + ".\n";
+    return YString(text.c_str());
 }
 
 YString YRyxLineText(int line)

@@ -99,6 +99,15 @@ YRyxNode* YRyxSkeletonExportRoot(YRyxWriter& writer, YRyxScene& scene, const cha
 // is selected, its markers. False, with error 2 saying what was missing, when there is none.
 bool YRyxFillExportNodes(YRyxWriter& writer, YRyxNode* root, std::vector<YRyxNode*>& nodes);
 
+// One frame of a rate as a read finds it: a frame of the first time mode within the tolerance of the
+// rate, else one second divided by the rate.
+YTime YRyxPeriodOfRate(double rate, double tolerance);
+// A file's frame time (seconds) as text: as "%g" writes it when the rate a read takes from that text
+// gives the frames the time itself gives (YRyxPeriodOfRate, the tolerance relative to the rate when
+// relative is set), else every digit the time needs, so that a rate no time mode holds (59.94)
+// keeps its frames. out holds YTextFile::kNumberTextSize characters.
+const char* YRyxPrintFrameTime(char* out, double frameTime, double tolerance, bool relative);
+
 // The frames a motion export writes.
 struct YRyxExportFrames
 {
@@ -114,6 +123,12 @@ struct YRyxExportFrames
 // time holds.
 bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options,
                         YRyxExportFrames& frames);
+// The lines a write's message gets for what its frames keep of the scene's time: the time mode the
+// file's frame rate (as written) comes back as, when it is not the scene's (a file keeps a rate, not
+// a timecode's numbering), and the nodes keyed between the frames (YRyxNodesKeyedBetweenFrames),
+// whose keys do not come back. Empty when the frames keep both.
+YString YRyxFramesTimeText(const char* format, YRyxScene& scene, const std::vector<YRyxNode*>& nodes,
+                           const YRyxExportFrames& frames, double writtenRate);
 // False, with error 2 naming the start, when the frames numbered from the start's frame (the frame
 // its time rounds to at the frames' rate, plus `offset` for a format that numbers from 1) pass what
 // a signed 32-bit frame number holds: a format that numbers its frames so keeps the start in them.

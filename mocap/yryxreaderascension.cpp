@@ -106,7 +106,7 @@ bool YRyxReaderAscension::LoadFileInfo()
     if (m_frameCount >= 2 && seconds != 0.0) m_frameRate = double(m_frameCount - 1) / seconds;
     // Time stamps that give no usable rate take the global one.
     if (!YRyxIsUsableFrameRate(m_frameRate)) m_frameRate = YTime::GetFrameRate(YTime::eModeGlobal);
-    m_start.SetSecondDouble(double(m_firstFrame) / m_frameRate);
+    m_start = YRyxFrameTime(double(m_firstFrame), m_frameRate);
     m_loaded = true;
     return true;
 }

@@ -55,8 +55,9 @@ YStreamOptions* YRyxReaderWavefrontMov::GetReadOptions(bool)
             rate = (rate + 1.0 / (times[k + 1] - times[k])) * 0.5;
     }
     YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
+    // the first row's time, on the frames of the rate's time mode when it stands on one
     YTime start;
-    if (n > 0) start.SetSecondDouble(times[0]);
+    if (n > 0) start = YRyxIsUsableFrameRate(rate) ? YRyxFrameTime(times[0] * rate, rate) : YRyxFrameTime(times[0], 1.0);
     options->SetStart(start);
     options->SetFrameCount(rows);
     // A rate the times cannot give (equal or falling times, absurd spans) takes the global mode.

@@ -81,7 +81,7 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
     const YString unkept =
         YRyxAcclaimRootNameText("AMC", root) +
         YRyxKeysOutsideText("AMC", tree, frames.start, frames.start + frames.period * (frames.count - 1)) +
-        YRyxOtherTakesText("AMC", scene);
+        YRyxFramesTimeText("AMC", scene, tree, frames, frames.rate) + YRyxOtherTakesText("AMC", scene);
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root, frames.start, frames.period, frames.count);

@@ -74,7 +74,8 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
     for (YRyxNode* node : m_nodes)
         written.AddWithAncestors(node);
     // What the file leaves out, from the user's curves, which the bake swaps out.
-    const YString outside = YRyxKeysOutsideText("BRD", m_nodes, start, start + period * (n - 1));
+    const YString outside = YRyxKeysOutsideText("BRD", m_nodes, start, start + period * (n - 1)) +
+                            YRyxFramesTimeText("BRD", scene, m_nodes, frames, frames.rate);
     // The frames come from the animation with the pivots and rotation orders baked in; the scene
     // gets it all back.
     YRyxPivotBake bake;

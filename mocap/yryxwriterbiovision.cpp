@@ -200,19 +200,20 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     const YTime period = frames.period;
 
     m_root = root;
-    // Read from the user's curves, which the bake swaps out.
+    // Read from the user's curves, which the bake swaps out. The end sites are placed by the frames
+    // too (they move with their joints), though not written as joints.
     m_endSites.clear();
-    std::vector<YRyxNode*> written;
+    std::vector<YRyxNode*> placed;
     for (std::vector<YRyxNode*> pending{root}; !pending.empty();)
     {
         YRyxNode* node = pending.back();
         pending.pop_back();
+        placed.push_back(node);
         if (node != root && IsEndSite(node))
         {
             m_endSites.insert(node);
             continue;
         }
-        written.push_back(node);
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
     }
@@ -222,7 +223,8 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
         std::unordered_set<const YRyxNode*>& sites;
         ~EndSitesOfTheWrite() { sites.clear(); }
     } endSitesOfTheWrite{m_endSites};
-    const YString outside = YRyxKeysOutsideText("BVH", written, start, start + period * (n - 1)) +
+    const YString outside = YRyxKeysOutsideText("BVH", placed, start, start + period * (n - 1)) +
+                            YRyxFramesTimeText("BVH", scene, placed, frames, frames.rate) +
                             YRyxOtherTakesText("BVH", scene);
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;

@@ -415,9 +415,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
         return false;
     if (!YRyxRefuseUnwritableTreeNumbers(*this, root, span.period)) return false;
     // The frame rate line divides by the period: without a usable rate nothing can be written.
-    const YTime period = span.period;
-    const double seconds = period.GetSecondDouble();
-    if (!(seconds > 0.0))
+    if (!(span.period.GetSecondDouble() > 0.0))
     {
         m_error.SetLastError(eStreamOptionsNotSet,
                              "No frame rate to export: set the frame rate in the options.");
@@ -425,7 +423,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     }
     // "DataFrameRate" counts whole frames per second: the integer part of the rate is written, and
     // a rate below 1 (which would read as no rate at all) is refused.
-    const double rate = 1.0 / seconds;
+    const double rate = 1.0 / span.period.GetSecondDouble();
     if (!(rate >= 1.0))
     {
         const std::string text =
@@ -441,9 +439,19 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
         const std::string text = "The frame rate " + YRyxNumberText(rate) + " is written as " +
                                  YRyxNumberText(wholeRate) +
                                  " frames per second: an HTR file's \"DataFrameRate\" "
-                                 "holds whole frames per second.\n";
+                                 "holds whole frames per second, and the take is sampled at that rate over "
+                                 "the same time.\n";
         m_message += text.c_str();
+        // The frames of the whole rate over the same time: frames of the given rate read back at
+        // the whole rate would play the motion slower.
+        const YTime last = span.start + span.period * (span.count - 1);
+        span.period.SetSecondDouble(1.0 / wholeRate);
+        span.rate = wholeRate;
+        const double spans = std::floor(double((last - span.start).Get()) / double(span.period.Get()) + 1e-9);
+        span.count = int(std::min(spans, double(std::numeric_limits<int>::max() - 1))) + 1;
     }
+    const YTime period = span.period;
+    const double seconds = period.GetSecondDouble();
     const int frames = span.count;
     YTime time = span.start;
     // Frames are numbered from the take's start, 1 for a take starting at 0: the reader places
@@ -493,19 +501,22 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     }
     // What the file leaves out, from the user's curves and limits, which the bake swaps out or
     // rewrites.
-    std::vector<YRyxNode*> segmentNodes;
+    // (the end sites too, whose places the frames give: they move with their segments)
+    std::vector<YRyxNode*> segmentNodes, placed;
     for (std::vector<YRyxNode*> stack{root}; !stack.empty();)
     {
         YRyxNode* node = stack.back();
         stack.pop_back();
+        placed.push_back(node);
         if (IsEndSite(node)) continue;
         segmentNodes.push_back(node);
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
     }
     const YString unkept =
-        YRyxKeysOutsideText("HTR", segmentNodes, span.start, span.start + period * (frames - 1)) +
-        YRyxUnkeptLimitsText("HTR", segmentNodes) + YRyxOtherTakesText("HTR", scene);
+        YRyxKeysOutsideText("HTR", placed, span.start, span.start + period * (frames - 1)) +
+        YRyxFramesTimeText("HTR", scene, placed, span, wholeRate) + YRyxUnkeptLimitsText("HTR", segmentNodes) +
+        YRyxOtherTakesText("HTR", scene);
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root, span.start, span.period, span.count);

@@ -45,7 +45,8 @@ void YRyxWriterWavefrontMov::WriteFrame(std::vector<YRyxNode*>& nodes, YTime tim
                                         bool scaling)
 {
     char seconds[YTextFile::kNumberTextSize];
-    YTextFile::PrintNumber(seconds, time.GetSecondDouble() + 0.0, 'g', 6);
+    // every digit the time needs: the reader takes the rate and the start from these times
+    YTextFile::PrintExactNumber(seconds, time.GetSecondDouble() + 0.0, 'g', 6);
     m_file->Print(0, "%s\t", seconds);
     for (YRyxNode* node : nodes)
         WriteNode(node, translation, rotation, scaling);
@@ -80,7 +81,8 @@ bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
     for (YRyxNode* node : nodes)
         written.AddWithAncestors(node);
     // What the file leaves out, from the user's curves, which the bake swaps out.
-    const YString outside = YRyxKeysOutsideText("MOV", nodes, start, start + period * (n - 1));
+    const YString outside = YRyxKeysOutsideText("MOV", nodes, start, start + period * (n - 1)) +
+                            YRyxFramesTimeText("MOV", scene, nodes, frames, frames.rate);
     // The frames come from the animation with the pivots and rotation orders baked in; the scene
     // gets it all back.
     YRyxPivotBake bake;

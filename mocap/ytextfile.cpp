@@ -526,6 +526,17 @@ const char* YTextFile::PrintNumber(char* out, double value, char format, int pre
     return out;
 }
 
+const char* YTextFile::PrintExactNumber(char* out, double value, char format, int precision)
+{
+    PrintNumber(out, value, format, precision);
+    double back = 0.0;
+    const char* end = out + std::strlen(out);
+    if (std::from_chars(out, end, back).ptr == end && back == value) return out;
+    const std::to_chars_result result = std::to_chars(out, out + kNumberTextSize - 1, value);
+    *(result.ec == std::errc() ? result.ptr : out) = '\0';
+    return out;
+}
+
 bool YTextFile::WriteText(const char* text, size_t length)
 {
     if (!m_writing) return false;

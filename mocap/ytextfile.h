@@ -151,6 +151,9 @@ public:
     // it; out must hold kNumberTextSize characters. Returns out.
     static constexpr size_t kNumberTextSize = 400;
     static const char* PrintNumber(char* out, double value, char format, int precision);
+    // The same when that text reads back as the value, else the shortest text that does: a rate or
+    // a time keeps its usual form where it is whole in it, and every digit it needs elsewhere.
+    static const char* PrintExactNumber(char* out, double value, char format, int precision);
 
 protected:
     // C white space, without the process locale.

@@ -260,6 +260,14 @@ YTime RyxSornExport::ResamplingPeriod()
     return period;
 }
 
+YTime RyxSornExport::SampleStart(YTime time)
+{
+    const YTime period = ResamplingPeriod();
+    int64_t frame = time.Get() / period.Get();
+    if (time.Get() % period.Get() < 0) --frame;
+    return YTime(frame * period.Get());
+}
+
 void RyxSornExport::Report(const char* title, const std::vector<std::string>& logLines,
                            const std::string& dialogMessage)
 {
@@ -363,8 +371,8 @@ HStatus RyxSornExport::Export(const char* fileName)
     if (params->GetBoolParam(RyxSornUserParams::kExportHardEdges)) SplitMeshOnNormalPerPolyVertex(m_root);
     DescribeTakes();
 
-    // the file counts in the host's time unit when the file format has a frame rate for it; the
-    // file's frame rates are those of its time-mode table, where 1000 per second has no row
+    // the file counts in the host's time unit when the file format has a frame rate for it: one of
+    // its time modes (milliseconds are mode 12's 1,000 frames a second)
     const YTime::ETimeMode timeMode = YTime::ConvertFrameRateToTimeMode(HTime::perSecond(HTime::uiUnit()), 0.0);
     if (timeMode != YTime::eModeGlobal && m_scene->GetGlobalTimeSettings())
         m_scene->GetGlobalTimeSettings()->SetTimeMode(timeMode);
@@ -1548,7 +1556,7 @@ bool RyxSornExport::ExportSampledVisibility(RyxSornNode* node, double from, doub
 {
     // shown or hidden at the export's rate, a step where that changes
     const YTime period = ResamplingPeriod();
-    const YTime start = (SecondsToYTime(from) / period) * period;
+    const YTime start = SampleStart(SecondsToYTime(from));
     const YTime stop = SecondsToYTime(to);
     std::vector<std::pair<YTime, bool>> steps;
     std::int64_t samples = 0;
@@ -2119,7 +2127,7 @@ void RyxSornExport::KeepWorldVisibility(RyxSornNode* node, const HDagPath& path)
     const YTime period = ResamplingPeriod();
     bool hides = false;
     std::int64_t samples = 0;
-    for (YTime t = (SecondsToYTime(from) / period) * period, stop = SecondsToYTime(to) + period;
+    for (YTime t = SampleStart(SecondsToYTime(from)), stop = SecondsToYTime(to) + period;
          t < stop && !hides && samples++ < kMostSamples; t = t + period)
         hides = ownAt(t.GetSecondDouble()) && !aboveShown(t.GetSecondDouble());
     if (!hides) return;
@@ -2320,10 +2328,11 @@ bool RyxSornExport::SampleKeys(YFCurve& curve, double first, double last,
 {
     const YTime period = ResamplingPeriod();
     const YTime stop = SecondsToYTime(last);
-    const YTime start = (SecondsToYTime(first) / period) * period;
-    if (stop.Get() <= start.Get()) return false;
+    // from the sample at or before the first key on to the first at or after the last: a curve
+    // shorter than the period still gets the samples about it, not none
+    const YTime start = SampleStart(SecondsToYTime(first));
+    if (stop.Get() < start.Get()) return false;
     const int64_t spans = (stop - start).Get() / period.Get();
-    if (spans <= 0) return false;
     // the key store is sized once; a span too long for it is cut there
     const int64_t capacity = std::min<int64_t>(spans + 2, kMostSamples);
     // Memory refused ends the export as any of its allocations does.

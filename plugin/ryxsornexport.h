@@ -369,6 +369,9 @@ private:
     // The period of the export's resampling rate; a rate that is not a finite positive number
     // counts as 30 frames per second.
     static ryxsdk_600::YTime ResamplingPeriod();
+    // The sample of that period at or before the time (before 0 too): the first a span from the
+    // time is sampled at.
+    static ryxsdk_600::YTime SampleStart(ryxsdk_600::YTime time);
     // Cubic auto keys at the export's rate from the rate's step at or before first to the first at or
     // after last (seconds), each the value given for its time (seconds); the span is cut at 2^28
     // keys. False, the curve untouched, when the span holds no step. Memory refused ends the export

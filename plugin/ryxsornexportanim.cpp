@@ -132,7 +132,7 @@ void RyxSornExport::ExportMaterialCurves(YRyxMaterial* material, const HObject& 
     YTime start, stop;
     start.SetSecondDouble(first);
     stop.SetSecondDouble(last);
-    start = (start / period) * period;
+    start = SampleStart(start);
     const int64_t spans = stop > start ? (stop - start).Get() / period.Get() : 0;
     const int capacity = int(std::min<int64_t>(spans + 2, int64_t(1) << 28));
     if (!opacity->KeyModifyBegin(capacity))

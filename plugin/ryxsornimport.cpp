@@ -62,19 +62,43 @@ bool HostHierarchyIsEmpty()
     return HItDag().isDone();
 }
 
-// The host's time unit of the file's frame rate; a rate the host has no unit for changes nothing.
-void SetHostTimeUnit(const YRyxScene& scene)
+// The host's time unit of the file's frame rate. A rate the host has no unit for changes nothing:
+// the line the log gets for it, else "".
+std::string SetHostTimeUnit(const YRyxScene& scene)
 {
     const YRyxGlobalTimeSettings* settings = scene.GetGlobalTimeSettings();
-    if (!settings) return;
-    const double rate = YTime::GetFrameRate(settings->GetTimeMode());
+    if (!settings) return "";
+    const YTime::ETimeMode mode = settings->GetTimeMode();
+    const double rate = YTime::GetFrameRate(mode);
+    bool found = false;
     for (HTime::Unit unit : {HTime::kFilm, HTime::kPALFrame, HTime::kNTSCFrame, HTime::kShowScan, HTime::kPALField,
                              HTime::kNTSCField, HTime::kGames, HTime::kMilliseconds})
-        if (HTime::perSecond(unit) == rate)
+        if (!found && HTime::perSecond(unit) == rate)
         {
             HTime::setUIUnit(unit);
-            return;
+            found = true;
         }
+    // the mode an export writes for the host's unit then: a unit keeps a rate, not a timecode's numbering
+    const double kept = HTime::perSecond(HTime::uiUnit());
+    const YTime::ETimeMode written = YTime::ConvertFrameRateToTimeMode(kept, 0.0);
+    if (found && written == mode) return "";
+    char text[2][32];
+    const double values[2] = {rate, kept};
+    for (int i = 0; i < 2; ++i)
+        *std::to_chars(text[i], text[i] + sizeof text[i] - 1, values[i]).ptr = '\0';
+    const auto modeText = [](YTime::ETimeMode m)
+    {
+        const char* name = YTime_GetTimeModeName(m);
+        return std::to_string(int(m)) + (name && *name ? std::string(" (") + name + ")" : std::string());
+    };
+    const std::string file = std::string("The file's frame rate, ") + text[0] + " frames per second (time mode " +
+                             modeText(mode) + "), ";
+    if (found)
+        return file + "keeps its rate in the host's time unit of " + text[1] +
+               " frames per second, not its timecode's numbering: an export writes the time mode " + modeText(written) +
+               ".";
+    return file + "is no time unit of the host's: the scene's time unit stays " + text[1] +
+           " frames per second, the keys keep their times, and an export writes that frame rate.";
 }
 
 // The name after its namespace prefix (the text up to "::").
@@ -406,7 +430,8 @@ HStatus RyxSornImport::Import()
         ImportAnimation(static_cast<RyxSornNode*>(m_root->GetChild(i)));
     ImportMaterialAnimation();
     // 23. a new scene counts in the file's frame rate, the playback range included
-    if (newScene) SetHostTimeUnit(*m_scene);
+    if (newScene)
+        if (const std::string kept = SetHostTimeUnit(*m_scene); !kept.empty()) Log(kept.c_str());
     if (m_importer->GetState(6)) SetPlaybackRange();
     // 24.
     ImportBindPoses();

@@ -138,6 +138,26 @@ void WriteTimeFields(IRyxObject& file, YRyxGlobalTimeSettings& settings)
     YRyxWriteField(file, "ReferenceTimeIndex", settings.GetCurrentTimeMarker());
 }
 
+// One "TimeMarker" per time marker, in marker order: its name, and a block of its "Time" and "Loop".
+void WriteTimeMarkers(IRyxObject& file, YRyxGlobalTimeSettings& settings)
+{
+    for (int i = 0; i < settings.GetTimeMarkerCount(); ++i)
+    {
+        const YRyxGlobalTimeSettings::YRyxTimeMarker* marker = settings.GetTimeMarker(i);
+        if (marker == nullptr) continue;
+        file.FieldWriteBegin("TimeMarker");
+        file.FieldWriteC(marker->mName.ToChars());
+        YRyxWriteBlockAndEnd(file,
+                             [&]
+                             {
+                                 file.FieldWriteBegin("Time");
+                                 file.FieldWriteT(marker->mTime);
+                                 file.FieldWriteEnd();
+                                 YRyxWriteField(file, "Loop", marker->mLoop ? 1 : 0);
+                             });
+    }
+}
+
 // The light nodes of the scene in the registry's order.
 std::vector<YRyxNode*> LightNodes(YRyxScene& scene)
 {
@@ -245,21 +265,7 @@ bool YRyxWriterRyx::WriteGlobalCameraAndTimeSettings(YRyxScene& scene)
                             if (time == nullptr) return;
                             YRyxWriteField(*m_file, "TimeMode", YTime_GetOldTimeModeCorrespondance(time->GetTimeMode()));
                             WriteTimeFields(*m_file, *time);
-                            for (int i = 0; i < time->GetTimeMarkerCount(); ++i)
-                            {
-                                const YRyxGlobalTimeSettings::YRyxTimeMarker* marker = time->GetTimeMarker(i);
-                                if (marker == nullptr) continue;
-                                m_file->FieldWriteBegin("TimeMarker");
-                                m_file->FieldWriteC(marker->mName.ToChars());
-                                YRyxWriteBlockAndEnd(*m_file,
-                                                     [&]
-                                                     {
-                                                         m_file->FieldWriteBegin("Time");
-                                                         m_file->FieldWriteT(marker->mTime);
-                                                         m_file->FieldWriteEnd();
-                                                         YRyxWriteField(*m_file, "Loop", marker->mLoop ? 1 : 0);
-                                                     });
-                            }
+                            WriteTimeMarkers(*m_file, *time);
                         });
     return true;
 }
@@ -354,8 +360,16 @@ bool YRyxWriterRyx6::WriteGlobalLightSettings(YRyxScene& scene)
 
 bool YRyxWriterRyx6::WriteGlobalTimeSettings(YRyxScene& scene)
 {
+    // The time markers too, which the reader takes from either version's block: without them the
+    // "ReferenceTimeIndex" would name a marker the file does not hold.
     YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings();
-    if (time != nullptr) YRyxWriteBlockField(*m_file, "Settings", [&] { WriteTimeFields(*m_file, *time); });
+    if (time != nullptr)
+        YRyxWriteBlockField(*m_file, "Settings",
+                            [&]
+                            {
+                                WriteTimeFields(*m_file, *time);
+                                WriteTimeMarkers(*m_file, *time);
+                            });
     return true;
 }
 

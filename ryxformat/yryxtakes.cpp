@@ -82,6 +82,14 @@ void SceneAnimationInterval(YRyxScene& scene, YTime& start, YTime& stop, bool wi
         if (YRyxTexture* texture = entity->GetTexture(i)) texture->GetAnimationInterval(start, stop);
 }
 
+// The object's take node of the name; null when it has none.
+YRyxTakeNode* TakeNodeNamed(YRyxTakeNodeContainer* object, const YString& name)
+{
+    for (int t = 0; object != nullptr && t < object->GetTakeNodeCount(); ++t)
+        if (name == YString(object->GetTakeNodeName(t))) return object->GetTakeNode(t);
+    return nullptr;
+}
+
 YString TakeFileName(const YString& take)
 {
     std::string name = take.ToChars();
@@ -871,6 +879,15 @@ bool YRyxReaderRyx::TimeShiftNodeAnimation(YRyxScene& scene, YRyxTakeInfo& take)
     {
         YTime start, stop;
         SceneAnimationInterval(scene, start, stop, true);
+        // the generic nodes and characters the shift moves start the take's animation too
+        const auto widen = [&](YRyxTakeNodeContainer* object)
+        {
+            if (YRyxTakeNode* named = TakeNodeNamed(object, take.mImportName)) named->GetAnimationInterval(start, stop);
+        };
+        for (int i = 0; i < scene.GetGenericNodeCount(); ++i)
+            widen(scene.GetGenericNode(i));
+        for (int i = 0; i < scene.GetCharacterCount(); ++i)
+            widen(scene.GetCharacter(i));
         // Nothing animated: no start to move to the offset, so nothing moves.
         if (start <= stop) shift = take.mImportOffset - start;
     }
@@ -895,6 +912,18 @@ bool YRyxReaderRyx::TimeShiftNodeAnimation(YRyxScene& scene, YRyxTakeInfo& take)
             for (int i = 0; i < entity->GetTextureCount(); ++i)
                 apply(entity->GetTexture(i));
         }
+        // every object a take record animates moves with the take: a generic node's or a
+        // character's keys left where they were would play out of step with the rest. Their take
+        // is found by its name: one without it keeps its other takes as they are.
+        auto applyNamed = [&](YRyxTakeNodeContainer* object)
+        {
+            YRyxTakeNode* named = TakeNodeNamed(object, take.mImportName);
+            if (YFCurveNode* root = named != nullptr ? named->GetYFCurveNode() : nullptr) filter.Apply(*root, true);
+        };
+        for (int i = 0; i < scene.GetGenericNodeCount(); ++i)
+            applyNamed(scene.GetGenericNode(i));
+        for (int i = 0; i < scene.GetCharacterCount(); ++i)
+            applyNamed(scene.GetCharacter(i));
         take.mLocalTimeSpan.Set(take.mLocalTimeSpan.GetStart() + shift, take.mLocalTimeSpan.GetStop() + shift);
     }
     scene.SetCurrentTake(kDefaultTakeName);

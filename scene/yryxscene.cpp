@@ -444,8 +444,10 @@ void YRyxScene::SetTakeError(const char* text, const char* name)
 
 bool YRyxScene::CreateTake(const char* name)
 {
+    // Generic nodes too: SetCurrentTake makes the take theirs, and one without it would be keyed in
+    // its default take instead.
     const bool result =
-        ForEachTakeObject(false, [name](YRyxTakeNodeContainer* object) { return object->CreateTakeNode(name) != nullptr; });
+        ForEachTakeObject(true, [name](YRyxTakeNodeContainer* object) { return object->CreateTakeNode(name) != nullptr; });
     if (!result)
         SetTakeError("At least one node, texture or material already has a take called ", name);
     return result;
@@ -454,7 +456,7 @@ bool YRyxScene::CreateTake(const char* name)
 bool YRyxScene::RemoveTake(const char* name)
 {
     const bool result =
-        ForEachTakeObject(false, [name](YRyxTakeNodeContainer* object) { return object->RemoveTakeNode(name); });
+        ForEachTakeObject(true, [name](YRyxTakeNodeContainer* object) { return object->RemoveTakeNode(name); });
     if (!result)
         SetTakeError("Not all nodes, textures and materials have a take called ", name);
     return result;

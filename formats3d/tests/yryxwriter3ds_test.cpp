@@ -16,6 +16,7 @@
 #include "io/ystreamoptions3ds.h"
 #include "io/ystreamoptionsobj.h"
 #include "scene/yryxcamera.h"
+#include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxlight.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnull.h"
@@ -625,6 +626,60 @@ TEST(Writer3dsMotion, AKeyPastTheFramesAFileCountsIsRefusedNamingTheNode)
         std::ifstream in(s.path);
         const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(kept, "the user's file");
+    }
+}
+
+// A 3DS file holds frames from 0 at 30 a second: keys before 0 are written from their first frame on
+// as frames 0 and later, a last key between frames keeps the frame after it, and what the file
+// changes of the scene's time (its start, a time mode other than 30 fps, keys between the frames,
+// the frames from 0 of a take far from it) the write says.
+TEST(Writer3dsMotion, TimeOffTheFileFramesIsKeptOrSaid)
+{
+    const YTime third(YRyxWriter3DS::Frame30(1).Get() / 3);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<YTime, float>> keys;
+        YTime::ETimeMode mode;
+        uint32_t count;     // keys a track holds
+        float first, last;  // the track's first and last values
+        std::vector<const char*> said;
+    } cases[] = {
+        {"keys before 0", {{YRyxWriter3DS::Frame30(-30), 1.0f}, {YTime(0), 4.0f}}, YTime::eMode30, 31, 1.0f, 4.0f,
+         {"before frame 0", "frame -30", "1 s later"}},
+        {"a last key between frames",
+         {{YTime(0), 0.0f}, {YRyxWriter3DS::Frame30(10) + third, 5.0f}}, YTime::eMode30, 12, 0.0f, 5.0f,
+         {"between the frames", "\"Moving\""}},
+        {"another time mode", {{YTime(0), 0.0f}, {YRyxWriter3DS::Frame30(6), 3.0f}}, YTime::eModePal, 7, 0.0f, 3.0f,
+         {"time mode is 10 (PAL)", "keys 30 frames per second"}},
+        {"an hour in", {{YRyxWriter3DS::Frame30(108000), 2.0f}, {YRyxWriter3DS::Frame30(108003), 3.0f}}, YTime::eMode30,
+         108004, 2.0f, 3.0f, {"starts at frame 108000", "108004 frames"}},
+    };
+    for (const Case& c : cases)
+    {
+        Writer3dsScene s;
+        s.AddQuadAndTriangle(s.Root(), "Moving");
+        s.scene->GetGlobalTimeSettings()->SetTimeMode(c.mode);
+        s.scene->CreateTake("Run");
+        s.scene->SetCurrentTake("Run");
+        YRyxTakeInfo info;
+        info.mName = "Run";
+        info.mLocalTimeSpan.Set(c.keys.front().first, c.keys.back().first);
+        s.scene->SetTakeInfo(info);
+        YFCurve* curve = s.manager->FindYRyxNode("Moving", 0)->GetCurrentTakeNode()->GetTranslationX();
+        curve->KeyModifyBegin();
+        for (const auto& [time, value] : c.keys)
+            curve->KeySetTCB(curve->KeyAdd(time), time, value);
+        curve->KeyModifyEnd();
+        ASSERT_TRUE(s.Write()) << c.name << ": " << s.errorText;
+        objectmotion3ds* motion = s.ObjectNode(0);
+        ASSERT_NE(motion, nullptr) << c.name;
+        ASSERT_EQ(motion->position.keyCount, c.count) << c.name;
+        EXPECT_EQ(motion->position.keys[c.count - 1].frame, c.count - 1) << c.name;
+        EXPECT_NEAR(motion->position.values[0].x, c.first, 1e-4) << c.name;
+        EXPECT_NEAR(motion->position.values[c.count - 1].x, c.last, 1e-4) << c.name;
+        for (const char* said : c.said)
+            EXPECT_NE(s.message.find(said), std::string::npos) << c.name << ": " << said << " in \"" << s.message << "\"";
     }
 }
 

@@ -275,7 +275,7 @@ TEST_F(TimeGlobalsTest, FrameRatesAndRateToModeFollowTableOrder)
         double rate;
     };
     const RateCase rates[] = {{0, 30.0},        {1, 120.0}, {7, 30.0},    {8, 29.97002617},
-                              {9, 29.97002617}, {12, 30.0}, {13, 23.976}, {99, 30.0}};
+                              {9, 29.97002617}, {12, 1000.0}, {13, 23.976}, {99, 30.0}};
     for (const RateCase& c : rates)
         EXPECT_EQ(YTime::GetFrameRate(M(c.mode)), c.rate) << c.mode;
     YTime::SetGlobalTimeMode(YTime::eModePal);
@@ -287,7 +287,7 @@ TEST_F(TimeGlobalsTest, FrameRatesAndRateToModeFollowTableOrder)
         int mode;
     };
     const ConvertCase converts[] = {
-        {30, 0.01, 6},   {29.97, 0.01, 8}, {1000, 0.01, 0}, {23.976, 0, 13},
+        {30, 0.01, 6},   {29.97, 0.01, 8}, {1000, 0.01, 12}, {999, 0.01, 0}, {23.976, 0, 13},
         {24.5, 0.5, 10}, {25.5, 0.5, 10},  {23.4, 0.5, 0},
     };
     for (const ConvertCase& c : converts)
@@ -303,7 +303,7 @@ TEST(TimeModeTable, LookupsByTextAndLegacyNumber)
     };
     const TextCase texts[] = {{"PAL", 10},      {"25", 10},     {"25 fps", 6},      {"29.97 drop", 8},
                               {"NTSC Full", 9}, {"30 Drop", 7}, {"23.976 fps", 13}, {"pal", 6},
-                              {"", 6},          {nullptr, 6}};
+                              {"", 6},          {nullptr, 6},       {"1000", 12}};
     for (const TextCase& c : texts)
         EXPECT_EQ(YTime_GetTimeModeFromFrameRate(c.text), c.mode) << (c.text ? c.text : "null");
 
@@ -325,7 +325,7 @@ TEST(TimeModeTable, LookupsByTextAndLegacyNumber)
                             {8, 4, "29.97 drop", "NTSC Drop"},
                             {7, 10, "30 Drop", "30 Drop"},
                             {13, 10, "23.976", "23.976 fps"},
-                            {12, 3, "", ""},
+                            {12, 3, "1000", ""},
                             {0, 3, "", ""},
                             {-4, 3, "", ""}};
     for (const RowCase& c : rows)

@@ -170,7 +170,10 @@ TEST_F(ViconBaseTest, HeaderRecord)
         float scaleRead, rateRead;
     } cases[] = {
         {0.0005f, 0.0f, 0.1449f, 30.0f},
-        {2000.0f, 1000.0f, 0.1449f, 30.0f},
+        // capture rates of 1,000 a second and more are kept; one past the ticks a second is not
+        {2000.0f, 1000.0f, 0.1449f, 1000.0f},
+        {0.5f, 2000.0f, 0.5f, 2000.0f},
+        {0.5f, 1e12f, 0.5f, 30.0f},
         {0.5f, 120.0f, 0.5f, 120.0f},
         {-1.0f, 999.0f, -1.0f, 999.0f},
         {std::nanf(""), std::nanf(""), 0.1449f, 30.0f},

@@ -261,18 +261,28 @@ TEST_F(RyxSornExportCurveTest, Sampling)
         curve->Destroy();
     }
 
-    // the start drops to a whole period; keys within one period write nothing, the curve stays
+    // the samples run from the one at or before the first key (before 0 too) to the first at or
+    // after the last: a curve shorter than the period gets the two about it, not none
     RyxSornUserParams::Instance()->SetResamplingRate(10.0, false);
-    HFnAnimCurve host = MakeCurve({{0.25, 0.0}, {0.45, 1.0}});
-    YFCurve* curve = YFCurveCreate();
-    m_export.SetFCurve(host, *curve, true, 1.0);
-    ASSERT_EQ(curve->KeyGetCount(), 4);
-    EXPECT_DOUBLE_EQ(curve->KeyGetTime(0).GetSecondDouble(), 0.2);
-    EXPECT_NEAR(curve->KeyGetTime(3).GetSecondDouble(), 0.5, 1e-12);
-    HFnAnimCurve narrow = MakeCurve({{0.21, 0.0}, {0.25, 1.0}});
-    m_export.SetFCurve(narrow, *curve, true, 1.0);
-    EXPECT_EQ(curve->KeyGetCount(), 4);
-    curve->Destroy();
+    const struct
+    {
+        double from, to;
+        int keys;
+        double first, last;
+    } spans[] = {{0.25, 0.45, 4, 0.2, 0.5}, {0.21, 0.25, 2, 0.2, 0.3}, {-0.25, -0.05, 4, -0.3, 0.0}, {0.3, 0.3, 1, 0.3, 0.3}};
+    for (const auto& span : spans)
+    {
+        SCOPED_TRACE(span.from);
+        HFnAnimCurve host = MakeCurve(span.from == span.to ? std::vector<std::pair<double, double>>{{span.from, 2.0}}
+                                                           : std::vector<std::pair<double, double>>{{span.from, 0.0}, {span.to, 1.0}});
+        SetTypes(host, 0, HFnAnimCurve::kTangentSlow, HFnAnimCurve::kTangentSlow);
+        YFCurve* curve = YFCurveCreate();
+        m_export.SetFCurve(host, *curve, false, 1.0);
+        ASSERT_EQ(curve->KeyGetCount(), span.keys);
+        EXPECT_NEAR(curve->KeyGetTime(0).GetSecondDouble(), span.first, 1e-9);
+        EXPECT_NEAR(curve->KeyGetTime(span.keys - 1).GetSecondDouble(), span.last, 1e-9);
+        curve->Destroy();
+    }
 }
 
 TEST_F(RyxSornExportCurveTest, ConstantKeyReductionKeepsFirstAndLast)

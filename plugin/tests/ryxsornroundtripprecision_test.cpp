@@ -389,7 +389,7 @@ TEST_F(RyxSornRoundTripTest, PrecisionTimeUnitsWithoutFrameRateAreNamed)
 {
     const std::string keyed = "node transform box\ncurve boxX -type 1\nkey boxX 0.25 0\nkey boxX 1.5 4\n"
                               "connect boxX.output |box.translateX\n";
-    const RoundTripResult trip = RoundTrip("units -time 4\nplayback 0 2000\n" + keyed, PrecisionTripTimes());
+    const RoundTripResult trip = RoundTrip("units -time 3\nplayback 0 2\n" + keyed, PrecisionTripTimes());
     ASSERT_FALSE(HasFatalFailure());
     ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
     EXPECT_EQ(RoundTripLines(trip.first.listing, "playback "), std::vector<std::string>{"playback 0 60"});
@@ -398,7 +398,7 @@ TEST_F(RyxSornRoundTripTest, PrecisionTimeUnitsWithoutFrameRateAreNamed)
     {
         int unit;
         const char* name;
-    } units[] = {{1, "hours"}, {2, "minutes"}, {3, "seconds"}, {4, "milliseconds"}, {5, "frames at 15 per second"}};
+    } units[] = {{1, "hours"}, {2, "minutes"}, {3, "seconds"}, {5, "frames at 15 per second"}};
     for (const auto& [unit, name] : units)
     {
         Build("units -time " + std::to_string(unit) + "\n" + keyed);
@@ -408,11 +408,15 @@ TEST_F(RyxSornRoundTripTest, PrecisionTimeUnitsWithoutFrameRateAreNamed)
                                  "its keys at the same times.";
         EXPECT_NE(Log().find(line), std::string::npos) << line << "\n" << Log();
     }
-    // the log keeps every run's lines: a unit the file has a rate for adds none
+    // the log keeps every run's lines: a unit the file has a rate for (milliseconds too, 1,000 frames
+    // a second) adds none
     const int named = Count(Log(), "counts time in");
-    Build("units -time 6\n" + keyed);
-    ASSERT_TRUE(ExportTo(Path("film.ryx"))) << m_errors;
-    EXPECT_EQ(Count(Log(), "counts time in"), named) << Log();
+    for (const char* unit : {"6", "4"})
+    {
+        Build("units -time " + std::string(unit) + "\n" + keyed);
+        ASSERT_TRUE(ExportTo(Path("film.ryx"))) << m_errors;
+        EXPECT_EQ(Count(Log(), "counts time in"), named) << unit << "\n" << Log();
+    }
 }
 
 namespace

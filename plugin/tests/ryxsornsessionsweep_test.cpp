@@ -21,6 +21,7 @@
 #include "plugin/tests/yryxsweep.h"
 #include "sornapi/hhost.h"
 #include "sornapi/hpluginloader.h"
+#include "sornapi/hrecorder.h"
 #include "sornapi/hvalue.h"
 
 #include <gtest/gtest.h>

@@ -382,12 +382,14 @@ struct RoadWrite
     std::string message;
 };
 
-// The options of a write: embedded media asked, a password given before or after Initialize.
+// The options of a write: embedded media asked, a password given before or after Initialize, and
+// anything else set on the row's option set.
 struct RoadAsk
 {
     bool embed = false;
     std::string password;
     bool passwordFirst = false;
+    std::function<void(YStreamOptions*)> adjust;
 };
 
 inline RoadWrite RoadExport(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& path,
@@ -406,6 +408,7 @@ inline RoadWrite RoadExport(YRyxSdkManager& manager, YRyxScene& scene, int row, 
         if (options && options->Is(YStreamOptionsRyx::ClassId))
             static_cast<YStreamOptionsRyx*>(options)->SetOption(YStreamOptionsRyx::eEmbedMedia, true);
     }
+    if (ask.adjust) ask.adjust(options);
     result.written = exporter->Export(scene, options);
     if (!result.written) result.error = exporter->GetLastErrorString();
     YString message;
@@ -432,18 +435,24 @@ inline std::string RoadImport(YRyxSdkManager& manager, YRyxScene& scene, int exp
     const int row = ryxsweep::ImporterRowOf(exporterRow);
     if (row < 0) return "no importer row reads it";
     YStreamOptions* options = nullptr;
+    std::string skeleton;
     if (row == YRyxImporter::eAcclaimAmc)
     {
         if (!source) return "no skeleton to read onto";
-        const std::string skeleton = path + ".skeleton.asf";
+        skeleton = path + ".skeleton.asf";
         if (!RoadExport(source->GetSdkManager(), *source, YRyxExporter::eAcclaimAsf, skeleton).written)
             return "no skeleton to read onto";
-        options = ryxsweep::SkeletonOptions(manager, skeleton);
     }
     YRyxImporter* importer = manager.CreateYRyxImporter();
     importer->SetFileFormat(row);
     if (!ask.password.empty() && ask.passwordFirst) importer->SetPassword(ask.password.c_str());
     bool read = importer->Initialize(path.c_str());
+    // the AMC file's own frames and rate (the options its importer gives) onto the skeleton
+    if (!skeleton.empty())
+    {
+        options = read ? ryxsweep::AsfSkeletonOptions(manager, skeleton, importer->GetImportOptions()) : nullptr;
+        std::filesystem::remove(skeleton);
+    }
     if (!ask.password.empty() && !ask.passwordFirst) importer->SetPassword(ask.password.c_str());
     const bool native = row >= YRyxImporter::eRyxAscii && row <= YRyxImporter::eRyxEncrypted;
     if (gave && read && native)

@@ -132,27 +132,27 @@ TEST_F(Scene, CreateTakeReachesEveryObjectAndGoesOnAfterAFailure)
     EXPECT_EQ(scene->GetLastErrorID(), 0);
     EXPECT_STREQ(scene->GetLastErrorString(),
                  "At least one node, texture or material already has a take called A");
-    for (YRyxTakeNodeContainer* object : Visited(false))
+    // generic nodes too, so that a take made current keys them in it
+    for (YRyxTakeNodeContainer* object : Visited(true))
         EXPECT_EQ(TakeNames(object), (std::vector<std::string>{"Default", "A"})) << object->GetName();
-    // Generic nodes are not given takes.
-    EXPECT_EQ(TakeNames(generic), (std::vector<std::string>{"Default"}));
 
     EXPECT_TRUE(scene->CreateTake("B"));
     EXPECT_FALSE(scene->CreateTake("B"));
-    for (YRyxTakeNodeContainer* object : Visited(false))
+    for (YRyxTakeNodeContainer* object : Visited(true))
         EXPECT_EQ(TakeNames(object), (std::vector<std::string>{"Default", "A", "B"}));
 
     EXPECT_TRUE(scene->RemoveTake("A"));
     EXPECT_FALSE(scene->RemoveTake("A"));
     EXPECT_STREQ(scene->GetLastErrorString(), "Not all nodes, textures and materials have a take called A");
-    for (YRyxTakeNodeContainer* object : Visited(false))
+    for (YRyxTakeNodeContainer* object : Visited(true))
         EXPECT_EQ(TakeNames(object), (std::vector<std::string>{"Default", "B"}));
+    EXPECT_TRUE(scene->SetCurrentTake("B"));
+    EXPECT_STREQ(generic->GetCurrentTakeNodeName(), "B");
 }
 
 TEST_F(Scene, SetCurrentTakeStoresTheNameAndFallsBackToTakeZero)
 {
     ASSERT_TRUE(scene->CreateTake("Take 001"));
-    generic->CreateTakeNode("Take 001");
     second->RemoveTakeNode("Take 001");
     EXPECT_FALSE(scene->SetCurrentTake("Take 001"));
     EXPECT_STREQ(scene->GetLastErrorString(), "Not all nodes have a take node called Take 001");
@@ -303,7 +303,7 @@ TEST_F(Scene, ClearBringsBackTheNewStateAndKeepsRootMaterialsAndTextures)
     YRyxNode* third = manager.CreateYRyxNode("Third");
     scene->GetRootNode()->AddChild(third);
     ASSERT_TRUE(scene->CreateTake("A"));
-    EXPECT_FALSE(scene->SetCurrentTake("A")); // generic nodes get no take from CreateTake
+    EXPECT_TRUE(scene->SetCurrentTake("A"));
     YRyxNode* switcher = scene->GetCameraSwitcher();
     switcher->SetName("Renamed");
     switcher->SetVisibility(true);
