@@ -438,7 +438,12 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
     // keys the file cannot count (at an infinity) are refused by the write: nothing to say of them
     const bool counted = m_start >= Frame30(std::numeric_limits<int32_t>::min() + 1) &&
                          lastFrame <= std::numeric_limits<int32_t>::max();
-    if (const int64_t first = take ? take->mLocalTimeSpan.GetStart().GetFrame(true, YTime::eMode30) : 0;
+    // a take without a span of its own starts at its first key
+    YTime firstKey = YTime::kPlusInfinity, lastKey = YTime::kMinusInfinity;
+    if (m_animationOn && !take && m_rootNode) m_rootNode->GetAnimationInterval(firstKey, lastKey);
+    if (const int64_t first = take ? take->mLocalTimeSpan.GetStart().GetFrame(true, YTime::eMode30)
+                              : firstKey < YTime::kPlusInfinity ? FrameOf30(firstKey, false)
+                                                                : 0;
         first > 0 && FirstFrame() == 0 && counted)
         m_message += ("Take " + quoted + " starts at frame " + std::to_string(first) +
                       " (30 frames per second): a 3DS file keys every frame from frame 0, " +

@@ -644,6 +644,7 @@ TEST(Writer3dsMotion, TimeOffTheFileFramesIsKeptOrSaid)
         uint32_t count;     // keys a track holds
         float first, last;  // the track's first and last values
         std::vector<const char*> said;
+        bool spanned = true; // the take has a span of its own (else it is the default take's keys)
     } cases[] = {
         {"keys before 0", {{YRyxWriter3DS::Frame30(-30), 1.0f}, {YTime(0), 4.0f}}, YTime::eMode30, 31, 1.0f, 4.0f,
          {"before frame 0", "frame -30", "1 s later"}},
@@ -654,18 +655,23 @@ TEST(Writer3dsMotion, TimeOffTheFileFramesIsKeptOrSaid)
          {"time mode is 10 (PAL)", "keys 30 frames per second"}},
         {"an hour in", {{YRyxWriter3DS::Frame30(108000), 2.0f}, {YRyxWriter3DS::Frame30(108003), 3.0f}}, YTime::eMode30,
          108004, 2.0f, 3.0f, {"starts at frame 108000", "108004 frames"}},
+        {"an hour in, no span", {{YRyxWriter3DS::Frame30(108000), 2.0f}, {YRyxWriter3DS::Frame30(108003), 3.0f}},
+         YTime::eMode30, 108004, 2.0f, 3.0f, {"starts at frame 108000", "108004 frames"}, false},
     };
     for (const Case& c : cases)
     {
         Writer3dsScene s;
         s.AddQuadAndTriangle(s.Root(), "Moving");
         s.scene->GetGlobalTimeSettings()->SetTimeMode(c.mode);
-        s.scene->CreateTake("Run");
-        s.scene->SetCurrentTake("Run");
-        YRyxTakeInfo info;
-        info.mName = "Run";
-        info.mLocalTimeSpan.Set(c.keys.front().first, c.keys.back().first);
-        s.scene->SetTakeInfo(info);
+        if (c.spanned)
+        {
+            s.scene->CreateTake("Run");
+            s.scene->SetCurrentTake("Run");
+            YRyxTakeInfo info;
+            info.mName = "Run";
+            info.mLocalTimeSpan.Set(c.keys.front().first, c.keys.back().first);
+            s.scene->SetTakeInfo(info);
+        }
         YFCurve* curve = s.manager->FindYRyxNode("Moving", 0)->GetCurrentTakeNode()->GetTranslationX();
         curve->KeyModifyBegin();
         for (const auto& [time, value] : c.keys)
