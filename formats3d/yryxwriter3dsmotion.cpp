@@ -210,7 +210,7 @@ void YRyxWriter3DS::ParentName(YRyxNode* node, char (&parent)[eParentNameLength3
         SetName3ds(parent, name.substr(0, 20).c_str());
         return;
     }
-    if (objectMotion && name.compare(0, 7, "Ryx_Roo") == 0)
+    if (objectMotion && IsReferenceRoot(up))
     {
         SetName3ds(parent, GetFlag(eReferenceNode) ? "$$$DUMMY.RootNod" : "");
         return;
