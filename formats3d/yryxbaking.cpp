@@ -1,6 +1,8 @@
 // Deformation baking and texture copy shared by the writers.
 #include "formats3d/yryxbaking.h"
 
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
 #include "foundation/yhelpers.h"
 #include "foundation/ymediafile.h"
 #include "foundation/yposixpath.h"
@@ -16,6 +18,7 @@
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeplacement.h"
 #include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakenode.h"
 
 #include <cerrno>
 #include <cmath>
@@ -293,6 +296,21 @@ YRyxXMatrix GetLocalPosition(YRyxNode* node)
 YRyxXMatrix GetGlobalPosition(YRyxNode* node)
 {
     return node ? YRyxWorldPlacement(*node) : YRyxXMatrix();
+}
+
+void DefaultTransform(YRyxNode* node, YRyxVector4& t, YRyxVector4& r, YRyxVector4& s)
+{
+    s = YRyxVector4(1.0, 1.0, 1.0);
+    node->GetDefaultT(t);
+    node->GetDefaultR(r);
+    node->GetDefaultS(s);
+    YRyxTakeNode* defaults = node->GetDefaultTakeNode();
+    YFCurveNode* channels = defaults ? defaults->GetYFCurveNode() : nullptr;
+    YFCurve* curves[9] = {};
+    if (channels) channels->GetTransformCurves(curves, curves + 3, curves + 6);
+    YRyxVector4* values[3] = {&t, &r, &s};
+    for (int c = 0; c < 9; ++c)
+        if (curves[c]) (*values[c / 3])[c % 3] = curves[c]->GetValueD();
 }
 
 YRyxXMatrix GetGeometryPosition(YRyxNode* node)

@@ -147,6 +147,9 @@ std::string UnwritableGeometryNumber(YRyxNode& node, bool deformations, bool tak
 YRyxXMatrix GetLocalPosition(YRyxNode* node);
 // The parent's global matrix times the node's local one, up to the root (YRyxWorldPlacement).
 YRyxXMatrix GetGlobalPosition(YRyxNode* node);
+// The node's default translation, rotation and scaling as its default take holds them (what a write's
+// pivot bake keys there), else as its default values.
+void DefaultTransform(YRyxNode* node, YRyxVector4& t, YRyxVector4& r, YRyxVector4& s);
 // Where the node's geometry stands in the world: its global matrix and its geometric transform, shear
 // and mirroring kept; the points a file of points in the world holds.
 YRyxXMatrix GetGeometryPosition(YRyxNode* node);

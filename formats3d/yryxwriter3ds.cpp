@@ -515,9 +515,7 @@ namespace
 // The node placement of the current take at time 0, or the node's default when a curve is missing.
 void Placement3ds(YRyxNode* node, YRyxVector4& t, YRyxVector4& r, YRyxVector4& s)
 {
-    node->GetDefaultT(t);
-    node->GetDefaultR(r);
-    node->GetDefaultS(s);
+    DefaultTransform(node, t, r, s);
     YRyxTakeNode* take = node->GetCurrentTakeNode();
     YFCurveNode* curves = take ? take->GetYFCurveNode() : nullptr;
     if (!curves) return;

@@ -1,4 +1,5 @@
-// The pivot bake of a motion write and the scene put back after it.
+// The pivot bake of a write (motion files, 3DS), the scaling folded into a skeleton's offsets, and the
+// scene put back after it.
 #include "scene/yryxpivotbake.h"
 
 #include <algorithm>
