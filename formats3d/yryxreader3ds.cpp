@@ -1384,6 +1384,8 @@ int YRyxReader3DS::ScalarTrackFrom3DSAnim(YRyxNode* node, uint32_t count, const 
     if (Animated(count))
     {
         if (!curve) return 1;
+        // at rest as at its first key, as the transform tracks
+        setDefault(*node, double(values[0]));
         SetKeys(&curve, 1, count, keys, [&](uint32_t k, double* out) { out[0] = values[k]; });
         ReduceKeys(&curve, 1);
         return 1;
