@@ -318,7 +318,8 @@ YRyxXMatrix GetGeometryPosition(YRyxNode* node)
     return node ? YRyxWorldPlacement(*node) * YRyxGeometricPlacement(*node) : YRyxXMatrix();
 }
 
-std::string FlattenedMeshesText(const char* format, YRyxNode* root, const std::function<bool(YRyxNode*)>& written)
+std::string FlattenedMeshesText(const char* format, YRyxNode* root,
+                                const std::function<bool(YRyxNode*)>& written)
 {
     std::string names, above;
     std::unordered_set<const YRyxNode*> listed;
@@ -334,7 +335,8 @@ std::string FlattenedMeshesText(const char* format, YRyxNode* root, const std::f
                           if (!written(up) && listed.insert(up).second)
                           {
                               const YString upName = up->GetNameWithoutNameSpacePrefix();
-                              above += (above.empty() ? "" : ", ") + YQuotedName(upName.ToChars(), upName.GetLen());
+                              above += (above.empty() ? "" : ", ") +
+                                       YQuotedName(upName.ToChars(), upName.GetLen());
                           }
                   });
     if (names.empty()) return "";

@@ -157,7 +157,8 @@ YRyxXMatrix GetGeometryPosition(YRyxNode* node);
 // What a file that holds no hierarchy says of the meshes it writes (those written says yes of) that
 // stand below another node than the root: they come back at the top, each placed where it stood in the
 // world. "" when there are none.
-std::string FlattenedMeshesText(const char* format, YRyxNode* root, const std::function<bool(YRyxNode*)>& written);
+std::string FlattenedMeshesText(const char* format, YRyxNode* root,
+                                const std::function<bool(YRyxNode*)>& written);
 
 // Copies the texture image into the folder of outputPath under its own file name; true when it is
 // there afterwards. An existing file is never replaced (it counts as present); the source is taken

@@ -267,7 +267,8 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
         // geometric transforms into the points, for the length of the write.
         const int64_t last = m_animationOn ? std::max<int64_t>(m_stop.GetFrame(true, YTime::eMode30), 0) : -1;
         YRyxPivotBake bake;
-        bake.Bake(m_rootNode, YTime(0), Frame30(1), int(std::min<int64_t>(last + 1, std::numeric_limits<int>::max())));
+        bake.Bake(m_rootNode, YTime(0), Frame30(1),
+                  int(std::min<int64_t>(last + 1, std::numeric_limits<int>::max())));
         ExportRyxNode(m_rootNode);
     }
     if (!m_refusal.empty()) return Refuse(m_refusal);
@@ -310,9 +311,10 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
         m_error.SetLastErrorID(eStreamOptionsNotSet);
     m_rootScale = GetFlag(eRescale) ? kInchToCm3ds : 1.0;
     if (!GetFlag(eRescale))
-        m_message += "\"Rescale\" is off: the file holds the scene's centimetres with a master scale of 1, and a read "
-                     "with \"Rescale\" on (its default) takes them for inches: the scene comes back 2.54 times "
-                     "larger.\n";
+        m_message +=
+            "\"Rescale\" is off: the file holds the scene's centimetres with a master scale of 1, and a read "
+            "with \"Rescale\" on (its default) takes them for inches: the scene comes back 2.54 times "
+            "larger.\n";
 
     m_kit.InitDatabase3ds(&m_database);
     if (!Tested()) return false;

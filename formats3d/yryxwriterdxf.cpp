@@ -439,7 +439,8 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
         return false;
     }
     m_message += m_renamedText;
-    m_message += FlattenedMeshesText("DXF", root, [this](YRyxNode* node) { return MeshOf(node) != nullptr; }).c_str();
+    m_message +=
+        FlattenedMeshesText("DXF", root, [this](YRyxNode* node) { return MeshOf(node) != nullptr; }).c_str();
     return true;
 }
 

@@ -264,7 +264,8 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
             "the scene's meshes hold no face of three corners, and an OBJ file without one reads as nothing");
     if (m_defaultMaterial) m_manager.DestroyYRyxMaterial(m_defaultMaterial);
     m_defaultMaterial = nullptr;
-    m_message += FlattenedMeshesText("OBJ", root, [this](YRyxNode* node) { return m_triangulated.MeshOf(node) != nullptr; })
+    m_message += FlattenedMeshesText(
+                     "OBJ", root, [this](YRyxNode* node) { return m_triangulated.MeshOf(node) != nullptr; })
                      .c_str();
     return Commit();
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
 #include "foundation/yhelpers.h"
 #include "foundation/yposixpath.h"
 #include "io/yryxwrittennumbers.h"
@@ -109,22 +110,47 @@ std::string QuotedNames(const std::vector<YRyxNode*>& nodes)
     return names;
 }
 
-// Whether the node's placement in the world is the identity at rest and at each frame.
-bool StaysAtOrigin(YRyxNode& node, YTime start, YTime period, int frames)
+// Whether a node's current take keys what places it in the world, or with translations false what
+// turns it: a curve with keys of its or an ancestor's transform (of its own translation too with them).
+bool KeyedPlacement(YRyxNode& node, bool translations)
 {
-    const auto identity = [](const YRyxXMatrix& world)
+    for (YRyxNode* at = &node; at; at = at->GetParent())
     {
-        for (int i = 0; i < 15; ++i)
-            if (!(std::fabs(world.mMatrix.mData[i] - (i % 5 == 0 ? 1.0 : 0.0)) <= 1e-9)) return false;
-        return true;
-    };
-    if (!identity(YRyxWorldPlacement(node))) return false;
+        YRyxTakeNode* take = at->GetCurrentTakeNode();
+        YFCurveNode* channels = take && take != at->GetDefaultTakeNode() ? take->GetYFCurveNode() : nullptr;
+        YFCurve* curves[9] = {};
+        if (channels) channels->GetTransformCurves(curves, curves + 3, curves + 6);
+        for (int c = translations || at != &node ? 0 : 3; c < 9; ++c)
+            if (curves[c] && curves[c]->KeyGetCount() > 0) return true;
+    }
+    return false;
+}
+
+// Whether what the placement keeps holds at rest and, when the take moves it, at each frame.
+template <class Keeps>
+bool KeptThroughout(YRyxNode& node, bool translations, YTime start, YTime period, int frames, Keeps keeps)
+{
+    if (!keeps(YRyxWorldPlacement(node))) return false;
+    if (!KeyedPlacement(node, translations)) return true;
     for (int i = 0; i < frames; ++i)
     {
         const YTime time = start + period * i;
-        if (!identity(YRyxWorldPlacement(node, &time))) return false;
+        if (!keeps(YRyxWorldPlacement(node, &time))) return false;
     }
     return true;
+}
+
+// Whether the node's placement in the world is the identity at rest and at each frame.
+bool StaysAtOrigin(YRyxNode& node, YTime start, YTime period, int frames)
+{
+    return KeptThroughout(node, true, start, period, frames,
+                          [](const YRyxXMatrix& world)
+                          {
+                              for (int i = 0; i < 15; ++i)
+                                  if (!(std::fabs(world.mMatrix.mData[i] - (i % 5 == 0 ? 1.0 : 0.0)) <= 1e-9))
+                                      return false;
+                              return true;
+                          });
 }
 // "FORMAT WHAT NAMES.": a line of a write's message, empty without names.
 YString ListedLine(const char* format, const char* what, const YString& names)
@@ -188,24 +214,27 @@ YString YRyxUnscaledJointsText(const char* format, const std::vector<YRyxNode*>&
         .c_str();
 }
 
-YString YRyxUnplacedSkeletonText(const char* format, YRyxNode* root, const std::vector<YRyxNode*>& joints, YTime start,
-                                 YTime period, int frames)
+YString YRyxUnplacedSkeletonText(const char* format, YRyxNode* root, const std::vector<YRyxNode*>& joints,
+                                 YTime start, YTime period, int frames)
 {
     std::vector<YRyxNode*> above;
     for (YRyxNode* up = root ? root->GetParent() : nullptr; up && up->GetParent(); up = up->GetParent())
         above.push_back(up);
     if (above.empty() || StaysAtOrigin(*above.front(), start, period, frames)) return YString();
-    return (std::string(format) + " files hold the skeleton alone: the nodes above its root (" + QuotedNames(above) +
-            ") are not written, and these joints come back placed, turned and in motion as if those nodes were not "
-            "there (the option \"ExportFromGlobalPosition\" writes the root where it stands in the world): " +
+    return (std::string(format) + " files hold the skeleton alone: the nodes above its root (" +
+            QuotedNames(above) +
+            ") are not written, and these joints come back placed, turned and in motion as if those "
+            "nodes were not there (the option \"ExportFromGlobalPosition\" writes the root where it stands "
+            "in the world): " +
             QuotedNames(joints) + ".\n")
         .c_str();
 }
 
-YString YRyxUnplacedMarkersText(const char* format, const std::vector<YRyxNode*>& markers, YRyxMarkerKeeps keeps,
-                                YTime start, YTime period, int frames)
+YString YRyxUnplacedMarkersText(const char* format, const std::vector<YRyxNode*>& markers,
+                                YRyxMarkerKeeps keeps, YTime start, YTime period, int frames)
 {
-    const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); };
+    const auto near = [](double a, double b)
+    { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); };
     // Whether the placement is one the file keeps: for the nodes above, none but the identity.
     const auto kept = [&near](const YRyxXMatrix& world, YRyxMarkerKeeps what, bool translation)
     {
@@ -239,18 +268,13 @@ YString YRyxUnplacedMarkersText(const char* format, const std::vector<YRyxNode*>
     std::vector<YRyxNode*> above;
     std::unordered_set<const YRyxNode*> seen;
     for (YRyxNode* marker : markers)
-        for (YRyxNode* up = marker ? marker->GetParent() : nullptr; up && up->GetParent() && seen.insert(up).second;
-             up = up->GetParent())
+        for (YRyxNode* up = marker ? marker->GetParent() : nullptr;
+             up && up->GetParent() && seen.insert(up).second; up = up->GetParent())
             above.push_back(up);
     const auto moved = [&](YRyxNode* node, YRyxMarkerKeeps what, bool translation)
     {
-        if (!kept(YRyxWorldPlacement(*node), what, translation)) return true;
-        for (int i = 0; i < frames; ++i)
-        {
-            const YTime time = start + period * i;
-            if (!kept(YRyxWorldPlacement(*node, &time), what, translation)) return true;
-        }
-        return false;
+        return !KeptThroughout(*node, translation, start, period, frames,
+                               [&](const YRyxXMatrix& world) { return kept(world, what, translation); });
     };
     std::vector<YRyxNode*> placed, unturned;
     for (YRyxNode* node : above)
@@ -267,12 +291,14 @@ YString YRyxUnplacedMarkersText(const char* format, const std::vector<YRyxNode*>
                 sets + ".\n";
     if (!turned.empty())
         text += std::string(format) + " files hold each marker's " +
-                (keeps == YRyxMarkerKeeps::ePosition ? "position alone: these markers come back placed where they stood, "
-                                                       "unturned and unscaled: "
-                 : keeps == YRyxMarkerKeeps::eTurn    ? "position and turn alone: these markers come back placed and "
-                                                       "turned where they stood, unscaled (a mirroring as a turn): "
-                                                    : "position, turn and scaling alone: these markers come back "
-                                                       "placed where they stood, turned and scaled but unsheared: ") +
+                (keeps == YRyxMarkerKeeps::ePosition
+                     ? "position alone: these markers come back placed where they stood, unturned and "
+                       "unscaled: "
+                 : keeps == YRyxMarkerKeeps::eTurn
+                     ? "position and turn alone: these markers come back placed and turned where they "
+                       "stood, unscaled (a mirroring as a turn): "
+                     : "position, turn and scaling alone: these markers come back placed where they "
+                       "stood, turned and scaled but unsheared: ") +
                 turned + ".\n";
     return text.c_str();
 }

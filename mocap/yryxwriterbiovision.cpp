@@ -229,7 +229,8 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root, frames.start, frames.period, frames.count);
-    const YString unscaled = YRyxUnscaledJointsText("BVH", bake.FoldScaling(frames.start, frames.period, frames.count));
+    const YString unscaled =
+        YRyxUnscaledJointsText("BVH", bake.FoldScaling(frames.start, frames.period, frames.count));
     const YRyxVector4 unit(1.0, 1.0, 1.0, 1.0);
     WriteNode(root, 0, rotationOnly, true, unit);
     // The hierarchy written fixes the channels of every frame: its joints are held across the

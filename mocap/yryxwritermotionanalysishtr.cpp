@@ -504,13 +504,16 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
             if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
     }
     const YString unkept =
-        (fromGlobal ? YString() : YRyxUnplacedSkeletonText("HTR", root, segmentNodes, span.start, span.period, span.count)) +
+        (fromGlobal
+             ? YString()
+             : YRyxUnplacedSkeletonText("HTR", root, segmentNodes, span.start, span.period, span.count)) +
         YRyxKeysOutsideText("HTR", segmentNodes, span.start, span.start + period * (frames - 1)) +
         YRyxUnkeptLimitsText("HTR", segmentNodes) + YRyxOtherTakesText("HTR", scene);
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root, span.start, span.period, span.count);
-    const YString unscaled = YRyxUnscaledJointsText("HTR", bake.FoldScaling(span.start, span.period, span.count));
+    const YString unscaled =
+        YRyxUnscaledJointsText("HTR", bake.FoldScaling(span.start, span.period, span.count));
     for (const LimitSpace& space : spaces)
     {
         space.node->SetPreRotation(YRyxNode::eSourceSet, space.pre);

@@ -130,8 +130,9 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
     const double rate = frames.rate;
     const YTime period = frames.period;
     // What the file leaves out, from the user's curves, which the bake swaps out.
-    const YString outside = YRyxKeysOutsideText(FormatName(), m_nodes, start, start + period * (n - 1)) +
-                            YRyxUnplacedMarkersText(FormatName(), m_nodes, YRyxMarkerKeeps::ePosition, start, period, n);
+    const YString outside =
+        YRyxKeysOutsideText(FormatName(), m_nodes, start, start + period * (n - 1)) +
+        YRyxUnplacedMarkersText(FormatName(), m_nodes, YRyxMarkerKeeps::ePosition, start, period, n);
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root, frames.start, frames.period, frames.count);

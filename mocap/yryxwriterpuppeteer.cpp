@@ -71,8 +71,9 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
     for (YRyxNode* node : m_nodes)
         written.AddWithAncestors(node);
     // What the file leaves out, from the user's curves, which the bake swaps out.
-    const YString outside = YRyxKeysOutsideText("VPM", m_nodes, start, start + period * (frameCount - 1)) +
-                            YRyxUnplacedMarkersText("VPM", m_nodes, YRyxMarkerKeeps::eTurn, start, period, frameCount);
+    const YString outside =
+        YRyxKeysOutsideText("VPM", m_nodes, start, start + period * (frameCount - 1)) +
+        YRyxUnplacedMarkersText("VPM", m_nodes, YRyxMarkerKeeps::eTurn, start, period, frameCount);
     // The frames come from the animation with the pivots and rotation orders baked in; the scene
     // gets it all back.
     YRyxPivotBake bake;

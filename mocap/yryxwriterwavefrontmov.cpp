@@ -81,7 +81,7 @@ bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
     for (YRyxNode* node : nodes)
         written.AddWithAncestors(node);
     // What the file leaves out, from the user's curves, which the bake swaps out.
-    const YRyxMarkerKeeps keeps = !rotation ? YRyxMarkerKeeps::ePosition
+    const YRyxMarkerKeeps keeps = !rotation  ? YRyxMarkerKeeps::ePosition
                                   : !scaling ? YRyxMarkerKeeps::eTurn
                                              : YRyxMarkerKeeps::eTurnAndScaling;
     const YString outside = YRyxKeysOutsideText("MOV", nodes, start, start + period * (n - 1)) +

@@ -363,9 +363,10 @@ void YRyxWriterRyx::WriteYRyxNodePivots(YRyxNode& node)
                 if (YRyxNode* child = at->GetChild(i)) below.push_back(child);
         }
     const YRyxVector4 geometricScaling = node.GetGeometricScaling(YRyxNode::eSourceSet);
-    if (node.GetGeometry() && (!zero(node.GetGeometricTranslation(YRyxNode::eSourceSet)) ||
-                               !zero(node.GetGeometricRotation(YRyxNode::eSourceSet)) || geometricScaling[0] != 1.0 ||
-                               geometricScaling[1] != 1.0 || geometricScaling[2] != 1.0))
+    if (node.GetGeometry() &&
+        (!zero(node.GetGeometricTranslation(YRyxNode::eSourceSet)) ||
+         !zero(node.GetGeometricRotation(YRyxNode::eSourceSet)) || geometricScaling[0] != 1.0 ||
+         geometricScaling[1] != 1.0 || geometricScaling[2] != 1.0))
         m_unplacedGeometries.push_back(YRyxFileName(node.GetName()));
     ERotationOrder secondOrder = eEulerXYZ;
     node.GetRotationOrder(YRyxNode::eDestinationSet, secondOrder);
@@ -490,16 +491,18 @@ void YRyxWriterRyx::RemarkNotKept()
         return NotKeptNames(names, names.size());
     };
     if (!m_unplacedNodes.empty())
-        AddRemark(("A version 5 file has no place for a scaling offset, which carries a node through its rotation: "
-                   "these nodes come back placed otherwise, at rest and in their animation, the points of their geometry "
-                   "with them:" +
-                   every(m_unplacedNodes))
-                      .c_str());
+        AddRemark(
+            ("A version 5 file has no place for a scaling offset, which carries a node through its rotation: "
+             "these nodes come back placed otherwise, at rest and in their animation, the points of their "
+             "geometry with them:" +
+             every(m_unplacedNodes))
+                .c_str());
     if (!m_unplacedGeometries.empty())
-        AddRemark(("A version 5 file has no place for a geometric transform: the points of the geometry of these "
-                   "nodes come back placed by the node's transform alone:" +
-                   every(m_unplacedGeometries))
-                      .c_str());
+        AddRemark(
+            ("A version 5 file has no place for a geometric transform: the points of the geometry of these "
+             "nodes come back placed by the node's transform alone:" +
+             every(m_unplacedGeometries))
+                .c_str());
     static const char* const kWhat[kNotKeptKinds] = {
         "a rotation order other than Euler XYZ and spheric XYZ of a rotation space for the limits only (the "
         "nodes come back Euler XYZ)",

@@ -29,10 +29,10 @@ using Pivot = YRyxNodeProperties::YRyxPivot;
 // The vectors of a pivot set that a copy takes: all of them, with the rotation order, the limit-only
 // flag and the pivot state, since each of them places the node or its geometry.
 YRyxVector4 Pivot::*const kCopiedPivotVectors[] = {
-    &Pivot::mRotationOffset,        &Pivot::mRotationPivot,        &Pivot::mRotationPivotUpdateOffset,
-    &Pivot::mPreRotation,           &Pivot::mPostRotation,         &Pivot::mScalingOffset,
-    &Pivot::mScalingPivot,          &Pivot::mScalingPivotUpdateOffset, &Pivot::mGeometricTranslation,
-    &Pivot::mGeometricRotation,     &Pivot::mGeometricScaling,
+    &Pivot::mRotationOffset,       &Pivot::mRotationPivot,    &Pivot::mRotationPivotUpdateOffset,
+    &Pivot::mPreRotation,          &Pivot::mPostRotation,     &Pivot::mScalingOffset,
+    &Pivot::mScalingPivot,         &Pivot::mScalingPivotUpdateOffset, &Pivot::mGeometricTranslation,
+    &Pivot::mGeometricRotation,    &Pivot::mGeometricScaling,
 };
 
 // An attribute kind that a copy carries over: how the manager makes one and how one is assigned.

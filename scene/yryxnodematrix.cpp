@@ -168,7 +168,8 @@ void YRyxNode::ComputeOwnGlobalMatrix(EPivotSet set, YRyxNode* up)
     }
     // the rotation turns in the set's order, as the host and every file of orders turn it
     ERotationOrder order = ERotationOrder(pivot.mRotationOrder);
-    YRyxOrderedRotation(rotation, angles.mData, pivot.mRotationSpaceForLimitOnly ? 0 : YRyxRotationOrderCode(order));
+    YRyxOrderedRotation(rotation, angles.mData,
+                        pivot.mRotationSpaceForLimitOnly ? 0 : YRyxRotationOrderCode(order));
     YmAA(a, rotation, a);
     if (active)
     {

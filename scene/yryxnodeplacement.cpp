@@ -95,7 +95,8 @@ YRyxXMatrix YRyxLocalPlacement(YRyxNode& node, const double* t, const double* r,
     for (int i = 0; i < 3; ++i)
         m[5 * i] *= s[i], m[12 + i] *= s[i];
     if (NonZero(scalingPivot)) Translation(step, scalingPivot), Then(m, step);
-    if (active && NonZero(node.GetScalingOffset(set))) Translation(step, node.GetScalingOffset(set)), Then(m, step);
+    if (active && NonZero(node.GetScalingOffset(set)))
+        Translation(step, node.GetScalingOffset(set)), Then(m, step);
     if (NonZero(rotationPivot)) Translation(step, rotationPivot, -1.0), Then(m, step);
     if (space && NonZero(node.GetPostRotation(set)))
         YRyxOrderedRotation(step, node.GetPostRotation(set).mData, 0, true), Then(m, step);

@@ -458,8 +458,8 @@ TEST(Writer3dsDriver, ReferenceRootDummiesAndMasterScale)
             const std::string top = reference ? "$$$DUMMY.RootNod" : "";
             const std::string root = rescale ? top : "$$$DUMMY.Ryx_Roo";
             EXPECT_EQ(s.ObjectNodeNames(), (reference ? "$$$DUMMY.RootNod<> " : "") +
-                                               (rescale ? "" : "$$$DUMMY.Ryx_Roo<" + top + "> ") + "Box<" + root +
-                                               "> $$$DUMMY.Group<" + root + "> Child<$$$DUMMY.Group> ")
+                                               (rescale ? "" : "$$$DUMMY.Ryx_Roo<" + top + "> ") + "Box<" +
+                                               root + "> $$$DUMMY.Group<" + root + "> Child<$$$DUMMY.Group> ")
                 << reference;
             objectmotion3ds* dummy = s.ObjectNode((reference ? 2 : 1) + (rescale ? 0 : 1));
             EXPECT_FLOAT_EQ(dummy->boundMin.x, -0.5f);

@@ -864,18 +864,21 @@ inline RoadCapture RoadMatched(const RoadCapture& before, const RoadCapture& giv
         std::map<double, std::string>& others = extra[kind];
         for (auto it = list.begin(); it != list.end();)
         {
-            const auto same = std::find_if(others.begin(), others.end(), [&it](const auto& other)
-            {
-                const std::string tail = other.second.substr(other.second.rfind('.') + 1);
-                return tail.size() >= 4 && tail != other.second && it->second.starts_with(tail);
-            });
+            const auto same = std::find_if(
+                others.begin(), others.end(),
+                [&it](const auto& other)
+                {
+                    const std::string tail = other.second.substr(other.second.rfind('.') + 1);
+                    return tail.size() >= 4 && tail != other.second && it->second.starts_with(tail);
+                });
             if (same == others.end())
             {
                 ++it;
                 continue;
             }
             names[same->second] = it->second;
-            out.push_back({"name", "name " + kind, it->second, it->second + " (" + kind + ") came back named " + same->second});
+            out.push_back({"name", "name " + kind, it->second,
+                           it->second + " (" + kind + ") came back named " + same->second});
             others.erase(same);
             it = list.erase(it);
         }

@@ -113,15 +113,18 @@ const std::vector<TransformSweepCase>& TransformSweepCases()
     using Kind = TransformSweepRigKind;
     static const std::vector<TransformSweepCase> cases = {
         {"plain", [](const Rig&, Kind) {}},
-        {"non-uniform scale above a turn", [](const Rig& rig, Kind) { rig.top->SetDefaultS(TransformSweepVector(1, 2, 0.5)); }},
-        {"mirrored above a turn", [](const Rig& rig, Kind) { rig.top->SetDefaultS(TransformSweepVector(-1, 1, 1)); }},
+        {"non-uniform scale above a turn",
+         [](const Rig& rig, Kind) { rig.top->SetDefaultS(TransformSweepVector(1, 2, 0.5)); }},
+        {"mirrored above a turn",
+         [](const Rig& rig, Kind) { rig.top->SetDefaultS(TransformSweepVector(-1, 1, 1)); }},
         {"mirrored, non-uniform, scaled child",
          [](const Rig& rig, Kind)
          {
              rig.top->SetDefaultS(TransformSweepVector(1, -2, 0.5));
              rig.child->SetDefaultS(TransformSweepVector(0.5, 1, 1.5));
          }},
-        {"non-uniform child above a turn", [](const Rig& rig, Kind) { rig.child->SetDefaultS(TransformSweepVector(2, 1, 0.5)); }},
+        {"non-uniform child above a turn",
+         [](const Rig& rig, Kind) { rig.child->SetDefaultS(TransformSweepVector(2, 1, 0.5)); }},
         {"rotation pivot and offset",
          [](const Rig& rig, Kind)
          {
@@ -211,8 +214,10 @@ const std::vector<TransformSweepCase>& TransformSweepCases()
              rig.child->SetTransformationInheritType(eInheritRSrs);
              if (rig.leaf) rig.leaf->SetTransformationInheritType(eInheritRrs);
          }},
-        {"scale 0.001", [](const Rig& rig, Kind) { rig.top->SetDefaultS(TransformSweepVector(0.001, 0.001, 0.001)); }},
-        {"scale 1,000", [](const Rig& rig, Kind) { rig.top->SetDefaultS(TransformSweepVector(1000, 1000, 1000)); }},
+        {"scale 0.001",
+         [](const Rig& rig, Kind) { rig.top->SetDefaultS(TransformSweepVector(0.001, 0.001, 0.001)); }},
+        {"scale 1,000",
+         [](const Rig& rig, Kind) { rig.top->SetDefaultS(TransformSweepVector(1000, 1000, 1000)); }},
         {"distances of 0.001 cm", [](const Rig& rig, Kind) { TransformSweepDistances(rig, 1e-4); }},
         {"distances of 3 km", [](const Rig& rig, Kind) { TransformSweepDistances(rig, 1e4); }},
         {"keyed turn under a non-uniform scale",
@@ -322,7 +327,8 @@ void TransformSweepBuild(YRyxSdkManager& manager, YRyxScene& scene, const Transf
     if (YRyxTakeNode* take = rigs[eTransformSweepSkeleton].leaf->GetCurrentTakeNode())
         ryxroad::RoadKeys(take->GetEulerRotationX(), {{0, 15.0}, {12, 45.0}});
     if (YRyxNode* dot2 = rigs[eTransformSweepMarkers].top->GetChild(1))
-        if (YRyxTakeNode* take = dot2->GetCurrentTakeNode()) ryxroad::RoadKeys(take->GetTranslationX(), {{0, -2.0}, {12, 4.0}});
+        if (YRyxTakeNode* take = dot2->GetCurrentTakeNode())
+            ryxroad::RoadKeys(take->GetTranslationX(), {{0, -2.0}, {12, 4.0}});
     for (int kind = 0; kind < eTransformSweepRigCount; ++kind)
         sweepCase.set(rigs[kind], TransformSweepRigKind(kind));
 }
@@ -366,8 +372,10 @@ double TransformSweepPrecision(int row)
     case YRyxExporter::eSuperfluoMcd:
     case YRyxExporter::ePuppeteerVpm:
     case YRyxExporter::eWavefrontMov:
-    case YRyxExporter::eAscensionBrd: return 2e-5;
-    default: return 1e-5;
+    case YRyxExporter::eAscensionBrd:
+        return 2e-5;
+    default:
+        return 1e-5;
     }
 }
 
@@ -453,8 +461,9 @@ protected:
             else if (!trip.read.empty())
                 cell = "not read: " + trip.read;
             else
-                cell = ryxroad::RoadClassify(row, ryxroad::RoadCompare(trip.before, trip.after, TransformSweepPrecision(row)),
-                                             places, trip.message);
+                cell = ryxroad::RoadClassify(
+                    row, ryxroad::RoadCompare(trip.before, trip.after, TransformSweepPrecision(row)), places,
+                    trip.message);
             cells += cell + '\x1f';
         }
         // RYX_TRANSFORM_SWEEP_KEEP=FOLDER keeps the files written there, to look into
@@ -477,7 +486,8 @@ TEST_F(TransformSweep, EveryRowBringsTheTransformsBack)
     const char* onlyRow = std::getenv("RYX_TRANSFORM_SWEEP_ROW");
     std::vector<size_t> cases;
     for (size_t i = 0; i < all.size(); ++i)
-        if (onlyCase ? std::to_string(i) == onlyCase : SweepTable::Full() || i == 1 || i == 5 || i == 10 || i == 12)
+        if (onlyCase ? std::to_string(i) == onlyCase
+                     : SweepTable::Full() || i == 1 || i == 5 || i == 10 || i == 12)
             cases.push_back(i);
     std::vector<int> rows;
     for (int row = -1; row < YRyxExporter::eFileFormatCount; ++row)
@@ -486,8 +496,8 @@ TEST_F(TransformSweep, EveryRowBringsTheTransformsBack)
                           row == YRyxExporter::eRyx5Binary || row == YRyxExporter::eBiovisionBvh ||
                           row == YRyxExporter::eOstalObj)
             rows.push_back(row);
-    const std::vector<std::string> results =
-        ryxsweep::RunForked(rows.size(), [&](size_t i) { return RunRow(rows[i], cases); }, 600);
+    const std::vector<std::string> results = ryxsweep::RunForked(
+        rows.size(), [&](size_t i) { return RunRow(rows[i], cases); }, 600);
 
     SweepTable table(std::string("Transform cases × exporter rows and the node copy") +
                          (SweepTable::Full() ? "" : " (a slice)"),
@@ -495,7 +505,8 @@ TEST_F(TransformSweep, EveryRowBringsTheTransformsBack)
     table.Holding({"comes back", "named", "no place", "refused"});
     for (size_t r = 0; r < rows.size(); ++r)
     {
-        const std::string column = rows[r] < 0 ? kTransformSweepCopy : YRyxExporter::GetFileFormatDescription(rows[r]);
+        const std::string column =
+            rows[r] < 0 ? kTransformSweepCopy : YRyxExporter::GetFileFormatDescription(rows[r]);
         std::vector<std::string> cells;
         std::string rest = results[r];
         for (size_t at; (at = rest.find('\x1f')) != std::string::npos; rest = rest.substr(at + 1))
@@ -513,7 +524,6 @@ TEST_F(TransformSweep, EveryRowBringsTheTransformsBack)
         }
     }
 }
-
 
 // ---- the formats' own units: a file a writer wrote, its unit named otherwise (its numbers as they
 // are), reads as the scene read from the file as written, grown by the ratio of the units
@@ -540,7 +550,8 @@ void TransformSweepGrow(YRyxScene& scene, double factor)
         node->SetScalingPivot(set, node->GetScalingPivot(set) * factor);
         for (int k = 0; k < node->GetTakeNodeCount(); ++k)
             if (YRyxTakeNode* take = node->GetTakeNode(k); take && take != node->GetDefaultTakeNode())
-                for (YFCurve* curve : {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ()})
+                for (YFCurve* curve :
+                     {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ()})
                 {
                     if (!curve) continue;
                     curve->SetValue(float(curve->GetValueD() * factor));
@@ -601,14 +612,15 @@ const TransformSweepUnit kTransformSweepUnits[] = {
     {"C3D in metres", YRyxExporter::eViconC3d, "UNITS", "mm  ", "m   ", 1000},
     {"C3D in inches", YRyxExporter::eViconC3d, "UNITS", "mm  ", "in  ", 25.4},
     // the master scale chunk (0x0100 of 10 bytes) doubled
-    {"3DS of a doubled master scale", YRyxExporter::e3DStudio3ds, std::string("\x00\x01\x0a\x00\x00\x00", 6), "", "",
-     2},
+    {"3DS of a doubled master scale", YRyxExporter::e3DStudio3ds, std::string("\x00\x01\x0a\x00\x00\x00", 6),
+     "", "", 2},
 };
 
 // The plain scene through the unit's row, and its file with the unit named otherwise, both read back:
 // "reads right" when the second is the first grown by the unit's factor. With rescaleOff, a 3DS file
 // written with "Rescale" off read as ever, which must come back 2.54 times larger and say so.
-std::string TransformSweepUnitCell(const TransformSweepUnit* unit, const std::string& folder, bool rescaleOff = false)
+std::string TransformSweepUnitCell(const TransformSweepUnit* unit, const std::string& folder,
+                                   bool rescaleOff = false)
 {
     const int row = unit ? unit->row : YRyxExporter::e3DStudio3ds;
     std::filesystem::create_directories(folder);
@@ -626,7 +638,8 @@ std::string TransformSweepUnitCell(const TransformSweepUnit* unit, const std::st
         YRyxExporter* exporter = source.CreateYRyxExporter();
         exporter->Initialize(path.c_str());
         exporter->SetFileFormat(row);
-        if (!exporter->Export(*scene, options)) return std::string("not written: ") + exporter->GetLastErrorString();
+        if (!exporter->Export(*scene, options))
+            return std::string("not written: ") + exporter->GetLastErrorString();
         YString message;
         exporter->GetMessage(message);
         said = message.ToChars();
@@ -644,12 +657,15 @@ std::string TransformSweepUnitCell(const TransformSweepUnit* unit, const std::st
     if (rescaleOff)
     {
         // as written with "Rescale" on
-        if (const ryxroad::RoadWrite write = ryxroad::RoadExport(source, *scene, row, folder + "/on.3ds"); !write.written)
+        if (const ryxroad::RoadWrite write = ryxroad::RoadExport(source, *scene, row, folder + "/on.3ds");
+            !write.written)
             return "not written: " + write.error;
-        if (std::string why = ryxsweep::ImportRow(plainManager, importerRow, folder + "/on.3ds", "", *plain); !why.empty())
+        if (std::string why = ryxsweep::ImportRow(plainManager, importerRow, folder + "/on.3ds", "", *plain);
+            !why.empty())
             return "not read: " + why;
     }
-    else if (std::string why = ryxsweep::ImportRow(plainManager, importerRow, path, asf, *plain); !why.empty())
+    else if (std::string why = ryxsweep::ImportRow(plainManager, importerRow, path, asf, *plain);
+             !why.empty())
         return "not read: " + why;
     TransformSweepGrow(*plain, factor);
     const ryxroad::RoadTimes times = ryxroad::RoadSampleTimes(*plain);
@@ -666,7 +682,8 @@ std::string TransformSweepUnitCell(const TransformSweepUnit* unit, const std::st
     YRyxSdkManager readManager;
     YRyxScene* read = readManager.CreateYRyxScene();
     std::string message;
-    if (std::string why = ryxsweep::ImportRow(readManager, importerRow, path, asf, *read, &message); !why.empty())
+    if (std::string why = ryxsweep::ImportRow(readManager, importerRow, path, asf, *read, &message);
+        !why.empty())
         return "not read: " + why;
     const ryxroad::RoadCapture got = ryxroad::RoadCaptureScene(*read, times, current);
     // the same file in another unit: nothing the format has a place for may differ, and it has one for
@@ -677,7 +694,9 @@ std::string TransformSweepUnitCell(const TransformSweepUnit* unit, const std::st
     const std::string cell = ryxroad::RoadClassify(
         row, ryxroad::RoadCompare(expected, got, TransformSweepPrecision(row)), places, message);
     if (cell != "comes back" && cell != "no place") return cell;
-    if (rescaleOff) return said.find("2.54 times larger") == std::string::npos ? "comes back larger, nothing said" : "named";
+    if (rescaleOff)
+        return said.find("2.54 times larger") == std::string::npos ? "comes back larger, nothing said"
+                                                                   : "named";
     return "reads right";
 }
 
@@ -761,9 +780,12 @@ struct TransformSweepRoadColumn
     bool api60;
 };
 const TransformSweepRoadColumn kTransformSweepRoadColumns[] = {
-    {"new scene, 6.5", false, false, false},       {"merge, 6.5", true, false, false},
-    {"merge into the source, 6.5", true, true, false}, {"new scene, 6.0", false, false, true},
-    {"merge, 6.0", true, false, true},             {"merge into the source, 6.0", true, true, true},
+    {"new scene, 6.5", false, false, false},
+    {"merge, 6.5", true, false, false},
+    {"merge into the source, 6.5", true, true, false},
+    {"new scene, 6.0", false, false, true},
+    {"merge, 6.0", true, false, true},
+    {"merge into the source, 6.0", true, true, true},
 };
 
 // Where the host shows a scene: the world matrix of each transform and the world points of each
@@ -818,7 +840,8 @@ HMatrix TransformSweepUp(char axis, bool inverse)
 // How what came back differs from the scene as built, placed by `expected` (applied after the
 // world): each difference a line naming the node.
 std::vector<std::string> TransformSweepHostDifferences(const TransformSweepHostCapture& before,
-                                                       const TransformSweepHostCapture& after, const HMatrix& expected)
+                                                       const TransformSweepHostCapture& after,
+                                                       const HMatrix& expected)
 {
     std::vector<std::string> out;
     const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-3 + 1e-5 * std::fabs(b); };
@@ -836,9 +859,10 @@ std::vector<std::string> TransformSweepHostDifferences(const TransformSweepHostC
                 if (!near(found->second(r, c), want(r, c)))
                 {
                     out.push_back(name + " came back placed otherwise: world row " + std::to_string(r) + " " +
-                                  SweepNumber(found->second(r, 0)) + " " + SweepNumber(found->second(r, 1)) + " " +
-                                  SweepNumber(found->second(r, 2)) + ", not " + SweepNumber(want(r, 0)) + " " +
-                                  SweepNumber(want(r, 1)) + " " + SweepNumber(want(r, 2)));
+                                  SweepNumber(found->second(r, 0)) + " " + SweepNumber(found->second(r, 1)) +
+                                  " " + SweepNumber(found->second(r, 2)) + ", not " +
+                                  SweepNumber(want(r, 0)) + " " + SweepNumber(want(r, 1)) + " " +
+                                  SweepNumber(want(r, 2)));
                     r = 4;
                     break;
                 }
@@ -857,9 +881,9 @@ std::vector<std::string> TransformSweepHostDifferences(const TransformSweepHostC
             const HPoint& got = found->second[i];
             if (!near(got.x, want.x) || !near(got.y, want.y) || !near(got.z, want.z))
             {
-                out.push_back(name + "'s point " + std::to_string(i) + " came back at " + SweepNumber(got.x) + " " +
-                              SweepNumber(got.y) + " " + SweepNumber(got.z) + ", not " + SweepNumber(want.x) + " " +
-                              SweepNumber(want.y) + " " + SweepNumber(want.z));
+                out.push_back(name + "'s point " + std::to_string(i) + " came back at " + SweepNumber(got.x) +
+                              " " + SweepNumber(got.y) + " " + SweepNumber(got.z) + ", not " +
+                              SweepNumber(want.x) + " " + SweepNumber(want.y) + " " + SweepNumber(want.z));
                 break;
             }
         }
@@ -925,7 +949,8 @@ protected:
         const std::string cell = Path("road_" + std::to_string(index));
         std::filesystem::create_directories(cell + "/plugins");
         const std::string plugin = column.api60 ? RYX_SORN_PLUGIN60 : RYX_SORN_PLUGIN;
-        if (symlink(plugin.c_str(), (cell + (column.api60 ? "/plugins/ryxsorn60.so" : "/plugins/ryxsorn65.so")).c_str()) != 0)
+        if (symlink(plugin.c_str(),
+                    (cell + (column.api60 ? "/plugins/ryxsorn60.so" : "/plugins/ryxsorn65.so")).c_str()) != 0)
             return "no link to the plug-in";
         std::string settings;
         for (const char* section : {"[Sorn65]\n", "[Sorn60]\n"})
@@ -936,7 +961,8 @@ protected:
         const std::string scene = cell + "/scene.sorn";
         ryxsweep::WriteBytes(scene, units + kTransformSweepHostScene);
         std::string error;
-        const TransformSweepHostCapture before = TransformSweepCaptureHost(units + kTransformSweepHostScene, error);
+        const TransformSweepHostCapture before =
+            TransformSweepCaptureHost(units + kTransformSweepHostScene, error);
         if (!error.empty()) return "the scene does not load: " + error;
         const char importAxis = column.merge ? road.importAxis : 'y';
         const HMatrix expected = [&]
@@ -968,17 +994,20 @@ protected:
                 return "the import did not end: " + words.substr(0, 200);
             said += words;
             const size_t listed = answers.find("units -distance ");
-            if (listed == std::string::npos) return "no listing: " + answers.substr(0, 200) + words.substr(0, 200);
+            if (listed == std::string::npos)
+                return "no listing: " + answers.substr(0, 200) + words.substr(0, 200);
             const std::string listing = answers.substr(listed);
             const TransformSweepHostCapture after = TransformSweepCaptureHost(listing, error);
             if (!error.empty()) return "the scene that came back does not load: " + error;
-            const std::vector<std::string> differences = TransformSweepHostDifferences(before, after, expected);
+            const std::vector<std::string> differences =
+                TransformSweepHostDifferences(before, after, expected);
             std::vector<std::string> failing;
             for (const std::string& difference : differences)
                 if (said.find(difference.substr(0, difference.find(' '))) == std::string::npos)
                     failing.push_back((trip ? "second trip: " : "") + difference);
             if (!failing.empty())
-                return failing.front() + (failing.size() > 1 ? " (+" + std::to_string(failing.size() - 1) + " more)" : "");
+                return failing.front() +
+                       (failing.size() > 1 ? " (+" + std::to_string(failing.size() - 1) + " more)" : "");
             if (!differences.empty()) return "named";
             from = cell + "/back.sorn";
             ryxsweep::WriteBytes(from, listing);
@@ -994,15 +1023,17 @@ TEST_F(TransformRoadSweep, ThePlugInBringsTheSceneBackAtItsSizeAndUpright)
     std::vector<std::pair<size_t, size_t>> cells;
     for (size_t r = 0; r < std::size(kTransformSweepRoads); ++r)
         for (size_t c = 0; c < std::size(kTransformSweepRoadColumns); ++c)
-            if (SweepTable::Full() || (r == 16 && c <= 2))
-                cells.emplace_back(r, c);
+            if (SweepTable::Full() || (r == 16 && c <= 2)) cells.emplace_back(r, c);
     const std::vector<std::string> results = ryxsweep::RunForked(
         cells.size(),
-        [&](size_t i)
-        { return Cell(kTransformSweepRoads[cells[i].first], kTransformSweepRoadColumns[cells[i].second], i); }, 300);
-    SweepTable table(std::string("Plug-in road: host units, master scales and up axes × import mode and build") +
-                         (SweepTable::Full() ? "" : " (a slice)"),
-                     "row");
+        [&](size_t i) {
+            return Cell(kTransformSweepRoads[cells[i].first], kTransformSweepRoadColumns[cells[i].second], i);
+        },
+        300);
+    SweepTable table(
+        std::string("Plug-in road: host units, master scales and up axes × import mode and build") +
+            (SweepTable::Full() ? "" : " (a slice)"),
+        "row");
     table.Holding({"comes back", "named"});
     for (size_t i = 0; i < cells.size(); ++i)
     {
@@ -1023,16 +1054,16 @@ TEST_F(TransformSweep, TheFormatsUnitsReadRight)
     // without RYX_SWEEP_FULL, one unit of each kind of file: text, and the 3DS master scale
     std::vector<size_t> units;
     for (size_t i = 0; i < names.size(); ++i)
-        if (SweepTable::Full() || i == 2 || i == 9)
-            units.push_back(i);
+        if (SweepTable::Full() || i == 2 || i == 9) units.push_back(i);
     const std::vector<std::string> results = ryxsweep::RunForked(
         units.size(),
         [&](size_t i)
         {
             const size_t u = units[i];
             const std::string folder = Path("unit_" + std::to_string(u));
-            return u < std::size(kTransformSweepUnits) ? TransformSweepUnitCell(&kTransformSweepUnits[u], folder)
-                                                        : TransformSweepUnitCell(nullptr, folder, true);
+            return u < std::size(kTransformSweepUnits)
+                       ? TransformSweepUnitCell(&kTransformSweepUnits[u], folder)
+                       : TransformSweepUnitCell(nullptr, folder, true);
         },
         120);
     SweepTable table(std::string("The formats' units") + (SweepTable::Full() ? "" : " (a slice)"), "unit");

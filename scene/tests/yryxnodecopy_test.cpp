@@ -88,7 +88,8 @@ const CopyKindCase kCopyKindCases[] = {
          camera->SetFocalLength(85.0);
          return camera;
      },
-     [](YRyxNodeAttribute* a) { return static_cast<YRyxCamera*>(a)->GetFocalLength(); }, YRyxNodeAttribute::eCamera},
+     [](YRyxNodeAttribute* a) { return static_cast<YRyxCamera*>(a)->GetFocalLength(); },
+     YRyxNodeAttribute::eCamera},
     {"light",
      [](YRyxSdkManager& m) -> YRyxNodeAttribute*
      {
@@ -114,7 +115,8 @@ const CopyKindCase kCopyKindCases[] = {
      YRyxNodeAttribute::eNurbs},
     {"patch", [](YRyxSdkManager& m) { return CopyGeometryWithPoints(m.CreateYRyxPatch()); }, CopyPointCount,
      YRyxNodeAttribute::ePatch},
-    {"optical reference", [](YRyxSdkManager& m) -> YRyxNodeAttribute* { return m.CreateYRyxOpticalReference(); },
+    {"optical reference",
+     [](YRyxSdkManager& m) -> YRyxNodeAttribute* { return m.CreateYRyxOpticalReference(); },
      [](YRyxNodeAttribute*) -> double { return 0.0; }, YRyxNodeAttribute::eOpticalReference},
     {"none", [](YRyxSdkManager&) -> YRyxNodeAttribute* { return nullptr; }, nullptr, -1},
 };
@@ -241,8 +243,9 @@ TEST_F(NodeCopy, SettingsPivotsLimitsAndTakesAreCopiedNameAndHierarchyStay)
     {
         SCOPED_TRACE(set);
         for (auto get : {&YRyxNode::GetRotationOffset, &YRyxNode::GetRotationPivot,
-                         &YRyxNode::GetRotationPivotUpdateOffset, &YRyxNode::GetPreRotation, &YRyxNode::GetPostRotation,
-                         &YRyxNode::GetScalingOffset, &YRyxNode::GetScalingPivot, &YRyxNode::GetScalingPivotUpdateOffset})
+                         &YRyxNode::GetRotationPivotUpdateOffset, &YRyxNode::GetPreRotation,
+                         &YRyxNode::GetPostRotation, &YRyxNode::GetScalingOffset, &YRyxNode::GetScalingPivot,
+                         &YRyxNode::GetScalingPivotUpdateOffset})
             EXPECT_EQ((copy->*get)(set), (source->*get)(set));
         for (auto get : {&YRyxNode::GetGeometricTranslation, &YRyxNode::GetGeometricRotation,
                          &YRyxNode::GetGeometricScaling})

@@ -185,8 +185,9 @@ TEST_F(NodePlacement, MatricesOfTheSetsAndTakesTurnInTheNodesOrder)
             node->SetDefaultS(YRyxVector4(2, 1, 0.5));
             node->SetRotationOrder(YRyxNode::eSourceSet, ERotationOrder(order));
             node->SetUseRotationSpaceForLimitOnly(YRyxNode::eSourceSet, limitOnly);
+            const ERotationOrder turned = limitOnly ? eEulerXYZ : ERotationOrder(order);
             const PlacementColumns hand = PlacementMove(YRyxVector4(1, 2, 3)) *
-                                          PlacementTurn(YRyxVector4(10, 20, 30), limitOnly ? eEulerXYZ : ERotationOrder(order)) *
+                                          PlacementTurn(YRyxVector4(10, 20, 30), turned) *
                                           PlacementScale(YRyxVector4(2, 1, 0.5));
             YRyxXMatrix global;
             for (int i = 0; i < 16; ++i)
