@@ -614,6 +614,9 @@ const TransformSweepUnit kTransformSweepUnits[] = {
     // the master scale chunk (0x0100 of 10 bytes) doubled
     {"3DS of a doubled master scale", YRyxExporter::e3DStudio3ds, std::string("\x00\x01\x0a\x00\x00\x00", 6),
      "", "", 2},
+    // a DXF file counts in centimetres whatever unit its header names
+    {"DXF of $INSUNITS metres, taken as centimetres", YRyxExporter::eAutocadDxf, "HEADER", "$ACADVER",
+     "$INSUNITS\n 70\n     6\n  9\n$ACADVER", 1},
 };
 
 // The plain scene through the unit's row, and its file with the unit named otherwise, both read back:
