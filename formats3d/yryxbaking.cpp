@@ -1,6 +1,8 @@
 // Deformation baking and texture copy shared by the writers.
 #include "formats3d/yryxbaking.h"
 
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
 #include "foundation/yhelpers.h"
 #include "foundation/ymediafile.h"
 #include "foundation/yposixpath.h"
@@ -14,7 +16,9 @@
 #include "geometry/yryxshape.h"
 #include "io/yryxwrittennumbers.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxnodeplacement.h"
 #include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakenode.h"
 
 #include <cerrno>
 #include <cmath>
@@ -194,7 +198,7 @@ std::string UnwritableGeometryNumber(YRyxNode& node, bool deformations, bool tak
             return said;
         // The skin is undone through the bone's global matrix: one that cannot be inverted (a
         // scaling of 0 on the bone or above it) leaves every point it weighs without a number.
-        const YRyxXMatrix inverse = GetGlobalPosition(linked).Inverse();
+        const YRyxXMatrix inverse = YRyxAffineInverse(GetGlobalPosition(linked));
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
                 if (!std::isfinite(inverse.Get(r, c)))
@@ -238,9 +242,10 @@ void ComputeLinkDeformation(YRyxXMatrix& global, YRyxMesh* mesh, YRyxVector4* po
         YRyxXMatrix transformLink;
         link->GetTransformLinkMatrix(transformLink);
         const YRyxXMatrix linkGlobal = GetGlobalPosition(link->GetLink());
-        const YRyxXMatrix b = transformLink.Inverse() * transform;
-        const YRyxXMatrix a = linkGlobal.Inverse() * referenceGlobal;
-        const YRyxXMatrix m = a.Inverse() * b;
+        // general inverses: a bone under a non-uniform scale is sheared
+        const YRyxXMatrix b = YRyxAffineInverse(transformLink) * transform;
+        const YRyxXMatrix a = YRyxAffineInverse(linkGlobal) * referenceGlobal;
+        const YRyxXMatrix m = YRyxAffineInverse(a) * b;
 
         const int* indices = link->GetControlPointIndices();
         const double* linkWeights = link->GetControlPointWeights();
@@ -285,26 +290,62 @@ void ComputeLinkDeformation(YRyxXMatrix& global, YRyxMesh* mesh, YRyxVector4* po
 
 YRyxXMatrix GetLocalPosition(YRyxNode* node)
 {
-    YRyxXMatrix local;
-    if (!node) return local;
-    YRyxVector4 t, r, s(1.0, 1.0, 1.0);
-    local.SetT(node->GetDefaultT(t));
-    local.SetR(node->GetDefaultR(r));
-    local.SetS(node->GetDefaultS(s));
-    return local;
+    return node ? YRyxDefaultLocalPlacement(*node) : YRyxXMatrix();
 }
 
 YRyxXMatrix GetGlobalPosition(YRyxNode* node)
 {
-    // The chain from the root down, multiplied in that order; a loop, since a file can hold
-    // hierarchies deeper than the call stack.
-    std::vector<YRyxNode*> chain;
-    for (YRyxNode* n = node; n; n = n->GetParent())
-        chain.push_back(n);
-    YRyxXMatrix global;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        global = it == chain.rbegin() ? GetLocalPosition(*it) : global * GetLocalPosition(*it);
-    return global;
+    return node ? YRyxWorldPlacement(*node) : YRyxXMatrix();
+}
+
+void DefaultTransform(YRyxNode* node, YRyxVector4& t, YRyxVector4& r, YRyxVector4& s)
+{
+    s = YRyxVector4(1.0, 1.0, 1.0);
+    node->GetDefaultT(t);
+    node->GetDefaultR(r);
+    node->GetDefaultS(s);
+    YRyxTakeNode* defaults = node->GetDefaultTakeNode();
+    YFCurveNode* channels = defaults ? defaults->GetYFCurveNode() : nullptr;
+    YFCurve* curves[9] = {};
+    if (channels) channels->GetTransformCurves(curves, curves + 3, curves + 6);
+    YRyxVector4* values[3] = {&t, &r, &s};
+    for (int c = 0; c < 9; ++c)
+        if (curves[c]) (*values[c / 3])[c % 3] = curves[c]->GetValueD();
+}
+
+YRyxXMatrix GetGeometryPosition(YRyxNode* node)
+{
+    return node ? YRyxWorldPlacement(*node) * YRyxGeometricPlacement(*node) : YRyxXMatrix();
+}
+
+std::string FlattenedMeshesText(const char* format, YRyxNode* root,
+                                const std::function<bool(YRyxNode*)>& written)
+{
+    std::string names, above;
+    std::unordered_set<const YRyxNode*> listed;
+    if (root)
+        WalkNodes(root,
+                  [&](YRyxNode* node)
+                  {
+                      if (node == root || node->GetParent() == root || !written(node)) return;
+                      const YString name = node->GetNameWithoutNameSpacePrefix();
+                      names += (names.empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
+                      // and the nodes above it that are not written
+                      for (YRyxNode* up = node->GetParent(); up && up != root; up = up->GetParent())
+                          if (!written(up) && listed.insert(up).second)
+                          {
+                              const YString upName = up->GetNameWithoutNameSpacePrefix();
+                              above += (above.empty() ? "" : ", ") +
+                                       YQuotedName(upName.ToChars(), upName.GetLen());
+                          }
+                  });
+    if (names.empty()) return "";
+    std::string text = std::string("A ") + format + " file holds no hierarchy: the meshes " + names +
+                       " come back at the top, each placed where it stood in the world.\n";
+    if (!above.empty())
+        text += std::string("A ") + format + " file holds meshes alone: the nodes above them " + above +
+                " do not come back, nor their place and turn, which the meshes' points keep.\n";
+    return text;
 }
 
 namespace

@@ -11,6 +11,7 @@
 #include "scene/yryxnode.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -141,10 +142,23 @@ std::string UnwritableGeometryNumber(YRyxNode& node, bool deformations, bool tak
                                      YRyxWrittenMaterials materials, YTime period,
                                      std::unordered_set<const YRyxNode*>& checked);
 
-// The node's default translation, rotation (Euler XYZ, degrees) and scaling as a matrix.
+// The node's placement in its parent with its default values, every part of its transform composed
+// (YRyxDefaultLocalPlacement).
 YRyxXMatrix GetLocalPosition(YRyxNode* node);
-// The parent's global matrix times the node's local one, up to the root.
+// The parent's global matrix times the node's local one, up to the root (YRyxWorldPlacement).
 YRyxXMatrix GetGlobalPosition(YRyxNode* node);
+// The node's default translation, rotation and scaling as its default take holds them (what a write's
+// pivot bake keys there), else as its default values.
+void DefaultTransform(YRyxNode* node, YRyxVector4& t, YRyxVector4& r, YRyxVector4& s);
+// Where the node's geometry stands in the world: its global matrix and its geometric transform, shear
+// and mirroring kept; the points a file of points in the world holds.
+YRyxXMatrix GetGeometryPosition(YRyxNode* node);
+
+// What a file that holds no hierarchy says of the meshes it writes (those written says yes of) that
+// stand below another node than the root: they come back at the top, each placed where it stood in the
+// world. "" when there are none.
+std::string FlattenedMeshesText(const char* format, YRyxNode* root,
+                                const std::function<bool(YRyxNode*)>& written);
 
 // Copies the texture image into the folder of outputPath under its own file name; true when it is
 // there afterwards. An existing file is never replaced (it counts as present); the source is taken

@@ -1245,6 +1245,10 @@ int YRyxReader3DS::CreateTransDataFrom3DSAnim(YRyxNode* node, uint32_t count, co
     if (!TransformCurves(node, 'T', curves)) return 0;
     if (Animated(count))
     {
+        // the node stands at rest as at its first key: the file holds no other pose
+        double first[3];
+        ScenePoint(values[0], first);
+        node->SetDefaultT(YRyxVector4(first[0], first[1], first[2]));
         SetKeys(curves, 3, count, keys, [&](uint32_t k, double* out) { ScenePoint(values[k], out); });
         ReduceKeys(curves, 3);
         return 1;
@@ -1289,6 +1293,10 @@ int YRyxReader3DS::CreateRotDataFrom3DSAnim(YRyxNode* node, uint32_t count, cons
     double q[4] = {0, 0, 0, 1};
     if (Animated(count))
     {
+        double first[4] = {0, 0, 0, 1};
+        double angles[3];
+        AccumulateRotation(first, values[0], angles);
+        node->SetDefaultR(YRyxVector4(angles[0], angles[1], angles[2]));
         // Sequential: each kept key turns the rotation of the one before.
         SetKeys(curves, 3, count, keys,
                 [&](uint32_t k, double* out) { AccumulateRotation(q, values[k], out); });
@@ -1322,6 +1330,9 @@ int YRyxReader3DS::CreateScaleDataFrom3DSAnim(YRyxNode* node, uint32_t count, co
     };
     if (Animated(count))
     {
+        double first[3];
+        scale(0, first);
+        node->SetDefaultS(YRyxVector4(first[0], first[1], first[2]));
         SetKeys(curves, 3, count, keys, scale);
         ReduceKeys(curves, 3);
         return 1;
@@ -1373,6 +1384,8 @@ int YRyxReader3DS::ScalarTrackFrom3DSAnim(YRyxNode* node, uint32_t count, const 
     if (Animated(count))
     {
         if (!curve) return 1;
+        // at rest as at its first key, as the transform tracks
+        setDefault(*node, double(values[0]));
         SetKeys(&curve, 1, count, keys, [&](uint32_t k, double* out) { out[0] = values[k]; });
         ReduceKeys(&curve, 1);
         return 1;

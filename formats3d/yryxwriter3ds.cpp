@@ -18,11 +18,14 @@
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxlight.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxnodeplacement.h"
+#include "scene/yryxpivotbake.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxtakeinfo.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxtakenode.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -290,7 +293,17 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
                       ", and a 3DS file keys every frame from 0 (or from its first key before 0) to the last key, "
                       "2147483647 frames at the most (at 30 frames per second). Move the key.");
     m_refusal.clear();
-    ExportRyxNode(m_rootNode);
+    if (m_animationOn && GetFlag(eGeometries)) m_message += RestPoseText().c_str();
+    {
+        // The file holds plain translation, rotation and scaling keys: the pivots, offsets, pre- and
+        // post-rotation and rotation orders are baked into the keys of every frame written, and the
+        // geometric transforms into the points, for the length of the write.
+        const int64_t last = m_animationOn ? std::max<int64_t>(m_stop.GetFrame(true, YTime::eMode30), 0) : -1;
+        YRyxPivotBake bake;
+        bake.Bake(m_rootNode, YTime(0), Frame30(1),
+                  int(std::min<int64_t>(last + 1, std::numeric_limits<int>::max())));
+        ExportRyxNode(m_rootNode);
+    }
     if (!m_refusal.empty()) return Refuse(m_refusal);
 
     m_meshSet->ambientLight = {0, 0, 0};
@@ -331,6 +344,11 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
     else
         m_error.SetLastErrorID(eStreamOptionsNotSet);
     m_rootScale = GetFlag(eRescale) ? kInchToCm3ds : 1.0;
+    if (!GetFlag(eRescale))
+        m_message +=
+            "\"Rescale\" is off: the file holds the scene's centimetres with a master scale of 1, and a read "
+            "with \"Rescale\" on (its default) takes them for inches: the scene comes back 2.54 times "
+            "larger.\n";
 
     m_kit.InitDatabase3ds(&m_database);
     if (!Tested()) return false;
@@ -511,6 +529,53 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
     return true;
 }
 
+bool YRyxWriter3DS::IsReferenceRoot(YRyxNode* node) const
+{
+    // Of the name the reader gives it ("Ryx_Root", cut by the renaming), and what the file's master
+    // scale can stand for: a null alone at the top, placing the nodes below it by a uniform scale alone,
+    // unkeyed, with "Rescale" on. Any other is the user's node, written as a dummy.
+    if (!node || ShortName(node).compare(0, 7, "Ryx_Roo") != 0 || !GetFlag(eRescale)) return false;
+    if (node->GetParent() != m_rootNode || m_rootNode->GetChildCount() != 1) return false;
+    const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+    if (attribute && attribute->GetAttributeType() != YRyxNodeAttribute::eNull) return false;
+    const YRyxXMatrix local = YRyxDefaultLocalPlacement(*node);
+    const double scale = local.mMatrix.mData[0];
+    if (!(scale > 0.0)) return false;
+    for (int i = 0; i < 15; ++i)
+        if (!(std::fabs(local.mMatrix.mData[i] - (i % 5 == 0 ? scale : 0.0)) <= 1e-9 * scale)) return false;
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    YFCurveNode* curves = take ? take->GetYFCurveNode() : nullptr;
+    YFCurve* channels[9] = {};
+    if (curves) curves->GetTransformCurves(channels, channels + 3, channels + 6);
+    for (YFCurve* curve : channels)
+        if (curve && curve->KeyGetCount() > 0) return false;
+    return true;
+}
+
+std::string YRyxWriter3DS::RestPoseText()
+{
+    // Where the take has a mesh at frame 0, against where it stands at rest.
+    std::string names;
+    const YTime first(0);
+    WalkNodes(m_rootNode,
+              [&](YRyxNode* node)
+              {
+                  if (!node->GetGeometry()) return;
+                  const YRyxXMatrix rest = YRyxWorldPlacement(*node);
+                  const YRyxXMatrix keyed = YRyxWorldPlacement(*node, &first);
+                  bool moved = false;
+                  for (int i = 0; i < 16 && !moved; ++i)
+                      moved = !(std::fabs(rest.mMatrix.mData[i] - keyed.mMatrix.mData[i]) <=
+                                1e-5 * std::max(1.0, std::fabs(rest.mMatrix.mData[i])));
+                  if (!moved) return;
+                  const YString name = node->GetNameWithoutNameSpacePrefix();
+                  names += (names.empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
+              });
+    if (names.empty()) return "";
+    return "A 3DS file holds no pose apart from the take's keys: the meshes " + names +
+           " come back at rest as the take places them at frame 0, their points placed there.\n";
+}
+
 bool YRyxWriter3DS::Refuse(const std::string& text)
 {
     // Nothing is written: the target stays as it was, and texture copies made so far go.
@@ -574,9 +639,7 @@ namespace
 // The node placement of the current take at time 0, or the node's default when a curve is missing.
 void Placement3ds(YRyxNode* node, YRyxVector4& t, YRyxVector4& r, YRyxVector4& s)
 {
-    node->GetDefaultT(t);
-    node->GetDefaultR(r);
-    node->GetDefaultS(s);
+    DefaultTransform(node, t, r, s);
     YRyxTakeNode* take = node->GetCurrentTakeNode();
     YFCurveNode* curves = take ? take->GetYFCurveNode() : nullptr;
     if (!curves) return;
@@ -688,7 +751,7 @@ void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
         return;
     }
     // Any other node: the reference root sets the scale, the rest become dummies.
-    if (name.compare(0, 7, "Ryx_Roo") == 0)
+    if (IsReferenceRoot(node))
     {
         m_rootScale = s[0] * kInchToCm3ds;
         return;

@@ -123,6 +123,11 @@ private:
     bool CleanupWrite();
     // Ends a write that writes nothing: the target stays, the texture copies go, the text is the error.
     bool Refuse(const std::string& text);
+    // The line that names the meshes the take places otherwise at frame 0 than they stand at rest
+    // (the file's rest is its first keys); "" when there are none.
+    std::string RestPoseText();
+    // Whether the node is the reference root a 3DS read makes, which the file's master scale stands for.
+    bool IsReferenceRoot(YRyxNode* node) const;
     // A failed write: the chunk layer's cause, with the file's name.
     void SetWriteError(const std::string& fileName);
     void ExportRyxNode(YRyxNode* node);

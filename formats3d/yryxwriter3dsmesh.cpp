@@ -108,7 +108,11 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
     }
     SetName3ds(record->name, name);
 
-    // Local axes: the rotated axes scaled, then the origin.
+    // Local axes: the rotated axes scaled, then the origin. A reader takes axes whose determinant is
+    // below 1e-6 (a scaling of 0.001, say) for none, and the points as they are: such a mesh is written
+    // with no axes and its own points, which every reader then takes alike.
+    const bool flat = std::fabs(s.mData[0] * s.mData[1] * s.mData[2]) < double(1e-6f);
+    if (!flat)
     {
         const point3ds tt = ConvTVTto3DS(t);
         const point3ds ss = ConvSVTto3DS(s);
@@ -123,6 +127,8 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
         record->localMatrix[10] = tt.y;
         record->localMatrix[11] = tt.z;
     }
+    else
+        record->localMatrix[0] = record->localMatrix[4] = record->localMatrix[8] = 1.0f;
 
     const YRyxVector2* uvs = mesh->GetTextureUV();
     const int uvCount = uvs ? mesh->GetTextureUVCount() : 0;
@@ -139,9 +145,9 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
         {
             const double x = s.mData[0] * points[i].mData[0], y = s.mData[1] * points[i].mData[1],
                          z = s.mData[2] * points[i].mData[2];
-            const double p[3] = {t.mData[0] + x * m[0] + y * m[4] + z * m[8],
-                                 t.mData[1] + x * m[1] + y * m[5] + z * m[9],
-                                 t.mData[2] + x * m[2] + y * m[6] + z * m[10]};
+            const double p[3] = {flat ? points[i].mData[0] : t.mData[0] + x * m[0] + y * m[4] + z * m[8],
+                                 flat ? points[i].mData[1] : t.mData[1] + x * m[1] + y * m[5] + z * m[9],
+                                 flat ? points[i].mData[2] : t.mData[2] + x * m[2] + y * m[6] + z * m[10]};
             record->vertices[i] = {float(p[0]), float(-p[2]), float(p[1])};
         }
     }

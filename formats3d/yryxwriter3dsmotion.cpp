@@ -1,6 +1,7 @@
 // The 3DS writer's keyframe motion: one key per frame at 30 frames per second, sampled from the
 // curves of the node's current take (or its default values), with computed targets and camera roll.
 #include "formats3d/yryxwriter3ds.h"
+#include "formats3d/yryxbaking.h"
 
 #include "fcurve/yfcurve.h"
 #include "foundation/ymathutils.h"
@@ -150,9 +151,7 @@ bool IsRecordNode3ds(const YRyxNode* node)
 void TransformChannels3ds(YRyxNode* node, bool animated, Channel3ds* ct, Channel3ds* cr, Channel3ds* cs)
 {
     YRyxVector4 defaults[3];
-    node->GetDefaultT(defaults[0]);
-    node->GetDefaultR(defaults[1]);
-    node->GetDefaultS(defaults[2]);
+    DefaultTransform(node, defaults[0], defaults[1], defaults[2]);
     YRyxTakeNode* take = node->GetCurrentTakeNode();
     YFCurve* curves[9] = {};
     if (take && animated)
@@ -212,7 +211,7 @@ void YRyxWriter3DS::ParentName(YRyxNode* node, char (&parent)[eParentNameLength3
         SetName3ds(parent, name.substr(0, 20).c_str());
         return;
     }
-    if (objectMotion && name.compare(0, 7, "Ryx_Roo") == 0)
+    if (objectMotion && IsReferenceRoot(up))
     {
         SetName3ds(parent, GetFlag(eReferenceNode) ? "$$$DUMMY.RootNod" : "");
         return;

@@ -10,6 +10,7 @@
 #include "io/ystreamoptionsdxf.h"
 #include "objectmodel/ynumbertext.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxnodeplacement.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 
@@ -438,6 +439,8 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
         return false;
     }
     m_message += m_renamedText;
+    m_message +=
+        FlattenedMeshesText("DXF", root, [this](YRyxNode* node) { return MeshOf(node) != nullptr; }).c_str();
     return true;
 }
 
@@ -458,8 +461,10 @@ void YRyxWriterDxf::WritePolyfaceMesh(YRyxNode* node)
 {
     YRyxMesh* mesh = MeshOf(node);
     if (!mesh) return;
-    YRyxXMatrix global(node->GetGlobalT(YRyxNode::eSourceSet), node->GetGlobalR(YRyxNode::eSourceSet),
-                       node->GetGlobalS(YRyxNode::eSourceSet));
+    // the points in the world: every part of the node's transform and its geometric transform, the
+    // shear of a turned mesh under a non-uniform scale kept
+    YRyxXMatrix global = GetGeometryPosition(node);
+    const bool mirrored = YRyxDeterminant(global) < 0.0;
     const bool hasMaterials = mesh->GMC(0) > 0;
     const int meshColor = hasMaterials ? MeshColor(mesh) : 0;
     const int pointCount = mesh->GetControlPointsCount();
@@ -556,10 +561,15 @@ void YRyxWriterDxf::WritePolyfaceMesh(YRyxNode* node)
             Pair(20, "0.0");
             Pair(30, "0.0");
             IntPair(70, 128);
-            // Corners last to first, counted from 1.
+            // Corners last to first, counted from 1; first to last under a mirrored placement, which
+            // turns the faces inside out.
             int code = 71;
-            for (auto k = std::rbegin(corners); k != std::rend(corners); ++k)
-                IntPair(code++, mesh->GetPolygonVertex(p, *k) + 1);
+            if (mirrored)
+                for (int k : corners)
+                    IntPair(code++, mesh->GetPolygonVertex(p, k) + 1);
+            else
+                for (auto k = std::rbegin(corners); k != std::rend(corners); ++k)
+                    IntPair(code++, mesh->GetPolygonVertex(p, *k) + 1);
         };
         if (size == 1)
             face({0});

@@ -13,6 +13,7 @@
 #include "io/ystreamoptionsobj.h"
 #include "objectmodel/ynumbertext.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxnodeplacement.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 
@@ -263,6 +264,9 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
             "the scene's meshes hold no face of three corners, and an OBJ file without one reads as nothing");
     if (m_defaultMaterial) m_manager.DestroyYRyxMaterial(m_defaultMaterial);
     m_defaultMaterial = nullptr;
+    m_message += FlattenedMeshesText(
+                     "OBJ", root, [this](YRyxNode* node) { return m_triangulated.MeshOf(node) != nullptr; })
+                     .c_str();
     return Commit();
 }
 
@@ -669,9 +673,11 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
     const int64_t textureVertexBase = m_textureVertexBase;
     const int64_t normalBase = m_normalBase;
 
-    const YRyxXMatrix global(node->GetGlobalT(YRyxNode::eSourceSet), node->GetGlobalR(YRyxNode::eSourceSet),
-                             node->GetGlobalS(YRyxNode::eSourceSet));
-    const YRyxXMatrix normalMatrix = global.Inverse().Transpose();
+    // the points in the world: every part of the node's transform and its geometric transform, the
+    // shear of a turned mesh under a non-uniform scale kept; normals by the inverse transpose
+    const YRyxXMatrix global = GetGeometryPosition(node);
+    const YRyxXMatrix normalMatrix = YRyxAffineInverse(global).Transpose();
+    const bool mirrored = YRyxDeterminant(global) < 0.0;
 
     // Each node a group of its own: a name met again takes the first number no other node has.
     m_objText += "g ";
@@ -868,8 +874,10 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
         if (pointsValid)
         {
             m_objText += 'f';
-            for (int k = 0; k < size; ++k)
+            for (int j = 0; j < size; ++j)
             {
+                // a mirrored placement turns its faces inside out: their corners go the other way round
+                const int k = mirrored ? size - 1 - j : j;
                 const int point = mesh->GetPolygonVertex(p, k);
                 m_objText += ' ';
                 AppendInteger(m_objText, point + vertexBase);

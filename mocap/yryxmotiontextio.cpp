@@ -1,6 +1,7 @@
 // The error texts of the motion readers.
 #include "mocap/yryxmotiontextio.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
 #include "foundation/yhelpers.h"
 #include "foundation/yposixpath.h"
 #include "io/yryxwrittenframes.h"
@@ -17,6 +19,7 @@
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodelimits.h"
+#include "scene/yryxnodeplacement.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxtakeinfo.h"
@@ -95,6 +98,61 @@ void AddListed(YString& list, const YString& name)
     list += name;
 }
 
+// The quoted names of the nodes, a comma between.
+std::string QuotedNames(const std::vector<YRyxNode*>& nodes)
+{
+    std::string names;
+    for (YRyxNode* node : nodes)
+    {
+        if (!node) continue;
+        const YString name = node->GetNameWithoutNameSpacePrefix();
+        names += (names.empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
+    }
+    return names;
+}
+
+// Whether a node's current take keys what places it in the world, or with translations false what
+// turns it: a curve with keys of its or an ancestor's transform (of its own translation too with them).
+bool KeyedPlacement(YRyxNode& node, bool translations)
+{
+    for (YRyxNode* at = &node; at; at = at->GetParent())
+    {
+        YRyxTakeNode* take = at->GetCurrentTakeNode();
+        YFCurveNode* channels = take && take != at->GetDefaultTakeNode() ? take->GetYFCurveNode() : nullptr;
+        YFCurve* curves[9] = {};
+        if (channels) channels->GetTransformCurves(curves, curves + 3, curves + 6);
+        for (int c = translations || at != &node ? 0 : 3; c < 9; ++c)
+            if (curves[c] && curves[c]->KeyGetCount() > 0) return true;
+    }
+    return false;
+}
+
+// Whether what the placement keeps holds at rest and, when the take moves it, at each frame.
+template <class Keeps>
+bool KeptThroughout(YRyxNode& node, bool translations, YTime start, YTime period, int frames, Keeps keeps)
+{
+    if (!keeps(YRyxWorldPlacement(node))) return false;
+    if (!KeyedPlacement(node, translations)) return true;
+    for (int i = 0; i < frames; ++i)
+    {
+        const YTime time = start + period * i;
+        if (!keeps(YRyxWorldPlacement(node, &time))) return false;
+    }
+    return true;
+}
+
+// Whether the node's placement in the world is the identity at rest and at each frame.
+bool StaysAtOrigin(YRyxNode& node, YTime start, YTime period, int frames)
+{
+    return KeptThroughout(node, true, start, period, frames,
+                          [](const YRyxXMatrix& world)
+                          {
+                              for (int i = 0; i < 15; ++i)
+                                  if (!(std::fabs(world.mMatrix.mData[i] - (i % 5 == 0 ? 1.0 : 0.0)) <= 1e-9))
+                                      return false;
+                              return true;
+                          });
+}
 // "FORMAT WHAT NAMES.": a line of a write's message, empty without names.
 YString ListedLine(const char* format, const char* what, const YString& names)
 {
@@ -143,6 +201,107 @@ YString YRyxUnwrittenTranslationText(const char* format, const std::vector<YRyxN
         " joints are written with their rotation alone (the option \"Translation\" writes their "
         "translation too): the translation of these moves and its motion does not come back: ",
         names);
+}
+
+YString YRyxUnscaledJointsText(const char* format, const std::vector<YRyxNode*>& nodes)
+{
+    const std::string names = QuotedNames(nodes);
+    if (names.empty()) return YString();
+    return (std::string(format) +
+            " files hold no scaling: these joints come back in place, turned as they were but unscaled (a "
+            "mirroring as the turn that keeps the other axes), their scaling carried into the offsets of the "
+            "joints below them: " +
+            names + ".\n")
+        .c_str();
+}
+
+YString YRyxUnplacedSkeletonText(const char* format, YRyxNode* root, const std::vector<YRyxNode*>& joints,
+                                 YTime start, YTime period, int frames)
+{
+    std::vector<YRyxNode*> above;
+    for (YRyxNode* up = root ? root->GetParent() : nullptr; up && up->GetParent(); up = up->GetParent())
+        above.push_back(up);
+    if (above.empty() || StaysAtOrigin(*above.front(), start, period, frames)) return YString();
+    return (std::string(format) + " files hold the skeleton alone: the nodes above its root (" +
+            QuotedNames(above) +
+            ") are not written, and these joints come back placed, turned and in motion as if those "
+            "nodes were not there (the option \"ExportFromGlobalPosition\" writes the root where it stands "
+            "in the world): " +
+            QuotedNames(joints) + ".\n")
+        .c_str();
+}
+
+YString YRyxUnplacedMarkersText(const char* format, const std::vector<YRyxNode*>& markers,
+                                YRyxMarkerKeeps keeps, YTime start, YTime period, int frames)
+{
+    const auto near = [](double a, double b)
+    { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); };
+    // Whether the placement is one the file keeps: for the nodes above, none but the identity.
+    const auto kept = [&near](const YRyxXMatrix& world, YRyxMarkerKeeps what, bool translation)
+    {
+        const double* m = world.mMatrix.mData;
+        if (translation && (!near(m[12], 0.0) || !near(m[13], 0.0) || !near(m[14], 0.0))) return false;
+        switch (what)
+        {
+        case YRyxMarkerKeeps::ePosition:
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    if (!near(m[4 * r + c], r == c ? 1.0 : 0.0)) return false;
+            return true;
+        case YRyxMarkerKeeps::eTurn:
+            // orthonormal rows, not mirrored
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    if (!near(m[4 * r] * m[4 * c] + m[4 * r + 1] * m[4 * c + 1] + m[4 * r + 2] * m[4 * c + 2],
+                              r == c ? 1.0 : 0.0))
+                        return false;
+            return YRyxDeterminant(world) > 0.0;
+        default:
+        {
+            const YRyxXMatrix rebuilt(YRyxVector4(), world.GetR(), world.GetS());
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    if (!near(rebuilt.mMatrix.mData[4 * r + c], m[4 * r + c])) return false;
+            return true;
+        }
+        }
+    };
+    std::vector<YRyxNode*> above;
+    std::unordered_set<const YRyxNode*> seen;
+    for (YRyxNode* marker : markers)
+        for (YRyxNode* up = marker ? marker->GetParent() : nullptr;
+             up && up->GetParent() && seen.insert(up).second; up = up->GetParent())
+            above.push_back(up);
+    const auto moved = [&](YRyxNode* node, YRyxMarkerKeeps what, bool translation)
+    {
+        return !KeptThroughout(*node, translation, start, period, frames,
+                               [&](const YRyxXMatrix& world) { return kept(world, what, translation); });
+    };
+    std::vector<YRyxNode*> placed, unturned;
+    for (YRyxNode* node : above)
+        if (moved(node, YRyxMarkerKeeps::ePosition, true)) placed.push_back(node);
+    for (YRyxNode* node : markers)
+        if (node && moved(node, keeps, false)) unturned.push_back(node);
+    const std::string sets = QuotedNames(placed), turned = QuotedNames(unturned);
+    std::string text;
+    if (!sets.empty())
+        text += std::string(format) +
+                " files hold the markers' places in the world alone: the nodes above them come back at the "
+                "origin, unturned and unscaled, or not at all, their placement and motion carried into the "
+                "markers' positions: " +
+                sets + ".\n";
+    if (!turned.empty())
+        text += std::string(format) + " files hold each marker's " +
+                (keeps == YRyxMarkerKeeps::ePosition
+                     ? "position alone: these markers come back placed where they stood, unturned and "
+                       "unscaled: "
+                 : keeps == YRyxMarkerKeeps::eTurn
+                     ? "position and turn alone: these markers come back placed and turned where they "
+                       "stood, unscaled (a mirroring as a turn): "
+                     : "position, turn and scaling alone: these markers come back placed where they "
+                       "stood, turned and scaled but unsheared: ") +
+                turned + ".\n";
+    return text.c_str();
 }
 
 YString YRyxKeysOutsideText(const char* format, const std::vector<YRyxNode*>& nodes, YTime first, YTime last)

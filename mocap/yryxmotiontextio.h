@@ -72,6 +72,29 @@ YString YRyxNoStartText(const char* format, YTime start, const char* take = null
 // "FORMAT joints ... : NAME, NAME. Nor ...: NAME.". Empty when none moves.
 YString YRyxUnwrittenTranslationText(const char* format, const std::vector<YRyxNode*>& nodes, YTime start,
                                      YTime period, int frames);
+// The line a write's message gets for the joints whose scaling (or mirroring, theirs or of a joint
+// above) the file has no place for and YRyxPivotBake::FoldScaling carried into the offsets: they
+// come back in place, turned as they were but unscaled. Empty for none.
+YString YRyxUnscaledJointsText(const char* format, const std::vector<YRyxNode*>& nodes);
+// The line a write's message gets when the file holds the skeleton of root alone, relative to root's
+// parent, and the nodes above root (the scene's root aside) are placed, turned or scaled at rest or at a
+// frame written: the joints come back as if those nodes were not there. Empty otherwise.
+YString YRyxUnplacedSkeletonText(const char* format, YRyxNode* root, const std::vector<YRyxNode*>& joints,
+                                 YTime start, YTime period, int frames);
+// What a marker or tracker file keeps of each marker's place in the world beside its position.
+enum class YRyxMarkerKeeps
+{
+    ePosition,       // the position alone
+    eTurn,           // the position and the turn
+    eTurnAndScaling, // the position, the turn and the scaling along its axes
+};
+// The lines a write's message gets for what such a file does not keep, at rest or at a frame written
+// (frames from start, period apart): the nodes above the markers (the scene's root aside) that are
+// placed, turned or scaled, which come back at the origin (a marker set the read makes) or not at all,
+// their placement carried into the markers' positions; and the markers whose turn, scaling or shear the
+// file has no place for, which come back placed where they stood without it. Empty for none.
+YString YRyxUnplacedMarkersText(const char* format, const std::vector<YRyxNode*>& markers,
+                                YRyxMarkerKeeps keeps, YTime start, YTime period, int frames);
 // The line a write's message gets for the nodes keyed before the first frame written or after the
 // last, and those below them, whose motion there the file has no frame for: "FORMAT files hold
 // ... : NAME, NAME.". Empty when every key lies within the frames.

@@ -14,9 +14,9 @@
 #include "mocap/yryxasfscene.h"
 #include "mocap/yryxmotionnames.h"
 #include "mocap/yryxmotiontextio.h"
-#include "mocap/yryxpivotbake.h"
 #include "objectmodel/yplug.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxpivotbake.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxtakenode.h"
 
@@ -80,11 +80,16 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
     }
     const YString unkept =
         YRyxAcclaimRootNameText("AMC", root) +
+        (fromGlobal
+             ? YString()
+             : YRyxUnplacedSkeletonText("AMC", root, tree, frames.start, frames.period, frames.count)) +
         YRyxKeysOutsideText("AMC", tree, frames.start, frames.start + frames.period * (frames.count - 1)) +
         YRyxFramesTimeText("AMC", scene, tree, frames, frames.rate) + YRyxOtherTakesText("AMC", scene);
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root, frames.start, frames.period, frames.count);
+    const YString unscaled =
+        YRyxUnscaledJointsText("AMC", bake.FoldScaling(frames.start, frames.period, frames.count));
     if (root->IsDestroyPending() || !skeleton->MergeRYXToASF(root))
     {
         m_error.SetLastError(eUnidentifiedError, root->IsDestroyPending()
@@ -164,8 +169,8 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
         const YRyxAsfNode* bone = found == bones.end() ? nullptr : found->second;
         if (bone && bone->mDofCount > 0 && !bone->HasTranslationDof()) rotated.push_back(node);
     }
-    const YString said = unkept + YRyxUnwrittenTranslationText("AMC", rotated, start, period, n) + skeleton->mRenamed +
-                         YRyxUnnamedTakeText("AMC", scene);
+    const YString said = unkept + unscaled + YRyxUnwrittenTranslationText("AMC", rotated, start, period, n) +
+                         skeleton->mRenamed + YRyxUnnamedTakeText("AMC", scene);
     if (!EndWrite()) return false;
     m_message += said;
     return true;

@@ -8,9 +8,9 @@
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxasfscene.h"
 #include "mocap/yryxmotiontextio.h"
-#include "mocap/yryxpivotbake.h"
 #include "objectmodel/yplug.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxpivotbake.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxtakenode.h"
 
@@ -49,13 +49,26 @@ bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
     if (options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == 1 && root->GetParent())
         scale = root->GetParent()->GetGlobalFromDefaultTake().GetS();
 
+    std::vector<YRyxNode*> joints;
+    for (std::vector<YRyxNode*> pending{root}; !pending.empty();)
+    {
+        YRyxNode* node = pending.back();
+        pending.pop_back();
+        joints.push_back(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
+    }
+    // the skeleton as it stands at rest, relative to the root's parent
+    const YString unplaced = YRyxUnplacedSkeletonText("ASF", root, joints, YTime(), YTime(), 0);
     auto* skeleton = new YRyxAsfScene;
     bool made = false;
+    YString unscaled;
     {
         // The skeleton is made of what each joint shows at rest, its pivots, pre- and post-rotation
         // and rotation order baked in: those stand in the joints' defaults while it is made.
         YRyxPivotBake bake;
         bake.Bake(root);
+        unscaled = YRyxUnscaledJointsText("ASF", bake.FoldScaling(YTime(), YTime(), 0));
         struct Rest
         {
             YRyxNode* node;
@@ -126,6 +139,8 @@ bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
     }
     options.SetASFScene(skeleton, true);
     m_message += YRyxAcclaimRootNameText("ASF", root);
+    m_message += unplaced;
+    m_message += unscaled;
     m_message += skeleton->mRenamed;
     return true;
 }

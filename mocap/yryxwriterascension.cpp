@@ -10,9 +10,10 @@
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapkeys.h"
 #include "mocap/yryxmotionnames.h"
-#include "mocap/yryxpivotbake.h"
 #include "mocap/yryxfileascension.h"
+#include "mocap/yryxmotiontextio.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxpivotbake.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxtakenode.h"
 
@@ -75,7 +76,8 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
         written.AddWithAncestors(node);
     // What the file leaves out, from the user's curves, which the bake swaps out.
     const YString outside = YRyxKeysOutsideText("BRD", m_nodes, start, start + period * (n - 1)) +
-                            YRyxFramesTimeText("BRD", scene, m_nodes, frames, frames.rate);
+                            YRyxFramesTimeText("BRD", scene, m_nodes, frames, frames.rate) +
+                            YRyxUnplacedMarkersText("BRD", m_nodes, YRyxMarkerKeeps::eTurn, start, period, n);
     // The frames come from the animation with the pivots and rotation orders baked in; the scene
     // gets it all back.
     YRyxPivotBake bake;

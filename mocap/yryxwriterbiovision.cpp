@@ -14,9 +14,9 @@
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilebiovision.h"
 #include "mocap/yryxmotionnames.h"
-#include "mocap/yryxpivotbake.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxpivotbake.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxskeleton.h"
 #include "scene/yryxtakenode.h"
@@ -226,9 +226,13 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     const YString outside = YRyxKeysOutsideText("BVH", placed, start, start + period * (n - 1)) +
                             YRyxFramesTimeText("BVH", scene, placed, frames, frames.rate) +
                             YRyxOtherTakesText("BVH", scene);
+    const YString unplaced =
+        m_globalRoot ? YString() : YRyxUnplacedSkeletonText("BVH", root, written, start, period, n);
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root, frames.start, frames.period, frames.count);
+    const YString unscaled =
+        YRyxUnscaledJointsText("BVH", bake.FoldScaling(frames.start, frames.period, frames.count));
     const YRyxVector4 unit(1.0, 1.0, 1.0, 1.0);
     WriteNode(root, 0, rotationOnly, true, unit);
     // The hierarchy written fixes the channels of every frame: its joints are held across the
@@ -268,6 +272,8 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
         return false;
     }
     if (!EndWrite()) return false;
+    m_message += unplaced;
+    m_message += unscaled;
     m_message += YRyxNoStartText("BVH", start, scene.GetCurrentTakeName());
     m_message += outside;
     m_message += YRyxUnnamedTakeText("BVH", scene);

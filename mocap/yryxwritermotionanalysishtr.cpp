@@ -20,9 +20,9 @@
 #include "io/yryxwrittennumbers.h"
 #include "mocap/yryxmotionnames.h"
 #include "mocap/yryxmotiontextio.h"
-#include "mocap/yryxpivotbake.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxpivotbake.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxskeleton.h"
@@ -514,12 +514,17 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
             if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
     }
     const YString unkept =
+        (fromGlobal
+             ? YString()
+             : YRyxUnplacedSkeletonText("HTR", root, segmentNodes, span.start, span.period, span.count)) +
         YRyxKeysOutsideText("HTR", placed, span.start, span.start + period * (frames - 1)) +
         YRyxFramesTimeText("HTR", scene, placed, span, wholeRate) + YRyxUnkeptLimitsText("HTR", segmentNodes) +
         YRyxOtherTakesText("HTR", scene);
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root, span.start, span.period, span.count);
+    const YString unscaled =
+        YRyxUnscaledJointsText("HTR", bake.FoldScaling(span.start, span.period, span.count));
     for (const LimitSpace& space : spaces)
     {
         space.node->SetPreRotation(YRyxNode::eSourceSet, space.pre);
@@ -643,6 +648,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     EndConversion(copy);
     if (!EndWrite()) return false;
     m_message += unkept;
+    m_message += unscaled;
     m_message += names.Message();
     m_message += YRyxUnnamedTakeText("HTR", scene);
     m_message += YRyxUnwrittenPosesText("HTR", scene);

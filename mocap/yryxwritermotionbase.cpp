@@ -12,10 +12,10 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmotiontextio.h"
-#include "mocap/yryxpivotbake.h"
 #include "mocap/ytextfile.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeattribute.h"
+#include "scene/yryxpivotbake.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxtakenode.h"
 
@@ -130,8 +130,10 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
     const double rate = frames.rate;
     const YTime period = frames.period;
     // What the file leaves out, from the user's curves, which the bake swaps out.
-    const YString outside = YRyxKeysOutsideText(FormatName(), m_nodes, start, start + period * (n - 1)) +
-                            YRyxFramesTimeText(FormatName(), scene, m_nodes, frames, rate);
+    const YString outside =
+        YRyxKeysOutsideText(FormatName(), m_nodes, start, start + period * (n - 1)) +
+        YRyxFramesTimeText(FormatName(), scene, m_nodes, frames, rate) +
+        YRyxUnplacedMarkersText(FormatName(), m_nodes, YRyxMarkerKeeps::ePosition, start, period, n);
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root, frames.start, frames.period, frames.count);

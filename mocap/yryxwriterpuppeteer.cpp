@@ -7,11 +7,11 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapkeys.h"
-#include "mocap/yryxpivotbake.h"
 #include "mocap/yryxmotionnames.h"
 #include "mocap/yryxmotiontextio.h"
 #include "mocap/yryxwritermotionbase.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxpivotbake.h"
 #include "scene/yryxscene.h"
 
 namespace ryxsdk_600
@@ -71,8 +71,10 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
     for (YRyxNode* node : m_nodes)
         written.AddWithAncestors(node);
     // What the file leaves out, from the user's curves, which the bake swaps out.
-    const YString outside = YRyxKeysOutsideText("VPM", m_nodes, start, start + period * (frameCount - 1)) +
-                            YRyxFramesTimeText("VPM", scene, m_nodes, frames, frames.rate);
+    const YString outside =
+        YRyxKeysOutsideText("VPM", m_nodes, start, start + period * (frameCount - 1)) +
+        YRyxFramesTimeText("VPM", scene, m_nodes, frames, frames.rate) +
+        YRyxUnplacedMarkersText("VPM", m_nodes, YRyxMarkerKeeps::eTurn, start, period, frameCount);
     // The frames come from the animation with the pivots and rotation orders baked in; the scene
     // gets it all back.
     YRyxPivotBake bake;

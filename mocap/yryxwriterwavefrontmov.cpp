@@ -9,7 +9,8 @@
 #include "mocap/yryxfilewavefrontmov.h"
 #include "mocap/yryxmocapkeys.h"
 #include "mocap/yryxmotionnames.h"
-#include "mocap/yryxpivotbake.h"
+#include "mocap/yryxmotiontextio.h"
+#include "scene/yryxpivotbake.h"
 #include "scene/yryxscene.h"
 
 namespace ryxsdk_600
@@ -81,8 +82,12 @@ bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
     for (YRyxNode* node : nodes)
         written.AddWithAncestors(node);
     // What the file leaves out, from the user's curves, which the bake swaps out.
+    const YRyxMarkerKeeps keeps = !rotation  ? YRyxMarkerKeeps::ePosition
+                                  : !scaling ? YRyxMarkerKeeps::eTurn
+                                             : YRyxMarkerKeeps::eTurnAndScaling;
     const YString outside = YRyxKeysOutsideText("MOV", nodes, start, start + period * (n - 1)) +
-                            YRyxFramesTimeText("MOV", scene, nodes, frames, frames.rate);
+                            YRyxFramesTimeText("MOV", scene, nodes, frames, frames.rate) +
+                            YRyxUnplacedMarkersText("MOV", nodes, keeps, start, period, n);
     // The frames come from the animation with the pivots and rotation orders baked in; the scene
     // gets it all back.
     YRyxPivotBake bake;

@@ -568,7 +568,22 @@ HStatus RyxSornExport::CheckDuplicateName(RyxSornNode* root)
 void RyxSornExport::AdjustRoot()
 {
     const double s = RyxSornUserParams::Instance()->GetDoubleParam(YRyxUserParams::kExportMasterScale);
-    if (s == 1.0) return;
+    // A file's scene is Y-up: a Z-up host's is turned -90 degrees about X into it, as an import into
+    // such a host turns the file's +90 degrees (and drops the root that this turn made).
+    const bool zUp = SornUpAxisIsZ();
+    if (s == 1.0 && !zUp) return;
+    YgeAMatrix world;
+    world.mData[0] = world.mData[5] = world.mData[10] = s;
+    if (zUp)
+    {
+        YgeAMatrix rotation;
+        rotation.mData[5] = rotation.mData[10] = 0.0;
+        rotation.mData[6] = -1.0;
+        rotation.mData[9] = 1.0;
+        YmAA(world.mData, rotation.mData, world.mData);
+    }
+    YRyxXMatrix placement;
+    placement = world;
 
     std::vector<YRyxNode*> rootNamed;
     std::vector<YRyxNode*> others;
@@ -582,7 +597,8 @@ void RyxSornExport::AdjustRoot()
         RyxSornNode* wrapper = m_manager.CreateRyxSornNode(m_rootPattern.ToChars(), nullptr);
         if (wrapper)
         {
-            wrapper->SetDefaultS(YRyxVector4(s, s, s, 1.0));
+            wrapper->SetDefaultR(placement.GetR());
+            wrapper->SetDefaultS(placement.GetS());
             for (YRyxNode* child : others)
                 wrapper->AddChild(child);
             m_root->AddChild(wrapper);
@@ -590,23 +606,19 @@ void RyxSornExport::AdjustRoot()
     }
     if (rootNamed.empty()) return;
 
-    YgeAMatrix scaling;
-    scaling.mData[0] = s;
-    scaling.mData[5] = s;
-    scaling.mData[10] = s;
     YFCurveFilterMatrixConverter converter;
     converter.SetResamplingPeriod(ResamplingPeriod());
     converter.SetGenerateLastKeyExactlyAtEndTime(true);
     converter.SetApplyUnroll(false);
     converter.SetResampleTranslation(false);
     converter.SetApplyConstantKeyReducer(true);
-    converter.SetSourceMatrix(YFCurveFilterMatrixConverter::eInnerTransform, scaling);
+    converter.SetSourceMatrix(YFCurveFilterMatrixConverter::eInnerTransform, world);
     for (YRyxNode* node : rootNamed)
     {
         double product[16];
         std::copy(std::begin(YmIdentity), std::end(YmIdentity), product);
-        // scaling first, then the node's global matrix
-        YmAA(product, node->GetGlobalMatrix(YRyxNode::eSourceSet, false), scaling);
+        // the file's placement first, then the node's global matrix
+        YmAA(product, node->GetGlobalMatrix(YRyxNode::eSourceSet, false), world);
         if (YRyxPluginImportBase::IsAffineIdentity(product))
         {
             m_root->RemoveChild(node);

@@ -397,9 +397,7 @@ void RyxSornImport::ComputeWorldTransform(YgeAMatrix& world)
     world = YgeAMatrix{};
     const double scale = PivotParams()->GetDoubleParam(YRyxUserParams::kImportMasterScale);
     world.mData[0] = world.mData[5] = world.mData[10] = scale;
-    HStringArray axis;
-    SornRunCommand("upAxis -q -axis", axis, false, SornReport::kQuiet);
-    if (SornFirstResult(axis) == "z")
+    if (SornUpAxisIsZ())
     {
         YgeAMatrix rotation;
         rotation.mData[5] = std::cos(M_PI / 2);

@@ -151,6 +151,13 @@ std::string SornFirstResult(const HStringArray& result)
     return result.length() > 0 ? result[0].str() : std::string();
 }
 
+bool SornUpAxisIsZ()
+{
+    HStringArray axis;
+    SornRunCommand("upAxis -q -axis", axis, false, SornReport::kQuiet);
+    return SornFirstResult(axis) == "z";
+}
+
 HStatus SornFindNode(const std::string& name, HObject& node)
 {
     node = HObject();

@@ -48,6 +48,8 @@ HStatus SornRunCommand(const std::string& command, int& result, bool echo = fals
                        SornReport report = SornReport::kReport);
 // Element 0 of a result as text, or "" when the result has no element.
 std::string SornFirstResult(const HStringArray& result);
+// Whether the host's up axis is Z ("upAxis -q -axis" answers "z"); a file's scene is Y-up.
+bool SornUpAxisIsZ();
 
 // A node found by its name: the name added to a selection list, item 0 fetched as an object. A
 // null object and a failure when the name names nothing.

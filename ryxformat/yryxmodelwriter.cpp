@@ -352,6 +352,22 @@ void YRyxWriterRyx::WriteYRyxNodePivots(YRyxNode& node)
     if (order != eEulerXYZ && order != eSphericXYZ && !YRyxRotationOrderBake::Converts(node))
         NoteNotKept(eNotKeptRotationOrder, node);
     if (others(YRyxNode::eSourceSet)) NoteNotKept(eNotKeptPivotVectors, node);
+    // A scaling offset moves the node and everything below it; a geometric transform its geometry.
+    if (!zero(node.GetScalingOffset(YRyxNode::eSourceSet)))
+        for (std::vector<YRyxNode*> below{&node}; !below.empty();)
+        {
+            YRyxNode* at = below.back();
+            below.pop_back();
+            m_unplacedNodes.push_back(YRyxFileName(at->GetName()));
+            for (int i = 0; i < at->GetChildCount(); ++i)
+                if (YRyxNode* child = at->GetChild(i)) below.push_back(child);
+        }
+    const YRyxVector4 geometricScaling = node.GetGeometricScaling(YRyxNode::eSourceSet);
+    if (node.GetGeometry() &&
+        (!zero(node.GetGeometricTranslation(YRyxNode::eSourceSet)) ||
+         !zero(node.GetGeometricRotation(YRyxNode::eSourceSet)) || geometricScaling[0] != 1.0 ||
+         geometricScaling[1] != 1.0 || geometricScaling[2] != 1.0))
+        m_unplacedGeometries.push_back(YRyxFileName(node.GetName()));
     ERotationOrder secondOrder = eEulerXYZ;
     node.GetRotationOrder(YRyxNode::eDestinationSet, secondOrder);
     if (others(YRyxNode::eDestinationSet) || secondOrder != eEulerXYZ ||
@@ -468,6 +484,25 @@ void YRyxWriterRyx::RemarkNotKept()
             (m_convertedLimits.count > 1 ? "s" : "") + NotKeptNames(m_convertedLimits.names, m_convertedLimits.count);
         AddRemark(remark.c_str());
     }
+    const auto every = [](std::vector<std::string> names)
+    {
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        return NotKeptNames(names, names.size());
+    };
+    if (!m_unplacedNodes.empty())
+        AddRemark(
+            ("A version 5 file has no place for a scaling offset, which carries a node through its rotation: "
+             "these nodes come back placed otherwise, at rest and in their animation, the points of their "
+             "geometry with them:" +
+             every(m_unplacedNodes))
+                .c_str());
+    if (!m_unplacedGeometries.empty())
+        AddRemark(
+            ("A version 5 file has no place for a geometric transform: the points of the geometry of these "
+             "nodes come back placed by the node's transform alone:" +
+             every(m_unplacedGeometries))
+                .c_str());
     static const char* const kWhat[kNotKeptKinds] = {
         "a rotation order other than Euler XYZ and spheric XYZ of a rotation space for the limits only (the "
         "nodes come back Euler XYZ)",

@@ -24,6 +24,8 @@ void YRyxWriterRyx::BeforeWrite(YRyxScene& scene)
         notKept = NotKept();
     m_convertedRotations.clear();
     m_convertedLimits = NotKept();
+    m_unplacedNodes.clear();
+    m_unplacedGeometries.clear();
     m_scene = &scene;
     ConvertShapeNamesToV5Format(scene.GetRootNode());
 }

@@ -190,6 +190,10 @@ protected:
     std::vector<std::string> m_convertedRotations;
     // Of those, the nodes whose rotation limits the conversion leaves on the Euler XYZ angles.
     NotKept m_convertedLimits;
+    // What the file's lack of a scaling offset and of geometric transforms moves, every node named:
+    // the nodes placed otherwise (those of the offset and all below them), and the geometries.
+    std::vector<std::string> m_unplacedNodes;
+    std::vector<std::string> m_unplacedGeometries;
     void NoteConvertedRotation(YRyxNode& node);
     void WriteNodeTakeRecord(YRyxNode& node, const char* takeName) override;
     // The notes of a geometry: layers, texture alphas and blend modes, textures connected to the

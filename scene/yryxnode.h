@@ -408,14 +408,16 @@ public:
     // The set's global matrix; when forced or not valid, the whole hierarchy is recomputed from
     // its root first (other nodes' stored matrices change too).
     YRyxMatrix& GetGlobalMatrix(EPivotSet set, bool force = false);
-    // This node's set matrix from its default transform and active pivots, then its subtree's.
+    // This node's set matrix from its default transform and active pivots, then its subtree's; the
+    // default rotation turns in the set's rotation order (Euler XYZ when the set serves the limits only).
     void ComputeGlobalMatrix(EPivotSet set);
     // Translation, Euler XYZ rotation (degrees) and scaling of GetGlobalMatrix; W 0. A mirrored
     // matrix gives three negative factors; a row of no length gives finite values.
     YRyxVector4 GetGlobalT(EPivotSet set, bool force = false);
     YRyxVector4 GetGlobalR(EPivotSet set, bool force = false);
     YRyxVector4 GetGlobalS(EPivotSet set, bool force = false);
-    // From the "T", "R" and "S" channels of the default take, cached until the caches are reset.
+    // From the "T", "R" and "S" channels of the default take, cached until the caches are reset; the
+    // rotation turns in the node's order (its first pivot set's, unless that set serves the limits only).
     YRyxXMatrix& GetLocalFromDefaultTake();
     YRyxXMatrix& GetGlobalFromDefaultTake();
     // From the current take at the time, cached for one time.

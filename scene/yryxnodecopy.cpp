@@ -1,4 +1,6 @@
 // The node's copy: one node's settings, attribute, pivots, limits and takes into another.
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxnurb.h"
 #include "geometry/yryxpatch.h"
@@ -11,8 +13,10 @@
 #include "scene/yryxnodelimits.h"
 #include "scene/yryxnodeproperties.h"
 #include "scene/yryxnull.h"
+#include "scene/yryxopticalreference.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxskeleton.h"
+#include "scene/yryxtakenode.h"
 
 namespace ryxsdk_600
 {
@@ -22,12 +26,13 @@ namespace
 
 using Pivot = YRyxNodeProperties::YRyxPivot;
 
-// The vectors of a pivot set that a copy takes; the scaling offset and the geometric transform
-// stay, as do the rotation order, the limit-only flag and the pivot state.
+// The vectors of a pivot set that a copy takes: all of them, with the rotation order, the limit-only
+// flag and the pivot state, since each of them places the node or its geometry.
 YRyxVector4 Pivot::*const kCopiedPivotVectors[] = {
-    &Pivot::mRotationOffset, &Pivot::mRotationPivot,   &Pivot::mRotationPivotUpdateOffset,
-    &Pivot::mPreRotation,    &Pivot::mPostRotation,    &Pivot::mScalingPivot,
-    &Pivot::mScalingPivotUpdateOffset,
+    &Pivot::mRotationOffset,       &Pivot::mRotationPivot,    &Pivot::mRotationPivotUpdateOffset,
+    &Pivot::mPreRotation,          &Pivot::mPostRotation,     &Pivot::mScalingOffset,
+    &Pivot::mScalingPivot,         &Pivot::mScalingPivotUpdateOffset, &Pivot::mGeometricTranslation,
+    &Pivot::mGeometricRotation,    &Pivot::mGeometricScaling,
 };
 
 // An attribute kind that a copy carries over: how the manager makes one and how one is assigned.
@@ -49,15 +54,14 @@ template <class T> void AssignKind(YRyxNodeAttribute& to, const YRyxNodeAttribut
 }
 
 #define YRYX_COPIED_KIND(Type, Class) {YRyxNodeAttribute::Type, &CreateKind<Class, &YRyxSdkManager::Create##Class>, &AssignKind<Class>}
-// Shapes and optical references are not carried over: the copy loses its attribute. A switcher
-// is made like the others when the node has none (used as a switcher, another kind would be
-// written through the wrong type).
+// Shapes are not carried over: the copy loses its attribute. A switcher is made like the others when
+// the node has none (used as a switcher, another kind would be written through the wrong type).
 const CopiedKind kCopiedKinds[] = {
     YRYX_COPIED_KIND(eNull, YRyxNull),         YRYX_COPIED_KIND(eMarker, YRyxMarker),
     YRYX_COPIED_KIND(eSkeleton, YRyxSkeleton), YRYX_COPIED_KIND(eMesh, YRyxMesh),
     YRYX_COPIED_KIND(eNurbs, YRyxNurb),        YRYX_COPIED_KIND(ePatch, YRyxPatch),
     YRYX_COPIED_KIND(eCamera, YRyxCamera),     YRYX_COPIED_KIND(eCameraSwitcher, YRyxCameraSwitcher),
-    YRYX_COPIED_KIND(eLight, YRyxLight),
+    YRYX_COPIED_KIND(eLight, YRyxLight),       YRYX_COPIED_KIND(eOpticalReference, YRyxOpticalReference),
 };
 #undef YRYX_COPIED_KIND
 
@@ -140,6 +144,10 @@ YRyxNode& YRyxNode::operator=(YRyxNode& source)
         Pivot& to = properties->GetPivot(set);
         for (YRyxVector4 Pivot::*vector : kCopiedPivotVectors)
             to.*vector = from.*vector;
+        to.mRotationOrder = from.mRotationOrder;
+        to.mRotationSpaceForLimitOnly = from.mRotationSpaceForLimitOnly;
+        to.mPivotState = from.mPivotState;
+        to.mGlobalMatrixValid = false;
     }
     if (m_matrices)
     {
@@ -169,6 +177,25 @@ YRyxNode& YRyxNode::operator=(YRyxNode& source)
 
     mCullingType = source.mCullingType;
     CopyTakeNodes(source);
+    // The default transform is the properties', which the default take's copy does not set: they take
+    // the copied default take's values. Setting them writes the current take too: the default take is
+    // made current meanwhile, so the copied current take stays as copied.
+    if (Interrupted(*this, source)) return *this;
+    YRyxTakeNode* defaults = GetDefaultTakeNode();
+    YFCurveNode* channels = defaults ? defaults->GetYFCurveNode() : nullptr;
+    if (!channels) return *this;
+    YFCurve* curves[9] = {};
+    channels->GetTransformCurves(curves, curves + 3, curves + 6);
+    YRyxVector4 trs[3] = {YRyxVector4(), YRyxVector4(), YRyxVector4(1.0, 1.0, 1.0)};
+    for (int c = 0; c < 9; ++c)
+        if (curves[c]) trs[c / 3][c % 3] = curves[c]->GetValueD();
+    const int current = GetCurrentTakeNodeIndex();
+    for (int k = 0; k < GetTakeNodeCount(); ++k)
+        if (GetTakeNode(k) == defaults && k != current) SetCurrentTakeNode(k);
+    SetDefaultT(trs[0]);
+    SetDefaultR(trs[1]);
+    SetDefaultS(trs[2]);
+    if (!Interrupted(*this, source) && GetCurrentTakeNodeIndex() != current) SetCurrentTakeNode(current);
     return *this;
 }
 

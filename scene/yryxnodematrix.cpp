@@ -8,6 +8,7 @@
 #include "fcurve/yfcurvenode.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodemath.h"
+#include "scene/yryxnodeplacement.h"
 #include "scene/yryxnodeproperties.h"
 #include "scene/yryxtakenode.h"
 
@@ -84,12 +85,12 @@ template <class Read> void ReadTransformChannels(YRyxTakeNode* take, ChannelValu
     }
 }
 
-// Scaling first, then the Euler XYZ rotation, then the translation.
-void LocalFromValues(YRyxXMatrix& local, const ChannelValues& values)
+// Scaling first, then the rotation in the node's order, then the translation.
+void LocalFromValues(YRyxXMatrix& local, const ChannelValues& values, int code)
 {
     local.SetIdentity();
     double rotation[16];
-    YVNSetXYZRotation(rotation, values.r[0], values.r[1], values.r[2]);
+    YRyxOrderedRotation(rotation, values.r, code);
     Assemble(local, rotation, values.s, YRyxVector4(values.t[0], values.t[1], values.t[2]));
 }
 
@@ -165,7 +166,10 @@ void YRyxNode::ComputeOwnGlobalMatrix(EPivotSet set, YRyxNode* up)
         YRyxEulerXYZ(rotation, pivot.mPostRotation);
         YmAA(a, rotation, a);
     }
-    YRyxEulerXYZ(rotation, angles);
+    // the rotation turns in the set's order, as the host and every file of orders turn it
+    ERotationOrder order = ERotationOrder(pivot.mRotationOrder);
+    YRyxOrderedRotation(rotation, angles.mData,
+                        pivot.mRotationSpaceForLimitOnly ? 0 : YRyxRotationOrderCode(order));
     YmAA(a, rotation, a);
     if (active)
     {
@@ -253,7 +257,7 @@ YRyxXMatrix& YRyxNode::GetLocalFromDefaultTake()
     ChannelValues values;
     ReadTransformChannels(GetDefaultTakeNode(), values,
                           [](int, YFCurveNode* channel, double* out) { channel->GetValue(out); });
-    LocalFromValues(cache.mLocalMatrix, values);
+    LocalFromValues(cache.mLocalMatrix, values, YRyxRotationOrderCode(YRyxTurningOrder(*this)));
     cache.mLocalValid = true;
     return cache.mLocalMatrix;
 }
@@ -266,7 +270,7 @@ YRyxXMatrix& YRyxNode::GetLocalFromCurrentTake(YTime time)
     int* const hints[3] = {&cache.mTHint, &cache.mRHint, &cache.mSHint};
     ReadTransformChannels(GetCurrentTakeNode(), values, [&](int k, YFCurveNode* channel, double* out)
                           { channel->CandidateEvaluate(out, time, hints[k]); });
-    LocalFromValues(cache.mLocalMatrix, values);
+    LocalFromValues(cache.mLocalMatrix, values, YRyxRotationOrderCode(YRyxTurningOrder(*this)));
     cache.mLocalValid = true;
     cache.mLocalTime = time;
     return cache.mLocalMatrix;

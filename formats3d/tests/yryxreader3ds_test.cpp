@@ -698,6 +698,11 @@ const Reader3dsCase kReader3dsCases[] = {
          Reader3dsExpectVector(turned(0, YRyxVector4(0, 1, 0)), 0, 1, 0, "key 0 keeps Y");
          Reader3dsExpectVector(turned(1, YRyxVector4(1, 0, 0)), -1, 0, 0, "key 1 turns X over");
          Reader3dsExpectVector(turned(1, YRyxVector4(0, 1, 0)), 0, 1, 0, "key 1 keeps Y");
+         // at rest as at the first key
+         YRyxVector4 rest;
+         r.Node("Box")->GetDefaultR(rest);
+         Reader3dsExpectVector(YRyxXMatrix(YRyxVector4(), rest, YRyxVector4(1, 1, 1)).MultT(YRyxVector4(1, 0, 0)),
+                               x[0], x[1], x[2], "the rest turns X as key 0");
      }},
     {"omni", Reader3dsBuildOmni, nullptr, "Model::Lamp Light\n",
      [](Reader3dsRead& r)
@@ -771,6 +776,7 @@ const Reader3dsCase kReader3dsCases[] = {
          EXPECT_NEAR(camera->GetFarPlane(), 25400, 1e-2); // ten times the range
          EXPECT_EQ(int(camera->GetApertureMode()), 1);
          EXPECT_EQ(Reader3dsKeys(node, &YRyxTakeNode::GetCameraFieldOfView), "0:45 10:60");
+         EXPECT_NEAR(camera->GetDefaultFieldOfView(), 45.0, 1e-6); // at rest as at the first key
          EXPECT_EQ(Reader3dsKeys(node, &YRyxTakeNode::GetCameraRoll), "0:5");
          EXPECT_NEAR(camera->GetDefaultRoll(), 5.0, 1e-6);
          Reader3dsExpectVector(node->GetPostTargetRotation(), 0, 0, 0, "no post-target rotation");

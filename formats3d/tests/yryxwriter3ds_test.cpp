@@ -448,6 +448,7 @@ TEST(Writer3dsDriver, ReferenceRootDummiesAndMasterScale)
             s.kit.GetMeshSet3ds(s.Database(), &settings);
             ASSERT_NE(settings, nullptr);
             EXPECT_NEAR(settings->masterScale, rescale ? 2.0 : 1.0, 1e-6);
+            // without "Rescale" the master scale cannot hold the root's scaling: it is a node of its own
             EXPECT_EQ(settings->shadowMapSize, 500);
             s.kit.ReleaseMeshSet3ds(&settings);
             kfsettings3ds* kf = nullptr;
@@ -455,11 +456,13 @@ TEST(Writer3dsDriver, ReferenceRootDummiesAndMasterScale)
             ASSERT_NE(kf, nullptr);
             EXPECT_EQ(kf->animationLength, 100);
             s.kit.ReleaseKfSets3ds(&kf);
-            EXPECT_EQ(s.ObjectNodeNames(), reference ? "$$$DUMMY.RootNod<> Box<$$$DUMMY.RootNod> "
-                                                       "$$$DUMMY.Group<$$$DUMMY.RootNod> Child<$$$DUMMY.Group> "
-                                                     : "Box<> $$$DUMMY.Group<> Child<$$$DUMMY.Group> ")
+            const std::string top = reference ? "$$$DUMMY.RootNod" : "";
+            const std::string root = rescale ? top : "$$$DUMMY.Ryx_Roo";
+            EXPECT_EQ(s.ObjectNodeNames(), (reference ? "$$$DUMMY.RootNod<> " : "") +
+                                               (rescale ? "" : "$$$DUMMY.Ryx_Roo<" + top + "> ") + "Box<" +
+                                               root + "> $$$DUMMY.Group<" + root + "> Child<$$$DUMMY.Group> ")
                 << reference;
-            objectmotion3ds* dummy = s.ObjectNode(reference ? 2 : 1);
+            objectmotion3ds* dummy = s.ObjectNode((reference ? 2 : 1) + (rescale ? 0 : 1));
             EXPECT_FLOAT_EQ(dummy->boundMin.x, -0.5f);
             EXPECT_FLOAT_EQ(dummy->boundMax.z, 0.5f);
         }
@@ -471,6 +474,46 @@ TEST(Writer3dsDriver, ReferenceRootDummiesAndMasterScale)
     s.kit.GetMeshSet3ds(s.Database(), &settings);
     EXPECT_FLOAT_EQ(settings->masterScale, float(1 / 2.54));
     s.kit.ReleaseMeshSet3ds(&settings);
+}
+
+// A top node of the reference root's name that the master scale cannot stand for (turned, moved,
+// scaled unevenly, keyed, with a node beside it, a mesh) is the user's: written as a node of its own,
+// the master scale left at 1/2.54.
+TEST(Writer3dsDriver, ReferenceRootOnlyWhereTheMasterScaleHoldsIt)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void(Writer3dsScene&, YRyxNode*)> make;
+    };
+    const Case cases[] = {
+        {"turned", [](Writer3dsScene&, YRyxNode* root) { root->SetDefaultR(YRyxVector4(0, 90, 0)); }},
+        {"moved", [](Writer3dsScene&, YRyxNode* root) { root->SetDefaultT(YRyxVector4(5, 0, 0)); }},
+        {"scaled unevenly", [](Writer3dsScene&, YRyxNode* root) { root->SetDefaultS(YRyxVector4(2, 1, 1)); }},
+        {"beside a node", [](Writer3dsScene& s, YRyxNode*) { s.AddQuadAndTriangle(s.Root(), "Beside"); }},
+        {"keyed",
+         [](Writer3dsScene& s, YRyxNode* root)
+         {
+             s.scene->CreateTake("Walk");
+             s.scene->SetCurrentTake("Walk");
+             root->GetCurrentTakeNode()->GetTranslationX()->KeyAdd(YTime(0));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Writer3dsScene s;
+        YRyxNode* ryxRoot = s.AddNode(s.Root(), "Ryx_Root");
+        ryxRoot->SetDefaultS(YRyxVector4(2, 2, 2));
+        s.AddQuadAndTriangle(ryxRoot, "Box");
+        c.make(s, ryxRoot);
+        ASSERT_TRUE(s.Write());
+        meshset3ds* settings = nullptr;
+        s.kit.GetMeshSet3ds(s.Database(), &settings);
+        EXPECT_FLOAT_EQ(settings->masterScale, float(1 / 2.54));
+        s.kit.ReleaseMeshSet3ds(&settings);
+        EXPECT_NE(s.ObjectNodeNames().find("$$$DUMMY.Ryx_Roo<>"), std::string::npos) << s.ObjectNodeNames();
+    }
 }
 
 // Foreign or missing options: error 4, the file written with the defaults. A path that cannot be

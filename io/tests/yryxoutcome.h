@@ -677,7 +677,12 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
             // into triangles; how many corners the faces have is an aspect of its own
             RoadEntry& points = add(at + "points", "geometry", name);
             RoadEntry& polygons = add(at + "polygons", "polygon", name);
-            const RoadPlacement world = RoadWorld(*node, scene, nullptr, YTime(0));
+            // the geometric transform places the geometry alone, in the node's frame
+            const YRyxNode::EPivotSet set = YRyxNode::eSourceSet;
+            const RoadPlacement world = RoadWorld(*node, scene, nullptr, YTime(0)) *
+                                        RoadPlacement::Move(node->GetGeometricTranslation(set)) *
+                                        RoadPlacement::Euler(node->GetGeometricRotation(set), eEulerXYZ) *
+                                        RoadPlacement::Scale(node->GetGeometricScaling(set));
             std::set<std::vector<double>> corners;
             double area = 0.0;
             YRyxMesh* mesh = node->GetMesh();
@@ -853,13 +858,50 @@ inline RoadCapture RoadMatched(const RoadCapture& before, const RoadCapture& giv
     for (const auto& [key, entry] : given)
         if (entry.aspect == "node" && !before.count(key)) extra[entry.text][entry.numbers.at(0)] = entry.node;
     std::map<std::string, std::string> names; // given -> before
-    for (const auto& [kind, list] : missing)
+    for (auto& [kind, list] : missing)
     {
-        auto other = extra[kind].begin();
-        for (auto it = list.begin(); it != list.end() && other != extra[kind].end(); ++it, ++other)
+        // a name that came back with a prefix of the format's ("$$$DUMMY.") or cut ("Ryx_Roo") first
+        std::map<double, std::string>& others = extra[kind];
+        for (auto it = list.begin(); it != list.end();)
         {
+            const auto same = std::find_if(
+                others.begin(), others.end(),
+                [&it](const auto& other)
+                {
+                    const std::string tail = other.second.substr(other.second.rfind('.') + 1);
+                    return tail.size() >= 4 && tail != other.second && it->second.starts_with(tail);
+                });
+            if (same == others.end())
+            {
+                ++it;
+                continue;
+            }
+            names[same->second] = it->second;
+            out.push_back({"name", "name " + kind, it->second,
+                           it->second + " (" + kind + ") came back named " + same->second});
+            others.erase(same);
+            it = list.erase(it);
+        }
+        // then in order; a node the reader added above nodes that came back by name (a file's own root)
+        // stands for none that was not above them
+        const auto above = [](const RoadCapture& capture, const RoadCapture& other, const std::string& name)
+        {
+            std::set<std::string> below;
+            for (const auto& [key, entry] : capture)
+                if (entry.aspect == "hierarchy" && other.count(entry.node + "|node") &&
+                    ("/" + entry.text).find("/" + name + "/") != std::string::npos)
+                    below.insert(entry.node);
+            return below;
+        };
+        auto other = others.begin();
+        for (auto it = list.begin(); it != list.end() && other != others.end(); ++other)
+        {
+            const std::set<std::string> reader = above(given, before, other->second);
+            const std::set<std::string> was = above(before, given, it->second);
+            if (!std::includes(was.begin(), was.end(), reader.begin(), reader.end())) continue;
             names[other->second] = it->second;
             out.push_back({"name", "name " + kind, it->second, it->second + " (" + kind + ") came back named " + other->second});
+            ++it;
         }
     }
     if (names.empty()) return given;

@@ -8,6 +8,7 @@
 #include "mocap/tests/yryxmocaptest.h"
 #include "mocap/yryxasfscene.h"
 #include "mocap/yryxmotionnames.h"
+#include "scene/yryxtakeinfo.h"
 
 #include <gtest/gtest.h>
 

@@ -511,6 +511,40 @@ TEST_F(RyxSornExportTest, MasterScaleRootAdjustment)
     EXPECT_EQ(read->GetChildCount(), 3) << "a, b and Ryx_Root_user";
 }
 
+// A Z-up host's scene goes into the file turned -90 degrees about X (the file is Y-up), through the
+// same root as the master scale; the root an import into a Z-up host made cancels it and leaves.
+TEST_F(RyxSornExportTest, UpAxisZTurnsTheSceneUprightIntoTheFile)
+{
+    HValue ignored;
+    ASSERT_TRUE(host().execute("upAxis -axis z", false, false, ignored));
+    HSceneBuilder::transform("a");
+    {
+        RyxSornExport exporter;
+        ASSERT_EQ(exporter.Export(Path("turned.ryx").c_str()), HStatus::kSuccess);
+        YRyxNode* root = exporter.GetRootNode();
+        ASSERT_EQ(root->GetChildCount(), 1);
+        YRyxNode* wrapper = root->GetChild(0);
+        EXPECT_STREQ(wrapper->GetName(), "Model::Ryx_Root");
+        YRyxVector4 r, s;
+        wrapper->GetDefaultR(r);
+        wrapper->GetDefaultS(s);
+        EXPECT_NEAR(r[0], -90.0, 1e-9);
+        EXPECT_NEAR(r[1], 0.0, 1e-9);
+        EXPECT_NEAR(s[0], 1.0, 1e-9);
+        EXPECT_EQ(Child(root, "a")->GetParent(), wrapper);
+    }
+    // as an import into a Z-up host leaves it: the scene under a root turned +90 degrees
+    ASSERT_TRUE(host().execute("delete |a", false, false, ignored));
+    const HDagPath turned = HSceneBuilder::transform("Ryx_Root");
+    HSceneBuilder::set("Ryx_Root.rotate", {1.5707963267948966, 0.0, 0.0});
+    HSceneBuilder::transform("b", turned);
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("upright.ryx").c_str()), HStatus::kSuccess);
+    YRyxNode* root = exporter.GetRootNode();
+    ASSERT_EQ(root->GetChildCount(), 1);
+    EXPECT_STREQ(root->GetChild(0)->GetName(), "Model::b");
+}
+
 TEST_F(RyxSornExportTest, DuplicateNamesFailWithLogAndDialog)
 {
     for (bool showUI : {true, false})

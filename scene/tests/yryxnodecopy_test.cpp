@@ -88,7 +88,8 @@ const CopyKindCase kCopyKindCases[] = {
          camera->SetFocalLength(85.0);
          return camera;
      },
-     [](YRyxNodeAttribute* a) { return static_cast<YRyxCamera*>(a)->GetFocalLength(); }, YRyxNodeAttribute::eCamera},
+     [](YRyxNodeAttribute* a) { return static_cast<YRyxCamera*>(a)->GetFocalLength(); },
+     YRyxNodeAttribute::eCamera},
     {"light",
      [](YRyxSdkManager& m) -> YRyxNodeAttribute*
      {
@@ -114,8 +115,9 @@ const CopyKindCase kCopyKindCases[] = {
      YRyxNodeAttribute::eNurbs},
     {"patch", [](YRyxSdkManager& m) { return CopyGeometryWithPoints(m.CreateYRyxPatch()); }, CopyPointCount,
      YRyxNodeAttribute::ePatch},
-    {"optical reference", [](YRyxSdkManager& m) -> YRyxNodeAttribute* { return m.CreateYRyxOpticalReference(); },
-     nullptr, -1},
+    {"optical reference",
+     [](YRyxSdkManager& m) -> YRyxNodeAttribute* { return m.CreateYRyxOpticalReference(); },
+     [](YRyxNodeAttribute*) -> double { return 0.0; }, YRyxNodeAttribute::eOpticalReference},
     {"none", [](YRyxSdkManager&) -> YRyxNodeAttribute* { return nullptr; }, nullptr, -1},
 };
 
@@ -196,10 +198,13 @@ TEST_F(NodeCopy, SettingsPivotsLimitsAndTakesAreCopiedNameAndHierarchyStay)
         source->SetPostRotation(set, YRyxVector4(0, 10 * k, 0));
         source->SetScalingPivot(set, YRyxVector4(0, 0, 10 * k));
         source->SetScalingPivotUpdateOffset(set, YRyxVector4(k, k, 0));
-        // Not copied:
+        // each of these places the node or its geometry too
         source->SetScalingOffset(set, YRyxVector4(9, 9, 9));
         source->SetGeometricTranslation(set, YRyxVector4(9, 9, 9));
+        source->SetGeometricRotation(set, YRyxVector4(0, 0, 9 * k));
+        source->SetGeometricScaling(set, YRyxVector4(1, 2, k));
         source->SetRotationOrder(set, eEulerZYX);
+        source->SetUseRotationSpaceForLimitOnly(set, set == YRyxNode::eDestinationSet);
         source->SetPivotState(set, YRyxNode::ePivotActive);
     }
     YRyxNodeLimits& limits = *source->GetLimits();
@@ -209,6 +214,8 @@ TEST_F(NodeCopy, SettingsPivotsLimitsAndTakesAreCopiedNameAndHierarchyStay)
     limits.SetTranslationLimitActive(true);
     limits.SetRotationLimitActive(true);
     source->SetDefaultT(YRyxVector4(5, 0, 0));
+    source->SetDefaultR(YRyxVector4(0, 30, 0));
+    source->SetDefaultS(YRyxVector4(1, 2, 3));
     source->CreateTakeNode("Walk");
     source->SetCurrentTakeNode(1);
     CurveAt(source->GetTakeNode(1), "T/X")->KeyAdd(Seconds(1.0));
@@ -236,17 +243,31 @@ TEST_F(NodeCopy, SettingsPivotsLimitsAndTakesAreCopiedNameAndHierarchyStay)
     {
         SCOPED_TRACE(set);
         for (auto get : {&YRyxNode::GetRotationOffset, &YRyxNode::GetRotationPivot,
-                         &YRyxNode::GetRotationPivotUpdateOffset, &YRyxNode::GetPreRotation, &YRyxNode::GetPostRotation,
-                         &YRyxNode::GetScalingPivot, &YRyxNode::GetScalingPivotUpdateOffset})
+                         &YRyxNode::GetRotationPivotUpdateOffset, &YRyxNode::GetPreRotation,
+                         &YRyxNode::GetPostRotation, &YRyxNode::GetScalingOffset, &YRyxNode::GetScalingPivot,
+                         &YRyxNode::GetScalingPivotUpdateOffset})
             EXPECT_EQ((copy->*get)(set), (source->*get)(set));
-        EXPECT_NE(copy->GetScalingOffset(set), source->GetScalingOffset(set));
-        EXPECT_NE(copy->GetGeometricTranslation(set), source->GetGeometricTranslation(set));
+        for (auto get : {&YRyxNode::GetGeometricTranslation, &YRyxNode::GetGeometricRotation,
+                         &YRyxNode::GetGeometricScaling})
+            EXPECT_EQ((copy->*get)(set), (source->*get)(set));
         ERotationOrder order;
         copy->GetRotationOrder(set, order);
-        EXPECT_EQ(order, eEulerXYZ);
+        EXPECT_EQ(order, eEulerZYX);
+        EXPECT_EQ(copy->GetUseRotationSpaceForLimitOnly(set), set == YRyxNode::eDestinationSet);
         YRyxNode::EPivotState state;
         copy->GetPivotState(set, state);
-        EXPECT_EQ(state, YRyxNode::ePivotReference);
+        EXPECT_EQ(state, YRyxNode::ePivotActive);
+    }
+    // the default transform, which the properties hold, and not the default take's copy alone
+    YRyxVector4 t, r, scaling;
+    copy->GetDefaultT(t);
+    copy->GetDefaultR(r);
+    copy->GetDefaultS(scaling);
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ(t[c], (YRyxVector4(5, 0, 0)[c]));
+        EXPECT_EQ(r[c], (YRyxVector4(0, 30, 0)[c]));
+        EXPECT_EQ(scaling[c], (YRyxVector4(1, 2, 3)[c]));
     }
     const YRyxNodeLimits& copied = *copy->GetLimits();
     EXPECT_EQ(copied.mRotationLimits.GetLimitMin(), YRyxVector4(-45, 0, 0));

@@ -108,7 +108,15 @@ void Apply(YRyxNode* node, YRyxNode::EPivotSet set, const NodeSetup& setup)
     // Values the set matrix never reads.
     node->SetScalingPivot(set, YRyxVector4(7, 7, 7));
     node->SetGeometricTranslation(set, YRyxVector4(9, 9, 9));
+    // The default rotation turns in the set's order.
     node->SetRotationOrder(set, eEulerZYX);
+}
+
+// The rotation of the angles about Z first, then Y, then X.
+YgeAMatrix HandZYX(const YRyxVector4& degrees)
+{
+    return Chain({HandEuler(YRyxVector4(degrees[0], 0, 0)), HandEuler(YRyxVector4(0, degrees[1], 0)),
+                  HandEuler(YRyxVector4(0, 0, degrees[2]))});
 }
 
 // The node matrix of a setup: scaling, post-rotation, rotation, pre-rotation, translation.
@@ -119,7 +127,7 @@ YgeAMatrix HandNode(const NodeSetup& n, const NodeSetup* parent)
     if (parent && parent->active) t -= Back(parent->pivot, HandEuler(parent->post));
     if (n.active) t += n.offset;
     const YgeAMatrix identity;
-    return Chain({HandTranslation(t), n.active ? HandEuler(n.pre) : identity, HandEuler(n.r),
+    return Chain({HandTranslation(t), n.active ? HandEuler(n.pre) : identity, HandZYX(n.r),
                   n.active ? HandEuler(n.post) : identity, HandScaling(n.s)});
 }
 

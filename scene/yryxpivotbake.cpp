@@ -1,15 +1,19 @@
-// The pivot bake of a motion write and the scene put back after it.
-#include "mocap/yryxpivotbake.h"
+// The pivot bake of a write (motion files, 3DS), the scaling folded into a skeleton's offsets, and the
+// scene put back after it.
+#include "scene/yryxpivotbake.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvefiltermatrixconverter.h"
 #include "foundation/ymathutils.h"
 #include "geometry/yryxgeometry.h"
-#include "mocap/yryxmocapkeys.h"
+#include "scene/yryxnodeplacement.h"
 
 namespace ryxsdk_600
 {
@@ -43,10 +47,16 @@ YgeAMatrix EulerMatrix(const YRyxVector4& angles, bool inverse)
     return m;
 }
 
-// The order's code of the rotation-order table; the spheric order has its own.
-int OrderCode(ERotationOrder order)
+// Key index of a curve in a bulk edit, as a motion read keys its frames: the value as a float (an
+// infinity of its sign beyond that range), zero slopes, weights 1/3.
+void SetBakedKey(YFCurve* curve, int index, YTime time, double value)
 {
-    return order == eSphericXYZ ? 12 : int(order) >= 0 && int(order) < 6 ? 2 * int(order) : 0;
+    const double most = double(std::numeric_limits<float>::max());
+    const float key = value > most    ? std::numeric_limits<float>::infinity()
+                      : value < -most ? -std::numeric_limits<float>::infinity()
+                                      : float(value);
+    curve->KeySet(index, time, key, YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0, 1.0f / 3.0f,
+                  1.0f / 3.0f, 0.0f, 0.0f);
 }
 
 // The three channels "T", "R" and "S" of a take.
@@ -84,6 +94,35 @@ struct TakeChannels
         }
     }
 };
+
+// The turn a frame keeps without its scaling and shear: its X row's direction, then the Y row's part
+// across it, and Z across both (a proper rotation: a mirroring becomes the turn that keeps X and Y).
+YgeRMatrix UnscaledFrame(const double* m)
+{
+    YgeRMatrix out;
+    double x[3] = {m[0], m[1], m[2]}, y[3] = {m[4], m[5], m[6]};
+    const auto unit = [](double* v)
+    {
+        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (!(length > 0.0) || !std::isfinite(length)) return false;
+        for (int c = 0; c < 3; ++c)
+            v[c] /= length;
+        return true;
+    };
+    if (!unit(x)) return out;
+    const double along = y[0] * x[0] + y[1] * x[1] + y[2] * x[2];
+    for (int c = 0; c < 3; ++c)
+        y[c] -= along * x[c];
+    if (!unit(y)) return out;
+    const double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    for (int c = 0; c < 3; ++c)
+    {
+        out.mData[c] = x[c];
+        out.mData[4 + c] = y[c];
+        out.mData[8 + c] = z[c];
+    }
+    return out;
+}
 
 } // namespace
 
@@ -128,7 +167,7 @@ void YRyxPivotBake::Evaluated(const NodeValues& values, const double* channels, 
     if (rotationSpace && NonZero(v.post)) use(Converter::eRotationInner, EulerMatrix(v.post, true));
     // The rotation in its order, as the Euler XYZ angles of the same rotation.
     double r[3] = {channels[3], channels[4], channels[5]};
-    const int code = v.limitOnly ? 0 : OrderCode(v.order);
+    const int code = v.limitOnly ? 0 : YRyxRotationOrderCode(v.order);
     if (code != 0)
     {
         YgeRMatrix rotation;
@@ -200,7 +239,7 @@ void YRyxPivotBake::PutSamples(NodeValues& values, YTime start, YTime period, in
             continue;
         }
         for (int i = 0; i < count; ++i)
-            YRyxSetMotionKey(curve, i, start + period * i, values.samples[9 * (size_t(i) + 1) + size_t(c)]);
+            SetBakedKey(curve, i, start + period * i, values.samples[9 * (size_t(i) + 1) + size_t(c)]);
         curve->KeyModifyEnd(count);
     }
 }
@@ -401,6 +440,102 @@ void YRyxPivotBake::Bake(YRyxNode* root, YTime start, YTime period, int frames)
         Put(*values.node, YRyxNode::eSourceSet, plain);
     }
     if (!root->IsDestroyPending()) root->ResetPivotSetAndConvertAnimation();
+}
+
+std::vector<YRyxNode*> YRyxPivotBake::FoldScaling(YTime start, YTime period, int frames)
+{
+    const size_t count = m_nodes.size();
+    if (count == 0 || frames < 0) return {};
+    std::unordered_map<const YRyxNode*, size_t> at;
+    for (size_t i = 0; i < count; ++i)
+        at[m_nodes[i].node] = i;
+    // the parent within the baked subtree, nodes parents first
+    std::vector<long> parent(count, -1);
+    for (size_t i = 0; i < count; ++i)
+        if (const auto found = at.find(m_nodes[i].node->GetParent()); i > 0 && found != at.end())
+            parent[i] = long(found->second);
+    const size_t samples = size_t(frames) + 1;
+    std::vector<std::vector<double>> nine(count, std::vector<double>(9 * samples, 0.0));
+    std::vector<char> folded(count, 0);
+    for (size_t i = 0; i < count; ++i)
+    {
+        YRyxNode* node = m_nodes[i].node;
+        if (node->IsDestroyPending()) continue;
+        TakeChannels(node->GetDefaultTakeNode()).Read(nine[i].data(), nullptr, nullptr);
+        const bool keyed = node->GetCurrentTakeNode() != node->GetDefaultTakeNode();
+        const TakeChannels take(node->GetCurrentTakeNode());
+        int hints[3] = {-1, -1, -1};
+        for (int f = 0; f < frames; ++f)
+        {
+            double* values = nine[i].data() + 9 * (size_t(f) + 1);
+            if (keyed)
+            {
+                const YTime time = start + period * f;
+                take.Read(values, &time, hints);
+            }
+            else
+                std::copy(nine[i].begin(), nine[i].begin() + 9, values);
+        }
+        for (size_t k = 0; k < samples && !folded[i]; ++k)
+            for (int c = 6; c < 9; ++c)
+                folded[i] = folded[i] || nine[i][9 * k + size_t(c)] != 1.0;
+        folded[i] = folded[i] || (parent[i] >= 0 && folded[size_t(parent[i])]);
+    }
+    if (std::none_of(folded.begin(), folded.end(), [](char f) { return f != 0; })) return {};
+    // Each sample: the world below the root, then each folded node's offset and turn in its parent's
+    // unscaled frame.
+    std::vector<YRyxXMatrix> world(count);
+    std::vector<YgeRMatrix> frame(count);
+    std::vector<std::vector<double>> out(count);
+    for (size_t i = 0; i < count; ++i)
+        if (folded[i]) out[i].assign(9 * samples, 0.0);
+    for (size_t k = 0; k < samples; ++k)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            const double* v = nine[i].data() + 9 * k;
+            const YRyxXMatrix local(YRyxVector4(v[0], v[1], v[2]), YRyxVector4(v[3], v[4], v[5]),
+                                    YRyxVector4(v[6], v[7], v[8]));
+            world[i] = parent[i] >= 0 ? world[size_t(parent[i])] * local : local;
+            frame[i] = UnscaledFrame(world[i].mMatrix.mData);
+            if (!folded[i]) continue;
+            const YgeRMatrix up = parent[i] >= 0 ? frame[size_t(parent[i])] : YgeRMatrix();
+            const double* origin = parent[i] >= 0 ? world[size_t(parent[i])].mMatrix.mData + 12 : nullptr;
+            double* made = out[i].data() + 9 * k;
+            // the offset in the parent's frame, and the turn O·Oparent^T
+            double turn[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+            for (int r = 0; r < 3; ++r)
+            {
+                const double offset = world[i].mMatrix.mData[12 + r] - (origin ? origin[r] : 0.0);
+                for (int c = 0; c < 3; ++c)
+                {
+                    made[c] += offset * up.mData[4 * c + r];
+                    for (int j = 0; j < 3; ++j)
+                        turn[4 * r + c] += frame[i].mData[4 * r + j] * up.mData[4 * c + j];
+                }
+            }
+            if (parent[i] < 0)
+                for (int c = 0; c < 3; ++c)
+                    made[c] = v[c];
+            double angles[3];
+            YmRtoVXYZ(angles, turn);
+            // near the sample before: no turn of 360 degrees between two frames
+            const double* previous = k > 0 ? made - 9 + 3 : v + 3;
+            YVNGetContinuousRotation(made + 3, angles, previous, YmEulerAxis[0]);
+            made[6] = made[7] = made[8] = 1.0;
+        }
+    }
+    std::vector<YRyxNode*> nodes;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!folded[i] || m_nodes[i].node->IsDestroyPending()) continue;
+        m_nodes[i].samples.swap(out[i]);
+        PutSamples(m_nodes[i], start, period, frames);
+        m_nodes[i].samples.clear();
+        m_nodes[i].samples.shrink_to_fit();
+        nodes.push_back(m_nodes[i].node);
+    }
+    return nodes;
 }
 
 void YRyxPivotBake::Restore()

@@ -3,10 +3,11 @@
 // a call-out destroyed nodes meanwhile.
 #include "fcurve/yfcurve.h"
 #include "geometry/yryxmesh.h"
-#include "mocap/yryxpivotbake.h"
+#include "scene/yryxpivotbake.h"
 #include "scene/tests/yryxscenestate.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxnodeplacement.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxskeleton.h"
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -154,6 +157,61 @@ TEST_F(PivotBakeTest, NodesDestroyedDuringTheBakeStayGoneAndTheRestIsPutBack)
             manager.DestroyYRyxNode(manager.FindYRyxNode(doomed, 0), true);
         }
         EXPECT_EQ(PivotBakeDifference(expected, scenestate::SceneDeepStateText(*scene)), "");
+        manager.DestroyYRyxScene(scene, true);
+    }
+}
+
+// A skeleton's file holds no scaling: folded into the offsets, every joint stands where it stood in
+// the world at rest and at each frame, unscaled and turned by a proper rotation, and nothing below an
+// unscaled node above them moves; the scene comes back whole after.
+TEST(PivotBakeFold, ScalingFoldsIntoOffsetsKeepingEveryJointInPlace)
+{
+    const YTime period(1539538600);
+    for (const YRyxVector4& scaling : {YRyxVector4(1, 2, 0.5), YRyxVector4(-1, 1, 1), YRyxVector4(1, 1, 1)})
+    {
+        SCOPED_TRACE(testing::Message() << scaling[0] << " " << scaling[1] << " " << scaling[2]);
+        // a scene of its own: the take matrices' caches are the SDK's, stale by design
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        PivotBakeScene(manager, *scene);
+        const auto node = [&manager](const char* name) { return manager.FindYRyxNode(name, 0); };
+        node("Spine")->SetDefaultS(scaling);
+        node("Spine")->SetDefaultR(YRyxVector4(0.0, 0.0, 25.0));
+        node("Box")->SetDefaultT(YRyxVector4(0.0, 6.0, 2.0));
+        node("Box")->SetDefaultR(YRyxVector4(30.0, 0.0, 0.0));
+        const std::string before = scenestate::SceneDeepStateText(*scene);
+        std::vector<YRyxNode*> folded;
+        {
+            YRyxPivotBake bake;
+            bake.Bake(node("Hips"), YTime(0), period, 4);
+            // where each node stands once the pivots are baked, before the fold
+            std::vector<YRyxXMatrix> rest, keyed;
+            for (const char* name : {"Hips", "Spine", "Box"})
+            {
+                rest.push_back(YRyxWorldPlacement(*node(name)));
+                const YTime at = period * 2;
+                keyed.push_back(YRyxWorldPlacement(*node(name), &at));
+            }
+            folded = bake.FoldScaling(YTime(0), period, 4);
+            for (int i = 0; i < 3; ++i)
+            {
+                YRyxNode* joint = node(i == 0 ? "Hips" : i == 1 ? "Spine" : "Box");
+                const YTime at = period * 2;
+                for (const auto& [was, is] : {std::pair{rest[size_t(i)], YRyxWorldPlacement(*joint)},
+                                              std::pair{keyed[size_t(i)], YRyxWorldPlacement(*joint, &at)}})
+                {
+                    for (int c = 12; c < 15; ++c)
+                        EXPECT_NEAR(is.mMatrix.mData[c], was.mMatrix.mData[c], 1e-4) << joint->GetName();
+                    // a proper rotation: unit rows, determinant 1
+                    for (int axis = 0; axis < 3; ++axis)
+                        EXPECT_NEAR(is.GetS()[axis], 1.0, 1e-6) << joint->GetName();
+                }
+            }
+        }
+        const bool scaled = scaling[0] != 1.0 || scaling[1] != 1.0;
+        const std::vector<YRyxNode*> below = {node("Spine"), node("Box")};
+        EXPECT_EQ(folded, scaled ? below : std::vector<YRyxNode*>());
+        EXPECT_EQ(PivotBakeDifference(before, scenestate::SceneDeepStateText(*scene)), "");
         manager.DestroyYRyxScene(scene, true);
     }
 }

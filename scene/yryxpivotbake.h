@@ -1,4 +1,5 @@
-// YRyxPivotBake: the pivots of a subtree baked into its animation for the length of a write, the
+// YRyxPivotBake: the pivots of a subtree baked into its animation for the length of a write (of a
+// motion file, or of a 3DS file), and for a skeleton's file its scaling folded into the offsets; the
 // caller's scene put back as it was when the write ends, by any road.
 #pragma once
 
@@ -44,6 +45,12 @@ public:
     // Notes the subtree of root, swaps in the working curves and bakes; the current takes are keyed
     // at the frames start + i x period, i < frames (none: the default take alone).
     void Bake(YRyxNode* root, YTime start = YTime(), YTime period = YTime(), int frames = 0);
+    // For a file that holds no scaling (a skeleton's offsets and turns), after Bake: every node at or
+    // below one that scales (or mirrors), at rest and at each frame, is keyed again from where it stands
+    // in the world below the baked root: its offset from its parent and its turn in the parent's frame
+    // without the scaling (a mirroring left as the turn that keeps the others), scaling 1; the joints
+    // then come back in place, unscaled. The nodes so keyed, parents first.
+    std::vector<YRyxNode*> FoldScaling(YTime start, YTime period, int frames);
     // Puts the scene back; nothing after the first call.
     void Restore();
 
