@@ -203,7 +203,7 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     // Read from the user's curves, which the bake swaps out. The end sites are placed by the frames
     // too (they move with their joints), though not written as joints.
     m_endSites.clear();
-    std::vector<YRyxNode*> placed;
+    std::vector<YRyxNode*> placed, written;
     for (std::vector<YRyxNode*> pending{root}; !pending.empty();)
     {
         YRyxNode* node = pending.back();
@@ -214,6 +214,7 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
             m_endSites.insert(node);
             continue;
         }
+        written.push_back(node);
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
     }

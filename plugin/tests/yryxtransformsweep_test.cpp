@@ -19,6 +19,7 @@
 #include "io/ystreamoptions3ds.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/tests/ryxsornsweep.h"
+#include "scene/yryxnull.h"
 #include "sornapi/hdagpath.h"
 #include "sornapi/hfnmesh.h"
 #include "sornapi/hhost.h"
