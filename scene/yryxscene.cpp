@@ -637,8 +637,9 @@ void ConnectNewVideo(YRyxSdkManager& manager, YRyxTakeNodeContainer* object, con
     const YString relativeFile(relativeFileName ? relativeFileName : "");
     YRyxVideo* video = manager.CreateYRyxVideo(videoName.ToChars());
     if (!video) return;
-    video->SetFileName(file.ToChars());
-    if (relativeFileName) video->SetRelativeFileName(relativeFile.ToChars());
+    // A clip that could not take its file name ran out of memory, as a failed operator new.
+    if (*fileName) YRequireGrowth(video->SetFileName(file.ToChars()));
+    if (relativeFileName && *relativeFileName) YRequireGrowth(video->SetRelativeFileName(relativeFile.ToChars()));
     if (!object->IsDestroyPending()) handler->ConnectSrc(video->GetPropertyHandler(), 0);
 }
 } // namespace

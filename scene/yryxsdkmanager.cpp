@@ -173,9 +173,30 @@ T* YRyxSdkManager::ListedNamed(YRyxSdkObjectList<T>& list, YRyxSdkNameIndex& nam
                                YRenamingStrategy* strategy, T* object)
 {
     if (!object) return nullptr;
-    if (strategy) strategy->Rename(object->m_name);
-    list.Add(object);
-    names.Add(object);
+    // Listed whole or not at all: an object made when the lists cannot take it goes again, as one
+    // a failed operator new never made.
+    try
+    {
+        if (strategy) strategy->Rename(object->m_name);
+        list.Add(object);
+    }
+    catch (...)
+    {
+        object->Destruct();
+        object->Destroy();
+        throw;
+    }
+    try
+    {
+        names.Add(object);
+    }
+    catch (...)
+    {
+        list.Remove(object);
+        object->Destruct();
+        object->Destroy();
+        throw;
+    }
     return object;
 }
 
@@ -228,7 +249,15 @@ template <class T> T* YRyxSdkManager::ListedAttribute(T* attribute)
 {
     if (attribute)
     {
-        m_nodeAttributes.Add(attribute);
+        try
+        {
+            m_nodeAttributes.Add(attribute);
+        }
+        catch (...)
+        {
+            attribute->Destroy();
+            throw;
+        }
         attribute->m_listed = true;
     }
     return attribute;
