@@ -244,6 +244,8 @@ template <class T, class Element>
 int YRyxLayerContainer::AddTo(unsigned int layer, T* object, Element* (YRyxLayer::*get)() const,
                               void (YRyxLayer::*set)(Element*), bool (YRyxEntity::*list)(T*))
 {
+    // An object of another manager is refused: its manager would destroy it under the layer.
+    if (object && &object->GetSdkManager() != &GetSdkManager()) return -1;
     YRyxLayer* found = LayerToAddTo(layer);
     if (!found) return -1;
     if (!(found->*get)()) (found->*set)(new Element);

@@ -728,7 +728,21 @@ YRyxSceneInfo* YRyxSdkManager::AllocateYRyxSceneInfo()
 
 YRyxScene* YRyxSdkManager::CreateYRyxScene()
 {
-    return Listed(m_scenes, AllocateYRyxScene());
+    // The nodes a scene makes (its root, switcher and cameras) go with a scene that could not be made.
+    const int nodes = GetYRyxNodeCount();
+    YRyxScene* scene = nullptr;
+    try
+    {
+        scene = AllocateYRyxScene();
+        return Listed(m_scenes, scene);
+    }
+    catch (const std::bad_alloc&)
+    {
+        delete scene;
+        for (int i = GetYRyxNodeCount(); i-- > nodes;)
+            if (YRyxNode* node = GetYRyxNode(i)) DestroyYRyxNode(node, true);
+        throw;
+    }
 }
 
 YRyxThumbnail* YRyxSdkManager::CreateYRyxThumbnail()
@@ -860,6 +874,13 @@ void YRyxSdkManager::DetachAndDestroy(YRyxNodeAttribute* attribute)
 
 void YRyxSdkManager::Clear()
 {
+    // A user property that an object of another manager lists is let go there first: that object
+    // outlives this manager's objects.
+    for (int i = m_userProperties.GetCount(); i-- > 0;)
+        if (YRyxUserProperty* property = m_userProperties.Get(i))
+            if (YRyxPropertyHandler* handler = property->GetPropertyHandler())
+                if (YRyxObject* owner = handler->GetYRyxObject(); owner && &owner->GetSdkManager() != this)
+                    DetachUserProperty(*property);
     // Each object leaves its list (and its name index) before it is freed, so that what its
     // destruction calls back into meets consistent lists.
     auto destroyNamed = [](YRyxSdkNameIndex& names)
