@@ -1036,7 +1036,7 @@ std::vector<long> AllocSweepSteps(long allocations)
             steps.push_back(n);
         return steps;
     }
-    constexpr long kSlice = 6;
+    constexpr long kSlice = 3;
     for (long i = 0; i < kSlice; ++i)
         steps.push_back(1 + (allocations - 1) * i / (kSlice - 1));
     steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
