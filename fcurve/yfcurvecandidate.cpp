@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace ryxsdk_600
 {
@@ -225,10 +227,12 @@ bool YFCurve::CopyPagesFrom(const YFCurve& source)
 
 YFCurve* YFCurve::NewCopy() const
 {
-    auto* copy = new YFCurve();
+    auto copy = std::make_unique<YFCurve>();
     // As CopyFrom into a new curve: nobody can have registered on it, so its events go nowhere
     // and only their count in the update id remains (the bracket's closing and the key event).
-    const int n = copy->CopyPagesFrom(*this) ? mKeyCount : 0;
+    // A copy without the keys it copies is no copy: as the failed operator new it also is.
+    if (!copy->CopyPagesFrom(*this)) throw std::bad_alloc();
+    const int n = mKeyCount;
     if (n > kSmallPageKeys) copy->GrowFirstPage();
     copy->mKeyCount = std::clamp(n, 0, copy->AllocatedKeys());
     copy->mValue = mValue;
@@ -241,7 +245,7 @@ YFCurve* YFCurve::NewCopy() const
     copy->mPostExtrapolation = mPostExtrapolation;
     copy->mPostExtrapolationCount = mPostExtrapolationCount;
     copy->mUpdateId = 2;
-    return copy;
+    return copy.release();
 }
 
 YFCurve* YFCurve::Copy(YTime start, YTime stop)

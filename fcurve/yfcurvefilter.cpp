@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace ryxsdk_600
@@ -133,10 +134,23 @@ void TreeCurves(YFCurveNode& node, std::vector<YFCurve*>& curves)
 }
 } // namespace
 
+YFCurveNode* YFCurveFilter::CloneOrNull(YFCurveNode& node)
+{
+    try
+    {
+        return node.Clone(false);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
 bool YFCurveFilter::ReplaceOrKeep(YFCurveNode& node, YFCurveNode& source, YTime start, YTime stop)
 {
     const YFCurveNode::Hold hold(&node);
-    YFCurveNode* result = node.Clone(false);
+    YFCurveNode* result = CloneOrNull(node);
+    if (!result) return false;
     const YFCurveNode::Hold holdResult(result);
     struct DestroyResult
     {

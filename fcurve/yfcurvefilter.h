@@ -90,6 +90,8 @@ protected:
     // copy of the node, whose keys go into the node's curves only once they all had their memory.
     // False when memory ran out, the node's keys as they were.
     static bool ReplaceOrKeep(YFCurveNode& node, YFCurveNode& source, YTime start, YTime stop);
+    // A copy of the node with its keys; null when the memory for them could not be had.
+    static YFCurveNode* CloneOrNull(YFCurveNode& node);
     // The failure of a call that could not have its memory: the error id, the flag; false.
     bool FailOutOfMemory(int id)
     {

@@ -119,7 +119,8 @@ bool YFCurveFilterUnroll::DoUnroll(YFCurveNode& node)
     // The copy belongs to nobody else: no call-out until its span is copied back. It goes on every
     // way out, a failed allocation included.
     const YFCurveNode::Hold hold(&node);
-    YFCurveNode* clone = node.Clone(false);
+    YFCurveNode* clone = CloneOrNull(node);
+    if (!clone) return FailOutOfMemory(kOutOfMemory);
     const YFCurveNode::Hold holdClone(clone);
     struct DestroyClone
     {

@@ -322,7 +322,7 @@ template <class Fn> void Guard3ds(YToolkit3ds& kit, const char* operation, Fn fn
     }
     catch (const std::exception&)
     {
-        kit.Fail(eOutOfMemory3ds, std::string("Out of memory in ") + operation);
+        kit.Fail(eOutOfMemory3ds, std::string("Not enough memory in ") + operation);
     }
 }
 

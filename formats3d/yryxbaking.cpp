@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <fcntl.h>
 #include <string>
 #include <tuple>
@@ -397,11 +399,19 @@ bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& m
     const YString folder = YPosixFolderOf(outputPath);
     const YString name = YPosixNameOf(texturePath);
     const YString destination = YPosixFullPath(folder, name);
-    const auto writeError = [&]
+    const auto writeError = [&](int error = 0)
     {
         message += "Error writing texture file \"";
         message += destination;
-        message += "\".\n";
+        message += "\"";
+        // "Not enough memory" when the copy could not have it.
+        if (error != 0)
+        {
+            message += " (";
+            message += YSystemErrorText(error);
+            message += ")";
+        }
+        message += ".\n";
         return false;
     };
     if (name.IsEmpty() || name == "." || name == "..") return writeError();
@@ -438,10 +448,29 @@ bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& m
         message += ("\" not copied: " + YMediaRefusalReason(source) + ".\n").c_str();
         return false;
     }
-    const bool copied = CopyInPlace(source.fd, source.status, folder, destination);
+    // The copy's name is had before the copy is made: after it, it is given without memory.
+    YString made = copiedTo ? destination : YString();
+    if (!made.IsOK())
+    {
+        close(source.fd);
+        throw std::bad_alloc();
+    }
+    errno = 0;
+    bool copied = false;
+    try
+    {
+        copied = CopyInPlace(source.fd, source.status, folder, destination);
+    }
+    catch (...)
+    {
+        close(source.fd);
+        throw;
+    }
+    const int error = errno;
     close(source.fd);
-    if (copied && copiedTo) *copiedTo = destination;
-    return copied ? true : writeError();
+    if (copied && copiedTo) *copiedTo = std::move(made);
+    // Only a failure for memory is named: the other reasons keep the line as it was.
+    return copied ? true : writeError(error == ENOMEM ? error : 0);
 }
 
 } // namespace ryxsdk_600

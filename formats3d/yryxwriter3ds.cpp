@@ -597,6 +597,12 @@ bool YRyxWriter3DS::CleanupWrite()
 {
     const std::string fileName = m_file ? m_file->GetFileName() : "";
     bool ok = m_database && m_file && Tested();
+    // What the write says, held whole before the file is put in place.
+    if (ok && !m_message.IsOK())
+    {
+        m_kit.Fail(eOutOfMemory3ds, "Not enough memory to hold what the write says");
+        ok = false;
+    }
     if (ok)
     {
         const int before = m_kit.GetErrorCount();

@@ -572,12 +572,14 @@ YRyxMesh* YRyxWriter3DS::VertexToPoint(YRyxMesh* mesh)
         copy->EndPolygon();
     }
     copy->InitControlPoints(int(newPoints.size()));
+    YRequireGrowth(copy->GetControlPointsCount() == int(newPoints.size()));
     YRyxVector4* target = copy->GetControlPoints();
     for (size_t i = 0; i < newPoints.size(); ++i)
         target[i] = newPoints[i];
     if (normals && !newNormals.empty())
     {
         copy->InitNormals(int(newNormals.size()));
+        YRequireGrowth(copy->GetNormalsElement() && copy->GetNormalsElement()->mDirectArray.GetCount() >= int(newNormals.size()));
         if (YRyxVector4* out = copy->GetNormals())
             for (size_t i = 0; i < newNormals.size(); ++i)
                 out[i] = newNormals[i];

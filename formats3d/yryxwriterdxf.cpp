@@ -430,6 +430,11 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
     Pair(0, "EOF");
 
     Flush(true);
+    // What the write says, held whole before the file is put in place.
+    YString message = m_message;
+    message += m_renamedText;
+    message += FlattenedMeshesText("DXF", root, [this](YRyxNode* node) { return MeshOf(node) != nullptr; }).c_str();
+    YRequireString(message);
     errno = 0;
     if (!m_file.Commit())
     {
@@ -438,9 +443,7 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
         m_error.SetLastError(eOutOfDiskSpace, YFileWriteErrorText(m_path, m_writeError));
         return false;
     }
-    m_message += m_renamedText;
-    m_message +=
-        FlattenedMeshesText("DXF", root, [this](YRyxNode* node) { return MeshOf(node) != nullptr; }).c_str();
+    m_message = std::move(message);
     return true;
 }
 

@@ -272,6 +272,8 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
 
 bool YRyxWriterObj::Commit()
 {
+    // What the write says, held whole before the files are put in place.
+    YRequireString(m_message);
     m_materials.clear();
     m_materialIndex.clear();
     Flush(true);
@@ -288,9 +290,11 @@ bool YRyxWriterObj::Commit()
     {
         if (m_mtlReplacing) aside.Make(m_mtlPath.c_str());
         errno = 0;
+        // The name is had before the file is in place: after it, nothing may fail for memory.
+        std::string claimed = m_mtlReplacing ? std::string() : m_mtlPath;
         ok = m_mtl.Commit();
         if (!ok) NoteWriteError(m_mtlPath);
-        if (ok && !m_mtlReplacing) m_mtlClaimed = m_mtlPath;
+        if (ok && !m_mtlReplacing) m_mtlClaimed.swap(claimed);
         m_mtlOpen = false;
     }
     if (ok)
@@ -580,7 +584,17 @@ bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, Y
         bool refused = false;
         YString copied;
         CopyTextureFile(m_path, texture->GetFileName(), m_message, &refused, &copied);
-        if (!copied.IsEmpty()) m_copied.emplace_back(copied.ToChars());
+        // A copy that cannot be listed goes at once: a failed write removes the listed ones.
+        if (!copied.IsEmpty())
+            try
+            {
+                m_copied.emplace_back(copied.ToChars());
+            }
+            catch (...)
+            {
+                unlink(copied.ToChars());
+                throw;
+            }
         if (!refused)
         {
             // Scale and offset as options before the name, when not the defaults; the third value

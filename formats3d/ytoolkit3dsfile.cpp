@@ -1,6 +1,7 @@
 // The 3DS chunk layer's context, files and databases: reading a file into a chunk tree, numbering the
 // keyframe nodes, and writing the tree back with exact lengths.
 #include "formats3d/ychunk3ds.h"
+#include "foundation/yhelpers.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -711,7 +712,7 @@ file3ds* YToolkit3ds::OpenFile3ds(const char* fileName, const char* mode)
         {
             // The caller words the failure from errno.
             const int error = errno;
-            Fail(eOpenFailed3ds, std::string("Cannot open ") + fileName + ": " + std::strerror(errno));
+            Fail(eOpenFailed3ds, std::string("Cannot open ") + fileName + ": " + YSystemErrorText(errno));
             errno = error;
             return nullptr;
         }
@@ -720,7 +721,9 @@ file3ds* YToolkit3ds::OpenFile3ds(const char* fileName, const char* mode)
     }
     catch (const std::bad_alloc&)
     {
-        Fail(eOutOfMemory3ds, "Out of memory opening a file");
+        Fail(eOutOfMemory3ds, "Not enough memory opening a file");
+        // The caller words the failure from errno.
+        errno = ENOMEM;
         return nullptr;
     }
 }
@@ -1011,7 +1014,7 @@ void YToolkit3ds::InitDatabase3ds(database3ds** database)
     }
     catch (const std::bad_alloc&)
     {
-        Fail(eOutOfMemory3ds, "Out of memory making a database");
+        Fail(eOutOfMemory3ds, "Not enough memory making a database");
     }
 }
 
@@ -1025,7 +1028,7 @@ void YToolkit3ds::CreateDatabase3ds(file3ds* file, database3ds* database)
         database->Reset(nullptr);
         std::vector<uint8_t> bytes;
         if (!ReadAll3ds(file->m_input, bytes))
-            return Fail(eReadFailed3ds, "Cannot read " + file->m_name + ": " + std::strerror(errno));
+            return Fail(eReadFailed3ds, "Cannot read " + file->m_name + ": " + YSystemErrorText(errno));
         if (bytes.size() < 6)
             return Fail(eReadFailed3ds, file->m_name + " is shorter than a chunk header (" +
                                             std::to_string(bytes.size()) + " bytes at offset 0)");
@@ -1040,7 +1043,7 @@ void YToolkit3ds::CreateDatabase3ds(file3ds* file, database3ds* database)
     catch (const std::bad_alloc&)
     {
         database->Reset(nullptr);
-        Fail(eOutOfMemory3ds, "Out of memory reading " + file->m_name);
+        Fail(eOutOfMemory3ds, "Not enough memory reading " + file->m_name);
     }
 }
 
@@ -1061,7 +1064,7 @@ void YToolkit3ds::CreateNewDatabase3ds(database3ds* database, int kind)
     }
     catch (const std::bad_alloc&)
     {
-        Fail(eOutOfMemory3ds, "Out of memory making a database");
+        Fail(eOutOfMemory3ds, "Not enough memory making a database");
     }
 }
 
@@ -1231,7 +1234,7 @@ void YToolkit3ds::WriteDatabase3ds(file3ds* file, database3ds* database)
     }
     catch (const std::bad_alloc&)
     {
-        Fail(eOutOfMemory3ds, "Out of memory writing " + file->m_name);
+        Fail(eOutOfMemory3ds, "Not enough memory writing " + file->m_name);
     }
 }
 

@@ -134,14 +134,14 @@ int YBaseArray::Reserve(int count)
     return GetCapacity();
 }
 
-void YBaseArray::Resize(int count)
+bool YBaseArray::Resize(int count)
 {
-    if (count < 0) return;
+    if (count < 0) return false;
     int oldBlocks = m_blockCount;
     unsigned blocks = BlocksFor(static_cast<unsigned>(count));
     // Growing step by step, as SetCount does, must not reallocate at every block either.
     const bool grows = blocks > static_cast<unsigned>(oldBlocks);
-    if (blocks != static_cast<unsigned>(oldBlocks) && !Reallocate(blocks, grows)) return;
+    if (blocks != static_cast<unsigned>(oldBlocks) && !Reallocate(blocks, grows)) return false;
     char* end = ItemAddress(GetCapacity());
     if (static_cast<int>(blocks) > oldBlocks)
         std::memset(ItemAddress(m_count), 0, size_t(end - ItemAddress(m_count)));
@@ -150,29 +150,30 @@ void YBaseArray::Resize(int count)
     else if (count > m_count)
         std::memset(ItemAddress(m_count), 0, size_t(count - m_count) * size_t(m_itemSize));
     m_count = count;
+    return true;
 }
 
-void YBaseArray::AddMultiple(int count)
+bool YBaseArray::AddMultiple(int count)
 {
-    if (count <= 0) return;
+    if (count <= 0) return count == 0;
     uint64_t total = uint64_t(m_count) + uint64_t(count);
-    if (total > 0x7FFFFFFFu) return;
+    if (total > 0x7FFFFFFFu) return false;
     unsigned blocks = BlocksFor(static_cast<unsigned>(total));
-    if (static_cast<int>(blocks) > m_blockCount && !Reallocate(blocks, true)) return;
+    if (static_cast<int>(blocks) > m_blockCount && !Reallocate(blocks, true)) return false;
     // Zeroes through the end of the blocks the new count needs, never beyond the buffer.
     uint64_t zeroEnd = uint64_t(blocks) * uint64_t(m_itemsPerBlock);
     if (zeroEnd > uint64_t(GetCapacity())) zeroEnd = uint64_t(GetCapacity());
     std::memset(ItemAddress(m_count), 0, size_t(zeroEnd - uint64_t(m_count)) * size_t(m_itemSize));
     m_count = static_cast<int>(total);
+    return true;
 }
 
-void YBaseArray::SetCount(int count)
+bool YBaseArray::SetCount(int count)
 {
-    if (count < 0) return;
-    if (count > m_count)
-        AddMultiple(count - m_count);
-    else
-        m_count = count;
+    if (count < 0) return false;
+    if (count > m_count) return AddMultiple(count - m_count);
+    m_count = count;
+    return true;
 }
 
 } // namespace ryxsdk_600

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace ryxsdk_600
 {
@@ -31,9 +32,11 @@ public:
     void Clear();
     void Empty() { m_count = 0; }
     int Reserve(int count);
-    void Resize(int count);
-    void AddMultiple(int count);
-    void SetCount(int count);
+    // The growths answer whether the count is now the one asked: false when the buffer could not
+    // grow, the array then as it was.
+    bool Resize(int count);
+    bool AddMultiple(int count);
+    bool SetCount(int count);
 
     // Capacity bookkeeping, for owners that size their arrays: the capacity grows and shrinks in
     // whole blocks as the operations say, whatever room the buffer keeps beyond it.
@@ -95,7 +98,7 @@ public:
         int i = Find(item);
         return i != -1 ? i : Add(item);
     }
-    void AddMultiple(int count, unsigned /*unused*/ = 0) { YBaseArray::AddMultiple(count); }
+    bool AddMultiple(int count, unsigned /*unused*/ = 0) { return YBaseArray::AddMultiple(count); }
 
     T GetAt(int index) const { return GetArray()[index]; }
     T& operator[](int index) const { return GetArray()[index]; }
@@ -183,6 +186,20 @@ template <class T> bool BSearchArrayTemplate(const YArrayTemplate<T>& array, T i
     if (array.GetCount() <= 0) return false;
     return std::bsearch(&item, array.GetArray(), size_t(array.GetCount()), sizeof(T),
                         ArrayTemplateCompareFctU32) != nullptr;
+}
+
+// For code that answers a failure for memory as a failed operator new does, with std::bad_alloc (a
+// read or a write, which the importer or exporter turns into "Not enough memory"; an object's
+// construction): a growth's result, checked.
+inline void YRequireGrowth(bool grown)
+{
+    if (!grown) throw std::bad_alloc();
+}
+template <class T> int YAppend(YArrayTemplate<T>& array, T item)
+{
+    const int at = array.Add(item);
+    if (at < 0) throw std::bad_alloc();
+    return at;
 }
 
 // Appends, doubling the capacity when it is full: a long run of appends then copies the items a

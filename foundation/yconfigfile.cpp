@@ -563,7 +563,7 @@ void YConfigFile::VirtualFileLoad(YCharPtrSet* sections)
         if (char* copy = CopyText(value.c_str())) current->Add(key.c_str(), reinterpret_cast<uintptr_t>(copy));
     }
     if (lines.Failed())
-        m_readError = ("Cannot read file \"" + std::string(m_path.ToChars()) + "\" (" + std::strerror(errno) + ").").c_str();
+        m_readError = ("Cannot read file \"" + std::string(m_path.ToChars()) + "\" (" + YSystemErrorText(errno) + ").").c_str();
     std::fclose(f);
 }
 

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -77,16 +79,21 @@ bool IsRandomPart(const char* text)
 mode_t CreationMode()
 {
     mode_t mask = 077;
-    if (FILE* status = YFopen("/proc/self/status", "r"))
+    // Read into a buffer of its own: the mode must not depend on memory the heap may refuse.
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
     {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::strncmp(line, "Umask:", 6) == 0)
-            {
-                mask = mode_t(std::strtoul(line + 6, nullptr, 8)) & 0777;
-                break;
-            }
-        std::fclose(status);
+        char text[8192];
+        size_t filled = 0;
+        for (ssize_t n; filled < sizeof text - 1 && (n = read(fd, text + filled, sizeof text - 1 - filled)) != 0;)
+        {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            filled += size_t(n);
+        }
+        close(fd);
+        text[filled] = '\0';
+        if (const char* line = std::strstr(text, "\nUmask:")) mask = mode_t(std::strtoul(line + 7, nullptr, 8)) & 0777;
     }
     return mode_t(0666) & ~mask;
 }
@@ -207,12 +214,21 @@ int OpenNameless(int folder, const std::string& name, std::string& part)
     const int fd = YOpenAt(folder, ".", O_TMPFILE | O_RDWR, 0600);
     if (fd < 0) return -1;
     flock(fd, LOCK_EX | LOCK_NB);
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 100; ++attempt)
+    // The names are made before the file takes one: nothing is left when they cannot be had.
+    try
     {
-        part = Stem(name, kPartMark) + RandomPart();
-        if (linkat(AT_FDCWD, self.c_str(), folder, part.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
-        if (errno != EEXIST) break;
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            part = Stem(name, kPartMark) + RandomPart();
+            if (linkat(AT_FDCWD, self.c_str(), folder, part.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+            if (errno != EEXIST) break;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        close(fd);
+        throw;
     }
     close(fd);
 #else
@@ -240,7 +256,7 @@ YString YFileWriteErrorText(const char* path, int error)
     YString text = "Cannot write file \"";
     text += path ? path : "";
     text += "\" (";
-    text += error != 0 ? std::strerror(error) : "not all of it could be written";
+    text += error != 0 ? YSystemErrorText(error) : "not all of it could be written";
     text += ").";
     return text;
 }
@@ -360,7 +376,7 @@ bool YFileReplacer::OpenIn(int folder, const std::string& name, bool mustBeNew, 
     int fd = -1;
     if (std::string part; (fd = OpenNameless(folder, name, part)) >= 0)
     {
-        m_tempName = part;
+        m_tempName.swap(part);
         m_fd = fd;
         m_ok = true;
         m_openFailed = false;
@@ -375,17 +391,27 @@ bool YFileReplacer::OpenIn(int folder, const std::string& name, bool mustBeNew, 
     }
     if (fd < 0) return Fail(EEXIST);
     flock(fd, LOCK_EX | LOCK_NB);
-    m_tempName = fresh;
-    for (int attempt = 0; attempt < 100; ++attempt)
+    try
     {
-        const std::string part = Stem(name, kPartMark) + RandomPart();
-        if (RenameNoReplace(folder, fresh.c_str(), part.c_str()))
+        for (int attempt = 0; attempt < 100; ++attempt)
         {
-            m_tempName = part;
-            break;
+            std::string part = Stem(name, kPartMark) + RandomPart();
+            if (RenameNoReplace(folder, fresh.c_str(), part.c_str()))
+            {
+                fresh.swap(part);
+                break;
+            }
+            if (errno != EEXIST) break; // it keeps its first name, which a later run also knows
         }
-        if (errno != EEXIST) break; // it keeps its first name, which a later run also knows
     }
+    catch (const std::bad_alloc&)
+    {
+        // No name for the rename: the file made goes, under the name it has.
+        unlinkat(folder, fresh.c_str(), 0);
+        close(fd);
+        throw;
+    }
+    m_tempName.swap(fresh);
     m_fd = fd;
     m_ok = true;
     m_openFailed = false;

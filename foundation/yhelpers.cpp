@@ -533,6 +533,11 @@ int YOpenFolder(const char* path, YFolderCheck check)
 
 // ---- files
 
+const char* YSystemErrorText(int error)
+{
+    return error == ENOMEM ? "Not enough memory" : std::strerror(error);
+}
+
 YString YFileOpenErrorText(const char* path, bool forWriting, int error)
 {
     const char* name = path ? path : "";
@@ -558,7 +563,7 @@ YString YFileOpenErrorText(const char* path, bool forWriting, int error)
         text += ", which replacing it would break).";
         return text;
     }
-    if (error != 0) text += std::strerror(error);
+    if (error != 0) text += YSystemErrorText(error);
     else text += isRegular ? "cannot be read" : "not a regular file";
     if (forWriting && error == ENOENT && lstat(name, &info) == 0 && S_ISLNK(info.st_mode))
     {

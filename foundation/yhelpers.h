@@ -87,6 +87,10 @@ enum class YFolderCheck
 // place, also when the path ends with "/"; -1 when it does not open or fails the check.
 int YOpenFolder(const char* path, YFolderCheck check);
 
+// The system's text for an error number, but "Not enough memory" for ENOMEM: the one wording of a
+// failure for memory, whatever the call that met it.
+const char* YSystemErrorText(int error);
+
 // Files.
 // The one wording of a file that cannot be opened: 'Cannot open file "PATH" for reading (REASON).'
 // (or "for writing"). REASON is the system's text for error; with error 0 the path is looked at, so a

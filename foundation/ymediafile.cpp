@@ -149,7 +149,7 @@ std::string YMediaRefusalReason(const YMediaFile& file)
         break;
     }
     if (file.error == 0) return "it is no regular file";
-    return std::string("it cannot be read (") + std::strerror(file.error) + ")";
+    return std::string("it cannot be read (") + YSystemErrorText(file.error) + ")";
 }
 
 } // namespace ryxsdk_600

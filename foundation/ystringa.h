@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 namespace ryxsdk_600
 {
@@ -183,5 +184,13 @@ YString operator+(const YString& left, float value);
 void UTF8_to_ANSI(const char* source, char* dest, int size, char replacement);
 
 extern YString yStringEmpty;
+
+// For code that answers a failure for memory with std::bad_alloc, as a failed operator new does: a
+// string that could not hold its text (invalid) is that failure.
+inline const YString& YRequireString(const YString& text)
+{
+    if (!text.IsOK()) throw std::bad_alloc();
+    return text;
+}
 
 } // namespace ryxsdk_600

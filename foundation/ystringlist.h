@@ -423,11 +423,12 @@ public:
 };
 
 // A list of the texts in order, each with reference 0.
+// A list that cannot grow is a failed allocation, as a container's.
 inline YStringList YStringListOf(std::initializer_list<const char*> texts)
 {
     YStringList list;
     for (const char* text : texts)
-        list.Add(text);
+        YRequireGrowth(list.Add(text) >= 0);
     return list;
 }
 

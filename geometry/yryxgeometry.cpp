@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <memory>
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -265,8 +267,12 @@ YRyxLink* YRyxGeometry::GetLink(int index)
 
 int YRyxGeometry::AddLink(YRyxLink* link)
 {
+    // Held by both lists or by neither: a list that cannot grow is a failed allocation.
+    if (link) link->m_holders.reserve(link->m_holders.size() + 1);
+    const int index = AddDoubling(m_links, link);
+    YRequireGrowth(index >= 0);
     if (link) link->m_holders.push_back(this);
-    return AddDoubling(m_links, link);
+    return index;
 }
 
 YRyxLink* YRyxGeometry::RemoveLink(int index)
@@ -314,7 +320,7 @@ int YRyxGeometry::AddShape(YRyxShape* shape, const char* name)
         m_error.SetLastErrorID(eShapeAlreadyAdded);
         return -1;
     }
-    const YString trimmed = YString(name ? name : "").UnPad(YString::ePadBoth);
+    const YString trimmed = YRequireString(YString(name ? name : "").UnPad(YString::ePadBoth));
     if (trimmed.IsEmpty())
     {
         m_error.SetLastErrorID(eShapeNameIsInvalid);
@@ -325,11 +331,32 @@ int YRyxGeometry::AddShape(YRyxShape* shape, const char* name)
         m_error.SetLastErrorID(eShapeNameIsAlreadyUsed);
         return -1;
     }
-    const int index = AddDoubling(m_shapes, shape);
-    AddDoubling(m_shapeNames, new YString(trimmed));
+    // Every list takes the shape or none does: the room is had first, and a list that cannot grow
+    // is a failed allocation.
+    auto shapeName = std::make_unique<YString>(trimmed);
+    YRequireString(*shapeName);
+    shape->m_holders.reserve(shape->m_holders.size() + 1);
     m_shapeIndex.insert(shape);
+    try
+    {
+        m_shapeNameIndex.insert(static_cast<const char*>(trimmed));
+    }
+    catch (...)
+    {
+        m_shapeIndex.erase(shape);
+        throw;
+    }
+    const int index = AddDoubling(m_shapes, shape);
+    const bool named = index >= 0 && AddDoubling(m_shapeNames, shapeName.get()) >= 0;
+    if (!named)
+    {
+        if (index >= 0) m_shapes.RemoveLast();
+        m_shapeIndex.erase(shape);
+        m_shapeNameIndex.erase(static_cast<const char*>(trimmed));
+        throw std::bad_alloc();
+    }
+    shapeName.release();
     shape->m_holders.push_back(this);
-    m_shapeNameIndex.insert(static_cast<const char*>(trimmed));
     // The property and the channels call out: the node and this geometry are held, and the work
     // stops when the geometry leaves the node or loses the shape meanwhile.
     Hold hold(this);
@@ -587,9 +614,20 @@ void YRyxGeometry::ConvertShapeNamesToV5Format(YRyxTakeNode* take)
         if (i == m_v6ShapeNames.GetCount())
         {
             const YString& name = *m_shapeNames[i];
-            AddDoubling(m_v6ShapeNames, new YString(name));
-            AddDoubling(m_v5ShapeNames, new YString(mesh ? name : NumberedShapeName(i, false)));
-            AddDoubling(m_v5ChannelNames, new YString(mesh ? SuffixedChannelName(name) : NumberedShapeName(i, true)));
+            // The three texts and the room for them first: the lists grow together or not at all.
+            std::unique_ptr<YString> texts[3] = {
+                std::make_unique<YString>(name),
+                std::make_unique<YString>(mesh ? name : NumberedShapeName(i, false)),
+                std::make_unique<YString>(mesh ? SuffixedChannelName(name) : NumberedShapeName(i, true))};
+            YArrayTemplate<YString*>* lists[3] = {&m_v6ShapeNames, &m_v5ShapeNames, &m_v5ChannelNames};
+            for (int k = 0; k < 3; ++k)
+            {
+                YRequireString(*texts[k]);
+                if (lists[k]->GetCount() == lists[k]->GetCapacity()) lists[k]->Reserve(2 * lists[k]->GetCount() + 1);
+                YRequireGrowth(lists[k]->GetCount() < lists[k]->GetCapacity());
+            }
+            for (int k = 0; k < 3; ++k)
+                lists[k]->Add(texts[k].release());
         }
         renames.emplace_back(*m_v6ShapeNames[i], *m_v5ChannelNames[i]);
         RenameShape(i, *m_v5ShapeNames[i]);

@@ -249,6 +249,10 @@ void PrepareDestination(YRyxGeometryConverter& converter, YRyxGeometryBase& geom
 {
     geometry.InitControlPoints(count);
     geometry.InitNormals(0);
+    // The evaluator fills count points and normals: a geometry that could not take them is a
+    // conversion that ran out of memory.
+    YRequireGrowth(geometry.GetControlPointsCount() == std::max(count, 0) &&
+                   (count <= 0 || (geometry.GetNormalsElement() && geometry.GetNormalsElement()->mDirectArray.GetCount() >= count)));
     evaluator.SetDestinationArray(Doubles(geometry.GetControlPoints()));
     evaluator.SetDestinationNormalArray(Doubles(geometry.GetNormals()));
     converter.InitializeWeightInControlPoints(&geometry);
@@ -472,6 +476,7 @@ bool YRyxGeometryConverter::DuplicateControlPoints(YRyxGeometryBase* geometry, c
     if (!AllIndicesBelow(polygonVertices, polygonVertexCount, count)) return false;
     const std::vector<YRyxVector4> points(geometry->GetControlPoints(), geometry->GetControlPoints() + count);
     geometry->InitControlPoints(polygonVertexCount);
+    YRequireGrowth(geometry->GetControlPointsCount() == std::max(polygonVertexCount, 0));
     YRyxVector4* duplicated = geometry->GetControlPoints();
     for (int k = 0; k < geometry->GetControlPointsCount(); ++k)
         duplicated[k] = points[size_t(polygonVertices[k])];

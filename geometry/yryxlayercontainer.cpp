@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -59,7 +60,10 @@ void YRyxLayerContainer::ForgetObject(YRyxSdkManager& manager, const void* objec
 
 int YRyxLayerContainer::CreateLayer()
 {
-    return m_layers.Add(new YRyxLayer);
+    auto layer = std::make_unique<YRyxLayer>();
+    const int index = YAppend(m_layers, layer.get());
+    layer.release();
+    return index;
 }
 
 void YRyxLayerContainer::ClearLayers()
@@ -240,6 +244,8 @@ template <class T, class Element>
 int YRyxLayerContainer::AddTo(unsigned int layer, T* object, Element* (YRyxLayer::*get)() const,
                               void (YRyxLayer::*set)(Element*), bool (YRyxEntity::*list)(T*))
 {
+    // An object of another manager is refused: its manager would destroy it under the layer.
+    if (object && &object->GetSdkManager() != &GetSdkManager()) return -1;
     YRyxLayer* found = LayerToAddTo(layer);
     if (!found) return -1;
     if (!(found->*get)()) (found->*set)(new Element);
@@ -248,7 +254,9 @@ int YRyxLayerContainer::AddTo(unsigned int layer, T* object, Element* (YRyxLayer
     const int existing = element->mDirectArray.Find(object);
     if (existing >= 0) return existing;
     if (m_entity && object) (m_entity->*list)(object);
-    return AddDoubling(element->mDirectArray, object);
+    const int index = AddDoubling(element->mDirectArray, object);
+    YRequireGrowth(index >= 0);
+    return index;
 }
 
 int YRyxLayerContainer::AT(void* texture, unsigned int layer)

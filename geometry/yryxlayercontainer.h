@@ -50,7 +50,8 @@ public:
     // Textures (GT*, AT) and materials (GM*, AM) of a layer. An element in index mode reads the
     // objects connected to the node instead of its direct array; AT and AM always append to the
     // direct array, making layers and the element as needed, and list a new object with the
-    // registry. Positions out of range give null, missing layers 0 or -1.
+    // registry; an object made by another manager is refused (-1). Positions out of range give
+    // null, missing layers 0 or -1.
     int GTC(unsigned int layer) const;
     YRyxTexture* GT(int i, unsigned int layer) const;
     int AT(void* texture, unsigned int layer);

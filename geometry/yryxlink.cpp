@@ -5,6 +5,8 @@
 #include "geometry/yryxgeometry.h"
 #include "scene/yryxnode.h"
 
+#include <new>
+
 namespace ryxsdk_600
 {
 
@@ -109,8 +111,11 @@ YString YRyxLink::GetUserData(const YString& id) const
 void YRyxLink::AddControlPointIndex(int index, double weight)
 {
     if (index < 0) return;
-    m_indices.Add(index);
-    m_weights.Add(weight);
+    // Both lists or neither: a list that cannot grow is a failed allocation.
+    YAppend(m_indices, index);
+    if (m_weights.Add(weight) >= 0) return;
+    m_indices.RemoveLast();
+    throw std::bad_alloc();
 }
 
 void YRyxLink::SetSet(TransformSet& set, const YRyxXMatrix& matrix)

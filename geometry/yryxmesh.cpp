@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <cstdint>
 #include <cstring>
 
@@ -18,10 +20,12 @@ namespace
 {
 
 // Sets the count, reserving twice the old capacity when it grows, so one-by-one growth stays linear.
+// A list that cannot grow is a failed allocation, as a container's: no entry is left out unsaid, and
+// no polygon takes the corners of the one that could not begin.
 template <class T> void SetCountDoubling(YArrayTemplate<T>& array, int count)
 {
     if (count > array.GetCapacity()) array.Reserve(std::max(count, array.GetCapacity() > INT_MAX / 2 ? count : 2 * array.GetCapacity()));
-    array.SetCount(count);
+    YRequireGrowth(array.SetCount(count));
 }
 
 // Stores value at the last of count entries of an index array.
@@ -184,7 +188,7 @@ YRyxLayer& YRyxMesh::Layer0()
 
 void YRyxMesh::BeginPolygon(int material, int texture, int group)
 {
-    AddDoubling(m_polygons, YPolygon{m_polygonVertices.GetCount(), 0, group});
+    YRequireGrowth(AddDoubling(m_polygons, YPolygon{m_polygonVertices.GetCount(), 0, group}) >= 0);
     const int count = m_polygons.GetCount();
     YRyxLayer& layer = Layer0();
     if (!layer.GetMaterials() && count == 1 && material != -1) layer.SetMaterials(new YRyxLayerElementMaterial);
@@ -201,7 +205,7 @@ void YRyxMesh::BeginPolygon(int material, int texture, int group)
 void YRyxMesh::AddPolygon(int index, int textureUVIndex)
 {
     if (m_polygons.GetCount() == 0) return;
-    if (AddDoubling(m_polygonVertices, index) < 0) return;
+    YRequireGrowth(AddDoubling(m_polygonVertices, index) >= 0);
     if (textureUVIndex != -1)
     {
         YRyxLayer& layer = Layer0();
@@ -271,7 +275,7 @@ void YRyxMesh::InitTextureUV(int count)
 void YRyxMesh::AddTextureUV(const YRyxVector2& uv)
 {
     YRyxLayer* layer = GetLayer(0);
-    if (layer && layer->GetUVs()) AddDoubling(layer->GetUVs()->mDirectArray, uv);
+    if (layer && layer->GetUVs()) YRequireGrowth(AddDoubling(layer->GetUVs()->mDirectArray, uv) >= 0);
 }
 
 YRyxVector2* YRyxMesh::GetTextureUV() const
@@ -353,14 +357,14 @@ void InitIndices(YRyxLayerElement& element, YArrayTemplate<int>& indices, YRyxLa
     {
         if (byControlPoint == 0) return;
         element.mMappingMode = mode;
-        indices.SetCount(byControlPoint);
+        YRequireGrowth(indices.SetCount(byControlPoint));
     }
     else if (mode == YRyxLayerElement::eByPolygon)
         element.mMappingMode = mode;
     else
     {
         element.mMappingMode = YRyxLayerElement::eAllSame;
-        indices.Add(0);
+        YAppend(indices, 0);
     }
 }
 
@@ -499,7 +503,11 @@ void YRyxMesh::BuildSplitList(SplitList& list, ESplitObject object) const
     const int count = GetControlPointsCount();
     list.Reserve(count);
     for (int i = 0; i < count; ++i)
-        list.Add(new YArrayTemplate<YDuplicateVertex>(16));
+    {
+        auto uses = std::make_unique<YArrayTemplate<YDuplicateVertex>>(16);
+        YAppend(list, uses.get());
+        uses.release();
+    }
     int next = count;
     for (int p = 0; p < m_polygons.GetCount(); ++p)
         for (int v = 0; v < m_polygons[p].mSize; ++v)
@@ -508,7 +516,7 @@ void YRyxMesh::BuildSplitList(SplitList& list, ESplitObject object) const
             YArrayTemplate<YDuplicateVertex>& uses = *list[m_polygonVertices[position]];
             YDuplicateVertex record{position, uses.GetCount() == 0 ? m_polygonVertices[position] : next++, YRyxVector4()};
             GetPolygonVertexNormal(p, v, record.mNormal);
-            AddDoubling(uses, record);
+            YRequireGrowth(AddDoubling(uses, record) >= 0);
         }
 }
 

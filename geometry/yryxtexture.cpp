@@ -307,7 +307,10 @@ YRyxVideo* YRyxTexture::GetVideo() const
 bool YRyxTexture::SetFileName(const char* name)
 {
     if (!name || !*name) return false;
-    m_fileName = name;
+    // A name that cannot be held (no memory for it) leaves the one there was.
+    YString held(name);
+    if (!held.IsOK()) return false;
+    m_fileName = std::move(held);
     // The clip passes the name back to its textures; it ends here, since this one holds it.
     Hold hold(this);
     SyncVideoFileName(m_fileName);
@@ -317,7 +320,9 @@ bool YRyxTexture::SetFileName(const char* name)
 bool YRyxTexture::SetRelativeFileName(const char* name)
 {
     if (!name || !*name) return false;
-    m_relativeFileName = name;
+    YString held(name);
+    if (!held.IsOK()) return false;
+    m_relativeFileName = std::move(held);
     Hold hold(this);
     SyncVideoRelativeFileName(m_relativeFileName);
     return true;

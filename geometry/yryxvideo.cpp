@@ -209,6 +209,9 @@ bool YRyxVideo::SetFileName(const char* name)
     const char* held = GetFileName();
     if (held && std::strcmp(held, name) == 0) return true;
     m_properties->PathSet(name);
+    // A name the clip could not hold (no memory for it) is not set.
+    const char* kept = GetFileName();
+    if (!kept || std::strcmp(kept, name) != 0) return false;
     PushToTextures(&YRyxTexture::SetFileName, name);
     return true;
 }
@@ -218,6 +221,11 @@ bool YRyxVideo::SetRelativeFileName(const char* name)
     if (!name || !*name) return false;
     if (std::strcmp(GetRelativeFileName(), name) == 0) return true;
     m_properties->mRelativeFileName = name;
+    if (!m_properties->mRelativeFileName.IsOK())
+    {
+        m_properties->mRelativeFileName = "";
+        return false;
+    }
     PushToTextures(&YRyxTexture::SetRelativeFileName, name);
     return true;
 }

@@ -134,6 +134,8 @@ bool YRyxExporter::FileCreatePart1()
     {
         if (const WriterConstructor constructor = gWriters[m_fileFormat].load()) m_writer = constructor(m_manager);
     }
+    // A registered writer that could not be made had no memory: as a failed operator new.
+    if (!m_writer && HasWriter()) throw std::bad_alloc();
     return m_writer != nullptr;
 }
 
@@ -309,7 +311,11 @@ bool YRyxExporter::ExportWithWriter(YRyxScene& scene, YStreamOptions* options)
         // Whichever way the options came, the password set here reaches the file.
         if (auto* native = dynamic_cast<YRyxNativeWriter*>(m_writer)) native->SetPassword(m_password);
         written = m_writer->Write(scene, options);
-        m_writer->GetMessage(m_message);
+        m_writer->TakeMessage(m_message);
+        // What the write says is part of it: a message that could not be held whole is a write that
+        // ran out of memory, and the file is not put in place (a writer that puts it in place
+        // itself holds its message whole first).
+        if (written) YRequireString(m_message);
         // Only the RYX rows embed media: any other row asked to says so rather than succeed in silence.
         if (written && !IsNative() && m_states[kEmbedMediaState])
             m_message += ("Media not embedded: " + (format.empty() ? std::string("this format") : format) +
@@ -376,14 +382,22 @@ void YRyxExporter::SetFileObjectWriterError(YRyxWriter& writer, IRyxObject* file
 
 YStreamOptions* YRyxExporter::GetExportOptions()
 {
-    if (!FileCreatePart1())
+    try
     {
-        SetFileError(eFileNotCreated, NoFormatText(false, m_fileFormat, GetFileFormatDescription(m_fileFormat)).c_str());
+        if (!FileCreatePart1())
+        {
+            SetFileError(eFileNotCreated, NoFormatText(false, m_fileFormat, GetFileFormatDescription(m_fileFormat)).c_str());
+            return nullptr;
+        }
+        YStreamOptions* options = m_writer->GetWriteOptions();
+        if (!options) m_error.SetLastErrorID(eUnidentifiedError);
+        return options;
+    }
+    catch (const std::bad_alloc&)
+    {
+        SetOutOfMemoryError("to make the write's options");
         return nullptr;
     }
-    YStreamOptions* options = m_writer->GetWriteOptions();
-    if (!options) m_error.SetLastErrorID(eUnidentifiedError);
-    return options;
 }
 
 YStreamOptions* YRyxExporter::GetExportOptions(IRyxObject* file)

@@ -112,6 +112,14 @@ bool HasNativeExtension(const char* fileName)
     for (char& c : extension) c = YAsciiToLower(c);
     return extension.find(kImportFormats[YRyxImporter::eRyxAscii].extension) != std::string::npos;
 }
+
+// A copy of the take's description at the list's end; std::bad_alloc when the list cannot grow.
+void AppendTakeInfo(YArrayTemplate<YRyxTakeInfo*>& list, const YRyxTakeInfo& take)
+{
+    auto copy = std::make_unique<YRyxTakeInfo>(take);
+    YAppend(list, copy.get());
+    copy.release();
+}
 } // namespace
 
 void YRyxImporter::RegisterNativeReader(NativeReaderConstructor constructor)
@@ -148,10 +156,19 @@ YRyxImporter::~YRyxImporter()
 
 bool YRyxImporter::Initialize(const char* fileName)
 {
-    Reset();
-    YRyxIO::Initialize(fileName);
-    if (HasNativeExtension(m_fileName)) return FileOpen();
-    return true;
+    try
+    {
+        Reset();
+        YRyxIO::Initialize(fileName);
+        if (HasNativeExtension(m_fileName)) return FileOpen();
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        FileClose();
+        SetOutOfMemoryError("to open the file");
+        return false;
+    }
 }
 
 void YRyxImporter::ResetConfiguration()
@@ -181,10 +198,13 @@ void YRyxImporter::Reset()
     // The password stays: set before Initialize, it still opens the file named.
 }
 
+// A registered reader that could not be made had no memory: as a failed operator new.
 YRyxNativeReader* YRyxImporter::MakeNativeReader()
 {
     const NativeReaderConstructor native = gNativeReader.load();
-    return native ? native(m_manager, *this) : nullptr;
+    YRyxNativeReader* reader = native ? native(m_manager, *this) : nullptr;
+    if (native && !reader) throw std::bad_alloc();
+    return reader;
 }
 
 YRyxReader* YRyxImporter::MakeReader()
@@ -192,7 +212,9 @@ YRyxReader* YRyxImporter::MakeReader()
     if (IsNative()) return m_nativeReader = MakeNativeReader();
     if (m_fileFormat < 0 || m_fileFormat >= eFileFormatCount) return nullptr;
     const ReaderConstructor constructor = gReaders[m_fileFormat].load();
-    return constructor ? constructor(m_manager) : nullptr;
+    YRyxReader* reader = constructor ? constructor(m_manager) : nullptr;
+    if (constructor && !reader) throw std::bad_alloc();
+    return reader;
 }
 
 void YRyxImporter::FileClose()
@@ -255,7 +277,7 @@ void YRyxImporter::CopyFrom(const YStreamOptionsRyx& options)
 {
     FreeTakes();
     for (int i = 0; i < options.mTakeInfo.GetCount(); ++i)
-        if (const YRyxTakeInfo* take = options.mTakeInfo.GetAt(i)) m_takeInfo.Add(new YRyxTakeInfo(*take));
+        if (const YRyxTakeInfo* take = options.mTakeInfo.GetAt(i)) AppendTakeInfo(m_takeInfo, *take);
     if (m_sceneInfo) m_manager.DestroyYRyxSceneInfo(m_sceneInfo);
     m_sceneInfo = nullptr;
     if (options.mSceneInfo && (m_sceneInfo = m_manager.CreateYRyxSceneInfo())) *m_sceneInfo = *options.mSceneInfo;
@@ -266,7 +288,7 @@ void YRyxImporter::CopyFrom(const YStreamOptionsRyx& options)
 void YRyxImporter::CopyTo(YStreamOptionsRyx& options) const
 {
     while (options.mTakeInfo.GetCount() > 0) delete options.mTakeInfo.RemoveLast();
-    for (int i = 0; i < m_takeInfo.GetCount(); ++i) options.mTakeInfo.Add(new YRyxTakeInfo(*m_takeInfo.GetAt(i)));
+    for (int i = 0; i < m_takeInfo.GetCount(); ++i) AppendTakeInfo(options.mTakeInfo, *m_takeInfo.GetAt(i));
     options.mCurrentTakeName = m_currentTakeName;
     YWipeString(options.mPassword);
     options.mPassword = m_password;
@@ -537,6 +559,10 @@ bool YRyxImporter::ImportWithReader(YRyxScene& scene, YStreamOptions* options)
                 if (!scene.GetSceneInfo()) scene.SetSceneInfo(m_manager.CreateYRyxSceneInfo());
                 if (YRyxSceneInfo* target = scene.GetSceneInfo()) *target = *m_sceneInfo;
             }
+            // What the read says is part of it: a message that could not be held whole is a read
+            // that ran out of memory.
+            m_reader->GetMessage(m_message);
+            YRequireString(m_message);
             return true;
         },
         [&](bool thrown)
@@ -549,9 +575,10 @@ bool YRyxImporter::ImportWithReader(YRyxScene& scene, YStreamOptions* options)
     m_optionsUnderWay = nullptr;
     // A reader that ran out of memory is closed, its message and error kept.
     if (!m_reader) return false;
+    if (read) return true;
     m_reader->GetMessage(m_message);
-    if (!read) SetReaderError();
-    return read;
+    SetReaderError();
+    return false;
 }
 
 bool YRyxImporter::Import(YRyxScene& scene, YStreamOptions* options, IRyxObject* file)

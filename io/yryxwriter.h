@@ -6,6 +6,8 @@
 #include "foundation/yerror.h"
 #include "foundation/ystringa.h"
 
+#include <utility>
+
 namespace ryxsdk_600
 {
 
@@ -51,6 +53,13 @@ public:
     int GetLastErrorID() const { return m_error.GetLastErrorID(); }
     const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
     void GetMessage(YString& message) const { message = m_message; }
+    // The message handed over without a copy: a write that has put its file in place needs no more
+    // memory to say what it did.
+    void TakeMessage(YString& message)
+    {
+        message = std::move(m_message);
+        m_message = YString();
+    }
     void ClearMessage() { m_message = ""; }
 
 protected:

@@ -503,6 +503,9 @@ void YViconLoaderBase::SetInput(FILE* stream)
 bool YViconLoaderBase::OpenOutput(const char* path)
 {
     AbandonOutput();
+    // The buffer's memory before the file exists: a write that cannot have it leaves nothing.
+    m_out.clear();
+    m_out.reserve(1 << 16);
     if (!path || !m_replacer.Open(path, path) || m_replacer.GetDescriptor() < 0)
     {
         m_replacer.Abandon();
@@ -511,8 +514,6 @@ bool YViconLoaderBase::OpenOutput(const char* path)
     m_writing = true;
     m_outputOK = true;
     m_outputError = 0;
-    m_out.clear();
-    m_out.reserve(1 << 16);
     m_outStart = 0;
     return true;
 }

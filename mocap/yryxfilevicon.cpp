@@ -58,8 +58,9 @@ YRyxFileVicon::YRyxFileVicon() = default;
 
 YRyxFileVicon::~YRyxFileVicon()
 {
-    // A file left before its footer is never put in place of the old one.
-    if (IsWriting() && !m_finished) AbandonOutput();
+    // A file left unclosed (before its footer, or by a write that stopped after it) is never put in
+    // place of the old one: only Close does that.
+    if (IsWriting()) AbandonOutput();
     Close();
 }
 

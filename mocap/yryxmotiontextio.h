@@ -427,6 +427,17 @@ protected:
         m_error.SetLastError(eOutOfDiskSpace, YRyxWriteErrorText(m_fileName, m_file->GetWriteError()));
         return false;
     }
+    // The same, with what the write says: held whole before the file is put in place (a text that
+    // could not be had stops the write for memory, the user's file as it was), added after.
+    bool EndWrite(const YString& said)
+    {
+        YString message = m_message;
+        message += said;
+        YRequireString(message);
+        if (!EndWrite()) return false;
+        m_message = std::move(message);
+        return true;
+    }
 
     File* m_file = nullptr;
     // The path given to FileCreate.

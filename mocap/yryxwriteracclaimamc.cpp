@@ -171,9 +171,7 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
     }
     const YString said = unkept + unscaled + YRyxUnwrittenTranslationText("AMC", rotated, start, period, n) +
                          skeleton->mRenamed + YRyxUnnamedTakeText("AMC", scene);
-    if (!EndWrite()) return false;
-    m_message += said;
-    return true;
+    return EndWrite(said);
 }
 
 } // namespace ryxsdk_600

@@ -132,16 +132,12 @@ bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
         }
     }
     m_file->Write(skeleton);
-    if (!EndWrite())
+    if (!EndWrite(YRyxAcclaimRootNameText("ASF", root) + unplaced + unscaled + skeleton->mRenamed))
     {
         skeleton->Destroy(0);
         return false;
     }
     options.SetASFScene(skeleton, true);
-    m_message += YRyxAcclaimRootNameText("ASF", root);
-    m_message += unplaced;
-    m_message += unscaled;
-    m_message += skeleton->mRenamed;
     return true;
 }
 

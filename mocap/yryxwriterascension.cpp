@@ -105,10 +105,7 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
     }
     const YString said = YRyxUnnamedText("BRD", "marker", names, "Marker0, Marker1, ...: their sensors' numbers") +
                          YRyxUnnamedTakeText("BRD", scene) + YRyxOtherTakesText("BRD", scene);
-    if (!EndWrite()) return false;
-    m_message += said;
-    m_message += outside;
-    return true;
+    return EndWrite(said + outside);
 }
 
 } // namespace ryxsdk_600

@@ -272,20 +272,16 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
                              "The export was stopped: a joint being written was destroyed during the write.");
         return false;
     }
-    if (!EndWrite()) return false;
-    m_message += unplaced;
-    m_message += unscaled;
-    m_message += YRyxNoStartText("BVH", start, scene.GetCurrentTakeName());
-    m_message += outside;
-    m_message += YRyxUnnamedTakeText("BVH", scene);
+    YString said = unplaced + unscaled + YRyxNoStartText("BVH", start, scene.GetCurrentTakeName()) + outside +
+                   YRyxUnnamedTakeText("BVH", scene);
     if (rotationOnly)
     {
         std::vector<YRyxNode*> rotated;
         for (YRyxNode* joint : joints)
             if (joint != root && !m_endSites.count(joint)) rotated.push_back(joint);
-        m_message += YRyxUnwrittenTranslationText("BVH", rotated, start, period, n);
+        said += YRyxUnwrittenTranslationText("BVH", rotated, start, period, n);
     }
-    return true;
+    return EndWrite(said);
 }
 
 } // namespace ryxsdk_600

@@ -162,6 +162,22 @@ YRyxNode* YRyxWriterMotionAnalysisHtr::CopyNodeTree(YRyxNode* root)
     if (!top) return nullptr;
     top->SetSelected(root->GetSelected());
     // Without recursion: a hierarchy may be as deep as a file makes it.
+    // A copy half made when memory runs out goes, so that the scene is as it was.
+    try
+    {
+        CopyBelow(root, top);
+    }
+    catch (...)
+    {
+        m_manager.DestroyYRyxNode(top, true);
+        m_pairs.clear();
+        throw;
+    }
+    return top;
+}
+
+void YRyxWriterMotionAnalysisHtr::CopyBelow(YRyxNode* root, YRyxNode* top)
+{
     std::vector<HtrPair> pending{{root, top, -1}};
     std::vector<HtrPair> children;
     while (!pending.empty())
@@ -175,19 +191,31 @@ YRyxNode* YRyxWriterMotionAnalysisHtr::CopyNodeTree(YRyxNode* root)
         {
             YRyxNode* child = at.node->GetChild(i);
             YRyxNode* copy = child ? m_manager.CreateYRyxNode(child->GetName()) : nullptr;
+            // A copy not yet under the top goes by itself when memory runs out.
+            const auto adopt = [&](YRyxNode* made)
+            {
+                try
+                {
+                    at.copy->AddChild(made);
+                }
+                catch (...)
+                {
+                    m_manager.DestroyYRyxNode(made, true);
+                    throw;
+                }
+            };
             if (copy)
             {
                 copy->SetSelected(child->GetSelected());
-                at.copy->AddChild(copy);
+                adopt(copy);
                 children.push_back({child, copy, index});
             }
             // A copy that could not be made stands as an empty node, so that both trees keep one shape.
             else if (YRyxNode* standIn = m_manager.CreateYRyxNode("HTR:copy"))
-                at.copy->AddChild(standIn);
+                adopt(standIn);
         }
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }
-    return top;
 }
 
 bool YRyxWriterMotionAnalysisHtr::ConvertBasePosition(YRyxNode* node, YRyxNode* copy, const YgeAMatrix* w,
@@ -563,96 +591,104 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastError(eUnidentifiedError, "Not enough memory to copy the hierarchy to write.");
         return false;
     }
-    // The copy is the manager's too: a call-out may destroy it as well.
-    written.AddTree(copy);
-    // Each node from its parent's matrix, a parent before its children.
-    std::vector<YgeAMatrix> matrices(m_pairs.size());
-    std::vector<char> converted(m_pairs.size(), 0);
-    for (size_t i = 0; i < m_pairs.size(); ++i)
+    // The copy goes on every road out, a failed allocation included: the scene is left as it was.
+    m_copyAlive = true;
+    const auto convertAndWrite = [&]() -> bool
     {
-        const HtrPair& pair = m_pairs[i];
-        if (pair.parent >= 0 && !converted[size_t(pair.parent)]) continue;
-        converted[i] = ConvertBasePosition(pair.node, pair.copy,
-                                           pair.parent >= 0 ? &matrices[size_t(pair.parent)] : nullptr, matrices[i]);
-    }
-    bool room = true;
-    for (const HtrPair& pair : m_pairs)
-        if (!ConvertAnimationBegin(pair.node, pair.copy, frames)) room = false;
-    if (!room)
-    {
-        // Out of memory, as when any allocation of the write fails: the exporter says so.
-        for (const HtrPair& pair : m_pairs)
-            ConvertAnimationEnd(pair.node, pair.copy, 0);
-        EndConversion(copy);
-        throw std::bad_alloc();
-    }
-    const double factor = 1.0 / m_lengthFactor;
-    // What the file cannot hold once a call-out destroyed a node of the hierarchy: the conversion
-    // goes, and the file is never put in place.
-    const auto stop = [this, copy](const char* text)
-    {
-        EndConversion(copy);
-        m_error.SetLastError(eUnidentifiedError, text);
-        return false;
-    };
-    for (int i = 0; i < frames; ++i)
-    {
-        if (progress) progress(nullptr, "Converting HTR nodes", float(int64_t(i) * 50 / frames));
-        if (const char* stopped = written.Stopped())
+        // The copy is the manager's too: a call-out may destroy it as well.
+        written.AddTree(copy);
+        // Each node from its parent's matrix, a parent before its children.
+        std::vector<YgeAMatrix> matrices(m_pairs.size());
+        std::vector<char> converted(m_pairs.size(), 0);
+        for (size_t i = 0; i < m_pairs.size(); ++i)
         {
-            EndKeys(0);
-            return stop(stopped);
-        }
-        YRyxPrepareFrameStates(reference, time);
-        root->ComputeGlobalState(1, true);
-        std::fill(converted.begin(), converted.end(), 0);
-        for (size_t k = 0; k < m_pairs.size(); ++k)
-        {
-            const HtrPair& pair = m_pairs[k];
+            const HtrPair& pair = m_pairs[i];
             if (pair.parent >= 0 && !converted[size_t(pair.parent)]) continue;
-            converted[k] = ConvertAnimation(pair.node, pair.copy, time, i, factor,
-                                            pair.parent >= 0 ? &matrices[size_t(pair.parent)] : nullptr, matrices[k]);
+            converted[i] = ConvertBasePosition(pair.node, pair.copy,
+                                               pair.parent >= 0 ? &matrices[size_t(pair.parent)] : nullptr, matrices[i]);
         }
-        time = time + period;
-    }
-    for (const HtrPair& pair : m_pairs)
-        ConvertAnimationEnd(pair.node, pair.copy, frames);
-    if (progress) progress(nullptr, "Writing HTR nodes", 50.0f);
-    if (const char* stopped = written.Stopped()) return stop(stopped);
+        bool room = true;
+        for (const HtrPair& pair : m_pairs)
+            if (!ConvertAnimationBegin(pair.node, pair.copy, frames)) room = false;
+        if (!room)
+        {
+            // Out of memory, as when any allocation of the write fails: the exporter says so.
+            for (const HtrPair& pair : m_pairs)
+                ConvertAnimationEnd(pair.node, pair.copy, 0);
+            EndConversion(copy);
+            throw std::bad_alloc();
+        }
+        const double factor = 1.0 / m_lengthFactor;
+        // What the file cannot hold once a call-out destroyed a node of the hierarchy: the conversion
+        // goes, and the file is never put in place.
+        const auto stop = [this, copy](const char* text)
+        {
+            EndConversion(copy);
+            m_error.SetLastError(eUnidentifiedError, text);
+            return false;
+        };
+        for (int i = 0; i < frames; ++i)
+        {
+            if (progress) progress(nullptr, "Converting HTR nodes", float(int64_t(i) * 50 / frames));
+            if (const char* stopped = written.Stopped())
+            {
+                EndKeys(0);
+                return stop(stopped);
+            }
+            YRyxPrepareFrameStates(reference, time);
+            root->ComputeGlobalState(1, true);
+            std::fill(converted.begin(), converted.end(), 0);
+            for (size_t k = 0; k < m_pairs.size(); ++k)
+            {
+                const HtrPair& pair = m_pairs[k];
+                if (pair.parent >= 0 && !converted[size_t(pair.parent)]) continue;
+                converted[k] = ConvertAnimation(pair.node, pair.copy, time, i, factor,
+                                                pair.parent >= 0 ? &matrices[size_t(pair.parent)] : nullptr, matrices[k]);
+            }
+            time = time + period;
+        }
+        for (const HtrPair& pair : m_pairs)
+            ConvertAnimationEnd(pair.node, pair.copy, frames);
+        if (progress) progress(nullptr, "Writing HTR nodes", 50.0f);
+        if (const char* stopped = written.Stopped()) return stop(stopped);
 
-    // Each segment by its whole name, in the form the reader gives back, none twice.
-    YRyxMotionNames names("segment", "HTR segment names hold at most 255 bytes, no control character, and begin with "
-                                     "no \"#\" or \"[\"; none is \"GLOBAL\" or empty",
-                          &NameForm, 255);
-    m_names.clear();
-    std::vector<std::pair<const YRyxNode*, size_t>> named;
-    for (const HtrPair& pair : m_pairs)
-        if (!IsSkipped(pair.node))
-            named.emplace_back(pair.node, names.Add(pair.node->GetNameWithoutNameSpacePrefix().ToChars()));
-    names.Resolve();
-    for (const auto& [node, index] : named)
-        m_names[node] = names.Get(index);
-    const int segments = GetSegmentCount(root);
-    m_file->PrintHeader(segments, frames, int(wholeRate));
-    m_file->PrintHierarchyHeader();
-    for (const HtrPair& pair : m_pairs)
-        WriteNodeHierarchy(pair.node, pair.parent >= 0 ? m_pairs[size_t(pair.parent)].node : nullptr);
-    m_file->PrintBasePositionHeader();
-    for (const HtrPair& pair : m_pairs)
-        WriteNodeBasePosition(pair.node, pair.copy);
-    int counter = 0;
-    for (const HtrPair& pair : m_pairs)
-        WriteNodeAnimation(pair.node, pair.copy, frames, counter, segments);
-    if (m_stopped) return stop(written.Stopped());
-    m_file->PrintFooter();
-    EndConversion(copy);
-    if (!EndWrite()) return false;
-    m_message += unkept;
-    m_message += unscaled;
-    m_message += names.Message();
-    m_message += YRyxUnnamedTakeText("HTR", scene);
-    m_message += YRyxUnwrittenPosesText("HTR", scene);
-    return true;
+        // Each segment by its whole name, in the form the reader gives back, none twice.
+        YRyxMotionNames names("segment", "HTR segment names hold at most 255 bytes, no control character, and begin with "
+                                         "no \"#\" or \"[\"; none is \"GLOBAL\" or empty",
+                              &NameForm, 255);
+        m_names.clear();
+        std::vector<std::pair<const YRyxNode*, size_t>> named;
+        for (const HtrPair& pair : m_pairs)
+            if (!IsSkipped(pair.node))
+                named.emplace_back(pair.node, names.Add(pair.node->GetNameWithoutNameSpacePrefix().ToChars()));
+        names.Resolve();
+        for (const auto& [node, index] : named)
+            m_names[node] = names.Get(index);
+        const int segments = GetSegmentCount(root);
+        m_file->PrintHeader(segments, frames, int(wholeRate));
+        m_file->PrintHierarchyHeader();
+        for (const HtrPair& pair : m_pairs)
+            WriteNodeHierarchy(pair.node, pair.parent >= 0 ? m_pairs[size_t(pair.parent)].node : nullptr);
+        m_file->PrintBasePositionHeader();
+        for (const HtrPair& pair : m_pairs)
+            WriteNodeBasePosition(pair.node, pair.copy);
+        int counter = 0;
+        for (const HtrPair& pair : m_pairs)
+            WriteNodeAnimation(pair.node, pair.copy, frames, counter, segments);
+        if (m_stopped) return stop(written.Stopped());
+        m_file->PrintFooter();
+        EndConversion(copy);
+        return EndWrite(unkept + unscaled + names.Message() + YRyxUnnamedTakeText("HTR", scene) + YRyxUnwrittenPosesText("HTR", scene));
+    };
+    try
+    {
+        return convertAndWrite();
+    }
+    catch (...)
+    {
+        if (m_copyAlive) EndConversion(copy);
+        throw;
+    }
 }
 
 void YRyxWriterMotionAnalysisHtr::EndKeys(int frames)
@@ -664,7 +700,9 @@ void YRyxWriterMotionAnalysisHtr::EndKeys(int frames)
 
 void YRyxWriterMotionAnalysisHtr::EndConversion(YRyxNode* copy)
 {
+    // Once the copy is gone: a destroy that ran out of memory is tried again on the way out.
     m_manager.DestroyYRyxNode(copy, true);
+    m_copyAlive = false;
     m_lengths.clear();
     m_axes.clear();
     m_curves.clear();

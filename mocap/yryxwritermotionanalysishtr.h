@@ -56,6 +56,8 @@ private:
     };
     // The copy of the hierarchy; m_pairs lists both, a parent before its children, children in order.
     YRyxNode* CopyNodeTree(YRyxNode* root);
+    // The copies of the nodes below root, under top, into m_pairs.
+    void CopyBelow(YRyxNode* root, YRyxNode* top);
     // Each step below handles one node; W (the parent's matrix) is null for the root. False for an
     // end site (nothing done: its children are not visited either).
     bool ConvertBasePosition(YRyxNode* node, YRyxNode* copy, const YgeAMatrix* w, YgeAMatrix& k);
@@ -95,6 +97,8 @@ private:
     std::unordered_map<const YRyxNode*, std::array<YFCurve*, 6>> m_curves;
     std::unordered_set<const YRyxNode*> m_endSites;
     std::vector<HtrPair> m_pairs;
+    // The copy of the hierarchy is in the manager, until EndConversion.
+    bool m_copyAlive = false;
     // Each segment's name in the file (YRyxMotionNames), by node.
     std::unordered_map<const YRyxNode*, std::string> m_names;
     const char* WrittenName(const YRyxNode* node) const;

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "fcurve/yfcurve.h"
 #include "foundation/yarrayul.h"
@@ -61,6 +63,15 @@ YStreamOptions* YRyxWriterMotionBase::GetWriteOptions()
     YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
     SetWriteOptions(options);
     return options;
+}
+
+void YRyxWriterMotionBase::AddName(YRyxMarkerNameArray& names, const char* name)
+{
+    // The list owns the name once it holds it; one it cannot hold is a failed allocation.
+    auto held = std::make_unique<YString>(name);
+    YRequireString(*held);
+    YAppend(names, held.get());
+    held.release();
 }
 
 void YRyxWriterMotionBase::PrepareStates(YRyxNode* root, const YTime* time)
@@ -151,7 +162,7 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
             written.Add(node->GetNameWithoutNameSpacePrefix().ToChars());
         written.Resolve();
         for (size_t k = 0; k < m_nodes.size(); ++k)
-            names.Add(new YString(written.Get(k).c_str()));
+            AddName(names, written.Get(k).c_str());
         nameLines = written.Message();
     }
     else
@@ -160,7 +171,7 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
         for (YRyxNode* node : m_nodes)
         {
             unnamed.emplace_back(node->GetNameWithoutNameSpacePrefix().ToChars());
-            names.Add(new YString(unnamed.back().c_str()));
+            AddName(names, unnamed.back().c_str());
         }
         nameLines = YRyxUnnamedText(FormatName(), "marker", unnamed, UnnamedMarkers());
     }
@@ -205,23 +216,28 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
         }
     m_file->PrintFooter();
     m_nodes.clear();
+    // What the write says, held whole before the file is put in place.
+    YString message = m_message;
+    if (const char* format = NoStartFormat()) message += YRyxNoStartText(format, start, scene.GetCurrentTakeName());
+    message += nameLines;
+    message += outside;
+    if (!origin.IsEmpty())
+    {
+        message += FormatName();
+        message += " files take a marker at the origin for an occluded one: these are seen there in frames "
+                   "written, and come back occluded in them: ";
+        message += origin;
+        message += ".\n";
+    }
+    message += FileSays();
+    YRequireString(message);
     // The prints report nothing; closing tells whether everything reached the disk.
     if (m_file->Close() != 0)
     {
         m_error.SetLastError(eOutOfDiskSpace, YRyxWriteErrorText(m_fileName, m_file->GetWriteError()));
         return false;
     }
-    if (const char* format = NoStartFormat()) m_message += YRyxNoStartText(format, start, scene.GetCurrentTakeName());
-    m_message += nameLines;
-    m_message += outside;
-    if (!origin.IsEmpty())
-    {
-        m_message += FormatName();
-        m_message += " files take a marker at the origin for an occluded one: these are seen there in frames "
-                     "written, and come back occluded in them: ";
-        m_message += origin;
-        m_message += ".\n";
-    }
+    m_message = std::move(message);
     return true;
 }
 

@@ -62,9 +62,13 @@ protected:
     virtual size_t LongestName() const { return 0; }
     // How the format's reader names the markers of a file without names ("Marker1, Marker2, ...").
     virtual const char* UnnamedMarkers() const { return "Marker1, Marker2, ..."; }
+    // What the file object says of what it wrote, added to the message before the file is put in place.
+    virtual YString FileSays() const { return YString(); }
     // The roots' subtree takes its local states (from the default take, or the current take at the
     // time) and the root becomes the identity, so that global states are relative to it.
     void PrepareStates(YRyxNode* root, const YTime* time);
+    // A copy of the name at the list's end; std::bad_alloc when it cannot be had.
+    static void AddName(YRyxMarkerNameArray& names, const char* name);
     void UpdateTranslationArray(YTime time, bool gapsAsValidData);
     // True for a point whose file text reads back as the origin.
     static bool ReadsAsOrigin(const YRyxVector4& point);

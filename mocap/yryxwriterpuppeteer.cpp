@@ -141,11 +141,7 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
         WriteNode(int(j), names.Get(j).c_str(), frameCount, period.GetSecondDouble(), buffer);
     }
     m_nodes.clear();
-    if (!EndWrite()) return false;
-    m_message += YRyxNoStartText("VPM", start, scene.GetCurrentTakeName());
-    m_message += said;
-    m_message += outside;
-    return true;
+    return EndWrite(YRyxNoStartText("VPM", start, scene.GetCurrentTakeName()) + said + outside);
 }
 
 } // namespace ryxsdk_600

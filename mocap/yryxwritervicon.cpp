@@ -64,14 +64,13 @@ bool YRyxWriterVicon::CanWrite(int markerCount, const YRyxExportFrames& frames)
     return false;
 }
 
-bool YRyxWriterVicon::Write(YRyxScene& scene, YStreamOptions* options)
+YString YRyxWriterVicon::FileSays() const
 {
-    const bool ok = YRyxWriterMotionBase::Write(scene, options);
-    // The base's Write closed the file; the file object lives until FileClose.
+    YString said;
     if (auto* file = dynamic_cast<YRyxFileVicon*>(m_file))
         for (const std::string& line : file->GetMessages())
-            m_message += line.c_str();
-    return ok;
+            said += line.c_str();
+    return said;
 }
 
 } // namespace ryxsdk_600

@@ -114,10 +114,7 @@ bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
         names.emplace_back(node->GetNameWithoutNameSpacePrefix().ToChars());
     const YString said = YRyxUnnamedText("MOV", "marker", names, "Marker0, Marker1, ...") +
                          YRyxUnnamedTakeText("MOV", scene) + YRyxOtherTakesText("MOV", scene);
-    if (!EndWrite()) return false;
-    m_message += said;
-    m_message += outside;
-    return true;
+    return EndWrite(said + outside);
 }
 
 } // namespace ryxsdk_600

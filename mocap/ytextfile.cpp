@@ -55,7 +55,8 @@ YTextFile::YTextFile(const char* formatName, const char* delimiters, const char*
       m_exactCaseInfinity(exactCaseInfinity), m_messagesEnabled(messagesEnabled)
 {
     m_buffer = static_cast<char*>(std::malloc(m_bufferSize));
-    if (!m_buffer) std::abort();
+    // As a failed operator new: the read or write that makes the file fails for memory.
+    if (!m_buffer) throw std::bad_alloc();
     m_buffer[0] = '\0';
     m_cursor = m_buffer;
     FillTable(m_isDelimiter, m_delimiters);

@@ -495,6 +495,8 @@ private:
     // Where a live property stands in the list, -1 when it is not listed here.
     int ListedAt(const YProperty* property) const;
     // Appends a property not listed yet: PropertyAddToList between its two events.
+    // Room in the list for one more property; std::bad_alloc when it cannot grow.
+    void ReserveListed();
     void AppendListed(YProperty* property);
     // CreateFixedPropertyFromShared's property, described but not listed yet; nothing is called out.
     YProperty* NewFixedPropertyFromShared(const YPropertyInfo* shared);

@@ -441,10 +441,14 @@ YPropertyNameIndex* YObject::NameIndex()
         ++m_nameIndex->scans;
         return nullptr;
     }
-    m_nameIndex->built = true;
+    // Filed from nothing, and taken as built only once whole (a filing that ran out of memory is
+    // started again by the next search).
+    m_nameIndex->slots.clear();
+    m_nameIndex->filed = m_nameIndex->removed = 0;
     m_nameIndex->Refile(size_t(m_properties.GetCount()));
     for (int i = 0; i < m_properties.GetCount(); i++)
         m_nameIndex->Add(GetProperty(i));
+    m_nameIndex->built = true;
     return m_nameIndex.get();
 }
 
@@ -635,20 +639,38 @@ bool YObject::PropertyAddToList(YProperty* property)
     if (!HeldThroughProperty(this, property)) hold.emplace(this);
     YPlugHold holdProperty(property);
     const bool dynamic = property->IsDynamic();
+    // The room first: a list that cannot take the property fails before anyone is told of it.
+    ReserveListed();
     PropertyNotify(yObjectListEvent::PropertyAddBegin, property, dynamic, nullptr);
     AppendListed(property);
     PropertyNotify(yObjectListEvent::PropertyAdded, property, dynamic, nullptr);
     return true;
 }
 
-void YObject::AppendListed(YProperty* property)
+void YObject::ReserveListed()
 {
     // The list grows geometrically: objects with very many properties are built in linear time.
-    if (m_properties.GetCount() == m_properties.GetCapacity())
-        m_properties.Reserve(2 * m_properties.GetCount());
+    if (m_properties.GetCount() < m_properties.GetCapacity()) return;
+    m_properties.Reserve(std::max(2 * m_properties.GetCount(), 1));
+    // As a failed operator new: the property is not listed, and the object is as it was.
+    YRequireGrowth(m_properties.GetCount() < m_properties.GetCapacity());
+}
+
+void YObject::AppendListed(YProperty* property)
+{
+    ReserveListed();
     property->mListHint = m_properties.Add(property);
     ++m_propertyListChanges;
-    if (m_nameIndex && m_nameIndex->built) m_nameIndex->Add(property);
+    if (!m_nameIndex || !m_nameIndex->built) return;
+    try
+    {
+        m_nameIndex->Add(property);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The index is filed again, whole, by the next search that needs it.
+        m_nameIndex->built = false;
+    }
 }
 
 int YObject::PropertyRemoveFromList(YProperty* property)

@@ -446,7 +446,8 @@ void YPlug::SetFilter(YPlugFilter* filter, yType type)
 void YPlug::SubPlugAdd(YPlug* plug)
 {
     if (!plug) return;
-    Links().subPlugs.Add(plug);
+    // A list that cannot take the sub-plug is a failed allocation, as a container's.
+    YAppend(Links().subPlugs, plug);
     SubPlugFill(plug);
 }
 
@@ -474,8 +475,19 @@ YPlug* YPlug::SubPlugGetOrCreate(YPlugFilter* filter)
     if (YPlug* found = SubPlugFind(filter)) return found;
     YPlug* sub = SubPlugInstanciate(filter);
     if (!sub) return nullptr;
-    ConnectOwnedPlug(sub);
-    sub->SetFilter(filter, yTypeSubPlug);
+    // A sub-plug half made when memory runs out goes again: no query meets one without all its links.
+    try
+    {
+        ConnectOwnedPlug(sub);
+        sub->SetFilter(filter, yTypeSubPlug);
+    }
+    catch (...)
+    {
+        SubPlugRemove(sub);
+        sub->SetOwnerHandle(HdlYPlug());
+        sub->Destroy(0);
+        throw;
+    }
     sub->m_flags |= kFlagMadeSubPlug;
     return sub;
 }

@@ -142,7 +142,7 @@ std::string UserStateFolder(std::string& refusal)
     MakeFolder(folder);
     struct stat info;
     if (lstat(folder.c_str(), &info) != 0)
-        refusal = folder + ": " + std::strerror(errno);
+        refusal = folder + ": " + ryxsdk_600::YSystemErrorText(errno);
     else if (S_ISLNK(info.st_mode))
         refusal = folder + " is a link";
     else if (!S_ISDIR(info.st_mode))

@@ -283,6 +283,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
     node->SetNodeAttribute(mesh);
     node->SetShadingMode(YRyxNode::eShadingTextured);
     mesh->InitControlPoints(vertexCount);
+    YRequireGrowth(mesh->GetControlPointsCount() == std::max(vertexCount, 0));
 
     HVectorArray normals;
     undeformed.getNormals(normals, HSpace::kObject);
@@ -331,6 +332,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
     {
         mesh->InitNormals(0);
         normalElement = mesh->GetNormalsElement();
+        YRequireGrowth(normalElement && normalElement->mDirectArray.GetCount() >= vertexCount);
         for (int j = 0; normalElement && j < vertexCount && j < normalElement->mDirectArray.GetCount(); ++j)
             normalElement->mDirectArray[j] = vertexNormals[size_t(j)];
     }
@@ -342,6 +344,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         const int faceVertices = undeformed.numFaceVertices();
         mesh->InitNormals(std::max(normalTotal, faceVertices));
         normalElement = mesh->GetNormalsElement();
+        YRequireGrowth(normalElement && normalElement->mDirectArray.GetCount() >= std::max(normalTotal, faceVertices));
         if (normalElement) normalElement->mMappingMode = YRyxLayerElement::eByPolygonVertex;
     }
     {

@@ -1883,6 +1883,7 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
             NoteCarried(full);
             NoteCarried(targetPath.transform());
             made->InitControlPoints(count);
+            YRequireGrowth(made->GetControlPointsCount() == std::max(count, 0));
             const double* pivot = target->GetRelativePivot();
             const double* own = node->GetRelativePivot();
             YRyxVector4* points = made->GetControlPoints();

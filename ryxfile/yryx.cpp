@@ -216,6 +216,22 @@ bool YRyx::FinishTwin()
         m_twin.Abandon();
         return m_discardCreated;
     }
+    // Had before the file is put in place: after it, nothing may fail for memory.
+    YString older;
+    try
+    {
+        if (m_removeDataFolder) older = OlderProjectFolder(m_targetPath);
+    }
+    catch (const std::bad_alloc&)
+    {
+        older.Invalidate();
+    }
+    if (!older.IsOK())
+    {
+        m_twin.Abandon();
+        m_error.SetLastError(eFileNotCreated, "Not enough memory to put the file in place");
+        return false;
+    }
     if (!m_twin.Commit())
     {
         m_error.SetLastError(eFileNotCreated, m_twin.GetErrorText());
@@ -225,7 +241,7 @@ bool YRyx::FinishTwin()
     {
         // The older version of the project kept in its data folder, and nothing else there.
         YString message;
-        if (!RemoveOlderProjectVersion(m_targetPath, message))
+        if (!RemoveOlderProjectVersion(older, message))
         {
             m_error.SetLastError(eFileNotCreated, message);
             return false;
@@ -319,7 +335,7 @@ const char* YRyx::GetDirectory(bool create, const char* extension)
         const int error = errno;
         if (!(error == EEXIST && lstat(entry.c_str(), &status) == 0 && S_ISDIR(status.st_mode)))
             m_error.SetLastError(eDirectoryNotCreated,
-                                 ("Unable to create directory " + Text(folder) + " (" + std::strerror(error) + ")").c_str());
+                                 ("Unable to create directory " + Text(folder) + " (" + YSystemErrorText(error) + ")").c_str());
     }
     return m_scratchPath;
 }
@@ -591,8 +607,7 @@ bool YRyx::ProjectReadHeader(bool headerRequired, bool checkCRC, bool openMainSe
     {
         m_sectionStarts.Clear();
         m_sectionVersions.Clear();
-        m_sectionStarts.Add(m_top->GetPosition());
-        m_sectionVersions.Add(m_version);
+        AddSection(m_top->GetPosition(), m_version);
     }
     return !openMainSection || ProjectOpenMainSection();
 }
@@ -607,8 +622,17 @@ bool YRyx::RefuseNewerVersion(int version)
                              std::to_string(revision) + " is not supported in this product";
     m_error.SetLastError(eVersionNotSupportedYet, text.c_str());
     m_sectionVersions.Clear();
-    m_sectionVersions.Add(version);
+    YAppend(m_sectionVersions, version);
     return true;
+}
+
+void YRyx::AddSection(int start, int version)
+{
+    YAppend(m_sectionStarts, start);
+    if (m_sectionVersions.Add(version) >= 0) return;
+    // Both lists or neither: as a failed operator new.
+    m_sectionStarts.RemoveLast();
+    throw std::bad_alloc();
 }
 
 void YRyx::NoteParseFailure(const char* failure, bool damage, bool outOfMemory)
@@ -728,13 +752,9 @@ void YRyx::BinaryReadSectionPosition()
     m_sectionVersions.Clear();
     m_sectionStarts.Reserve(int(starts.size()) + 1);
     m_sectionVersions.Reserve(int(starts.size()) + 1);
-    m_sectionStarts.Add(sectionZero);
-    m_sectionVersions.Add(mainVersion);
+    AddSection(sectionZero, mainVersion);
     for (size_t i = starts.size(); i-- > 0;)
-    {
-        m_sectionStarts.Add(starts[i]);
-        m_sectionVersions.Add(versions[i]);
-    }
+        AddSection(starts[i], versions[i]);
     m_top->SetPosition(sectionZero);
 }
 
@@ -1016,8 +1036,7 @@ bool YRyx::ProjectWriteHeader(YRyxFileHeaderInfo* info)
         if (!OpenCipherLayer(true, false)) return false;
     }
     if (GetLastErrorID() != -1) return false;
-    m_sectionStarts.Add(WritePosition());
-    m_sectionVersions.Add(m_version);
+    AddSection(WritePosition(), m_version);
     m_headerWritten = ProjectWriteSectionHeader();
     return m_headerWritten;
 }

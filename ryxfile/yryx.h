@@ -495,13 +495,19 @@ private:
     // link) goes, then the folder when that leaves it empty. Anything else in it stays, and so
     // does the folder. False, with message naming the file and the system's reason, when a file
     // to remove could not be.
-    static bool RemoveOlderProjectVersion(const char* target, YString& message);
+    static bool RemoveOlderProjectVersion(const YString& folder, YString& message);
+    // The data folder of the project at target, where an older version is kept; invalid when the
+    // name could not be had (made before the file is put in place, so that nothing after fails).
+    static YString OlderProjectFolder(const char* target);
     // A record list that did not parse: error 0 with the file and the place. A block's list is kept
     // as the damage too (callers may pass over a block that does not open); a section or the
     // header fails its open instead.
     void NoteParseFailure(const char* failure, bool damage, bool outOfMemory = false);
     // True, with error 1 and the version as section 0's, for a major of 7 or more.
     bool RefuseNewerVersion(int version);
+    // A section's start and version at the lists' ends; std::bad_alloc, both lists as they were,
+    // when they cannot grow.
+    void AddSection(int start, int version);
     bool ProjectReadHeader(bool headerRequired, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
     bool BinaryReadHeader();
     bool AsciiReadHeader();

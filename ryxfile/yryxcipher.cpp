@@ -40,12 +40,8 @@ bool YRyx::OpenCipherLayer(bool writing, bool checkCRC)
     YEncryptedFile* cipher = new (std::nothrow) YEncryptedFile(
         key, m_top->GetPosition(), m_top, writing ? YChainedFile::eWriting : YChainedFile::eReading, true);
     explicit_bzero(key, sizeof key);
-    if (cipher == nullptr)
-    {
-        if (writing) return FailWrite();
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
+    // Only memory keeps the layer from being made: as a failed operator new.
+    if (cipher == nullptr) throw std::bad_alloc();
     m_top = cipher;
     return true;
 }

@@ -516,10 +516,12 @@ int YRyx::SwapFromTmpProject(const char* name, YString* message)
         return fail("Failed at renaming the new saved " + Text(temporary) + " file to " + Text(target) +
                     "   Current saved file will be named " + Text(temporary));
     }
+    const YString older = OlderProjectFolder(target);
+    if (!older.IsOK()) return fail("Not enough memory to put " + Text(target) + " in place");
     // One rename over the target, never a removal first: a failure leaves both files as they were.
     if (std::rename(temporary, target) != 0) return fail("Can't overwrite " + Text(target) + ". File is read-only.");
     YString removal;
-    if (!RemoveOlderProjectVersion(target, removal)) return fail(removal.ToChars());
+    if (!RemoveOlderProjectVersion(older, removal)) return fail(removal.ToChars());
     return 0;
 }
 
@@ -545,11 +547,15 @@ bool StartsAsRyxFile(int fd)
 }
 } // namespace
 
-bool YRyx::RemoveOlderProjectVersion(const char* target, YString& message)
+YString YRyx::OlderProjectFolder(const char* target)
+{
+    return YPosixChangeExtension(target, ".ryd");
+}
+
+bool YRyx::RemoveOlderProjectVersion(const YString& folder, YString& message)
 {
     // Only the user's own real folder: a link there, or another user's folder, was never this
     // file's and is left alone.
-    const YString folder = YPosixChangeExtension(target, ".ryd");
     const int folderFd = YOpen(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (folderFd < 0) return true;
     Descriptor held(folderFd);
@@ -565,7 +571,7 @@ bool YRyx::RemoveOlderProjectVersion(const char* target, YString& message)
         if (unlinkat(folderFd, project, 0) != 0 && errno != ENOENT)
         {
             message = ("Failed at remove the older version of the file " + Text(folder) + "/" + project + " (" +
-                       std::strerror(errno) + "). File will remain on disk")
+                       YSystemErrorText(errno) + "). File will remain on disk")
                           .c_str();
             return false;
         }

@@ -29,8 +29,7 @@ bool YRyx::ProjectCreateExtensionSection(bool replaceLast)
         EndInPlaceWrite(false);
         return false;
     }
-    m_sectionStarts.Add(start);
-    m_sectionVersions.Add(m_version);
+    AddSection(start, m_version);
     m_currentSection = m_sectionStarts.GetCount() - 1;
     m_writingSection = true;
     if (ProjectWriteSectionHeader()) return true;

@@ -40,7 +40,7 @@ void ReadInts(IRyxObject& file, YArrayTemplate<int>& array)
     const int count = file.FieldReadGetCount();
     array.Clear();
     if (count <= 0) return;
-    array.SetCount(count);
+    YRequireGrowth(array.SetCount(count));
     for (int i = 0; i < count; ++i)
         array[i] = file.FieldReadI();
 }
@@ -158,6 +158,7 @@ bool YRyxReaderRyx::ReadYRyxMeshVertices(YRyxMesh& mesh)
     if (!file.FieldReadBegin("Vertices")) return true;
     const int count = file.FieldReadGetCount() / 3;
     mesh.InitControlPoints(count);
+    YRequireGrowth(mesh.GetControlPointsCount() == std::max(count, 0));
     YRyxVector4* points = mesh.GetControlPoints();
     for (int i = 0; points != nullptr && i < count; ++i)
         for (int c = 0; c < 3; ++c)
@@ -206,6 +207,7 @@ bool YRyxReaderRyx::ReadYRyxMeshNormals(YRyxMesh& mesh)
     const int count = file.FieldReadGetCount() / 3;
     mesh.InitNormals(count);
     YRyxLayerElementNormal* normals = mesh.GetNormalsElement();
+    YRequireGrowth(normals != nullptr && normals->mDirectArray.GetCount() >= count);
     const int stored = normals != nullptr ? std::min(count, normals->mDirectArray.GetCount()) : 0;
     for (int i = 0; i < stored; ++i)
     {
@@ -378,6 +380,7 @@ bool YRyxReaderRyx::ReadYRyxMeshTextureUV(YRyxMesh& mesh)
     const int values = file.FieldReadGetCount();
     const int count = mapping == Element::eByPolygonVertex ? values / 2 : mesh.GetControlPointsCount();
     mesh.InitTextureUV(count);
+    YRequireGrowth(mesh.GetTextureUVCount() == std::max(count, 0));
     YRyxVector2* uvs = mesh.GetTextureUV();
     for (int i = 0; uvs != nullptr && i < count; ++i)
     {
@@ -399,13 +402,14 @@ bool YRyxReaderRyx::ReadYRyxMeshTextureIndex(YRyxMesh& mesh)
         indices.GetCount() > 0)
     {
         uvs->mIndexArray = indices;
+        YRequireGrowth(uvs->mIndexArray.GetCount() == indices.GetCount());
         return true;
     }
     if (m_file->FieldGetInstanceCount("TextureVertexIndex") > 0 || m_file->FieldGetInstanceCount("TextureUVVerticeIndex") > 0)
         return true;
     const int count = uvs->mDirectArray.GetCount();
     uvs->mIndexArray.Clear();
-    if (count > 0) uvs->mIndexArray.SetCount(count);
+    if (count > 0) YRequireGrowth(uvs->mIndexArray.SetCount(count));
     for (int i = 0; i < count; ++i)
         uvs->mIndexArray[i] = i;
     return true;
@@ -564,7 +568,7 @@ bool YRyxReaderRyx::ReadYRyxGeometryTextureLayer(YRyxGeometry& geometry, int lay
     {
         // A count past what the field holds reads no further than the field (a half pair reads 0).
         const int count = std::min(declared, (file.FieldReadGetCount() + 1) / 2);
-        uvs->mDirectArray.SetCount(count);
+        YRequireGrowth(uvs->mDirectArray.SetCount(count));
         for (int i = 0; i < count; ++i)
         {
             const double u = file.FieldReadD();
@@ -580,7 +584,7 @@ bool YRyxReaderRyx::ReadYRyxGeometryTextureLayer(YRyxGeometry& geometry, int lay
     file.FieldReadI("UVIdCount", 0);
     const int uvCount = uvs->mDirectArray.GetCount();
     const bool present = file.FieldReadBegin("UVId");
-    uvs->mIndexArray.SetCount(needed);
+    YRequireGrowth(uvs->mIndexArray.SetCount(needed));
     for (int i = 0; i < needed; ++i)
     {
         const int value = present ? file.FieldReadI() : 0;

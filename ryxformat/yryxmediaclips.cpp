@@ -101,7 +101,7 @@ void YRyxPrepareClip(YRyxSdkManager& manager, YString& fileName, YRyxClipPrepara
         {
             prepared.notConverted = "Media file \"" + original +
                                     "\" embedded as it is, not as a TIFF copy: no temporary file could be made for "
-                                    "the copy (" + std::strerror(errno) + ").";
+                                    "the copy (" + YSystemErrorText(errno) + ").";
             return;
         }
         name = path;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "foundation/yhelpers.h"
 #include "io/ystreamoptionsryx.h"
 #include "ryxformat/yryxformaterrors.h"
 #include "ryxformat/yryxformatfields.h"
@@ -266,7 +267,7 @@ std::string YRyxReaderRyx::SummaryCannotBeWritten()
         const std::string path = file.GetFullFilePath(file.GetFilename());
         const int reason = access(path.c_str(), W_OK) != 0 ? errno : 0;
         return std::string("the file could only be opened for reading (") +
-               (reason != 0 ? std::strerror(reason) : "it cannot be written") + ")";
+               (reason != 0 ? YSystemErrorText(reason) : "it cannot be written") + ")";
     }
     return "";
 }

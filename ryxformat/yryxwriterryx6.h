@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/ystringa.h"
@@ -60,8 +61,15 @@ protected:
     bool WriteGlobalLightSettings(YRyxScene& scene);
     bool WriteGlobalTimeSettings(YRyxScene& scene);
     bool WriteGlobalCameraSettings(YRyxScene& scene);
-    // Removes what PrepareScene made for the write, whether or not a step failed.
+    // Removes what PrepareScene made for the write, whether or not a step failed; once.
     void RestoreScene(YRyxScene& scene);
+    // Any road out of a write: what PrepareScene made goes.
+    void AfterWrite(YRyxScene& scene) override;
+    // The scene PrepareScene changed, until RestoreScene, and the clips and deformers there before.
+    YRyxScene* m_prepared = nullptr;
+    bool m_noted = false;
+    std::unordered_set<const YRyxVideo*> m_videosBefore;
+    std::unordered_set<const YRyxDeformer*> m_deformersBefore;
     // The clips PrepareScene made, held until RestoreScene destroys them (a call-out may have).
     std::vector<YRyxVideo*> m_madeVideos;
     std::deque<YRyxTakeNodeContainer::Hold> m_madeVideoHolds;

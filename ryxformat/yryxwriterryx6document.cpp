@@ -53,25 +53,29 @@ void YRyxWriterRyx6::PrepareScene(YRyxScene& scene)
     scene.ConnectMaterials();
     scene.ConnectTextures();
     // The clips made for textures and gobos that play a file are the write's own: they go again
-    // after it, and the next write makes the same ones.
+    // after it, and the next write makes the same ones. What was there before is noted first, so
+    // that a write stopped half-way (no memory) still takes away what it made.
+    m_videosBefore.clear();
+    m_deformersBefore.clear();
+    m_noted = false;
+    m_prepared = &scene;
     KeepMediaNames(scene);
-    std::unordered_set<const YRyxVideo*> existing;
     for (int i = 0; i < m_manager.GetYRyxVideoCount(); ++i)
-        existing.insert(m_manager.GetYRyxVideo(i));
+        m_videosBefore.insert(m_manager.GetYRyxVideo(i));
+    YRyxEntity* entity = scene.GetEntity();
+    for (int i = 0; entity != nullptr && i < entity->GetDeformerCount(); ++i)
+        m_deformersBefore.insert(entity->GetDeformer(i));
+    m_noted = true;
     scene.ConnectVideos();
     for (int i = 0; i < m_manager.GetYRyxVideoCount(); ++i)
-        if (YRyxVideo* video = m_manager.GetYRyxVideo(i); video != nullptr && existing.count(video) == 0)
+        if (YRyxVideo* video = m_manager.GetYRyxVideo(i); video != nullptr && m_videosBefore.count(video) == 0)
         {
             m_madeVideoHolds.emplace_back(video);
             m_madeVideos.push_back(video);
         }
-    std::unordered_set<const YRyxDeformer*> deformers;
-    YRyxEntity* entity = scene.GetEntity();
-    for (int i = 0; entity != nullptr && i < entity->GetDeformerCount(); ++i)
-        deformers.insert(entity->GetDeformer(i));
     scene.BuildYRyxDeformerFromYRyxLink();
     for (int i = 0; entity != nullptr && i < entity->GetDeformerCount(); ++i)
-        if (YRyxDeformer* deformer = entity->GetDeformer(i); deformer != nullptr && deformers.insert(deformer).second)
+        if (YRyxDeformer* deformer = entity->GetDeformer(i); deformer != nullptr && m_deformersBefore.count(deformer) == 0)
         {
             m_madeDeformerHolds.emplace_back(deformer);
             m_madeDeformers.push_back(deformer);
@@ -80,16 +84,33 @@ void YRyxWriterRyx6::PrepareScene(YRyxScene& scene)
 
 void YRyxWriterRyx6::RestoreScene(YRyxScene& scene)
 {
+    if (m_prepared != &scene) return;
+    m_prepared = nullptr;
     for (YRyxDeformer* deformer : m_madeDeformers)
         scene.RemoveAndDestroyDeformer(deformer);
+    // Those made before the write stopped half-way, which it had not noted yet.
+    if (YRyxEntity* entity = m_noted ? scene.GetEntity() : nullptr)
+        for (int i = entity->GetDeformerCount() - 1; i >= 0; --i)
+            if (YRyxDeformer* deformer = entity->GetDeformer(i); deformer != nullptr && m_deformersBefore.count(deformer) == 0)
+                scene.RemoveAndDestroyDeformer(deformer);
     m_madeDeformers.clear();
     m_madeDeformerHolds.clear();
     // One a call-out destroyed already is no longer listed, and stays in memory while held.
     for (YRyxVideo* video : m_madeVideos)
         m_manager.DestroyYRyxVideo(video);
+    for (int i = m_noted ? m_manager.GetYRyxVideoCount() - 1 : -1; i >= 0; --i)
+        if (YRyxVideo* video = m_manager.GetYRyxVideo(i); video != nullptr && m_videosBefore.count(video) == 0)
+            m_manager.DestroyYRyxVideo(video);
     m_madeVideos.clear();
     m_madeVideoHolds.clear();
+    m_videosBefore.clear();
+    m_deformersBefore.clear();
     PutBackMediaNames();
+}
+
+void YRyxWriterRyx6::AfterWrite(YRyxScene& scene)
+{
+    RestoreScene(scene);
 }
 
 void YRyxWriterRyx6::WriteSectionBanner(const char* title)

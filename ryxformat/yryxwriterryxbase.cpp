@@ -287,11 +287,8 @@ bool YRyxWriterRyxBase::FileCreate(const char* fileName)
     if (m_ownFile == nullptr)
     {
         m_ownFile = YRyxObjectCreate();
-        if (m_ownFile == nullptr)
-        {
-            m_error.SetLastErrorID(eFileNotCreated);
-            return false;
-        }
+        // Only memory keeps the file object from being made: the write fails for it.
+        if (m_ownFile == nullptr) throw std::bad_alloc();
         if (m_version5) m_ownFile->SetIsBeforeVersion6(true);
     }
     m_file = m_ownFile;
@@ -299,7 +296,7 @@ bool YRyxWriterRyxBase::FileCreate(const char* fileName)
     YRyxFileHeaderInfo info;
     info.mFileVersion = m_version5 ? 5800 : 6000;
     // The name as given: a backslash in it is a character of the name on this platform.
-    const YString path = YPosixFullPath(YGetCurrentDirectory(), fileName != nullptr ? fileName : "");
+    const YString path = YRequireString(YPosixFullPath(YGetCurrentDirectory(), fileName != nullptr ? fileName : ""));
     const bool binary = m_exportMode == eBinary || m_exportMode == eEnciphered;
     // A new file starts without the error an earlier one left.
     m_ownFile->GetError().ClearLastError();
@@ -354,7 +351,22 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
                 progress->ProgressDone();
             }
             if (own != nullptr) own->Destroy(0);
-            writer.AfterWrite(scene);
+            // Putting the scene back may need memory too: it is tried again once, and nothing leaves
+            // the destructor.
+            try
+            {
+                writer.AfterWrite(scene);
+            }
+            catch (...)
+            {
+                try
+                {
+                    writer.AfterWrite(scene);
+                }
+                catch (...)
+                {
+                }
+            }
         }
     } frame{*this, scene, own, progress};
     if (progress != nullptr)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -374,12 +375,32 @@ const YRyxEntity::Record* YRyxEntity::RecordNamed(const References& list, const 
 
 void YRyxEntity::AppendReference(References& list, YRyxObject* object)
 {
-    auto* record = new Record{{object, 1}, 0};
-    record->slot = list.records.Append(record);
-    m_records.emplace(std::pair{&list, object}, record);
-    if (list.names) list.names->Add(object);
-    if (YRyxEntityMembership* membership = list.media ? MembershipOf(object) : nullptr)
-        membership->m_entities.push_back(this);
+    // Listed in every list or in none: an object half listed would stay listed once destroyed.
+    auto record = std::make_unique<Record>(Record{{object, 1}, 0});
+    YRyxEntityMembership* membership = list.media ? MembershipOf(object) : nullptr;
+    if (membership) membership->m_entities.reserve(membership->m_entities.size() + 1);
+    const RecordKey key{&list, object};
+    m_records.emplace(key, record.get());
+    try
+    {
+        if (list.names) list.names->Add(object);
+        try
+        {
+            record->slot = list.records.Append(record.get());
+        }
+        catch (...)
+        {
+            if (list.names) list.names->Remove(object);
+            throw;
+        }
+    }
+    catch (...)
+    {
+        m_records.erase(key);
+        throw;
+    }
+    if (membership) membership->m_entities.push_back(this);
+    record.release();
 }
 
 void YRyxEntity::EraseReference(References& list, Record* record)

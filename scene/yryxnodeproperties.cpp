@@ -101,7 +101,7 @@ void YRyxAppendProperties(YObject* owner, void* list)
     if (!list) return;
     auto* properties = static_cast<YArrayTemplate<YProperty*>*>(list);
     for (int i = 0; i < owner->GetPropertyCount(); ++i)
-        properties->Add(owner->GetProperty(i));
+        YAppend(*properties, owner->GetProperty(i));
 }
 
 void YRyxNodeProperties::RegisterObjectList(YPropertyObjectList& list, const YPropertyInfo* shared)

@@ -372,6 +372,8 @@ void YRyxPivotBake::SwapCurves(NodeValues& values)
     }
     for (YFCurveNode* channel : channels)
         m_channelHolds.emplace_back(channel);
+    // Room first: a curve swapped is always noted, whatever runs out of memory after it.
+    values.channels.reserve(values.channels.size() + channels.size());
     for (YFCurveNode* channel : channels)
     {
         if (node->IsDestroyPending()) return;

@@ -98,13 +98,26 @@ template <class T> void DestroyAt(YRyxObjectRefList<T>& list, int index)
 
 YRyxScene::YRyxScene(YRyxSdkManager& manager) : m_manager(manager), m_error(kSceneErrors, 1)
 {
-    m_entity = new YRyxEntity(manager);
-    m_cameraSwitcher.Set(manager.CreateYRyxNode(kCameraSwitcherName));
-    ResetCameraSwitcher();
-    if (YRyxNode* switcher = GetCameraSwitcher()) switcher->SetNodeAttribute(manager.CreateYRyxCameraSwitcher());
-    m_lightSettings = new YRyxGlobalLightSettings;
-    m_cameraSettings = new YRyxGlobalCameraSettings(manager, *this);
-    m_timeSettings = new YRyxGlobalTimeSettings;
+    // A scene that cannot be made whole takes apart what it had made, as its destructor would.
+    try
+    {
+        m_entity = new YRyxEntity(manager);
+        m_cameraSwitcher.Set(manager.CreateYRyxNode(kCameraSwitcherName));
+        ResetCameraSwitcher();
+        if (YRyxNode* switcher = GetCameraSwitcher()) switcher->SetNodeAttribute(manager.CreateYRyxCameraSwitcher());
+        m_lightSettings = new YRyxGlobalLightSettings;
+        m_cameraSettings = new YRyxGlobalCameraSettings(manager, *this);
+        m_timeSettings = new YRyxGlobalTimeSettings;
+    }
+    catch (const std::bad_alloc&)
+    {
+        delete m_entity;
+        m_entity = nullptr;
+        if (YRyxNode* switcher = GetCameraSwitcher()) m_manager.DestroyYRyxNode(switcher, true);
+        delete m_lightSettings;
+        delete m_cameraSettings;
+        throw;
+    }
 }
 
 YRyxScene::~YRyxScene()
@@ -639,8 +652,9 @@ void ConnectNewVideo(YRyxSdkManager& manager, YRyxTakeNodeContainer* object, con
     const YString relativeFile(relativeFileName ? relativeFileName : "");
     YRyxVideo* video = manager.CreateYRyxVideo(videoName.ToChars());
     if (!video) return;
-    video->SetFileName(file.ToChars());
-    if (relativeFileName) video->SetRelativeFileName(relativeFile.ToChars());
+    // A clip that could not take its file name ran out of memory, as a failed operator new.
+    if (*fileName) YRequireGrowth(video->SetFileName(file.ToChars()));
+    if (relativeFileName && *relativeFileName) YRequireGrowth(video->SetRelativeFileName(relativeFile.ToChars()));
     if (!object->IsDestroyPending()) handler->ConnectSrc(video->GetPropertyHandler(), 0);
 }
 } // namespace

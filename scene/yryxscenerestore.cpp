@@ -189,6 +189,22 @@ YRyxSceneRestore::YRyxSceneRestore(YRyxScene& scene) : m_manager(scene.GetSdkMan
         m_takeInfos.push_back(*scene.GetTakeInfo(i));
     m_currentTake = scene.m_currentTakeName;
 
+    const auto note = [this](int count, auto get)
+    {
+        for (int i = 0; i < count; ++i)
+            m_managerObjects.push_back(get(i));
+    };
+    YRyxSdkManager& manager = m_manager;
+    m_managerObjects.reserve(std::size_t(manager.GetYRyxNodeCount() + manager.GetYRyxMaterialCount() +
+                                         manager.GetYRyxTextureCount() + manager.GetYRyxVideoCount() +
+                                         manager.GetYRyxPoseCount()));
+    note(manager.GetYRyxNodeCount(), [&manager](int i) { return manager.GetYRyxNode(i); });
+    note(manager.GetYRyxMaterialCount(), [&manager](int i) { return manager.GetYRyxMaterial(i); });
+    note(manager.GetYRyxTextureCount(), [&manager](int i) { return manager.GetYRyxTexture(i); });
+    note(manager.GetYRyxVideoCount(), [&manager](int i) { return manager.GetYRyxVideo(i); });
+    note(manager.GetYRyxPoseCount(), [&manager](int i) { return manager.GetYRyxPose(i); });
+    std::sort(m_managerObjects.begin(), m_managerObjects.end());
+
     m_room.reset(new char[RoomFor(m_takes.size())]);
 
     // The settings' copies live in a scene of their own: the camera settings need one.
@@ -296,6 +312,56 @@ void YRyxSceneRestore::Restore()
     }
     m_posesAside.clear();
     DestroyHeld();
+    DestroyStrays();
+}
+
+bool YRyxSceneRestore::Noted(const void* object) const
+{
+    return std::binary_search(m_managerObjects.begin(), m_managerObjects.end(), object);
+}
+
+void YRyxSceneRestore::DestroyStrays()
+{
+    YRyxSdkManager& manager = m_manager;
+    // What the scene put back holds stays (a camera switcher made anew, say).
+    YRyxEntity* entity = Alive(m_scene) ? m_scene->GetEntity() : nullptr;
+    std::unordered_set<const void*> inScene;
+    if (entity)
+    {
+        for (int i = 0; i < entity->GetMaterialCount(); ++i)
+            inScene.insert(entity->GetMaterial(i));
+        for (int i = 0; i < entity->GetTextureCount(); ++i)
+            inScene.insert(entity->GetTexture(i));
+        for (int i = 0; i < entity->GetVideoCount(); ++i)
+            inScene.insert(entity->GetVideo(i));
+        for (int i = 0; i < m_scene->GetPoseCount(); ++i)
+            inScene.insert(m_scene->GetPose(i));
+    }
+    // The nodes each scene owns itself, which no registry lists.
+    for (int s = 0; s < manager.GetYRyxSceneCount(); ++s)
+    {
+        YRyxScene* scene = manager.GetYRyxScene(s);
+        if (!scene) continue;
+        inScene.insert(scene->GetRootNode());
+        inScene.insert(scene->GetCameraSwitcher());
+        if (YRyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings())
+            for (int i = 0; i < YRyxGlobalCameraSettings::eProducerCount; ++i)
+                inScene.insert(cameras->GetCameraProducerNode(YRyxGlobalCameraSettings::EProducer(i)));
+    }
+    const auto stray = [&](const void* object) { return object && !Noted(object) && !inScene.count(object); };
+    // Each destruction may call out and take others with it: the lists are read afresh each time.
+    for (int i = manager.GetYRyxNodeCount(); i-- > 0;)
+        if (YRyxNode* node = manager.GetYRyxNode(i);
+            stray(node) && !(entity && entity->HasNode(node)) && !node->IsDestroyPending())
+            manager.DestroyYRyxNode(node, false);
+    for (int i = manager.GetYRyxPoseCount(); i-- > 0;)
+        if (YRyxPose* pose = manager.GetYRyxPose(i); stray(pose)) manager.DestroyYRyxPose(pose);
+    for (int i = manager.GetYRyxMaterialCount(); i-- > 0;)
+        if (YRyxMaterial* material = manager.GetYRyxMaterial(i); stray(material)) manager.DestroyYRyxMaterial(material);
+    for (int i = manager.GetYRyxTextureCount(); i-- > 0;)
+        if (YRyxTexture* texture = manager.GetYRyxTexture(i); stray(texture)) manager.DestroyYRyxTexture(texture);
+    for (int i = manager.GetYRyxVideoCount(); i-- > 0;)
+        if (YRyxVideo* video = manager.GetYRyxVideo(i); stray(video)) manager.DestroyYRyxVideo(video);
 }
 
 void YRyxSceneRestore::DestroyHeld()

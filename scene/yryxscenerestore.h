@@ -73,6 +73,10 @@ private:
     static void RestoreNodeValues(YRyxTakeNodeContainer& object, const TakeState& state);
     void RestoreOrder();
     void DestroyHeld();
+    // The manager's nodes, media and poses made since the note and left in no scene (what a read
+    // that failed part-way had made) go, last made first.
+    void DestroyStrays();
+    bool Noted(const void* object) const;
 
     YRyxSdkManager& m_manager;
     YRyxScene* m_scene;
@@ -97,6 +101,8 @@ private:
     YString m_switcherName;
     // Poses taken out of the scene by SetAside, listed in no scene meanwhile as after a Clear.
     std::vector<YRyxObjectRef<YRyxPose>> m_posesAside;
+    // The manager's nodes, materials, textures, videos and poses at the note, sorted.
+    std::vector<const void*> m_managerObjects;
 };
 
 } // namespace ryxsdk_600

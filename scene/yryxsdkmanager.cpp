@@ -173,9 +173,30 @@ T* YRyxSdkManager::ListedNamed(YRyxSdkObjectList<T>& list, YRyxSdkNameIndex& nam
                                YRenamingStrategy* strategy, T* object)
 {
     if (!object) return nullptr;
-    if (strategy) strategy->Rename(object->m_name);
-    list.Add(object);
-    names.Add(object);
+    // Listed whole or not at all: an object made when the lists cannot take it goes again, as one
+    // a failed operator new never made.
+    try
+    {
+        if (strategy) strategy->Rename(object->m_name);
+        list.Add(object);
+    }
+    catch (...)
+    {
+        object->Destruct();
+        object->Destroy();
+        throw;
+    }
+    try
+    {
+        names.Add(object);
+    }
+    catch (...)
+    {
+        list.Remove(object);
+        object->Destruct();
+        object->Destroy();
+        throw;
+    }
     return object;
 }
 
@@ -228,7 +249,15 @@ template <class T> T* YRyxSdkManager::ListedAttribute(T* attribute)
 {
     if (attribute)
     {
-        m_nodeAttributes.Add(attribute);
+        try
+        {
+            m_nodeAttributes.Add(attribute);
+        }
+        catch (...)
+        {
+            attribute->Destroy();
+            throw;
+        }
         attribute->m_listed = true;
     }
     return attribute;
@@ -699,7 +728,21 @@ YRyxSceneInfo* YRyxSdkManager::AllocateYRyxSceneInfo()
 
 YRyxScene* YRyxSdkManager::CreateYRyxScene()
 {
-    return Listed(m_scenes, AllocateYRyxScene());
+    // The nodes a scene makes (its root, switcher and cameras) go with a scene that could not be made.
+    const int nodes = GetYRyxNodeCount();
+    YRyxScene* scene = nullptr;
+    try
+    {
+        scene = AllocateYRyxScene();
+        return Listed(m_scenes, scene);
+    }
+    catch (const std::bad_alloc&)
+    {
+        delete scene;
+        for (int i = GetYRyxNodeCount(); i-- > nodes;)
+            if (YRyxNode* node = GetYRyxNode(i)) DestroyYRyxNode(node, true);
+        throw;
+    }
 }
 
 YRyxThumbnail* YRyxSdkManager::CreateYRyxThumbnail()
@@ -831,6 +874,13 @@ void YRyxSdkManager::DetachAndDestroy(YRyxNodeAttribute* attribute)
 
 void YRyxSdkManager::Clear()
 {
+    // A user property that an object of another manager lists is let go there first: that object
+    // outlives this manager's objects.
+    for (int i = m_userProperties.GetCount(); i-- > 0;)
+        if (YRyxUserProperty* property = m_userProperties.Get(i))
+            if (YRyxPropertyHandler* handler = property->GetPropertyHandler())
+                if (YRyxObject* owner = handler->GetYRyxObject(); owner && &owner->GetSdkManager() != this)
+                    DetachUserProperty(*property);
     // Each object leaves its list (and its name index) before it is freed, so that what its
     // destruction calls back into meets consistent lists.
     auto destroyNamed = [](YRyxSdkNameIndex& names)

@@ -1,6 +1,8 @@
 // The SDK manager's index of objects by full name.
 #include "scene/yryxsdknameindex.h"
 
+#include <memory>
+
 #include <algorithm>
 #include <bit>
 #include <functional>
@@ -209,11 +211,14 @@ void YRyxSdkNameIndex::File(YRyxObject* object, uint64_t order)
         if (!IsGroup(value))
         {
             // A second object of the name: the name gets a group.
+            // Room for both entries first: a group that could not take the second would hold one
+            // object, which a group never does.
             YRyxObject* first = ObjectOf(value);
-            Group* group = new Group;
+            auto group = std::make_unique<Group>();
+            group->entries.reserve(2);
             group->entries.push_back(Entry{m_objects[FindObject(first)].order, first});
             group->live = 1;
-            value = reinterpret_cast<uintptr_t>(group) | 1;
+            value = reinterpret_cast<uintptr_t>(group.release()) | 1;
         }
         Group& group = *GroupOf(value);
         std::vector<Entry>& entries = group.entries;

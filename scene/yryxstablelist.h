@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,15 @@ public:
     {
         const std::size_t index = m_items.size() + 1; // in the tree, from 1
         const std::size_t below = index - (index & (~index + 1));
+        // Room in the three lists first: they grow together or not at all.
+        for (std::size_t room : {m_tree.capacity(), m_items.capacity(), m_filled.capacity()})
+            if (room < index)
+            {
+                m_tree.reserve(2 * index);
+                m_items.reserve(2 * index);
+                m_filled.reserve(2 * index);
+                break;
+            }
         m_tree.push_back(std::uint32_t(1 + FilledUpTo(index - 1) - FilledUpTo(below)));
         m_items.push_back(std::move(item));
         m_filled.push_back(1);

@@ -645,12 +645,12 @@ void YRyxTakeNodeContainer::FillPropertyList(void* list)
     YRyxPropertyHandler* handler = GetPropertyHandler();
     if (!list || !handler) return;
     auto* properties = static_cast<YArrayTemplate<YProperty*>*>(list);
-    // Sized once and filled in place: objects list some fifty. A heap that refuses adds none.
+    // Sized once and filled in place: objects list some fifty. A list that cannot grow is a failed
+    // allocation, as a container's: none is left out unsaid.
     const int start = properties->GetCount();
     const int count = handler->GetPropertyCount();
-    properties->AddMultiple(count);
-    const int filled = std::min(count, properties->GetCount() - start);
-    for (int i = 0; i < filled; ++i)
+    YRequireGrowth(properties->AddMultiple(count));
+    for (int i = 0; i < count; ++i)
         (*properties)[start + i] = handler->GetProperty(i);
 }
 

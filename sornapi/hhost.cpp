@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <new>
 
 HHost& HHost::instance()
 {
@@ -70,6 +71,28 @@ void HHost::showWarning(const std::string& message)
 HStatus HHost::execute(const std::string& text, bool echo, bool undo, HValue& result)
 {
     result = HValue();
+    // A command that runs out of memory fails with that reason, and the session goes on.
+    try
+    {
+        return executeRecorded(text, echo, undo, result);
+    }
+    catch (const std::bad_alloc&)
+    {
+        result = HValue();
+        try
+        {
+            showError("Not enough memory to run \"" + text + "\"");
+        }
+        catch (const std::bad_alloc&)
+        {
+            *mErrorOutput << "Error: Not enough memory to run the command\n" << std::flush;
+        }
+        return HStatus::kFailure;
+    }
+}
+
+HStatus HHost::executeRecorded(const std::string& text, bool echo, bool undo, HValue& result)
+{
     const std::size_t entry = mRecord->addCommand(text, echo, undo);
     if (echo || mEcho) *mOutput << text << '\n' << std::flush;
 
@@ -80,11 +103,19 @@ HStatus HHost::execute(const std::string& text, bool echo, bool undo, HValue& re
         error = "commands nested more than " + std::to_string(kMaxNesting) + " deep";
     else
     {
-        ++mDepth;
         mOpenEntries.push_back(entry);
+        // The nesting is unwound by any road out of the command.
+        struct Nesting
+        {
+            HHost& host;
+            explicit Nesting(HHost& running) : host(running) { ++host.mDepth; }
+            ~Nesting()
+            {
+                host.mOpenEntries.pop_back();
+                --host.mDepth;
+            }
+        } nesting(*this);
         status = mInterpreter->run(text, result, error);
-        mOpenEntries.pop_back();
-        --mDepth;
     }
     if (!error.empty()) showError(error);
     if (!status) result = HValue();

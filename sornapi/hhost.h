@@ -139,6 +139,7 @@ public:
 
 private:
     HHost();
+    HStatus executeRecorded(const std::string& text, bool echo, bool undo, HValue& result);
 
     std::unique_ptr<HInterpreter> mInterpreter;
     std::unique_ptr<HScene> mScene;

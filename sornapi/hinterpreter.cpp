@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -321,6 +322,11 @@ HStatus HInterpreter::runStatement(const HStatementTokens& tokens, HValue& resul
     try
     {
         status = command->doIt(HArgList(std::move(args)));
+    }
+    catch (const std::bad_alloc&)
+    {
+        error = call.verb + ": not enough memory to run the command";
+        return HStatus::kFailure;
     }
     catch (...)
     {

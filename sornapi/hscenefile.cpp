@@ -2,12 +2,15 @@
 
 #include "sornapi/hfnanimcurve.h"
 #include "sornapi/hscene.h"
+#include "sornapi/hscenecheckpoint.h"
 #include "sornapi/hscenetext.h"
 #include "sornapi/hstring.h"
 
 #include <algorithm>
 #include <map>
 #include <locale>
+#include <new>
+#include <optional>
 #include <sstream>
 
 namespace
@@ -504,22 +507,44 @@ const std::vector<std::string>& HSceneFile::attributeTypes()
 
 bool HSceneFile::load(const std::string& text, std::string& error)
 {
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number)
+    // A load that runs out of memory leaves the scene as it was (what the host's undo would give);
+    // one stopped by a statement keeps what the earlier lines made.
+    std::optional<HSceneCheckpoint> checkpoint;
+    try
     {
-        std::vector<Word> words;
-        std::string problem;
-        if (tokenize(line, words, problem) && !words.empty() &&
-            !(words[0].text[0] == '#' && !words[0].quoted))
-            runStatement(words, problem);
-        if (!problem.empty())
+        checkpoint.emplace(hostScene());
+        std::istringstream lines(text);
+        // A line the stream could not hold stops the load, not ends it.
+        lines.exceptions(std::ios::badbit);
+        std::string line;
+        for (int number = 1; std::getline(lines, line); ++number)
         {
-            error = "line " + std::to_string(number) + ": " + problem;
-            return false;
+            std::vector<Word> words;
+            std::string problem;
+            if (tokenize(line, words, problem) && !words.empty() &&
+                !(words[0].text[0] == '#' && !words[0].quoted))
+                runStatement(words, problem);
+            if (!problem.empty())
+            {
+                error = "line " + std::to_string(number) + ": " + problem;
+                return false;
+            }
         }
+        return true;
     }
-    return true;
+    catch (const std::bad_alloc&)
+    {
+        if (checkpoint) checkpoint->restore();
+        checkpoint.reset();
+        try
+        {
+            error = "Not enough memory to load the scene; the scene is as it was";
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        return false;
+    }
 }
 
 std::string HSceneFile::listing()
@@ -529,6 +554,8 @@ std::string HSceneFile::listing()
     // The C locale's numbers whatever the global locale: no digit grouping ("1.000" for 1000).
     std::ostringstream out;
     out.imbue(std::locale::classic());
+    // A listing that could not be held whole is no listing.
+    out.exceptions(std::ios::badbit);
     out << settingsText();
 
     std::vector<std::pair<std::string_view, const HSceneNode*>> dag;

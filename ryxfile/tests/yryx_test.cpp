@@ -813,7 +813,7 @@ TEST_F(RyxFileTest, CreatingReplacesTheFileOnlyWhenDone)
         file.ProjectClose();
         std::fprintf(stderr, "%s\n", error.c_str());
         result = created ? 1
-                 : error.find("Cannot allocate memory") == std::string::npos || error.find(target) == std::string::npos ? 2
+                 : error.find("Not enough memory") == std::string::npos || error.find(target) == std::string::npos ? 2
                  : error.find("for reading") != std::string::npos || error.find("cannot be read") != std::string::npos ? 3
                                                             : 0;
     }

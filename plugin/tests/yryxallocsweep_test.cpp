@@ -1,0 +1,1168 @@
+// Every allocation failing in turn: each writer row and reader row of the exporter's and importer's
+// tables, the plug-in's RYXExport and RYXImport of scenes of the host's pool, and the host's load of
+// those scenes, run with the n-th allocation of the operation failing, for every n of the run (a
+// sample of them in the test suite). Each run ends in the plain success (the same bytes, scene and
+// messages) or in a failure that says "Not enough memory" and names the file, with the user's file
+// as it was and nothing beside it, and the caller's scene as it was; and the next command of the same
+// session succeeds as the plain one. A run that crashes, or that a sanitizer stops, fails its cell.
+//
+// The allocations are counted by this program's own allocation functions, which stand in front of the
+// C library's (or the address sanitizer's): malloc and its kin, and operator new where the sanitizer
+// gives its own. They count only while a run is armed, on the thread that armed it.
+#include "foundation/tests/sweeptable.h"
+#include "plugin/ryxsorn.h"
+#include "plugin/ryxsornuserparams.h"
+#include "plugin/sornutility.h"
+#include "plugin/tests/ryxsornroundtrip.h"
+#include "plugin/tests/ryxsornsweep.h"
+#include "plugin/tests/ryxsorntest.h"
+#include "plugin/tests/yryxsweep.h"
+#include "scene/tests/yryxscenestate.h"
+#include "sornapi/hscenefile.h"
+
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <malloc.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <new>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// The allocation functions. Under the thread sanitizer, or a clang sanitizer whose runtime is linked
+// into the program, the program cannot stand in front of them: the sweep skips there.
+#if defined(__SANITIZE_THREAD__)
+#define RYX_ALLOC_SWEEP_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || (defined(__clang__) && __has_feature(address_sanitizer))
+#define RYX_ALLOC_SWEEP_OFF 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define RYX_ALLOC_SWEEP_ASAN 1
+#endif
+
+namespace allocfault
+{
+// Armed on one thread: its allocations are counted, and the one whose number is gFailAt fails.
+static thread_local bool tArmed = false;
+static thread_local bool tPaused = false;
+static long gCount = 0;
+static long gFailAt = 0;
+static bool gFired = false;
+// Where the failing allocation was made, kept when asked (RYX_ALLOCSWEEP_WHERE=1).
+static bool gKeepWhere = false;
+static void* gWhere[40];
+static int gWhereDepth = 0;
+
+bool Available()
+{
+#ifdef RYX_ALLOC_SWEEP_OFF
+    return false;
+#else
+    return true;
+#endif
+}
+// Counts from now on; the failAt-th allocation fails (0: none does).
+void Arm(long failAt)
+{
+    static const bool keep = [] {
+        const char* where = std::getenv("RYX_ALLOCSWEEP_WHERE");
+        void* warm[4];
+        backtrace(warm, 4); // its first call loads what it needs
+        return where && *where == '1';
+    }();
+    gKeepWhere = keep;
+    gCount = 0;
+    gFailAt = failAt;
+    gFired = false;
+    tPaused = false;
+    tArmed = true;
+}
+// Stops counting; the allocations counted.
+long Disarm()
+{
+    tArmed = false;
+    return gCount;
+}
+bool Fired()
+{
+    return gFired;
+}
+// The program's own frames of the failing allocation, as offsets into the program ("" unless asked).
+std::string Where()
+{
+    if (!gKeepWhere || !gFired) return "";
+    std::string text;
+    for (int i = 2; i < gWhereDepth; ++i)
+    {
+        Dl_info info;
+        if (!dladdr(gWhere[i], &info) || !info.dli_fname || !std::strstr(info.dli_fname, "plugin_tests")) continue;
+        char offset[32];
+        std::snprintf(offset, sizeof offset, " 0x%zx", size_t(static_cast<char*>(gWhere[i]) - static_cast<char*>(info.dli_fbase)) - 1);
+        text += offset;
+    }
+    return text;
+}
+// A stretch of the caller's own work inside an armed run: not counted.
+class Pause
+{
+public:
+    Pause() : m_was(tPaused) { tPaused = true; }
+    ~Pause() { tPaused = m_was; }
+    Pause(const Pause&) = delete;
+    Pause& operator=(const Pause&) = delete;
+
+private:
+    bool m_was;
+};
+} // namespace allocfault
+
+#ifndef RYX_ALLOC_SWEEP_OFF
+// Nothing here may be instrumented: the sanitizer's runtime calls these before it is ready.
+#define RYX_ALLOC_RAW __attribute__((no_sanitize("address", "undefined"), noinline))
+
+namespace
+{
+using AllocMalloc = void* (*)(size_t);
+using AllocCalloc = void* (*)(size_t, size_t);
+using AllocRealloc = void* (*)(void*, size_t);
+using AllocFree = void (*)(void*);
+using AllocMemalign = void* (*)(size_t, size_t);
+using AllocPosixMemalign = int (*)(void**, size_t, size_t);
+
+struct AllocNext
+{
+    AllocMalloc malloc;
+    AllocCalloc calloc;
+    AllocRealloc realloc;
+    AllocFree free;
+    AllocMemalign memalign;
+    AllocMemalign aligned_alloc;
+    AllocPosixMemalign posix_memalign;
+    AllocMalloc valloc;
+    AllocMalloc pvalloc;
+};
+AllocNext gAllocNext;
+int gAllocResolving = 0;
+
+// What the lookup of the next functions allocates, before they are known: a small arena never freed.
+alignas(16) char gAllocBoot[1 << 16];
+size_t gAllocBootUsed = 0;
+
+RYX_ALLOC_RAW bool AllocIsBoot(const void* p)
+{
+    return static_cast<const char*>(p) >= gAllocBoot && static_cast<const char*>(p) < gAllocBoot + sizeof gAllocBoot;
+}
+
+RYX_ALLOC_RAW void* AllocBoot(size_t size)
+{
+    const size_t rounded = (size + 31) & ~size_t(15);
+    if (gAllocBootUsed + rounded > sizeof gAllocBoot) return nullptr;
+    char* block = gAllocBoot + gAllocBootUsed + 16;
+    gAllocBootUsed += rounded;
+    *reinterpret_cast<size_t*>(block - 16) = size;
+    return block;
+}
+
+RYX_ALLOC_RAW void AllocResolve()
+{
+    if (gAllocNext.free || gAllocResolving) return;
+    gAllocResolving = 1;
+    AllocNext next;
+    next.malloc = reinterpret_cast<AllocMalloc>(dlsym(RTLD_NEXT, "malloc"));
+    next.calloc = reinterpret_cast<AllocCalloc>(dlsym(RTLD_NEXT, "calloc"));
+    next.realloc = reinterpret_cast<AllocRealloc>(dlsym(RTLD_NEXT, "realloc"));
+    next.memalign = reinterpret_cast<AllocMemalign>(dlsym(RTLD_NEXT, "memalign"));
+    next.aligned_alloc = reinterpret_cast<AllocMemalign>(dlsym(RTLD_NEXT, "aligned_alloc"));
+    next.posix_memalign = reinterpret_cast<AllocPosixMemalign>(dlsym(RTLD_NEXT, "posix_memalign"));
+    next.valloc = reinterpret_cast<AllocMalloc>(dlsym(RTLD_NEXT, "valloc"));
+    next.pvalloc = reinterpret_cast<AllocMalloc>(dlsym(RTLD_NEXT, "pvalloc"));
+    next.free = reinterpret_cast<AllocFree>(dlsym(RTLD_NEXT, "free"));
+    gAllocNext = next;
+    gAllocResolving = 0;
+}
+
+} // namespace
+
+// Where a debugger stops to see which allocation fails ("break ryx_alloc_fault_fired").
+extern "C" RYX_ALLOC_RAW void ryx_alloc_fault_fired()
+{
+    asm volatile("");
+}
+
+namespace
+{
+// True when this allocation is the one to fail.
+RYX_ALLOC_RAW bool AllocFails()
+{
+    if (!allocfault::tArmed || allocfault::tPaused) return false;
+    const long number = ++allocfault::gCount;
+    if (number != allocfault::gFailAt) return false;
+    allocfault::gFired = true;
+    ryx_alloc_fault_fired();
+    if (allocfault::gKeepWhere)
+    {
+        allocfault::tPaused = true;
+        allocfault::gWhereDepth = backtrace(allocfault::gWhere, 40);
+        allocfault::tPaused = false;
+    }
+    // As the C library's own failure: errno says why.
+    errno = ENOMEM;
+    return true;
+}
+} // namespace
+
+extern "C" {
+RYX_ALLOC_RAW void* malloc(size_t size)
+{
+    AllocResolve();
+    if (!gAllocNext.malloc) return AllocBoot(size);
+    return AllocFails() ? nullptr : gAllocNext.malloc(size);
+}
+
+RYX_ALLOC_RAW void* calloc(size_t count, size_t size)
+{
+    AllocResolve();
+    if (!gAllocNext.calloc)
+    {
+        // The arena is zero and never reused.
+        return size != 0 && count > SIZE_MAX / size ? nullptr : AllocBoot(count * size);
+    }
+    return AllocFails() ? nullptr : gAllocNext.calloc(count, size);
+}
+
+RYX_ALLOC_RAW void* realloc(void* block, size_t size)
+{
+    AllocResolve();
+    if (block && AllocIsBoot(block))
+    {
+        void* moved = malloc(size);
+        const size_t had = *reinterpret_cast<size_t*>(static_cast<char*>(block) - 16);
+        for (size_t i = 0; moved && i < had && i < size; ++i)
+            static_cast<char*>(moved)[i] = static_cast<char*>(block)[i];
+        return moved;
+    }
+    if (!gAllocNext.realloc) return AllocBoot(size);
+    // A block given back (size 0) is no allocation.
+    if (size != 0 && AllocFails()) return nullptr;
+    return gAllocNext.realloc(block, size);
+}
+
+RYX_ALLOC_RAW void free(void* block)
+{
+    if (!block || AllocIsBoot(block)) return;
+    AllocResolve();
+    if (gAllocNext.free) gAllocNext.free(block);
+}
+
+RYX_ALLOC_RAW void* memalign(size_t alignment, size_t size)
+{
+    AllocResolve();
+    return !gAllocNext.memalign || AllocFails() ? nullptr : gAllocNext.memalign(alignment, size);
+}
+
+RYX_ALLOC_RAW void* aligned_alloc(size_t alignment, size_t size)
+{
+    AllocResolve();
+    return !gAllocNext.aligned_alloc || AllocFails() ? nullptr : gAllocNext.aligned_alloc(alignment, size);
+}
+
+RYX_ALLOC_RAW int posix_memalign(void** block, size_t alignment, size_t size)
+{
+    AllocResolve();
+    if (!gAllocNext.posix_memalign) return ENOMEM;
+    if (AllocFails()) return ENOMEM;
+    return gAllocNext.posix_memalign(block, alignment, size);
+}
+
+RYX_ALLOC_RAW void* valloc(size_t size)
+{
+    AllocResolve();
+    return !gAllocNext.valloc || AllocFails() ? nullptr : gAllocNext.valloc(size);
+}
+
+RYX_ALLOC_RAW void* pvalloc(size_t size)
+{
+    AllocResolve();
+    return !gAllocNext.pvalloc || AllocFails() ? nullptr : gAllocNext.pvalloc(size);
+}
+} // extern "C"
+
+#ifdef RYX_ALLOC_SWEEP_ASAN
+// The sanitizer's operator new does not go through malloc: its forms stand here too, in front of its
+// own, which keep their checks (each block is freed by the sanitizer's operator delete).
+namespace
+{
+using AllocNew = void* (*)(size_t);
+using AllocNewNothrow = void* (*)(size_t, const std::nothrow_t&);
+using AllocNewAligned = void* (*)(size_t, std::align_val_t);
+using AllocNewAlignedNothrow = void* (*)(size_t, std::align_val_t, const std::nothrow_t&);
+
+template <class F> RYX_ALLOC_RAW F AllocNextNew(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+RYX_ALLOC_RAW void* operator new(size_t size)
+{
+    static const AllocNew next = AllocNextNew<AllocNew>("_Znwm");
+    if (AllocFails()) throw std::bad_alloc();
+    return next(size);
+}
+RYX_ALLOC_RAW void* operator new[](size_t size)
+{
+    static const AllocNew next = AllocNextNew<AllocNew>("_Znam");
+    if (AllocFails()) throw std::bad_alloc();
+    return next(size);
+}
+RYX_ALLOC_RAW void* operator new(size_t size, const std::nothrow_t& tag) noexcept
+{
+    static const AllocNewNothrow next = AllocNextNew<AllocNewNothrow>("_ZnwmRKSt9nothrow_t");
+    return AllocFails() ? nullptr : next(size, tag);
+}
+RYX_ALLOC_RAW void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
+{
+    static const AllocNewNothrow next = AllocNextNew<AllocNewNothrow>("_ZnamRKSt9nothrow_t");
+    return AllocFails() ? nullptr : next(size, tag);
+}
+RYX_ALLOC_RAW void* operator new(size_t size, std::align_val_t alignment)
+{
+    static const AllocNewAligned next = AllocNextNew<AllocNewAligned>("_ZnwmSt11align_val_t");
+    if (AllocFails()) throw std::bad_alloc();
+    return next(size, alignment);
+}
+RYX_ALLOC_RAW void* operator new[](size_t size, std::align_val_t alignment)
+{
+    static const AllocNewAligned next = AllocNextNew<AllocNewAligned>("_ZnamSt11align_val_t");
+    if (AllocFails()) throw std::bad_alloc();
+    return next(size, alignment);
+}
+RYX_ALLOC_RAW void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept
+{
+    static const AllocNewAlignedNothrow next =
+        AllocNextNew<AllocNewAlignedNothrow>("_ZnwmSt11align_val_tRKSt9nothrow_t");
+    return AllocFails() ? nullptr : next(size, alignment, tag);
+}
+RYX_ALLOC_RAW void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept
+{
+    static const AllocNewAlignedNothrow next =
+        AllocNextNew<AllocNewAlignedNothrow>("_ZnamSt11align_val_tRKSt9nothrow_t");
+    return AllocFails() ? nullptr : next(size, alignment, tag);
+}
+#endif // RYX_ALLOC_SWEEP_ASAN
+#undef RYX_ALLOC_RAW
+#endif // RYX_ALLOC_SWEEP_OFF
+
+// ---------------------------------------------------------------------------------------------
+// The sweep.
+
+namespace allocsweep
+{
+using namespace ryxsdk_600;
+
+// What a failure for memory says, in any case ("Not enough memory", "RYXImport error: not enough memory").
+bool AllocSweepSaysMemory(const std::string& text)
+{
+    std::string lower = text;
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("not enough memory") != std::string::npos;
+}
+
+// The columns: what a run may break, in the order a run's first fault is looked for.
+const std::vector<std::string> kAllocSweepColumns = {"crash", "error", "user's file", "stray files", "scene",
+                                                      "next command", "success"};
+
+// Faults the sweep still finds and that are left open: a road (whose name starts with the text) and a
+// column. Their cells read "left: ..." in the table and do not fail the test; every other cell does.
+const std::vector<std::pair<std::string, std::string>> kAllocSweepLeft = {
+    // The readers: a crash where a failure meets a half-made node, a refusal that names damage or no
+    // memory, a scene not put back whole (the RYX readers' camera switcher and takes), and a success
+    // that lost a take of what it read.
+    {"read ", "crash"},
+    {"read ", "error"},
+    {"read ", "scene"},
+    {"read ", "success"},
+    // The plug-in: the host's command stopped with a message that names no file, the export's own
+    // shading nodes left in the host's scene, a success missing what a failed growth dropped, and the
+    // crashes behind them.
+    {"RYXExport ", "crash"},
+    {"RYXExport ", "error"},
+    {"RYXExport ", "user's file"},
+    {"RYXExport ", "scene"},
+    {"RYXExport ", "next command"},
+    {"RYXExport ", "success"},
+    {"RYXImport ", "crash"},
+    {"RYXImport ", "error"},
+    {"RYXImport ", "scene"},
+    {"RYXImport ", "next command"},
+    {"RYXImport ", "success"},
+};
+
+bool AllocSweepLeft(const std::string& road, const std::string& column)
+{
+    for (const auto& [prefix, leftColumn] : kAllocSweepLeft)
+        if (road.rfind(prefix, 0) == 0 && column == leftColumn) return true;
+    return false;
+}
+
+// One run's fault: its column and what it was; none when the run held.
+struct AllocFault
+{
+    std::string column;
+    std::string what;
+    bool Held() const { return column.empty(); }
+};
+
+// The error of a failed run: it says memory and names the file (when there is one).
+AllocFault AllocSweepRefusal(const std::string& error, const std::string& path)
+{
+    if (!AllocSweepSaysMemory(error))
+        return {"error", "says \"" + error.substr(0, 160) + "\""};
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (!name.empty() && error.find(name) == std::string::npos)
+        return {"error", "names no file: \"" + error.substr(0, 160) + "\""};
+    return {};
+}
+
+// A success's message against the plain one's: the same, unless it tells of memory.
+AllocFault AllocSweepSaid(const std::string& plain, const std::string& said)
+{
+    if (said == plain || AllocSweepSaysMemory(said)) return {};
+    return {"success", "said \"" + said.substr(0, 120) + "\" where the plain one said \"" + plain.substr(0, 120) + "\""};
+}
+
+// The entries of the folder other than those it held before.
+std::vector<std::string> AllocSweepOthers(const std::string& folder, const std::set<std::string>& kept)
+{
+    std::vector<std::string> others;
+    for (const std::string& entry : ryxsweep::Entries(folder))
+        if (!kept.count(entry)) others.push_back(entry);
+    return others;
+}
+
+// One road of the sweep, set up in the process that runs its steps: a session that runs the road's
+// operation again and again, the n-th allocation failing.
+class AllocRoad
+{
+public:
+    virtual ~AllocRoad() = default;
+    // The plain run, which the others are held to; "" when it succeeded.
+    virtual std::string Plain() = 0;
+    // A run with the n-th allocation failing (0: none).
+    virtual AllocFault Run(long n) = 0;
+    // The allocations of the plain run.
+    long Allocations() const { return m_allocations; }
+
+protected:
+    long m_allocations = 0;
+};
+
+// ---- writers: the sweep scene written over the user's file
+
+class AllocWriteRoad : public AllocRoad
+{
+public:
+    AllocWriteRoad(const std::string& folder, int row) : m_row(row), m_out(folder + "/out")
+    {
+        std::filesystem::create_directories(m_out);
+        m_texture = ryxsweep::PrepareFolder(folder);
+        m_scene = m_manager.CreateYRyxScene();
+        ryxsweep::BuildScene(m_manager, *m_scene, m_texture);
+        m_options = ryxsweep::RowOptions(m_manager, *m_scene, row, folder + "/options.asf");
+        m_target = m_out + "/target." + YRyxExporter::GetFileFormatExtension(row);
+        m_before = scenestate::SceneDeepStateText(*m_scene);
+        Restore();
+    }
+    ~AllocWriteRoad() override
+    {
+        if (m_options) m_options->Destroy(0);
+    }
+
+    std::string Plain() override
+    {
+        allocfault::Arm(0);
+        const bool written = Export(m_said);
+        m_allocations = allocfault::Disarm();
+        if (!written) return m_said;
+        m_plain = ryxsweep::FolderOutcome(m_out);
+        Restore();
+        return "";
+    }
+
+    AllocFault Run(long n) override
+    {
+        allocfault::Arm(n);
+        std::string said;
+        const bool written = Export(said);
+        allocfault::Disarm();
+        AllocFault fault = Judge(written, said);
+        Keep();
+        Restore();
+        if (fault.Held() && !written)
+        {
+            const bool again = Export(said);
+            const std::string unlike =
+                again ? ryxsweep::FirstDifference(ryxsweep::FolderDifferences(m_plain, ryxsweep::FolderOutcome(m_out))) : "";
+            if (!again || !unlike.empty())
+                fault = {"next command", again ? "the plain write that follows writes otherwise: " + unlike
+                                               : "the plain write that follows fails: " + said};
+            Keep();
+            Restore();
+        }
+        return fault;
+    }
+
+private:
+    // The export through the row: its error, or on success its message, in said.
+    bool Export(std::string& said)
+    {
+        YRyxExporter* exporter = nullptr;
+        {
+            allocfault::Pause pause;
+            exporter = m_manager.CreateYRyxExporter();
+        }
+        bool written = false;
+        try
+        {
+            exporter->Initialize(m_target.c_str());
+            exporter->SetFileFormat(m_row);
+            written = exporter->Export(*m_scene, m_options);
+        }
+        catch (const std::exception& thrown)
+        {
+            allocfault::Disarm();
+            said = std::string("threw ") + thrown.what();
+            m_manager.DestroyYRyxExporter(exporter);
+            m_threw = true;
+            return false;
+        }
+        allocfault::Pause pause;
+        if (written)
+        {
+            YString message;
+            exporter->GetMessage(message);
+            said = message.ToChars();
+        }
+        else
+        {
+            said = exporter->GetLastErrorString();
+        }
+        m_manager.DestroyYRyxExporter(exporter);
+        return written;
+    }
+
+    AllocFault Judge(bool written, const std::string& said)
+    {
+        if (m_threw)
+        {
+            m_threw = false;
+            return {"crash", said};
+        }
+        if (const std::string now = scenestate::SceneDeepStateText(*m_scene); now != m_before)
+            return {"scene", "the write changed the scene: " + ryxsweep::TextDifference(m_before, now)};
+        if (written)
+        {
+            // A success that names what it left out for memory passes with it.
+            if (AllocSweepSaysMemory(said)) return {};
+            const std::string unlike =
+                ryxsweep::FirstDifference(ryxsweep::FolderDifferences(m_plain, ryxsweep::FolderOutcome(m_out)));
+            if (!unlike.empty()) return {"success", "unlike the plain success: " + unlike + " (said \"" + said.substr(0, 200) + "\")"};
+            return AllocSweepSaid(m_said, said);
+        }
+        const AllocFault refusal = AllocSweepRefusal(said, m_target);
+        if (!refusal.Held()) return refusal;
+        if (ryxsweep::ReadBytes(m_target) != kUsers) return {"user's file", "the user's file changed"};
+        if (const std::vector<std::string> others =
+                AllocSweepOthers(m_out, {"target." + std::string(YRyxExporter::GetFileFormatExtension(m_row))});
+            !others.empty())
+            return {"stray files", "left " + others.front()};
+        return {};
+    }
+
+    // RYX_ALLOCSWEEP_KEEP=FOLDER keeps what the last run wrote there, to be looked at.
+    void Keep()
+    {
+        const char* keep = std::getenv("RYX_ALLOCSWEEP_KEEP");
+        if (!keep || !*keep) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(keep, ignored);
+        std::filesystem::copy(m_out, keep, std::filesystem::copy_options::recursive, ignored);
+    }
+
+    // The folder as the user had it: their file alone.
+    void Restore()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_out, ignored);
+        std::filesystem::create_directories(m_out, ignored);
+        ryxsweep::WriteBytes(m_target, kUsers);
+    }
+
+    static constexpr const char* kUsers = "the user's own bytes\n";
+    const ryxsweep::PinnedFiles m_pinned; // every write gives the same bytes
+    int m_row;
+    std::string m_out;
+    std::string m_texture;
+    std::string m_target;
+    YRyxSdkManager m_manager;
+    YRyxScene* m_scene = nullptr;
+    YStreamOptions* m_options = nullptr;
+    std::string m_before;
+    std::string m_said;
+    ryxoutcome::OutcomeFolder m_plain;
+    bool m_threw = false;
+};
+
+// ---- readers: a file of the sweep scene read into a scene with content of the user's
+
+class AllocReadRoad : public AllocRoad
+{
+public:
+    AllocReadRoad(const std::string& folder, int row) : m_row(row), m_folder(folder + "/in")
+    {
+        const std::string texture = ryxsweep::PrepareFolder(folder);
+        std::filesystem::create_directories(m_folder);
+        const int writerRow = ryxsweep::ExporterRowOf(row);
+        m_path = m_folder + "/input." + YRyxImporter::GetFileFormatExtension(row);
+        {
+            const ryxsweep::PinnedFiles pinned;
+            YRyxSdkManager writer;
+            YRyxScene* scene = writer.CreateYRyxScene();
+            ryxsweep::BuildScene(writer, *scene, texture);
+            YStreamOptions* options = ryxsweep::RowOptions(writer, *scene, writerRow, folder + "/options.asf");
+            YRyxExporter* exporter = writer.CreateYRyxExporter();
+            exporter->Initialize(m_path.c_str());
+            exporter->SetFileFormat(writerRow);
+            if (!exporter->Export(*scene, options)) m_setup = exporter->GetLastErrorString();
+            writer.DestroyYRyxExporter(exporter);
+            if (options) options->Destroy(0);
+            if (row == YRyxImporter::eAcclaimAmc)
+            {
+                m_skeleton = m_folder + "/skeleton.asf";
+                ryxsweep::WriteAsfSkeleton(writer, *scene, m_skeleton);
+            }
+        }
+        m_bytes = ryxsweep::ReadBytes(m_path);
+        m_entries = ryxsweep::Entries(m_folder);
+    }
+
+    std::string Plain() override
+    {
+        if (!m_setup.empty()) return "the input was not written: " + m_setup;
+        YRyxScene* scene = UsersScene();
+        allocfault::Arm(0);
+        const bool read = Import(*scene, m_said);
+        m_allocations = allocfault::Disarm();
+        if (read) m_plain = scenestate::SceneDeepStateText(*scene);
+        m_manager.Clear();
+        return read ? "" : m_said;
+    }
+
+    AllocFault Run(long n) override
+    {
+        YRyxScene* scene = UsersScene();
+        const std::string before = scenestate::SceneDeepStateText(*scene);
+        YRyxNode* root = scene->GetRootNode();
+        std::string said;
+        allocfault::Arm(n);
+        const bool read = Import(*scene, said);
+        allocfault::Disarm();
+        AllocFault fault;
+        if (m_threw)
+            fault = {"crash", said};
+        else if (read && scenestate::SceneDeepStateText(*scene) != m_plain)
+            fault = {"success", "unlike the plain success: " +
+                                    ryxsweep::TextDifference(m_plain, scenestate::SceneDeepStateText(*scene))};
+        else if (read)
+            fault = AllocSweepSaid(m_said, said);
+        else if (fault = AllocSweepRefusal(said, m_path); !fault.Held())
+        {
+        }
+        else if (scene->GetRootNode() != root || scenestate::SceneDeepStateText(*scene) != before)
+            fault = {"scene", "the scene changed: " + ryxsweep::TextDifference(before, scenestate::SceneDeepStateText(*scene))};
+        else if (ryxsweep::ReadBytes(m_path) != m_bytes)
+            fault = {"user's file", "the file read changed"};
+        else if (const std::vector<std::string> others = AllocSweepOthers(m_folder, m_entries); !others.empty())
+            fault = {"stray files", "left " + others.front()};
+        m_threw = false;
+        m_manager.Clear();
+        if (fault.Held() && !read)
+        {
+            YRyxScene* next = UsersScene();
+            const bool again = Import(*next, said);
+            if (!again || scenestate::SceneDeepStateText(*next) != m_plain)
+                fault = {"next command", again ? "the plain read that follows reads otherwise: " +
+                                                     ryxsweep::TextDifference(m_plain, scenestate::SceneDeepStateText(*next))
+                                               : "the plain read that follows fails: " + said};
+            m_manager.Clear();
+        }
+        return fault;
+    }
+
+private:
+    // A scene with content of the user's, alone in the manager (each run's objects go with Clear).
+    YRyxScene* UsersScene()
+    {
+        YRyxScene* scene = m_manager.CreateYRyxScene();
+        scenestate::AddSceneContent(m_manager, *scene);
+        return scene;
+    }
+
+    // The read through the row: its error, or on success its message, in said. An AMC file is read
+    // onto the skeleton of its ASF file, which the caller reads apart.
+    bool Import(YRyxScene& scene, std::string& said)
+    {
+        YRyxImporter* importer = nullptr;
+        YStreamOptions* options = nullptr;
+        bool read = false;
+        try
+        {
+            {
+                allocfault::Pause pause;
+                importer = m_manager.CreateYRyxImporter();
+                importer->SetFileFormat(m_row);
+            }
+            const bool opened = importer->Initialize(m_path.c_str());
+            if (opened && m_row == YRyxImporter::eAcclaimAmc)
+            {
+                allocfault::Pause pause;
+                options = ryxsweep::AsfSkeletonOptions(m_manager, m_skeleton, importer->GetImportOptions());
+            }
+            read = opened && importer->Import(scene, options);
+        }
+        catch (const std::exception& thrown)
+        {
+            allocfault::Disarm();
+            said = std::string("threw ") + thrown.what();
+            m_threw = true;
+        }
+        allocfault::Pause pause;
+        if (!m_threw)
+        {
+            if (read)
+            {
+                YString message;
+                importer->GetMessage(message);
+                said = message.ToChars();
+            }
+            else
+            {
+                said = importer->GetLastErrorString();
+            }
+        }
+        if (importer) m_manager.DestroyYRyxImporter(importer);
+        if (options) options->Destroy(0);
+        return read;
+    }
+
+    int m_row;
+    std::string m_folder;
+    std::string m_path;
+    std::string m_skeleton;
+    std::string m_bytes;
+    std::set<std::string> m_entries; // what the writer left beside the file
+    std::string m_setup;
+    YRyxSdkManager m_manager;
+    std::string m_plain;
+    std::string m_said;
+    bool m_threw = false;
+};
+
+// ---- the host: the plug-in's export and import of a scene of the host's pool, and the scene's load
+
+// The plug-in loaded once in the process that runs the host's roads, its dialogs off.
+void AllocSweepLoadPlugin(const std::string& folder)
+{
+    static HObject plugin;
+    static std::unique_ptr<PluginEnv> path;
+    if (path) return;
+    std::filesystem::create_directories(folder);
+    LoadPluginFrom(folder + "/", plugin, path);
+    auto* params = static_cast<RyxSornUserParams*>(RyxSornUserParams::Instance());
+    params->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+    params->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
+}
+
+enum class AllocHostWork
+{
+    eExport,
+    eImport,
+    eLoad
+};
+
+class AllocHostRoad : public AllocRoad
+{
+public:
+    AllocHostRoad(const std::string& folder, AllocHostWork work, const std::string& scene)
+        : m_work(work), m_folder(folder + "/files"), m_text(RoundTripData(scene.c_str()))
+    {
+        AllocSweepLoadPlugin(folder + "/plugin");
+        HHost::instance().setOutput(&m_out);
+        HHost::instance().setErrorOutput(&m_err);
+        std::filesystem::create_directories(m_folder);
+        m_file = m_folder + "/scene.ryx";
+        if (m_work == AllocHostWork::eImport)
+        {
+            // The file the import reads: the scene exported by the plug-in.
+            const ryxsweep::PinnedFiles pinned;
+            Reset();
+            if (!Command("RYXExport -f " + SornQuote(m_file))) m_setup = m_err.str();
+            m_bytes = ryxsweep::ReadBytes(m_file);
+        }
+        Reset();
+    }
+
+    std::string Plain() override
+    {
+        if (!m_setup.empty()) return "no file to import: " + m_setup;
+        Reset();
+        allocfault::Arm(0);
+        const bool done = Work();
+        m_allocations = allocfault::Disarm();
+        if (!done) return m_said;
+        m_plainSaid = m_said;
+        m_plainListing = HSceneFile::listing();
+        if (m_work == AllocHostWork::eExport) m_plainFolder = ryxsweep::FolderOutcome(m_folder);
+        Reset();
+        return "";
+    }
+
+    AllocFault Run(long n) override
+    {
+        Reset();
+        const std::string before = HSceneFile::listing();
+        allocfault::Arm(n);
+        const bool done = Work();
+        allocfault::Disarm();
+        AllocFault fault = Judge(done, before);
+        if (fault.Held() && !done)
+        {
+            Reset();
+            const bool again = Work();
+            if (!again || HSceneFile::listing() != m_plainListing ||
+                (m_work == AllocHostWork::eExport && ryxsweep::FolderOutcome(m_folder) != m_plainFolder))
+                fault = {"next command", again ? "the plain command that follows gives otherwise"
+                                               : "the plain command that follows fails: " + m_said.substr(0, 160)};
+        }
+        return fault;
+    }
+
+private:
+    // The session's scene and folder as the user had them.
+    void Reset()
+    {
+        allocfault::Pause pause;
+        HHost::instance().scene().clear();
+        if (m_work != AllocHostWork::eLoad)
+        {
+            std::string error;
+            if (!HSceneFile::load(m_text, error)) m_setup = "the scene does not load: " + error;
+        }
+        if (m_work == AllocHostWork::eExport)
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_folder, ignored);
+            std::filesystem::create_directories(m_folder, ignored);
+            ryxsweep::WriteBytes(m_file, kUsers);
+        }
+    }
+
+    bool Command(const std::string& text)
+    {
+        // A stream that could not take a line is made good again.
+        m_out.clear();
+        m_err.clear();
+        m_err.str("");
+        HValue value;
+        return bool(HHost::instance().execute(text, false, false, value));
+    }
+
+    // The road's work: what it said (its error output, or the load's error) in m_said.
+    bool Work()
+    {
+        bool done = false;
+        m_threw = false;
+        try
+        {
+            if (m_work == AllocHostWork::eLoad)
+            {
+                std::string error;
+                done = HSceneFile::load(m_text, error);
+                allocfault::Pause pause;
+                m_said = error;
+                return done;
+            }
+            std::optional<ryxsweep::PinnedFiles> pinned;
+            std::string command;
+            {
+                // The sweep's own work is not the command's.
+                allocfault::Pause pause;
+                pinned.emplace();
+                command = std::string(m_work == AllocHostWork::eExport ? "RYXExport" : "RYXImport") + " -f " +
+                          SornQuote(m_file);
+            }
+            done = Command(command);
+        }
+        catch (const std::exception& thrown)
+        {
+            allocfault::Disarm();
+            m_threw = true;
+            m_said = std::string("threw ") + thrown.what();
+            return false;
+        }
+        allocfault::Pause pause;
+        m_said = m_err.str();
+        return done;
+    }
+
+    AllocFault Judge(bool done, const std::string& before)
+    {
+        allocfault::Pause pause;
+        if (m_threw) return {"crash", m_said};
+        const std::string listing = HSceneFile::listing();
+        if (m_work == AllocHostWork::eExport && listing != before)
+            return {"scene", "the export changed the host's scene: " + ryxsweep::TextDifference(before, listing)};
+        if (done)
+        {
+            if (listing != m_plainListing)
+                return {"success", "unlike the plain success: " + ryxsweep::TextDifference(m_plainListing, listing)};
+            if (m_work == AllocHostWork::eExport)
+                if (const std::string unlike = ryxsweep::FirstDifference(
+                        ryxsweep::FolderDifferences(m_plainFolder, ryxsweep::FolderOutcome(m_folder)));
+                    !unlike.empty())
+                    return {"success", "unlike the plain success: " + unlike};
+            return AllocSweepSaid(m_plainSaid, m_said);
+        }
+        const AllocFault refusal = AllocSweepRefusal(m_said, m_work == AllocHostWork::eLoad ? "" : m_file);
+        if (!refusal.Held()) return refusal;
+        if (listing != before) return {"scene", "the host's scene changed: " + ryxsweep::TextDifference(before, listing)};
+        if (m_work == AllocHostWork::eLoad) return {};
+        if (ryxsweep::ReadBytes(m_file) != (m_work == AllocHostWork::eExport ? std::string(kUsers) : m_bytes))
+            return {"user's file", "the user's file changed"};
+        if (const std::vector<std::string> others = AllocSweepOthers(m_folder, {"scene.ryx"}); !others.empty())
+            return {"stray files", "left " + others.front()};
+        return {};
+    }
+
+    static constexpr const char* kUsers = "the user's own bytes\n";
+    AllocHostWork m_work;
+    std::string m_folder;
+    std::string m_text;
+    std::string m_file;
+    std::string m_bytes;
+    std::string m_setup;
+    std::string m_said;
+    std::string m_plainSaid;
+    std::string m_plainListing;
+    ryxoutcome::OutcomeFolder m_plainFolder;
+    std::ostringstream m_out;
+    std::ostringstream m_err;
+    bool m_threw = false;
+};
+
+// ---- the table's rows
+
+// The scenes of the host's pool the plug-in's rows take (all those the host loads, when whole).
+std::vector<std::string> AllocSweepHostScenes()
+{
+    if (!SweepTable::Full()) return {"cube_shading.sorn"};
+    std::vector<std::string> scenes;
+    for (const auto& [name, text] : SweepHostSceneFiles())
+    {
+        std::string error;
+        HHost::instance().scene().clear();
+        if (HSceneFile::load(text, error)) scenes.push_back(name);
+    }
+    HHost::instance().scene().clear();
+    return scenes;
+}
+
+struct AllocSweepRow
+{
+    std::string name;
+    std::function<std::unique_ptr<AllocRoad>(const std::string& folder)> make;
+};
+
+std::vector<AllocSweepRow> AllocSweepRows()
+{
+    std::vector<AllocSweepRow> rows;
+    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
+        rows.push_back({std::string("write ") + YRyxExporter::GetFileFormatDescription(row),
+                        [row](const std::string& folder) { return std::make_unique<AllocWriteRoad>(folder, row); }});
+    for (int row = 0; row < YRyxImporter::eFileFormatCount; ++row)
+        rows.push_back({std::string("read ") + YRyxImporter::GetFileFormatDescription(row),
+                        [row](const std::string& folder) { return std::make_unique<AllocReadRoad>(folder, row); }});
+    for (const std::string& scene : AllocSweepHostScenes())
+        for (const auto& [work, name] : {std::pair{AllocHostWork::eExport, "RYXExport "}, std::pair{AllocHostWork::eImport, "RYXImport "},
+                                         std::pair{AllocHostWork::eLoad, "host load of "}})
+            rows.push_back({name + scene, [work, scene](const std::string& folder)
+                            { return std::make_unique<AllocHostRoad>(folder, work, scene); }});
+    // RYX_ALLOCSWEEP_ROW=TEXT keeps the rows whose name holds the text.
+    if (const char* only = std::getenv("RYX_ALLOCSWEEP_ROW"); only && *only)
+        std::erase_if(rows, [only](const AllocSweepRow& row) { return row.name.find(only) == std::string::npos; });
+    return rows;
+}
+
+// The n of a row's runs: every one when whole (and past the plain run's count, for runs that take more
+// once a failure sends them another way), else a few spread over the run.
+std::vector<long> AllocSweepSteps(long allocations)
+{
+    std::vector<long> steps;
+    // RYX_ALLOCSWEEP_N=N runs that n alone, N-M those from N to M (with RYX_SWEEP_NO_FORK=1, in this
+    // process, for a debugger).
+    if (const char* only = std::getenv("RYX_ALLOCSWEEP_N"); only && *only)
+    {
+        const char* dash = std::strchr(only, '-');
+        for (long n = std::atol(only); n <= (dash ? std::atol(dash + 1) : std::atol(only)); ++n)
+            steps.push_back(n);
+        return steps;
+    }
+    if (SweepTable::Full())
+    {
+        for (long n = 1; n <= allocations + allocations / 8 + 16; ++n)
+            steps.push_back(n);
+        return steps;
+    }
+    constexpr long kSlice = 3;
+    for (long i = 0; i < kSlice; ++i)
+        steps.push_back(1 + (allocations - 1) * i / (kSlice - 1));
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    return steps;
+}
+
+} // namespace allocsweep
+
+namespace
+{
+using namespace allocsweep;
+
+class AllocationSweep : public PluginTest
+{
+};
+
+TEST_F(AllocationSweep, EveryRoadWithEachAllocationFailing)
+{
+    if (!allocfault::Available()) GTEST_SKIP() << "this build's allocation functions cannot be stood in front of";
+    ryxsweep::RegisterFormats();
+    const std::vector<AllocSweepRow> rows = AllocSweepRows();
+
+    // The process that runs steps keeps one road's session at a time; a road left behind is not taken
+    // apart (what a failure broke would crash there, in another row's cell).
+    static size_t sCurrent = SIZE_MAX;
+    static std::unique_ptr<AllocRoad> sRoad;
+    const auto roadOf = [&](size_t row) -> AllocRoad&
+    {
+        if (sCurrent != row)
+        {
+            static_cast<void>(sRoad.release());
+            const std::string folder = Path("road" + std::to_string(row));
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+            std::filesystem::create_directories(folder);
+            sRoad = rows[row].make(folder);
+            sCurrent = row;
+        }
+        return *sRoad;
+    };
+
+    // The plain run of each road: its allocations, or why it failed.
+    const std::vector<std::string> plain = ryxsweep::RunForked(
+        rows.size(),
+        [&](size_t row)
+        {
+            AllocRoad& road = roadOf(row);
+            const std::string failure = road.Plain();
+            return failure.empty() ? std::to_string(road.Allocations()) : "plain run fails: " + failure;
+        });
+
+    struct Case
+    {
+        size_t row;
+        long n;
+    };
+    std::vector<Case> cases;
+    for (size_t row = 0; row < rows.size(); ++row)
+    {
+        if (plain[row].empty() || !std::isdigit(static_cast<unsigned char>(plain[row][0]))) continue;
+        for (const long n : AllocSweepSteps(std::stol(plain[row])))
+            cases.push_back({row, n});
+    }
+    sCurrent = SIZE_MAX;
+    const std::vector<std::string> cells = ryxsweep::RunForked(
+        cases.size(),
+        [&](size_t index)
+        {
+            AllocRoad& road = roadOf(cases[index].row);
+            if (sCurrent == cases[index].row && road.Allocations() == 0)
+            {
+                // A fresh session: its plain run first, as the first command of the session.
+                if (const std::string failure = road.Plain(); !failure.empty()) return "next command\tthe plain run fails: " + failure;
+            }
+            const AllocFault fault = road.Run(cases[index].n);
+            return fault.Held() ? std::string() : fault.column + "\t" + fault.what + allocfault::Where();
+        });
+
+    SweepTable table("Each allocation failing in turn", "road");
+    table.Columns(kAllocSweepColumns);
+    table.Informative({"allocations", "runs"});
+    std::map<std::pair<size_t, std::string>, std::pair<int, std::string>> faults;
+    std::vector<int> runs(rows.size(), 0);
+    size_t failing = 0;
+    for (size_t index = 0; index < cases.size(); ++index)
+    {
+        ++runs[cases[index].row];
+        const std::string& cell = cells[index];
+        if (cell.empty()) continue;
+        ++failing;
+        const size_t tab = cell.find('\t');
+        // A case the process did not come back from crashed.
+        const std::string column = tab == std::string::npos ? "crash" : cell.substr(0, tab);
+        const std::string what = tab == std::string::npos ? cell : cell.substr(tab + 1);
+        auto& [count, first] = faults[{cases[index].row, column}];
+        if (count++ == 0) first = "n=" + std::to_string(cases[index].n) + ": " + what;
+        if (std::getenv("RYX_ALLOCSWEEP_ROW"))
+            std::printf("%s, n=%ld: %s: %s\n", rows[cases[index].row].name.c_str(), cases[index].n, column.c_str(), what.c_str());
+    }
+    for (size_t row = 0; row < rows.size(); ++row)
+    {
+        const std::string& name = rows[row].name;
+        const bool counted = !plain[row].empty() && std::isdigit(static_cast<unsigned char>(plain[row][0]));
+        table.Set(name, "allocations", counted ? plain[row] : "-");
+        table.Set(name, "runs", std::to_string(runs[row]));
+        for (const std::string& column : kAllocSweepColumns)
+        {
+            const auto found = faults.find({row, column});
+            if (found != faults.end())
+                table.Set(name, column, std::string(AllocSweepLeft(name, column) ? "left: " : "") +
+                                            std::to_string(found->second.first) + " runs, first " + found->second.second);
+            else
+                table.Ok(name, column);
+        }
+        if (!counted) table.Set(name, "crash", plain[row].empty() ? "the plain run did not come back" : plain[row]);
+        EXPECT_TRUE(counted) << name << ": " << plain[row];
+    }
+    for (const auto& [key, fault] : faults)
+        if (!AllocSweepLeft(rows[key.first].name, key.second))
+            ADD_FAILURE() << rows[key.first].name << ", " << key.second << ": " << fault.first << " runs, first " << fault.second;
+    table.Print();
+    if (SweepTable::Printing())
+        std::printf("allocation sweep: %zu runs, %zu failed\n", cases.size(), failing);
+}
+
+} // namespace
+
+#undef RYX_ALLOC_SWEEP_OFF
+#undef RYX_ALLOC_SWEEP_ASAN
