@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -176,16 +177,42 @@ YRyxAsfNode::YRyxAsfNode()
 YRyxAsfNode::~YRyxAsfNode()
 {
     DestroyCurves();
-    // Without recursion: a skeleton being built may still be deep.
-    std::vector<YRyxAsfNode*> stack(mChildren);
-    mChildren.clear();
-    while (!stack.empty())
+    // Without recursion: a skeleton being built may still be deep. The walk's stack is had when
+    // memory allows; without it, the subtrees go leaf by leaf, which takes none.
+    std::vector<YRyxAsfNode*> stack;
+    try
     {
-        YRyxAsfNode* node = stack.back();
-        stack.pop_back();
-        stack.insert(stack.end(), node->mChildren.begin(), node->mChildren.end());
-        node->mChildren.clear();
-        delete node;
+        stack = mChildren;
+        mChildren.clear();
+        while (!stack.empty())
+        {
+            YRyxAsfNode* node = stack.back();
+            stack.insert(stack.end() - 1, node->mChildren.begin(), node->mChildren.end());
+            stack.pop_back();
+            node->mChildren.clear();
+            delete node;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The last leaf under each subtree's top goes, until the top is a leaf itself.
+        const auto destroyInPlace = [](YRyxAsfNode* top)
+        {
+            while (!top->mChildren.empty())
+            {
+                YRyxAsfNode* parent = top;
+                while (!parent->mChildren.back()->mChildren.empty())
+                    parent = parent->mChildren.back();
+                delete parent->mChildren.back();
+                parent->mChildren.pop_back();
+            }
+            delete top;
+        };
+        for (YRyxAsfNode* top : stack)
+            destroyInPlace(top);
+        for (YRyxAsfNode* top : mChildren)
+            destroyInPlace(top);
+        mChildren.clear();
     }
 }
 

@@ -406,11 +406,41 @@ bool YRyxSdkManager::DestroyYRyxNode(YRyxNode* node, bool recursive)
         m_error.SetLastErrorID(eObjectNotFound);
         return false;
     }
+    // A leaf needs no walk: destroying one takes no memory (scenes destroy their nodes in destructors).
+    if (node->GetChildCount(false) == 0)
+        return Unlist(m_nodes, m_nodeNames, node) && DestroyNodeAndAttribute(node);
     std::vector<YRyxNode*> children;
     std::vector<Frame> stack;
-    const std::size_t count = std::size_t(node->GetChildCount(true)) + 1;
-    children.reserve(count);
-    stack.reserve(count);
+    try
+    {
+        const std::size_t count = std::size_t(node->GetChildCount(true)) + 1;
+        children.reserve(count);
+        stack.reserve(count);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No room for the walk: the last leaf of the subtree goes, one after the other, until the
+        // node is a leaf itself. A child count that cannot be had (it builds a filtered list) leaves
+        // the rest of that subtree listed, unparented: the manager destroys it with the others.
+        bool result = true;
+        for (;;)
+        {
+            YRyxNode* leaf = node;
+            try
+            {
+                while (leaf->GetChildCount(false) > 0)
+                    leaf = leaf->GetChild(leaf->GetChildCount(false) - 1);
+            }
+            catch (const std::bad_alloc&)
+            {
+                result = false;
+                leaf = node;
+            }
+            if (leaf == node || !Unlist(m_nodes, m_nodeNames, leaf)) break;
+            result = DestroyNodeAndAttribute(leaf) && result;
+        }
+        return Unlist(m_nodes, m_nodeNames, node) && DestroyNodeAndAttribute(node) && result;
+    }
     if (!Unlist(m_nodes, m_nodeNames, node)) return false;
     // Within the room unless a call-out added nodes to the subtree meanwhile.
     const auto push = [&](YRyxNode* parent)

@@ -388,10 +388,8 @@ const std::vector<std::string> kAllocSweepColumns = {"crash", "error", "user's f
 // Faults the sweep still finds and that are left open: a road (whose name starts with the text) and a
 // column. Their cells read "left: ..." in the table and do not fail the test; every other cell does.
 const std::vector<std::pair<std::string, std::string>> kAllocSweepLeft = {
-    // The readers: a crash where a failure meets a half-made node, a refusal that names damage or no
-    // memory, a scene not put back whole (the RYX readers' camera switcher and takes), and a success
-    // that lost a take of what it read.
-    {"read ", "crash"},
+    // The readers: a refusal that names damage or no memory, a scene not put back whole (the RYX
+    // readers' takes and characters), and a success that lost a take of what it read.
     {"read ", "error"},
     {"read ", "scene"},
     {"read ", "success"},
