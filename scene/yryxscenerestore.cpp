@@ -253,10 +253,13 @@ void YRyxSceneRestore::SetAside()
     YRyxScene& held = *m_held;
     MoveChildren(scene.GetRootNode(), held.GetRootNode());
     if (YRyxNode* root = scene.GetRootNode(); root && held.GetRootNode()) *held.GetRootNode() = *root;
-    if (YRyxNode* switcher = scene.GetCameraSwitcher(); switcher && held.GetCameraSwitcher())
+    // The switcher itself is set aside, the held scene's new one standing in: the read may replace
+    // the scene's switcher (destroying it), and a failure gives back the node the caller had.
+    if (scene.GetCameraSwitcher() && held.GetCameraSwitcher())
     {
-        m_switcherName = switcher->GetName();
-        *held.GetCameraSwitcher() = *switcher;
+        std::swap(scene.m_cameraSwitcher, held.m_cameraSwitcher);
+        m_switcherAside = true;
+        m_standIn = scene.GetCameraSwitcher();
     }
     std::swap(scene.m_characters, held.m_characters);
     std::swap(scene.m_controlSetPlugs, held.m_controlSetPlugs);
@@ -290,6 +293,16 @@ void YRyxSceneRestore::Keep()
             // Before the read's own, as a clear and the read would list them.
             MoveDeformers(*m_scene, *m_held);
             MoveDeformers(*m_held, *m_scene);
+            // A read that installed no switcher of its own leaves the caller's, as it left it.
+            YRyxNode* stand = m_scene->GetCameraSwitcher();
+            YRyxNode* own = m_held->GetCameraSwitcher();
+            if (m_switcherAside && stand && own && stand == m_standIn)
+            {
+                YRyxTakeNodeContainer::Hold hold(own);
+                *own = *stand;
+                if (!own->IsDestroyPending()) own->SetName(stand->GetName());
+                std::swap(m_scene->m_cameraSwitcher, m_held->m_cameraSwitcher);
+            }
         }
         DestroyHeld();
     }
@@ -438,12 +451,8 @@ void YRyxSceneRestore::RestoreSetAside()
     YRyxNode* root = scene.GetRootNode();
     if (root && held.GetRootNode()) *root = *held.GetRootNode();
     MoveChildren(held.GetRootNode(), root);
-    if (YRyxNode* switcher = scene.GetCameraSwitcher(); switcher && held.GetCameraSwitcher())
-    {
-        YRyxTakeNodeContainer::Hold hold(switcher);
-        *switcher = *held.GetCameraSwitcher();
-        if (!switcher->IsDestroyPending()) switcher->SetName(m_switcherName);
-    }
+    // The caller's switcher comes back; the read's goes with the held scene.
+    if (m_switcherAside) std::swap(scene.m_cameraSwitcher, held.m_cameraSwitcher);
     std::swap(scene.m_characters, held.m_characters);
     std::swap(scene.m_controlSetPlugs, held.m_controlSetPlugs);
     SwapArrays(scene.m_characterPoses, held.m_characterPoses);

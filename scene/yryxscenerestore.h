@@ -98,7 +98,9 @@ private:
     std::vector<YRyxObjectRef<YRyxPose>> m_poses;
     std::vector<YRyxTakeInfo> m_takeInfos;
     YString m_currentTake;
-    YString m_switcherName;
+    // The scene's camera switcher was set aside in the held scene, whose own stood in (m_standIn).
+    bool m_switcherAside = false;
+    const void* m_standIn = nullptr;
     // Poses taken out of the scene by SetAside, listed in no scene meanwhile as after a Clear.
     std::vector<YRyxObjectRef<YRyxPose>> m_posesAside;
     // The manager's nodes, materials, textures, videos and poses at the note, sorted.

@@ -107,16 +107,20 @@ TEST_F(SceneRestoreTest, AClearingReadIsUndoneOrKeptAsAClearAndTheReadWouldLeave
 {
     YRyxNode* root = scene->GetRootNode();
     YRyxNode* rig = root->FindChild("Rig");
+    YRyxNode* switcher = scene->GetCameraSwitcher();
     {
         YRyxSceneRestore restore(*scene);
         restore.SetAside();
         scene->Clear();
         RestoreTestRead(manager, *scene);
+        // As the RYX reader installs the switcher it read, destroying the one in place.
+        scene->ReplaceCameraSwitcher(manager.CreateYRyxNode("Camera Switcher"));
         restore.Restore();
     }
     EXPECT_EQ(SceneStateText(*scene), before);
     EXPECT_EQ(scene->GetRootNode(), root);
     EXPECT_EQ(root->FindChild("Rig"), rig);
+    EXPECT_EQ(scene->GetCameraSwitcher(), switcher);
 
     YRyxScene* direct = manager.CreateYRyxScene();
     AddSceneContent(manager, *direct);
@@ -131,6 +135,8 @@ TEST_F(SceneRestoreTest, AClearingReadIsUndoneOrKeptAsAClearAndTheReadWouldLeave
     }
     EXPECT_EQ(SceneStateText(*scene), SceneStateText(*direct));
     EXPECT_EQ(scene->GetRootNode(), root);
+    // A read that installed no switcher leaves the caller's.
+    EXPECT_EQ(scene->GetCameraSwitcher(), switcher);
 }
 
 // The RYX reader destroys every deformer listed once it has made its links: a clearing read that
