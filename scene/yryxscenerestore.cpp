@@ -248,11 +248,14 @@ bool YRyxSceneRestore::Alive(const YRyxScene* scene) const
 void YRyxSceneRestore::SetAside()
 {
     if (m_setAside || !m_held) return;
-    m_setAside = true;
     YRyxScene& scene = *m_scene;
     YRyxScene& held = *m_held;
-    MoveChildren(scene.GetRootNode(), held.GetRootNode());
-    if (YRyxNode* root = scene.GetRootNode(); root && held.GetRootNode()) *held.GetRootNode() = *root;
+    YRyxNode* root = scene.GetRootNode();
+    YRyxNode* heldRoot = held.GetRootNode();
+    // Copied first: a failure there leaves the scene untouched.
+    if (root && heldRoot) *heldRoot = *root;
+    MoveChildrenOrPutBack(root, heldRoot);
+    m_setAside = true;
     // The switcher itself is set aside, the held scene's new one standing in: the read may replace
     // the scene's switcher (destroying it), and a failure gives back the node the caller had.
     if (scene.GetCameraSwitcher() && held.GetCameraSwitcher())
@@ -276,6 +279,41 @@ void YRyxSceneRestore::SetAside()
     SwapArrays(scene.m_takeInfos, held.m_takeInfos);
     std::swap(scene.m_currentTakeName, held.m_currentTakeName);
     std::swap(scene.m_sceneInfo, held.m_sceneInfo);
+}
+
+void YRyxSceneRestore::MoveChildrenOrPutBack(YRyxNode* from, YRyxNode* to)
+{
+    if (!from || !to) return;
+    YRyxNode* moving = nullptr;
+    try
+    {
+        YRyxTakeNodeContainer::Hold holdFrom(from);
+        YRyxTakeNodeContainer::Hold holdTo(to);
+        while (!from->IsDestroyPending() && !to->IsDestroyPending() && from->GetChildCount(false) > 0)
+        {
+            moving = from->GetChild(0);
+            to->AddChild(moving);
+            // A child that would not move would be met again and again.
+            if (moving->GetParent() == from) break;
+        }
+    }
+    catch (...)
+    {
+        // The children go back in their order, the room held for putting back given up first: those
+        // moved (and the one under way, wherever it was left) come after those that stayed, which
+        // then move behind them.
+        m_room.reset();
+        if (moving && !moving->GetParent()) to->AddChild(moving);
+        const int stayed = from->GetChildCount(false);
+        MoveChildren(to, from);
+        for (int i = 0; i < stayed; ++i)
+        {
+            YRyxNode* child = from->GetChild(0);
+            to->AddChild(child);
+            from->AddChild(child);
+        }
+        throw;
+    }
 }
 
 void YRyxSceneRestore::Keep()

@@ -67,6 +67,9 @@ private:
 
     // The scene and the holding scene are still the manager's (a call-out may have destroyed them).
     bool Alive(const YRyxScene* scene) const;
+    // The children of one node under another, in their order; a failure part-way puts back those
+    // that moved and throws.
+    void MoveChildrenOrPutBack(YRyxNode* from, YRyxNode* to);
     void RestoreAdded();
     void RestoreSetAside();
     void RestoreTakes();
