@@ -2,6 +2,7 @@
 #include "scene/yryxscenerestore.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "character/yryxcharacter.h"
@@ -31,6 +32,25 @@ template <class T> void SwapArrays(YArrayTemplate<T>& a, YArrayTemplate<T>& b)
     YArrayTemplate<T> kept = a;
     a = b;
     b = kept;
+}
+
+// The items of one array into another that holds none, or an exchange of the two when it holds
+// some; a failure leaves both as they were.
+template <class T> void MoveArray(YArrayTemplate<T>& from, YArrayTemplate<T>& to)
+{
+    if (to.GetCount() != 0)
+    {
+        SwapArrays(from, to);
+        return;
+    }
+    if (from.GetCount() == 0) return;
+    to = from;
+    if (to.GetCount() != from.GetCount())
+    {
+        to.Clear();
+        throw std::bad_alloc();
+    }
+    from.Clear();
 }
 
 bool SameXYZ(const YRyxVector4& a, const YRyxVector4& b)
@@ -266,19 +286,38 @@ void YRyxSceneRestore::SetAside()
     }
     std::swap(scene.m_characters, held.m_characters);
     std::swap(scene.m_controlSetPlugs, held.m_controlSetPlugs);
-    SwapArrays(scene.m_characterPoses, held.m_characterPoses);
-    scene.DropDestroyedPoses();
-    while (scene.GetPoseCount() > 0)
-    {
-        m_posesAside.emplace_back(scene.GetPose(0));
-        scene.RemovePose(0);
-    }
-    MoveGenericNodes(scene, held);
-    // The RYX reader destroys the deformers it finds listed once it has made its links.
-    MoveDeformers(scene, held);
-    SwapArrays(scene.m_takeInfos, held.m_takeInfos);
-    std::swap(scene.m_currentTakeName, held.m_currentTakeName);
     std::swap(scene.m_sceneInfo, held.m_sceneInfo);
+    // Each step goes on where a failure stopped it: after one, the room held for putting back is
+    // given up and the steps run again, so that the scene is set aside whole when it is put back.
+    const auto moveRest = [&]
+    {
+        MoveArray(scene.m_characterPoses, held.m_characterPoses);
+        scene.DropDestroyedPoses();
+        while (scene.GetPoseCount() > 0)
+        {
+            m_posesAside.emplace_back(scene.GetPose(0));
+            scene.RemovePose(0);
+        }
+        MoveGenericNodes(scene, held);
+        // The RYX reader destroys the deformers it finds listed once it has made its links.
+        MoveDeformers(scene, held);
+        MoveArray(scene.m_takeInfos, held.m_takeInfos);
+        if (held.m_currentTakeName.IsEmpty() && !scene.m_currentTakeName.IsEmpty())
+        {
+            held.m_currentTakeName = scene.m_currentTakeName;
+            scene.m_currentTakeName = "";
+        }
+    };
+    try
+    {
+        moveRest();
+    }
+    catch (...)
+    {
+        m_room.reset();
+        moveRest();
+        throw;
+    }
 }
 
 void YRyxSceneRestore::MoveChildrenOrPutBack(YRyxNode* from, YRyxNode* to)
