@@ -459,6 +459,11 @@ void YRyxSceneRestore::DestroyHeld()
     YRyxScene* held = m_held;
     m_held = nullptr;
     if (!Alive(held)) return;
+    // The nodes go first, each subtree whole without being taken off the root (which would look
+    // its names over, and may take memory there is none of).
+    if (YRyxNode* root = held->GetRootNode())
+        for (int count = root->GetChildCount(false); count > 0; --count)
+            if (!m_manager.DestroyYRyxNode(root->GetChild(count - 1), true)) break;
     // What is still held goes as a clear takes it: nodes, generic nodes, characters, information.
     held->Clear();
     m_manager.DestroyYRyxScene(held, true);

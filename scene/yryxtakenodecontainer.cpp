@@ -567,8 +567,14 @@ YRyxTakeNode* YRyxTakeNodeContainer::CreateTakeNode(const char* name)
         take = new YRyxTakeNode(name);
         AddChannels(take);
     }
-    // Listed even when AddChannels destroyed the container: it then goes with the container.
-    m_takeNodes.Add(take);
+    // Listed even when AddChannels destroyed the container: it then goes with the container. A
+    // take that could not be listed fails as its allocation would have (an object without its
+    // default take is no object).
+    if (m_takeNodes.Add(take) < 0)
+    {
+        take->Destroy();
+        throw std::bad_alloc();
+    }
     return take;
 }
 
