@@ -1248,21 +1248,76 @@ inline std::vector<std::string> RoadFormatWords(int row)
     return words;
 }
 
-// True when a bullet of the README names the format and one of the aspect's words.
-inline bool RoadReadmeSays(int row, const std::string& aspect)
+// True when the place `at` of a bullet stands among what a clause of it (from the last ". ", ": " or
+// "; ") says the format keeps: after a "keep" or "keeps" whose subject the format is (names), with no
+// "no", "not", "nor", "but", "except" or "without" between and no "only" in the clause after it.
+// "RYX files keep ... time markers" names no loss of time markers; "BVH files keep a frame rate,
+// not a time mode, and no time markers" names the loss of both.
+template <typename Names>
+bool RoadSaidKept(const std::string& bullet, size_t at, const Names& names)
 {
-    const std::vector<std::string> formats = RoadFormatWords(row);
-    const std::vector<std::string> words = RoadWords(aspect);
-    for (const std::string& bullet : RoadReadmeBullets())
+    size_t clause = 0;
+    for (const char* end : {". ", ": ", "; "})
+        if (const size_t found = bullet.rfind(end, at); found != std::string::npos && found + 2 <= at)
+            clause = std::max(clause, found + 2);
+    size_t clauseEnd = bullet.size();
+    for (const char* end : {". ", ": ", "; "})
+        clauseEnd = std::min(clauseEnd, bullet.find(end, at));
+    // the clause's words, lower case, with where each starts
+    std::vector<std::pair<std::string, size_t>> words;
+    for (size_t i = clause; i < clauseEnd;)
     {
-        const std::string lower = RoadLower(bullet);
-        const bool format = std::any_of(formats.begin(), formats.end(),
-                                        [&](const std::string& f) { return RoadHasName(bullet, f); });
-        if (format && std::any_of(words.begin(), words.end(),
-                                  [&](const std::string& w) { return lower.find(w) != std::string::npos; }))
-            return true;
+        if (!std::isalpha(static_cast<unsigned char>(bullet[i])))
+        {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < clauseEnd && std::isalpha(static_cast<unsigned char>(bullet[i])))
+            ++i;
+        words.emplace_back(RoadLower(bullet.substr(start, i - start)), start);
+    }
+    size_t keep = words.size();
+    for (size_t w = 0; w < words.size() && words[w].second < at; ++w)
+        if (words[w].first == "keep" || words[w].first == "keeps") keep = w;
+    if (keep == words.size() || !names(bullet.substr(clause, words[keep].second - clause))) return false;
+    static const std::set<std::string> notKept = {"no", "not", "nor", "but", "except", "without"};
+    for (size_t w = keep + 1; w < words.size(); ++w)
+        if ((words[w].second < at && notKept.count(words[w].first)) || words[w].first == "only") return false;
+    return true;
+}
+
+// True when the bullet names the format (names) and one of the words where it does not say the
+// format keeps it.
+template <typename Names>
+bool RoadBulletSays(const std::string& bullet, const Names& names, const std::vector<std::string>& words)
+{
+    if (!names(bullet)) return false;
+    const std::string lower = RoadLower(bullet);
+    for (const std::string& word : words)
+    {
+        const std::string w = RoadLower(word);
+        for (size_t at = lower.find(w); !w.empty() && at != std::string::npos; at = lower.find(w, at + 1))
+            if (!RoadSaidKept(bullet, at, names)) return true;
     }
     return false;
+}
+
+// True when the bullet names the row's format and the aspect where it does not say the format keeps it.
+inline bool RoadBulletSays(const std::string& bullet, int row, const std::string& aspect)
+{
+    const std::vector<std::string> formats = RoadFormatWords(row);
+    const auto names = [&formats](const std::string& text)
+    { return std::any_of(formats.begin(), formats.end(), [&](const std::string& f) { return RoadHasName(text, f); }); };
+    return RoadBulletSays(bullet, names, RoadWords(aspect));
+}
+
+// True when a bullet of the README names the loss of the aspect for the row's format.
+inline bool RoadReadmeSays(int row, const std::string& aspect)
+{
+    const std::vector<std::string>& bullets = RoadReadmeBullets();
+    return std::any_of(bullets.begin(), bullets.end(),
+                       [&](const std::string& bullet) { return RoadBulletSays(bullet, row, aspect); });
 }
 
 // The nodes a link difference names besides its holder: each name after "skin ", "target ", "up "

@@ -292,4 +292,50 @@ TEST_F(OutcomeTest, TheReadmeNamesWhatAFormatHasNoPlaceFor)
     EXPECT_EQ(OutcomeVerdict({renamed}, cell), renamed.text);
 }
 
+// A bullet names the loss of an aspect for a format only where it does not say that format keeps
+// it: "RYX files keep ... time markers" excuses no lost marker of a RYX row, however many words
+// match. Each case is a README-like bullet, the row, the aspect and whether it excuses the loss.
+TEST_F(OutcomeTest, ABulletThatSaysAFormatKeepsAnAspectExcusesNoLossOfIt)
+{
+    const char* const ryx = "RYX files (version 5 and version 6, binary and ASCII) keep key times, take spans, time "
+                            "markers and the import offset to the tick, every time mode and the snapping.";
+    const char* const motion = "The motion files (BVH, TRC) and 3DS files keep a frame rate, not a time mode, and no "
+                               "time markers or reference span.";
+    const char* const pivots = "A version 5 file keeps a node's pivots and its limits. Its node record has no place "
+                               "for the pivot update offsets.";
+    struct Case
+    {
+        const char* bullet;
+        int row;
+        const char* aspect;
+        bool excuses;
+    } const cases[] = {
+        {ryx, YRyxExporter::eRyxBinary, "time markers", false},
+        {ryx, YRyxExporter::eRyx5Ascii, "rate", false},
+        {ryx, YRyxExporter::eRyxAscii, "key times", false},
+        {"A version 6 file keeps no time markers.", YRyxExporter::eRyxBinary, "time markers", true},
+        {motion, YRyxExporter::eBiovisionBvh, "time markers", true},
+        {motion, YRyxExporter::e3DStudio3ds, "reference span", true},
+        // the rate is kept, the time mode ("not a time mode") is not
+        {motion, YRyxExporter::eMotionAnalysisTrc, "rate", true},
+        {"3DS files keep a frame rate and no time markers.", YRyxExporter::e3DStudio3ds, "rate", false},
+        // another format's keep says nothing of this one's
+        {"TRC files keep time markers, and BVH files hold none.", YRyxExporter::eMotionAnalysisTrc, "time markers", false},
+        {"TRC files keep time markers, and BVH files hold none.", YRyxExporter::eBiovisionBvh, "time markers", true},
+        {"BVH files keep time markers only at frame 0.", YRyxExporter::eBiovisionBvh, "time markers", true},
+        // a loss named in another sentence of the same bullet
+        {pivots, YRyxExporter::eRyx5Binary, "pivot", true},
+        {"A version 5 file keeps a node's pivots and its limits.", YRyxExporter::eRyx5Binary, "pivot", false},
+        // a bullet that names neither the format nor the aspect
+        {"A version 6 file keeps no time markers.", YRyxExporter::eRyx5Binary, "time markers", false},
+        {"A version 6 file keeps no label of a user property.", YRyxExporter::eRyxBinary, "time markers", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoadBulletSays(c.bullet, c.row, c.aspect), c.excuses)
+            << c.bullet << " (" << YRyxExporter::GetFileFormatDescription(c.row) << ", " << c.aspect << ")";
+    // the project's own list: version 6 files keep their time markers, motion files have no place for them
+    EXPECT_FALSE(RoadReadmeSays(YRyxExporter::eRyxBinary, "time markers"));
+    EXPECT_TRUE(RoadReadmeSays(YRyxExporter::eBiovisionBvh, "time markers"));
+}
+
 } // namespace

@@ -571,21 +571,19 @@ std::string CurveJudged(const std::vector<ryxoutcome::RoadDifference>& differenc
 // ---- the README's word on a shape
 
 // True when a bullet of the README's "What it does not do" names one of the road's words and one of
-// the shape's.
+// the shape's where it does not say the road keeps it.
 bool CurveReadmeSays(const std::vector<std::string>& road, const std::vector<std::string>& shape)
 {
-    for (const std::string& bullet : ryxoutcome::RoadReadmeBullets())
+    const auto names = [&road](const std::string& text)
     {
-        const std::string lower = ryxoutcome::RoadLower(bullet);
-        const auto names = [&](const std::string& word)
-        {
-            return ryxoutcome::RoadHasName(bullet, word) ||
-                   lower.find(ryxoutcome::RoadLower(word)) != std::string::npos;
-        };
-        if (std::any_of(road.begin(), road.end(), names) && std::any_of(shape.begin(), shape.end(), names))
-            return true;
-    }
-    return false;
+        const std::string lower = ryxoutcome::RoadLower(text);
+        return std::any_of(road.begin(), road.end(), [&](const std::string& word)
+                           { return ryxoutcome::RoadHasName(text, word) ||
+                                    lower.find(ryxoutcome::RoadLower(word)) != std::string::npos; });
+    };
+    const std::vector<std::string>& bullets = ryxoutcome::RoadReadmeBullets();
+    return std::any_of(bullets.begin(), bullets.end(), [&](const std::string& bullet)
+                       { return ryxoutcome::RoadBulletSays(bullet, names, shape); });
 }
 
 // A verdict that held as named must also be in the README for the road.
