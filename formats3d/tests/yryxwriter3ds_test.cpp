@@ -650,25 +650,42 @@ TEST(Writer3dsMotion, SampledKeys)
     s.kit.ReleaseKfSets3ds(&kf);
 }
 
-// A 3DS file keys every frame from 0 to the last key: a key past the frames it counts (at infinity,
-// or past frame 2^31) is refused naming the node, before any memory is asked for it, and the
-// user's file stays.
-TEST(Writer3dsMotion, AKeyPastTheFramesAFileCountsIsRefusedNamingTheNode)
+// A 3DS file keys every frame from 0 (or from its first key before 0) to the last key: a key before
+// or past the frames it counts (at an infinity, or 2^31 frames out) is refused naming its node, not
+// the node walked first whose last frame it would push out of reach, before any memory is asked for
+// it, and the user's file stays.
+TEST(Writer3dsMotion, AKeyOutsideTheFramesAFileCountsIsRefusedNamingItsNode)
 {
-    for (const YTime far : {YTime::kPlusInfinity, YRyxWriter3DS::Frame30((int64_t(1) << 31) + 5)})
+    const int64_t past = (int64_t(1) << 31) + 5;
+    struct Case
+    {
+        const char* name;
+        int key; // the key of "Moving" moved there
+        YTime at;
+        const char* said;
+    } const cases[] = {
+        {"plus infinity", 1, YTime::kPlusInfinity, "its last key is at plus infinity"},
+        {"past frame 2^31", 1, YRyxWriter3DS::Frame30(past), "its last key is at"},
+        {"minus infinity", 0, YTime::kMinusInfinity, "its first key is at minus infinity"},
+        {"before frame -2^31", 0, YRyxWriter3DS::Frame30(-past), "its first key is at"},
+    };
+    for (const Case& c : cases)
     {
         Writer3dsScene s;
+        s.AddQuadAndTriangle(s.Root(), "Walking");
+        Writer3dsKey(s.manager->FindYRyxNode("Walking", 0), &YRyxTakeNode::GetTranslationX, {{0, 0.0f}, {60, 6.0f}});
         s.AddQuadAndTriangle(s.Root(), "Moving");
         YRyxNode* node = s.manager->FindYRyxNode("Moving", 0);
         Writer3dsKey(node, &YRyxTakeNode::GetTranslationX, {{0, 0.0f}, {60, 6.0f}});
-        node->GetCurrentTakeNode()->GetTranslationX()->KeyMove(1, far);
+        node->GetCurrentTakeNode()->GetTranslationX()->KeyMove(c.key, c.at);
         std::ofstream(s.path) << "the user's file";
-        EXPECT_FALSE(s.Write());
-        for (const char* named : {"\"Moving\"", "key", "2147483647"})
-            EXPECT_NE(s.errorText.find(named), std::string::npos) << named << " in \"" << s.errorText << "\"";
+        EXPECT_FALSE(s.Write()) << c.name;
+        for (const char* named : {"\"Moving\"", c.said, "2147483647"})
+            EXPECT_NE(s.errorText.find(named), std::string::npos) << c.name << ": " << named << " in \"" << s.errorText << "\"";
+        EXPECT_EQ(s.errorText.find("Walking"), std::string::npos) << c.name << ": " << s.errorText;
         std::ifstream in(s.path);
         const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(kept, "the user's file");
+        EXPECT_EQ(kept, "the user's file") << c.name;
     }
 }
 
@@ -679,6 +696,7 @@ TEST(Writer3dsMotion, AKeyPastTheFramesAFileCountsIsRefusedNamingTheNode)
 TEST(Writer3dsMotion, TimeOffTheFileFramesIsKeptOrSaid)
 {
     const YTime third(YRyxWriter3DS::Frame30(1).Get() / 3);
+    const YTime thousandth(YRyxWriter3DS::Frame30(1).Get() / 1000);
     struct Case
     {
         const char* name;
@@ -691,6 +709,11 @@ TEST(Writer3dsMotion, TimeOffTheFileFramesIsKeptOrSaid)
     } cases[] = {
         {"keys before 0", {{YRyxWriter3DS::Frame30(-30), 1.0f}, {YTime(0), 4.0f}}, YTime::eMode30, 31, 1.0f, 4.0f,
          {"before frame 0", "frame -30", "1 s later"}},
+        // a key within a thousandth of a frame of frame 0 stands on it; two thousandths before, on frame -1
+        {"a first key a 4000th of a frame before 0", {{YTime(-thousandth.Get() / 4), 1.0f}, {YRyxWriter3DS::Frame30(30), 4.0f}},
+         YTime::eMode30, 31, 1.0f, 4.0f, {}},
+        {"a first key two thousandths of a frame before 0", {{YTime(-2 * thousandth.Get()), 1.0f}, {YRyxWriter3DS::Frame30(30), 4.0f}},
+         YTime::eMode30, 32, 1.0f, 4.0f, {"before frame 0", "frame -1"}},
         {"a last key between frames",
          {{YTime(0), 0.0f}, {YRyxWriter3DS::Frame30(10) + third, 5.0f}}, YTime::eMode30, 12, 0.0f, 5.0f,
          {"between the frames", "\"Moving\""}},
