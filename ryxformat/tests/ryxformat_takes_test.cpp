@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <tuple>
 
 namespace
 {
@@ -400,6 +402,65 @@ TEST_F(RyxTakesTest, ImportOffsetsMoveTheTake)
         ASSERT_EQ(x->KeyGetCount(), 2);
         EXPECT_EQ(x->KeyGetTime(0), Seconds(3.0 + c.shift, 0.0).GetStart());
         EXPECT_EQ(x->KeyGetTime(1), Seconds(4.0 + c.shift, 0.0).GetStart());
+    }
+}
+
+// The read's time shift, driven on a scene made here.
+class RyxTimeShifter : public YRyxReaderRyx
+{
+public:
+    using YRyxReaderRyx::TimeShiftNodeAnimation;
+    using YRyxReaderRyx::YRyxReaderRyx;
+};
+
+// A character's keys move with the rest of the take: by a relative offset, and by an absolute one
+// from the take's first key, which here is the character's.
+TEST_F(RyxTakesTest, ImportOffsetsMoveACharactersKeys)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        double offset;
+        double shift; // seconds every key moves
+    } const cases[] = {
+        {"relative", 1, 5.0, 5.0},
+        {"absolute, from the character's first key", 0, 10.0, 8.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YRyxScene* scene = manager->CreateYRyxScene();
+        YRyxNode* leg = AddNode(*manager, scene->GetRootNode(), "Leg");
+        ASSERT_TRUE(scene->CreateTake("Walk"));
+        SetTakeKeys(*leg, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{3.0, 1.f}, {4.0, 2.f}});
+        YRyxCharacter* hero = AddCharacter(*scene, "Hero");
+        YRyxUserProperty* gain = AddUserProperty(*manager, hero, "Gain", "Real", "");
+        ASSERT_NE(hero->CreateTakeNode("Walk"), nullptr);
+        const auto gainOf = [gain](YRyxTakeNode& t) { return t.GetPropertyAnimation(gain, 0); };
+        SetTakeKeys(*hero, "Walk", gainOf, {{2.0, 0.f}, {2.5, 1.f}});
+        YRyxTakeInfo take;
+        take.mName = take.mImportName = "Walk";
+        take.mLocalTimeSpan = Seconds(2.0, 4.0);
+        take.mImportOffsetType = c.type;
+        take.mImportOffset.SetSecondDouble(c.offset);
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        {
+            RyxTimeShifter shifter(*manager, *importer);
+            EXPECT_TRUE(shifter.TimeShiftNodeAnimation(*scene, take));
+        }
+        manager->DestroyYRyxImporter(importer);
+        EXPECT_EQ(SpanText(take.mLocalTimeSpan), SpanText(Seconds(2.0 + c.shift, 4.0 + c.shift)));
+        for (const auto& [object, curveOf, first] :
+             {std::tuple<YRyxTakeNodeContainer*, std::function<YFCurve*(YRyxTakeNode&)>, double>{
+                  leg, [](YRyxTakeNode& t) { return t.GetTranslationX(); }, 3.0},
+              {hero, gainOf, 2.0}})
+        {
+            YFCurve* curve = curveOf(*TakeNodeNamed(*object, "Walk"));
+            ASSERT_EQ(curve->KeyGetCount(), 2);
+            EXPECT_EQ(curve->KeyGetTime(0), Seconds(first + c.shift, 0.0).GetStart()) << object->GetName();
+        }
+        manager->DestroyYRyxScene(scene, true);
     }
 }
 
