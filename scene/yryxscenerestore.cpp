@@ -358,18 +358,23 @@ void YRyxSceneRestore::MoveChildrenOrPutBack(YRyxNode* from, YRyxNode* to)
 void YRyxSceneRestore::Keep()
 {
     if (m_done) return;
-    m_done = true;
     m_room.reset();
+    // The deformers, which a clear leaves, come back before the read's own, as a clear and the
+    // read would list them. A failed allocation there is the read's: the scene can still be put
+    // back (the read's deformers moved aside go with it).
+    if (m_setAside && Alive(m_scene) && Alive(m_held))
+    {
+        MoveDeformers(*m_scene, *m_held);
+        MoveDeformers(*m_held, *m_scene);
+    }
+    m_done = true;
     m_posesAside.clear();
-    // What was set aside goes, as a clear takes it: the deformers, which it leaves, come back. A
-    // failed allocation on the way leaves the rest to the manager, and the read stands.
+    // What was set aside goes, as a clear takes it. A failed allocation on the way leaves the rest
+    // to the manager, and the read stands.
     try
     {
         if (m_setAside && Alive(m_scene) && Alive(m_held))
         {
-            // Before the read's own, as a clear and the read would list them.
-            MoveDeformers(*m_scene, *m_held);
-            MoveDeformers(*m_held, *m_scene);
             // A read that installed no switcher of its own leaves the caller's, as it left it.
             YRyxNode* stand = m_scene->GetCameraSwitcher();
             YRyxNode* own = m_held->GetCameraSwitcher();
@@ -529,6 +534,11 @@ void YRyxSceneRestore::RestoreSetAside()
     YRyxAddedMedia media(*scene.GetEntity(), m_listed);
     scene.Clear();
     media.Destroy(m_manager);
+    // The read's deformers a keeping that ran out of memory had moved aside go too.
+    std::vector<YRyxObjectRef<YRyxDeformer>> movedAside;
+    for (int i = 0; i < held.GetEntity()->GetDeformerCount(0); ++i)
+        if (!m_listed.count(held.GetEntity()->GetDeformer(i, 0))) movedAside.emplace_back(held.GetEntity()->GetDeformer(i, 0));
+    DestroyAll(movedAside, &YRyxSdkManager::DestroyYRyxDeformer, m_manager);
 
     YRyxNode* root = scene.GetRootNode();
     if (root && held.GetRootNode()) *root = *held.GetRootNode();
