@@ -72,6 +72,11 @@ void YRyxReaderRyx::ClearNameSets()
     m_defaultCamera = "";
 }
 
+void YRyxReaderRyx::AddName(YCharPtrSet& set, const char* name, uintptr_t value)
+{
+    YRequireGrowth(set.Add(name, value));
+}
+
 bool YRyxReaderRyx::FileOpen(const char* fileName)
 {
     m_hasRenderResolution = false;
