@@ -386,6 +386,12 @@ void YRyxSceneRestore::Keep()
                 std::swap(m_scene->m_cameraSwitcher, m_held->m_cameraSwitcher);
             }
         }
+    }
+    catch (...)
+    {
+    }
+    try
+    {
         DestroyHeld();
     }
     catch (...)
@@ -469,8 +475,11 @@ void YRyxSceneRestore::DestroyHeld()
     if (YRyxNode* root = held->GetRootNode())
         for (int count = root->GetChildCount(false); count > 0; --count)
             if (!m_manager.DestroyYRyxNode(root->GetChild(count - 1), true)) break;
-    // What is still held goes as a clear takes it: nodes, generic nodes, characters, information.
-    held->Clear();
+    // Then the generic nodes, which the scene's destruction leaves; it takes the rest (characters,
+    // information, the root and switcher) without the memory a clear would use to rename them.
+    YRyxEntity* entity = held->GetEntity();
+    while (entity->GetGenericNodeCount() > 0)
+        if (!m_manager.DestroyYRyxGenericNode(entity->GetGenericNode(0))) break;
     m_manager.DestroyYRyxScene(held, true);
 }
 
