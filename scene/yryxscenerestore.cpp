@@ -335,6 +335,10 @@ void YRyxSceneRestore::MoveChildrenOrPutBack(YRyxNode* from, YRyxNode* to)
             // A child that would not move would be met again and again.
             if (moving->GetParent() == from) break;
         }
+        // The list of the children is made on its first asking: asked here, where a failure puts
+        // them back, and not first when they are destroyed after a read that succeeded.
+        moving = nullptr;
+        to->GetChildCount(false);
     }
     catch (...)
     {
