@@ -570,7 +570,7 @@ int YRyxReader3DS::ImportMaterials()
             if (map2.fileName[0]) pair.second = CreateTexture(map2.fileName, int(i), true);
         }
         m_texturePairs.push_back(pair);
-        m_texturePairNames.Add(record.name, m_texturePairs.size());
+        YRequireGrowth(m_texturePairNames.Add(record.name, m_texturePairs.size()));
 
         const fcolor3ds& a = record.ambient;
         const fcolor3ds& d = record.diffuse;

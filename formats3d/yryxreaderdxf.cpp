@@ -20,6 +20,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace ryxsdk_600
@@ -545,8 +546,9 @@ YRyxMesh* YRyxReaderDxf::CreateMeshFromArrays(const YDxfArrays& arrays)
     YRyxVector4* points = mesh->GetControlPoints();
     if (mesh->GetControlPointsCount() != pointCount || (pointCount > 0 && !points))
     {
+        // Points the mesh found no memory for are no entity left out: the read fails for memory.
         m_manager.DestroyYRyxNodeAttribute(mesh);
-        return nullptr;
+        throw std::bad_alloc();
     }
     std::copy(arrays.mPoints.begin(), arrays.mPoints.end(), points);
     int table[256] = {};

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <numeric>
 #include <string_view>
 #include <sys/stat.h>
@@ -1058,6 +1059,12 @@ bool YRyxReaderObj::OpenLibrary(std::string_view text)
             library->file = fdopen(fd, "rb");
             if (!library->file)
             {
+                // No memory for the stream is no missing library: the read fails for it.
+                if (errno == ENOMEM)
+                {
+                    close(fd);
+                    throw std::bad_alloc();
+                }
                 if (firstError < 0) firstError = errno;
                 close(fd);
                 opened = false;

@@ -35,12 +35,14 @@ void YCharPtrSet::Clear()
     m_records.Release();
 }
 
-void YCharPtrSet::Add(const char* key, uintptr_t value)
+bool YCharPtrSet::Add(const char* key, uintptr_t value)
 {
-    if (!key) return;
+    if (!key) return true;
     char* copy = strdup(key);
-    if (!copy) return;
-    if (!m_records.Append(Record{copy, value})) std::free(copy);
+    if (!copy) return false;
+    if (m_records.Append(Record{copy, value})) return true;
+    std::free(copy);
+    return false;
 }
 
 uintptr_t YCharPtrSet::Get(const char* key, int* index) const

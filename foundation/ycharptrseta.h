@@ -30,8 +30,9 @@ public:
     int GetCount() const { return m_records.Count(); }
 
     void Clear();
-    // Appends a copy of the key without a duplicate check; a null key is not stored.
-    void Add(const char* key, uintptr_t value);
+    // Appends a copy of the key without a duplicate check; a null key is not stored. False when
+    // there was no memory for the record.
+    bool Add(const char* key, uintptr_t value);
     // The value of a record with that key (0 when absent); index gets its sorted position or -1.
     uintptr_t Get(const char* key, int* index = nullptr) const;
     // The matching record, or null.

@@ -107,6 +107,9 @@ struct PlacedChannel
 // stays alive until all are gone, since deleting calls out.
 void DeleteChannels(YFCurveNode* root, std::vector<PlacedChannel> channels)
 {
+    // A geometry without shapes takes no memory to delete none (it goes with its node, in a
+    // destruction that may find none).
+    if (channels.empty()) return;
     std::deque<YFCurveNode::Hold> holds;
     for (const PlacedChannel& channel : channels)
         holds.emplace_back(channel.node);

@@ -84,6 +84,7 @@ bool ReadRestoringOnFailure(YRyxScene& scene, bool clearsScene, Read read, Relea
     try
     {
         done = read();
+        if (done) restore.Keep();
     }
     catch (const std::bad_alloc&)
     {
@@ -91,11 +92,7 @@ bool ReadRestoringOnFailure(YRyxScene& scene, bool clearsScene, Read read, Relea
         restore.Restore();
         throw;
     }
-    if (done)
-    {
-        restore.Keep();
-        return true;
-    }
+    if (done) return true;
     release(false);
     restore.Restore();
     return false;

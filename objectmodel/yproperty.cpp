@@ -900,6 +900,9 @@ YPropertyTemplate<T>::YPropertyTemplate(YObject* owner, const char* name, YDataT
     mPropertyFlags = propertyFlags;
     SetPropertyInfo(name, owner, nullptr, nullptr);
     SetPropertyName(name, false);
+    // A name that found no memory for its copy would stay borrowed from the caller's text, read
+    // after it is gone: the property is not made.
+    YRequireGrowth(GetPropertyInfo()->mFlags & YPropertyInfo::eAllocatedName);
     SetPropertyType(YPropertyGetType(static_cast<T*>(nullptr)));
     OwnInfo().ModifyFlag(YPropertyInfo::eUser, user);
     OwnInfo().ModifyFlag(YPropertyInfo::eDynamic, true);

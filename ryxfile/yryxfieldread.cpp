@@ -112,11 +112,12 @@ bool YRyx::FieldReadBlockBegin()
         m_currentList->CreateChildFieldList(instance->GetExtensionPosition(), instance->GetExtensionEnd());
     if (child == nullptr)
     {
-        // Nested deeper than a list tree goes, or no memory: the current list stays.
+        // Nested deeper than a list tree goes (damage), or no memory: the current list stays.
+        const bool tooDeep = m_currentList->GetDepth() >= YRyxFieldList::kMaxDepth;
         NoteParseFailure(("the block at offset " + std::to_string(instance->GetExtensionPosition()) +
-                          " is nested too deep or too large to read")
+                          (tooDeep ? " is nested too deep to read" : " has no memory to be read"))
                              .c_str(),
-                         true);
+                         true, !tooDeep);
         return false;
     }
     EnterList(child);

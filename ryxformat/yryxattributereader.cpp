@@ -298,7 +298,7 @@ bool YRyxReaderRyx::ReadYRyxCamera(YRyxCamera& camera)
             for (const char* name : {"BackgroundTexture", "VideoClipTexture"})
                 if (Has(file, name)) camera.SetBackgroundFileName(file.FieldReadC(name, ""));
             if (const char* background = camera.GetBackgroundFileName(); background != nullptr && *background != 0)
-                m_cameraBackgroundNames.Add(background, reinterpret_cast<uintptr_t>(&camera));
+                AddName(m_cameraBackgroundNames, background, reinterpret_cast<uintptr_t>(&camera));
         }
         else
         {

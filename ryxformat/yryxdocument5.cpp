@@ -91,7 +91,7 @@ bool YRyxReaderRyx::ReadNode(YRyxScene&)
         const char* name = m_file->FieldReadC();
         if (YRyxNode* node = m_manager.CreateYRyxNode(name != nullptr ? name : ""))
         {
-            m_models.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
+            AddName(m_models, node->GetName(), reinterpret_cast<uintptr_t>(node));
             m_fileModels.Add(node);
             YRyxReadBlock block(*m_file);
             if (block.Entered())

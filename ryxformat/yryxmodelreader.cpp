@@ -142,12 +142,12 @@ void YRyxReaderRyx::ReadYRyxNodeTarget(YRyxNode& node)
     const uintptr_t value = reinterpret_cast<uintptr_t>(&node);
     if (m_file->FieldReadBegin("LookAtModel"))
     {
-        m_targetNames.Add(m_file->FieldReadC(), value);
+        AddName(m_targetNames, m_file->FieldReadC(), value);
         m_file->FieldReadEnd();
     }
     if (m_file->FieldReadBegin("UpVectorModel"))
     {
-        m_upVectorNames.Add(m_file->FieldReadC(), value);
+        AddName(m_upVectorNames, m_file->FieldReadC(), value);
         m_file->FieldReadEnd();
     }
     node.SetPostTargetRotation(ReadVector(*m_file, "PostTargetRotation", YRyxVector4(0, 0, 0, 0)));

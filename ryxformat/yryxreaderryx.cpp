@@ -72,16 +72,18 @@ void YRyxReaderRyx::ClearNameSets()
     m_defaultCamera = "";
 }
 
+void YRyxReaderRyx::AddName(YCharPtrSet& set, const char* name, uintptr_t value)
+{
+    YRequireGrowth(set.Add(name, value));
+}
+
 bool YRyxReaderRyx::FileOpen(const char* fileName)
 {
     m_hasRenderResolution = false;
     m_openNotice = "";
     ClearNameSets();
-    if (m_ownFile == nullptr && (m_ownFile = YRyxObjectCreate()) == nullptr)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
+    // The file object is made on the first open: without memory for it the file is not opened.
+    if (m_ownFile == nullptr && (m_ownFile = YRyxObjectCreate()) == nullptr) return FailOutOfMemory();
     m_file = m_ownFile;
     // The name as given: a backslash in it is a character of the name on this platform.
     const YString path = YPosixFullPath(YGetCurrentDirectory(), fileName != nullptr ? fileName : "");

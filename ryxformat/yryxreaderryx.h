@@ -455,6 +455,9 @@ private:
     // Puts the reader's own file object back, and a given one's registry.
     void ReleaseFile(IRyxObject* given);
     void ClearNameSets();
+    // A record of one of the name sets; a set that cannot take it stops the read for memory (a
+    // model missing from them would be left out of the scene and stay in the manager).
+    static void AddName(YCharPtrSet& set, const char* name, uintptr_t value);
     // Destroys options made here, their scene information through the manager.
     void DestroyOptions(YStreamOptionsRyx* options);
     // Sets the options' scene information, destroying the one it had.

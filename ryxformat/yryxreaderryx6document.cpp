@@ -388,7 +388,7 @@ void YRyxReaderRyx::ReadObject(YRyxScene& scene, const YString& type, const YStr
     {
         YRyxNode* node = manager.CreateYRyxNode(name);
         if (node == nullptr) return;
-        m_models.Add(name, reinterpret_cast<uintptr_t>(node));
+        AddName(m_models, name, reinterpret_cast<uintptr_t>(node));
         m_fileModels.Add(node);
         ReadYRyxNode(*node);
         enter(node);

@@ -133,8 +133,17 @@ YRyxNode* YRyxNodeList::Get(int index)
 
 void YRyxNodeList::Add(YRyxNode* node)
 {
-    m_positions.emplace(node, m_items.size());
+    // Listed in both or in neither: a position past the items would be written to when it goes.
     m_items.push_back(node);
+    try
+    {
+        m_positions.emplace(node, m_items.size() - 1);
+    }
+    catch (...)
+    {
+        m_items.pop_back();
+        throw;
+    }
 }
 
 bool YRyxNodeList::Remove(YRyxNode* node)
@@ -565,8 +574,12 @@ YRyxGenericNode* YRyxEntity::GetGenericNode(const char* name)
 bool YRyxEntity::AddGenericNode(YRyxGenericNode* genericNode)
 {
     if (!genericNode) return false;
-    if (!RecordOf(m_genericNodes, genericNode)) genericNode->m_listedIn.push_back(this);
-    return AddReference(m_genericNodes, genericNode);
+    // The node knows every entity that lists it, or it would leave one listing it when destroyed.
+    const bool first = !RecordOf(m_genericNodes, genericNode);
+    if (first) genericNode->m_listedIn.reserve(genericNode->m_listedIn.size() + 1);
+    AddReference(m_genericNodes, genericNode);
+    if (first) genericNode->m_listedIn.push_back(this);
+    return true;
 }
 
 bool YRyxEntity::RemoveGenericNode(YRyxGenericNode* genericNode)
@@ -622,6 +635,8 @@ bool YRyxEntity::AddDeformer(YRyxDeformer* deformer)
 {
     if (!deformer) return false;
     const bool listed = RecordOf(m_deformers, deformer) != nullptr;
+    // The deformer knows every entity that lists it, or it would leave one listing it when destroyed.
+    if (!listed) deformer->m_listedIn.reserve(deformer->m_listedIn.size() + 1);
     AddReference(m_deformers, deformer);
     if (!listed) deformer->m_listedIn.push_back(this);
     return true;

@@ -95,9 +95,11 @@ void YRyxGenericNode::Unlisted(YRyxEntity* entity)
 bool YRyxGenericNode::SetEntity(YRyxEntity* entity)
 {
     if (entity == m_entity) return true;
+    // Listed in the new entity before it leaves the old one: a listing that finds no memory leaves
+    // the node where it was, not in neither.
+    if (entity) entity->AddGenericNode(this);
     if (m_entity) m_entity->RemoveGenericNode(this);
     m_entity = entity;
-    if (entity) entity->AddGenericNode(this);
     return true;
 }
 

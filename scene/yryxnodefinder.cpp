@@ -22,6 +22,16 @@
 namespace ryxsdk_600
 {
 
+namespace
+{
+// A found object the arrays cannot take fails the walk as the hashed sets beside them do: a node
+// left out would be left out of what its caller moves.
+template <class T> void Append(YArrayTemplate<T>& array, T item)
+{
+    YRequireGrowth(AddDoubling(array, item) >= 0);
+}
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Base
 
@@ -41,7 +51,7 @@ void YRyxNodeFinder::ApplyRecursive(YRyxNode* node)
 {
     auto visit = [this](YRyxNode* each)
     {
-        if (CheckNode(each)) AddDoubling(m_found, each);
+        if (CheckNode(each)) Append(m_found, each);
         return true;
     };
     visit(node);
@@ -163,16 +173,16 @@ bool YRyxNodeFinderDuplicateName::CheckNodeName(YRyxNode* node)
     const char* name = node->GetName();
     if (!m_states[eNodeName])
     {
-        AddDoubling(m_nodes, node);
+        Append(m_nodes, node);
         m_nodeSet.insert(node);
         m_nodeNames.insert(name);
         return false;
     }
     const bool clash = RegistryTreeHasName(node) || m_nodeNames.count(name) != 0;
-    if (clash) AddDoubling(m_duplicateNodes, node);
+    if (clash) Append(m_duplicateNodes, node);
     if (m_nodeSet.insert(node).second)
     {
-        AddDoubling(m_nodes, node);
+        Append(m_nodes, node);
         m_nodeNames.insert(name);
     }
     return clash;
@@ -184,7 +194,7 @@ bool YRyxNodeFinderDuplicateName::CheckObject(EState kind, YRyxObject* object, b
     const char* name = object->GetName();
     if (!m_states[kind])
     {
-        AddDoubling(lists.seen, object);
+        Append(lists.seen, object);
         lists.seenSet.insert(object);
         lists.seenNames.insert(name);
         return result;
@@ -192,17 +202,17 @@ bool YRyxNodeFinderDuplicateName::CheckObject(EState kind, YRyxObject* object, b
     // The first equal name in either list is all that matters: hashed names answer the same.
     if (RegistryHasName(kind, name))
     {
-        AddDoubling(lists.clashing, object);
+        Append(lists.clashing, object);
         result = true;
     }
     if (!result && lists.seenNames.count(name) != 0)
     {
-        AddDoubling(lists.clashing, object);
+        Append(lists.clashing, object);
         result = true;
     }
     if (lists.seenSet.insert(object).second)
     {
-        AddDoubling(lists.seen, object);
+        Append(lists.seen, object);
         lists.seenNames.insert(name);
     }
     return result;
@@ -390,14 +400,14 @@ bool YRyxNodeFinderBadScale::CheckYFCurveNode(YRyxNode* node, YFCurveNode* curve
     {
     case eBoneScaleNotOne:
         if (!hasChildren) return false;
-        AddDoubling(bone, node);
+        Append(bone, node);
         return true;
     case eNegativeScale:
-        AddDoubling(negative, node);
+        Append(negative, node);
         return true;
     case eNonUniformScale:
         if (!hasChildren) return false;
-        AddDoubling(nonUniform, node);
+        Append(nonUniform, node);
         return true;
     default:
         return false;

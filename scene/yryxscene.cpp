@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -531,7 +532,11 @@ bool YRyxScene::SetTakeInfo(const YRyxTakeInfo& takeInfo)
 
 void YRyxScene::AddTakeInfo(const YRyxTakeInfo& takeInfo)
 {
-    m_takeInfos.Add(new YRyxTakeInfo(takeInfo));
+    // A description the list cannot take fails as its copy would: a read that went on without it
+    // would lose the take.
+    std::unique_ptr<YRyxTakeInfo> copy(new YRyxTakeInfo(takeInfo));
+    YAppend(m_takeInfos, copy.get());
+    copy.release();
 }
 
 YRyxTakeInfo* YRyxScene::GetTakeInfo(const YString& name) const
@@ -719,14 +724,14 @@ void YRyxScene::BuildLayersDirectArray(Element* (YRyxLayer::*element)() const, i
                             for (int i = 0; i < found->mIndexArray.GetCount(); ++i)
                             {
                                 const int k = found->mIndexArray[i];
-                                if (k >= 0 && std::size_t(k) < sources.size()) found->mDirectArray.Add(sources[std::size_t(k)]);
+                                if (k >= 0 && std::size_t(k) < sources.size()) YAppend(found->mDirectArray, sources[std::size_t(k)]);
                             }
                             found->mIndexArray.Clear();
                         }
                         else if (found->mReferenceMode == YRyxLayerElement::eDirect)
                         {
                             while (std::size_t(found->mDirectArray.GetCount()) < sources.size())
-                                found->mDirectArray.Add(sources[std::size_t(found->mDirectArray.GetCount())]);
+                                YAppend(found->mDirectArray, sources[std::size_t(found->mDirectArray.GetCount())]);
                         }
                         else if (found->mReferenceMode == YRyxLayerElement::eIndexToDirect)
                         {
@@ -742,7 +747,7 @@ void YRyxScene::BuildLayersDirectArray(Element* (YRyxLayer::*element)() const, i
                             used.erase(std::unique(used.begin(), used.end()), used.end());
                             std::vector<int> position(used.size());
                             for (std::size_t u = 0; u < used.size(); ++u)
-                                position[u] = found->mDirectArray.Add(sources[std::size_t(used[u])]);
+                                position[u] = YAppend(found->mDirectArray, sources[std::size_t(used[u])]);
                             for (int i = 0; i < found->mIndexArray.GetCount(); ++i)
                             {
                                 const int k = found->mIndexArray[i];

@@ -335,6 +335,10 @@ void YRyxSceneRestore::MoveChildrenOrPutBack(YRyxNode* from, YRyxNode* to)
             // A child that would not move would be met again and again.
             if (moving->GetParent() == from) break;
         }
+        // The list of the children is made on its first asking: asked here, where a failure puts
+        // them back, and not first when they are destroyed after a read that succeeded.
+        moving = nullptr;
+        to->GetChildCount(false);
     }
     catch (...)
     {
@@ -358,18 +362,23 @@ void YRyxSceneRestore::MoveChildrenOrPutBack(YRyxNode* from, YRyxNode* to)
 void YRyxSceneRestore::Keep()
 {
     if (m_done) return;
-    m_done = true;
     m_room.reset();
+    // The deformers, which a clear leaves, come back before the read's own, as a clear and the
+    // read would list them. A failed allocation there is the read's: the scene can still be put
+    // back (the read's deformers moved aside go with it).
+    if (m_setAside && Alive(m_scene) && Alive(m_held))
+    {
+        MoveDeformers(*m_scene, *m_held);
+        MoveDeformers(*m_held, *m_scene);
+    }
+    m_done = true;
     m_posesAside.clear();
-    // What was set aside goes, as a clear takes it: the deformers, which it leaves, come back. A
-    // failed allocation on the way leaves the rest to the manager, and the read stands.
+    // What was set aside goes, as a clear takes it. A failed allocation on the way leaves the rest
+    // to the manager, and the read stands.
     try
     {
         if (m_setAside && Alive(m_scene) && Alive(m_held))
         {
-            // Before the read's own, as a clear and the read would list them.
-            MoveDeformers(*m_scene, *m_held);
-            MoveDeformers(*m_held, *m_scene);
             // A read that installed no switcher of its own leaves the caller's, as it left it.
             YRyxNode* stand = m_scene->GetCameraSwitcher();
             YRyxNode* own = m_held->GetCameraSwitcher();
@@ -381,6 +390,12 @@ void YRyxSceneRestore::Keep()
                 std::swap(m_scene->m_cameraSwitcher, m_held->m_cameraSwitcher);
             }
         }
+    }
+    catch (...)
+    {
+    }
+    try
+    {
         DestroyHeld();
     }
     catch (...)
@@ -464,8 +479,11 @@ void YRyxSceneRestore::DestroyHeld()
     if (YRyxNode* root = held->GetRootNode())
         for (int count = root->GetChildCount(false); count > 0; --count)
             if (!m_manager.DestroyYRyxNode(root->GetChild(count - 1), true)) break;
-    // What is still held goes as a clear takes it: nodes, generic nodes, characters, information.
-    held->Clear();
+    // Then the generic nodes, which the scene's destruction leaves; it takes the rest (characters,
+    // information, the root and switcher) without the memory a clear would use to rename them.
+    YRyxEntity* entity = held->GetEntity();
+    while (entity->GetGenericNodeCount() > 0)
+        if (!m_manager.DestroyYRyxGenericNode(entity->GetGenericNode(0))) break;
     m_manager.DestroyYRyxScene(held, true);
 }
 
@@ -529,6 +547,11 @@ void YRyxSceneRestore::RestoreSetAside()
     YRyxAddedMedia media(*scene.GetEntity(), m_listed);
     scene.Clear();
     media.Destroy(m_manager);
+    // The read's deformers a keeping that ran out of memory had moved aside go too.
+    std::vector<YRyxObjectRef<YRyxDeformer>> movedAside;
+    for (int i = 0; i < held.GetEntity()->GetDeformerCount(0); ++i)
+        if (!m_listed.count(held.GetEntity()->GetDeformer(i, 0))) movedAside.emplace_back(held.GetEntity()->GetDeformer(i, 0));
+    DestroyAll(movedAside, &YRyxSdkManager::DestroyYRyxDeformer, m_manager);
 
     YRyxNode* root = scene.GetRootNode();
     if (root && held.GetRootNode()) *root = *held.GetRootNode();

@@ -45,7 +45,8 @@ public:
     // root, the camera switcher and the settings are copied, so that a failure can give them back.
     void SetAside();
     // The read succeeded: what was set aside goes, as the scene's Clear would have taken it; the
-    // deformers, which the Clear leaves, come back.
+    // deformers, which the Clear leaves, come back. Throws std::bad_alloc when they find no memory
+    // to come back, and Restore then puts the scene back.
     void Keep();
     // The read failed: the scene as it was noted. What the read made goes, objects it destroyed
     // that were not set aside stay lost.

@@ -388,11 +388,6 @@ const std::vector<std::string> kAllocSweepColumns = {"crash", "error", "user's f
 // Faults the sweep still finds and that are left open: a road (whose name starts with the text) and a
 // column. Their cells read "left: ..." in the table and do not fail the test; every other cell does.
 const std::vector<std::pair<std::string, std::string>> kAllocSweepLeft = {
-    // The readers: a refusal that names damage or no memory, a scene not put back whole (the RYX
-    // readers' takes and characters), and a success that lost a take of what it read.
-    {"read ", "error"},
-    {"read ", "scene"},
-    {"read ", "success"},
     // The plug-in: the host's command stopped with a message that names no file, the export's own
     // shading nodes left in the host's scene, a success missing what a failed growth dropped, and the
     // crashes behind them.
@@ -1158,6 +1153,57 @@ TEST_F(AllocationSweep, EveryRoadWithEachAllocationFailing)
     table.Print();
     if (SweepTable::Printing())
         std::printf("allocation sweep: %zu runs, %zu failed\n", cases.size(), failing);
+}
+
+// Moving a generic node and a subtree to another scene with each allocation failing in turn: the
+// generic node ends listed by one scene, moved or not, and each scene's node list agrees with its
+// lookups (a node it finds is one it lists).
+TEST_F(AllocationSweep, AMoveBetweenScenesLeavesItsObjectsListedOnce)
+{
+    if (!allocfault::Available()) GTEST_SKIP() << "this build's allocation functions cannot be stood in front of";
+    const auto listedAsFound = [](YRyxScene& scene, YRyxNode* node)
+    {
+        YRyxEntity* entity = scene.GetEntity();
+        int listed = 0;
+        for (int i = 0; i < entity->GetNodeCount(); ++i)
+            listed += entity->GetNode(i) == node;
+        return listed == (entity->HasNode(node) ? 1 : 0);
+    };
+    bool fired = true;
+    for (long n = 1; fired; ++n)
+    {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        YRyxSdkManager manager;
+        YRyxScene* from = manager.CreateYRyxScene();
+        YRyxScene* to = manager.CreateYRyxScene();
+        YRyxGenericNode* generic = manager.CreateYRyxGenericNode("Extra");
+        from->AddGenericNode(generic);
+        std::vector<YRyxNode*> subtree;
+        for (const char* name : {"Top", "A", "B", "C"})
+        {
+            subtree.push_back(manager.CreateYRyxNode(name));
+            (subtree.size() == 1 ? from->GetRootNode() : subtree[subtree.size() - 2])->AddChild(subtree.back());
+        }
+
+        allocfault::Arm(n);
+        try
+        {
+            to->AddGenericNode(generic);
+            to->GetRootNode()->AddChild(subtree.front());
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        allocfault::Disarm();
+        fired = allocfault::Fired();
+
+        const bool inFrom = from->GetGenericNodeCount() == 1 && from->GetGenericNode(0) == generic;
+        const bool inTo = to->GetGenericNodeCount() == 1 && to->GetGenericNode(0) == generic;
+        EXPECT_NE(inFrom, inTo) << "the generic node is listed by " << (inFrom ? "both scenes" : "neither scene");
+        for (YRyxScene* scene : {from, to})
+            for (YRyxNode* node : subtree)
+                EXPECT_TRUE(listedAsFound(*scene, node)) << node->GetName() << " is found but not listed";
+    }
 }
 
 } // namespace
