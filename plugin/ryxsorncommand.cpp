@@ -38,6 +38,10 @@ const char kImportUsage[] = "Use syntax: RYXImport -f \"filename\" [-t take_inde
 const char kExportUsage[] = "Use syntax: RYXExport -f \"filename\"";
 const char kNoFile[] = "No RYX file to query. Use command RYXRead first.";
 const char kNoTake[] = "No such take.";
+const char kImportMemory[] = "RYXImport error: not enough memory to import ";
+const char kImportStopped[] = "; the import stopped and the scene is as it was.";
+const char kExportMemory[] = "RYXExport error: not enough memory to export ";
+const char kExportStopped[] = "; the export stopped.";
 
 RyxSornUserParams* Params()
 {
@@ -74,6 +78,14 @@ HStatus OutOfMemory(const char* what, const char* file, const char* after)
     }
 }
 
+// The file that the arguments name ("" when none), for a failure that came before they were read.
+std::string FileArgument(const HArgList& args)
+{
+    for (unsigned i = 0; i + 1 < args.length(); ++i)
+        if (IsFileOption(args.asString(i))) return args.asString(i + 1).str();
+    return "";
+}
+
 // The log of an import or export that failed before (or after) the run that keeps a log of its own:
 // the message the user was shown, without the command's "NAME error: " in front, under the header
 // the run would have written ("File import: NAME", "File Export : NAME").
@@ -84,6 +96,35 @@ void LogFailure(const char* command, const std::string& header, const std::strin
     std::unique_ptr<RyxLogFile> log = RyxSornMakeLog(header);
     *log += line.c_str();
     RyxSornWriteLog(*log, command);
+}
+
+// The command's file for its failure: the name read, else the one the arguments give, else "" when
+// even that finds no memory.
+std::string NamedFile(const HArgList& args, const HString& read)
+{
+    try
+    {
+        return read.length() > 0 ? read.str() : FileArgument(args);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return "";
+    }
+}
+
+// Fail with what (the command's "NAME error: not enough memory to ..."), the file and after, the
+// message also in the command's log under the header its run would have written, when that can be had.
+HStatus MemoryFailure(const char* command, const char* header, const char* what, const char* file, const char* after)
+{
+    const HStatus status = OutOfMemory(what, file, after);
+    try
+    {
+        LogFailure(command, header + std::string(file), std::string(what) + file + after);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    return status;
 }
 
 // Fail, with the message also in the log of the import of the file.
@@ -338,6 +379,23 @@ void CommandImportBase::DestroyImporter()
 HStatus CommandImport::doIt(const HArgList& args)
 {
     HString fileName;
+    // Memory may run out anywhere in the command: the shared object, which may be half opened or
+    // half read then, goes with the failure (the next command opens the file anew), and the failure
+    // names the file. The import itself puts the scene back.
+    try
+    {
+        return Run(args, fileName);
+    }
+    catch (const std::bad_alloc&)
+    {
+        DestroyImporter();
+        return MemoryFailure("RYXImport", "File import: ", kImportMemory, NamedFile(args, fileName).c_str(),
+                             kImportStopped);
+    }
+}
+
+HStatus CommandImport::Run(const HArgList& args, HString& fileName)
+{
     int takeIndex = -1;
     bool dialogMode = false;
     // One argument at a time, so an option's value is looked at as an argument too.
@@ -372,10 +430,7 @@ HStatus CommandImport::doIt(const HArgList& args)
         if (!smImporter || !smImporter->GetImporter()) return Fail(kImportUsage);
         if (!WindowShown("RYXIMPORTWINDOW"))
             return Fail("RYXImport error: the import dialog is not open; nothing was imported. " + std::string(kImportUsage));
-        std::string result;
-        const HStatus status = ReadBackImportDialog(result);
-        if (status) setResult(HString(result.c_str()));
-        return status;
+        return ReadBackImportDialog(*this);
     }
 
     if (fileName.length() == 0)
@@ -401,6 +456,9 @@ HStatus CommandImport::doIt(const HArgList& args)
     int takeCount = 0;
     if (std::string shown; !CountTakes(*smImporter->GetImporter(), "RYXImport", takeCount, &shown))
     {
+        // An importer whose takes could not be read (memory ran out, the file is damaged) is not
+        // kept for the next command.
+        DestroyImporter();
         LogFailure("RYXImport", "File import: " + std::string(fileName.asChar()), shown);
         return HStatus::kFailure;
     }
@@ -410,13 +468,10 @@ HStatus CommandImport::doIt(const HArgList& args)
 
     if (Params()->GetBoolParam(RyxSornUserParams::kImportShowUI)) return DisplayImportDialog(fileName);
 
-    std::string result;
-    const HStatus status = ImportFile(takeIndex, &result);
-    if (status) setResult(HString(result.c_str()));
-    return status;
+    return ImportFile(takeIndex, this);
 }
 
-HStatus CommandImport::ImportFile(int takeIndex, std::string* result)
+HStatus CommandImport::ImportFile(int takeIndex, HPxCommand* command)
 {
     if (!smImporter) return HStatus::kFailure;
     YRyxImporter* importer = smImporter->GetImporter();
@@ -451,7 +506,8 @@ HStatus CommandImport::ImportFile(int takeIndex, std::string* result)
         try
         {
             const HStatus status = importing->Import();
-            if (result) *result = importing->ResultText();
+            // Given while the scene can still go back: a command that fails leaves it as it was.
+            if (status && command) command->setResult(HString(importing->ResultText()));
             return status;
         }
         catch (const std::bad_alloc&)
@@ -465,27 +521,17 @@ HStatus CommandImport::ImportFile(int takeIndex, std::string* result)
     catch (const std::bad_alloc&)
     {
         importing.reset();
-        const char* const stopped = "; the import stopped and the scene is as it was.";
         std::string after;
         try
         {
-            after = stopped + RyxSornImport::MediaLeft(smFileName.ToChars(), mediaBefore);
+            after = kImportStopped + RyxSornImport::MediaLeft(smFileName.ToChars(), mediaBefore);
         }
         catch (const std::bad_alloc&)
         {
             after.clear();
         }
-        const char* said = after.empty() ? stopped : after.c_str();
-        const HStatus status = OutOfMemory("RYXImport error: not enough memory to import ", smFileName.ToChars(), said);
-        try
-        {
-            LogFailure("RYXImport", std::string("File import: ") + smFileName.ToChars(),
-                       std::string("not enough memory to import ") + smFileName.ToChars() + said);
-        }
-        catch (const std::bad_alloc&)
-        {
-        }
-        return status;
+        return MemoryFailure("RYXImport", "File import: ", kImportMemory, smFileName.ToChars(),
+                             after.empty() ? kImportStopped : after.c_str());
     }
 }
 
@@ -572,7 +618,7 @@ HStatus CommandImport::DisplayImportDialog(const HString& fileName)
     return HStatus::kSuccess;
 }
 
-HStatus CommandImport::ReadBackImportDialog(std::string& result)
+HStatus CommandImport::ReadBackImportDialog(HPxCommand& command)
 {
     Ui("text -e -label \"Importing...\" RYXSORNSTATUS");
     const YRyxUserParams::ELoadMode mode = ReadImportMode();
@@ -590,7 +636,7 @@ HStatus CommandImport::ReadBackImportDialog(std::string& result)
     ReadRateField(false);
     ReadCheckBox("RYXEXPORTHARDEDGES", RyxSornUserParams::kImportHardEdges);
     ReadCheckBox("RYXIMPORTPROTECTDRIVENKEYS", RyxSornUserParams::kProtectDrivenKeys);
-    const HStatus status = ImportFile(takeIndex, &result);
+    const HStatus status = ImportFile(takeIndex, &command);
     DeleteWindow("RYXIMPORTWINDOW");
     RyxSornSaveSettings("RYXImport");
     return status;
@@ -599,6 +645,21 @@ HStatus CommandImport::ReadBackImportDialog(std::string& result)
 // ---- RYXExport ----
 
 HStatus CommandExport::doIt(const HArgList& args)
+{
+    HString fileName;
+    // Memory may run out anywhere in the command, not only in the export: the failure names the file.
+    try
+    {
+        return Run(args, fileName);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return MemoryFailure("RYXExport", "File Export : ", kExportMemory, NamedFile(args, fileName).c_str(),
+                             kExportStopped);
+    }
+}
+
+HStatus CommandExport::Run(const HArgList& args, HString& fileName)
 {
     bool dialogMode = false;
     for (unsigned i = 0; i + 1 < args.length(); ++i)
@@ -612,7 +673,6 @@ HStatus CommandExport::doIt(const HArgList& args)
             break;
         }
     }
-    HString fileName;
     for (unsigned i = 0; i + 1 < args.length(); ++i)
         if (IsFileOption(args.asString(i)))
         {
@@ -658,17 +718,7 @@ HStatus CommandExport::ExportFile(const HString& fileName, int scope)
     }
     catch (const std::bad_alloc&)
     {
-        const HStatus status =
-            OutOfMemory("RYXExport error: not enough memory to export ", fileName.asChar(), "; the export stopped.");
-        try
-        {
-            LogFailure("RYXExport", std::string("File Export : ") + fileName.asChar(),
-                       std::string("not enough memory to export ") + fileName.asChar() + "; the export stopped.");
-        }
-        catch (const std::bad_alloc&)
-        {
-        }
-        return status;
+        return MemoryFailure("RYXExport", "File Export : ", kExportMemory, fileName.asChar(), kExportStopped);
     }
 }
 

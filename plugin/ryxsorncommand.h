@@ -31,13 +31,15 @@ public:
     static HPxCommand* creator() { return new CommandImport; }
     HStatus doIt(const HArgList& args) override;
     // Imports the shared object's file with the take (-1 for none), then destroys the object. The
-    // result the command gives: "Success", or what the import left out when a part did not come in.
-    static HStatus ImportFile(int takeIndex, std::string* result = nullptr);
+    // result given to the command: "Success", or what the import left out when a part did not come in.
+    static HStatus ImportFile(int takeIndex, HPxCommand* command = nullptr);
     static HStatus DisplayImportDialog(const HString& fileName);
 
 private:
+    // The command, the file's name in fileName once read.
+    HStatus Run(const HArgList& args, HString& fileName);
     // Reads the dialog's controls into the parameters, imports, deletes the window and saves.
-    static HStatus ReadBackImportDialog(std::string& result);
+    static HStatus ReadBackImportDialog(HPxCommand& command);
 };
 
 class CommandExport : public HPxCommand
@@ -51,6 +53,8 @@ public:
     static HStatus DisplayExportDialog(const HString& fileName, int scope = -1);
 
 private:
+    // The command, the file's name in fileName once read.
+    HStatus Run(const HArgList& args, HString& fileName);
     // Reads the dialog's controls into the parameters, exports, deletes the window and saves.
     static HStatus ReadBackExportDialog(const HString& fileName, int scope);
 };

@@ -591,7 +591,7 @@ void RyxSornImport::AddVantoryNodeArray(YRyxNode* node)
     RyxSornWalkSubtree(node,
                        [this](YRyxNode* at)
                        {
-                           m_nodeSet.Add(at->GetName(), reinterpret_cast<uintptr_t>(at));
+                           RyxSornSetAdd(m_nodeSet, at->GetName(), reinterpret_cast<uintptr_t>(at));
                            return true;
                        });
 }
@@ -684,7 +684,7 @@ void RyxSornImport::RewriteFoldedBindPoses()
     {
         YArrayTemplate<YRyxPose*> poses;
         YArrayTemplate<int> indexes;
-        YRyxPose::GetBindPoseContaining(m_manager, name.c_str(), poses, indexes);
+        RyxSornBindPosesHolding(m_manager, name.c_str(), poses, indexes);
         for (int k = 0; k < poses.GetCount(); ++k)
         {
             YRyxPose* pose = poses.GetAt(k);
@@ -942,6 +942,15 @@ void SortBySceneOrder(std::vector<RyxSornBindPoseRecord>& list, YRyxNode* root)
         found->second.pop_back();
     }
     list = std::move(sorted);
+}
+
+bool RyxSornBindPosesHolding(YRyxSdkManager& manager, const char* name, YArrayTemplate<YRyxPose*>& poses,
+                             YArrayTemplate<int>& indexes)
+{
+    const int before = poses.GetCount();
+    const bool found = YRyxPose::GetBindPoseContaining(manager, name, poses, indexes);
+    if (found && (poses.GetCount() == before || poses.GetCount() != indexes.GetCount())) throw std::bad_alloc();
+    return found;
 }
 
 bool IsSkeletonNode(YRyxNode* node)

@@ -408,6 +408,11 @@ struct RyxSornBindPoseRecord
 // list of one record is left alone.
 void SortBySceneOrder(std::vector<RyxSornBindPoseRecord>& list, ryxsdk_600::YRyxNode* root);
 bool IsSkeletonNode(ryxsdk_600::YRyxNode* node);
+// The bind poses holding the node name, each with the entry's index (YRyxPose::GetBindPoseContaining);
+// std::bad_alloc when the lists could not hold what was found.
+bool RyxSornBindPosesHolding(ryxsdk_600::YRyxSdkManager& manager, const char* name,
+                             ryxsdk_600::YArrayTemplate<ryxsdk_600::YRyxPose*>& poses,
+                             ryxsdk_600::YArrayTemplate<int>& indexes);
 // Every non-skeleton node a geometry's link names becomes a limb-node skeleton.
 void ConvertDeformingNullsToJoints(ryxsdk_600::YRyxNode* node, ryxsdk_600::YRyxSdkManager& manager);
 void CountSkinLinks(ryxsdk_600::YRyxNode* node, int& count);

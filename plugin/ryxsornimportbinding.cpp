@@ -99,7 +99,7 @@ YRyxPose* FirstBindPoseHolding(YRyxSdkManager& manager, YRyxNode* node, int& ent
     {
         YArrayTemplate<YRyxPose*> poses;
         YArrayTemplate<int> indexes;
-        if (YRyxPose::GetBindPoseContaining(manager, wanted.c_str(), poses, indexes) && poses.GetCount() > 0)
+        if (RyxSornBindPosesHolding(manager, wanted.c_str(), poses, indexes))
         {
             entry = indexes[0];
             return poses[0];
@@ -483,31 +483,31 @@ void RyxSornImport::BuildClusterInformation(RyxSornNode* root)
                 if (hint.IsEmpty())
                 {
                     if (parentAssociate || IsSkeletonNode(linked))
-                        rigid.Add(link);
+                        YAppend(rigid, link);
                     else
-                        weighted.Add(link);
+                        YAppend(weighted, link);
                 }
                 else if (std::string(hint.ToChars()) == "RigidBind")
-                    rigid.Add(link);
+                    YAppend(rigid, link);
                 else if (std::string(hint.ToChars()) == "CompensationCluster")
                     ;
                 // a cluster the export wrote says so: its handle's parent is only where it stood
                 else if (YCompareNoCase(hint.ToChars(), "WeightedCluster") == 0 ||
                          YCompareNoCase(hint.ToChars(), "WeightedRelativeCluster") == 0)
-                    weighted.Add(link);
+                    YAppend(weighted, link);
                 else if (parentAssociate)
                 {
                     link->SetUserData("Sorn_ClusterHint", "RigidBind");
-                    rigid.Add(link);
+                    YAppend(rigid, link);
                 }
                 else
-                    weighted.Add(link);
+                    YAppend(weighted, link);
                 break;
             }
             case YRyxLink::eNormalize:
             case YRyxLink::eTotal1:
                 // a plain transform skins as the joints do: it keeps its weights
-                (IsSkeletonNode(linked) || IsTransformInfluence(linked) ? smooth : ignored).Add(link);
+                YAppend(IsSkeletonNode(linked) || IsTransformInfluence(linked) ? smooth : ignored, link);
                 break;
             default:
                 break;

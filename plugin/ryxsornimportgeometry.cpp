@@ -401,5 +401,5 @@ void RyxSornImport::AddUserProperty(YRyxUserProperty* property, HFnTransform& tr
     }
     LogRenamed("User attribute", label, name);
     if (!node) return;
-    node->mUserPropertyAttributeNames.Add(label.c_str(), reinterpret_cast<uintptr_t>(new YString(name.c_str())));
+    RyxSornSetAddName(node->mUserPropertyAttributeNames, label.c_str(), name.c_str());
 }

@@ -380,8 +380,8 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                         YRyxTexture* texture = geometry->GT(0, 0);
                         substitute.mMappingMode = YRyxLayerElement::eAllSame;
                         substitute.mReferenceMode = YRyxLayerElement::eIndexToDirect;
-                        substitute.mDirectArray.Add(texture);
-                        substitute.mIndexArray.Add(0);
+                        YAppend(substitute.mDirectArray, texture);
+                        YAppend(substitute.mIndexArray, 0);
                         substitute.mBlendMode = texture ? static_cast<int32_t>(texture->GetBlendMode()) : 0;
                         element = &substitute;
                     }

@@ -6,6 +6,7 @@
 #include "plugin/ryxsornnameclash.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornsdkmanager.h"
+#include "plugin/ryxsornutility.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxpath.h"
 #include "sornapi/hattribute.h"
@@ -54,8 +55,7 @@ void AddAttributeName(RyxSornNode* node, const std::string& label, const HObject
         delete reinterpret_cast<YString*>(names.GetFromIndex(index));
         names.RemoveFromIndex(index);
     }
-    names.Add(label.c_str(),
-              reinterpret_cast<uintptr_t>(new YString(HFnAttribute(attribute).name().asChar())));
+    RyxSornSetAddName(names, label.c_str(), HFnAttribute(attribute).name().asChar());
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "plugin/ryxsornutility.h"
 
 #include "foundation/ryxlogfile.h"
+#include "foundation/ycharptrseta.h"
 #include "foundation/ylibglobal.h"
 #include "foundation/ymathutils.h"
 #include "foundation/yryxxmatrix.h"
@@ -20,6 +21,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -645,6 +647,20 @@ bool RyxSornGetMaterialTransparency(ryxsdk_600::YRyxMaterial& material, double& 
         return true;
     }
     return false;
+}
+
+void RyxSornSetAdd(YCharPtrSet& set, const char* key, uintptr_t value)
+{
+    const int before = set.GetCount();
+    set.Add(key, value);
+    if (key && set.GetCount() == before) throw std::bad_alloc();
+}
+
+void RyxSornSetAddName(YCharPtrSet& set, const char* key, const char* name)
+{
+    auto owned = std::make_unique<YString>(name);
+    RyxSornSetAdd(set, key, reinterpret_cast<uintptr_t>(owned.get()));
+    static_cast<void>(owned.release());
 }
 
 std::unique_ptr<RyxLogFile> RyxSornMakeLog(const std::string& header)

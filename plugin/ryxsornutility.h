@@ -23,9 +23,17 @@
 namespace ryxsdk_600
 {
 class RyxLogFile;
+class YCharPtrSet;
 class YRyxNode;
 }
 class RyxSornNode;
+
+// Adds the record to the set; std::bad_alloc, which the command answers with "Not enough memory",
+// when the set could not grow (a record lost unsaid would make an import unlike the file).
+void RyxSornSetAdd(ryxsdk_600::YCharPtrSet& set, const char* key, uintptr_t value);
+// The same for a name the set owns (the node's user attribute names): the name goes when the set
+// could not take it.
+void RyxSornSetAddName(ryxsdk_600::YCharPtrSet& set, const char* key, const char* name);
 
 // The hidden attribute "vantoryTypeID" ("ryxID") that remembers the kind of skeleton node a host
 // node was in the file: 1 plain transform, 2 root, 3 effector, 4 limb, 5 limb node. Only an

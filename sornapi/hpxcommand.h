@@ -33,6 +33,9 @@ public:
     static void displayWarning(const HString& text);
 
 private:
+    // The host takes the result as it is (a command that succeeded does not fail for want of memory
+    // to copy its result).
+    friend class HInterpreter;
     HValue mResult;
 };
 

@@ -1206,6 +1206,36 @@ TEST_F(AllocationSweep, AMoveBetweenScenesLeavesItsObjectsListedOnce)
     }
 }
 
+// The plug-in's own duties when an import runs out of memory, at every allocation of the command's
+// start (the file opened, its takes read) and at a sample of the rest (the host commands the import
+// runs among them): no crash, a failure that names the file, the host's scene as it was, and the
+// session's next import the plain one. What the reader says of it, and a success that the reader
+// made unlike the file, are the reader rows' to judge.
+TEST_F(AllocationSweep, ImportOutOfMemoryLeavesTheSessionWhole)
+{
+    if (!allocfault::Available()) GTEST_SKIP() << "this build's allocation functions cannot be stood in front of";
+    ryxsweep::RegisterFormats();
+    const std::string folder = Path("import");
+    const std::vector<std::string> cells = ryxsweep::RunForked(
+        1,
+        [&](size_t)
+        {
+            // Not taken apart: the session is the child's to the end.
+            auto* road = new AllocHostRoad(folder, AllocHostWork::eImport, "cube_shading.sorn");
+            if (const std::string failure = road->Plain(); !failure.empty()) return "the plain run fails: " + failure;
+            std::string faults;
+            for (long n = 1; n <= road->Allocations(); n += n < 60 ? 1 : 31)
+            {
+                const AllocFault fault = road->Run(n);
+                const bool owed = fault.column == "crash" || fault.column == "scene" || fault.column == "next command" ||
+                                  (fault.column == "error" && fault.what.rfind("names no file", 0) == 0);
+                if (owed) faults += "n=" + std::to_string(n) + ": " + fault.column + ": " + fault.what + "; ";
+            }
+            return faults;
+        });
+    EXPECT_EQ(cells[0], "");
+}
+
 } // namespace
 
 #undef RYX_ALLOC_SWEEP_OFF
