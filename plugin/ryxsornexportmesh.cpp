@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -75,8 +76,21 @@ public:
     }
     ~MeshHostRestore()
     {
-        if (m_restore.length() > 0) HGlobal::executeCommand(m_restore);
-        if (m_found) m_blend.setEnvelope(m_envelope);
+        // Also on the way out of an export that ran out of memory, where putting back may find none.
+        try
+        {
+            if (m_restore.length() > 0) HGlobal::executeCommand(m_restore);
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        try
+        {
+            if (m_found) m_blend.setEnvelope(m_envelope);
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
     }
     MeshHostRestore(const MeshHostRestore&) = delete;
     MeshHostRestore& operator=(const MeshHostRestore&) = delete;

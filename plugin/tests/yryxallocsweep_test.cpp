@@ -397,10 +397,11 @@ const std::vector<std::pair<std::string, std::string>> kAllocSweepLeft = {
     {"RYXExport ", "scene"},
     {"RYXExport ", "next command"},
     {"RYXExport ", "success"},
-    {"RYXImport ", "crash"},
+    // The plug-in's import: what the SDK's reading of the file says of a failure for memory ("File not
+    // opened", a block "nested too deep or too large to read") and the growths it does not check (a
+    // node finder while the scene is made, field lists, layer elements, surface control points,
+    // deformers, takes), which give a success unlike the file.
     {"RYXImport ", "error"},
-    {"RYXImport ", "scene"},
-    {"RYXImport ", "next command"},
     {"RYXImport ", "success"},
 };
 
