@@ -118,6 +118,25 @@ Restored RenameFromFile(RyxSornRenamingStrategy& strategy, const std::string& ba
     strategy.Rename(name);
     return {name.GetInitialName(), name.GetCurrentName()};
 }
+
+// A strategy of the caller's installed as the manager's node strategy for the length of a scope, and
+// the one before put back on every way out: a renaming that runs out of memory must not leave the
+// manager holding (and at its end deleting) the caller's object.
+class InstalledStrategy
+{
+public:
+    InstalledStrategy(YRenamingStrategy*& slot, YRenamingStrategy* strategy) : m_slot(slot), m_previous(slot)
+    {
+        m_slot = strategy;
+    }
+    ~InstalledStrategy() { m_slot = m_previous; }
+    InstalledStrategy(const InstalledStrategy&) = delete;
+    InstalledStrategy& operator=(const InstalledStrategy&) = delete;
+
+private:
+    YRenamingStrategy*& m_slot;
+    YRenamingStrategy* const m_previous;
+};
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -514,10 +533,8 @@ void RyxSornSdkManager::ResolveNameClashing()
 
 void RyxSornSdkManager::ResolveNameClashingToFile()
 {
-    // Installed for the length of the call only.
     RyxSornRenamingStrategy strategy(YRyxPluginRenamingStrategy::eToRYX, false);
-    YRenamingStrategy* const previous = m_nodeRenamingStrategy;
-    m_nodeRenamingStrategy = &strategy;
+    const InstalledStrategy installed(m_nodeRenamingStrategy, &strategy);
 
     // A name the import would shorten (the user's "door_ncl1_2") takes the mark that keeps it;
     // materials and textures too, which the import renames as it renames nodes.
@@ -572,14 +589,12 @@ void RyxSornSdkManager::ResolveNameClashingToFile()
     // take the suffix as nodes do.
     for (int i = 0; i < GetYRyxTextureCount(); ++i)
         unique(GetYRyxTexture(i));
-    m_nodeRenamingStrategy = previous;
 }
 
 void RyxSornSdkManager::ResolveNameClashingFromFile()
 {
     RyxSornRenamingStrategy strategy(YRyxPluginRenamingStrategy::eFromRYX, false);
-    YRenamingStrategy* const previous = m_nodeRenamingStrategy;
-    m_nodeRenamingStrategy = &strategy;
+    const InstalledStrategy installed(m_nodeRenamingStrategy, &strategy);
 
     // Each object keeps the name as read as its initial name and gets the restored one.
     auto rename = [&strategy](YRyxObject* object)
@@ -622,5 +637,4 @@ void RyxSornSdkManager::ResolveNameClashingFromFile()
             pose->ReplaceNodeName(entry, names.read.c_str());
         }
     }
-    m_nodeRenamingStrategy = previous;
 }
