@@ -5,7 +5,8 @@
 // the host's output; the stand-in has no undo, so undoEnabled is only recorded. The result is converted
 // to the kind asked for by HValue's rules (hvalue.h): text from anything, numbers only from numbers.
 // A failed command, or a result that does not convert, gives a failure (or the command's not-found)
-// status and an empty result: no elements, 0 or 0.0.
+// status and an empty result: no elements, 0 or 0.0. A command that runs out of memory throws
+// std::bad_alloc, as other host calls do.
 // deleteNode deletes a scene node (as the delete command does) or throws away a dynamic attribute that
 // no node holds; anything else fails.
 #pragma once

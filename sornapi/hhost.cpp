@@ -79,6 +79,9 @@ HStatus HHost::execute(const std::string& text, bool echo, bool undo, HValue& re
     catch (const std::bad_alloc&)
     {
         result = HValue();
+        // A command run by a running command (a plug-in's) hands the failure to it, as any host call
+        // that finds no memory does: that command knows what it had done and puts it back.
+        if (mDepth > 0) throw;
         try
         {
             showError("Not enough memory to run \"" + text + "\"");
@@ -94,6 +97,8 @@ HStatus HHost::execute(const std::string& text, bool echo, bool undo, HValue& re
 HStatus HHost::executeRecorded(const std::string& text, bool echo, bool undo, HValue& result)
 {
     const std::size_t entry = mRecord->addCommand(text, echo, undo);
+    // Failed until it ends: a command that runs out of memory leaves by an exception.
+    mRecord->setStatus(entry, HStatus::kFailure);
     if (echo || mEcho) *mOutput << text << '\n' << std::flush;
 
     HStatus status = HStatus::kFailure;

@@ -102,10 +102,14 @@ public:
 
     // Runs a command string from outside the interpreter: records it, echoes it to the output when
     // asked or when echo is on, and runs it. Errors of the interpreter are shown on the error output.
+    // A command that runs out of memory fails saying so; one run by a running command (a plug-in's
+    // executeCommand) throws std::bad_alloc to that command instead.
     HStatus execute(const std::string& text, bool echo, bool undo, HValue& result);
     // The result a plug-in command set before it failed, in the last command string run from
     // outside (none when nothing failed or the command set none).
     const HValue& failedResult() const { return mFailedResult; }
+    // The commands running, the innermost included (0 outside any).
+    int depth() const { return mDepth; }
     void setFailedResult(const HValue& value) { mFailedResult = value; }
     // Adds a statement the interpreter is about to run to the record entry of the command being run
     // from outside (nothing outside such a command).

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -325,6 +326,8 @@ HStatus HInterpreter::runStatement(const HStatementTokens& tokens, HValue& resul
     }
     catch (const std::bad_alloc&)
     {
+        // Run by a running command: that command gets the failure (HHost::execute).
+        if (mHost.depth() > 1) throw;
         error = call.verb + ": not enough memory to run the command";
         return HStatus::kFailure;
     }
@@ -334,7 +337,7 @@ HStatus HInterpreter::runStatement(const HStatementTokens& tokens, HValue& resul
         return HStatus::kFailure;
     }
     if (status)
-        result = command->result();
+        result = std::move(command->mResult);
     else if (!command->result().isNone())
         mHost.setFailedResult(command->result());
     return status;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <unistd.h>
 
 namespace
@@ -67,6 +68,34 @@ TEST_F(Plugins, LoadingRegistersAndUnloadingRemovesCommandsAndTranslator)
     EXPECT_EQ(host().createTranslator("SornTest"), nullptr);
     EXPECT_EQ(value("exists sornTestEcho"), HValue::ofInt(0));
     EXPECT_FALSE(run("sornTestEcho x"));
+}
+
+// Run from outside, a command that runs out of memory fails saying so and the session goes on; run by
+// a running command, the failure reaches that command as std::bad_alloc (a failed status would pass
+// for the command's own answer, and the command that ran it would go on without what it asked for).
+TEST_F(Plugins, ACommandOutOfMemoryFailsOrHandsTheFailureToTheCommandThatRanIt)
+{
+    addCommand<31>("sornOutOfMemory", [](HPxCommand&, const HArgList&) -> HStatus { throw std::bad_alloc(); });
+    addCommand<32>("sornRunOutOfMemory",
+                   [](HPxCommand& command, const HArgList& args)
+                   {
+                       try
+                       {
+                           HGlobal::executeCommand(args.asString(0));
+                           command.setResult("returned");
+                       }
+                       catch (const std::bad_alloc&)
+                       {
+                           command.setResult("caught");
+                       }
+                       return HStatus(HStatus::kSuccess);
+                   });
+    EXPECT_FALSE(run("sornOutOfMemory"));
+    EXPECT_EQ(lastError(), "sornOutOfMemory: not enough memory to run the command");
+    EXPECT_EQ(value("sornRunOutOfMemory sornOutOfMemory"), HValue::ofString("caught"));
+    // a failure of another kind is still the command's answer
+    EXPECT_EQ(value("sornRunOutOfMemory noSuchCommand"), HValue::ofString("returned"));
+    EXPECT_EQ(value("exists sornOutOfMemory"), HValue::ofInt(1));
 }
 
 TEST_F(Plugins, APluginForANewerApiIsRefused)
