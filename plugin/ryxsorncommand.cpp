@@ -38,6 +38,10 @@ const char kImportUsage[] = "Use syntax: RYXImport -f \"filename\" [-t take_inde
 const char kExportUsage[] = "Use syntax: RYXExport -f \"filename\"";
 const char kNoFile[] = "No RYX file to query. Use command RYXRead first.";
 const char kNoTake[] = "No such take.";
+const char kImportMemory[] = "RYXImport error: not enough memory to import ";
+const char kImportStopped[] = "; the import stopped and the scene is as it was.";
+const char kExportMemory[] = "RYXExport error: not enough memory to export ";
+const char kExportStopped[] = "; the export stopped.";
 
 RyxSornUserParams* Params()
 {
@@ -74,6 +78,14 @@ HStatus OutOfMemory(const char* what, const char* file, const char* after)
     }
 }
 
+// The file that the arguments name ("" when none), for a failure that came before they were read.
+std::string FileArgument(const HArgList& args)
+{
+    for (unsigned i = 0; i + 1 < args.length(); ++i)
+        if (IsFileOption(args.asString(i))) return args.asString(i + 1).str();
+    return "";
+}
+
 // The log of an import or export that failed before (or after) the run that keeps a log of its own:
 // the message the user was shown, without the command's "NAME error: " in front, under the header
 // the run would have written ("File import: NAME", "File Export : NAME").
@@ -84,6 +96,35 @@ void LogFailure(const char* command, const std::string& header, const std::strin
     std::unique_ptr<RyxLogFile> log = RyxSornMakeLog(header);
     *log += line.c_str();
     RyxSornWriteLog(*log, command);
+}
+
+// The command's file for its failure: the name read, else the one the arguments give, else "" when
+// even that finds no memory.
+std::string NamedFile(const HArgList& args, const HString& read)
+{
+    try
+    {
+        return read.length() > 0 ? read.str() : FileArgument(args);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return "";
+    }
+}
+
+// Fail with what (the command's "NAME error: not enough memory to ..."), the file and after, the
+// message also in the command's log under the header its run would have written, when that can be had.
+HStatus MemoryFailure(const char* command, const char* header, const char* what, const char* file, const char* after)
+{
+    const HStatus status = OutOfMemory(what, file, after);
+    try
+    {
+        LogFailure(command, header + std::string(file), std::string(what) + file + after);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    return status;
 }
 
 // Fail, with the message also in the log of the import of the file.
@@ -600,6 +641,22 @@ HStatus CommandImport::ReadBackImportDialog(std::string& result)
 
 HStatus CommandExport::doIt(const HArgList& args)
 {
+    HString fileName;
+    // Memory may run out anywhere in the command, not only in the export: the failure names the file.
+    try
+    {
+        return Run(args, fileName);
+    }
+    catch (const std::bad_alloc&)
+    {
+        clearResult();
+        return MemoryFailure("RYXExport", "File Export : ", kExportMemory, NamedFile(args, fileName).c_str(),
+                             kExportStopped);
+    }
+}
+
+HStatus CommandExport::Run(const HArgList& args, HString& fileName)
+{
     bool dialogMode = false;
     for (unsigned i = 0; i + 1 < args.length(); ++i)
     {
@@ -612,7 +669,6 @@ HStatus CommandExport::doIt(const HArgList& args)
             break;
         }
     }
-    HString fileName;
     for (unsigned i = 0; i + 1 < args.length(); ++i)
         if (IsFileOption(args.asString(i)))
         {
@@ -640,8 +696,11 @@ HStatus CommandExport::doIt(const HArgList& args)
         return status;
     }
     if (Params()->GetBoolParam(RyxSornUserParams::kExportShowUI)) return DisplayExportDialog(fileName, scope);
+    // Given before the write: once the file is in place the command has succeeded, and no allocation
+    // after it may turn that into a failure.
+    setResult("Success");
     const HStatus status = ExportFile(fileName, scope);
-    if (status) setResult("Success");
+    if (!status) clearResult();
     return status;
 }
 
@@ -658,17 +717,7 @@ HStatus CommandExport::ExportFile(const HString& fileName, int scope)
     }
     catch (const std::bad_alloc&)
     {
-        const HStatus status =
-            OutOfMemory("RYXExport error: not enough memory to export ", fileName.asChar(), "; the export stopped.");
-        try
-        {
-            LogFailure("RYXExport", std::string("File Export : ") + fileName.asChar(),
-                       std::string("not enough memory to export ") + fileName.asChar() + "; the export stopped.");
-        }
-        catch (const std::bad_alloc&)
-        {
-        }
-        return status;
+        return MemoryFailure("RYXExport", "File Export : ", kExportMemory, fileName.asChar(), kExportStopped);
     }
 }
 

@@ -51,6 +51,8 @@ public:
     static HStatus DisplayExportDialog(const HString& fileName, int scope = -1);
 
 private:
+    // The command, the file's name in fileName once read.
+    HStatus Run(const HArgList& args, HString& fileName);
     // Reads the dialog's controls into the parameters, exports, deletes the window and saves.
     static HStatus ReadBackExportDialog(const HString& fileName, int scope);
 };
