@@ -422,24 +422,39 @@ void YRyxGeometry::AddShapeChannel(YFCurveNode* root, int index)
 
 void YRyxGeometry::RemoveShapeChannels(YFCurveNode* root)
 {
+    // One by one takes no memory: a geometry that goes away when there is none still takes its
+    // channels with it.
+    const auto oneByOne = [&]
+    {
+        for (int k = 0; k < m_shapeNames.GetCount(); ++k)
+            if (const int at = root->Find(static_cast<const char*>(*m_shapeNames[k])); at >= 0) root->Delete(at);
+    };
+    if (m_shapeNames.GetCount() == 0) return;
     // Found all before any goes; one by one when two shapes find the same child, since taking it
     // lets the second find another.
-    std::vector<PlacedChannel> found;
-    std::unordered_set<YFCurveNode*> seen;
-    for (int i = 0; i < m_shapeNames.GetCount(); ++i)
+    try
     {
-        const int position = root->Find(static_cast<const char*>(*m_shapeNames[i]));
-        if (position < 0) continue;
-        YFCurveNode* channel = root->Get(position);
-        if (!seen.insert(channel).second)
+        std::vector<PlacedChannel> found;
+        std::unordered_set<YFCurveNode*> seen;
+        for (int i = 0; i < m_shapeNames.GetCount(); ++i)
         {
-            for (int k = 0; k < m_shapeNames.GetCount(); ++k)
-                if (const int at = root->Find(static_cast<const char*>(*m_shapeNames[k])); at >= 0) root->Delete(at);
-            return;
+            const int position = root->Find(static_cast<const char*>(*m_shapeNames[i]));
+            if (position < 0) continue;
+            YFCurveNode* channel = root->Get(position);
+            if (!seen.insert(channel).second)
+            {
+                oneByOne();
+                return;
+            }
+            found.push_back({position, channel});
         }
-        found.push_back({position, channel});
+        // (what it allocates, it allocates before the first channel goes)
+        DeleteChannels(root, std::move(found));
     }
-    DeleteChannels(root, std::move(found));
+    catch (const std::bad_alloc&)
+    {
+        oneByOne();
+    }
 }
 
 YFCurve* YRyxGeometry::GetShapeChannel(YRyxTakeNode* take, int index)

@@ -654,6 +654,7 @@ HStatus CommandExport::doIt(const HArgList& args)
     }
     catch (const std::bad_alloc&)
     {
+        clearResult();
         return MemoryFailure("RYXExport", "File Export : ", kExportMemory, NamedFile(args, fileName).c_str(),
                              kExportStopped);
     }
@@ -700,8 +701,11 @@ HStatus CommandExport::Run(const HArgList& args, HString& fileName)
         return status;
     }
     if (Params()->GetBoolParam(RyxSornUserParams::kExportShowUI)) return DisplayExportDialog(fileName, scope);
+    // Given before the write: once the file is in place the command has succeeded, and no allocation
+    // after it may turn that into a failure.
+    setResult("Success");
     const HStatus status = ExportFile(fileName, scope);
-    if (status) setResult("Success");
+    if (!status) clearResult();
     return status;
 }
 

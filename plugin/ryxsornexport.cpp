@@ -243,6 +243,21 @@ RyxSornExport::~RyxSornExport()
     {
         m_ownLog.reset();
     }
+    // A default shader whose deletion found no memory goes now, and host values put back, the
+    // export's own memory given back first: an export never leaves the host's scene changed.
+    if (!m_shaderLeft.isNull() || m_hostValuesLeft[0].changed)
+    {
+        m_manager.Clear();
+        try
+        {
+            if (!m_shaderLeft.isNull()) HGlobal::deleteNode(m_shaderLeft);
+            for (RyxSornHostValue& value : m_hostValuesLeft)
+                if (value.changed) value.plug.setValue(value.value);
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+    }
 }
 
 YSornExportCameraInfo* RyxSornExport::GetCameraInfo(const char* key) const
@@ -307,6 +322,7 @@ HStatus RyxSornExport::Export(const char* fileName)
     RyxSornProgressMeter::Section("Exporting geometry...");
     m_wrapWarningShown = 0;
     BuildGeometry(HItDag::kDepthFirst, HFn::kInvalid);
+    StopIfHostLeftChanged();
     // the file keeps a look-at group as its camera's target: one without a camera is a plain node
     for (int i = 0; i < m_cameraTable.GetCount(); ++i)
         if (const auto* info = reinterpret_cast<YSornExportCameraInfo*>(m_cameraTable.GetFromIndex(i));
@@ -318,6 +334,7 @@ HStatus RyxSornExport::Export(const char* fileName)
 
     RyxSornProgressMeter::Section("Exporting hierarchy...");
     BuildHierarchy(HItDag::kDepthFirst, HFn::kInvalid);
+    StopIfHostLeftChanged();
     // a selection that gives the file no node is refused, not written as an empty scene
     if (m_selection && m_root->GetChildCount() == 0)
     {
@@ -391,9 +408,51 @@ HStatus RyxSornExport::Export(const char* fileName)
     RyxSornProgressMeter::Section("Writing output file...");
     m_scene->SetCurrentTake("Take 001");
     const HStatus status = WriteRyxFile(fileName);
-    if (!status) *m_log += kExportFailed;
-    EndRun();
+    if (!status)
+    {
+        *m_log += kExportFailed;
+        EndRun();
+        return status;
+    }
+    // The file is in place: the export has succeeded, and a log that finds no memory to be written
+    // is said lost rather than failing it.
+    try
+    {
+        EndRun();
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_ownLog.reset();
+        m_log = nullptr;
+        m_reportLost = true;
+    }
+    if (m_reportLost) WarnReportLost(name);
     return status;
+}
+
+void RyxSornExport::WarnReportLost(const std::string& fileName)
+{
+    try
+    {
+        HPxCommand::displayWarning(
+            HString(("RYXExport: \"" + fileName + "\" was written; not enough memory to report all of the export's warnings and log.").c_str()));
+    }
+    catch (const std::bad_alloc&)
+    {
+        try
+        {
+            HPxCommand::displayWarning(HString("RYXExport: not enough memory to report the export's warnings."));
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+    }
+}
+
+void RyxSornExport::StopIfHostLeftChanged() const
+{
+    // the export would go on reading a scene that is not the user's
+    if (!m_shaderLeft.isNull() || m_hostValuesLeft[0].changed) throw std::bad_alloc();
 }
 
 void RyxSornExport::EndRun()
@@ -690,9 +749,16 @@ HStatus RyxSornExport::WriteRyxFile(const char* fileName)
     {
         // What the writer says of a write that succeeded (a texture it did not embed, and why) is
         // reported as the export's other warnings are.
-        YString said;
-        exporter->GetMessage(said);
-        ReportWriterMessage(said.ToChars());
+        try
+        {
+            YString said;
+            exporter->GetMessage(said);
+            ReportWriterMessage(said.ToChars());
+        }
+        catch (const std::bad_alloc&)
+        {
+            m_reportLost = true;
+        }
         return HStatus::kSuccess;
     }
     // The SDK's reason names the file and what went wrong.

@@ -26,6 +26,7 @@
 #include "sornapi/hfnmesh.h"
 #include "sornapi/hfntransform.h"
 #include "sornapi/hobject.h"
+#include "sornapi/hplug.h"
 #include "sornapi/hselection.h"
 #include "sornapi/hstatus.h"
 
@@ -69,15 +70,26 @@ private:
     std::unordered_map<HDagPath, RyxSornNode*> m_nodes;
 };
 
-// The name of a host "Default_Material" the export made for one geometry: the shader is deleted
-// when this goes, on every way out (an allocation that fails mid-export included).
+// A host "Default_Material" the export made for one geometry: the shader is deleted when this goes,
+// on every way out. A deletion that runs out of memory hands the shader to left, which the export
+// deletes again once its own memory is given back (and stops for memory meanwhile).
 struct RyxSornDefaultShader
 {
-    std::string name;
-    RyxSornDefaultShader() = default;
+    HObject node;
+    HObject* left = nullptr;
+    explicit RyxSornDefaultShader(HObject& leftShader) : left(&leftShader) {}
     RyxSornDefaultShader(const RyxSornDefaultShader&) = delete;
     RyxSornDefaultShader& operator=(const RyxSornDefaultShader&) = delete;
     ~RyxSornDefaultShader();
+};
+
+// A value of the host's scene the export changes for the length of a shape's export (a smooth-facet
+// operator's divisions): the plug, found before the change, and the value it had.
+struct RyxSornHostValue
+{
+    HPlug plug;
+    double value = 0.0;
+    bool changed = false;
 };
 
 class RyxSornExport : public ryxsdk_600::YRyxPluginBase
@@ -249,11 +261,11 @@ public:
     // The shape, undeformed shape and input geometry of a host path: a transform's shape of the kind,
     // wherever it stands among its children (its place in childIndex). A skin or cluster deformer's
     // input stands for the shape,
-    // and a smooth-facet operator's divisions are set to 0 until restore (a host command) is run.
+    // and a smooth-facet operator's divisions are set to 0 until restore is put back.
     // wrapShown keeps the wrap warning's dialog to once per export. True when a shape was found.
     bool GetExportShape(ryxsdk_600::RyxLogFile* log, const HDagPath& path, const HFnDagNode& node,
                                HStatus& status, HFn::Type kind, unsigned& childIndex, HObject& shape,
-                               HObject& undeformedShape, HObject& inputGeometry, HString& restore, int* wrapShown);
+                               HObject& undeformedShape, HObject& inputGeometry, RyxSornHostValue& restore, int* wrapShown);
     void WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, const HObject& undeformedShape,
                        const HObject& inputGeometry);
     HObject FindShadingGroup(const HDagPath& path);
@@ -344,6 +356,11 @@ private:
     void ReportNotCarried();
     // The writer's message of a write that succeeded, one warning of the export.
     void ReportWriterMessage(const std::string& said);
+    // Stops the export for memory when a default shader it made could not be deleted, or a host
+    // value it changed could not be put back.
+    void StopIfHostLeftChanged() const;
+    // Says that the file was written but memory ran out for some of what the export reports.
+    static void WarnReportLost(const std::string& fileName);
     // A warning of a head and lines: every line in the log, the first lines in the dialog.
     void ReportList(const std::string& head, const std::vector<std::string>& lines);
     // The scene's distance and angle units, which the file does not keep, noted as not carried.
@@ -399,6 +416,12 @@ private:
     ryxsdk_600::YSet m_promptedNodes;
     int m_bindPoseAbort = 0;
     int m_wrapWarningShown = 0;
+    // Memory ran out for a report after the file was written.
+    bool m_reportLost = false;
+    // A default shader whose deletion ran out of memory (deleted when the export ends).
+    HObject m_shaderLeft;
+    // Host values whose putting back ran out of memory (put back when the export ends).
+    RyxSornHostValue m_hostValuesLeft[2];
     HSelectionList* m_selection = nullptr;
     int m_scope = -1;
     ryxsdk_600::RyxLogFile* m_log = nullptr;

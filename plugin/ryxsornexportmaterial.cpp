@@ -569,13 +569,14 @@ bool RyxSornExport::SetVertexColors(YRyxMesh* mesh, const HFnMesh& finalMesh)
 
 RyxSornDefaultShader::~RyxSornDefaultShader()
 {
-    if (name.empty()) return;
+    if (node.isNull()) return;
     try
     {
-        HGlobal::executeCommand(("delete " + SornWord(name)).c_str());
+        HGlobal::deleteNode(node);
     }
     catch (const std::bad_alloc&)
     {
+        *left = node;
     }
 }
 
@@ -589,7 +590,9 @@ HObject RyxSornExport::CreateDefaultShader(RyxSornDefaultShader& shader)
         made.perror("Cannot create default shader");
         return HObject();
     }
-    shader.name = phong.setName(kDefaultMaterialName).asChar();
+    // held before anything else can fail, so that every way out deletes it
+    shader.node = phong.object();
+    const std::string name = phong.setName(kDefaultMaterialName).asChar();
     phong.setCosPower(3.0f);
     phong.setSpecularColor(HColor(0.3f, 0.3f, 0.3f, 1.0f));
     phong.setColor(HColor(0.5f, 0.5f, 0.5f, 1.0f));
@@ -598,7 +601,7 @@ HObject RyxSornExport::CreateDefaultShader(RyxSornDefaultShader& shader)
     // beside a shader of the name that is the same as this one (an import of an earlier file made
     // it), the file keeps one material, of that name, rather than an identical "Default_Material1"
     HObject named;
-    if (shader.name != kDefaultMaterialName && SornFindNode(kDefaultMaterialName, named) && SameAsDefaultShader(named, phong.object()))
+    if (name != kDefaultMaterialName && SornFindNode(kDefaultMaterialName, named) && SameAsDefaultShader(named, phong.object()))
         m_defaultShaders.insert(phong.object().serial());
     return phong.object();
 }
@@ -645,7 +648,7 @@ void RyxSornExport::SetNodeGeometryMaterial(RyxSornNode* node)
     // a surface without a shader goes with the default one, as a mesh does; it lives for this surface
     if (!group.isNull()) NoteExportedNode(group);
     HObject shader = group.isNull() ? HObject() : FindShader(group);
-    RyxSornDefaultShader defaultShader;
+    RyxSornDefaultShader defaultShader(m_shaderLeft);
     if (shader.isNull()) shader = CreateDefaultShader(defaultShader);
     if (shader.isNull()) return;
     HStatus status;

@@ -60,7 +60,9 @@ void MeshDialog(const std::string& message)
 class MeshHostRestore
 {
 public:
-    explicit MeshHostRestore(const HDagPath& path)
+    // left: where a value whose putting back found no memory goes, for the export to put back as
+    // it ends (two of them).
+    MeshHostRestore(const HDagPath& path, RyxSornHostValue* left) : m_left(left)
     {
         const HObject start = RyxSornUtility::ShapeOf(path);
         HObject blend;
@@ -68,39 +70,38 @@ public:
                                                      HFn::kInvalid))
             return;
         HStatus status;
-        m_blend = HFnBlendShapeDeformer(blend, &status);
+        const HFnBlendShapeDeformer deformer(blend, &status);
         if (!status) return;
-        m_found = true;
-        m_envelope = m_blend.envelope();
-        m_blend.setEnvelope(0.0f);
+        m_envelope.plug = deformer.findPlug("envelope", &status);
+        if (!status || m_envelope.plug.isNull()) return;
+        m_envelope.value = deformer.envelope();
+        m_envelope.changed = bool(m_envelope.plug.setValue(0.0));
     }
+    // Put back through the plugs found before the change, on every way out.
     ~MeshHostRestore()
     {
-        // Also on the way out of an export that ran out of memory, where putting back may find none.
-        try
+        RyxSornHostValue* left = m_left;
+        for (RyxSornHostValue* value : {&m_restore, &m_envelope})
         {
-            if (m_restore.length() > 0) HGlobal::executeCommand(m_restore);
-        }
-        catch (const std::bad_alloc&)
-        {
-        }
-        try
-        {
-            if (m_found) m_blend.setEnvelope(m_envelope);
-        }
-        catch (const std::bad_alloc&)
-        {
+            if (!value->changed) continue;
+            try
+            {
+                value->plug.setValue(value->value);
+            }
+            catch (const std::bad_alloc&)
+            {
+                *left++ = std::move(*value);
+            }
         }
     }
     MeshHostRestore(const MeshHostRestore&) = delete;
     MeshHostRestore& operator=(const MeshHostRestore&) = delete;
-    HString& Restore() { return m_restore; }
+    RyxSornHostValue& Restore() { return m_restore; }
 
 private:
-    HFnBlendShapeDeformer m_blend;
-    bool m_found = false;
-    float m_envelope = 1.0f;
-    HString m_restore;
+    RyxSornHostValue* m_left;
+    RyxSornHostValue m_envelope;
+    RyxSornHostValue m_restore;
 };
 
 YRyxVector4 Vector4(const HPoint& p)
@@ -119,7 +120,7 @@ YRyxVector4 Normal4(const HVector& v)
 
 bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const HFnDagNode&, HStatus& status,
                                    HFn::Type kind, unsigned& childIndex, HObject& shape, HObject& undeformedShape,
-                                   HObject& inputGeometry, HString& restore, int* wrapShown)
+                                   HObject& inputGeometry, RyxSornHostValue& restore, int* wrapShown)
 {
     status = HStatus::kSuccess;
     shape = HObject();
@@ -210,12 +211,10 @@ bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const 
         NotCarried("Smooth-facet operator \"" + std::string(HFnDependencyNode(smoother).name().asChar()) +
                        "\" after a skin: the shape comes back unsmoothed, without the operator.",
                    smoother);
-        const std::string plug = SornQuote(std::string(HFnDependencyNode(smoother).name().asChar()) + ".divisions");
-        int divisions = 0;
-        HGlobal::executeCommand(("getAttr " + plug).c_str(), divisions);
-        HGlobal::executeCommand(("setAttr " + plug + " 0").c_str());
-        // the value follows the closing quote directly, as the host reads it
-        restore = HString(("setAttr " + plug + std::to_string(divisions)).c_str());
+        HStatus found;
+        restore.plug = HFnDependencyNode(smoother).findPlug("divisions", &found);
+        if (found && !restore.plug.isNull() && restore.plug.getValue(restore.value))
+            restore.changed = bool(restore.plug.setValue(0.0));
     }
 
     HStatus plugStatus;
@@ -248,7 +247,7 @@ bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const 
 
 RyxSornNode* RyxSornExport::BuildMeshGeometry(const HDagPath& path, const HFnDagNode& dagNode)
 {
-    MeshHostRestore hostState(path);
+    MeshHostRestore hostState(path, m_hostValuesLeft);
     HStatus status;
     HObject shape, undeformed, input;
     unsigned shapeIndex = 0;
@@ -394,7 +393,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
     std::vector<HObject> shaders;
     std::unordered_map<int, int> position;
     HObject defaultShader;
-    RyxSornDefaultShader defaultMade;
+    RyxSornDefaultShader defaultMade(m_shaderLeft);
     bool hasDefault = false;
     auto makeDefault = [&]() {
         defaultShader = CreateDefaultShader(defaultMade);
@@ -730,7 +729,7 @@ void ExtendedKnots(double* out, int room, int count, double (*knot)(const HFnNur
 
 RyxSornNode* RyxSornExport::ExportGeometryNurb(const HDagPath& path, const HFnDagNode& dagNode)
 {
-    MeshHostRestore hostState(path);
+    MeshHostRestore hostState(path, m_hostValuesLeft);
     HStatus status;
     HObject shape, undeformed, input;
     unsigned shapeIndex = 0;

@@ -26,6 +26,8 @@ public:
     void setResult(const char* text) { setResult(HString(text)); }
     void setResult(int value) { mResult = HValue::ofInt(value); }
     void setResult(const HDoubleArray& values) { mResult = HValue::ofDoubles(values.items()); }
+    // No result again (takes no memory).
+    void clearResult() { mResult = HValue(); }
     // The result the host takes after doIt.
     const HValue& result() const { return mResult; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <new>
 #include <unordered_set>
 
 namespace
@@ -523,24 +524,38 @@ HSceneNode* HScene::create(HFn::Type kind, const std::string& name, std::uint64_
     made->kind = kind;
     made->info = info;
     made->name = chosen;
-    if (info->dag)
-    {
-        made->parents.push_back(parent);
-        if (parent == 0)
-            mTop.push_back(made->serial);
-        else
-            node(parent)->children.push_back(made->serial);
-    }
+    if (info->dag) made->parents.push_back(parent);
     if (kind == HFn::kAnimCurve) made->curve = std::make_unique<HAnimCurveData>();
     if (made->hasFn(HFn::kMesh)) made->mesh = std::make_unique<HMeshData>();
     if (made->hasFn(HFn::kNurbsSurface)) made->surface = std::make_unique<HSurfaceData>();
     if (made->hasFn(HFn::kSet)) made->set = std::make_unique<HSetData>();
-    // every serial from mFirstSerial on is this scene's, so the new one lands at the end
+    // Whatever takes memory comes before the node is in the scene, and what it did is taken back
+    // when it finds none: a create that fails leaves the scene as it was. Every serial from
+    // mFirstSerial on is this scene's, so the new one lands at the end (a slot left empty is as a
+    // removed node's).
     mNodes.resize(made->serial - mFirstSerial + 1);
+    std::vector<std::uint64_t>* siblings = !info->dag ? nullptr : parent == 0 ? &mTop : &node(parent)->children;
+    if (siblings) siblings->push_back(made->serial);
+    try
+    {
+        indexName(*made);
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (siblings) siblings->pop_back();
+        if (auto sibling = mSiblings.find(SiblingView{info->dag ? parent : 0, made->name});
+            sibling != mSiblings.end() && sibling->second == made->serial)
+            mSiblings.erase(sibling);
+        if (auto named = mByName.find(made->name); named != mByName.end())
+        {
+            eraseValue(named->second, made->serial);
+            if (named->second.empty()) mByName.erase(named);
+        }
+        throw;
+    }
     HSceneNode& stored = *made;
     mNodes.back() = std::move(made);
     ++mNodeCount;
-    indexName(stored);
     return &stored;
 }
 

@@ -18,6 +18,8 @@
 #include "plugin/tests/ryxsorntest.h"
 #include "plugin/tests/yryxsweep.h"
 #include "scene/tests/yryxscenestate.h"
+#include "sornapi/hfnshader.h"
+#include "sornapi/hglobal.h"
 #include "sornapi/hscenefile.h"
 
 #include <dlfcn.h>
@@ -388,14 +390,9 @@ const std::vector<std::string> kAllocSweepColumns = {"crash", "error", "user's f
 // Faults the sweep still finds and that are left open: a road (whose name starts with the text) and a
 // column. Their cells read "left: ..." in the table and do not fail the test; every other cell does.
 const std::vector<std::pair<std::string, std::string>> kAllocSweepLeft = {
-    // The plug-in: the host's command stopped with a message that names no file, the export's own
-    // shading nodes left in the host's scene, a success missing what a failed growth dropped, and the
-    // crashes behind them.
-    {"RYXExport ", "crash"},
-    {"RYXExport ", "error"},
-    {"RYXExport ", "user's file"},
-    {"RYXExport ", "scene"},
-    {"RYXExport ", "next command"},
+    // The export: a success missing what a failed growth dropped and nobody reported (the node
+    // finder's duplicate-name registry, a NURBS surface's control points and a property's name in
+    // the SDK; the current folder of a texture path and a camera's record in the plug-in).
     {"RYXExport ", "success"},
     // The plug-in's import: what the SDK's reading of the file says of a failure for memory ("File not
     // opened", a block "nested too deep or too large to read") and the growths it does not check (a
@@ -1154,6 +1151,42 @@ TEST_F(AllocationSweep, EveryRoadWithEachAllocationFailing)
     table.Print();
     if (SweepTable::Printing())
         std::printf("allocation sweep: %zu runs, %zu failed\n", cases.size(), failing);
+}
+
+// A node the host makes with each of its allocations failing in turn: the make either succeeds or
+// leaves the scene as it was (a half-made node, unnamed in the scene's indexes, once stayed and was
+// never deleted).
+TEST_F(AllocationSweep, AHostNodeThatFindsNoMemoryIsNotMade)
+{
+    if (!allocfault::Available()) GTEST_SKIP() << "this build's allocation functions cannot be stood in front of";
+    std::string error;
+    HHost::instance().scene().clear();
+    ASSERT_TRUE(HSceneFile::load(RoundTripData("cube_shading.sorn"), error)) << error;
+    const std::string before = HSceneFile::listing();
+    for (long n = 1;; ++n)
+    {
+        HObject made;
+        allocfault::Arm(n);
+        try
+        {
+            HFnPhongShader phong;
+            made = phong.create(true);
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        allocfault::Disarm();
+        if (!made.isNull())
+        {
+            EXPECT_NE(HSceneFile::listing(), before);
+            ASSERT_TRUE(HGlobal::deleteNode(made));
+            EXPECT_EQ(HSceneFile::listing(), before) << "n=" << n;
+        }
+        else
+            EXPECT_EQ(HSceneFile::listing(), before) << "n=" << n;
+        if (!allocfault::Fired()) break;
+    }
+    HHost::instance().scene().clear();
 }
 
 // Moving a generic node and a subtree to another scene with each allocation failing in turn: the
