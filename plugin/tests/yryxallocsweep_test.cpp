@@ -1191,7 +1191,7 @@ TEST_F(AllocationSweep, AHostNodeThatFindsNoMemoryIsNotMade)
 
 // Moving a generic node and a subtree to another scene with each allocation failing in turn: the
 // generic node ends listed by one scene, moved or not, and each scene's node list agrees with its
-// lookups (a node it finds is one it lists).
+// lookups (a node it finds is one it lists). Run in a child process, as the sweep's runs are.
 TEST_F(AllocationSweep, AMoveBetweenScenesLeavesItsObjectsListedOnce)
 {
     if (!allocfault::Available()) GTEST_SKIP() << "this build's allocation functions cannot be stood in front of";
@@ -1203,41 +1203,50 @@ TEST_F(AllocationSweep, AMoveBetweenScenesLeavesItsObjectsListedOnce)
             listed += entity->GetNode(i) == node;
         return listed == (entity->HasNode(node) ? 1 : 0);
     };
-    bool fired = true;
-    for (long n = 1; fired; ++n)
-    {
-        SCOPED_TRACE("allocation " + std::to_string(n));
-        YRyxSdkManager manager;
-        YRyxScene* from = manager.CreateYRyxScene();
-        YRyxScene* to = manager.CreateYRyxScene();
-        YRyxGenericNode* generic = manager.CreateYRyxGenericNode("Extra");
-        from->AddGenericNode(generic);
-        std::vector<YRyxNode*> subtree;
-        for (const char* name : {"Top", "A", "B", "C"})
+    const std::vector<std::string> faults = ryxsweep::RunForked(
+        1,
+        [&](size_t)
         {
-            subtree.push_back(manager.CreateYRyxNode(name));
-            (subtree.size() == 1 ? from->GetRootNode() : subtree[subtree.size() - 2])->AddChild(subtree.back());
-        }
+            std::string found;
+            bool fired = true;
+            for (long n = 1; fired; ++n)
+            {
+                YRyxSdkManager manager;
+                YRyxScene* from = manager.CreateYRyxScene();
+                YRyxScene* to = manager.CreateYRyxScene();
+                YRyxGenericNode* generic = manager.CreateYRyxGenericNode("Extra");
+                from->AddGenericNode(generic);
+                std::vector<YRyxNode*> subtree;
+                for (const char* name : {"Top", "A", "B", "C"})
+                {
+                    subtree.push_back(manager.CreateYRyxNode(name));
+                    (subtree.size() == 1 ? from->GetRootNode() : subtree[subtree.size() - 2])->AddChild(subtree.back());
+                }
 
-        allocfault::Arm(n);
-        try
-        {
-            to->AddGenericNode(generic);
-            to->GetRootNode()->AddChild(subtree.front());
-        }
-        catch (const std::bad_alloc&)
-        {
-        }
-        allocfault::Disarm();
-        fired = allocfault::Fired();
+                allocfault::Arm(n);
+                try
+                {
+                    to->AddGenericNode(generic);
+                    to->GetRootNode()->AddChild(subtree.front());
+                }
+                catch (const std::bad_alloc&)
+                {
+                }
+                allocfault::Disarm();
+                fired = allocfault::Fired();
 
-        const bool inFrom = from->GetGenericNodeCount() == 1 && from->GetGenericNode(0) == generic;
-        const bool inTo = to->GetGenericNodeCount() == 1 && to->GetGenericNode(0) == generic;
-        EXPECT_NE(inFrom, inTo) << "the generic node is listed by " << (inFrom ? "both scenes" : "neither scene");
-        for (YRyxScene* scene : {from, to})
-            for (YRyxNode* node : subtree)
-                EXPECT_TRUE(listedAsFound(*scene, node)) << node->GetName() << " is found but not listed";
-    }
+                const std::string at = "allocation " + std::to_string(n) + ": ";
+                const bool inFrom = from->GetGenericNodeCount() == 1 && from->GetGenericNode(0) == generic;
+                const bool inTo = to->GetGenericNodeCount() == 1 && to->GetGenericNode(0) == generic;
+                if (inFrom == inTo)
+                    found += at + "the generic node is listed by " + (inFrom ? "both scenes; " : "neither scene; ");
+                for (YRyxScene* scene : {from, to})
+                    for (YRyxNode* node : subtree)
+                        if (!listedAsFound(*scene, node)) found += at + node->GetName() + " is found but not listed; ";
+            }
+            return found;
+        });
+    EXPECT_EQ(faults, std::vector<std::string>{""});
 }
 
 // The plug-in's own duties when an import runs out of memory, at every allocation of the command's
