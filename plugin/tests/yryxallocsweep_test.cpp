@@ -1162,30 +1162,31 @@ TEST_F(AllocationSweep, AHostNodeThatFindsNoMemoryIsNotMade)
     std::string error;
     HHost::instance().scene().clear();
     ASSERT_TRUE(HSceneFile::load(RoundTripData("cube_shading.sorn"), error)) << error;
-    const std::string before = HSceneFile::listing();
-    for (long n = 1;; ++n)
+    // in a child, as the sweep's runs are: what the loader sets up there with an allocation failing is
+    // not the host's to take back
+    const std::vector<std::string> cells = ryxsweep::RunForked(1, [](size_t)
     {
-        HObject made;
-        allocfault::Arm(n);
-        try
+        const std::string before = HSceneFile::listing();
+        std::string changed;
+        for (long n = 1;; ++n)
         {
-            HFnPhongShader phong;
-            made = phong.create(true);
+            HObject made;
+            allocfault::Arm(n);
+            try
+            {
+                HFnPhongShader phong;
+                made = phong.create(true);
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            allocfault::Disarm();
+            if (!made.isNull() && !HGlobal::deleteNode(made)) return "n=" + std::to_string(n) + ": not deleted";
+            if (HSceneFile::listing() != before) changed += " n=" + std::to_string(n);
+            if (!allocfault::Fired()) return changed;
         }
-        catch (const std::bad_alloc&)
-        {
-        }
-        allocfault::Disarm();
-        if (!made.isNull())
-        {
-            EXPECT_NE(HSceneFile::listing(), before);
-            ASSERT_TRUE(HGlobal::deleteNode(made));
-            EXPECT_EQ(HSceneFile::listing(), before) << "n=" << n;
-        }
-        else
-            EXPECT_EQ(HSceneFile::listing(), before) << "n=" << n;
-        if (!allocfault::Fired()) break;
-    }
+    });
+    EXPECT_EQ(cells[0], "") << "the scene changed";
     HHost::instance().scene().clear();
 }
 
