@@ -394,11 +394,9 @@ const std::vector<std::pair<std::string, std::string>> kAllocSweepLeft = {
     // finder's duplicate-name registry, a NURBS surface's control points and a property's name in
     // the SDK; the current folder of a texture path and a camera's record in the plug-in).
     {"RYXExport ", "success"},
-    // The plug-in's import: what the SDK's reading of the file says of a failure for memory ("File not
-    // opened", a block "nested too deep or too large to read") and the growths it does not check (a
-    // node finder while the scene is made, field lists, layer elements, surface control points,
-    // deformers, takes), which give a success unlike the file.
-    {"RYXImport ", "error"},
+    // The plug-in's import: the growths it does not check (a node finder while the scene is made,
+    // field lists, layer elements, surface control points, deformers, takes), which give a success
+    // unlike the file.
     {"RYXImport ", "success"},
 };
 
