@@ -74,9 +74,11 @@ std::string Upper(std::string_view text)
     return s;
 }
 
+// As the strings around it, a failure for memory is std::bad_alloc: "" would read as the root.
 std::string CurrentDirectory()
 {
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    if (!cwd && errno == ENOMEM) throw std::bad_alloc();
     return cwd ? std::string(cwd.get()) : std::string();
 }
 
@@ -758,7 +760,12 @@ char* YFgets(char* buffer, int size, FILE* stream)
 
 YString YGetCurrentDirectory()
 {
-    return ToYString(CurrentDirectory());
+    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    YString folder;
+    // A folder that did not fit in memory is an invalid string, not an empty one: "" reads as "here".
+    if (!cwd && errno == ENOMEM) folder.Invalidate();
+    else if (cwd) folder = YString(cwd.get());
+    return folder;
 }
 
 YString YGetCurrentDirectoryWithHostName()

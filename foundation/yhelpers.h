@@ -120,6 +120,7 @@ bool YCopyFile(const char* destination, const char* source);
 char* YFgets(char* buffer, int size, FILE* stream);
 
 // Directories.
+// The current folder; an invalid string when there was no memory for it, "" when it cannot be had.
 YString YGetCurrentDirectory();
 YString YGetCurrentDirectoryWithHostName();
 // True for an empty path, or when the directory opens.

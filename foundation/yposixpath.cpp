@@ -3,8 +3,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,6 +104,8 @@ YString YPosixFullPath(const char* base, const char* path)
 YString YPosixRelativePath(const char* folder, const char* path)
 {
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    // As the strings below, a failure for memory is std::bad_alloc, not the root.
+    if (!cwd && errno == ENOMEM) throw std::bad_alloc();
     const char* current = cwd ? cwd.get() : "/";
     const auto parts = [current](const char* text)
     {

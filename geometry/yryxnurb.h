@@ -3,6 +3,7 @@
 // mode and the two flip flags the geometry converter reads.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 #include "geometry/yryxgeometry.h"
@@ -46,6 +47,12 @@ public:
     // vector cannot be allocated; false too for counts whose grid is beyond an int or whose points
     // cannot be allocated, which leave both counts 0 and no points.
     bool InitControlPoints(int uCount, ENurbType uType, int vCount, ENurbType vType);
+    // Whether the orders set now fit a grid of these counts, as InitControlPoints asks: a false
+    // from it for a grid that fits and has counts within an int was the allocator's refusal.
+    bool OrdersFitGrid(int uCount, int vCount) const
+    {
+        return OrdersFit(m_uOrder, m_vOrder, std::max(uCount, 0), std::max(vCount, 0));
+    }
 
     unsigned GetUOrder() const { return m_uOrder; }
     unsigned GetVOrder() const { return m_vOrder; }

@@ -999,7 +999,7 @@ RyxSornNode* RyxSornExport::BuildCameraGeometry(const HDagPath& path, const HFnD
     {
         auto* made = new YSornExportCameraInfo;
         made->mCameraObject = camera.object();
-        m_cameraTable.Add(key.c_str(), reinterpret_cast<uintptr_t>(made));
+        RyxSornSetAdd(m_cameraTable, key.c_str(), reinterpret_cast<uintptr_t>(made));
     }
     YRyxCamera* attribute = m_manager.CreateYRyxCamera();
     RyxSornNode* node = MakeNode(path, dagNode);
@@ -1021,7 +1021,7 @@ RyxSornNode* RyxSornExport::BuildLookAtGeometry(const HDagPath& path, const HFnD
     if (GetCameraInfo(key.c_str())) return nullptr;
     auto* made = new YSornExportCameraInfo;
     made->mLookAtObject = path.node();
-    m_cameraTable.Add(key.c_str(), reinterpret_cast<uintptr_t>(made));
+    RyxSornSetAdd(m_cameraTable, key.c_str(), reinterpret_cast<uintptr_t>(made));
     RyxSornNode* node = MakeNode(path, dagNode);
     if (!node) return nullptr;
     AddToPathTable(path, node);

@@ -253,7 +253,7 @@ bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayer
     // which the writer makes the name relative to the file's own folder
     const std::string hostFileName = fileName.asChar();
     // (a backslash is a character of the name, as the host reads it)
-    use.fileName = hostFileName.empty() ? "" : YPosixFullPath(YGetCurrentDirectory(), hostFileName.c_str()).ToChars();
+    use.fileName = hostFileName.empty() ? "" : YRequireString(YPosixFullPath(YRequireString(YGetCurrentDirectory()), hostFileName.c_str())).ToChars();
     if (YRyxLayer* layer = geometry->GetLayer(layerIndex))
         if (const YRyxLayerElementTexture* element = layer->GetTextures())
             if (element->mBlendMode >= 0 && element->mBlendMode <= 3) use.blendMode = element->mBlendMode;
@@ -496,9 +496,9 @@ void RyxSornExport::FillLayerData(const YLayerMapping& record, YRyxGeometry* geo
             materials->mMappingMode = YRyxLayerElement::EMappingMode(record.mMaterialMapping);
             materials->mReferenceMode = YRyxLayerElement::eIndexToDirect;
             if (record.mMaterialMapping == YRyxLayerElement::eAllSame)
-                materials->mIndexArray.AddUnique(record.mMaterialIndex);
+                YRequireGrowth(materials->mIndexArray.AddUnique(record.mMaterialIndex) >= 0);
             else if (record.mMaterialMapping == YRyxLayerElement::eByPolygon)
-                materials->mIndexArray.Add(record.mMaterialIndex);
+                YAppend(materials->mIndexArray, record.mMaterialIndex);
         }
         if (!textured) continue;
         int k = i < record.mKeys.size() ? record.mKeys[i] : -1;
@@ -507,11 +507,11 @@ void RyxSornExport::FillLayerData(const YLayerMapping& record, YRyxGeometry* geo
         YRyxLayerElementTexture* textures = layer->GetTextures();
         textures->mReferenceMode = YRyxLayerElement::eIndexToDirect;
         if (textures->mMappingMode == YRyxLayerElement::eByPolygon)
-            textures->mIndexArray.Add(k);
+            YAppend(textures->mIndexArray, k);
         else if (textures->mIndexArray.GetCount() > 0)
             textures->mIndexArray[0] = k;
         else
-            textures->mIndexArray.Add(k);
+            YAppend(textures->mIndexArray, k);
     }
 }
 
@@ -543,7 +543,7 @@ bool RyxSornExport::SetVertexColors(YRyxMesh* mesh, const HFnMesh& finalMesh)
     element->mDirectArray.Clear();
     element->mDirectArray.Reserve(int(colors.length()));
     for (const HColor& c : colors)
-        element->mDirectArray.Add(YRyxColor(c.r, c.g, c.b, c.a));
+        YAppend(element->mDirectArray, YRyxColor(c.r, c.g, c.b, c.a));
     element->mIndexArray.Clear();
 
     HDagPath path;
@@ -561,7 +561,7 @@ bool RyxSornExport::SetVertexColors(YRyxMesh* mesh, const HFnMesh& finalMesh)
         {
             int index = -1;
             finalMesh.getFaceVertexColorIndex(polygon, int(l), index);
-            element->mIndexArray.Add(index);
+            YAppend(element->mIndexArray, index);
         }
     }
     return true;

@@ -549,11 +549,11 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
             const unsigned n = std::min(u.length(), v.length());
             uvs->mDirectArray.Reserve(int(n));
             for (unsigned i = 0; i < n; ++i)
-                uvs->mDirectArray.Add(YRyxVector2(u[i], v[i]));
+                YAppend(uvs->mDirectArray, YRyxVector2(u[i], v[i]));
             uvs->mIndexArray.Clear();
             uvs->mIndexArray.Reserve(int(ids.size()));
             for (int i : ids)
-                uvs->mIndexArray.Add(i);
+                YAppend(uvs->mIndexArray, i);
         };
         const std::vector<std::pair<int, HObject>> layers = textureLayers(s);
         for (const auto& [layer, texture] : layers)
@@ -778,7 +778,10 @@ RyxSornNode* RyxSornExport::ExportGeometryNurb(const HDagPath& path, const HFnDa
     if (vType != YRyxNurb::eOpen) cvsU -= degreeU;
     if (!nurb->InitControlPoints(cvsV, uType, cvsU, vType))
     {
+        // A grid the orders fit was refused by the allocator: the export fails for memory.
+        const bool outOfMemory = nurb->OrdersFitGrid(cvsV, cvsU);
         m_manager.DestroyYRyxNodeAttribute(nurb);
+        if (outOfMemory) throw std::bad_alloc();
         return node;
     }
 

@@ -854,7 +854,7 @@ void RyxSornExport::GetLinkBindMatrix(RyxSornNode* node, YRyxMatrix& matrix, YRy
             m_bindPoseAbort = outcome == kPromptAccepted ? 0 : 1;
         else
         {
-            m_promptedNodes.Add(key, kPromptRefused);
+            YRequireGrowth(m_promptedNodes.Add(key, kPromptRefused) == 0);
             const HDagPath path = asked->GetDagPath() ? *asked->GetDagPath() : HDagPath();
             PromptForFallbackMatrix(path, m_bindPoseAbort, m_log);
             m_promptedNodes.SetItem(key, m_bindPoseAbort ? kPromptRefused : kPromptAccepted);
@@ -875,11 +875,11 @@ void RyxSornExport::GetLinkBindMatrix(RyxSornNode* node, YRyxMatrix& matrix, YRy
     RemovePostRotation(node, entry);
     if (pose->Add(node->GetName(), entry, false) == -1)
     {
-        m_bindPoseConflicts.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
+        RyxSornSetAdd(m_bindPoseConflicts, node->GetName(), reinterpret_cast<uintptr_t>(node));
         m_bindPoseAbort = 1;
     }
     else if (nodes && !nodes->Get(reinterpret_cast<uintptr_t>(node)))
-        nodes->Add(reinterpret_cast<uintptr_t>(node), reinterpret_cast<uintptr_t>(node));
+        YRequireGrowth(nodes->Add(reinterpret_cast<uintptr_t>(node), reinterpret_cast<uintptr_t>(node)) == 0);
 
     YRyxMatrix working = Identity();
     for (YRyxNode* above = node->GetParent(); above && !IsRyxRootNode(above) && above != m_scene->GetRootNode();
@@ -893,7 +893,7 @@ void RyxSornExport::GetLinkBindMatrix(RyxSornNode* node, YRyxMatrix& matrix, YRy
         {
             m_bindPoseAbort = 1;
             const uintptr_t key = reinterpret_cast<uintptr_t>(above);
-            m_promptedNodes.Add(key, kPromptRefused);
+            YRequireGrowth(m_promptedNodes.Add(key, kPromptRefused) == 0);
             const HDagPath path = ancestor && ancestor->GetDagPath() ? *ancestor->GetDagPath() : HDagPath();
             PromptForFallbackMatrix(path, m_bindPoseAbort, m_log);
             m_promptedNodes.SetItem(key, m_bindPoseAbort ? kPromptRefused : kPromptAccepted);
@@ -905,10 +905,10 @@ void RyxSornExport::GetLinkBindMatrix(RyxSornNode* node, YRyxMatrix& matrix, YRy
         if (pose->Add(above->GetName(), corrected, false) == -1)
         {
             m_bindPoseAbort = 1;
-            m_bindPoseConflicts.Add(above->GetName(), reinterpret_cast<uintptr_t>(node));
+            RyxSornSetAdd(m_bindPoseConflicts, above->GetName(), reinterpret_cast<uintptr_t>(node));
         }
         else if (nodes && !nodes->Get(reinterpret_cast<uintptr_t>(above)))
-            nodes->Add(reinterpret_cast<uintptr_t>(above), reinterpret_cast<uintptr_t>(above));
+            YRequireGrowth(nodes->Add(reinterpret_cast<uintptr_t>(above), reinterpret_cast<uintptr_t>(above)) == 0);
     }
 }
 
@@ -1261,7 +1261,7 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
         if (pose && !m_bindPoseAbort && pose->Add(geometryNode->GetName(), geometryMatrix, false) == -1)
         {
             m_bindPoseAbort = 1;
-            m_bindPoseConflicts.Add(geometryNode->GetName(), reinterpret_cast<uintptr_t>(geometryNode));
+            RyxSornSetAdd(m_bindPoseConflicts, geometryNode->GetName(), reinterpret_cast<uintptr_t>(geometryNode));
         }
         geometry->AddLink(link);
         m_clusterLinks.push_back({geometry, link, deformer, memberPath.node()});
@@ -1420,7 +1420,7 @@ void RyxSornExport::ExportSmoothBinding()
                 RemovePostRotation(node, entry);
                 if (host->pose->Add(node->GetName(), entry, false) == -1)
                 {
-                    m_bindPoseConflicts.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
+                    RyxSornSetAdd(m_bindPoseConflicts, node->GetName(), reinterpret_cast<uintptr_t>(node));
                     m_bindPoseAbort = 1;
                 }
             }
@@ -1486,7 +1486,7 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
         if (pose && !hostMatrices && !m_bindPoseAbort && pose->Add(node->GetName(), geometryMatrix, false) == -1)
         {
             m_bindPoseAbort = 1;
-            m_bindPoseConflicts.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
+            RyxSornSetAdd(m_bindPoseConflicts, node->GetName(), reinterpret_cast<uintptr_t>(node));
         }
 
         HFnComponent component;
@@ -1582,7 +1582,7 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
                 // the skin's own pose holds it (and its ancestors as members or not at all)
                 bind = member->second;
                 if (!nodeSet.Get(reinterpret_cast<uintptr_t>(influence)))
-                    nodeSet.Add(reinterpret_cast<uintptr_t>(influence), reinterpret_cast<uintptr_t>(influence));
+                    YRequireGrowth(nodeSet.Add(reinterpret_cast<uintptr_t>(influence), reinterpret_cast<uintptr_t>(influence)) == 0);
             }
             else
             {

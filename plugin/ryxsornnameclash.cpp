@@ -409,7 +409,7 @@ void RyxSornYRyxNodeSortedArray::Add(YRyxNode* node)
     if (!node) return;
     const std::string name = BareName(node);
     const int at = UpperBound(m_nodes.GetCount(), name.c_str(), [this](int i) { return BareName(m_nodes[i]); });
-    m_nodes.InsertAt(at, node);
+    YRequireGrowth(m_nodes.InsertAt(at, node) >= 0);
 }
 
 void RyxSornYRyxNodeSortedArray::AddSubtree(YRyxNode* root)
@@ -431,7 +431,7 @@ void RyxSornYRyxNodeSortedArray::MergeSorted(const Named& sorted)
     m_nodes.Clear();
     m_nodes.Reserve(int(merged.size()));
     for (const auto& [name, node] : merged)
-        m_nodes.Add(node);
+        YAppend(m_nodes, node);
 }
 
 YRyxNode* RyxSornYRyxNodeSortedArray::Find(const char* bareName) const
@@ -470,7 +470,7 @@ void RyxNameClashTable::Add(Clash* clash)
     if (!clash) return;
     const int at = UpperBound(m_clashes.GetCount(), clash->mName,
                               [this](int i) { return std::string(m_clashes[i]->mName.ToChars()); });
-    m_clashes.InsertAt(at, clash);
+    YRequireGrowth(m_clashes.InsertAt(at, clash) >= 0);
 }
 
 // Node by node in visiting order: a name with an entry gets the node appended; else a name that a
@@ -495,7 +495,7 @@ void RyxNameClashTable::BuildTable(YRyxNode* root, RyxSornYRyxNodeSortedArray& s
             {
                 clash = new Clash;
                 clash->mName = name;
-                if (earlier) clash->mNodes.Add(earlier);
+                if (earlier) YAppend(clash->mNodes, earlier);
                 made.push_back(clash);
             }
         }
@@ -503,7 +503,7 @@ void RyxNameClashTable::BuildTable(YRyxNode* root, RyxSornYRyxNodeSortedArray& s
         {
             clash->mNodes.Reserve(clash->mNodes.GetCount() + int(end - first));
             for (std::size_t i = first; i < end; ++i)
-                clash->mNodes.Add(sorted[i].second);
+                YAppend(clash->mNodes, sorted[i].second);
         }
         first = end;
     }
@@ -516,7 +516,7 @@ void RyxNameClashTable::BuildTable(YRyxNode* root, RyxSornYRyxNodeSortedArray& s
     m_clashes.Clear();
     m_clashes.Reserve(int(all.size()));
     for (Clash* clash : all)
-        m_clashes.Add(clash);
+        YAppend(m_clashes, clash);
     seen.MergeSorted(sorted);
 }
 

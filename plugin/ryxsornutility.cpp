@@ -651,9 +651,7 @@ bool RyxSornGetMaterialTransparency(ryxsdk_600::YRyxMaterial& material, double& 
 
 void RyxSornSetAdd(YCharPtrSet& set, const char* key, uintptr_t value)
 {
-    const int before = set.GetCount();
-    set.Add(key, value);
-    if (key && set.GetCount() == before) throw std::bad_alloc();
+    if (!set.Add(key, value)) throw std::bad_alloc();
 }
 
 void RyxSornSetAddName(YCharPtrSet& set, const char* key, const char* name)

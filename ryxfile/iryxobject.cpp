@@ -919,6 +919,8 @@ bool IRyxObject::FieldReadPropertiesList(YArrayTemplate<YProperty*>& properties,
         index.Reset(properties);
         const int records = FieldGetInstanceCount("Property");
         const int recordField = records > 0 ? FieldGetIndex("Property") : -1;
+        // A field that is there has an index, unless sorting the names found no memory.
+        YRequireGrowth(records <= 0 || recordField >= 0);
         // Without "Property" records the block is the older layout: one field per property.
         const int count = records > 0 ? records : FieldGetCount();
         RecordTexts texts;

@@ -214,7 +214,7 @@ bool YRyx::FieldWriteEmbeddedDescriptor(int fd, const YString& fileName)
         }
         remaining -= int64_t(piece);
     }
-    m_embeddedNames.Add(fileName, 1);
+    YRequireGrowth(m_embeddedNames.Add(fileName, 1));
     return true;
 }
 
@@ -473,8 +473,8 @@ bool YRyx::FieldReadEmbeddedFile(YString& fileName, YString& relativeFileName, c
         if (result == 0) return false;
         if (result >= 1)
         {
-            m_embeddedNames.Add(fileName, 1);
-            m_embeddedNames.Add(target, 1);
+            YRequireGrowth(m_embeddedNames.Add(fileName, 1));
+            YRequireGrowth(m_embeddedNames.Add(target, 1));
             m_extractedTargets[EmbeddedKey(fileName)] = Text(target);
             used = target;
             wrote = result == 1;

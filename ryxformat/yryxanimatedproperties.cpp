@@ -158,7 +158,7 @@ void YRyxWriterRyx::FindAnimatedChannels(YRyxScene& scene)
         for (int c = 0; c < 3; ++c)
             if (IsAnimatedVector(*texture, kAnimatedTextureVectors[c])) flags |= uintptr_t(1) << c;
         if (IsAnimated(*texture, "Alpha")) flags |= uintptr_t(1) << 3;
-        m_textureChannels.Add(reinterpret_cast<uintptr_t>(texture), flags);
+        YRequireGrowth(m_textureChannels.Add(reinterpret_cast<uintptr_t>(texture), flags) == 0);
     }
     for (int i = 0; i < entity->GetMaterialCount(); ++i)
     {
@@ -169,7 +169,7 @@ void YRyxWriterRyx::FindAnimatedChannels(YRyxScene& scene)
             if (IsAnimatedVector(*material, kAnimatedMaterialColors[c])) flags |= uintptr_t(1) << c;
         for (int c = 4; c < 7; ++c)
             if (IsAnimated(*material, kAnimatedMaterialChannels[c])) flags |= uintptr_t(1) << c;
-        m_materialChannels.Add(reinterpret_cast<uintptr_t>(material), flags);
+        YRequireGrowth(m_materialChannels.Add(reinterpret_cast<uintptr_t>(material), flags) == 0);
     }
 }
 

@@ -257,7 +257,7 @@ bool YRyxReaderRyx::ReadYRyxMeshVertexColors(YRyxMesh& mesh)
             colors->mDirectArray.Clear();
             colors->mIndexArray.Clear();
             ReadGroups(file, "Colors", 4, -1,
-                       [&](int, const double* v) { colors->mDirectArray.Add(YRyxColor(v[0], v[1], v[2], v[3])); });
+                       [&](int, const double* v) { YAppend(colors->mDirectArray, YRyxColor(v[0], v[1], v[2], v[3])); });
             const bool indexed = ReadIntField(file, "ColorIndex", colors->mIndexArray);
             const int needed = mapping == "ByVertice"         ? mesh.GetControlPointsCount()
                                : mapping == "ByPolygonVertex" ? YRyxPolygonVertexCount(mesh)
@@ -333,7 +333,7 @@ bool YRyxReaderRyx::ReadYRyxMeshTexturesID(YRyxMesh& mesh)
         const int count = file.FieldReadGetCount();
         indices.Reserve(indices.GetCount() + std::max(count, 0));
         for (int i = 0; i < count; ++i)
-            indices.Add(file.FieldReadI());
+            YAppend(indices, file.FieldReadI());
         file.FieldReadEnd();
         return true;
     }
@@ -342,7 +342,7 @@ bool YRyxReaderRyx::ReadYRyxMeshTexturesID(YRyxMesh& mesh)
     // A texture for the whole mesh ("ByModel") has its one index already.
     if (textures != nullptr && mesh.GTC(0) > 0 &&
         !(textures->mMappingMode == Element::eAllSame && textures->mIndexArray.GetCount() > 0))
-        textures->mIndexArray.Add(mesh.GTC(0) - 1);
+        YAppend(textures->mIndexArray, mesh.GTC(0) - 1);
     return true;
 }
 
@@ -431,7 +431,7 @@ bool YRyxReaderRyx::CorrectTextureLayers(YRyxMesh& mesh)
             const int a = element->mIndexArray[i];
             if (a >= limit) continue;
             for (int p = element->mDirectArray.GetCount(); p <= a; ++p)
-                element->mDirectArray.Add(m_modelTextures[std::size_t(p < available ? p : 0)]);
+                YAppend(element->mDirectArray, m_modelTextures[std::size_t(p < available ? p : 0)]);
         }
     }
     return true;
@@ -531,12 +531,12 @@ bool YRyxReaderRyx::ReadYRyxGeometryTextureLayer(YRyxGeometry& geometry, int lay
             const int value = present ? file.FieldReadI() : 0;
             if (value < 0 || value >= available)
             {
-                textures->mIndexArray.Add(0);
+                YAppend(textures->mIndexArray, 0);
                 continue;
             }
             int& at = position[std::size_t(value)];
-            if (at < 0) at = textures->mDirectArray.Add(m_modelTextures[std::size_t(value)]);
-            textures->mIndexArray.Add(at);
+            if (at < 0) at = YAppend(textures->mDirectArray, m_modelTextures[std::size_t(value)]);
+            YAppend(textures->mIndexArray, at);
         }
         if (present) file.FieldReadEnd();
     }
@@ -549,7 +549,7 @@ bool YRyxReaderRyx::ReadYRyxGeometryTextureLayer(YRyxGeometry& geometry, int lay
             file.FieldReadEnd();
         }
         if (value >= 0 && value < available)
-            textures->mIndexArray.Add(textures->mDirectArray.Add(m_modelTextures[std::size_t(value)]));
+            YAppend(textures->mIndexArray, YAppend(textures->mDirectArray, m_modelTextures[std::size_t(value)]));
     }
     const int uvMode = file.FieldReadI("UVMode", 0);
     if (uvMode == 0) return known;
@@ -638,7 +638,7 @@ void YRyxReaderRyx::ReadLayerElementsNormal(std::vector<std::unique_ptr<YRyxLaye
                                element->mReferenceMode = ReferenceOf(file);
                                ReadGroups(file, "Normals", 3, -1,
                                           [&](int, const double* v)
-                                          { element->mDirectArray.Add(YRyxVector4(v[0], v[1], v[2], 0.0)); });
+                                          { YAppend(element->mDirectArray, YRyxVector4(v[0], v[1], v[2], 0.0)); });
                            });
         elements.push_back(std::move(element));
     }
@@ -657,7 +657,7 @@ void YRyxReaderRyx::ReadLayerElementsVertexColor(std::vector<std::unique_ptr<YRy
                                element->mReferenceMode = ReferenceOf(file);
                                ReadGroups(file, "Colors", 4, -1,
                                           [&](int, const double* v)
-                                          { element->mDirectArray.Add(YRyxColor(v[0], v[1], v[2], v[3])); });
+                                          { YAppend(element->mDirectArray, YRyxColor(v[0], v[1], v[2], v[3])); });
                                if (element->mReferenceMode == Element::eIndexToDirect)
                                    ReadIntField(file, "ColorIndex", element->mIndexArray);
                            });
@@ -717,7 +717,7 @@ void YRyxReaderRyx::ReadLayerElementsUV(std::vector<std::unique_ptr<YRyxLayerEle
                                element->mMappingMode = Element::EMappingMode(MappingOf(file));
                                element->mReferenceMode = ReferenceOf(file);
                                ReadGroups(file, "UV", 2, -1,
-                                          [&](int, const double* v) { element->mDirectArray.Add(YRyxVector2(v[0], v[1])); });
+                                          [&](int, const double* v) { YAppend(element->mDirectArray, YRyxVector2(v[0], v[1])); });
                                if (element->mReferenceMode == Element::eIndexToDirect)
                                    ReadIntField(file, "UVIndex", element->mIndexArray);
                            });

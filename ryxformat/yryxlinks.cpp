@@ -320,8 +320,8 @@ bool YRyxReaderRyx::ReadYRyxDeformer(YRyxDeformer& deformer)
     ReadIndexesAndWeights(file,
                           [&](int index, double weight)
                           {
-                              deformer.mIndices.Add(index);
-                              deformer.mWeights.Add(weight);
+                              YAppend(deformer.mIndices, index);
+                              YAppend(deformer.mWeights, weight);
                           });
     YRyxXMatrix transform;
     ReadMatrix(file, "Transform", transform);
@@ -363,16 +363,18 @@ void YRyxReaderRyx::DropClusterIndicesOutside(YRyxScene& scene)
                 auto* source = dynamic_cast<YRyxPropertyHandler*>(handler->GetSrc(YRyxDeformer::GetClassID(), c));
                 auto* cluster = source != nullptr ? dynamic_cast<YRyxDeformer*>(source->GetYRyxObject()) : nullptr;
                 if (cluster == nullptr) continue;
-                YArrayTemplate<int> indices;
-                YArrayTemplate<double> weights;
-                for (int i = 0; i < cluster->mIndices.GetCount() && i < cluster->mWeights.GetCount(); ++i)
+                // In place, so it asks for no memory: copies into new lists dropped what did not fit.
+                const int count = std::min(cluster->mIndices.GetCount(), cluster->mWeights.GetCount());
+                int kept = 0;
+                for (int i = 0; i < count; ++i)
                     if (cluster->mIndices[i] >= 0 && cluster->mIndices[i] < points)
                     {
-                        indices.Add(cluster->mIndices[i]);
-                        weights.Add(cluster->mWeights[i]);
+                        cluster->mIndices[kept] = cluster->mIndices[i];
+                        cluster->mWeights[kept] = cluster->mWeights[i];
+                        ++kept;
                     }
-                cluster->mIndices = indices;
-                cluster->mWeights = weights;
+                cluster->mIndices.SetCount(kept);
+                cluster->mWeights.SetCount(kept);
             }
         }
     }

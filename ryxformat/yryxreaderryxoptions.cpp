@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <unistd.h>
@@ -179,7 +180,11 @@ void YRyxReaderRyx::ReadTakeOptions()
                                             }
                                         }
                                     }
-                                    options.mTakeInfo.Add(take);
+                                    if (options.mTakeInfo.Add(take) < 0)
+                                    {
+                                        delete take;
+                                        throw std::bad_alloc();
+                                    }
                                     m_file->FieldReadEnd();
                                 }
                             }))

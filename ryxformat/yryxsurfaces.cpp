@@ -3,6 +3,7 @@
 // of a surface that asks for one, and the reader's checks. Counts from the file are checked before
 // anything is sized by them: a count that is negative, overflows, or exceeds what the "Points"
 // field holds is refused with a count error and allocates nothing.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -295,6 +296,8 @@ bool YRyxReaderRyx::ReadYRyxNurb(YRyxNurb& nurb)
     }
     if (dimensions && !nurb.InitControlPoints(uCount, YRyxNurb::ENurbType(types[0]), vCount, YRyxNurb::ENurbType(types[1])))
     {
+        // Counts and orders that fit were refused by the allocator: the read fails for memory.
+        YRequireGrowth(!nurb.OrdersFitGrid(uCount, vCount));
         fail(YRyx::eCountError, "Control point definition error (wrong number of data).");
         return false;
     }
@@ -369,7 +372,10 @@ bool YRyxReaderRyx::ReadYRyxPatch(YRyxPatch& patch)
         // The only check: a grid of more points than "Points" has values is refused before it is
         // sized (a shorter field reads its missing values as 0).
         if (GridFits(uCount, vCount, 1, PointValueCount(file)))
+        {
             patch.InitControlPoints(uCount, YRyxPatch::EPatchType(types[0]), vCount, YRyxPatch::EPatchType(types[1]));
+            YRequireGrowth(int64_t(patch.GetControlPointsCount()) == int64_t(std::max(uCount, 0)) * std::max(vCount, 0));
+        }
         else
             SetError(file, YRyx::eCountError, "Control point definition error (wrong number of data).");
     }

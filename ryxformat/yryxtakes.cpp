@@ -519,7 +519,8 @@ private:
         m_holders.push_back(holder);
         // A nick number given twice keeps the last warp.
         const auto key = static_cast<uintptr_t>(static_cast<intptr_t>(nick));
-        if (m_set.SetItem(key, reinterpret_cast<uintptr_t>(warp)) != 0) m_set.Add(key, reinterpret_cast<uintptr_t>(warp));
+        if (m_set.SetItem(key, reinterpret_cast<uintptr_t>(warp)) != 0)
+            YRequireGrowth(m_set.Add(key, reinterpret_cast<uintptr_t>(warp)) == 0);
     }
 
     YSet m_set{20};

@@ -387,18 +387,9 @@ bool AllocSweepSaysMemory(const std::string& text)
 const std::vector<std::string> kAllocSweepColumns = {"crash", "error", "user's file", "stray files", "scene",
                                                       "next command", "success"};
 
-// Faults the sweep still finds and that are left open: a road (whose name starts with the text) and a
+// Faults the sweep finds that are left open, none now: a road (whose name starts with the text) and a
 // column. Their cells read "left: ..." in the table and do not fail the test; every other cell does.
-const std::vector<std::pair<std::string, std::string>> kAllocSweepLeft = {
-    // The export: a success missing what a failed growth dropped and nobody reported (the node
-    // finder's duplicate-name registry, a NURBS surface's control points and a property's name in
-    // the SDK; the current folder of a texture path and a camera's record in the plug-in).
-    {"RYXExport ", "success"},
-    // The plug-in's import: the growths it does not check (a node finder while the scene is made,
-    // field lists, layer elements, surface control points, deformers, takes), which give a success
-    // unlike the file.
-    {"RYXImport ", "success"},
-};
+const std::vector<std::pair<std::string, std::string>> kAllocSweepLeft = {};
 
 bool AllocSweepLeft(const std::string& road, const std::string& column)
 {
