@@ -6,6 +6,7 @@
 #include "ryxformat/yryxsummary.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -526,14 +527,32 @@ TEST_F(RyxDamageTest, DamagedFilesFailWithTheFileAndThePlace)
 
 namespace
 {
-// A small file of many nulls needs far more memory than its size: read in a child process whose
+// A small file of many nulls needs far more memory than its size: read in a fresh process whose
 // address space is limited, the import fails with an error that names the file, and the process
-// goes on (it ends normally, not by the abort of an allocation that was not caught).
+// goes on (it ends normally, not by the abort of an allocation that was not caught). The reading
+// process is this program started again for this test alone: a forked copy of a process that has
+// run other tests may hold enough freed heap within the limit to read the file whole.
 TEST_F(RyxDamageTest, AFileThatNeedsMoreMemoryThanAllowedFailsCleanly)
 {
 #ifdef RYX_DAMAGE_UNDER_ASAN
     GTEST_SKIP() << "the address sanitizer reserves more address space than a limit can allow";
 #endif
+    constexpr const char* kChildPath = "RYX_DAMAGE_MEMORY_CHILD";
+    if (const char* given = std::getenv(kChildPath))
+    {
+        // 24 MB more than the process holds now.
+        if (!LimitAddressSpace(rlim_t(24) << 20)) _exit(3);
+        YRyxScene* read = manager->CreateYRyxScene();
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        const std::string path = given;
+        const bool ok = importer->Initialize(path.c_str()) && importer->Import(*read);
+        const std::string error = importer->GetLastErrorString();
+        std::fprintf(stderr, "%s\n", error.c_str());
+        const int code = ok ? 1 : error.rfind(path + ": Not enough memory", 0) == 0 ? 0 : 2;
+        // Its own temporary folder goes, as the test's end would take it.
+        TearDown();
+        _exit(code);
+    }
     // 8,000 nulls: about 100 MB of nodes from a file of about 1 MB.
     std::vector<RyxField> objects;
     std::vector<RyxField> connections;
@@ -545,26 +564,21 @@ TEST_F(RyxDamageTest, AFileThatNeedsMoreMemoryThanAllowedFailsCleanly)
     const std::string path = Path("nulls.ryx");
     ryxtest::WriteRyx(path, false, 6000,
                       [&](YRyx& file) { ryxtest::WriteDocument(file, Doc6({"Model"}, std::move(objects), std::move(connections))); });
-    YRyxScene* read = manager->CreateYRyxScene();
-    YRyxImporter* importer = manager->CreateYRyxImporter();
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
     {
-        // 24 MB more than the process holds now.
-        if (!LimitAddressSpace(rlim_t(24) << 20)) _exit(3);
-        const bool ok = importer->Initialize(path.c_str()) && importer->Import(*read);
-        const std::string error = importer->GetLastErrorString();
-        std::fprintf(stderr, "%s\n", error.c_str());
-        _exit(ok ? 1 : error.rfind(path + ": Not enough memory", 0) == 0 ? 0 : 2);
+        setenv(kChildPath, path.c_str(), 1);
+        execl("/proc/self/exe", "ryxformat_tests", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(4);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the reading process ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was read whole; 2: another error; 3: no limit";
-    manager->DestroyYRyxImporter(importer);
-    manager->DestroyYRyxScene(read, true);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was read whole; 2: another error; 3: no limit; 4: not started";
 }
 } // namespace
 
