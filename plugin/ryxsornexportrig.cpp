@@ -1897,6 +1897,7 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
                 !targetGeometry.normals.empty())
             {
                 made->InitNormals(0);
+                YRequireGrowth(count <= 0 || made->GetNormals() != nullptr);
                 if (YRyxVector4* normals = made->GetNormals())
                 {
                     const size_t n = std::min(size_t(count), targetGeometry.normals.size());

@@ -130,20 +130,37 @@ void YRyxNode::operator delete(void* node, std::size_t size)
 YRyxNode::YRyxNode(YRyxSdkManager& manager, const char* name)
     : YRyxTakeNodeContainer(manager, name, &m_error), m_childNames(16), m_error(kErrorTable, kErrorCount)
 {
+    try
     {
-        // The property object and its properties are some fifty plugs: they take their handle
-        // slots under one lock.
-        const YHdlSlotBatch slots(kPropertyObjectPlugs);
-        m_properties = new YRyxNodeProperties(this);
+        {
+            // The property object and its properties are some fifty plugs: they take their handle
+            // slots under one lock.
+            const YHdlSlotBatch slots(kPropertyObjectPlugs);
+            m_properties = new YRyxNodeProperties(this);
+        }
+        m_propertiesHandle = HdlYPlug(m_properties);
+        // A new property object already holds what Reset writes, but the geometric scaling; the four
+        // values Reset writes with notifications are already theirs, and nothing can listen yet. It is
+        // shown and fully visible already, and has no user property yet: no visibility to write.
+        m_properties->SetGeometricScaling(YgeTVector{1.0, 1.0, 1.0, 1.0});
+        Init();
+        SetShadingMode(eShadingLit);
+        PublishBuiltInProperties();
     }
-    m_propertiesHandle = HdlYPlug(m_properties);
-    // A new property object already holds what Reset writes, but the geometric scaling; the four
-    // values Reset writes with notifications are already theirs, and nothing can listen yet. It is
-    // shown and fully visible already, and has no user property yet: no visibility to write.
-    m_properties->SetGeometricScaling(YgeTVector{1.0, 1.0, 1.0, 1.0});
-    Init();
-    SetShadingMode(eShadingLit);
-    PublishBuiltInProperties();
+    catch (...)
+    {
+        // No destructor runs for a node whose making failed (for memory): its property object
+        // forgets it here, as the destructor has it do, or the user properties made for its
+        // properties, which the manager lists, would lead to a node that was never made.
+        if (YRyxNodeProperties* properties = m_properties)
+        {
+            m_properties = nullptr;
+            properties->ForgetOwner();
+            YObject::LetPropertiesLeaveQuietly(*properties);
+            YObject::DestroyAfterDestruct(*properties);
+        }
+        throw;
+    }
 }
 
 YRyxNode::~YRyxNode()

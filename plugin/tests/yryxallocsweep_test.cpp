@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -1177,6 +1178,81 @@ TEST_F(AllocationSweep, AHostNodeThatFindsNoMemoryIsNotMade)
     });
     EXPECT_EQ(cells[0], "") << "the scene changed";
     HHost::instance().scene().clear();
+}
+
+// Each object the SDK manager makes, made with each allocation failing in turn, by the SDK's
+// manager and the plug-in's: a making that fails leaves nothing of the object listed (the manager's
+// lists as they were), the next making succeeds, and the manager's end reads nothing freed (the
+// sanitizer's part). Run in a child process, as the sweep's runs are.
+TEST_F(AllocationSweep, AnSdkObjectThatFindsNoMemoryIsNotMade)
+{
+    if (!allocfault::Available()) GTEST_SKIP() << "this build's allocation functions cannot be stood in front of";
+    struct Kind
+    {
+        const char* name;
+        std::function<bool(YRyxSdkManager&)> make;
+    };
+    const std::vector<Kind> kinds = {
+        {"node", [](YRyxSdkManager& m) { return m.CreateYRyxNode("made") != nullptr; }},
+        {"marker", [](YRyxSdkManager& m) { return m.CreateYRyxMarker() != nullptr; }},
+        {"null", [](YRyxSdkManager& m) { return m.CreateYRyxNull() != nullptr; }},
+        {"skeleton", [](YRyxSdkManager& m) { return m.CreateYRyxSkeleton() != nullptr; }},
+        {"optical reference", [](YRyxSdkManager& m) { return m.CreateYRyxOpticalReference() != nullptr; }},
+        {"camera", [](YRyxSdkManager& m) { return m.CreateYRyxCamera() != nullptr; }},
+        {"light", [](YRyxSdkManager& m) { return m.CreateYRyxLight() != nullptr; }},
+        {"camera switcher", [](YRyxSdkManager& m) { return m.CreateYRyxCameraSwitcher() != nullptr; }},
+        {"mesh", [](YRyxSdkManager& m) { return m.CreateYRyxMesh() != nullptr; }},
+        {"nurb", [](YRyxSdkManager& m) { return m.CreateYRyxNurb() != nullptr; }},
+        {"patch", [](YRyxSdkManager& m) { return m.CreateYRyxPatch() != nullptr; }},
+        {"shape", [](YRyxSdkManager& m) { return m.CreateYRyxShape() != nullptr; }},
+        {"link", [](YRyxSdkManager& m) { return m.CreateYRyxLink() != nullptr; }},
+        {"material", [](YRyxSdkManager& m) { return m.CreateYRyxMaterial("made") != nullptr; }},
+        {"texture", [](YRyxSdkManager& m) { return m.CreateYRyxTexture("made") != nullptr; }},
+        {"video", [](YRyxSdkManager& m) { return m.CreateYRyxVideo("made") != nullptr; }},
+        {"deformer", [](YRyxSdkManager& m) { return m.CreateYRyxDeformer("made", "Cluster") != nullptr; }},
+        {"pose", [](YRyxSdkManager& m) { return m.CreateYRyxPose("made", true) != nullptr; }},
+        {"user property", [](YRyxSdkManager& m) { return m.CreateYRyxUserProperty("made", "Number", "") != nullptr; }},
+        {"generic node", [](YRyxSdkManager& m) { return m.CreateYRyxGenericNode("made") != nullptr; }},
+        {"scene", [](YRyxSdkManager& m) { return m.CreateYRyxScene() != nullptr; }},
+        {"thumbnail", [](YRyxSdkManager& m) { return m.CreateYRyxThumbnail() != nullptr; }},
+        {"scene info", [](YRyxSdkManager& m) { return m.CreateYRyxSceneInfo() != nullptr; }},
+    };
+    const auto listed = [](YRyxSdkManager& m)
+    {
+        return std::vector<int>{m.GetYRyxNodeCount(),  m.GetYRyxMaterialCount(), m.GetYRyxTextureCount(),
+                                m.GetYRyxVideoCount(), m.GetYRyxSceneCount(),    m.GetYRyxPoseCount(),
+                                m.GetYRyxLinkCount()};
+    };
+    const std::vector<std::string> faults = ryxsweep::RunForked(kinds.size() * 2, [&](size_t cell)
+    {
+        const Kind& kind = kinds[cell / 2];
+        const bool plugin = cell % 2 == 1;
+        std::string found;
+        for (long n = 1;; ++n)
+        {
+            const std::unique_ptr<YRyxSdkManager> manager =
+                plugin ? std::make_unique<RyxSornSdkManager>(RyxSornSdkManager::eImport) : std::make_unique<YRyxSdkManager>();
+            const std::vector<int> before = listed(*manager);
+            bool made = false;
+            allocfault::Arm(n);
+            try
+            {
+                made = kind.make(*manager);
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            allocfault::Disarm();
+            const bool fired = allocfault::Fired();
+            const std::string at = std::string(kind.name) + (plugin ? " (plug-in's manager)" : "") + ", allocation " +
+                                   std::to_string(n) + ": ";
+            if (fired && !made && listed(*manager) != before) found += at + "a failed making left an object listed; ";
+            if (!kind.make(*manager)) found += at + "the next making failed; ";
+            if (!fired) return found;
+        }
+    });
+    for (const std::string& fault : faults)
+        EXPECT_EQ(fault, "");
 }
 
 // Moving a generic node and a subtree to another scene with each allocation failing in turn: the
