@@ -605,6 +605,27 @@ void YRyxWriterRyx::RemarkObjectsNotKept(YRyxScene& scene)
                const std::size_t prefix = name.find("::");
                return prefix == std::string::npos ? name : name.substr(prefix + 2);
            });
+    // Its takes section has records of models, textures and materials only.
+    std::vector<std::string> keyed;
+    for (int i = 0; i < scene.GetCharacterCount(); ++i)
+    {
+        YRyxCharacter* character = scene.GetCharacter(i);
+        if (character == nullptr) continue;
+        for (int t = 0; t < character->GetTakeNodeCount(); ++t)
+        {
+            YRyxTakeNode* take = character->GetTakeNode(t);
+            YFCurveNode* root = take != nullptr && take != character->GetDefaultTakeNode() ? take->GetYFCurveNode() : nullptr;
+            YTime start, stop;
+            if (root != nullptr && root->GetAnimationIntervalRecursive(start, stop))
+            {
+                const std::string name = character->GetName() != nullptr ? character->GetName() : "";
+                const std::size_t prefix = name.find("::");
+                keyed.push_back(prefix == std::string::npos ? name : name.substr(prefix + 2));
+                break;
+            }
+        }
+    }
+    remark("the keys of characters in takes", int(keyed.size()), [&](int i) { return keyed[std::size_t(i)]; });
 }
 
 void YRyxWriterRyx::WriteYRyxNodeTarget(YRyxNode& node)

@@ -789,21 +789,29 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
         if (target != nullptr) ReadTakeNode(source, *target, takeName, version5, merge);
         source.FieldReadEnd();
     }
-    const int generics = source.FieldGetInstanceCount("GenericNode");
-    for (int i = 0; i < generics && source.FieldReadBegin("GenericNode"); ++i)
+    // Generic nodes' and characters' own keys: each record is named after its object.
+    const auto readNamed = [&](const char* record, int count, const auto& objectAt)
     {
-        const YString name = source.FieldReadC();
-        for (int g = 0; g < scene.GetGenericNodeCount(); ++g)
+        const int records = source.FieldGetInstanceCount(record);
+        for (int i = 0; i < records && source.FieldReadBegin(record, i); ++i)
         {
-            YRyxGenericNode* generic = scene.GetGenericNode(g);
-            if (generic != nullptr && name == generic->GetName())
+            const YString name = source.FieldReadC();
+            for (int k = 0; k < count; ++k)
             {
-                ReadTakeNode(source, *generic, takeName, false, false);
-                break;
+                YRyxTakeNodeContainer* object = objectAt(k);
+                if (object != nullptr && name == object->GetName())
+                {
+                    ReadTakeNode(source, *object, takeName, false, false);
+                    break;
+                }
             }
+            source.FieldReadEnd();
         }
-        source.FieldReadEnd();
-    }
+    };
+    readNamed("GenericNode", scene.GetGenericNodeCount(),
+              [&](int k) -> YRyxTakeNodeContainer* { return scene.GetGenericNode(k); });
+    readNamed("Constraint", scene.GetCharacterCount(),
+              [&](int k) -> YRyxTakeNodeContainer* { return scene.GetCharacter(k); });
     YRyxEntity* entity = scene.GetEntity();
     // A version 5 file shows the order of its textures and materials only here, in the order of
     // the records.

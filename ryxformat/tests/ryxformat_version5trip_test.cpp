@@ -946,6 +946,18 @@ TEST_F(RyxVersion5TripTest, WhatTheFileHasNoPlaceForIsNamed)
              scene.CreateControlSetPlug("rig plug");
          },
          "A version 5 file has no place for control set plugs: \"rig plug\""},
+        {"keys of characters in takes",
+         [&](YRyxScene& scene)
+         {
+             AddNode(*manager, scene.GetRootNode(), "n");
+             EXPECT_TRUE(scene.CreateTake("Walk"));
+             YRyxCharacter* hero = AddCharacter(scene, "Hero");
+             AddCharacter(scene, "Still");
+             YRyxUserProperty* gain = AddUserProperty(*manager, hero, "Gain", "Real", "");
+             if (!TakeNodeNamed(*hero, "Walk")) EXPECT_NE(hero->CreateTakeNode("Walk"), nullptr);
+             SetTakeKeys(*hero, "Walk", [gain](YRyxTakeNode& t) { return t.GetPropertyAnimation(gain, 0); }, {{0.5, 1.f}});
+         },
+         "A version 5 file has no place for the keys of characters in takes: \"Hero\""},
     };
     for (const auto& c : cases)
     {
@@ -958,7 +970,7 @@ TEST_F(RyxVersion5TripTest, WhatTheFileHasNoPlaceForIsNamed)
         if (c.said == nullptr)
         {
             for (const char* kept : {"the second pivot set", "scaling offset", "layers after the first", "texture alpha",
-                                     "shapes", "generic nodes", "control set plugs", "rotation space for the limits",
+                                     "shapes", "generic nodes", "control set plugs", "keys of characters", "rotation space for the limits",
                                      "rotation limits as they are", "texture connected"})
                 EXPECT_EQ(message.find(kept), std::string::npos) << kept << ": " << message;
             continue;

@@ -1111,6 +1111,31 @@ inline void AddCharacterScenes(std::vector<RyxSceneCase>& table)
         }};
     poses.version6Only = !kRyxVersion5CarriesPoses;
     table.push_back(poses);
+    // A character's own keys in a take (a user property of it animated), beside a node's.
+    table.push_back(
+        {"character_takes", "",
+         [](YRyxSdkManager& manager, YRyxScene& scene)
+         {
+             YRyxNode* leg = AddNode(manager, scene.GetRootNode(), "Leg");
+             EXPECT_TRUE(scene.CreateTake("Walk"));
+             SetTakeKeys(*leg, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 1.f}, {1.0, 2.f}});
+             YRyxCharacter* hero = AddCharacter(scene, "Hero");
+             YRyxUserProperty* gain = AddUserProperty(manager, hero, "Gain", "Real", "");
+             if (!TakeNodeNamed(*hero, "Walk")) EXPECT_NE(hero->CreateTakeNode("Walk"), nullptr);
+             SetTakeKeys(*hero, "Walk", [gain](YRyxTakeNode& t) { return t.GetPropertyAnimation(gain, 0); },
+                         {{0.5, 0.25f}, {1.5, 1.f}});
+         },
+         [](const YRyxScene& builtConst, const YRyxScene& readConst, const RyxEncoding& encoding)
+         {
+             auto& built = const_cast<YRyxScene&>(builtConst);
+             auto& read = const_cast<YRyxScene&>(readConst);
+             ASSERT_EQ(read.GetCharacterCount(), 1) << encoding.name;
+             const std::string keys = TakeKeysText(*built.GetCharacter(0), "Walk");
+             EXPECT_NE(keys.find("Gain"), std::string::npos) << keys;
+             EXPECT_EQ(TakeKeysText(*read.GetCharacter(0), "Walk"), keys) << encoding.name;
+         },
+         // a version 5 file has no place for them, and says so (ryxformat_version5trip_test)
+         true});
 }
 
 // ---- scenes of attributes and global settings ----
