@@ -276,9 +276,27 @@ void YRyxLayerContainer::SetEntity(YRyxEntity* entity)
     if (entity == m_entity) return;
     UnsetEntity();
     if (!entity) return;
-    m_entity = entity;
+    // All or nothing when memory runs out: a container that named a registry which did not list it
+    // would keep the registry's address after the registry is gone, and one whose objects were
+    // counted in part would take away counts it never gave.
     entity->m_containers.insert(this);
-    Register(*entity, true);
+    int counted = 0;
+    try
+    {
+        ForEachDirectObject(&YRyxLayer::GetMaterials, [&](YRyxMaterial* material) { counted += entity->AddMaterial(material); });
+        ForEachDirectObject(&YRyxLayer::GetTextures, [&](YRyxTexture* texture) { counted += entity->AddTexture(texture); });
+    }
+    catch (...)
+    {
+        // Each count given is taken back, in the same order: removing asks for no memory.
+        ForEachDirectObject(&YRyxLayer::GetMaterials, [&](YRyxMaterial* material)
+                            { if (material != nullptr && counted-- > 0) entity->RemoveMaterial(material); });
+        ForEachDirectObject(&YRyxLayer::GetTextures, [&](YRyxTexture* texture)
+                            { if (texture != nullptr && counted-- > 0) entity->RemoveTexture(texture); });
+        entity->m_containers.erase(this);
+        throw;
+    }
+    m_entity = entity;
 }
 
 void YRyxLayerContainer::UnsetEntity()

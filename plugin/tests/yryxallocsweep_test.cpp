@@ -10,6 +10,8 @@
 // C library's (or the address sanitizer's): malloc and its kin, and operator new where the sanitizer
 // gives its own. They count only while a run is armed, on the thread that armed it.
 #include "foundation/tests/sweeptable.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxshape.h"
 #include "plugin/ryxsorn.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/sornutility.h"
@@ -1248,6 +1250,56 @@ TEST_F(AllocationSweep, AnSdkObjectThatFindsNoMemoryIsNotMade)
                                    std::to_string(n) + ": ";
             if (fired && !made && listed(*manager) != before) found += at + "a failed making left an object listed; ";
             if (!kind.make(*manager)) found += at + "the next making failed; ";
+            if (!fired) return found;
+        }
+    });
+    for (const std::string& fault : faults)
+        EXPECT_EQ(fault, "");
+}
+
+// A mesh with a material joining a scene (given to a node of it) and a shape joining the mesh,
+// each with every allocation failing in turn: the mesh and the shape are listed by the scene's
+// registry, with the material counted, or not at all, and the scene destroyed first leaves nothing
+// that reads it afterwards (the sanitizer's part). Run in a child process, as the sweep's runs are.
+TEST_F(AllocationSweep, AGeometryJoinsASceneWholeOrNotAtAll)
+{
+    if (!allocfault::Available()) GTEST_SKIP() << "this build's allocation functions cannot be stood in front of";
+    const std::vector<std::string> faults = ryxsweep::RunForked(2, [](size_t cell)
+    {
+        const bool shape = cell == 1;
+        std::string found;
+        for (long n = 1;; ++n)
+        {
+            YRyxSdkManager manager;
+            YRyxScene* scene = manager.CreateYRyxScene();
+            YRyxNode* node = manager.CreateYRyxNode("holder");
+            scene->GetRootNode()->AddChild(node);
+            YRyxMesh* mesh = manager.CreateYRyxMesh();
+            mesh->AM(manager.CreateYRyxMaterial("paint"), 0);
+            YRyxShape* made = manager.CreateYRyxShape();
+            if (shape) node->SetNodeAttribute(mesh);
+            allocfault::Arm(n);
+            try
+            {
+                if (shape)
+                    mesh->AddShape(made, "smile");
+                else
+                    node->SetNodeAttribute(mesh);
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            allocfault::Disarm();
+            const bool fired = allocfault::Fired();
+            const std::string at = std::string(shape ? "shape" : "mesh") + ", allocation " + std::to_string(n) + ": ";
+            YRyxEntity* entity = scene->GetEntity();
+            YRyxLayerContainer* joined = shape ? static_cast<YRyxLayerContainer*>(made) : mesh;
+            if (joined->GetEntity() != nullptr && joined->GetEntity() != entity) found += at + "names another registry; ";
+            if (!shape && entity->GetMaterialCount() != (mesh->GetEntity() == entity ? 1 : 0))
+                found += at + "the material is counted " + std::to_string(entity->GetMaterialCount()) +
+                         " times by a registry that " + (mesh->GetEntity() ? "lists" : "does not list") + " the mesh; ";
+            manager.DestroyYRyxScene(scene, false);
+            if (joined->GetEntity() != nullptr) found += at + "names a registry destroyed; ";
             if (!fired) return found;
         }
     });
