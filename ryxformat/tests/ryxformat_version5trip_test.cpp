@@ -954,7 +954,10 @@ TEST_F(RyxVersion5TripTest, WhatTheFileHasNoPlaceForIsNamed)
              YRyxCharacter* hero = AddCharacter(scene, "Hero");
              AddCharacter(scene, "Still");
              YRyxUserProperty* gain = AddUserProperty(*manager, hero, "Gain", "Real", "");
-             if (!TakeNodeNamed(*hero, "Walk")) EXPECT_NE(hero->CreateTakeNode("Walk"), nullptr);
+             if (TakeNodeNamed(*hero, "Walk") == nullptr)
+             {
+                 EXPECT_NE(hero->CreateTakeNode("Walk"), nullptr);
+             }
              SetTakeKeys(*hero, "Walk", [gain](YRyxTakeNode& t) { return t.GetPropertyAnimation(gain, 0); }, {{0.5, 1.f}});
          },
          "A version 5 file has no place for the keys of characters in takes: \"Hero\""},

@@ -1121,7 +1121,10 @@ inline void AddCharacterScenes(std::vector<RyxSceneCase>& table)
              SetTakeKeys(*leg, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 1.f}, {1.0, 2.f}});
              YRyxCharacter* hero = AddCharacter(scene, "Hero");
              YRyxUserProperty* gain = AddUserProperty(manager, hero, "Gain", "Real", "");
-             if (!TakeNodeNamed(*hero, "Walk")) EXPECT_NE(hero->CreateTakeNode("Walk"), nullptr);
+             if (TakeNodeNamed(*hero, "Walk") == nullptr)
+             {
+                 EXPECT_NE(hero->CreateTakeNode("Walk"), nullptr);
+             }
              SetTakeKeys(*hero, "Walk", [gain](YRyxTakeNode& t) { return t.GetPropertyAnimation(gain, 0); },
                          {{0.5, 0.25f}, {1.5, 1.f}});
          },
