@@ -760,11 +760,16 @@ char* YFgets(char* buffer, int size, FILE* stream)
 
 YString YGetCurrentDirectory()
 {
-    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-    YString folder;
     // A folder that did not fit in memory is an invalid string, not an empty one: "" reads as "here".
-    if (!cwd && errno == ENOMEM) folder.Invalidate();
-    else if (cwd) folder = YString(cwd.get());
+    YString folder;
+    try
+    {
+        folder = ToYString(CurrentDirectory());
+    }
+    catch (const std::bad_alloc&)
+    {
+        folder.Invalidate();
+    }
     return folder;
 }
 

@@ -101,6 +101,13 @@ YString YPosixFullPath(const char* base, const char* path)
     return Make(out);
 }
 
+YString YPosixFullPathFromHere(const char* path)
+{
+    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    if (!cwd && errno == ENOMEM) throw std::bad_alloc();
+    return YRequireString(YPosixFullPath(cwd ? cwd.get() : "", path));
+}
+
 YString YPosixRelativePath(const char* folder, const char* path)
 {
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);

@@ -22,6 +22,9 @@ YString YPosixChangeExtension(const char* path, const char* extension);
 // The path when it starts with "/", else base + "/" + path; "." and empty components dropped and
 // ".." taken back over the component before it (never above the root), as text.
 YString YPosixFullPath(const char* base, const char* path);
+// YPosixFullPath from the current folder; std::bad_alloc when there is no memory for the folder or
+// the path ("" or a path left relative would name another file).
+YString YPosixFullPathFromHere(const char* path);
 // The path as it is reached from the folder: both made full from the current folder, then the
 // folder's components that the path does not share climbed with ".." (names compared byte for byte,
 // case included); a path ending in "/" keeps it, and the folder itself is "".

@@ -302,17 +302,15 @@ void YRyxLayerContainer::SetEntity(YRyxEntity* entity)
 void YRyxLayerContainer::UnsetEntity()
 {
     if (!m_entity) return;
-    Register(*m_entity, false);
+    Unregister(*m_entity);
     m_entity->m_containers.erase(this);
     m_entity = nullptr;
 }
 
-void YRyxLayerContainer::Register(YRyxEntity& entity, bool add)
+void YRyxLayerContainer::Unregister(YRyxEntity& entity)
 {
-    ForEachDirectObject(&YRyxLayer::GetMaterials, [&entity, add](YRyxMaterial* material)
-                        { add ? entity.AddMaterial(material) : entity.RemoveMaterial(material); });
-    ForEachDirectObject(&YRyxLayer::GetTextures, [&entity, add](YRyxTexture* texture)
-                        { add ? entity.AddTexture(texture) : entity.RemoveTexture(texture); });
+    ForEachDirectObject(&YRyxLayer::GetMaterials, [&entity](YRyxMaterial* material) { entity.RemoveMaterial(material); });
+    ForEachDirectObject(&YRyxLayer::GetTextures, [&entity](YRyxTexture* texture) { entity.RemoveTexture(texture); });
 }
 
 } // namespace ryxsdk_600

@@ -101,8 +101,8 @@ private:
     int AddTo(unsigned int layer, T* object, Element* (YRyxLayer::*get)() const, void (YRyxLayer::*set)(Element*),
               bool (YRyxEntity::*list)(T*));
 
-    // Lists (true) or unlists the materials and textures of the direct elements.
-    void Register(YRyxEntity& entity, bool add);
+    // Unlists the materials and textures of the direct elements.
+    void Unregister(YRyxEntity& entity);
 
     YRyxEntity* m_entity = nullptr;
     YArrayTemplate<YRyxLayer*> m_layers{16};

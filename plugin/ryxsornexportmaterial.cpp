@@ -253,7 +253,7 @@ bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayer
     // which the writer makes the name relative to the file's own folder
     const std::string hostFileName = fileName.asChar();
     // (a backslash is a character of the name, as the host reads it)
-    use.fileName = hostFileName.empty() ? "" : YRequireString(YPosixFullPath(YRequireString(YGetCurrentDirectory()), hostFileName.c_str())).ToChars();
+    use.fileName = hostFileName.empty() ? "" : YPosixFullPathFromHere(hostFileName.c_str()).ToChars();
     if (YRyxLayer* layer = geometry->GetLayer(layerIndex))
         if (const YRyxLayerElementTexture* element = layer->GetTextures())
             if (element->mBlendMode >= 0 && element->mBlendMode <= 3) use.blendMode = element->mBlendMode;

@@ -465,7 +465,7 @@ void RyxSornImport::ConnectTexture(HPlug& plug, YRyxTexture* texture, YRyxGeomet
         YRyx files;
         fileName = files.GetFullFilePath(fileName.c_str());
         if (fileName.empty() || fileName[0] != '/')
-            fileName = YRequireString(YPosixFullPath(YRequireString(YGetCurrentDirectory()), fileName.c_str())).ToChars();
+            fileName = YPosixFullPathFromHere(fileName.c_str()).ToChars();
     }
     const std::string what = "Texture \"" + std::string(texture->GetNameWithoutNameSpacePrefix().ToChars()) +
                              "\" (\"" + fileName + "\") on \"" + PlugText(plug) + "\"";

@@ -618,9 +618,7 @@ void YRyxWriterRyx::RemarkObjectsNotKept(YRyxScene& scene)
             YTime start, stop;
             if (root != nullptr && root->GetAnimationIntervalRecursive(start, stop))
             {
-                const std::string name = character->GetName() != nullptr ? character->GetName() : "";
-                const std::size_t prefix = name.find("::");
-                keyed.push_back(prefix == std::string::npos ? name : name.substr(prefix + 2));
+                keyed.emplace_back(character->GetNameWithoutNameSpacePrefix().ToChars());
                 break;
             }
         }

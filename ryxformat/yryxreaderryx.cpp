@@ -86,9 +86,15 @@ bool YRyxReaderRyx::FileOpen(const char* fileName)
     if (m_ownFile == nullptr && (m_ownFile = YRyxObjectCreate()) == nullptr) return FailOutOfMemory();
     m_file = m_ownFile;
     // The name as given: a backslash in it is a character of the name on this platform.
-    const YString folder = YGetCurrentDirectory();
-    const YString path = folder.IsOK() ? YPosixFullPath(folder, fileName != nullptr ? fileName : "") : folder;
-    if (!path.IsOK()) return FailOutOfMemory();
+    YString path;
+    try
+    {
+        path = YPosixFullPathFromHere(fileName != nullptr ? fileName : "");
+    }
+    catch (const std::bad_alloc&)
+    {
+        return FailOutOfMemory();
+    }
     YRyxFileHeaderInfo info;
     // A new file starts without the error an earlier one left.
     m_ownFile->GetError().ClearLastError();
@@ -169,7 +175,7 @@ YString YRyxReaderRyx::FindFile(const YString& path, const YString& relativePath
     {
         if (name.IsEmpty()) return YString();
         return m_file != nullptr ? YString(m_file->GetFullFilePath(name))
-                                 : YRequireString(YPosixFullPath(YRequireString(YGetCurrentDirectory()), name));
+                                 : YPosixFullPathFromHere(name);
     };
     const YString absolute = resolve(path);
     const YString relative = resolve(relativePath);

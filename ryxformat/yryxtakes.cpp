@@ -790,13 +790,13 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
         source.FieldReadEnd();
     }
     // Generic nodes' and characters' own keys: each record is named after its object.
-    const auto readNamed = [&](const char* record, int count, const auto& objectAt)
+    const auto readNamed = [&](const char* record, const auto& countOf, const auto& objectAt)
     {
         const int records = source.FieldGetInstanceCount(record);
         for (int i = 0; i < records && source.FieldReadBegin(record, i); ++i)
         {
             const YString name = source.FieldReadC();
-            for (int k = 0; k < count; ++k)
+            for (int k = 0; k < countOf(); ++k)
             {
                 YRyxTakeNodeContainer* object = objectAt(k);
                 if (object != nullptr && name == object->GetName())
@@ -808,9 +808,9 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
             source.FieldReadEnd();
         }
     };
-    readNamed("GenericNode", scene.GetGenericNodeCount(),
+    readNamed("GenericNode", [&] { return scene.GetGenericNodeCount(); },
               [&](int k) -> YRyxTakeNodeContainer* { return scene.GetGenericNode(k); });
-    readNamed("Constraint", scene.GetCharacterCount(),
+    readNamed("Constraint", [&] { return scene.GetCharacterCount(); },
               [&](int k) -> YRyxTakeNodeContainer* { return scene.GetCharacter(k); });
     YRyxEntity* entity = scene.GetEntity();
     // A version 5 file shows the order of its textures and materials only here, in the order of

@@ -296,7 +296,7 @@ bool YRyxWriterRyxBase::FileCreate(const char* fileName)
     YRyxFileHeaderInfo info;
     info.mFileVersion = m_version5 ? 5800 : 6000;
     // The name as given: a backslash in it is a character of the name on this platform.
-    const YString path = YRequireString(YPosixFullPath(YRequireString(YGetCurrentDirectory()), fileName != nullptr ? fileName : ""));
+    const YString path = YPosixFullPathFromHere(fileName != nullptr ? fileName : "");
     const bool binary = m_exportMode == eBinary || m_exportMode == eEnciphered;
     // A new file starts without the error an earlier one left.
     m_ownFile->GetError().ClearLastError();
