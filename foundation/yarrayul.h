@@ -209,5 +209,12 @@ template <class T> int AddDoubling(YArrayTemplate<T>& array, T item)
     if (array.GetCount() > 0 && array.GetCount() == array.GetCapacity()) array.Reserve(array.GetCount() * 2);
     return array.Add(item);
 }
+// AddDoubling for code that answers a failure for memory with std::bad_alloc: the item's index.
+template <class T> int YAppendDoubling(YArrayTemplate<T>& array, T item)
+{
+    const int at = AddDoubling(array, item);
+    if (at < 0) throw std::bad_alloc();
+    return at;
+}
 
 } // namespace ryxsdk_600

@@ -188,7 +188,7 @@ YRyxLayer& YRyxMesh::Layer0()
 
 void YRyxMesh::BeginPolygon(int material, int texture, int group)
 {
-    YRequireGrowth(AddDoubling(m_polygons, YPolygon{m_polygonVertices.GetCount(), 0, group}) >= 0);
+    YAppendDoubling(m_polygons, YPolygon{m_polygonVertices.GetCount(), 0, group});
     const int count = m_polygons.GetCount();
     YRyxLayer& layer = Layer0();
     if (!layer.GetMaterials() && count == 1 && material != -1) layer.SetMaterials(new YRyxLayerElementMaterial);
@@ -205,7 +205,7 @@ void YRyxMesh::BeginPolygon(int material, int texture, int group)
 void YRyxMesh::AddPolygon(int index, int textureUVIndex)
 {
     if (m_polygons.GetCount() == 0) return;
-    YRequireGrowth(AddDoubling(m_polygonVertices, index) >= 0);
+    YAppendDoubling(m_polygonVertices, index);
     if (textureUVIndex != -1)
     {
         YRyxLayer& layer = Layer0();
@@ -275,7 +275,7 @@ void YRyxMesh::InitTextureUV(int count)
 void YRyxMesh::AddTextureUV(const YRyxVector2& uv)
 {
     YRyxLayer* layer = GetLayer(0);
-    if (layer && layer->GetUVs()) YRequireGrowth(AddDoubling(layer->GetUVs()->mDirectArray, uv) >= 0);
+    if (layer && layer->GetUVs()) YAppendDoubling(layer->GetUVs()->mDirectArray, uv);
 }
 
 YRyxVector2* YRyxMesh::GetTextureUV() const
@@ -516,7 +516,7 @@ void YRyxMesh::BuildSplitList(SplitList& list, ESplitObject object) const
             YArrayTemplate<YDuplicateVertex>& uses = *list[m_polygonVertices[position]];
             YDuplicateVertex record{position, uses.GetCount() == 0 ? m_polygonVertices[position] : next++, YRyxVector4()};
             GetPolygonVertexNormal(p, v, record.mNormal);
-            YRequireGrowth(AddDoubling(uses, record) >= 0);
+            YAppendDoubling(uses, record);
         }
 }
 

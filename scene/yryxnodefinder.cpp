@@ -22,16 +22,6 @@
 namespace ryxsdk_600
 {
 
-namespace
-{
-// A found object the arrays cannot take fails the walk as the hashed sets beside them do: a node
-// left out would be left out of what its caller moves.
-template <class T> void Append(YArrayTemplate<T>& array, T item)
-{
-    YRequireGrowth(AddDoubling(array, item) >= 0);
-}
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Base
 
@@ -51,7 +41,9 @@ void YRyxNodeFinder::ApplyRecursive(YRyxNode* node)
 {
     auto visit = [this](YRyxNode* each)
     {
-        if (CheckNode(each)) Append(m_found, each);
+        // A node the arrays cannot take fails the walk as the hashed sets do: one left out would
+        // be left out of what the caller moves.
+        if (CheckNode(each)) YAppendDoubling(m_found, each);
         return true;
     };
     visit(node);
@@ -173,16 +165,16 @@ bool YRyxNodeFinderDuplicateName::CheckNodeName(YRyxNode* node)
     const char* name = node->GetName();
     if (!m_states[eNodeName])
     {
-        Append(m_nodes, node);
+        YAppendDoubling(m_nodes, node);
         m_nodeSet.insert(node);
         m_nodeNames.insert(name);
         return false;
     }
     const bool clash = RegistryTreeHasName(node) || m_nodeNames.count(name) != 0;
-    if (clash) Append(m_duplicateNodes, node);
+    if (clash) YAppendDoubling(m_duplicateNodes, node);
     if (m_nodeSet.insert(node).second)
     {
-        Append(m_nodes, node);
+        YAppendDoubling(m_nodes, node);
         m_nodeNames.insert(name);
     }
     return clash;
@@ -194,7 +186,7 @@ bool YRyxNodeFinderDuplicateName::CheckObject(EState kind, YRyxObject* object, b
     const char* name = object->GetName();
     if (!m_states[kind])
     {
-        Append(lists.seen, object);
+        YAppendDoubling(lists.seen, object);
         lists.seenSet.insert(object);
         lists.seenNames.insert(name);
         return result;
@@ -202,17 +194,17 @@ bool YRyxNodeFinderDuplicateName::CheckObject(EState kind, YRyxObject* object, b
     // The first equal name in either list is all that matters: hashed names answer the same.
     if (RegistryHasName(kind, name))
     {
-        Append(lists.clashing, object);
+        YAppendDoubling(lists.clashing, object);
         result = true;
     }
     if (!result && lists.seenNames.count(name) != 0)
     {
-        Append(lists.clashing, object);
+        YAppendDoubling(lists.clashing, object);
         result = true;
     }
     if (lists.seenSet.insert(object).second)
     {
-        Append(lists.seen, object);
+        YAppendDoubling(lists.seen, object);
         lists.seenNames.insert(name);
     }
     return result;
@@ -400,14 +392,14 @@ bool YRyxNodeFinderBadScale::CheckYFCurveNode(YRyxNode* node, YFCurveNode* curve
     {
     case eBoneScaleNotOne:
         if (!hasChildren) return false;
-        Append(bone, node);
+        YAppendDoubling(bone, node);
         return true;
     case eNegativeScale:
-        Append(negative, node);
+        YAppendDoubling(negative, node);
         return true;
     case eNonUniformScale:
         if (!hasChildren) return false;
-        Append(nonUniform, node);
+        YAppendDoubling(nonUniform, node);
         return true;
     default:
         return false;
