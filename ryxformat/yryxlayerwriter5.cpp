@@ -11,6 +11,7 @@
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxshape.h"
 #include "geometry/yryxtexture.h"
+#include "io/ystreamoptionsryx.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxmeshfields.h"
@@ -249,14 +250,16 @@ void YRyxWriterRyx::WriteYRyxMeshParameters(YRyxMesh& mesh)
 bool YRyxWriterRyx::WriteYRyxGeometry(YRyxGeometry& geometry)
 {
     YRyxNodeAttribute::Hold hold(&geometry);
-    for (int i = 0; i < geometry.GMC(0); ++i)
+    // Content the options leave out is left out whole, as a read with those options leaves it.
+    const auto kept = [this](YStreamOptionsRyx::EOption option) { return m_options->GetOption(uint32_t(option)); };
+    for (int i = 0; kept(YStreamOptionsRyx::eMaterials) && i < geometry.GMC(0); ++i)
         if (YRyxMaterial* material = geometry.GM(i, 0)) WriteYRyxMaterial(*material);
-    for (int layer = 0; layer < geometry.GetLayerCount(); ++layer)
+    for (int layer = 0; kept(YStreamOptionsRyx::eTextures) && layer < geometry.GetLayerCount(); ++layer)
         for (int i = 0; i < geometry.GTC(unsigned(layer)); ++i)
             if (YRyxTexture* texture = geometry.GT(i, unsigned(layer))) WriteYRyxTexture(*texture);
-    for (int i = 0; i < geometry.GetLinkCount(); ++i)
+    for (int i = 0; kept(YStreamOptionsRyx::eLinksAndDeformers) && i < geometry.GetLinkCount(); ++i)
         if (YRyxLink* link = geometry.GetLink(i)) WriteYRyxLink(*link);
-    for (int i = 0; i < geometry.GetShapeCount(); ++i)
+    for (int i = 0; kept(YStreamOptionsRyx::eShapes) && i < geometry.GetShapeCount(); ++i)
         if (YRyxShape* shape = geometry.GetShape(i)) WriteYRyxShape(*shape, geometry.GetShapeName(i), geometry);
     WriteYRyxGeometryLayer(geometry);
     return true;

@@ -289,7 +289,7 @@ void YRyxWriterRyx6::WriteYRyxVideos(YRyxScene& scene)
     YRyxEntity* entity = scene.GetEntity();
     if (entity == nullptr) return;
     IRyxObject& file = *m_file;
-    const bool embed = m_options->GetOption(YStreamOptionsRyx::eEmbedMedia) && file.IsBinary();
+    const bool embed = EmbedsMedia();
     for (int i = 0; i < entity->GetVideoCount(); ++i)
     {
         YRyxVideo* video = entity->GetVideo(i);

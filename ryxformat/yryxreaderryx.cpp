@@ -1,6 +1,7 @@
 // YRyxReaderRyx: opening and closing, the version rule, the password, and the frame of a read.
 #include "ryxformat/yryxreaderryx.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 #include <string>
@@ -15,6 +16,8 @@
 #include "ryxfile/yryxobjectglobal.h"
 #include "ryxformat/yryxformaterrors.h"
 #include "ryxformat/yryxformatfields.h"
+#include "geometry/yryxgeometry.h"
+#include "scene/yryxentity.h"
 #include "scene/yryxglobalcamerasettings.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -464,10 +467,39 @@ bool YRyxReaderRyx::HoldsADocument() const
     return false;
 }
 
+std::array<int, 4> YRyxReaderRyx::KeptContentCounts(YRyxScene& scene)
+{
+    YRyxEntity* entity = scene.GetEntity();
+    if (entity == nullptr) return {};
+    int links = scene.GetDeformerCount();
+    for (int i = 0; i < entity->GetNodeCount(); ++i)
+        if (YRyxNode* node = entity->GetNode(i); node != nullptr && node->GetGeometry() != nullptr)
+            links += node->GetGeometry()->GetLinkCount();
+    return {entity->GetMaterialCount(), entity->GetTextureCount(), links, scene.GetCharacterCount()};
+}
+
+void YRyxReaderRyx::RemarkKeptContent(YRyxScene& scene, const std::array<int, 4>& before)
+{
+    const std::array<int, 4> after = KeptContentCounts(scene);
+    const std::pair<YStreamOptionsRyx::EOption, const char*> kinds[] = {
+        {YStreamOptionsRyx::eMaterials, "Materials"},
+        {YStreamOptionsRyx::eTextures, "Textures"},
+        {YStreamOptionsRyx::eLinksAndDeformers, "Links and deformers"},
+        {YStreamOptionsRyx::eCharacters, "Characters"}};
+    const std::string from = *m_file->GetFilename() != '\0'
+                                 ? " from \"" + std::string(m_file->GetFullFilePath(m_file->GetFilename())) + "\""
+                                 : std::string();
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (after[i] > before[i] && !m_options->GetOption(uint32_t(kinds[i].first)))
+            Remark(std::string(kinds[i].second) + " read" + from +
+                   " although the options leave them out: a version 6 read keeps them");
+}
+
 bool YRyxReaderRyx::ReadDocument(YRyxScene& scene)
 {
     const bool version6 = !m_file->IsBeforeVersion6();
     const YStreamOptionsRyx& options = *m_options;
+    const std::array<int, 4> held = KeptContentCounts(scene);
     if (version6 && !ReadDefinitionSection()) return false;
     // A document without a "Switcher" block goes on.
     ReadCameraSwitcher(scene);
@@ -511,6 +543,7 @@ bool YRyxReaderRyx::ReadDocument(YRyxScene& scene)
     if (options.GetOption(YStreamOptionsRyx::eAnimation) && options.mTakeInfo.GetCount() > 0 && !ReadAnimation(scene))
         return false;
     if (version6) PostPass(scene);
+    if (version6) RemarkKeptContent(scene, held);
     ReorderCameraSwitcherIndices(scene);
     ReportPoseNamesakes();
     return true;

@@ -5,6 +5,7 @@
 // Summary, and the scene-info and thumbnail blocks.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -414,6 +415,10 @@ protected:
     // Says once what the read did with a record it could not tell apart (the message the caller
     // reads after the read).
     void Remark(const std::string& text);
+    // What a version 6 read keeps although the options leave it out, said in its message: the
+    // materials, textures, links with deformers and characters the scene holds, before and after.
+    static std::array<int, 4> KeptContentCounts(YRyxScene& scene);
+    void RemarkKeptContent(YRyxScene& scene, const std::array<int, 4>& before);
     std::unordered_set<std::string> m_remarks;
     // The pose entries read, by pose, node name and whether the pose kept them: those of a name
     // several models bear are reported once the document is read.

@@ -7,9 +7,12 @@
 #include "character/yryxcontrolset.h"
 #include "foundation/yhelpers.h"
 #include "geometry/yryxdeformer.h"
+#include "geometry/yryxgeometry.h"
 #include "io/ystreamoptionsryx.h"
 #include "objectmodel/ypropertyobjectlist.h"
 #include "objectmodel/yryxpropertyhandler.h"
+#include "ryxfile/iryxobject.h"
+#include "scene/yryxentity.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
 
@@ -68,6 +71,33 @@ YRyxWriterRyx6::YRyxWriterRyx6(YRyxSdkManager& manager, YRyxExporter& exporter)
 {
 }
 
+void YRyxWriterRyx6::RemarkKeptContent(YRyxScene& scene, bool videosForMedia)
+{
+    const std::string into = *m_file->GetFilename() != '\0'
+                                 ? " in \"" + std::string(m_file->GetFullFilePath(m_file->GetFilename())) + "\""
+                                 : std::string();
+    if (videosForMedia)
+        AddRemark(("Videos written" + into +
+                   " although the options leave them out: the media embedded travel in them; turn embedding off "
+                   "to leave them out")
+                      .c_str());
+    bool shapes = false;
+    if (YRyxEntity* entity = scene.GetEntity(); entity != nullptr && !m_options->GetOption(YStreamOptionsRyx::eShapes))
+        for (int i = 0; i < entity->GetNodeCount() && !shapes; ++i)
+            if (YRyxNode* node = entity->GetNode(i); node != nullptr && node->GetGeometry() != nullptr)
+                shapes = node->GetGeometry()->GetShapeCount() > 0;
+    if (shapes)
+        AddRemark(("Shapes written" + into +
+                   " although the options leave them out: a version 6 file keeps them (a version 5 file leaves "
+                   "them out)")
+                      .c_str());
+    if (!m_options->GetOption(YStreamOptionsRyx::eAnimation) && !m_writtenTakes.empty())
+        AddRemark(("Animation written" + into +
+                   " although the options leave it out: a version 6 file keeps its takes (a version 5 file leaves "
+                   "them out)")
+                      .c_str());
+}
+
 bool YRyxWriterRyx6::WriteDocument(YRyxScene& scene)
 {
     PrepareScene(scene);
@@ -92,7 +122,11 @@ bool YRyxWriterRyx6::WriteDocument(YRyxScene& scene)
                 if (const size_t at = name.rfind("::"); at != std::string::npos) name.erase(0, at + 2);
                 idle += (idle.empty() ? "" : ", ") + YQuotedName(name.c_str(), name.size());
             }
+    // Listed though the options leave them out: said below (the clips made for the write go now).
+    const bool videosForMedia = !m_options->GetOption(YStreamOptionsRyx::eVideos) && EmbedsMedia() &&
+                                scene.GetEntity() != nullptr && scene.GetEntity()->GetVideoCount() > 0;
     RestoreScene(scene);
+    RemarkKeptContent(scene, videosForMedia);
     if (!idle.empty())
         AddRemark(("Deformers that deform no geometry, which a read leaves out: " + idle).c_str());
     // What a version 6 file has no place for is said, not left out in silence.

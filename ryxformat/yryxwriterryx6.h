@@ -49,7 +49,13 @@ protected:
     // --- the document's steps, in the order WriteDocument runs them ---
     // Connects materials, textures and videos to their users and makes deformers from links.
     void PrepareScene(YRyxScene& scene);
+    // Whether the media go into the file (option 12, a binary file).
+    bool EmbedsMedia() const;
+    // Option 3, or media embedded: those travel in the videos.
+    bool ListsVideos() const;
     bool WriteObjectDefinition(YRyxScene& scene);
+    // What the write keeps although the options leave it out, said in its message.
+    void RemarkKeptContent(YRyxScene& scene, bool videosForMedia);
     bool WriteObjectProperties(YRyxScene& scene);
     bool WriteObjectRelations(YRyxScene& scene);
     bool WriteObjectConnections(YRyxScene& scene);

@@ -145,6 +145,17 @@ void YRyxWriterRyx6::ForEachModel(YRyxScene& scene, const std::function<void(YRy
     if (YRyxNode* switcher = scene.GetCameraSwitcher()) visit(*switcher);
 }
 
+bool YRyxWriterRyx6::EmbedsMedia() const
+{
+    return m_options->GetOption(YStreamOptionsRyx::eEmbedMedia) && m_file->IsBinary();
+}
+
+bool YRyxWriterRyx6::ListsVideos() const
+{
+    // The media embedded travel in the videos: a read finds only the videos Definitions lists.
+    return m_options->GetOption(YStreamOptionsRyx::eVideos) || EmbedsMedia();
+}
+
 bool YRyxWriterRyx6::WriteObjectDefinition(YRyxScene& scene)
 {
     const YStreamOptionsRyx& options = *m_options;
@@ -178,8 +189,7 @@ bool YRyxWriterRyx6::WriteObjectDefinition(YRyxScene& scene)
          options.GetOption(YStreamOptionsRyx::eMaterials)},
         {"Texture", textures, options.GetOption(YStreamOptionsRyx::eTextures) && textures > 0,
          options.GetOption(YStreamOptionsRyx::eTextures)},
-        {"Video", videos, options.GetOption(YStreamOptionsRyx::eVideos) && videos > 0,
-         options.GetOption(YStreamOptionsRyx::eVideos)},
+        {"Video", videos, ListsVideos() && videos > 0, ListsVideos()},
         {"SceneInfo", 1, sceneInfo, sceneInfo},
         {"Deformer", deformers, options.GetOption(YStreamOptionsRyx::eLinksAndDeformers) && deformers > 0,
          options.GetOption(YStreamOptionsRyx::eLinksAndDeformers)},
@@ -271,7 +281,7 @@ bool YRyxWriterRyx6::WriteObjectRelations(YRyxScene& scene)
             if (entity != nullptr && options.GetOption(YStreamOptionsRyx::eTextures))
                 for (int i = 0; i < entity->GetTextureCount(); ++i)
                     relate("Texture", entity->GetTexture(i));
-            if (entity != nullptr && options.GetOption(YStreamOptionsRyx::eVideos))
+            if (entity != nullptr && ListsVideos())
                 for (int i = 0; i < entity->GetVideoCount(); ++i)
                     relate("Video", entity->GetVideo(i));
             if (options.GetOption(YStreamOptionsRyx::eCharacters))

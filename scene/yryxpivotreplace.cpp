@@ -242,7 +242,7 @@ void ReplacePivotImport(YRyxNode* node, YRyxNode::EPivotSet set, YRyxSdkManager&
                                      YFCurve* curves[] = {from.GetTranslationX(), from.GetTranslationY(),
                                                           from.GetTranslationZ()};
                                      for (int axis = 0; axis < 3; ++axis)
-                                         defaults[axis] = curves[axis] ? curves[axis]->GetValue() : 0.0;
+                                         defaults[axis] = curves[axis] ? curves[axis]->GetValueD() : 0.0;
                                      SetTranslationDefaults(to, defaults);
                                  });
             folded = true;

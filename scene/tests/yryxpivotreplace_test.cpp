@@ -99,6 +99,19 @@ TEST_F(PivotReplace, PreRotationMovesIntoAParentAndBack)
     EXPECT_EQ(rig.hand->GetParent(), rig.arm);
 }
 
+// The translation a pre node carries comes back as it went, in double precision.
+TEST_F(PivotReplace, PreNodeTranslationComesBackInDoublePrecision)
+{
+    PreRig rig = MakePreRig(manager);
+    const YRyxVector4 translation(0.1, 1.0 / 3.0, 123456.789);
+    rig.arm->SetDefaultT(translation);
+    EXPECT_FALSE(ReplacePivotExport(rig.root, YRyxNode::eSourceSet, manager));
+    ReplacePivotImport(rig.root, YRyxNode::eSourceSet, manager);
+    const YRyxVector4 back = DefaultT(rig.arm);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(back[axis], translation[axis]) << axis;
+}
+
 TEST_F(PivotReplace, PostRotationTakesTheChildrenBelowANewChild)
 {
     YRyxNode* arm = MakeNode("Arm");
