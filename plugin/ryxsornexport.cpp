@@ -398,6 +398,8 @@ HStatus RyxSornExport::Export(const char* fileName)
                    ", for which the RYX file has no frame rate; it comes back at 30 frames per second, its keys "
                    "at the same times.");
     NoteSceneUnits();
+    for (const std::string& line : params->UnfollowedSettings(false))
+        *m_log += line.c_str();
 
     NoteUnattachedShading();
     NoteUncarriedAnimation();

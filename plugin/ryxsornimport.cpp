@@ -193,6 +193,7 @@ void RyxSornImport::DestroyScene()
     mNodesByInitialNameBuilt = false;
     m_worldTransform.reset();
     m_alternativeRoots.clear();
+    m_leftOutHelperRoots.clear();
     if (m_scene) m_manager.DestroyYRyxScene(m_scene, true);
     m_scene = nullptr;
     m_root = nullptr;
@@ -350,6 +351,8 @@ HStatus RyxSornImport::Import()
     // 6.
     m_oldFile = IsOldVersion(m_root, m_importer);
     mLockedAttributeAnswer = 1;
+    for (const std::string& line : Params()->UnfollowedSettings(true))
+        Log(line.c_str());
     // 7. world transform and helper roots
     Preprocess(m_root);
     // 8.
@@ -390,6 +393,7 @@ HStatus RyxSornImport::Import()
         matcher->Apply(m_root, HFn::kInvalid);
         m_manager.DestroyRyxSornMergeNodeMatcher(matcher);
     }
+    LeaveOutMergedHelperRoots();
     const bool nothingMerged = mode == YRyxUserParams::kExclusiveMerge && ReportUnmatchedNodes();
     // 16.
     PropagateWorldTransformToChildrenOf(m_root);
@@ -545,7 +549,9 @@ bool RyxSornImport::ReportUnmatchedNodes()
     for (int i = 0; i < m_nodeSet.GetCount(); ++i)
     {
         auto* node = reinterpret_cast<RyxSornNode*>(m_nodeSet.GetFromIndex(i));
-        if (!node || node == m_root || IsRyxRootNode(node)) continue;
+        // a helper root that stands for nothing goes in every mode; one the file placed its nodes
+        // with is left out as any other node
+        if (!node || node == m_root || IsExcludedRyxRoot(node)) continue;
         if (node->GetDagPath())
         {
             ++bound;

@@ -123,8 +123,13 @@ public:
     // Merges the per-polygon-vertex normals' split points of meshes whose polygon vertices use no
     // control point twice.
     void MergeMeshOnNormalPerPolyVertex(ryxsdk_600::YRyxNode* node);
-    // Carries the kept world transform into the node's children (not recursive).
+    // Carries the kept world transform into the node's children (not recursive); a child merged
+    // into a host node keeps its place there, and the log says so.
     void PropagateWorldTransformToChildrenOf(ryxsdk_600::YRyxNode* node);
+    // A helper root of the file whose children all merged into host nodes would stand empty in the
+    // scene: it is left out (the log says so, and what its placement was).
+    void LeaveOutMergedHelperRoots();
+    bool IsLeftOutHelperRoot(ryxsdk_600::YRyxNode* node) const { return m_leftOutHelperRoots.count(node) != 0; }
     // Null while no world transform other than the identity was applied.
     const YgeAMatrix* GetWorldTransform() const { return m_worldTransform.get(); }
 
@@ -383,6 +388,7 @@ private:
     std::unique_ptr<YgeAMatrix> m_worldTransform;
     // The nodes IsAlternativeRyxRootNode renamed to the root pattern.
     std::unordered_set<ryxsdk_600::YRyxNode*> m_alternativeRoots;
+    std::unordered_set<ryxsdk_600::YRyxNode*> m_leftOutHelperRoots;
     std::unique_ptr<ryxsdk_600::RyxLogFile> m_log;
     // The log is a test's pass log (OpenPassLog), which is never written.
     bool m_passLog = false;

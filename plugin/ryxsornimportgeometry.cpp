@@ -127,7 +127,7 @@ void RyxSornImport::ImportGeometry(RyxSornNode* node)
         if (current->GetDagPath()) continue;
         EnterNameSpace(current);
         // A helper root the import base left out stands for nothing: its children go to the world.
-        if (IsExcludedRyxRoot(current)) continue;
+        if (IsExcludedRyxRoot(current) || IsLeftOutHelperRoot(current)) continue;
         YRyxNodeAttribute* attribute = current->GetNodeAttribute();
         // the kinds that make a node of their own; any other (or none) may be a camera group
         bool ownKind = false;

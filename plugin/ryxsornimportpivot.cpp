@@ -6,7 +6,10 @@
 #include "fcurve/yfcurvefilterconstantkeyreducer.h"
 #include "fcurve/yfcurvefiltermatrixconverter.h"
 #include "foundation/yryxxmatrix.h"
+#include "foundation/yhelpers.h"
 #include "geometry/yryxmesh.h"
+#include "io/yryxwrittenframes.h"
+#include "io/yryxwrittennumbers.h"
 #include "plugin/ryxsorndialog.h"
 #include "plugin/ryxsornimport.h"
 #include "plugin/ryxsornnode.h"
@@ -22,6 +25,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 using namespace ryxsdk_600;
 
@@ -414,6 +418,59 @@ void RyxSornImport::CustomApplyWorldTransform(YRyxNode* node, YgeAMatrix& world,
     if (!worldIsIdentity) m_worldTransform = std::make_unique<YgeAMatrix>(world);
 }
 
+namespace
+{
+// "scale 2 and a turn of -90 0 0 degrees", what a placement is made of; "" for none.
+std::string PlacementText(const YRyxVector4& rotation, const YRyxVector4& scaling)
+{
+    std::string text;
+    if (std::fabs(scaling.mData[0] - 1.0) > 1e-9 || std::fabs(scaling.mData[1] - 1.0) > 1e-9 ||
+        std::fabs(scaling.mData[2] - 1.0) > 1e-9)
+        text = "scale " + YRyxNumberText(scaling.mData[0]) +
+               (scaling.mData[1] != scaling.mData[0] || scaling.mData[2] != scaling.mData[0]
+                    ? " " + YRyxNumberText(scaling.mData[1]) + " " + YRyxNumberText(scaling.mData[2])
+                    : std::string());
+    // an angle left over by the matrix's decomposition (or -0) reads as 0
+    const auto angle = [](double value) { return YRyxNumberText(std::fabs(value) > 1e-9 ? value : 0.0); };
+    if (std::fabs(rotation.mData[0]) > 1e-9 || std::fabs(rotation.mData[1]) > 1e-9 || std::fabs(rotation.mData[2]) > 1e-9)
+        text += (text.empty() ? "" : " and ") + std::string("a turn of ") + angle(rotation.mData[0]) + " " +
+                angle(rotation.mData[1]) + " " + angle(rotation.mData[2]) + " degrees";
+    return text;
+}
+} // namespace
+
+void RyxSornImport::LeaveOutMergedHelperRoots()
+{
+    if (!m_root) return;
+    for (int i = 0; i < m_root->GetChildCount(false); ++i)
+    {
+        auto* helper = dynamic_cast<RyxSornNode*>(m_root->GetChild(i));
+        if (!helper || helper->GetDagPath() || !IsRyxRootNode(helper) || IsExcludedRyxRoot(helper) ||
+            helper->GetChildCount(false) == 0)
+            continue;
+        std::vector<YRyxNode*> children;
+        bool allMerged = true;
+        for (int k = 0; k < helper->GetChildCount(false); ++k)
+        {
+            auto* child = dynamic_cast<RyxSornNode*>(helper->GetChild(k));
+            allMerged = allMerged && child && child->mMerged;
+            children.push_back(helper->GetChild(k));
+        }
+        if (!allMerged) continue;
+        m_leftOutHelperRoots.insert(helper);
+        YRyxVector4 rotation, scaling;
+        helper->GetDefaultR(rotation);
+        helper->GetDefaultS(scaling);
+        const std::string placement = PlacementText(rotation, scaling);
+        const YString bare = helper->GetNameWithoutNameSpacePrefix();
+        Log(("Node " + YQuotedName(bare.ToChars(), bare.GetLen()) + " of the file" +
+             (placement.empty() ? std::string() : ", which places its nodes with " + placement + ",") +
+             " holds only nodes merged into the scene (" + YRyxListedNodeNames(children) +
+             "): it is left out, and they keep their places in the scene without it.")
+                .c_str());
+    }
+}
+
 void RyxSornImport::PropagateWorldTransformToChildrenOf(YRyxNode* node)
 {
     if (!node || !m_worldTransform) return;
@@ -421,9 +478,15 @@ void RyxSornImport::PropagateWorldTransformToChildrenOf(YRyxNode* node)
     world = *m_worldTransform;
     RyxSornNode* wrapper = nullptr;
     std::vector<YRyxNode*> wrapped;
+    std::vector<YRyxNode*> merged;
     for (int i = 0; i < node->GetChildCount(false); ++i)
     {
         YRyxNode* child = node->GetChild(i);
+        if (auto* sornChild = dynamic_cast<RyxSornNode*>(child); sornChild && sornChild->mMerged)
+            merged.push_back(child);
+        else if (IsLeftOutHelperRoot(child))
+            for (int k = 0; k < child->GetChildCount(false); ++k)
+                merged.push_back(child->GetChild(k));
         if (NeedRyxRoot(child))
         {
             if (!wrapper)
@@ -452,6 +515,14 @@ void RyxSornImport::PropagateWorldTransformToChildrenOf(YRyxNode* node)
             converter.SetSourceMatrix(YFCurveFilterMatrixConverter::eInnerTransform, *m_worldTransform);
             converter.Apply(*curves, true);
         }
+    }
+    if (!merged.empty())
+    {
+        const std::string placement = PlacementText(world.GetR(), world.GetS());
+        Log(("The import's placement (" + placement +
+             ", from its master scale and up axis) places no node merged into the scene: " + YRyxListedNodeNames(merged) +
+             " keep their places there.")
+                .c_str());
     }
     if (!wrapper) return;
     for (YRyxNode* child : wrapped)

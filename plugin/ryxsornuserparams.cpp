@@ -204,6 +204,45 @@ double RyxSornUserParams::GetSystemScale(ESysUnits)
     return 1.0;
 }
 
+std::vector<std::string> RyxSornUserParams::UnfollowedSettings(bool import) const
+{
+    struct Unfollowed
+    {
+        uint32_t index;
+        bool import;
+        const char* done; // what the export or import does whatever the setting says
+    };
+    static const Unfollowed kUnfollowed[] = {
+        {kShowWarnings, false, "the export shows its warnings as kExportShowUI says"},
+        {kAsciiRyx, false, "the export writes the format its file type names"},
+        {kExportAnimation, false, "the export writes the animation"},
+        {kExportCameras, false, "the export writes the cameras"},
+        {kExportLights, false, "the export writes the lights"},
+        {kExportGeometries, false, "the export writes the geometries"},
+        {kExportSkins, false, "the export writes the skins"},
+        {kExportShapes, false, "the export writes the shapes"},
+        {kShowWarnings, true, "the import shows its warnings as kImportShowUI says"},
+        {kImportAnimation, true, "the import reads the animation"},
+        {kImportCameras, true, "the import reads the cameras"},
+        {kImportLights, true, "the import reads the lights"},
+        {kImportGeometries, true, "the import reads the geometries"},
+        {kImportSkins, true, "the import reads the skins"},
+        {kImportShapes, true, "the import reads the shapes"},
+        {kImportMarkers, true, "the import reads markers as the file holds them"},
+    };
+    std::vector<std::string> lines;
+    for (const Unfollowed& setting : kUnfollowed)
+    {
+        const YRyxUserParamEntry* entry = Entry(setting.index);
+        if (setting.import != import || entry == nullptr) continue;
+        const bool byDefault = setting.index != kAsciiRyx && setting.index != kImportMarkers;
+        if (GetBoolParam(setting.index) == byDefault) continue;
+        lines.push_back("Setting " + std::string(entry->mName.ToChars()) + " = " + entry->mValue.ToChars() +
+                        " is not followed: " + setting.done + ".");
+    }
+    return lines;
+}
+
 YString RyxSornUserParams::GetRegistryPath()
 {
     YString path("ryxplugins");

@@ -82,6 +82,10 @@ public:
     // is no number, or that falls outside the range once held so.
     static bool StoredRate(double rate, double& stored);
 
+    // One line for each setting of the export (or the import) that the plug-in does not follow and
+    // that stands off its default, saying what the export or import does whatever it says.
+    std::vector<std::string> UnfollowedSettings(bool import) const;
+
     // "ryxplugins" + plug-in version + "registry.txt".
     static ryxsdk_600::YString GetRegistryPath();
     // "Sorn" followed by the host version number.

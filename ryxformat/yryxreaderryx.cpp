@@ -467,39 +467,49 @@ bool YRyxReaderRyx::HoldsADocument() const
     return false;
 }
 
-std::array<int, 4> YRyxReaderRyx::KeptContentCounts(YRyxScene& scene)
+std::array<int, 5> YRyxReaderRyx::KeptContentCounts(YRyxScene& scene)
 {
     YRyxEntity* entity = scene.GetEntity();
     if (entity == nullptr) return {};
     int links = scene.GetDeformerCount();
+    int attributes = 0;
     for (int i = 0; i < entity->GetNodeCount(); ++i)
-        if (YRyxNode* node = entity->GetNode(i); node != nullptr && node->GetGeometry() != nullptr)
-            links += node->GetGeometry()->GetLinkCount();
-    return {entity->GetMaterialCount(), entity->GetTextureCount(), links, scene.GetCharacterCount()};
+        if (YRyxNode* node = entity->GetNode(i); node != nullptr && node->GetNodeAttribute() != nullptr)
+        {
+            ++attributes;
+            if (node->GetGeometry() != nullptr) links += node->GetGeometry()->GetLinkCount();
+        }
+    return {entity->GetMaterialCount(), entity->GetTextureCount(), links, scene.GetCharacterCount(), attributes};
 }
 
-void YRyxReaderRyx::RemarkKeptContent(YRyxScene& scene, const std::array<int, 4>& before)
+void YRyxReaderRyx::RemarkKeptContent(YRyxScene& scene, const std::array<int, 5>& before, bool version6)
 {
-    const std::array<int, 4> after = KeptContentCounts(scene);
-    const std::pair<YStreamOptionsRyx::EOption, const char*> kinds[] = {
-        {YStreamOptionsRyx::eMaterials, "Materials"},
-        {YStreamOptionsRyx::eTextures, "Textures"},
-        {YStreamOptionsRyx::eLinksAndDeformers, "Links and deformers"},
-        {YStreamOptionsRyx::eCharacters, "Characters"}};
+    const std::array<int, 5> after = KeptContentCounts(scene);
+    // A read of either version keeps the nodes' attributes; one of version 6 the rest too.
+    const struct
+    {
+        YStreamOptionsRyx::EOption option;
+        const char* what;
+        bool kept;
+    } kinds[] = {{YStreamOptionsRyx::eMaterials, "Materials", version6},
+                 {YStreamOptionsRyx::eTextures, "Textures", version6},
+                 {YStreamOptionsRyx::eLinksAndDeformers, "Links and deformers", version6},
+                 {YStreamOptionsRyx::eCharacters, "Characters", version6},
+                 {YStreamOptionsRyx::eNodeAttributes, "Node attributes", true}};
     const std::string from = *m_file->GetFilename() != '\0'
                                  ? " from \"" + std::string(m_file->GetFullFilePath(m_file->GetFilename())) + "\""
                                  : std::string();
     for (std::size_t i = 0; i < after.size(); ++i)
-        if (after[i] > before[i] && !m_options->GetOption(uint32_t(kinds[i].first)))
-            Remark(std::string(kinds[i].second) + " read" + from +
-                   " although the options leave them out: a version 6 read keeps them");
+        if (kinds[i].kept && after[i] > before[i] && !m_options->GetOption(uint32_t(kinds[i].option)))
+            Remark(std::string(kinds[i].what) + " read" + from + " although the options leave them out: a version " +
+                   (version6 ? "6" : "5") + " read keeps them");
 }
 
 bool YRyxReaderRyx::ReadDocument(YRyxScene& scene)
 {
     const bool version6 = !m_file->IsBeforeVersion6();
     const YStreamOptionsRyx& options = *m_options;
-    const std::array<int, 4> held = KeptContentCounts(scene);
+    const std::array<int, 5> held = KeptContentCounts(scene);
     if (version6 && !ReadDefinitionSection()) return false;
     // A document without a "Switcher" block goes on.
     ReadCameraSwitcher(scene);
@@ -543,7 +553,7 @@ bool YRyxReaderRyx::ReadDocument(YRyxScene& scene)
     if (options.GetOption(YStreamOptionsRyx::eAnimation) && options.mTakeInfo.GetCount() > 0 && !ReadAnimation(scene))
         return false;
     if (version6) PostPass(scene);
-    if (version6) RemarkKeptContent(scene, held);
+    RemarkKeptContent(scene, held, version6);
     ReorderCameraSwitcherIndices(scene);
     ReportPoseNamesakes();
     return true;

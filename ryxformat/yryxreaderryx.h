@@ -415,10 +415,11 @@ protected:
     // Says once what the read did with a record it could not tell apart (the message the caller
     // reads after the read).
     void Remark(const std::string& text);
-    // What a version 6 read keeps although the options leave it out, said in its message: the
-    // materials, textures, links with deformers and characters the scene holds, before and after.
-    static std::array<int, 4> KeptContentCounts(YRyxScene& scene);
-    void RemarkKeptContent(YRyxScene& scene, const std::array<int, 4>& before);
+    // What a read keeps although the options leave it out, said in its message: the materials,
+    // textures, links with deformers, characters and node attributes the scene holds, before and
+    // after the read.
+    static std::array<int, 5> KeptContentCounts(YRyxScene& scene);
+    void RemarkKeptContent(YRyxScene& scene, const std::array<int, 5>& before, bool version6);
     std::unordered_set<std::string> m_remarks;
     // The pose entries read, by pose, node name and whether the pose kept them: those of a name
     // several models bear are reported once the document is read.

@@ -188,6 +188,25 @@ std::string AsciiMediaMessage(const char* fileName)
                      "or encrypted to embed them";
 }
 
+// Whether the scene holds a marker, skeleton, camera or light, which a write keeps without node attributes.
+bool KeepsAttributes(YRyxScene& scene)
+{
+    YRyxEntity* entity = scene.GetEntity();
+    for (int i = 0; entity != nullptr && i < entity->GetNodeCount(); ++i)
+        if (const YRyxNode* node = entity->GetNode(i); node != nullptr && node->GetNodeAttribute() != nullptr)
+            switch (node->GetNodeAttribute()->GetAttributeType())
+            {
+            case YRyxNodeAttribute::eMarker:
+            case YRyxNodeAttribute::eSkeleton:
+            case YRyxNodeAttribute::eCamera:
+            case YRyxNodeAttribute::eLight:
+                return true;
+            default:
+                break;
+            }
+    return false;
+}
+
 // Whether the scene names a file a write may embed: a texture's, a clip's or a camera background's.
 bool NamesMedia(YRyxScene& scene)
 {
@@ -454,6 +473,14 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
             m_error.SetLastError(eUnidentifiedError, kWriteStopped);
             if (given == nullptr) file->ProjectDiscardCreated();
         }
+        // Without node attributes, geometry goes as nulls and the other kinds stay: said (a motion
+        // write says what it holds already, and a document nested in another file is the caller's).
+        if (ok && inUse != own && given == nullptr && !inUse->GetOption(YStreamOptionsRyx::eNodeAttributes) &&
+            KeepsAttributes(scene))
+            AddRemark(("Node attributes of markers, skeletons, cameras and lights written" +
+                       (ShownName(*file).empty() ? std::string() : " in \"" + ShownName(*file) + "\"") +
+                       " although the options leave them out: a write keeps them, and writes geometry as nulls")
+                          .c_str());
         // Asked of an ASCII file, embedding is said to have not happened rather than left silent.
         if (ok && !file->IsBinary() && inUse->GetOption(YStreamOptionsRyx::eEmbedMedia) && NamesMedia(scene))
             AddRemark(AsciiMediaMessage(ShownName(*file).c_str()).c_str());

@@ -3,6 +3,7 @@
 // and a list of commands; how it ended and what it said.
 #pragma once
 
+#include "plugin/ryxsornuserparams.h"
 #include "plugin/tests/yryxsweep.h"
 
 #include <fcntl.h>
@@ -24,13 +25,15 @@ struct SornSessionOutcome
     std::string log; // the plug-in's log
 };
 
-// Runs sorn of the build in the folder with the scene file (none when empty) and the commands.
+// Runs sorn of the build in the folder with the scene file (none when empty) and the commands; the
+// plug-in's settings file holds the settings given (none when empty).
 inline SornSessionOutcome RunSornSession(int build, const std::string& folder, const std::string& scene,
-                                     const std::vector<std::string>& commands)
+                                     const std::vector<std::string>& commands, const std::string& settings = "")
 {
     const std::string plugins = folder + "/plugins";
     std::filesystem::remove_all(plugins);
     std::filesystem::create_directories(plugins);
+    if (!settings.empty()) ryxsweep::WriteBytes(plugins + "/" + RyxSornUserParams::GetRegistryPath().ToChars(), settings);
     std::filesystem::create_directories(folder + "/home");
     const ryxsweep::PluginBuild& plugin = ryxsweep::PluginBuildOf(build);
     if (symlink(plugin.module, (plugins + "/ryxsorn" + std::to_string(build) + ".so").c_str()) != 0)

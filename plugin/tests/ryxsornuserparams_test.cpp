@@ -351,3 +351,40 @@ TEST_F(RyxSornUserParamsTest, SessionsSavingOneAfterAnotherKeepEachOthersChanges
     }
 }
 } // namespace
+
+namespace
+{
+// A setting the plug-in does not follow, off its default, is named by the export's or the import's
+// log with what is done in its place; at its default, or on the other side, it says nothing.
+TEST_F(RyxSornUserParamsTest, SettingsNotFollowedAreNamedOffTheirDefaults)
+{
+    UserParamsUnderTest params;
+    EXPECT_TRUE(params.UnfollowedSettings(false).empty());
+    EXPECT_TRUE(params.UnfollowedSettings(true).empty());
+    struct Case
+    {
+        uint32_t index;
+        bool value;
+        bool import;
+        const char* line;
+    };
+    const Case cases[] = {
+        {YRyxUserParams::kShowWarnings, false, false, "Setting kShowWarnings = false is not followed: the export shows its warnings as kExportShowUI says."},
+        {YRyxUserParams::kAsciiRyx, true, false, "Setting kAsciiRyx = true is not followed: the export writes the format its file type names."},
+        {YRyxUserParams::kExportCameras, false, false, "Setting kExportCameras = false is not followed: the export writes the cameras."},
+        {YRyxUserParams::kImportSkins, false, true, "Setting kImportSkins = false is not followed: the import reads the skins."},
+        {YRyxUserParams::kImportMarkers, true, true, "Setting kImportMarkers = true is not followed: the import reads markers as the file holds them."},
+    };
+    for (const Case& c : cases)
+    {
+        params.SetBoolParam(c.index, c.value);
+        const std::vector<std::string> lines = params.UnfollowedSettings(c.import);
+        EXPECT_EQ(lines, std::vector<std::string>{c.line});
+        if (c.index != YRyxUserParams::kShowWarnings)
+        {
+            EXPECT_TRUE(params.UnfollowedSettings(!c.import).empty()) << c.line;
+        }
+        params.SetBoolParam(c.index, !c.value);
+    }
+}
+} // namespace
