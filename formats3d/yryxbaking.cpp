@@ -8,6 +8,7 @@
 #include "foundation/yposixpath.h"
 #include "geometry/yryxgeometry.h"
 #include "geometry/yryxgeometryconverter.h"
+#include "geometry/yryxlayer.h"
 #include "geometry/yryxlink.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -347,6 +348,51 @@ std::string FlattenedMeshesText(const char* format, YRyxNode* root,
     if (!above.empty())
         text += std::string("A ") + format + " file holds meshes alone: the nodes above them " + above +
                 " do not come back, nor their place and turn, which the meshes' points keep.\n";
+    return text;
+}
+
+std::string UncarriedLayersText(const char* format, YRyxNode* root, unsigned held,
+                                const std::function<YRyxMesh*(YRyxNode*)>& meshOf)
+{
+    enum Kind
+    {
+        eNormals,
+        eFirstUVs,
+        eLaterUVs,
+        eColors,
+        eGroups,
+        eKinds
+    };
+    static const char* const kWhat[eKinds] = {"normals", "UVs", "UV sets after the first", "vertex colours",
+                                              "polygon groups"};
+    std::string names[eKinds];
+    if (root)
+        WalkNodes(root,
+                  [&](YRyxNode* node)
+                  {
+                      const YRyxMesh* mesh = node == root ? nullptr : meshOf(node);
+                      if (!mesh) return;
+                      bool has[eKinds] = {};
+                      for (int l = 0; l < mesh->GetLayerCount(); ++l)
+                      {
+                          const YRyxLayer* layer = mesh->GetLayer(l);
+                          has[eNormals] |= layer->GetNormals() && (l > 0 || !(held & eHeldNormals));
+                          has[l == 0 ? eFirstUVs : eLaterUVs] |= layer->GetUVs() && (l > 0 || !(held & eHeldUVs));
+                          has[eColors] |= layer->GetVertexColors() != nullptr;
+                          has[eGroups] |= layer->GetPolygonGroups() != nullptr;
+                      }
+                      for (int p = 0; p < mesh->GetPolygonCount() && !has[eGroups]; ++p)
+                          has[eGroups] = mesh->GetPolygonGroup(p) != -1;
+                      const YString name = node->GetNameWithoutNameSpacePrefix();
+                      for (int k = 0; k < eKinds; ++k)
+                          if (has[k])
+                              names[k] += (names[k].empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
+                  });
+    std::string text;
+    for (int k = 0; k < eKinds; ++k)
+        if (!names[k].empty())
+            text += std::string("The ") + format + " file holds no " + kWhat[k] + ": those of the meshes " +
+                    names[k] + " do not come back.\n";
     return text;
 }
 

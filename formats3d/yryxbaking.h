@@ -160,6 +160,19 @@ YRyxXMatrix GetGeometryPosition(YRyxNode* node);
 std::string FlattenedMeshesText(const char* format, YRyxNode* root,
                                 const std::function<bool(YRyxNode*)>& written);
 
+// What a file format holds of a mesh's layers beside its first layer's materials and textures.
+enum EHeldLayers : unsigned
+{
+    eHeldNothing = 0,
+    eHeldNormals = 1, // the first layer's normals, a normal per corner
+    eHeldUVs = 2,     // the first layer's UVs
+};
+// What a file says of the meshes it writes (meshOf gives each node's, or null) whose layers hold what
+// the format does not (held: EHeldLayers): normals, the first UV set, the UV sets after it, vertex
+// colours and polygon groups, one line per kind naming the meshes. "" when nothing is left out.
+std::string UncarriedLayersText(const char* format, YRyxNode* root, unsigned held,
+                                const std::function<YRyxMesh*(YRyxNode*)>& meshOf);
+
 // Copies the texture image into the folder of outputPath under its own file name; true when it is
 // there afterwards. An existing file is never replaced (it counts as present); the source is taken
 // by the rule every road that copies or embeds a file a scene names follows (YOpenMediaFile: a link

@@ -294,6 +294,10 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
                       "2147483647 frames at the most (at 30 frames per second). Move the key.");
     m_refusal.clear();
     if (m_animationOn && GetFlag(eGeometries)) m_message += RestPoseText().c_str();
+    if (GetFlag(eGeometries))
+        m_message += UncarriedLayersText("3DS", m_rootNode, GetFlag(eTextureMapping) ? eHeldUVs : eHeldNothing,
+                                         [](YRyxNode* node) { return node->GetMesh(); })
+                         .c_str();
     {
         // The file holds plain translation, rotation and scaling keys: the pivots, offsets, pre- and
         // post-rotation and rotation orders are baked into the keys of every frame written, and the

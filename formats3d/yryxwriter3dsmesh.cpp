@@ -73,8 +73,14 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
     // goes on a copy the writer owns.
     YWriterOwned<YRyxMaterial> defaultMaterial(m_manager);
     YWriterOwned<YRyxMesh> copy(m_manager); // destroyed before the material it holds
-    const bool uvFlag = GetFlag(eTextureMapping) && mesh->GTC(0) != 0;
-    if (uvFlag && mesh->GetTextureUVMappingMode() == YRyxLayerElement::eByPolygonVertex && GetFlag(eUVPerPolygon))
+    // UVs go with the mesh whether or not a texture uses them; a texture vertex is one per point, so
+    // UVs stored any other way than by point take the per-corner copy.
+    const YRyxLayer* uvLayer = mesh->GetLayer(0);
+    const YRyxLayerElementUV* uvElement = uvLayer && uvLayer->GetUVs() && uvLayer->GetUVs()->mDirectArray.GetCount() > 0
+                                              ? uvLayer->GetUVs()
+                                              : nullptr;
+    const bool uvFlag = GetFlag(eTextureMapping) && (mesh->GTC(0) != 0 || uvElement);
+    if (uvFlag && uvElement && uvElement->mMappingMode != YRyxLayerElement::eByControlPoint && GetFlag(eUVPerPolygon))
     {
         copy.Reset(VertexToPoint(mesh));
         if (copy.Get()) mesh = copy.Get();
@@ -133,9 +139,12 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
     const YRyxVector2* uvs = mesh->GetTextureUV();
     const int uvCount = uvs ? mesh->GetTextureUVCount() : 0;
     const auto uvMode = mesh->GetTextureUVMappingMode();
-    if (uvFlag && uvMode == YRyxLayerElement::eByControlPoint)
-        for (int i = 0; i < n && i < uvCount; ++i)
-            record->textureVertices[i] = {float(uvs[i].mData[0]), float(uvs[i].mData[1])};
+    const YRyxLayerElementUV* uvsOfPoints =
+        mesh->GetLayer(0) && uvMode == YRyxLayerElement::eByControlPoint ? mesh->GetLayer(0)->GetUVs() : nullptr;
+    if (uvFlag && uvsOfPoints)
+        for (int i = 0; i < n; ++i)
+            if (const int at = YDirectIndexAt(*uvsOfPoints, i, -1, -1); at >= 0 && at < uvCount)
+                record->textureVertices[i] = {float(uvs[at].mData[0]), float(uvs[at].mData[1])};
 
     const YRyxVector4* points = mesh->GetControlPoints();
     {
@@ -201,6 +210,7 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
 
     std::vector<int> corners;
     std::vector<int> triangles;
+    std::vector<double> xyz;
     int face = 0;
     uint32_t group = 2;
     int flatFaces = 0;
@@ -215,7 +225,7 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
             const int v = mesh->GetPolygonVertex(i, k);
             corners[size_t(k)] = v >= 0 && v < n ? v : 0;
         }
-        if (uvMode == YRyxLayerElement::eByPolygonVertex && uvs)
+        if (uvFlag && uvMode == YRyxLayerElement::eByPolygonVertex && uvs)
             for (int k = 0; k < size; ++k)
             {
                 const int at = mesh->GetTextureUVIndex(i, k);
@@ -260,7 +270,10 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
         }
 
         triangles.resize(size_t(3 * std::max(1, size - 2)));
-        const int made = YTriangulation(triangles.data(), size);
+        xyz.resize(size_t(size) * 3);
+        for (int k = 0; k < size; ++k)
+            std::copy(points[corners[size_t(k)]].mData, points[corners[size_t(k)]].mData + 3, xyz.begin() + 3 * k);
+        const int made = YTriangulatePolygon(triangles.data(), xyz.data(), size);
         for (int j = 0; j < made && face < faceCount; ++j, ++face)
         {
             const int a = corners[size_t(triangles[3 * j])], b = corners[size_t(triangles[3 * j + 1])],
@@ -511,11 +524,10 @@ YRyxMesh* YRyxWriter3DS::VertexToPoint(YRyxMesh* mesh)
     const int polygonCount = mesh->GetPolygonCount();
     const int pointCount = mesh->GetControlPointsCount();
     const YRyxVector4* points = mesh->GetControlPoints();
-    const YRyxVector4* normals = mesh->GetNormals();
-    const YRyxLayerElementTemplate<YRyxVector4>* normalElement = mesh->GetNormalsElement();
-    if (!normalElement || normalElement->mDirectArray.GetCount() < pointCount) normals = nullptr;
-    const YRyxVector2* uvs = mesh->GetTextureUV();
-    const int uvCount = uvs ? mesh->GetTextureUVCount() : 0;
+    // Normals and UVs as their elements give each corner, in every mapping and reference mode.
+    const YRyxLayerElementTemplate<YRyxVector4>* normals = mesh->GetNormalsElement();
+    if (normals && normals->mDirectArray.GetCount() == 0) normals = nullptr;
+    const YRyxLayerElementUV* uvs = mesh->GetLayer(0) ? mesh->GetLayer(0)->GetUVs() : nullptr;
 
     int materialIndexCount = 0, textureIndexCount = 0;
     const YRyxLayer* layer0 = mesh->GetLayer(0);
@@ -531,6 +543,7 @@ YRyxMesh* YRyxWriter3DS::VertexToPoint(YRyxMesh* mesh)
     std::vector<YRyxVector2> newUVs;
     std::vector<std::pair<int, int>> polygonInfo; // material, texture
     std::vector<int> sizes;
+    int corners = 0;
     for (int j = 0; j < polygonCount; ++j)
     {
         const int size = mesh->GetPolygonSize(j);
@@ -540,14 +553,18 @@ YRyxMesh* YRyxWriter3DS::VertexToPoint(YRyxMesh* mesh)
         const bool swap = swapTexture && swapTexture->GetSwapUV();
         polygonInfo.push_back({material, texture});
         sizes.push_back(std::max(0, size));
-        for (int k = 0; k < size; ++k)
+        for (int k = 0; k < size; ++k, ++corners)
         {
             const int v = mesh->GetPolygonVertex(j, k);
             const bool valid = v >= 0 && v < pointCount;
             newPoints.push_back(valid ? points[v] : YRyxVector4());
-            if (normals) newNormals.push_back(valid ? normals[v] : YRyxVector4());
-            const int at = mesh->GetTextureUVIndex(j, k);
-            YRyxVector2 uv = at >= 0 && at < uvCount ? uvs[at] : YRyxVector2();
+            if (normals)
+            {
+                const int normal = YDirectIndexAt(*normals, v, corners, j);
+                newNormals.push_back(normal >= 0 ? normals->mDirectArray[normal] : YRyxVector4());
+            }
+            const int at = uvs ? YDirectIndexAt(*uvs, v, corners, j) : -1;
+            YRyxVector2 uv = at >= 0 ? uvs->mDirectArray[at] : YRyxVector2();
             if (swap) std::swap(uv.mData[0], uv.mData[1]);
             newUVs.push_back(uv);
         }

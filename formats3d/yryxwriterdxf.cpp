@@ -3,6 +3,7 @@
 
 #include "formats3d/yryxbaking.h"
 #include "formats3d/yryxreaderdxf.h"
+#include "foundation/ygeomutils.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -14,6 +15,7 @@
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -350,6 +352,19 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
                                                   "(option \"Force Triangulation\").\n";
                                      break;
                                  }
+                         // a face record holds at most four corners: larger faces are cut
+                         if (auto* mesh = type == YRyxNodeAttribute::eMesh && !m_forceTriangulation
+                                              ? static_cast<YRyxMesh*>(attribute)
+                                              : nullptr)
+                             for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+                                 if (mesh->GetPolygonSize(p) > 4)
+                                 {
+                                     m_message += "Mesh \"";
+                                     m_message += node->GetNameWithoutNameSpacePrefix().ToChars();
+                                     m_message += "\": faces of more than four corners written as triangles "
+                                                  "(a DXF face holds at most four).\n";
+                                     break;
+                                 }
                          // a material is a colour of the file's palette: one it does not hold is told
                          if (YRyxGeometry* geometry = type == YRyxNodeAttribute::eMesh || type == YRyxNodeAttribute::eNurbs ||
                                                               type == YRyxNodeAttribute::ePatch
@@ -434,6 +449,7 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
     YString message = m_message;
     message += m_renamedText;
     message += FlattenedMeshesText("DXF", root, [this](YRyxNode* node) { return MeshOf(node) != nullptr; }).c_str();
+    message += UncarriedLayersText("DXF", root, eHeldNothing, [this](YRyxNode* node) { return MeshOf(node); }).c_str();
     YRequireString(message);
     errno = 0;
     if (!m_file.Commit())
@@ -544,6 +560,8 @@ void YRyxWriterDxf::WritePolyfaceMesh(YRyxNode* node)
         Flush(false);
     }
 
+    std::vector<int> triangles;
+    std::vector<double> xyz;
     for (int p = 0; p < polygonCount; ++p)
     {
         if (!valid[size_t(p)]) continue;
@@ -583,8 +601,19 @@ void YRyxWriterDxf::WritePolyfaceMesh(YRyxNode* node)
         else if (size == 4)
             face({0, 1, 2, 3});
         else
-            for (int j = 1; j + 1 < size; ++j)
-                face({0, j, j + 1});
+        {
+            // Split so that every triangle lies inside the polygon, a concave one too.
+            triangles.resize(size_t(3 * (size - 2)));
+            xyz.resize(size_t(size) * 3);
+            for (int k = 0; k < size; ++k)
+            {
+                const YRyxVector4& q = points[mesh->GetPolygonVertex(p, k)];
+                std::copy(q.mData, q.mData + 3, xyz.begin() + 3 * k);
+            }
+            YTriangulatePolygon(triangles.data(), xyz.data(), size);
+            for (size_t j = 0; j < triangles.size(); j += 3)
+                face({triangles[j], triangles[j + 1], triangles[j + 2]});
+        }
         Flush(false);
     }
     Pair(0, "SEQEND");

@@ -267,6 +267,9 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
     m_message += FlattenedMeshesText(
                      "OBJ", root, [this](YRyxNode* node) { return m_triangulated.MeshOf(node) != nullptr; })
                      .c_str();
+    m_message += UncarriedLayersText("OBJ", root, eHeldNormals | eHeldUVs,
+                                     [this](YRyxNode* node) { return m_triangulated.MeshOf(node); })
+                     .c_str();
     return Commit();
 }
 
@@ -667,7 +670,6 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
     const int polygonCount = mesh->GetPolygonCount();
     const auto materialMode = mesh->GetMaterialMappingMode();
     const auto textureMode = mesh->GetTextureMappingMode();
-    const auto uvMode = mesh->GetTextureUVMappingMode();
     YRyxLayer* layer = mesh->GetLayer(0);
     int materialIndexCount = 0;
     int textureIndexCount = 0;
@@ -678,11 +680,26 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
                                            layer && layer->GetTextures() ? &layer->GetTextures()->mIndexArray : nullptr,
                                            textureIndexCount);
     const YRyxVector4* points = mesh->GetControlPoints();
-    // One normal per control point, read by its index: an array shorter than the points is none.
+    // The normals as the element holds them, each corner naming its own: by control point and
+    // direct, one per point (an array shorter than the points is none), which deformations move.
     const auto* normalsElement = mesh->GetNormalsElement();
+    const bool normalsByPoint = normalsElement && normalsElement->mMappingMode == YRyxLayerElement::eByControlPoint &&
+                                normalsElement->mReferenceMode == YRyxLayerElement::eDirect;
+    const int normalEntries = normalsElement ? normalsElement->mDirectArray.GetCount() : 0;
     const YRyxVector4* normals =
-        normalsElement && pointCount > 0 && normalsElement->mDirectArray.GetCount() >= pointCount ? mesh->GetNormals() : nullptr;
+        normalsByPoint ? (pointCount > 0 && normalEntries >= pointCount ? mesh->GetNormals() : nullptr) : mesh->GetNormals();
+    const int normalCount = !normals ? 0 : normalsByPoint ? pointCount : normalEntries;
+    const auto normalAt = [&](int p, int k, int64_t at) -> int
+    {
+        if (!normals) return -1;
+        const int point = mesh->GetPolygonVertex(p, k);
+        return normalsByPoint ? point : YDirectIndexAt(*normalsElement, point, int(at), p);
+    };
     const YRyxVector2* uvs = mesh->GetTextureUV();
+    const YRyxLayerElementUV* uvElement = layer ? layer->GetUVs() : nullptr;
+    // The entry of the UV array a corner (at: its place among the mesh's corners) uses, -1 for none.
+    const auto uvAt = [&](int p, int k, int64_t at)
+    { return uvElement ? YDirectIndexAt(*uvElement, mesh->GetPolygonVertex(p, k), int(at), p) : -1; };
     const int64_t vertexBase = m_vertexBase;
     const int64_t textureVertexBase = m_textureVertexBase;
     const int64_t normalBase = m_normalBase;
@@ -707,6 +724,9 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
     if (m_evaluateDeformations && (hasShapes || hasLinks) && points)
     {
         bakedPoints.assign(points, points + pointCount);
+        // only normals by point move with their points; the others go as they are
+        const YRyxVector4* unmoved = normalsByPoint ? nullptr : normals;
+        if (unmoved) normals = nullptr;
         if (normals) bakedNormals.assign(normals, normals + pointCount);
         // The normals go through the deformation as the tips of unit arrows on the points; a shape
         // moves a tip as it moves the point (it turns no normal).
@@ -728,7 +748,7 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
             for (int i = 0; i < pointCount; ++i)
                 bakedNormals[size_t(i)] = tips[size_t(i)] - bakedPoints[size_t(i)];
         points = bakedPoints.data();
-        if (normals) normals = bakedNormals.data();
+        normals = normals ? bakedNormals.data() : unmoved;
     }
 
     for (int i = 0; i < pointCount; ++i)
@@ -771,15 +791,14 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
         // share a point and a UV come back as one point.
         std::vector<int64_t> lineOf[2] = {std::vector<int64_t>(size_t(std::max(uvCount, 0)), -1),
                                           std::vector<int64_t>(size_t(std::max(uvCount, 0)), -1)};
+        int64_t corners = 0;
         for (int p = 0; p < polygonCount; ++p)
         {
             YRyxTexture* texture = mesh->GT(IndexAt(textureIndices, textureIndexCount, p), 0);
             const bool swap = texture && texture->GetSwapUV();
             for (int k = 0; k < mesh->GetPolygonSize(p); ++k)
             {
-                int at = uvMode == YRyxLayerElement::eByControlPoint    ? mesh->GetPolygonVertex(p, k)
-                         : uvMode == YRyxLayerElement::eByPolygonVertex ? mesh->GetTextureUVIndex(p, k)
-                                                                        : 0;
+                const int at = uvAt(p, k, corners++);
                 // A corner without a UV has no line, and its face goes without UVs, as it came.
                 if (at < 0 || at >= uvCount)
                 {
@@ -799,7 +818,7 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
 
     if (normals)
     {
-        for (int i = 0; i < pointCount; ++i)
+        for (int i = 0; i < normalCount; ++i)
         {
             YRyxVector4 n = normalMatrix.MultT(normals[i]);
             // A normal of unit length to the six decimals written (one read back) is written as it
@@ -874,16 +893,17 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
         // is left out, one whose texture vertices are not all written goes without them.
         bool pointsValid = size > 0;
         bool uvValid = uvLines > 0;
+        bool normalValid = normals != nullptr;
         for (int k = 0; k < size; ++k)
         {
             const int point = mesh->GetPolygonVertex(p, k);
             if (point < 0 || point >= pointCount) pointsValid = false;
             const int64_t uv =
                 perCorner ? (size_t(corner + k) < cornerLines.size() ? cornerLines[size_t(corner + k)] : -1)
-                : uvMode == YRyxLayerElement::eByControlPoint  ? point
-                : uvMode == YRyxLayerElement::eByPolygonVertex ? mesh->GetTextureUVIndex(p, k)
-                                                               : -1;
+                          : uvAt(p, k, corner + k);
             if (uv < 0 || uv >= uvLines) uvValid = false;
+            const int normal = normalAt(p, k, corner + k);
+            if (normal < 0 || normal >= normalCount) normalValid = false;
         }
         if (pointsValid)
         {
@@ -895,19 +915,16 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
                 const int point = mesh->GetPolygonVertex(p, k);
                 m_objText += ' ';
                 AppendInteger(m_objText, point + vertexBase);
-                if (normals || uvValid) m_objText += '/';
+                if (normalValid || uvValid) m_objText += '/';
                 if (uvValid)
                 {
-                    const int64_t uv = perCorner ? cornerLines[size_t(corner + k)]
-                                       : uvMode == YRyxLayerElement::eByControlPoint
-                                           ? point
-                                           : mesh->GetTextureUVIndex(p, k);
+                    const int64_t uv = perCorner ? cornerLines[size_t(corner + k)] : uvAt(p, k, corner + k);
                     AppendInteger(m_objText, uv + textureVertexBase);
                 }
-                if (normals)
+                if (normalValid)
                 {
                     m_objText += '/';
-                    AppendInteger(m_objText, point + normalBase);
+                    AppendInteger(m_objText, normalAt(p, k, corner + k) + normalBase);
                 }
             }
             m_objText += '\n';

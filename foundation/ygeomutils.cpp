@@ -1,8 +1,10 @@
 // Geometry utilities: box fitting, polygon triangulation, look-at conversions.
 #include "foundation/ygeomutils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace ryxsdk_600
 {
@@ -81,6 +83,89 @@ int YTriangulation(int* out, int n)
         back = hi;
         --hi;
     }
+    return n - 2;
+}
+
+int YTriangulatePolygon(int* out, const double* xyz, int n)
+{
+    if (n < 3) return 0;
+    // Newell's normal: its largest axis is the one the polygon is seen flattest along.
+    double normal[3] = {0, 0, 0};
+    double scale = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double* a = xyz + 3 * i;
+        const double* b = xyz + 3 * ((i + 1) % n);
+        for (int k = 0; k < 3; ++k)
+        {
+            normal[k] += (a[(k + 1) % 3] - b[(k + 1) % 3]) * (a[(k + 2) % 3] + b[(k + 2) % 3]);
+            scale = std::max(scale, std::fabs(a[k] - xyz[k]));
+        }
+    }
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if (std::fabs(normal[k]) > std::fabs(normal[axis])) axis = k;
+    const double eps = 1e-12 * scale * scale;
+    if (!(std::fabs(normal[axis]) > eps)) return YTriangulation(out, n); // no area to stay inside of
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    const double sign = normal[axis] > 0 ? 1.0 : -1.0;
+    // Twice the area of (a, b, c) in the polygon's plane, positive when it turns as the polygon does.
+    const auto turn = [&](int a, int b, int c)
+    {
+        const double *A = xyz + 3 * a, *B = xyz + 3 * b, *C = xyz + 3 * c;
+        return sign * ((B[u] - A[u]) * (C[v] - A[v]) - (B[v] - A[v]) * (C[u] - A[u]));
+    };
+    bool convex = true;
+    for (int i = 0; i < n && convex; ++i)
+        convex = turn((i + n - 1) % n, i, (i + 1) % n) >= -eps;
+    // Clipping ears costs the square of the corners: a polygon of more corners than any modelled
+    // one is split as a convex one, so that a hostile file cannot stall a write.
+    constexpr int kMostCornersClipped = 4096;
+    if (convex || n > kMostCornersClipped) return YTriangulation(out, n);
+
+    std::vector<int> left(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        left[static_cast<size_t>(i)] = i;
+    const auto same = [&](int a, int b)
+    { return xyz[3 * a + u] == xyz[3 * b + u] && xyz[3 * a + v] == xyz[3 * b + v]; };
+    int* next = out;
+    size_t start = 0; // the search goes on beside the last ear, where the next one usually is
+    while (left.size() > 3)
+    {
+        const size_t m = left.size();
+        size_t ear = m, best = 0;
+        double bestTurn = -INFINITY;
+        for (size_t s = 0; s < m && ear == m; ++s)
+        {
+            const size_t i = (start + s) % m;
+            const int a = left[(i + m - 1) % m], b = left[i], c = left[(i + 1) % m];
+            const double t = turn(a, b, c);
+            if (t > bestTurn) bestTurn = t, best = i;
+            if (t <= eps) continue;
+            // No reflex corner within the ear or on its edges (one on the new edge would leave
+            // the next ear reaching outside).
+            bool empty = true;
+            for (size_t j = 0; j < m && empty; ++j)
+            {
+                const int p = left[j];
+                if (p == a || p == b || p == c || same(p, a) || same(p, b) || same(p, c)) continue;
+                if (turn(left[(j + m - 1) % m], p, left[(j + 1) % m]) >= -eps) continue;
+                empty = !(turn(a, b, p) >= -eps && turn(b, c, p) >= -eps && turn(c, a, p) >= -eps);
+            }
+            if (empty) ear = i;
+        }
+        // A polygon that crosses itself has no ear left: the corner that turns most goes.
+        if (ear == m) ear = best;
+        next[0] = left[(ear + m - 1) % m];
+        next[1] = left[ear];
+        next[2] = left[(ear + 1) % m];
+        next += 3;
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(ear));
+        start = ear == 0 ? 0 : ear - 1;
+    }
+    next[0] = left[0];
+    next[1] = left[1];
+    next[2] = left[2];
     return n - 2;
 }
 

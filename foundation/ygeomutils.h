@@ -15,6 +15,10 @@ void YFitBoxInBox(double w, double h, double targetX, double targetY, double tar
 // Writes the index triples of a convex polygon of n corners, zig-zag from both ends. The first triple
 // (0, 1, 2) is written for every n, so out holds at least three ints. Returns n - 2.
 int YTriangulation(int* out, int n);
+// The same for any simple polygon given its corners (x, y, z each): a convex one is split as
+// YTriangulation splits it, a concave one by clipping ears, so that every triangle lies inside the
+// polygon and keeps its winding. out holds 3 * max(n - 2, 1) ints. Returns n - 2 (0 below three).
+int YTriangulatePolygon(int* out, const double* xyz, int n);
 
 // A viewer at eye looking at target along its local X axis, local Y up, rolled about X (degrees).
 void YLookAtRoll2Transformation(YgeAMatrix& m, const YgeTVector& eye, const YgeTVector& target, double roll,

@@ -58,6 +58,18 @@ template <class Element> int PolygonIndex(const Element* element, int polygon)
     return element->mIndexArray.ValidateIndex(polygon) ? element->mIndexArray[polygon] : 0;
 }
 
+// What an element holds per corner or per polygon follows the triangles: corners[k] is the source
+// corner of triangle corner k, polygons[t] the source polygon of triangle t (a polygon past a short
+// index array reads 0, as the triangles' materials and textures do). Other mappings stay.
+template <class T>
+void FollowTriangles(YRyxLayerElementTemplate<T>* element, const YRyxLayerElementTemplate<T>* source,
+                     const std::vector<int>& corners, const std::vector<int>& polygons)
+{
+    if (!element || !source) return;
+    if (source->mMappingMode == YRyxLayerElement::eByPolygonVertex) YFollowEntries(*element, *source, corners);
+    if (source->mMappingMode == YRyxLayerElement::eByPolygon) YFollowEntries(*element, *source, polygons, 0);
+}
+
 bool AllIndicesBelow(const int* indices, int count, int limit)
 {
     for (int i = 0; i < count; ++i)
@@ -189,27 +201,49 @@ YRyxMesh* YRyxGeometryConverter::TriangulateMesh(YRyxMesh* source)
     const int* vertices = source->GetPolygonVertices();
     const int vertexCount = PolygonVertexCount(*source);
     const int pointCount = source->GetControlPointsCount();
+    const YRyxVector4* points = source->GetControlPoints();
     // Sized for the largest polygon met, reused for every polygon.
     std::vector<int> table(3);
+    std::vector<double> xyz;
+    // The source corner of each triangle corner and the source polygon of each triangle, by which
+    // every layer's elements follow the triangles.
+    std::vector<int> corners, polygons;
     int p = 0;
     for (int i = 0; i < source->GetPolygonCount(); p += std::max(0, source->GetPolygonSize(i)), ++i)
     {
         const int n = source->GetPolygonSize(i);
         if (n < 3 || n > vertexCount - p || !AllIndicesBelow(vertices + p, n, pointCount)) continue;
         if (size_t(n - 2) * 3 > table.size()) table.resize(size_t(n - 2) * 3);
-        YTriangulation(table.data(), n);
+        xyz.resize(size_t(n) * 3);
+        for (int k = 0; k < n; ++k)
+            std::copy(points[vertices[p + k]].mData, points[vertices[p + k]].mData + 3, xyz.begin() + 3 * k);
+        YTriangulatePolygon(table.data(), xyz.data(), n);
         const int material = PolygonIndex(materials, i);
         const int texture = PolygonIndex(textures, i);
         for (int t = 0; t < n - 2; ++t)
         {
-            mesh->BeginPolygon(material, texture, -1);
+            mesh->BeginPolygon(material, texture, source->GetPolygonGroup(i));
+            polygons.push_back(i);
             for (int k = 0; k < 3; ++k)
             {
                 const int corner = table[size_t(t) * 3 + k];
                 mesh->AddPolygon(vertices[p + corner], uvByCorner ? source->GetTextureUVIndex(i, corner) : -1);
+                corners.push_back(p + corner);
             }
             mesh->EndPolygon();
         }
+    }
+    for (int l = 0; l < mesh->GetLayerCount(); ++l)
+    {
+        YRyxLayer& target = *mesh->GetLayer(l);
+        const YRyxLayer* from = source->GetLayer(l);
+        if (!from) continue;
+        FollowTriangles(target.GetNormals(), from->GetNormals(), corners, polygons);
+        FollowTriangles(target.GetMaterials(), from->GetMaterials(), corners, polygons);
+        FollowTriangles(target.GetTextures(), from->GetTextures(), corners, polygons);
+        FollowTriangles(target.GetPolygonGroups(), from->GetPolygonGroups(), corners, polygons);
+        FollowTriangles(target.GetUVs(), from->GetUVs(), corners, polygons);
+        FollowTriangles(target.GetVertexColors(), from->GetVertexColors(), corners, polygons);
     }
     return mesh;
 }
@@ -502,7 +536,11 @@ bool YRyxGeometryConverter::EmulateNormalsByPolygonVertex(YRyxMesh* mesh)
     const int n = PolygonVertexCount(*mesh);
     int* vertices = mesh->GetPolygonVertices();
     YRyxLayerElementNormal* normals = FirstNormals(*mesh);
-    if (!normals || normals->mDirectArray.GetCount() != n || (n > 0 && !vertices) || !AllIndicesBelow(vertices, n, points))
+    // normals by polygon vertex, one per corner (given through an index, each corner's own)
+    if (!normals || normals->mMappingMode != YRyxLayerElement::eByPolygonVertex ||
+        (normals->mReferenceMode == YRyxLayerElement::eDirect ? normals->mDirectArray.GetCount()
+                                                              : normals->mIndexArray.GetCount()) != n ||
+        (n > 0 && !vertices) || !AllIndicesBelow(vertices, n, points))
         return false;
     for (int i = 0; i < mesh->GetShapeCount(); ++i)
     {
@@ -512,6 +550,20 @@ bool YRyxGeometryConverter::EmulateNormalsByPolygonVertex(YRyxMesh* mesh)
             return false;
     }
 
+    if (normals->mReferenceMode != YRyxLayerElement::eDirect && n > 0)
+    {
+        // each corner's normal of its own, as the points get theirs
+        YRyxLayerElementNormal values = *normals;
+        values.mReferenceMode = YRyxLayerElement::eDirect;
+        const std::vector<int> at(&normals->mIndexArray[0], &normals->mIndexArray[0] + n);
+        YFollowEntries(*normals, values, at);
+        normals->mReferenceMode = YRyxLayerElement::eDirect;
+        normals->mIndexArray.Clear();
+    }
+    // Every other element by point follows its point onto the corners' new points.
+    const std::vector<int> pointOf(vertices, vertices + n);
+    for (int l = 0; l < mesh->GetLayerCount(); ++l)
+        mesh->GetLayer(l)->FollowPoints(pointOf, normals);
     normals->mMappingMode = YRyxLayerElement::eByControlPoint;
     DuplicateControlPoints(mesh, vertices, n);
     for (int i = 0; i < mesh->GetShapeCount(); ++i)

@@ -70,4 +70,24 @@ void YRyxLayer::Clear()
     m_vertexColors = nullptr;
 }
 
+namespace
+{
+template <class T> void FollowPointsOf(YRyxLayerElementTemplate<T>* element, const std::vector<int>& from, const YRyxLayerElement* skip)
+{
+    if (!element || element == skip || element->mMappingMode != YRyxLayerElement::eByControlPoint) return;
+    const YRyxLayerElementTemplate<T> source = *element;
+    YFollowEntries(*element, source, from);
+}
+} // namespace
+
+void YRyxLayer::FollowPoints(const std::vector<int>& from, const YRyxLayerElement* skip)
+{
+    FollowPointsOf(m_normals, from, skip);
+    FollowPointsOf(m_materials, from, skip);
+    FollowPointsOf(m_textures, from, skip);
+    FollowPointsOf(m_polygonGroups, from, skip);
+    FollowPointsOf(m_uvs, from, skip);
+    FollowPointsOf(m_vertexColors, from, skip);
+}
+
 } // namespace ryxsdk_600

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/yarrayul.h"
 #include "foundation/yryxcolor.h"
@@ -82,6 +83,46 @@ public:
     double mAlpha = 1.0;
 };
 
+// The entry of the direct array that the element gives a polygon corner, from the corner's point,
+// its place in the polygon-vertex array and its polygon; -1 where it gives none (no mapping, or an
+// index or a position past its array). An element given through an index that holds no index
+// reads its direct array as it stands.
+template <class T>
+int YDirectIndexAt(const YRyxLayerElementTemplate<T>& element, int point, int corner, int polygon)
+{
+    int at = -1;
+    switch (element.mMappingMode)
+    {
+    case YRyxLayerElement::eByControlPoint: at = point; break;
+    case YRyxLayerElement::eByPolygonVertex: at = corner; break;
+    case YRyxLayerElement::eByPolygon: at = polygon; break;
+    case YRyxLayerElement::eAllSame: at = 0; break;
+    default: return -1;
+    }
+    if (element.mReferenceMode != YRyxLayerElement::eDirect && element.mIndexArray.GetCount() > 0)
+        at = element.mIndexArray.ValidateIndex(at) ? element.mIndexArray[at] : -1;
+    return element.mDirectArray.ValidateIndex(at) ? at : -1;
+}
+
+// Rebuilds the element's entries from the source element's: entry k from the source's entry
+// from[k] (the index or the value, as the source's reference mode stores it); an entry past a
+// short source array gives missingIndex or a zero value. The element may be a copy of the source.
+template <class T>
+void YFollowEntries(YRyxLayerElementTemplate<T>& element, const YRyxLayerElementTemplate<T>& source,
+                    const std::vector<int>& from, int missingIndex = -1)
+{
+    const auto follow = [&from](auto& target, const auto& values, auto missing)
+    {
+        YRequireGrowth(target.SetCount(int(from.size())));
+        for (size_t k = 0; k < from.size(); ++k)
+            target[int(k)] = values.ValidateIndex(from[k]) ? values[from[k]] : missing;
+    };
+    if (source.mReferenceMode == YRyxLayerElement::eDirect)
+        follow(element.mDirectArray, source.mDirectArray, T());
+    else
+        follow(element.mIndexArray, source.mIndexArray, missingIndex);
+}
+
 // Owns the elements in its slots. Materials and textures in them are only referenced.
 class YRyxLayer
 {
@@ -113,6 +154,10 @@ public:
 
     // Destroys every element.
     void Clear();
+
+    // When control points are made anew, point k from point from[k]: every element by control
+    // point but skip follows its points.
+    void FollowPoints(const std::vector<int>& from, const YRyxLayerElement* skip = nullptr);
 
 private:
     YRyxLayerElementNormal* m_normals = nullptr;

@@ -248,8 +248,11 @@ int YRyxMesh::GetPolygonVertex(int polygon, int vertex) const
 
 void YRyxMesh::GetPolygonVertexNormal(const int& polygon, const int& vertex, YRyxVector4& normal) const
 {
-    const int position = CornerPosition(polygon, vertex);
+    int position = CornerPosition(polygon, vertex);
     const YRyxLayerElementNormal* normals = GetNormalsElement();
+    // normals given through an index are read through it
+    if (normals && normals->mReferenceMode != YRyxLayerElement::eDirect)
+        position = normals->mIndexArray.ValidateIndex(position) ? normals->mIndexArray[position] : -1;
     if (position >= 0 && normals && position < normals->mDirectArray.GetCount()) normal = normals->mDirectArray[position];
 }
 
@@ -604,9 +607,23 @@ bool YRyxMesh::SplitPointsForHardEdge(SplitList& list)
         }
     }
 
-    // One normal per control point (polygon vertices of unused points leave no extra normals).
+    // Every other element by point: each further use takes what its point has.
+    std::vector<int> from(static_cast<size_t>(split));
+    for (int i = 0; i < count; ++i)
+    {
+        from[size_t(i)] = i;
+        for (int r = 1; list[i] && r < list[i]->GetCount(); ++r)
+            from[size_t((*list[i])[r].mNewIndex)] = i;
+    }
     normals = GetNormalsElement();
+    for (int l = 0; l < GetLayerCount(); ++l)
+        GetLayer(l)->FollowPoints(from, normals);
+
+    // One normal per control point (polygon vertices of unused points leave no extra normals),
+    // each its own.
     if (normals->mDirectArray.GetCount() > split) normals->mDirectArray.SetCount(split);
+    normals->mReferenceMode = YRyxLayerElement::eDirect;
+    normals->mIndexArray.Clear();
     SetNormalsMappingMode(YRyxLayerElement::eByControlPoint);
     return true;
 }

@@ -178,8 +178,22 @@ void RyxSornImport::ImportGeometry(RyxSornNode* node)
             if (YRyxGeometryConverter* converter = m_manager.CreateYRyxGeometryConverter())
             {
                 const bool converted = converter->ConvertPatchToNurbInPlace(current);
+                // a patch of no NURBS form (cardinal or quadratic Bezier) comes in as its triangles
+                const bool triangulated = !converted && converter->TriangulateInPlace(current);
                 m_manager.DestroyYRyxGeometryConverter(converter);
-                if (converted) CreateNurbGeometry(current);
+                const std::string what = "Patch \"" + std::string(current->GetNameWithoutNameSpacePrefix().ToChars()) + "\"";
+                if (converted)
+                    CreateNurbGeometry(current);
+                else if (triangulated)
+                {
+                    CreateMeshGeometry(current);
+                    NoteHostFailure(what, "its basis has no NURBS form: it comes in as a triangle mesh");
+                }
+                else
+                {
+                    CreateNullGeometry(current);
+                    NoteHostFailure(what, "its basis has no NURBS form and it gives no triangles: only its node comes in");
+                }
             }
             break;
         case YRyxNodeAttribute::eCamera:

@@ -626,13 +626,6 @@ bool RyxSornImport::SetVertexColors(YRyxMesh* mesh, HFnMesh& hostMesh)
     const YRyxLayerElementVertexColor* element = layer ? layer->GetVertexColors() : nullptr;
     if (!element) return true;
     const auto& direct = element->mDirectArray;
-    const bool indexed = element->mReferenceMode == YRyxLayerElement::eIndexToDirect;
-    // The colour at position, or null when the position or its index is out of range.
-    auto colorAt = [&](int position) -> const YRyxColor*
-    {
-        const int i = indexed ? IndexAt(element->mIndexArray, position) : position;
-        return i >= 0 && i < direct.GetCount() ? &direct[i] : nullptr;
-    };
     auto visible = [](const YRyxColor& c)
     { return c.mRed != 0.0 || c.mGreen != 0.0 || c.mBlue != 0.0 || c.mAlpha != 0.0; };
     auto toHost = [](const YRyxColor& c)
@@ -642,20 +635,20 @@ bool RyxSornImport::SetVertexColors(YRyxMesh* mesh, HFnMesh& hostMesh)
     };
     HColorArray colors;
     HIntArray vertices, faces;
-    if (element->mMappingMode == YRyxLayerElement::eByControlPoint)
+    if (element->mMappingMode == YRyxLayerElement::eByControlPoint && element->mReferenceMode == YRyxLayerElement::eDirect)
     {
         const int points = mesh->GetControlPointsCount();
         if (direct.GetCount() != points) return false;
         for (int i = 0; i < points; ++i)
         {
-            const YRyxColor* c = colorAt(i);
-            if (!c || !visible(*c)) continue;
-            colors.append(toHost(*c));
+            if (!visible(direct[i])) continue;
+            colors.append(toHost(direct[i]));
             vertices.append(i);
         }
         return static_cast<bool>(hostMesh.setVertexColors(colors, vertices));
     }
-    if (element->mMappingMode != YRyxLayerElement::eByPolygonVertex) return true;
+    if (element->mMappingMode == YRyxLayerElement::eNone) return true;
+    // Every other way the colours are stored, each corner's own, set on its face-vertex.
     HStatus status;
     HItMeshPolygon polygon(hostMesh.dagPath(), HObject(), &status);
     int corner = 0;
@@ -664,7 +657,8 @@ bool RyxSornImport::SetVertexColors(YRyxMesh* mesh, HFnMesh& hostMesh)
         const int size = mesh->GetPolygonSize(j);
         for (int k = 0; k < size; ++k, ++corner)
         {
-            const YRyxColor* c = indexed ? colorAt(corner) : colorAt(mesh->GetPolygonVertex(j, k));
+            const int at = YDirectIndexAt(*element, mesh->GetPolygonVertex(j, k), corner, j);
+            const YRyxColor* c = at >= 0 ? &direct[at] : nullptr;
             if (!c || !visible(*c)) continue;
             const int vertex = polygon.vertexIndex(k);
             if (vertex < 0) continue;

@@ -96,11 +96,18 @@ std::vector<int> SdkFirstCorners(const YRyxMesh& mesh)
     return firsts;
 }
 
+// Normals set on the points as they are; any other way they are stored goes corner by corner.
+bool NormalsByPoint(const YRyxLayerElementNormal& element)
+{
+    return element.mMappingMode == YRyxLayerElement::eByControlPoint && element.mReferenceMode == YRyxLayerElement::eDirect;
+}
+
 void SetNormals(RyxSornImport& import, const std::string& what, HFnMesh& meshFn, const YRyxMesh& mesh,
                 const HostPolygons& host, const std::vector<int>& sdkFirsts, std::vector<HVector>& vertexNormals,
                 std::vector<int>& vertexIndices)
 {
-    if (mesh.GetNormalsMappingMode() != YRyxLayerElement::eByPolygonVertex)
+    const YRyxLayerElementNormal* element = mesh.GetNormalsElement();
+    if (!element || NormalsByPoint(*element))
     {
         if (vertexNormals.empty()) return;
         import.CheckHostCall(meshFn.setVertexNormals(HVectorArray(std::move(vertexNormals)),
@@ -108,8 +115,6 @@ void SetNormals(RyxSornImport& import, const std::string& what, HFnMesh& meshFn,
                              what + ": normals");
         return;
     }
-    const YRyxLayerElementNormal* element = mesh.GetNormalsElement();
-    const int normalCount = element ? element->mDirectArray.GetCount() : 0;
     std::vector<HVector> normals;
     std::vector<int> faces;
     std::vector<int> vertices;
@@ -123,10 +128,10 @@ void SetNormals(RyxSornImport& import, const std::string& what, HFnMesh& meshFn,
         const int size = mesh.GetPolygonSize(sdk);
         for (int v = 0; v < size; ++v)
         {
-            // a normal the array does not hold is skipped
-            const int position = sdkFirsts[std::size_t(sdk)] + v;
-            if (position >= normalCount) continue;
-            const YRyxVector4& n = element->mDirectArray[position];
+            // each corner's own normal, whatever the mapping; one the arrays do not hold is skipped
+            const int at = YDirectIndexAt(*element, mesh.GetPolygonVertex(sdk, v), sdkFirsts[std::size_t(sdk)] + v, sdk);
+            if (at < 0) continue;
+            const YRyxVector4& n = element->mDirectArray[at];
             normals.emplace_back(n.mData[0], n.mData[1], n.mData[2]);
             faces.push_back(int(p));
             vertices.push_back(mesh.GetPolygonVertex(sdk, v));
@@ -166,8 +171,6 @@ void SetUVSet(RyxSornImport& import, const std::string& what, HFnMesh& meshFn, c
 
     // A face-vertex whose id the arrays do not hold (-1 among them) has no UV in this set; a polygon
     // with none at all is given none (count 0).
-    const YArrayTemplate<int>& indices = uvs.mIndexArray;
-    const int indexCount = indices.GetCount();
     const auto uvIn = [uvCount](int id) { return id >= 0 && id < uvCount; };
     std::vector<int> counts(host.counts.size(), 0);
     std::vector<int> ids;
@@ -187,24 +190,9 @@ void SetUVSet(RyxSornImport& import, const std::string& what, HFnMesh& meshFn, c
         bool any = false;
         for (int v = 0; v < length && sdk >= 0; ++v)
         {
-            int id = -1;
-            switch (uvs.mMappingMode)
-            {
-            case YRyxLayerElement::eByControlPoint:
-                id = host.vertices[std::size_t(host.firsts[k] + v)];
-                break;
-            case YRyxLayerElement::eByPolygonVertex:
-            {
-                const int position = sdkFirsts[std::size_t(sdk)] + v;
-                if (position < indexCount) id = indices[position];
-                break;
-            }
-            case YRyxLayerElement::eByPolygon:
-                if (sdk < indexCount) id = indices[sdk];
-                break;
-            default:
-                break;
-            }
+            // the corner's own UV in every mapping and reference mode
+            const int id = YDirectIndexAt(uvs, host.vertices[std::size_t(host.firsts[k] + v)],
+                                          sdkFirsts[std::size_t(sdk)] + v, sdk);
             any = any || uvIn(id);
             ids.push_back(uvIn(id) ? id : -1);
         }
@@ -250,8 +238,8 @@ void RyxSornImport::CreateMeshGeometry(RyxSornNode* node)
     // 1. points, and normals by control point
     const int pointCount = mesh->GetControlPointsCount();
     const YRyxVector4* controlPoints = mesh->GetControlPoints();
-    const bool byPolygonVertex = mesh->GetNormalsMappingMode() == YRyxLayerElement::eByPolygonVertex;
     const YRyxLayerElementNormal* normalElement = mesh->GetNormalsElement();
+    const bool byPolygonVertex = !normalElement || !NormalsByPoint(*normalElement);
     const int normalCount = normalElement ? normalElement->mDirectArray.GetCount() : 0;
     // the host makes a mesh from single-precision points; the file's doubles are set on it after
     std::vector<HFloatPoint> points;

@@ -170,7 +170,8 @@ namespace
 {
 // One element block: "Version", the two mode names, then the kind's fields through write.
 template <class Write>
-void WriteElementBlock(IRyxObject& file, int type, int number, const YRyxLayerElement& element, Write write)
+void WriteElementBlock(IRyxObject& file, int type, int number, const YRyxLayerElement& element, int reference,
+                       Write write)
 {
     file.FieldWriteBegin(kRyxLayerElementBlockNames[type]);
     file.FieldWriteI(number);
@@ -181,16 +182,17 @@ void WriteElementBlock(IRyxObject& file, int type, int number, const YRyxLayerEl
                              YRyxWriteField(file, "MappingInformationType",
                                             YRyxLayerName(kRyxMappingNames, element.mMappingMode));
                              YRyxWriteField(file, "ReferenceInformationType",
-                                            YRyxLayerName(kRyxReferenceNames, element.mReferenceMode));
+                                            YRyxLayerName(kRyxReferenceNames, reference));
                              write();
                          });
 }
 
-// Visits the elements of one kind in layer order; those skip passes over get no number.
+// Visits the elements of one kind in layer order; those skip passes over get no number. An
+// element written in another form than it is stored says the reference mode written gives it.
 template <class Element, class Skip, class Write>
 void WriteElements(IRyxObject& file, YRyxLayerContainer& container, int type,
                    std::unordered_map<const YRyxLayerElement*, int>& numbers,
-                   Skip skip, Write write)
+                   Skip skip, Write write, int (*written)(const YRyxLayerElement&) = nullptr)
 {
     int number = 0;
     for (int i = 0; i < container.GetLayerCount(); ++i)
@@ -199,7 +201,8 @@ void WriteElements(IRyxObject& file, YRyxLayerContainer& container, int type,
         auto* element = layer != nullptr ? static_cast<Element*>(layer->GetLayerElementOfType(type)) : nullptr;
         if (element == nullptr || skip(*element)) continue;
         numbers[element] = number;
-        WriteElementBlock(file, type, number++, *element, [&] { write(*element); });
+        const int reference = written ? written(*element) : int(element->mReferenceMode);
+        WriteElementBlock(file, type, number++, *element, reference, [&] { write(*element); });
     }
 }
 
@@ -218,9 +221,23 @@ template <class Element> bool IsEmptyDirect(const YRyxLayerElement& element)
     return element.mReferenceMode == YRyxLayerElement::eDirect &&
            static_cast<const Element&>(element).mDirectArray.GetCount() == 0;
 }
+// Polygon groups whose numbers are in the direct array (direct, or an index into a direct array
+// that holds some).
+bool GroupsByValue(const YRyxLayerElement& element)
+{
+    const auto& groups = static_cast<const YRyxLayerElementPolygonGroup&>(element);
+    return element.mReferenceMode != YRyxLayerElement::eIndex && groups.mDirectArray.GetCount() > 0;
+}
 bool IsIndex(const YRyxLayerElement& element)
 {
     return element.mReferenceMode == YRyxLayerElement::eIndex;
+}
+// Normals given through their index, which the file's normals do not hold (an element without
+// indices is written as it stands).
+bool IsIndexedNormals(const YRyxLayerElement& element)
+{
+    return element.mReferenceMode != YRyxLayerElement::eDirect &&
+           static_cast<const YRyxLayerElementNormal&>(element).mIndexArray.GetCount() > 0;
 }
 } // namespace
 
@@ -231,15 +248,28 @@ void YRyxWriterRyx6::WriteYRyxLayerElementNormals(YRyxLayerContainer& container,
         file, container, YRyxLayerElement::eNormal, numbers, Never,
         [&](YRyxLayerElementNormal& element)
         {
+            // The file's normals have no index: indexed ones are written as each entry's own normal.
+            const bool indexed = IsIndexedNormals(element);
+            const auto write = [&](const YRyxVector4& normal)
+            {
+                for (int c = 0; c < 3; ++c)
+                    file.FieldWriteD(normal.mData[c]);
+            };
             file.FieldWriteBegin("Normals");
-            ForEachKept(element.mDirectArray.GetCount(), DirectPerPolygon(element), m_emptyPolygons,
-                        [&](int i)
-                        {
-                            for (int c = 0; c < 3; ++c)
-                                file.FieldWriteD(element.mDirectArray[i].mData[c]);
-                        });
+            if (!indexed)
+                ForEachKept(element.mDirectArray.GetCount(), DirectPerPolygon(element), m_emptyPolygons,
+                            [&](int i) { write(element.mDirectArray[i]); });
+            else
+                ForEachKept(element.mIndexArray.GetCount(), IndexPerPolygon(element), m_emptyPolygons,
+                            [&](int i)
+                            {
+                                const int at = element.mIndexArray[i];
+                                write(element.mDirectArray.ValidateIndex(at) ? element.mDirectArray[at] : YRyxVector4());
+                            });
             file.FieldWriteEnd();
-        });
+        },
+        [](const YRyxLayerElement& element)
+        { return IsIndexedNormals(element) ? int(YRyxLayerElement::eDirect) : int(element.mReferenceMode); });
 }
 
 namespace
@@ -327,14 +357,28 @@ void YRyxWriterRyx6::WriteYRyxLayerElementPolygonGroups(YRyxLayerContainer& cont
 {
     IRyxObject& file = *m_file;
     WriteElements<YRyxLayerElementPolygonGroup>(
-        file, container, YRyxLayerElement::ePolygonGroup, numbers, IsDirect,
+        file, container, YRyxLayerElement::ePolygonGroup, numbers, IsEmptyDirect<YRyxLayerElementPolygonGroup>,
         [&](YRyxLayerElementPolygonGroup& element)
         {
+            // The file holds the group numbers themselves: numbers given directly or through an
+            // index into them are written as the numbers.
             file.FieldWriteBegin("PolygonGroup");
-            ForEachKept(element.mIndexArray.GetCount(), IndexPerPolygon(element), m_emptyPolygons,
-                        [&](int i) { file.FieldWriteI(element.mIndexArray[i]); });
+            if (GroupsByValue(element))
+                ForEachKept(element.mDirectArray.GetCount() > 0 && IsDirect(element) ? element.mDirectArray.GetCount()
+                                                                                     : element.mIndexArray.GetCount(),
+                            element.mMappingMode == YRyxLayerElement::eByPolygon, m_emptyPolygons,
+                            [&](int i)
+                            {
+                                const int at = IsDirect(element) ? i : element.mIndexArray[i];
+                                file.FieldWriteI(element.mDirectArray.ValidateIndex(at) ? element.mDirectArray[at] : -1);
+                            });
+            else
+                ForEachKept(element.mIndexArray.GetCount(), IndexPerPolygon(element), m_emptyPolygons,
+                            [&](int i) { file.FieldWriteI(element.mIndexArray[i]); });
             file.FieldWriteEnd();
-        });
+        },
+        [](const YRyxLayerElement& element)
+        { return GroupsByValue(element) ? int(YRyxLayerElement::eIndex) : int(element.mReferenceMode); });
 }
 
 void YRyxWriterRyx6::WriteYRyxLayerElementVertexColors(YRyxLayerContainer& container, ElementNumbers& numbers)

@@ -125,13 +125,15 @@ TEST_F(DxfWriter, CubeIsTriangulatedIntoTwelveFaces)
     EXPECT_EQ(ftestobj::FindNode(*scene, "Cube")->GetMesh()->GetPolygonCount(), 6);
 }
 
-TEST_F(DxfWriter, PolygonsBeyondFourCornersBecomeFans)
+// A face record holds four corners: larger polygons are written as the triangles that split them
+// inside (the converter's split), and the message says so.
+TEST_F(DxfWriter, PolygonsBeyondFourCornersBecomeTheirTriangles)
 {
     ftestobj::AddMesh(manager, scene->GetRootNode(), "Penta",
                       {{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 1, 0, 1}, {1, 2, 0, 1}, {0, 1, 0, 1}}, {{0, 1, 2, 3, 4}, {0, 9, 1}});
     const std::string text = Write(false);
     EXPECT_NE(text.find(" 71\n   5\n 72\n   3\n"), std::string::npos);
-    const char* faces[] = {" 71\n   3\n 72\n   2\n 73\n   1\n  0", " 71\n   4\n 72\n   3\n 73\n   1\n  0",
+    const char* faces[] = {" 71\n   3\n 72\n   2\n 73\n   1\n  0", " 71\n   1\n 72\n   4\n 73\n   3\n  0",
                            " 71\n   5\n 72\n   4\n 73\n   1\n  0"};
     size_t at = 0;
     for (const char* face : faces)
@@ -139,6 +141,8 @@ TEST_F(DxfWriter, PolygonsBeyondFourCornersBecomeFans)
         at = text.find(face, at);
         ASSERT_NE(at, std::string::npos) << face;
     }
+    EXPECT_NE(message.find("\"Penta\": faces of more than four corners written as triangles"), std::string::npos)
+        << message;
 }
 
 TEST(DxfWriterColor, ColoursToIndicesAndBack)

@@ -256,7 +256,7 @@ TEST_F(ObjWriter, TextureVerticesInTheirThreeKinds)
             corners->AddPolygon(polygons[p][k], polygons[p][k]);
     }
 
-    // UVs mapped all same: no corner can name one, so the faces go without.
+    // UVs mapped all same: every corner has the one UV.
     YRyxMesh* unmapped = uvMesh("Unmapped", YRyxLayerElement::eAllSame);
     unmapped->BeginPolygon();
     for (int k : {0, 1, 2})
@@ -275,7 +275,7 @@ TEST_F(ObjWriter, TextureVerticesInTheirThreeKinds)
                   "usemtl default2\nf 4/4 5/5 6/6\nusemtl default3\nf 6/7 5/8 4/9\n"
                   "g Unmapped\n" +
                   vertices + "vt 0.250000 0.750000\nvt 0.500000 1.000000\nvt 0.000000 0.125000\n" +
-                  "usemtl default4\nf 7 8 9\n");
+                  "usemtl default4\nf 7/10 8/10 9/10\n");
 }
 
 TEST_F(ObjWriter, SurfacesAndForcedMeshesAreWrittenAsTriangles)

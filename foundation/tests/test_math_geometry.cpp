@@ -2,6 +2,7 @@
 #include "foundation/ygeomutils.h"
 #include "math_test_util.h"
 
+#include <array>
 #include <vector>
 
 using namespace ryxsdk_600;
@@ -75,6 +76,61 @@ TEST(MathGeometry, TriangulationZigZagsFromBothEnds)
     }
     for (int corner = 0; corner < n; ++corner)
         EXPECT_GT(uses[corner], 0) << corner;
+}
+
+// Every triangle of a polygon's split lies inside it: the triangles keep its winding and cover its
+// area exactly, concave polygons too; a convex one is split as YTriangulation splits it.
+TEST(MathGeometry, PolygonTriangulationStaysInsideThePolygon)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::array<double, 2>> outline;
+        bool convex;
+    } cases[] = {
+        {"square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true},
+        {"pentagon", {{0, 0}, {2, 0}, {2.5, 1}, {1, 2}, {0, 1}}, true},
+        {"collinear corners", {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}, true},
+        {"L", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, false},
+        {"dart", {{0, 0}, {2, 1}, {0, 2}, {1, 1}}, false},
+        {"comb", {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}, false},
+        {"L turned the other way", {{0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}, {0, 0}}, false},
+        {"repeated corner", {{0, 0}, {2, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, false},
+    };
+    const auto twiceArea = [](const double* a, const double* b, const double* c)
+    { return (b[0] - a[0]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[0] - a[0]); };
+    for (const Case& c : cases)
+    {
+        const int n = int(c.outline.size());
+        // in a tilted plane, as meshes hold them: x, a slope, then the outline's y as z
+        std::vector<double> xyz;
+        for (const auto& [x, y] : c.outline)
+            xyz.insert(xyz.end(), {x, 0.3 * x - 0.2 * y, y});
+        double polygon = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double* a = &xyz[3 * size_t(i)];
+            const double* b = &xyz[3 * size_t((i + 1) % n)];
+            polygon += a[0] * b[2] - b[0] * a[2];
+        }
+        std::vector<int> out(3 * size_t(n - 2), -1);
+        EXPECT_EQ(YTriangulatePolygon(out.data(), xyz.data(), n), n - 2) << c.name;
+        double covered = 0;
+        for (int t = 0; t < n - 2; ++t)
+        {
+            const double area = twiceArea(&xyz[3 * size_t(out[3 * t])], &xyz[3 * size_t(out[3 * t + 1])],
+                                          &xyz[3 * size_t(out[3 * t + 2])]);
+            EXPECT_GE(area * polygon, -1e-12) << c.name << ": triangle " << t << " turned against its polygon";
+            covered += area;
+        }
+        EXPECT_NEAR(covered, polygon, 1e-9) << c.name;
+        if (c.convex)
+        {
+            std::vector<int> zigzag(out.size());
+            YTriangulation(zigzag.data(), n);
+            EXPECT_EQ(out, zigzag) << c.name;
+        }
+    }
 }
 
 TEST(MathGeometry, LookAtBothWays)

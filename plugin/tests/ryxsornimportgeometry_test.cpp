@@ -400,9 +400,10 @@ TEST_F(RyxSornImportGeometryTest, _bad_IndexArraysSkipWhatTheyCannotName)
         {"by corner, none in the second", YRyxLayerElement::eByPolygonVertex, 7, {0, 1, 2, 3, -1, -1, -1},
          {{0, 1, 2, 3}, {}}},
         {"by polygon, short", YRyxLayerElement::eByPolygon, 3, {1}, {{1, 1, 1, 1}, {}}},
-        {"by polygon, none", YRyxLayerElement::eByPolygon, 3, {}, {{}, {}}},
+        // no index at all: the UVs are read as they stand, one per polygon
+        {"by polygon, no index", YRyxLayerElement::eByPolygon, 3, {}, {{0, 0, 0, 0}, {2, 2, 2}}},
         {"by point, fewer UVs", YRyxLayerElement::eByControlPoint, 4, {}, {{0, 1, 2, 3}, {1, -1, 2}}},
-        {"all same", YRyxLayerElement::eAllSame, 1, {0}, {{}, {}}},
+        {"all same", YRyxLayerElement::eAllSame, 1, {0}, {{0, 0, 0, 0}, {0, 0, 0}}},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,181 @@
+// Every mesh comes back as it was modelled: the layer sweep's meshes (yryxmeshsweep.h) × the SDK's
+// copy and the converter's operations, every exporter row that holds meshes and back (DXF and OBJ
+// with and without forced triangulation), and the plug-in (a file's mesh imported into the host and
+// exported again). Each cell compares the corners before and after in world space: the same, or each
+// difference named by the write's or read's message, or a write refused with its reason.
+#include "foundation/tests/sweeptable.h"
+#include "io/ystreamoptionsbase.h"
+#include "plugin/tests/ryxsornroundtrip.h"
+#include "plugin/tests/yryxmeshsweep.h"
+#include "plugin/tests/yryxroadsweep.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace ryxsdk_600;
+using ryxmeshsweep::MeshCase;
+
+// A file road: the exporter row, and the "Force Triangulation" option (2) set to a value, or left.
+struct FileRoad
+{
+    const char* name;
+    int row;
+    int triangulate; // -1: the row's default
+};
+
+const FileRoad kFileRoads[] = {
+    {"RYX 6 binary", YRyxExporter::eRyxBinary, -1}, {"RYX 6 ASCII", YRyxExporter::eRyxAscii, -1},
+    {"RYX 6 cipher", YRyxExporter::eRyxEncrypted, -1}, {"RYX 5 binary", YRyxExporter::eRyx5Binary, -1},
+    {"RYX 5 ASCII", YRyxExporter::eRyx5Ascii, -1},    {"DXF", YRyxExporter::eAutocadDxf, 1},
+    {"DXF faces", YRyxExporter::eAutocadDxf, 0},      {"3DS", YRyxExporter::e3DStudio3ds, -1},
+    {"OBJ", YRyxExporter::eOstalObj, 0},              {"OBJ triangles", YRyxExporter::eOstalObj, 1},
+};
+
+const char* const kMeshName = "mesh";
+
+// Faults the sweep finds that are still open, by the column (its name's start) and the kind of the
+// difference ("" for any): their cells read "open: ..." in the table and stay out of the verdict, so
+// that every other cell holds.
+struct OpenCells
+{
+    const char* column;
+    const char* kind;
+};
+const OpenCells kOpenCells[] = {
+    // version 5 files: normals by polygon, UVs all same, colours by polygon, materials by point or
+    // given directly and polygon groups come back wrong or not at all, unnamed
+    {"RYX 5", ""},
+    // materials of other modes than by polygon through an index, in the formats' own material code
+    {"3DS", "material"},
+    {"OBJ", "material"},
+    {"plug-in", "material"},
+    // the host holds no polygon groups, and the road does not say so
+    {"plug-in", "polygon groups"},
+    // a polygon that uses a point twice in a row: its corners' normals and colours land on the
+    // other use
+    {"plug-in", "normals"},
+    {"plug-in", "colours"},
+};
+
+// The kind of a failing cell's difference ("mesh: kind: ...").
+std::string KindOf(const std::string& cell)
+{
+    const size_t first = cell.find(": ");
+    const size_t second = first == std::string::npos ? first : cell.find(": ", first + 2);
+    return second == std::string::npos ? "" : cell.substr(first + 2, second - first - 2);
+}
+
+bool IsOpen(const std::string& column, const std::string& cell)
+{
+    for (const OpenCells& open : kOpenCells)
+        if (column.rfind(open.column, 0) == 0 && (!*open.kind || KindOf(cell) == open.kind)) return true;
+    return false;
+}
+
+class MeshLayerSweep : public RyxSornRoundTripTest
+{
+protected:
+    void SetUp() override
+    {
+        RyxSornRoundTripTest::SetUp();
+        if (HasFatalFailure()) return;
+        ryxsweep::RegisterFormats();
+    }
+
+    static std::string Compared(const ryxoutcome::OutcomeMeshes& before, YRyxScene& after, const std::string& message)
+    {
+        return ryxoutcome::OutcomeMeshVerdict(ryxoutcome::OutcomeMeshCompare(before, ryxoutcome::OutcomeMeshCapture(after)), message);
+    }
+
+    static std::string SdkCell(const MeshCase& c, int road)
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxNode* node = ryxmeshsweep::BuildMeshCase(manager, *scene, c, kMeshName);
+        const ryxoutcome::OutcomeMeshes before = ryxoutcome::OutcomeMeshCapture(*scene);
+        const std::string done = ryxmeshsweep::DoSdkRoad(manager, *node, road);
+        return !done.empty() ? done : Compared(before, *scene, "");
+    }
+
+    std::string FileCell(const MeshCase& c, const FileRoad& road)
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        ryxmeshsweep::BuildMeshCase(manager, *scene, c, kMeshName);
+        const ryxoutcome::OutcomeMeshes before = ryxoutcome::OutcomeMeshCapture(*scene);
+        const std::string path = Path(std::string("cell.") + YRyxExporter::GetFileFormatExtension(road.row));
+        ryxroad::RoadAsk ask;
+        if (road.triangulate >= 0)
+            ask.adjust = [&road](YStreamOptions* options)
+            { static_cast<YStreamOptionsBase*>(options)->SetOption(2, road.triangulate); };
+        const ryxroad::RoadWrite written = ryxroad::RoadExport(manager, *scene, road.row, path, ask);
+        if (!written.written) return written.error.empty() ? "refused without a reason" : "refused";
+        YRyxSdkManager reader;
+        YRyxScene* back = reader.CreateYRyxScene();
+        ryxroad::RoadRead gave;
+        const std::string read = ryxroad::RoadImport(reader, *back, road.row, path, scene, {}, &gave);
+        if (!read.empty()) return "read failed: " + read;
+        return Compared(before, *back, written.message + gave.message);
+    }
+
+    // The case written to a file, imported into the host, exported again and read.
+    std::string PluginCell(const MeshCase& c)
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        ryxmeshsweep::BuildMeshCase(manager, *scene, c, kMeshName);
+        const ryxoutcome::OutcomeMeshes before = ryxoutcome::OutcomeMeshCapture(*scene);
+        const std::string first = Path("plugin_in.ryx"), second = Path("plugin_out.ryx");
+        const ryxroad::RoadWrite written = ryxroad::RoadExport(manager, *scene, YRyxExporter::eRyxBinary, first);
+        if (!written.written) return "refused";
+        m_out.str("");
+        if (!ImportIntoNewSession(first)) return "import failed: " + m_errors;
+        std::string message = m_out.str() + m_errors;
+        if (!ExportTo(second)) return "export failed: " + m_errors;
+        message += m_out.str() + m_errors;
+        YRyxSdkManager reader;
+        YRyxScene* back = reader.CreateYRyxScene();
+        const std::string read = ryxroad::RoadImport(reader, *back, YRyxExporter::eRyxBinary, second, nullptr);
+        if (!read.empty()) return "read failed: " + read;
+        return Compared(before, *back, message);
+    }
+};
+
+TEST_F(MeshLayerSweep, EveryLayerElementOfEveryShapeComesBackOrIsNamed)
+{
+    SweepTable table("Mesh layers: meshes × roads", "mesh");
+    table.Holding({"same", "named", "refused"});
+    const std::vector<MeshCase> cases = ryxmeshsweep::MeshCases();
+    std::string failing;
+    // The slice: every ninth case (each shape, kind, mapping and reference among them) and the
+    // meshes of every kind at once.
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const MeshCase& c = cases[i];
+        if (!SweepTable::Full() && i % 9 != 0 && c.kind != ryxoutcome::eOutcomeMeshKinds) continue;
+        const std::string row = c.Name();
+        std::vector<std::pair<std::string, std::string>> cells;
+        for (int road = 0; road < ryxmeshsweep::eSdkRoadCount; ++road)
+            cells.push_back({ryxmeshsweep::kSdkRoadNames[road], SdkCell(c, road)});
+        for (const FileRoad& road : kFileRoads)
+            cells.push_back({road.name, FileCell(c, road)});
+        cells.push_back({"plug-in", PluginCell(c)});
+        for (auto& [column, cell] : cells)
+        {
+            if (table.Passes(cell)) continue;
+            if (IsOpen(column, cell))
+                cell = "open: " + cell;
+            else
+                failing += row + " × " + column + ": " + cell + "\n";
+        }
+        for (const auto& [column, cell] : cells)
+            table.Set(row, column, cell);
+    }
+    EXPECT_EQ(failing, "");
+}
+
+} // namespace
