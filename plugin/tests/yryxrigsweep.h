@@ -33,12 +33,14 @@ enum RigKind
     eRigBlend,       // two shapes, one at a default weight of 40
     eRigBlendSkin,   // the shapes under a normalised skin
     eRigPoses,       // a bind pose of the leg and the strip, a rest pose of the knee in local matrices
+    eRigBent,        // normalised, the knee bent since the bind
     eRigCount
 };
 
 inline const char* const kRigNames[eRigCount] = {"normalize 1", "normalize 0.6", "normalize 1.3", "total one 0.6",
                                                  "additive, associate", "unevenly scaled bone", "blend shapes",
-                                                 "blend shapes, skinned", "bind and rest poses"};
+                                                 "blend shapes, skinned", "bind and rest poses",
+                                                 "bent since the bind"};
 
 // The strip's points: two columns of four along the leg, in its own frame.
 inline constexpr int kRigRows = 4;
@@ -163,6 +165,7 @@ inline void BuildRig(YRyxSdkManager& manager, YRyxScene& scene, int kind)
     }
     RigLink(manager, *leg, *hip, mode, upper, hold);
     RigLink(manager, *leg, *knee, mode, lower, hold);
+    if (kind == eRigBent) knee->SetDefaultR(YRyxVector4(0.0, 10.0, 55.0));
 
     if (kind != eRigPoses) return;
     YRyxPose* bind = manager.CreateYRyxPose("LegBind", true);

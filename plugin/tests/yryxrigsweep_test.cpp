@@ -51,6 +51,10 @@ protected:
     {
         ryxroad::RoadCapture capture = ryxroad::RoadCaptureScene(scene, times, current);
         ryxoutcome::RoadAddRig(capture, scene);
+        // where the points stand at the bind is what a user sees of the mesh at rest: a format that
+        // bakes the deformation holds it too
+        for (auto& [key, entry] : capture)
+            if (key.ends_with("|deformed bind")) entry.aspect = "geometry";
         return capture;
     }
 
