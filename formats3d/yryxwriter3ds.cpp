@@ -668,6 +668,29 @@ void Placement3ds(YRyxNode* node, YRyxVector4& t, YRyxVector4& r, YRyxVector4& s
     take3(cs, s);
 }
 
+// A copy of the mesh with the node's shapes at their default weights and its skin links baked into
+// its points, as the DXF and OBJ writers write them; null when there is no memory for it.
+YRyxMesh* DeformedCopy(YRyxSdkManager& manager, YRyxNode* node, YRyxMesh& mesh)
+{
+    const int count = mesh.GetControlPointsCount();
+    const YRyxVector4* points = mesh.GetControlPoints();
+    std::vector<YRyxVector4> baked(points, points + (points ? count : 0));
+    if (mesh.GetShapeCount() > 0) ComputeShapeDeformation(DefaultShapeWeights(node), &mesh, baked.data());
+    if (mesh.GetLinkCount() > 0)
+    {
+        YRyxXMatrix global = GetGeometryPosition(node);
+        ComputeLinkDeformation(global, &mesh, baked.data());
+    }
+    YRyxMesh* copy = MeshCopy(manager, mesh);
+    if (!copy || copy->GetControlPointsCount() != int(baked.size()))
+    {
+        if (copy) DestroyWriterObject(manager, copy);
+        return nullptr;
+    }
+    std::copy(baked.begin(), baked.end(), copy->GetControlPoints());
+    return copy;
+}
+
 } // namespace
 
 void YRyxWriter3DS::ExportRyxNode(YRyxNode* root)
@@ -695,6 +718,14 @@ void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
             m_flags[eTextureMapping] = 0;
             triangulated.Reset(TriangulatedCopy(m_manager, node));
             mesh = triangulated.Get();
+        }
+        YWriterOwned<YRyxMesh> deformed(m_manager);
+        if (mesh && (mesh->GetShapeCount() > 0 || mesh->GetLinkCount() > 0))
+        {
+            deformed.Reset(DeformedCopy(m_manager, node, *mesh));
+            if (!deformed.Get() && m_refusal.empty())
+                m_refusal = "Cannot export mesh \"" + name + "\": there is no memory for its deformed points.";
+            mesh = deformed.Get();
         }
         if (mesh)
         {

@@ -677,17 +677,20 @@ void YRyxGeometry::ClearTemporaryShapeNames()
 
 void YRyxGeometry::CleanShapeChannels(YRyxTakeNode* take)
 {
-    YFCurveNode* root = GetNode() && take && GetAttributeType() != eMesh ? take->GetYFCurveNode() : nullptr;
+    YFCurveNode* root = GetNode() && take ? take->GetYFCurveNode() : nullptr;
     if (!root) return;
     Hold hold(this);
     YFCurveNode::Hold holdRoot(root);
-    // Shape i's version 5 child ("<name> (Shape)", else "Shape NN (Shape)") and its own child;
-    // null when missing.
-    auto lookUp = [this, root](int i, PlacedChannel& from, YFCurveNode*& to)
+    // A mesh's shape keeps its name in the file, so only the suffixed channel is its own.
+    const bool numbered = GetAttributeType() != eMesh;
+    // Shape i's version 5 child ("<name> (Shape)", else for surfaces "Shape NN (Shape)") and its
+    // own child; null when missing.
+    auto lookUp = [this, root, numbered](int i, PlacedChannel& from, YFCurveNode*& to)
     {
         const YString name(*m_shapeNames[i]);
         from.position = root->Find(static_cast<const char*>(SuffixedChannelName(name)));
-        if (from.position < 0) from.position = root->Find(static_cast<const char*>(NumberedShapeName(i, true)));
+        if (from.position < 0 && numbered)
+            from.position = root->Find(static_cast<const char*>(NumberedShapeName(i, true)));
         from.node = root->Get(from.position);
         to = root->Get(root->Find(static_cast<const char*>(name)));
         return from.node && to && from.node != to;

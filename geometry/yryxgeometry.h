@@ -97,7 +97,7 @@ public:
     void RevertShapeNamesToV6Format(YRyxTakeNode* take);
     void ClearTemporaryShapeNames();
     // After a version 5 read: moves the curves of a version 5 channel into the channel named after
-    // the shape. Meshes are left alone.
+    // the shape (a surface's numbered channel too).
     void CleanShapeChannels(YRyxTakeNode* take);
 
     // --- pivot ---

@@ -7,6 +7,7 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxasfscene.h"
+#include "mocap/yryxmotionnames.h"
 #include "mocap/yryxmotiontextio.h"
 #include "objectmodel/yplug.h"
 #include "scene/yryxnode.h"
@@ -132,7 +133,8 @@ bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
         }
     }
     m_file->Write(skeleton);
-    if (!EndWrite(YRyxAcclaimRootNameText("ASF", root) + unplaced + unscaled + skeleton->mRenamed))
+    if (!EndWrite(YRyxAcclaimRootNameText("ASF", root) + unplaced + unscaled + skeleton->mRenamed +
+                  YRyxUnwrittenPosesText("ASF", scene)))
     {
         skeleton->Destroy(0);
         return false;

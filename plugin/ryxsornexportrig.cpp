@@ -923,6 +923,10 @@ void RyxSornExport::ReportBindPoseConflicts()
         message += "    " + readable + "\\n";
         log.push_back(readable);
     }
+    const std::string kept = "The bind pose that would hold them twice is left out of the file: its skins come back "
+                             "bound as their links are, without it.";
+    message += "\\n" + kept;
+    log.push_back(kept);
     log.emplace_back("");
     Report(kRigWarning, log, message);
     m_bindPoseConflicts.Clear();

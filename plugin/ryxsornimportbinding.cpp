@@ -5,6 +5,7 @@
 
 #include "character/yryxpose.h"
 #include "foundation/ryxlogfile.h"
+#include "foundation/yhelpers.h"
 #include "foundation/ymathutils.h"
 #include "geometry/yryxgeometry.h"
 #include "geometry/yryxgeometryconverter.h"
@@ -108,13 +109,32 @@ YRyxPose* FirstBindPoseHolding(YRyxSdkManager& manager, YRyxNode* node, int& ent
     return nullptr;
 }
 
-// The matrix of the first bind-pose entry holding the node's initial name.
-bool BindPoseMatrix(YRyxSdkManager& manager, YRyxNode* node, YRyxMatrix& matrix)
+// Whether a bind pose holds the member; when its matrix there is not the bind the skin of the skinned
+// node is made with, the log names both and what comes back.
+bool BindPoseHolds(YRyxSdkManager& manager, RyxLogFile* log, YRyxNode* skinned, YRyxNode* member,
+                   const YRyxMatrix& bind)
 {
     int entry = -1;
-    const YRyxPose* pose = FirstBindPoseHolding(manager, node, entry);
-    if (pose) matrix = pose->GetMatrix(entry);
-    return pose != nullptr;
+    const YRyxPose* pose = FirstBindPoseHolding(manager, member, entry);
+    if (!pose) return false;
+    const YRyxMatrix held = pose->GetMatrix(entry);
+    double largest = 1.0, difference = 0.0;
+    for (int i = 0; i < 16; ++i)
+    {
+        largest = std::max({largest, std::fabs(held.mData[i]), std::fabs(bind.mData[i])});
+        difference = std::max(difference, std::fabs(held.mData[i] - bind.mData[i]));
+    }
+    if (log && difference > 1e-9 * largest)
+    {
+        const std::string poseName = pose->GetNameWithoutNameSpacePrefix().ToChars();
+        const std::string text = "Warning: Bind pose " + YQuotedName(poseName.c_str(), poseName.size()) +
+                                 " holds another matrix for " + YQuotedName(Bare(member).c_str()) + " than the skin of " +
+                                 YQuotedName(Bare(skinned).c_str()) +
+                                 " was bound with: the skin comes back bound as its links were, the pose as the file "
+                                 "holds it.";
+        *log += text.c_str();
+    }
+    return true;
 }
 
 void Run(const std::string& command)
@@ -582,7 +602,6 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
     RyxSornProgressMeter::Label(kWait);
 
     const int count = PointCount(geometry);
-    const bool nullsToPivot = Params()->GetBoolParam(YRyxUserParams::kImportNullsToPivot);
     std::string joints;
     std::string bone;
     std::vector<int> elements;
@@ -597,13 +616,6 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
                 break;
             }
         YRyxNode* linked = link->GetLink();
-        YRyxMatrix pose;
-        if (nullsToPivot && BindPoseMatrix(manager, linked, pose))
-        {
-            YRyxXMatrix transformLink;
-            std::copy(pose.mData, pose.mData + 16, transformLink.mMatrix.mData);
-            link->SetTransformLinkMatrix(transformLink);
-        }
         HDagPath* jointPath = ValidPath(linked);
         if (!jointPath) return;
         const std::string partial = jointPath->partialPathName().asChar();
@@ -616,7 +628,19 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
         for (int i = 0; i < count; ++i)
             elements.push_back(i);
 
-    if (Params()->GetBoolParam(RyxSornUserParams::kImportForceWeightNormalize)) NormalizeSmoothSkinWeights(geometry);
+    // A total-one link leaves a point's missing weight at rest; a host skin has no such mode.
+    const bool normalize = Params()->GetBoolParam(RyxSornUserParams::kImportForceWeightNormalize);
+    bool totalOne = false;
+    for (int j = 0; j < n; ++j)
+        totalOne = totalOne || links[j]->GetLinkMode() == YRyxLink::eTotal1;
+    if (log && totalOne && !WeightsSumToOne(links, count))
+        *log += ("Warning: The skin of " + YQuotedName(Bare(node).c_str()) +
+                 " leaves the weight its points lack at rest (its links' mode is Total1), which a host skin does not: "
+                 "its weights come back " +
+                 (normalize ? "normalised to a sum of 1" : "as the file holds them") +
+                 ", and the skin deforms otherwise away from its bind.")
+                    .c_str();
+    if (normalize) NormalizeSmoothSkinWeights(geometry);
 
     if (!bone.empty())
     {
@@ -676,14 +700,15 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
     RyxSornUtility::GetPlug(skin, "bindPreMatrix", bindPre);
     if (bindPre.isNull() || bindPre.numElements() != static_cast<unsigned>(n)) return;
 
-    // the geometry's matrix at the bind: its bind-pose entry, else the one its links carry
+    // The skin binds as its links were bound: the geometry's matrix at the bind is the one its links
+    // carry, and each bind matrix the link's own. A bind pose that holds others for them is named.
     YRyxMatrix gm;
-    if (!BindPoseMatrix(manager, node, gm))
     {
         YRyxXMatrix transform;
         links[0]->GetTransformMatrix(transform);
         std::copy(transform.mMatrix.mData, transform.mMatrix.mData + 16, gm.mData);
     }
+    BindPoseHolds(manager, log, node, node, gm);
     HPlug geomMatrix;
     RyxSornUtility::GetPlug(skin, "geomMatrix", geomMatrix);
     if (!geomMatrix.isNull()) RyxSornUtility::SetPlugMatrix(geomMatrix, gm.mData, true);
@@ -703,17 +728,13 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
         YmAA(g, g, gmInverse);
         std::copy(YmIdentity, YmIdentity + 16, w);
         YmAi(w, g);
-        YRyxMatrix pose;
-        if (BindPoseMatrix(manager, link->GetLink(), pose))
-        {
-            std::copy(pose.mData, pose.mData + 16, w);
-            std::copy(YmIdentity, YmIdentity + 16, g);
-            YmAi(g, w);
-        }
-        else if (HDagPath* jointPath = IsSkeletonNode(link->GetLink()) ? ValidPath(link->GetLink()) : nullptr)
-            // by name: a joint has no bind matrix until one is set; a plain transform has none, its
-            // bind matrix is the skin's (a joint of a bind pose has the pose's)
-            RyxSornUtility::SetPlugMatrix(jointPath->fullPathName() + ".bindPose", w);
+        YRyxMatrix own;
+        std::copy(transformLink.mMatrix.mData, transformLink.mMatrix.mData + 16, own.mData);
+        const bool inPose = BindPoseHolds(manager, log, node, link->GetLink(), own);
+        // by name: a joint has no bind matrix until one is set; a plain transform has none, its
+        // bind matrix is the skin's (a joint of a bind pose has the pose's)
+        HDagPath* jointPath = !inPose && IsSkeletonNode(link->GetLink()) ? ValidPath(link->GetLink()) : nullptr;
+        if (jointPath) RyxSornUtility::SetPlugMatrix(jointPath->fullPathName() + ".bindPose", w);
         RyxSornUtility::SetPlugMatrix(bindPre.elementByLogicalIndex(static_cast<unsigned>(j)), g, true);
     }
 

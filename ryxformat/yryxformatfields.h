@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
+#include <utility>
 
 #include "foundation/yarrayul.h"
 #include "foundation/ystringa.h"
@@ -105,5 +107,11 @@ template <class Write> void YRyxWriteBlockField(IRyxObject& file, const char* na
 
 // The index of the first string of the array equal to the text (null entries passed over), or -1.
 int YRyxFindString(const YString& text, YArrayTemplate<YString*>& strings);
+
+class YProperty;
+class YRyxNode;
+// Each shape property of the node set to its shape's channel in the default take, where a shape's
+// weight lives; the properties changed, with their values before.
+std::vector<std::pair<YProperty*, double>> YRyxShapePropertiesFromDefaultTake(YRyxNode& node);
 
 } // namespace ryxsdk_600

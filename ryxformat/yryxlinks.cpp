@@ -2,7 +2,7 @@
 // version 6 "Skin" and "Cluster" deformer objects. Every transform is written rebuilt from its
 // translation, rotation and scaling (shear dropped); "Transform" and the associate model's
 // "Transform" are stored relative to "TransformLink" (row vectors: Transform x inverse(TransformLink)
-// in the file, read x TransformLink on reading). A control-point index outside the geometry is
+// in the file, read x TransformLink on reading, the relative matrix taken whole). A control-point index outside the geometry is
 // dropped with its weight.
 #include <algorithm>
 #include <vector>
@@ -41,11 +41,12 @@ YRyxXMatrix Relative(const YRyxXMatrix& transform, const YRyxXMatrix& link)
     return result;
 }
 
-// read x link, both rebuilt.
+// read x link, the link rebuilt. The read matrix is taken whole: relative to a link scaled unevenly
+// and turned, it holds a shear that rebuilding it would drop, and the transform with it.
 YRyxXMatrix Absolute(const YRyxXMatrix& read, const YRyxXMatrix& link)
 {
     YRyxXMatrix result;
-    YmAA(result, Rebuilt(link), Rebuilt(read));
+    YmAA(result, Rebuilt(link), read);
     return result;
 }
 

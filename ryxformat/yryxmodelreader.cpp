@@ -113,6 +113,9 @@ bool YRyxReaderRyx::ReadYRyxNode(YRyxNode& node)
     ReadYRyxNodeAnimationSettings(node);
     ReadYRyxNodeDefaultAttributes(node);
     if (version5) UpdatePropertiesDefaultValues(node);
+    // A version 5 file holds a shape's weight in its channel alone: the property publishing writes
+    // into the channels takes it first.
+    if (version5) YRyxShapePropertiesFromDefaultTake(node);
     PublishYRyxProperties(node);
     if (version5)
         if (YRyxGeometry* geometry = node.GetGeometry()) geometry->CleanShapeChannels(node.GetDefaultTakeNode());

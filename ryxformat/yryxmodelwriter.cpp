@@ -145,13 +145,16 @@ void YRyxWriterRyxBase::WriteYRyxNodeAttribute(YRyxNode& node)
 void YRyxWriterRyxBase::WriteYRyxNodeProperties(YRyxNode& node)
 {
     if (m_file->IsBeforeVersion6()) return;
-    // The file gets the pivots and limits as properties; the node keeps its own properties.
+    // The file gets the pivots, limits and shape weights as properties; the node keeps its own.
     const YRyxNode::PivotAndLimitPropertyValues kept = node.GetPivotAndLimitPropertyValues();
     node.UpdatePropertiesFromPivotsAndLimits();
     RefreshIKReachProperties(node);
+    const std::vector<std::pair<YProperty*, double>> shapes = YRyxShapePropertiesFromDefaultTake(node);
     YArrayTemplate<YProperty*> properties;
     node.FillPropertyList(&properties);
     m_file->FieldWritePropertiesList(properties);
+    for (const auto& [property, value] : shapes)
+        property->SetDouble(value);
     node.SetPivotAndLimitPropertyValues(kept);
 }
 

@@ -4,8 +4,13 @@
 // triple of a "Shape" block that names nothing in the geometry is ignored.
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
+#include "objectmodel/yproperty.h"
+#include "objectmodel/yryxpropertyhandler.h"
 #include "geometry/yryxgeometry.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxshape.h"
@@ -142,6 +147,29 @@ template <class Visit> void ForEachNodeChildrenFirst(YRyxNode* root, Visit visit
     }
 }
 } // namespace
+
+// A shape's weight lives in its channel of the default take (SetDefaultShape, a version 5 file), and
+// a version 6 file holds it as the shape's property: each shape property of the node gets its
+// channel's value. Returns the properties changed with their values before.
+std::vector<std::pair<YProperty*, double>> YRyxShapePropertiesFromDefaultTake(YRyxNode& node)
+{
+    std::vector<std::pair<YProperty*, double>> kept;
+    YRyxGeometry* geometry = node.GetGeometry();
+    YRyxTakeNode* take = node.GetDefaultTakeNode();
+    YFCurveNode* root = take != nullptr ? take->GetYFCurveNode() : nullptr;
+    YRyxPropertyHandler* handler = node.GetPropertyHandler();
+    for (int i = 0; geometry != nullptr && root != nullptr && handler != nullptr && i < geometry->GetShapeCount(); ++i)
+    {
+        const char* name = geometry->GetShapeName(i);
+        YFCurveNode* channel = name != nullptr ? root->FindRecursive(name) : nullptr;
+        YFCurve* curve = channel != nullptr ? channel->FCurveGet() : nullptr;
+        YProperty* property = curve != nullptr ? handler->FindPropertyByName(name) : nullptr;
+        if (property == nullptr || property->AsDouble() == double(curve->GetValue())) continue;
+        kept.emplace_back(property, property->AsDouble());
+        property->SetDouble(curve->GetValue());
+    }
+    return kept;
+}
 
 void YRyxWriterRyx::WriteYRyxShape(YRyxShape& shape, const char* name, YRyxGeometry& geometry)
 {

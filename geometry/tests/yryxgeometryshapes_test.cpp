@@ -232,8 +232,8 @@ TEST_F(ShapeNamesV5, ConvertAndRevertInEveryTake)
     EXPECT_STREQ(loose->GetShapeName(0), "Smile");
 }
 
-// After a version 5 read the curves of "<name> (Shape)", else of "Shape NN (Shape)", move into the
-// channel named after the shape; a mesh is left alone.
+// After a version 5 read the curves of "<name> (Shape)", else for a surface of "Shape NN (Shape)",
+// move into the channel named after the shape: a mesh's shape keeps its weight.
 TEST_F(ShapeNamesV5, CleaningMovesVersion5CurvesIntoTheShapeChannels)
 {
     for (bool mesh : {false, true})
@@ -250,9 +250,9 @@ TEST_F(ShapeNamesV5, CleaningMovesVersion5CurvesIntoTheShapeChannels)
         root->FindOrCreate("Shape 02 (Shape)", true)->FCurveGet()->SetValue(0.75f);
 
         geometry->CleanShapeChannels(take);
-        EXPECT_EQ(HasChannel(take, "Smile (Shape)"), mesh);
+        EXPECT_FALSE(HasChannel(take, "Smile (Shape)"));
         EXPECT_EQ(HasChannel(take, "Shape 02 (Shape)"), mesh);
-        EXPECT_EQ(take->GetShapeChannel(geometry, 0)->GetValue(), mesh ? 0.0f : 0.5f);
+        EXPECT_EQ(take->GetShapeChannel(geometry, 0)->GetValue(), 0.5f);
         EXPECT_EQ(take->GetShapeChannel(geometry, 1)->GetValue(), mesh ? 0.0f : 0.75f);
         EXPECT_NE(take->GetShapeChannel(geometry, 2), nullptr);
     }

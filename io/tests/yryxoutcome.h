@@ -32,6 +32,7 @@
 #include "geometry/yryxlink.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "geometry/yryxshape.h"
 #include "geometry/yryxtexture.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
@@ -830,6 +831,211 @@ inline void RoadAddTakeIndex(RoadCapture& capture, const std::vector<std::string
     entry.set = takes.size() > 1;
 }
 
+// ---- a rig: how its meshes deform, and its own data
+
+// The general inverse of an affine placement (a bone under a non-uniform scale is sheared).
+inline RoadPlacement RoadInverse(const RoadPlacement& a)
+{
+    const auto& m = a.m;
+    const double c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1], c01 = m[0][2] * m[2][1] - m[0][1] * m[2][2],
+                 c02 = m[0][1] * m[1][2] - m[0][2] * m[1][1];
+    const double c10 = m[1][2] * m[2][0] - m[1][0] * m[2][2], c11 = m[0][0] * m[2][2] - m[0][2] * m[2][0],
+                 c12 = m[0][2] * m[1][0] - m[0][0] * m[1][2];
+    const double c20 = m[1][0] * m[2][1] - m[1][1] * m[2][0], c21 = m[0][1] * m[2][0] - m[0][0] * m[2][1],
+                 c22 = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+    const double det = m[0][0] * c00 + m[0][1] * c10 + m[0][2] * c20;
+    RoadPlacement out;
+    const double cofactors[3][3] = {{c00, c01, c02}, {c10, c11, c12}, {c20, c21, c22}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            out.m[r][c] = cofactors[r][c] / det;
+    for (int r = 0; r < 3; ++r)
+        out.m[r][3] = -(out.m[r][0] * m[0][3] + out.m[r][1] * m[1][3] + out.m[r][2] * m[2][3]);
+    return out;
+}
+
+// An SDK matrix (points as rows, the translation in the fourth row) as a placement.
+inline RoadPlacement RoadPlacementOf(const YRyxXMatrix& matrix)
+{
+    RoadPlacement out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out.m[r][c] = matrix.Get(c, r);
+    return out;
+}
+
+// The states a rig is judged in: the bind, as it stands with its shapes at their default weights;
+// every bone turned in its own frame (by an angle its name gives, so that the same bone turns alike
+// in any scene); and every shape at 0, half and full weight.
+inline const std::vector<std::string>& RoadRigStates()
+{
+    static const std::vector<std::string> states = {"bind", "moved", "blend 0", "blend 0.5", "blend 1"};
+    return states;
+}
+
+// Where the mesh's points stand in the world in the state, computed here from the rig's data alone:
+// the shapes' offsets at their weights (percentages) added to the points, then the skin of its links
+// as the mode of the first link says (normalised by the weights' sum, the missing weight left at rest,
+// or each link's move added in turn), each bone's placement now over its bind placement, the mesh's
+// bind placement under it.
+inline std::vector<double> RoadDeformedPoints(YRyxNode& node, YRyxScene& scene, const std::string& state)
+{
+    std::vector<double> numbers;
+    YRyxGeometry* geometry = node.GetGeometry();
+    if (!geometry || !geometry->GetControlPoints()) return numbers;
+    const int count = geometry->GetControlPointsCount();
+    std::vector<YRyxVector4> points(geometry->GetControlPoints(), geometry->GetControlPoints() + count);
+    for (int s = 0; s < geometry->GetShapeCount(); ++s)
+    {
+        YRyxShape* shape = geometry->GetShape(s);
+        if (!shape || shape->GetControlPointsCount() != count || !shape->GetControlPoints()) continue;
+        const double weight = state.starts_with("blend ") ? std::stod(state.substr(6)) : geometry->GetDefaultShape(s) / 100.0;
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < 3; ++c)
+                points[size_t(i)][c] += weight * (shape->GetControlPoints()[i][c] - geometry->GetControlPoints()[i][c]);
+    }
+    const YRyxNode::EPivotSet set = YRyxNode::eSourceSet;
+    const RoadPlacement world = RoadWorld(node, scene, nullptr, YTime(0)) *
+                                RoadPlacement::Move(node.GetGeometricTranslation(set)) *
+                                RoadPlacement::Euler(node.GetGeometricRotation(set), eEulerXYZ) *
+                                RoadPlacement::Scale(node.GetGeometricScaling(set));
+    const auto placed = [&](YRyxNode& bone)
+    {
+        RoadPlacement at = RoadWorld(bone, scene, nullptr, YTime(0));
+        if (state != "moved") return at;
+        const std::string name = bone.GetNameWithoutNameSpacePrefix().ToChars();
+        return at * RoadPlacement::Turn(int(name.size() % 3), 10.0 + 7.0 * double(name.size() % 5));
+    };
+    YRyxLink* first = geometry->GetLinkCount() > 0 ? geometry->GetLink(0) : nullptr;
+    const YRyxLink::ELinkMode mode = first ? first->GetLinkMode() : YRyxLink::eNormalize;
+    std::vector<RoadPlacement> additive(static_cast<size_t>(count));
+    std::vector<RoadPlacement> sums(static_cast<size_t>(count));
+    std::vector<double> weights(size_t(count), 0.0);
+    for (RoadPlacement& sum : sums)
+        for (auto& row : sum.m)
+            std::fill(std::begin(row), std::end(row), 0.0);
+    for (int l = 0; l < geometry->GetLinkCount(); ++l)
+    {
+        YRyxLink* link = geometry->GetLink(l);
+        if (!link || !link->GetLink()) continue;
+        YRyxXMatrix transform, transformLink;
+        link->GetTransformMatrix(transform);
+        link->GetTransformLinkMatrix(transformLink);
+        RoadPlacement reference = world;
+        if (mode == YRyxLink::eAdditive && link->GetAssociateModel())
+        {
+            link->GetTransformAssociateModelMatrix(transform);
+            reference = RoadWorld(*link->GetAssociateModel(), scene, nullptr, YTime(0));
+        }
+        // the move of the point in the mesh's frame
+        const RoadPlacement move = RoadInverse(reference) * placed(*link->GetLink()) *
+                                   RoadInverse(RoadPlacementOf(transformLink)) * RoadPlacementOf(transform);
+        const int* indices = link->GetControlPointIndices();
+        const double* linkWeights = link->GetControlPointWeights();
+        for (int k = 0; indices && linkWeights && k < link->GetControlPointIndicesCount(); ++k)
+        {
+            const int i = indices[k];
+            const double w = linkWeights[k];
+            if (i < 0 || i >= count || w == 0.0) continue;
+            if (mode == YRyxLink::eAdditive)
+            {
+                RoadPlacement step = move;
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        step.m[r][c] = w * move.m[r][c] + (r == c ? 1.0 - w : 0.0);
+                additive[size_t(i)] = step * additive[size_t(i)];
+                weights[size_t(i)] = 1.0;
+                continue;
+            }
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    sums[size_t(i)].m[r][c] += w * move.m[r][c];
+            weights[size_t(i)] += w;
+        }
+    }
+    std::set<std::vector<double>> corners;
+    for (int i = 0; i < count; ++i)
+    {
+        YRyxVector4 p = points[size_t(i)];
+        const double w = weights[size_t(i)];
+        if (w != 0.0 && mode == YRyxLink::eAdditive)
+            p = additive[size_t(i)].Apply(p);
+        else if (w != 0.0)
+        {
+            // the weighted sum of the moves (their translations weighted too)
+            const YRyxVector4 moved = sums[size_t(i)].Apply(p);
+            for (int c = 0; c < 3; ++c)
+                p[c] = mode == YRyxLink::eNormalize ? moved[c] / w : mode == YRyxLink::eTotal1 ? moved[c] + (1.0 - w) * p[c] : moved[c];
+        }
+        const YRyxVector4 at = world.Apply(p);
+        corners.insert({std::round(at[0] * 1e4) / 1e4, std::round(at[1] * 1e4) / 1e4, std::round(at[2] * 1e4) / 1e4});
+    }
+    for (const std::vector<double>& corner : corners)
+        numbers.insert(numbers.end(), corner.begin(), corner.end());
+    return numbers;
+}
+
+// The rig of every geometry of the scene as entries beside the capture's: the deformed points in
+// each state (aspect "deformation"), each link's weights by its bone (in bone order, aspect "skin
+// weight") and each link's bind matrices, its own and the mesh's (aspect "bind matrix").
+inline void RoadAddRig(RoadCapture& capture, YRyxScene& scene)
+{
+    std::unordered_map<std::string, int> seen;
+    for (YRyxNode* node : RoadNodes(scene))
+    {
+        const std::string bare = node->GetNameWithoutNameSpacePrefix().ToChars();
+        const int number = ++seen[bare];
+        const std::string name = number == 1 ? bare : bare + "#" + std::to_string(number);
+        YRyxGeometry* geometry = node->GetGeometry();
+        if (!geometry) continue;
+        // the points a rig deforms are its own: a format that bakes the deformation gives others back
+        const bool rigged = geometry->GetLinkCount() > 0 || geometry->GetShapeCount() > 0;
+        if (const auto points = capture.find(name + "|points"); rigged && points != capture.end())
+            points->second.place = "deformation";
+        const auto add = [&](const std::string& what, const char* aspect) -> RoadEntry&
+        {
+            RoadEntry& entry = capture[name + "|" + what];
+            entry.aspect = aspect;
+            entry.node = name;
+            return entry;
+        };
+        for (const std::string& state : RoadRigStates())
+        {
+            RoadEntry& entry = add("deformed " + state, "deformation");
+            entry.numbers = RoadDeformedPoints(*node, scene, state);
+            entry.set = rigged;
+        }
+        std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> byBone;
+        for (int l = 0; l < geometry->GetLinkCount(); ++l)
+        {
+            YRyxLink* link = geometry->GetLink(l);
+            if (!link || !link->GetLink()) continue;
+            auto& [weights, matrices] = byBone[link->GetLink()->GetNameWithoutNameSpacePrefix().ToChars()];
+            std::vector<std::pair<int, double>> pairs;
+            for (int k = 0; k < link->GetControlPointIndicesCount(); ++k)
+                pairs.emplace_back(link->GetControlPointIndices()[k], link->GetControlPointWeights()[k]);
+            std::sort(pairs.begin(), pairs.end());
+            weights.push_back(double(int(link->GetLinkMode())));
+            for (const auto& [index, weight] : pairs)
+                weights.insert(weights.end(), {double(index), weight});
+            YRyxXMatrix transform, transformLink;
+            for (const YRyxXMatrix* matrix : {&link->GetTransformLinkMatrix(transformLink), &link->GetTransformMatrix(transform)})
+                for (int v = 0; v < 16; ++v)
+                    matrices.push_back(matrix->Get(v / 4, v % 4));
+        }
+        RoadEntry& weights = add("skin weights", "skin weight");
+        RoadEntry& matrices = add("bind matrices", "bind matrix");
+        for (const auto& [bone, data] : byBone)
+        {
+            weights.text += bone + ";";
+            matrices.text += bone + ";";
+            weights.numbers.insert(weights.numbers.end(), data.first.begin(), data.first.end());
+            matrices.numbers.insert(matrices.numbers.end(), data.second.begin(), data.second.end());
+        }
+        weights.set = matrices.set = !byBone.empty();
+    }
+}
+
 // ---- differences and their classes
 
 struct RoadDifference
@@ -1177,6 +1383,9 @@ inline std::vector<std::string> RoadWords(const std::string& aspect)
         {"material value", {"material", "colour", "color", "shin", "opac", "transparen"}},
         {"media", {"media", "image", "embed", "texture", "cop"}},
         {"pose", {"pose"}},
+        {"deformation", {"deform", "skin", "shape", "blend", "bake"}},
+        {"skin weight", {"weight", "skin"}},
+        {"bind matrix", {"bind", "skin"}},
         {"added node", {"node", "joint", "end site", "marker", "root"}},
         {"result", {"fail", "refus", "cannot", "not "}},
         {"message", {"message", "warn", "said"}},

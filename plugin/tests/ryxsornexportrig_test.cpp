@@ -686,6 +686,8 @@ set second.weightList[1].weights[0] 1
         const std::string log = Log();
         EXPECT_NE(log.find("RYX Export Warning: "), std::string::npos) << log;
         EXPECT_NE(log.find(" / m"), std::string::npos) << log;
+        // and what comes back of the skins
+        EXPECT_NE(log.find("left out of the file: its skins come back bound as their links are"), std::string::npos) << log;
         const auto warnings = DialogsTitled("RYX Export Warning");
         ASSERT_EQ(warnings.size(), showUI ? 1u : 0u);
         if (showUI)

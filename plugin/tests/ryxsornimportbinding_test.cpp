@@ -173,6 +173,69 @@ TEST_F(RyxSornImportBindingTest, SmoothBindingWithLocatorInBothBuilds)
     }
 }
 
+// A skin binds as its links were bound, whatever a bind pose holds for its joints: the joint's bind
+// matrix in the skin is the link's own, and a pose that holds another is named in the log with what
+// comes back. A total-one skin whose weights do not sum to 1 is named too: the host has no such mode.
+TEST_F(RyxSornImportBindingTest, SkinBindsAtItsLinksAndNamesWhatDiffers)
+{
+    struct Case
+    {
+        const char* what;
+        double poseRaise;       // the knee's height in the bind pose; 0: no pose
+        YRyxLink::ELinkMode mode;
+        double weight;          // of each point on the knee
+        bool poseNamed, modeNamed;
+    };
+    const Case cases[] = {
+        {"no pose", 0.0, YRyxLink::eNormalize, 1.0, false, false},
+        {"pose agreeing with the links", 3.0, YRyxLink::eNormalize, 1.0, false, false},
+        {"pose elsewhere", 5.0, YRyxLink::eNormalize, 1.0, true, false},
+        {"total one summing to 1", 0.0, YRyxLink::eTotal1, 1.0, false, false},
+        {"total one summing to 0.6", 0.0, YRyxLink::eTotal1, 0.6, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host().resetSession();
+        LoadHost(kRig);
+        Manager().DestroyYRyxScene(m_scene, true);
+        m_scene = Manager().CreateYRyxScene();
+        const int logged = m_import.GetLog()->GetLineCount();
+        RyxSornNode* j1 = Joint("j1", "|j1");
+        RyxSornNode* j2 = Joint("j2", "|j1|j2", j1);
+        RyxSornNode* body = Add("body", "|body");
+        YRyxMesh* mesh = Mesh(body, 8);
+        Link(mesh, {j1, c.mode, {0, 1, 2, 3}, {1.0, 1.0, 1.0, 1.0}});
+        YRyxLink* knee = Link(mesh, {j2, c.mode, {4, 5, 6, 7}, {c.weight, c.weight, c.weight, c.weight}});
+        YRyxXMatrix raised;
+        raised.SetTRS(YRyxVector4(0.0, 3.0, 0.0), YRyxVector4(), YRyxVector4(1.0, 1.0, 1.0));
+        knee->SetTransformLinkMatrix(raised);
+        if (c.poseRaise != 0.0)
+        {
+            YRyxPose* pose = Manager().CreateYRyxPose("legBind", true);
+            YRyxMatrix at;
+            for (int i = 0; i < 16; ++i)
+                at.mData[i] = i % 5 == 0 ? 1.0 : 0.0;
+            pose->Add(j1->GetName(), at);
+            at.mData[13] = c.poseRaise;
+            pose->Add(j2->GetName(), at);
+            m_scene->AddPose(pose);
+        }
+        m_import.BuildClusterInformation(static_cast<RyxSornNode*>(m_scene->GetRootNode()));
+
+        HDoubleArray bindPre;
+        ASSERT_TRUE(HGlobal::executeCommand("getAttr skinCluster1.bindPreMatrix[1]", bindPre));
+        ASSERT_EQ(bindPre.length(), 16u);
+        EXPECT_NEAR(bindPre[13], -3.0, 1e-9);
+        std::string log;
+        for (int i = logged; i < m_import.GetLog()->GetLineCount(); ++i)
+            log += std::string(m_import.GetLog()->GetLine(i)) + "\n";
+        EXPECT_EQ(log.find("Bind pose \"legBind\" holds another matrix for \"j2\"") != std::string::npos, c.poseNamed)
+            << log;
+        EXPECT_EQ(log.find("Total1") != std::string::npos, c.modeNamed) << log;
+    }
+}
+
 // Element texts: the sorted set of distinct indices out of links, grouped in maximal runs.
 TEST_F(RyxSornImportBindingTest, ElementSetsAndTexts)
 {

@@ -109,6 +109,44 @@ std::vector<double> RoundTripLongValues(const YRyxScene& scene)
         values.insert(values.end(), mesh.GetControlPoints()[i].mData, mesh.GetControlPoints()[i].mData + 3);
     return values;
 }
+// A rig's own data through every encoding: a mesh shape's weight set through the geometry (kept in
+// its channel of the default take, which a version 6 file holds as the shape's property and a version
+// 5 file as a channel of its own name), and a link whose bone was scaled unevenly and turned at the
+// bind (its transform relative to that bind is sheared).
+TEST_F(RyxRoundTripTest, ShapeWeightsAndUnevenlyScaledBindsComeBack)
+{
+    YRyxScene* built = manager->CreateYRyxScene();
+    YRyxMesh* mesh = AddMeshNode(*manager, built->GetRootNode(), "face", 5, {{0, 1, 2}, {2, 3, 4}});
+    AddShapeTo(*manager, *mesh, "Blink", {1, 3}, 0.5, 1);
+    AddShapeTo(*manager, *mesh, "Puff", {2}, 1, 0);
+    mesh->SetDefaultShape(0, 40.0);
+    YRyxLink* link = AddLinkTo(*manager, *mesh, AddNode(*manager, built->GetRootNode(), "knee"), YRyxLink::eNormalize, {0, 1});
+    const YRyxXMatrix transform = MakePivot(YRyxVector4(1, 2, 3, 0), YRyxVector4(0, 25, 5, 0), YRyxVector4(1, 1, 1, 0));
+    link->SetTransformMatrix(transform);
+    link->SetTransformLinkMatrix(MakePivot(YRyxVector4(-4, 0.5, 8, 0), YRyxVector4(10, 30, 20, 0), YRyxVector4(1, 2, 0.5, 0)));
+    for (const RyxEncoding& encoding : kRyxEncodings)
+    {
+        SCOPED_TRACE(encoding.name);
+        const std::string path = Path(std::string("rig_") + encoding.name + ".ryx");
+        std::string failure;
+        ASSERT_TRUE(ExportScene(*manager, *built, encoding.exportRow, path, "", &failure)) << failure;
+        YRyxScene* read = manager->CreateYRyxScene();
+        ASSERT_TRUE(ImportScene(*manager, *read, path, "", &failure)) << failure;
+        YRyxMesh* back = FindMesh(*read, "face");
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->GetShapeCount(), 2);
+        EXPECT_NEAR(back->GetDefaultShape(0), 40.0, 1e-4);
+        EXPECT_EQ(back->GetDefaultShape(1), 0.0);
+        ASSERT_EQ(back->GetLinkCount(), 1);
+        YRyxXMatrix transformBack;
+        back->GetLink(0)->GetTransformMatrix(transformBack);
+        for (int v = 0; v < 16; ++v)
+            EXPECT_NEAR(transformBack.Get(v / 4, v % 4), transform.Get(v / 4, v % 4), 1e-9) << "value " << v;
+        manager->DestroyYRyxScene(read, true);
+    }
+    manager->DestroyYRyxScene(built, true);
+}
+
 } // namespace
 
 // Every exporter row that writes a text file (the rows are the exporter's own, each kept when the
