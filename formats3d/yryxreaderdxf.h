@@ -88,6 +88,9 @@ public:
     // the entities of paper space passed over.
     bool Read(YRyxScene& scene, YStreamOptions* options) override;
 
+    // Bytes the line reader looked at in the last read: about the file's size, whatever its lines end in.
+    uint64_t LineBytesScanned() const { return m_lineBytesScanned; }
+
     // The colour of a DXF colour index; indices outside 1 to 255 leave the colour as it is.
     static void TranslateColor(int index, YRyxColor& color);
 
@@ -231,6 +234,7 @@ private:
     // The whole file, read by Read, and where the reader is in it.
     std::string m_text;
     size_t m_position = 0;
+    uint64_t m_lineBytesScanned = 0;
     // Where the last pair that could not be read begins, and why (null after a pair read whole).
     size_t m_failAt = 0;
     const char* m_cause = nullptr;
