@@ -277,10 +277,7 @@ YTime RyxSornExport::ResamplingPeriod()
 
 YTime RyxSornExport::SampleStart(YTime time)
 {
-    const YTime period = ResamplingPeriod();
-    int64_t frame = time.Get() / period.Get();
-    if (time.Get() % period.Get() < 0) --frame;
-    return YTime(frame * period.Get());
+    return RyxSornUtility::PeriodStart(time, ResamplingPeriod());
 }
 
 void RyxSornExport::Report(const char* title, const std::vector<std::string>& logLines,

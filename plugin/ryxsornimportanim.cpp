@@ -359,7 +359,7 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
         const YTime first = curve->KeyGetTime(0);
         const YTime end = curve->KeyGetTime(count - 1) + period;
         int hint = 0;
-        YTime from(first.Get() / period.Get() * period.Get()), to = from;
+        YTime from = RyxSornUtility::PeriodStart(first, period), to = from;
         for (YTime t = from; t < end; t = t + period)
         {
             HStatus added;
