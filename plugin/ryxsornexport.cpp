@@ -378,8 +378,9 @@ HStatus RyxSornExport::Export(const char* fileName)
     RyxSornProgressMeter::Section("Exporting shapes...");
     ExportShape(m_root);
 
-    RYXCharacterPostSave(m_scene);
-    for (const std::string& line : RYXCharacterNotSaved(m_scene))
+    std::vector<std::string> charactersNotSaved;
+    RYXCharacterPostSave(m_scene, &charactersNotSaved);
+    for (const std::string& line : charactersNotSaved)
         NotCarried(line);
     RemoveTargetShapes();
     if (params->GetBoolParam(RyxSornUserParams::kExportHardEdges)) SplitMeshOnNormalPerPolyVertex(m_root);
