@@ -31,6 +31,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,13 @@ public:
     // What a refused import of the file leaves in that folder: a sentence naming the files that are
     // not among before (whole: the next import of the file uses them), or "" when it left none.
     static std::string MediaLeft(const std::string& file, const std::vector<std::string>& before);
+    // The media folder's files as the caller listed them just before Import, which then does not
+    // list them again.
+    void SetMediaBefore(std::vector<std::string> files)
+    {
+        m_mediaBefore = std::move(files);
+        m_mediaBeforeGiven = true;
+    }
 
 private:
     void DestroyScene();
@@ -377,6 +385,7 @@ private:
     ryxsdk_600::YRyxImporter* m_importer = nullptr;
     // The media folder's files before the read, for what a failed read leaves there.
     std::vector<std::string> m_mediaBefore;
+    bool m_mediaBeforeGiven = false;
     ryxsdk_600::YRyxNode* m_root = nullptr;
     ryxsdk_600::YRyxScene* m_scene = nullptr;
     ryxsdk_600::YCharPtrSet m_nodeSet;
