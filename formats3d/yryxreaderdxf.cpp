@@ -380,6 +380,15 @@ bool YRyxReaderDxf::InPaperSpace(const std::string& kind, const Entity& entity)
     return true;
 }
 
+bool YRyxReaderDxf::ReadModelSpaceEntity(const std::string& kind, Entity& entity, bool& taken)
+{
+    taken = false;
+    if (!ReadEntityPairs(entity)) return false;
+    if (InPaperSpace(kind, entity)) return kind != "POLYLINE" || SkipPolyline(entity);
+    taken = true;
+    return true;
+}
+
 bool YRyxReaderDxf::FailNothingRead(size_t at)
 {
     std::string cause = "no entity: the ENTITIES section is empty";
@@ -899,12 +908,9 @@ bool YRyxReaderDxf::ReadEntities(YRyxNode* node)
             continue;
         }
         Entity entity;
-        if (!ReadEntityPairs(entity)) return false;
-        if (InPaperSpace(value, entity))
-        {
-            if (value == "POLYLINE" && !SkipPolyline(entity)) return false;
-            continue;
-        }
+        bool taken = false;
+        if (!ReadModelSpaceEntity(value, entity, taken)) return false;
+        if (!taken) continue;
         if (m_counting && value != "POLYLINE") ++m_entitiesTaken;
         YRyxNode* entityNode = CreateNamedNode(value.c_str());
         if (!entityNode) return false;
@@ -974,12 +980,9 @@ bool YRyxReaderDxf::ReadEntitiesByLayer(YRyxNode* node)
             continue;
         }
         Entity entity;
-        if (!ReadEntityPairs(entity)) return false;
-        if (InPaperSpace(value, entity))
-        {
-            if (value == "POLYLINE" && !SkipPolyline(entity)) return false;
-            continue;
-        }
+        bool taken = false;
+        if (!ReadModelSpaceEntity(value, entity, taken)) return false;
+        if (!taken) continue;
         if (!ReadEntityToArrays(value, layerOf(entity.layer), entity)) return false;
     }
     for (auto& [key, layer] : layers)
@@ -1243,10 +1246,9 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const P
         else if (value == "POLYLINE" || value == "3DFACE" || value == "LINE")
         {
             Entity entity;
-            ok = ReadEntityPairs(entity);
-            if (ok && InPaperSpace(value, entity))
-                ok = value != "POLYLINE" || SkipPolyline(entity);
-            else if (ok)
+            bool taken = false;
+            ok = ReadModelSpaceEntity(value, entity, taken);
+            if (ok && taken)
             {
                 geometry = true;
                 ok = ReadEntityToArrays(value, arrays, entity);

@@ -196,6 +196,9 @@ private:
     Placement PlacementOf(const Entity& insert, int column, int row) const;
     // True for an entity of paper space outside any block, which the read passes over and counts.
     bool InPaperSpace(const std::string& kind, const Entity& entity);
+    // Reads an entity's pairs (its kind's pair read); one of paper space is passed over (a POLYLINE
+    // with its VERTEX records), taken false. False when the file cannot be read.
+    bool ReadModelSpaceEntity(const std::string& kind, Entity& entity, bool& taken);
     bool ReadInsert(YRyxNode* parent);
     bool FindBlock(const std::string& name);
     bool ReadBlockHeader(double base[3]);
