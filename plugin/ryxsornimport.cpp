@@ -280,6 +280,18 @@ double RyxSornImport::CheckedSamplingRate(bool import)
     return fallback;
 }
 
+YTime RyxSornImport::ImportSamplingPeriod()
+{
+    YTime period;
+    period.SetSecondDouble(1.0 / CheckedSamplingRate(true));
+    if (period.Get() <= 0)
+    {
+        Log("kImportSamplingRate is finer than the time resolution; the frame rate is used instead.");
+        period.SetSecondDouble(1.0 / YTime::GetFrameRate(YTime::GetGlobalTimeMode()));
+    }
+    return period;
+}
+
 std::vector<std::string> RyxSornImport::MediaFilesOf(const std::string& file)
 {
     std::vector<std::string> files;

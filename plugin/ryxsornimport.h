@@ -138,6 +138,9 @@ public:
     // A resampling rate fit for a loop: finite and above 0. Otherwise one log line naming the
     // parameter, and the global time mode's frame rate in its place.
     double CheckedSamplingRate(bool import);
+    // One period of the import's checked rate; a rate too fine for one tick is replaced by the frame
+    // rate, with a log line.
+    ryxsdk_600::YTime ImportSamplingPeriod();
 
     // Read-only: the importer and the scene are destroyed through this object alone.
     const RyxSornSdkManager& GetSdkManager() const { return m_manager; }
