@@ -5,6 +5,8 @@
 // its peak memory per face. The yardstick hashes the same corners into a preallocated table of the
 // welder's size: the growth that random access into a table that size costs by itself. Two more:
 // entities passed over, counted for the read's message, and layer names made apart on a write.
+// The read again on the same file with lines that end in a carriage return alone (20,000 and
+// 200,000 faces): the same time per byte.
 #include "bench/benchutil.h"
 #include "formats3d/tests/yryxdxftest.h"
 #include "formats3d/yryxwriterdxf.h"
@@ -13,8 +15,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <malloc.h>
 #include <map>
 #include <string>
@@ -32,12 +37,12 @@ struct DxfBenchFile
     double faces = 0;
 };
 
-const DxfBenchFile& GeneratedDxf(int64_t faces)
+const DxfBenchFile& GeneratedDxf(int64_t faces, bool returns = false)
 {
-    static std::map<int64_t, DxfBenchFile> files;
-    DxfBenchFile& file = files[faces];
+    static std::map<std::pair<int64_t, bool>, DxfBenchFile> files;
+    DxfBenchFile& file = files[{faces, returns}];
     if (!file.path.empty()) return file;
-    file.path = ryxbench::TempFolder("ryxdxfbench") + "/bench" + std::to_string(faces) + ".dxf";
+    file.path = ryxbench::TempFolder("ryxdxfbench") + "/bench" + std::to_string(faces) + (returns ? "cr" : "") + ".dxf";
     FILE* out = std::fopen(file.path.c_str(), "w");
     std::fprintf(out, "  0\nSECTION\n  2\nENTITIES\n");
     const int width = 200;
@@ -55,6 +60,13 @@ const DxfBenchFile& GeneratedDxf(int64_t faces)
     }
     std::fprintf(out, "  0\nENDSEC\n  0\nEOF\n");
     std::fclose(out);
+    if (returns)
+    {
+        std::ifstream in(file.path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::replace(text.begin(), text.end(), '\n', '\r');
+        std::ofstream(file.path, std::ios::binary | std::ios::trunc) << text;
+    }
     file.faces = double(faces);
     file.bytes = double(std::filesystem::file_size(file.path));
     return file;
@@ -81,9 +93,9 @@ ftestdxf::ReadResult ReadBench(YRyxSdkManager& manager, YRyxScene& scene, const 
     return ftestdxf::ReadDxfFile(manager, scene, path, settings);
 }
 
-void BM_DxfRead(benchmark::State& state, bool weld)
+void BM_DxfRead(benchmark::State& state, bool weld, bool returns)
 {
-    const DxfBenchFile& file = GeneratedDxf(state.range(0));
+    const DxfBenchFile& file = GeneratedDxf(state.range(0), returns);
     double peak = 0;
     for (auto _ : state)
     {
@@ -101,8 +113,9 @@ void BM_DxfRead(benchmark::State& state, bool weld)
     }
     ReportDxf(state, file, file.bytes, file.faces * 3, peak);
 }
-BENCHMARK_CAPTURE(BM_DxfRead, weld, true)->Arg(125000)->Arg(1250000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_DxfRead, no_weld, false)->Arg(125000)->Arg(1250000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_DxfRead, weld, true, false)->Arg(125000)->Arg(1250000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_DxfRead, no_weld, false, false)->Arg(125000)->Arg(1250000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_DxfRead, cr_lines, false, true)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 uint64_t HashCorner(const YRyxVector4& point)
 {

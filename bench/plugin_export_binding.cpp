@@ -11,6 +11,8 @@
 // - 4 one bind pose: M meshes of 1,000 points (M = 100, 1,000), each bound to 4 joints of its own,
 //   all skins bound with one host bind pose of all 4 M joints, which goes out whole, once; times
 //   should grow tenfold.
+// - a cluster whose set holds each of a mesh's P points as a member of its own (as an import adds
+//   them), P = 2,000 and 20,000 (BindingOneVertexMembers): the clusters section should grow tenfold.
 // Every influence's weight is set on every point (0 where it does not weigh), so the weights stored
 // grow with points x influences; times of shapes 2 and 3 should grow tenfold.
 // Meshes get hand-made nodes with meshes of their point count, as the mesh export gives them. Each
@@ -144,6 +146,27 @@ void AddBindingBenchMeshNodes(RyxSornExport& exporter)
     }
 }
 
+// The export's geometry and hierarchy, and the mesh nodes, before the binding steps.
+void StartBindingBenchExport(RyxSornExport& exporter)
+{
+    exporter.BuildGeometry(HItDag::kDepthFirst, HFn::kInvalid);
+    exporter.BuildHierarchy(HItDag::kDepthFirst, HFn::kInvalid);
+    AddBindingBenchMeshNodes(exporter);
+    ryxbench::ResetPeakMemory();
+}
+
+// The points the links of the top meshes list, each once per link.
+long long BindingBenchLinkedPoints(RyxSornExport& exporter)
+{
+    long long linked = 0;
+    YRyxNode* root = exporter.GetRootNode();
+    for (int i = 0; i < root->GetChildCount(); ++i)
+        if (YRyxGeometry* geometry = root->GetChild(i)->GetGeometry())
+            for (int l = 0; l < geometry->GetLinkCount(); ++l)
+                linked += geometry->GetLink(l)->GetControlPointIndicesCount();
+    return linked;
+}
+
 void BindingSections(benchmark::State& state)
 {
     const int size = int(state.range(0));
@@ -164,10 +187,7 @@ void BindingSections(benchmark::State& state)
     for (auto _ : state)
     {
         RyxSornExport exporter;
-        exporter.BuildGeometry(HItDag::kDepthFirst, HFn::kInvalid);
-        exporter.BuildHierarchy(HItDag::kDepthFirst, HFn::kInvalid);
-        AddBindingBenchMeshNodes(exporter);
-        ryxbench::ResetPeakMemory();
+        StartBindingBenchExport(exporter);
         before = ryxbench::PeakMemoryMB();
         double start = BindingBenchCpu();
         exporter.ExtractGlobalTransforms(exporter.GetRootNode());
@@ -183,12 +203,7 @@ void BindingSections(benchmark::State& state)
         shapes = BindingBenchCpu() - start;
         peak = ryxbench::PeakMemoryMB();
         poses = exporter.GetScene()->GetPoseCount();
-        weights = 0;
-        YRyxNode* root = exporter.GetRootNode();
-        for (int i = 0; i < root->GetChildCount(); ++i)
-            if (YRyxGeometry* geometry = root->GetChild(i)->GetGeometry())
-                for (int l = 0; l < geometry->GetLinkCount(); ++l)
-                    weights += geometry->GetLink(l)->GetControlPointIndicesCount();
+        weights = BindingBenchLinkedPoints(exporter);
     }
     state.counters["meshes"] = meshes;
     state.counters["points"] = points;
@@ -223,5 +238,57 @@ BENCHMARK(BindingSections)
     ->Args({1000, 4})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// A cluster under "rig" weighing every point of "plane" whole, its set holding one vertex a member.
+void BindingOneVertexMembers(benchmark::State& state)
+{
+    const int points = int(state.range(0));
+    YRyxFormat_Register();
+    YLib_SetMasterDirectory((ryxbench::TempFolder("ryxbindingbench") + "/").c_str());
+    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
+    HHost::instance().resetSession();
+    std::ostringstream mesh;
+    mesh << " -points";
+    for (int p = 0; p < points; ++p)
+        mesh << ' ' << p % 100 << " 0 " << p / 100;
+    mesh << " -polygons";
+    for (int p = 0; p + 2 < points; p += 3)
+        mesh << " 3 " << p << ' ' << p + 1 << ' ' << p + 2;
+    std::ostringstream text;
+    text << "node transform rig\nnode transform hardHandle -parent |rig\n"
+            "node clusterHandle hardHandleShape -parent |rig|hardHandle\n"
+            "node transform plane\nnode mesh planeShape -parent |plane\nnode mesh planeShapeOrig -parent |plane\n"
+            "set |plane|planeShapeOrig.intermediateObject 1\n"
+         << "mesh |plane|planeShapeOrig" << mesh.str() << "\nmesh |plane|planeShape" << mesh.str() << '\n'
+         << "node cluster hard\nconnect |rig|hardHandle|hardHandleShape.message hard.handle\n"
+            "connect |plane|planeShapeOrig.outMesh hard.input[0].inputGeometry\n"
+            "connect hard.outputGeometry[0] |plane|planeShape.inMesh\n"
+            "node groupId hardGroup\nconnect hardGroup.groupId hard.input[0].groupId\n"
+            "node objectSet hardSet\nconnect hard.message hardSet.usedBy[0]\n";
+    for (int p = 0; p < points; ++p)
+        text << "member hardSet |plane|planeShape -vertices " << p << '\n';
+    std::string error;
+    if (!HSceneFile::load(text.str(), error)) state.SkipWithError(error.c_str());
+    double clusters = 0, peak = 0, before = 0;
+    long long listed = 0;
+    for (auto _ : state)
+    {
+        RyxSornExport exporter;
+        StartBindingBenchExport(exporter);
+        before = ryxbench::PeakMemoryMB();
+        const double start = BindingBenchCpu();
+        exporter.ExportRigidBinding(exporter.GetRootNode());
+        clusters = BindingBenchCpu() - start;
+        peak = ryxbench::PeakMemoryMB();
+        listed = BindingBenchLinkedPoints(exporter);
+    }
+    state.counters["points"] = points;
+    state.counters["linked_points"] = double(listed);
+    state.counters["clusters_s"] = clusters;
+    state.counters["growth_bytes_per_point"] = std::max(0.0, peak - before) * 1048576.0 / double(points);
+    HHost::instance().resetSession();
+}
+
+BENCHMARK(BindingOneVertexMembers)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "geometry/yryxnurb.h"
 #include "geometry/yryxpatch.h"
 #include "geometry/yryxshape.h"
+#include "io/yryxwrittenframes.h"
 #include "io/yryxwrittennumbers.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeplacement.h"
@@ -324,25 +325,20 @@ YRyxXMatrix GetGeometryPosition(YRyxNode* node)
 std::string FlattenedMeshesText(const char* format, YRyxNode* root,
                                 const std::function<bool(YRyxNode*)>& written)
 {
-    std::string names, above;
+    std::vector<YRyxNode*> flattened, unwritten;
     std::unordered_set<const YRyxNode*> listed;
     if (root)
         WalkNodes(root,
                   [&](YRyxNode* node)
                   {
                       if (node == root || node->GetParent() == root || !written(node)) return;
-                      const YString name = node->GetNameWithoutNameSpacePrefix();
-                      names += (names.empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
+                      flattened.push_back(node);
                       // and the nodes above it that are not written
                       for (YRyxNode* up = node->GetParent(); up && up != root; up = up->GetParent())
-                          if (!written(up) && listed.insert(up).second)
-                          {
-                              const YString upName = up->GetNameWithoutNameSpacePrefix();
-                              above += (above.empty() ? "" : ", ") +
-                                       YQuotedName(upName.ToChars(), upName.GetLen());
-                          }
+                          if (!written(up) && listed.insert(up).second) unwritten.push_back(up);
                   });
-    if (names.empty()) return "";
+    if (flattened.empty()) return "";
+    const std::string names = YRyxListedNodeNames(flattened), above = YRyxListedNodeNames(unwritten);
     std::string text = std::string("A ") + format + " file holds no hierarchy: the meshes " + names +
                        " come back at the top, each placed where it stood in the world.\n";
     if (!above.empty())

@@ -280,12 +280,16 @@ bool YRyxReaderDxf::GetLine(int& code, std::string& value)
         // A line is read whole, however long: a value of other writers (a long comment or text)
         // read in pieces would shift every pair after it. It ends at a line feed, or at a carriage
         // return that no line feed follows (the line end of other systems).
-        const char* from = m_text.data() + m_position;
-        const size_t limit = m_text.size() - m_position;
-        const void* newline = std::memchr(from, '\n', limit);
-        length = newline ? size_t(static_cast<const char*>(newline) - from) + 1 : limit;
-        const char* cr = static_cast<const char*>(std::memchr(from, '\r', length));
-        if (cr && cr + 1 < from + limit && cr[1] != '\n') length = size_t(cr - from) + 1;
+        // The search stops at the first line end of either kind, so each byte is looked at once.
+        const std::string_view rest = std::string_view(m_text).substr(m_position);
+        const size_t end = rest.find_first_of("\r\n");
+        if (end == std::string_view::npos)
+            length = rest.size();
+        else if (rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n')
+            length = end + 2;
+        else
+            length = end + 1;
+        m_lineBytesScanned += std::min(length + 1, rest.size());
         m_position += length;
         return true;
     };
@@ -373,6 +377,15 @@ bool YRyxReaderDxf::InPaperSpace(const std::string& kind, const Entity& entity)
     // Inside a block the space is the INSERT's: only what the ENTITIES section lays out is passed over.
     if (!entity.paperSpace || !m_blockPath.empty()) return false;
     if (m_counting) ++m_paperSpace[kind];
+    return true;
+}
+
+bool YRyxReaderDxf::ReadModelSpaceEntity(const std::string& kind, Entity& entity, bool& taken)
+{
+    taken = false;
+    if (!ReadEntityPairs(entity)) return false;
+    if (InPaperSpace(kind, entity)) return kind != "POLYLINE" || SkipPolyline(entity);
+    taken = true;
     return true;
 }
 
@@ -628,6 +641,7 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
     for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, m_file)) > 0;)
         m_text.append(buffer, got);
     m_position = 0;
+    m_lineBytesScanned = 0;
     // Found again in this text: a second read of the reader would take it for a second section.
     m_blocksPosition = 0;
     m_blocksIndexed = false;
@@ -894,12 +908,9 @@ bool YRyxReaderDxf::ReadEntities(YRyxNode* node)
             continue;
         }
         Entity entity;
-        if (!ReadEntityPairs(entity)) return false;
-        if (InPaperSpace(value, entity))
-        {
-            if (value == "POLYLINE" && !SkipPolyline(entity)) return false;
-            continue;
-        }
+        bool taken = false;
+        if (!ReadModelSpaceEntity(value, entity, taken)) return false;
+        if (!taken) continue;
         if (m_counting && value != "POLYLINE") ++m_entitiesTaken;
         YRyxNode* entityNode = CreateNamedNode(value.c_str());
         if (!entityNode) return false;
@@ -969,12 +980,9 @@ bool YRyxReaderDxf::ReadEntitiesByLayer(YRyxNode* node)
             continue;
         }
         Entity entity;
-        if (!ReadEntityPairs(entity)) return false;
-        if (InPaperSpace(value, entity))
-        {
-            if (value == "POLYLINE" && !SkipPolyline(entity)) return false;
-            continue;
-        }
+        bool taken = false;
+        if (!ReadModelSpaceEntity(value, entity, taken)) return false;
+        if (!taken) continue;
         if (!ReadEntityToArrays(value, layerOf(entity.layer), entity)) return false;
     }
     for (auto& [key, layer] : layers)
@@ -1238,10 +1246,9 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const P
         else if (value == "POLYLINE" || value == "3DFACE" || value == "LINE")
         {
             Entity entity;
-            ok = ReadEntityPairs(entity);
-            if (ok && InPaperSpace(value, entity))
-                ok = value != "POLYLINE" || SkipPolyline(entity);
-            else if (ok)
+            bool taken = false;
+            ok = ReadModelSpaceEntity(value, entity, taken);
+            if (ok && taken)
             {
                 geometry = true;
                 ok = ReadEntityToArrays(value, arrays, entity);

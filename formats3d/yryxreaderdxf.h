@@ -88,6 +88,9 @@ public:
     // the entities of paper space passed over.
     bool Read(YRyxScene& scene, YStreamOptions* options) override;
 
+    // Bytes the line reader looked at in the last read: about the file's size, whatever its lines end in.
+    uint64_t LineBytesScanned() const { return m_lineBytesScanned; }
+
     // The colour of a DXF colour index; indices outside 1 to 255 leave the colour as it is.
     static void TranslateColor(int index, YRyxColor& color);
 
@@ -193,6 +196,9 @@ private:
     Placement PlacementOf(const Entity& insert, int column, int row) const;
     // True for an entity of paper space outside any block, which the read passes over and counts.
     bool InPaperSpace(const std::string& kind, const Entity& entity);
+    // Reads an entity's pairs (its kind's pair read); one of paper space is passed over (a POLYLINE
+    // with its VERTEX records), taken false. False when the file cannot be read.
+    bool ReadModelSpaceEntity(const std::string& kind, Entity& entity, bool& taken);
     bool ReadInsert(YRyxNode* parent);
     bool FindBlock(const std::string& name);
     bool ReadBlockHeader(double base[3]);
@@ -231,6 +237,7 @@ private:
     // The whole file, read by Read, and where the reader is in it.
     std::string m_text;
     size_t m_position = 0;
+    uint64_t m_lineBytesScanned = 0;
     // Where the last pair that could not be read begins, and why (null after a pair read whole).
     size_t m_failAt = 0;
     const char* m_cause = nullptr;

@@ -222,6 +222,13 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
         m_error.SetLastError(eFileNotCreated, "Nothing to export: the scene holds no node.");
         return false;
     }
+    // A write that a call-out of this one runs on the same thread sets its own first frame: this
+    // write's comes back when that one ends.
+    struct KeepFirstFrame
+    {
+        int64_t kept = FirstFrame();
+        ~KeepFirstFrame() { FirstFrame() = kept; }
+    } const keepFirstFrame;
     m_scene = &scene;
     m_copiedTextures.clear();
     if (!InitWrite(options)) return CleanupWrite() && false;
@@ -302,9 +309,11 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
         // The file holds plain translation, rotation and scaling keys: the pivots, offsets, pre- and
         // post-rotation and rotation orders are baked into the keys of every frame written, and the
         // geometric transforms into the points, for the length of the write.
-        const int64_t last = m_animationOn ? std::max<int64_t>(m_stop.GetFrame(true, YTime::eMode30), 0) : -1;
+        // From the first frame written, which keys before 0 move before it.
+        const int64_t last =
+            m_animationOn ? std::max<int64_t>(m_stop.GetFrame(true, YTime::eMode30) - FirstFrame(), 0) : -1;
         YRyxPivotBake bake;
-        bake.Bake(m_rootNode, YTime(0), Frame30(1),
+        bake.Bake(m_rootNode, Frame30(FirstFrame()), Frame30(1),
                   int(std::min<int64_t>(last + 1, std::numeric_limits<int>::max())));
         ExportRyxNode(m_rootNode);
     }

@@ -112,8 +112,8 @@ public:
     static YTime Frame30(int64_t k);
     // The frame at 30 frames per second a time falls in, rounded down (up with up set).
     static int64_t FrameOf30(YTime time, bool up);
-    // The scene's frame (30 per second) that the file's frame 0 stands for in the write this thread
-    // runs: 0, or the first frame of keys before it, which a 3DS file (whose frames start at 0) holds
+    // The scene's frame (30 per second) that the file's frame 0 stands for in the innermost write
+    // this thread runs: 0, or the first frame of keys before it, which a 3DS file (whose frames start at 0) holds
     // from its frame 0 on. Every sampler reads the curves at file frame k + this frame.
     static int64_t& FirstFrame();
 

@@ -4,6 +4,7 @@
 #include "foundation/ytrace.h"
 #include "foundation/ystringa.h"
 #include "foundation/yarrayul.h"
+#include "foundation/yarrayowned.h"
 #include "foundation/ycharptrseta.h"
 #include "foundation/yset.h"
 #include "foundation/ystringlist.h"

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/yarrayowned.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxtexture.h"
@@ -60,10 +61,7 @@ void YRyxLayerContainer::ForgetObject(YRyxSdkManager& manager, const void* objec
 
 int YRyxLayerContainer::CreateLayer()
 {
-    auto layer = std::make_unique<YRyxLayer>();
-    const int index = YAppend(m_layers, layer.get());
-    layer.release();
-    return index;
+    return YAppendOwned(m_layers, std::make_unique<YRyxLayer>());
 }
 
 void YRyxLayerContainer::ClearLayers()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/yarrayowned.h"
 #include "foundation/yryxxmatrix.h"
 #include "geometry/yryxlink.h"
 #include "geometry/yryxshape.h"
@@ -506,11 +507,7 @@ void YRyxMesh::BuildSplitList(SplitList& list, ESplitObject object) const
     const int count = GetControlPointsCount();
     list.Reserve(count);
     for (int i = 0; i < count; ++i)
-    {
-        auto uses = std::make_unique<YArrayTemplate<YDuplicateVertex>>(16);
-        YAppend(list, uses.get());
-        uses.release();
-    }
+        YAppendOwned(list, std::make_unique<YArrayTemplate<YDuplicateVertex>>(16));
     int next = count;
     for (int p = 0; p < m_polygons.GetCount(); ++p)
         for (int v = 0; v < m_polygons[p].mSize; ++v)

@@ -69,6 +69,7 @@ std::string YRyxListedNodeNames(const std::vector<YRyxNode*>& nodes)
     std::string names;
     for (YRyxNode* node : nodes)
     {
+        if (!node) continue;
         const YString name = node->GetNameWithoutNameSpacePrefix();
         names += (names.empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
     }

@@ -98,19 +98,6 @@ void AddListed(YString& list, const YString& name)
     list += name;
 }
 
-// The quoted names of the nodes, a comma between.
-std::string QuotedNames(const std::vector<YRyxNode*>& nodes)
-{
-    std::string names;
-    for (YRyxNode* node : nodes)
-    {
-        if (!node) continue;
-        const YString name = node->GetNameWithoutNameSpacePrefix();
-        names += (names.empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
-    }
-    return names;
-}
-
 // Whether a node's current take keys what places it in the world, or with translations false what
 // turns it: a curve with keys of its or an ancestor's transform (of its own translation too with them).
 bool KeyedPlacement(YRyxNode& node, bool translations)
@@ -205,7 +192,7 @@ YString YRyxUnwrittenTranslationText(const char* format, const std::vector<YRyxN
 
 YString YRyxUnscaledJointsText(const char* format, const std::vector<YRyxNode*>& nodes)
 {
-    const std::string names = QuotedNames(nodes);
+    const std::string names = YRyxListedNodeNames(nodes);
     if (names.empty()) return YString();
     return (std::string(format) +
             " files hold no scaling: these joints come back in place, turned as they were but unscaled (a "
@@ -223,11 +210,11 @@ YString YRyxUnplacedSkeletonText(const char* format, YRyxNode* root, const std::
         above.push_back(up);
     if (above.empty() || StaysAtOrigin(*above.front(), start, period, frames)) return YString();
     return (std::string(format) + " files hold the skeleton alone: the nodes above its root (" +
-            QuotedNames(above) +
+            YRyxListedNodeNames(above) +
             ") are not written, and these joints come back placed, turned and in motion as if those "
             "nodes were not there (the option \"ExportFromGlobalPosition\" writes the root where it stands "
             "in the world): " +
-            QuotedNames(joints) + ".\n")
+            YRyxListedNodeNames(joints) + ".\n")
         .c_str();
 }
 
@@ -282,7 +269,7 @@ YString YRyxUnplacedMarkersText(const char* format, const std::vector<YRyxNode*>
         if (moved(node, YRyxMarkerKeeps::ePosition, true)) placed.push_back(node);
     for (YRyxNode* node : markers)
         if (node && moved(node, keeps, false)) unturned.push_back(node);
-    const std::string sets = QuotedNames(placed), turned = QuotedNames(unturned);
+    const std::string sets = YRyxListedNodeNames(placed), turned = YRyxListedNodeNames(unturned);
     std::string text;
     if (!sets.empty())
         text += std::string(format) +
@@ -535,6 +522,13 @@ bool YRyxAnySelected(YRyxNode* root)
 }
 
 } // namespace
+
+std::vector<YRyxNode*> YRyxTreeInOrder(YRyxNode* root)
+{
+    std::vector<YRyxNode*> nodes;
+    YRyxVisitTree(root, [&nodes](YRyxNode* node) { nodes.push_back(node); });
+    return nodes;
+}
 
 YRyxNode* YRyxSkeletonExportRoot(YRyxWriter& writer, YRyxScene& scene, const char* noRoot)
 {

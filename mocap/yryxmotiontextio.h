@@ -81,6 +81,8 @@ YString YRyxUnscaledJointsText(const char* format, const std::vector<YRyxNode*>&
 // frame written: the joints come back as if those nodes were not there. Empty otherwise.
 YString YRyxUnplacedSkeletonText(const char* format, YRyxNode* root, const std::vector<YRyxNode*>& joints,
                                  YTime start, YTime period, int frames);
+// The node and every node below it, depth first, a node before its children in their order.
+std::vector<YRyxNode*> YRyxTreeInOrder(YRyxNode* root);
 // What a marker or tracker file keeps of each marker's place in the world beside its position.
 enum class YRyxMarkerKeeps
 {

@@ -69,15 +69,7 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
         return false;
     if (!YRyxRefuseUnwritableTreeNumbers(*this, root, frames.period)) return false;
     // What the file leaves out, from the user's curves, which the bake swaps out.
-    std::vector<YRyxNode*> tree;
-    for (std::vector<YRyxNode*> pending{root}; !pending.empty();)
-    {
-        YRyxNode* node = pending.back();
-        pending.pop_back();
-        tree.push_back(node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i)
-            if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
-    }
+    const std::vector<YRyxNode*> tree = YRyxTreeInOrder(root);
     const YString unkept =
         YRyxAcclaimRootNameText("AMC", root) +
         (fromGlobal
@@ -158,12 +150,8 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
             bonesPending.push_back(*it);
     }
     std::vector<YRyxNode*> rotated;
-    for (std::vector<YRyxNode*> pending{root}; !pending.empty();)
+    for (YRyxNode* node : YRyxTreeInOrder(root))
     {
-        YRyxNode* node = pending.back();
-        pending.pop_back();
-        for (int i = node->GetChildCount() - 1; i >= 0; --i)
-            if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
         if (node == root || !skeleton->mRootNode) continue;
         const auto found = bones.find(node->GetNameWithoutNameSpacePrefix().ToChars());
         const YRyxAsfNode* bone = found == bones.end() ? nullptr : found->second;

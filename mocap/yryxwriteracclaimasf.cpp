@@ -50,15 +50,7 @@ bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
     if (options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == 1 && root->GetParent())
         scale = root->GetParent()->GetGlobalFromDefaultTake().GetS();
 
-    std::vector<YRyxNode*> joints;
-    for (std::vector<YRyxNode*> pending{root}; !pending.empty();)
-    {
-        YRyxNode* node = pending.back();
-        pending.pop_back();
-        joints.push_back(node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i)
-            if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
-    }
+    const std::vector<YRyxNode*> joints = YRyxTreeInOrder(root);
     // the skeleton as it stands at rest, relative to the root's parent
     const YString unplaced = YRyxUnplacedSkeletonText("ASF", root, joints, YTime(), YTime(), 0);
     auto* skeleton = new YRyxAsfScene;

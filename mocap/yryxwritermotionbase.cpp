@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "fcurve/yfcurve.h"
+#include "foundation/yarrayowned.h"
 #include "foundation/yarrayul.h"
 #include "foundation/yhelpers.h"
 #include "foundation/yryxxmatrix.h"
@@ -70,8 +71,7 @@ void YRyxWriterMotionBase::AddName(YRyxMarkerNameArray& names, const char* name)
     // The list owns the name once it holds it; one it cannot hold is a failed allocation.
     auto held = std::make_unique<YString>(name);
     YRequireString(*held);
-    YAppend(names, held.get());
-    held.release();
+    YAppendOwned(names, std::move(held));
 }
 
 void YRyxWriterMotionBase::PrepareStates(YRyxNode* root, const YTime* time)

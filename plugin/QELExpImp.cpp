@@ -90,7 +90,7 @@ bool RYXCharacterPreLoad(YRyxScene*)
     return true;
 }
 
-bool RYXCharacterPostSave(YRyxScene* scene)
+bool RYXCharacterPostSave(YRyxScene* scene, std::vector<std::string>* notSaved)
 {
     if (!ProcedureExist("QELGetCharacterCount")) return false;
     if (!scene) return true;
@@ -99,61 +99,29 @@ bool RYXCharacterPostSave(YRyxScene* scene)
     {
         const std::string name = Ask("QELGetCharacterName  -ci " + std::to_string(i));
         const int made = scene->CreateCharacter(name.c_str());
-        if (YRyxCharacter* character = made >= 0 ? scene->GetCharacter(made) : nullptr)
-            ExtractCharacterFromSorn(i, scene, character);
+        YRyxCharacter* character = made >= 0 ? scene->GetCharacter(made) : nullptr;
+        if (!character) continue;
+        std::vector<std::string> unlinked;
+        const int links = ExtractCharacterFromSorn(i, scene, character, notSaved ? &unlinked : nullptr);
+        if (!notSaved || links < 0) continue;
+        const std::string quoted = YQuotedName(name.c_str(), name.size());
+        for (const std::string& line : unlinked)
+            notSaved->push_back("Character " + quoted + ": " + line);
+        if (links > 0)
+            notSaved->push_back("Character " + quoted + ": the character solver gives no offsets of a link to read, so " +
+                                (links == 1 ? std::string("its link goes") : "its " + std::to_string(links) + " links go") +
+                                " to the file without offsets (no translation or rotation, scaling 1), and an import links " +
+                                (links == 1 ? "it" : "them") + " so.");
     }
     return true;
 }
 
-std::vector<std::string> RYXCharacterNotSaved(YRyxScene* scene)
+int ExtractCharacterFromSorn(int hostIndex, YRyxScene* scene, YRyxCharacter* character, std::vector<std::string>* unlinked)
 {
-    std::vector<std::string> lines;
-    // the save made no character without the solver
-    if (!scene || scene->GetCharacterCount() == 0 || !ProcedureExist("QELGetCharacterNodeLink")) return lines;
-    const int count = std::atoi(Ask("QELGetCharacterCount").c_str());
-    // the save made one scene character per host character, in host order, named after it
-    int next = 0;
-    for (int i = 0; i < count && next < scene->GetCharacterCount(); ++i)
-    {
-        const std::string name = Ask("QELGetCharacterName  -ci " + std::to_string(i));
-        YRyxCharacter* character = scene->GetCharacter(next);
-        if (!character || YRyxSdkManager::PrefixName("Constraint::", name.c_str()) != character->GetName()) continue;
-        ++next;
-        const std::string quoted = YQuotedName(name.c_str(), name.size());
-        int links = 0;
-        for (int id = 0; id < kCharacterNodeIdCount; ++id)
-        {
-            YRyxCharacterLink link;
-            if (character->GetCharacterLink(id, &link) && link.mNode)
-            {
-                ++links;
-                continue;
-            }
-            int group = 0;
-            int index = 0;
-            const char* part = nullptr;
-            if (!SolverAddress(id, group, index)) continue;
-            const std::string answer = Ask("QELGetCharacterNodeLink" + PartFlags(i, group, index));
-            if (answer.empty()) continue;
-            YRyxCharacter::GetCharacterNodeNameFromNodeId(id, &part);
-            lines.push_back("Character " + quoted + ": its body part " + YQuotedName(part ? part : "") + " links " +
-                            YQuotedName(answer.c_str(), answer.size()) +
-                            ", which is not exported; the file holds no link of that body part.");
-        }
-        if (links > 0)
-            lines.push_back("Character " + quoted + ": the character solver gives no offsets of a link to read, so " +
-                            (links == 1 ? std::string("its link goes") : "its " + std::to_string(links) + " links go") +
-                            " to the file without offsets (no translation or rotation, scaling 1), and an import links " +
-                            (links == 1 ? "it" : "them") + " so.");
-    }
-    return lines;
-}
-
-bool ExtractCharacterFromSorn(int hostIndex, YRyxScene* scene, YRyxCharacter* character)
-{
-    if (!ProcedureExist("QELGetCharacterNodeLink")) return false;
+    if (!ProcedureExist("QELGetCharacterNodeLink")) return -1;
     YRyxNode* root = scene ? scene->GetRootNode() : nullptr;
-    if (!root || !character) return false;
+    if (!root || !character) return -1;
+    int links = 0;
     // the exported nodes by host path, made at the first answer
     std::unordered_map<std::string, YRyxNode*> byPath;
     for (int id = 0; id < kCharacterNodeIdCount; ++id)
@@ -164,28 +132,41 @@ bool ExtractCharacterFromSorn(int hostIndex, YRyxScene* scene, YRyxCharacter* ch
         const std::string answer = Ask("QELGetCharacterNodeLink" + PartFlags(hostIndex, group, index));
         if (answer.empty()) continue;
         HDagPath path;
-        if (!ExtractPath(HString(answer), path)) continue;
-        // the node made for that path: the export may have renamed it (a name shared or differing
-        // by case); by name for a node the export made without a path
-        if (byPath.empty())
-            RyxSornWalkSubtree(root,
-                               [&byPath](YRyxNode* node)
-                               {
-                                   auto* sornNode = dynamic_cast<RyxSornNode*>(node);
-                                   if (sornNode && sornNode->GetDagPath() && sornNode->GetDagPath()->isValid())
-                                       byPath.try_emplace(sornNode->GetDagPath()->fullPathName().str(), node);
-                                   return true;
-                               });
-        const auto found = byPath.find(path.fullPathName().str());
-        YRyxNode* node = found != byPath.end() ? found->second : nullptr;
-        if (!node) node = root->FindChild(HFnDependencyNode(path.node()).name().asChar(), true);
-        if (!node) continue;
+        YRyxNode* node = nullptr;
+        if (ExtractPath(HString(answer), path))
+        {
+            // the node made for that path: the export may have renamed it (a name shared or differing
+            // by case); by name for a node the export made without a path
+            if (byPath.empty())
+                RyxSornWalkSubtree(root,
+                                   [&byPath](YRyxNode* node)
+                                   {
+                                       auto* sornNode = dynamic_cast<RyxSornNode*>(node);
+                                       if (sornNode && sornNode->GetDagPath() && sornNode->GetDagPath()->isValid())
+                                           byPath.try_emplace(sornNode->GetDagPath()->fullPathName().str(), node);
+                                       return true;
+                                   });
+            const auto found = byPath.find(path.fullPathName().str());
+            node = found != byPath.end() ? found->second : nullptr;
+            if (!node) node = root->FindChild(HFnDependencyNode(path.node()).name().asChar(), true);
+        }
         YRyxCharacterLink link;
         link.mNode = node;
-        character->SetCharacterLink(id, link, true);
+        if (node) character->SetCharacterLink(id, link, true);
+        if (node && character->GetCharacterLink(id, &link) && link.mNode)
+        {
+            ++links;
+            continue;
+        }
+        if (!unlinked) continue;
+        const char* part = nullptr;
+        YRyxCharacter::GetCharacterNodeNameFromNodeId(id, &part);
+        unlinked->push_back("its body part " + YQuotedName(part ? part : "") + " links " +
+                            YQuotedName(answer.c_str(), answer.size()) +
+                            ", which is not exported; the file holds no link of that body part.");
     }
     QELProperty2RYXParam(hostIndex, character);
-    return true;
+    return links;
 }
 
 bool RYXCharacterPostLoad(YRyxScene* scene)

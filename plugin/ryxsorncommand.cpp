@@ -502,6 +502,7 @@ HStatus CommandImport::ImportFile(int takeIndex, HPxCommand* command)
     // it was, and the host goes on.
     try
     {
+        importing->SetMediaBefore(mediaBefore);
         HSceneCheckpoint checkpoint(hostScene());
         try
         {

@@ -277,10 +277,7 @@ YTime RyxSornExport::ResamplingPeriod()
 
 YTime RyxSornExport::SampleStart(YTime time)
 {
-    const YTime period = ResamplingPeriod();
-    int64_t frame = time.Get() / period.Get();
-    if (time.Get() % period.Get() < 0) --frame;
-    return YTime(frame * period.Get());
+    return RyxSornUtility::PeriodStart(time, ResamplingPeriod());
 }
 
 void RyxSornExport::Report(const char* title, const std::vector<std::string>& logLines,
@@ -381,8 +378,9 @@ HStatus RyxSornExport::Export(const char* fileName)
     RyxSornProgressMeter::Section("Exporting shapes...");
     ExportShape(m_root);
 
-    RYXCharacterPostSave(m_scene);
-    for (const std::string& line : RYXCharacterNotSaved(m_scene))
+    std::vector<std::string> charactersNotSaved;
+    RYXCharacterPostSave(m_scene, &charactersNotSaved);
+    for (const std::string& line : charactersNotSaved)
         NotCarried(line);
     RemoveTargetShapes();
     if (params->GetBoolParam(RyxSornUserParams::kExportHardEdges)) SplitMeshOnNormalPerPolyVertex(m_root);

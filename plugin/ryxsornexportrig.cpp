@@ -1145,8 +1145,14 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
     // for another point has no place in the file
     std::map<unsigned, std::pair<std::string, std::set<int>>> inSet;
     // one link (and compensation link) per geometry, though the set hold its points in several
-    // members (a vertex each, as an import adds them)
-    std::unordered_map<YRyxGeometry*, std::pair<YRyxLink*, YRyxLink*>> linkOf;
+    // members (a vertex each, as an import adds them), with the points the link lists
+    struct MadeLinks
+    {
+        YRyxLink* link = nullptr;
+        YRyxLink* compensation = nullptr;
+        std::unordered_set<int> points;
+    };
+    std::unordered_map<YRyxGeometry*, MadeLinks> linkOf;
     for (HItSelectionList it(members, HFn::kSetMemberFilter); !it.isDone(); it.next())
     {
         HDagPath memberPath;
@@ -1238,29 +1244,28 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
         if (listed.empty()) continue;
         if (const auto made = linkOf.find(geometry); made != linkOf.end())
         {
-            const auto add = [](YRyxLink* to, int point, double weight)
-            {
-                if (!to) return;
-                for (int i = 0; i < to->GetControlPointIndicesCount(); ++i)
-                    if (to->GetControlPointIndices()[i] == point) return;
-                to->AddControlPointIndex(point, weight);
-            };
+            // the compensation link lists the link's points
             for (const auto& [point, weight] : listed)
-            {
-                add(made->second.first, point, weight);
-                add(made->second.second, point, 1.0);
-            }
+                if (made->second.points.insert(point).second)
+                {
+                    made->second.link->AddControlPointIndex(point, weight);
+                    if (made->second.compensation) made->second.compensation->AddControlPointIndex(point, 1.0);
+                }
             continue;
         }
 
         YRyxLink* link = m_manager.CreateYRyxLink();
         if (!link) continue;
-        linkOf[geometry] = {link, nullptr};
+        MadeLinks& made = linkOf[geometry];
+        made.link = link;
         NoteDeformerCarried(deformer);
         link->SetLinkMode(YRyxLink::eAdditive);
         link->SetLink(owner);
         for (const auto& [point, weight] : listed)
+        {
             link->AddControlPointIndex(point, weight);
+            made.points.insert(point);
+        }
 
         if (pose && !m_bindPoseAbort && pose->Add(geometryNode->GetName(), geometryMatrix, false) == -1)
         {
@@ -1303,7 +1308,7 @@ void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* o
         compensation->SetTransformMatrix(
             ToXMatrix(geometryNode->GetGlobalMatrix(YRyxNode::eSourceSet, false).mData));
         compensation->SetUserData(kClusterHint, "CompensationCluster");
-        linkOf[geometry].second = compensation;
+        linkOf[geometry].compensation = compensation;
         geometry->AddLink(compensation);
         m_clusterLinks.push_back({geometry, compensation, deformer, memberPath.node()});
     }

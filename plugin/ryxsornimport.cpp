@@ -41,6 +41,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 using namespace ryxsdk_600;
 
@@ -280,6 +281,18 @@ double RyxSornImport::CheckedSamplingRate(bool import)
     return fallback;
 }
 
+YTime RyxSornImport::ImportSamplingPeriod()
+{
+    YTime period;
+    period.SetSecondDouble(1.0 / CheckedSamplingRate(true));
+    if (period.Get() <= 0)
+    {
+        Log("kImportSamplingRate is finer than the time resolution; the frame rate is used instead.");
+        period.SetSecondDouble(1.0 / YTime::GetFrameRate(YTime::GetGlobalTimeMode()));
+    }
+    return period;
+}
+
 std::vector<std::string> RyxSornImport::MediaFilesOf(const std::string& file)
 {
     std::vector<std::string> files;
@@ -344,7 +357,8 @@ HStatus RyxSornImport::Import()
     if (m_scene) RYXCharacterPreLoad(m_scene);
     // 5. the load; a file that does not load leaves the host scene as it was (and says what media it
     // left beside the file)
-    if (m_importer) m_mediaBefore = MediaFilesOf(m_importer->GetFileName().ToChars());
+    if (m_importer && !std::exchange(m_mediaBeforeGiven, false))
+        m_mediaBefore = MediaFilesOf(m_importer->GetFileName().ToChars());
     if (!m_importer || !m_scene || !m_importer->Import(*m_scene)) return FailedLoad();
     // 3. a new host scene, only once the file has loaded
     if (mode == YRyxUserParams::kCreate) SornRunCommand("file -f -new");

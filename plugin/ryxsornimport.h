@@ -31,6 +31,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,9 @@ public:
     // A resampling rate fit for a loop: finite and above 0. Otherwise one log line naming the
     // parameter, and the global time mode's frame rate in its place.
     double CheckedSamplingRate(bool import);
+    // One period of the import's checked rate; a rate too fine for one tick is replaced by the frame
+    // rate, with a log line.
+    ryxsdk_600::YTime ImportSamplingPeriod();
 
     // Read-only: the importer and the scene are destroyed through this object alone.
     const RyxSornSdkManager& GetSdkManager() const { return m_manager; }
@@ -367,6 +371,13 @@ public:
     // What a refused import of the file leaves in that folder: a sentence naming the files that are
     // not among before (whole: the next import of the file uses them), or "" when it left none.
     static std::string MediaLeft(const std::string& file, const std::vector<std::string>& before);
+    // The media folder's files as the caller listed them just before Import, which then does not
+    // list them again.
+    void SetMediaBefore(std::vector<std::string> files)
+    {
+        m_mediaBefore = std::move(files);
+        m_mediaBeforeGiven = true;
+    }
 
 private:
     void DestroyScene();
@@ -382,6 +393,7 @@ private:
     ryxsdk_600::YRyxImporter* m_importer = nullptr;
     // The media folder's files before the read, for what a failed read leaves there.
     std::vector<std::string> m_mediaBefore;
+    bool m_mediaBeforeGiven = false;
     ryxsdk_600::YRyxNode* m_root = nullptr;
     ryxsdk_600::YRyxScene* m_scene = nullptr;
     ryxsdk_600::YCharPtrSet m_nodeSet;

@@ -349,17 +349,11 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
     {
         // Samples at the import rate, from the first key's period boundary to one period past the
         // last key; a rate too fine for one tick counts as unusable.
-        YTime period;
-        period.SetSecondDouble(1.0 / CheckedSamplingRate(true));
-        if (period.Get() <= 0)
-        {
-            Log("kImportSamplingRate is finer than the time resolution; the frame rate is used instead.");
-            period.SetSecondDouble(1.0 / YTime::GetFrameRate(YTime::GetGlobalTimeMode()));
-        }
+        const YTime period = ImportSamplingPeriod();
         const YTime first = curve->KeyGetTime(0);
         const YTime end = curve->KeyGetTime(count - 1) + period;
         int hint = 0;
-        YTime from(first.Get() / period.Get() * period.Get()), to = from;
+        YTime from = RyxSornUtility::PeriodStart(first, period), to = from;
         for (YTime t = from; t < end; t = t + period)
         {
             HStatus added;

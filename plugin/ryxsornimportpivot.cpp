@@ -505,9 +505,7 @@ void RyxSornImport::PropagateWorldTransformToChildrenOf(YRyxNode* node)
             YFCurveNode* curves = take ? take->GetYFCurveNode() : nullptr;
             if (!curves) continue;
             YFCurveFilterMatrixConverter converter;
-            YTime period;
-            period.SetSecondDouble(1.0 / CheckedSamplingRate(true));
-            converter.SetResamplingPeriod(period);
+            converter.SetResamplingPeriod(ImportSamplingPeriod());
             converter.SetGenerateLastKeyExactlyAtEndTime(true);
             converter.SetApplyUnroll(false);
             converter.SetResampleTranslation(false);

@@ -257,6 +257,13 @@ std::string RyxSornUtility::NumberText(double value)
     return written.ec == std::errc() ? std::string(text, written.ptr) : std::string("?");
 }
 
+YTime RyxSornUtility::PeriodStart(YTime time, YTime period)
+{
+    int64_t periods = time.Get() / period.Get();
+    if (time.Get() % period.Get() < 0) --periods;
+    return YTime(periods * period.Get());
+}
+
 double RyxSornUtility::Unscale(double value, double factor)
 {
     const double quotient = value / factor;

@@ -6,6 +6,7 @@
 
 #include "foundation/yryxmatrix.h"
 #include "foundation/ystringa.h"
+#include "foundation/ytime.h"
 #include "sornapi/hdagpath.h"
 #include "sornapi/hfndependencynode.h"
 #include "sornapi/hfntransform.h"
@@ -75,6 +76,9 @@ public:
     static double Unscale(double value, double factor);
     // A number as the messages write it, whatever the process locale.
     static std::string NumberText(double value);
+    // The multiple of period (more than 0) at or before time: rounded toward minus infinity, so that
+    // a time before 0 between two multiples gets the one before it.
+    static ryxsdk_600::YTime PeriodStart(ryxsdk_600::YTime time, ryxsdk_600::YTime period);
 
     // The "rotateAxis" (or "jointOrient") X, Y and Z plugs in degrees; a plug not found reads 0.
     static void GetRotateAxis(const HFnTransform& transform, HPoint& angles);

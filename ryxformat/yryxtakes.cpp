@@ -166,7 +166,6 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
 {
     const YString current = scene.GetCurrentTakeName();
     const YError error = scene.GetError();
-    m_keysStoredWithSlopes = 0;
     m_keyNotGivenBack.clear();
     m_file->WriteComments("Takes and animation section");
     m_file->WriteComments(kTakeDashes);
@@ -306,14 +305,6 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
         m_error.SetLastError(eFileNotCreated, message.c_str());
         return false;
     }
-    if (m_keysStoredWithSlopes > 0)
-    {
-        const std::string remark =
-            std::to_string(m_keysStoredWithSlopes) +
-            " auto keys with a right auto value or a weighted left side were written as user keys with their "
-            "slopes: a version 5 file holds no such auto key (the curves keep their values)";
-        AddRemark(remark.c_str());
-    }
     return true;
 }
 
@@ -338,68 +329,33 @@ bool FindCurve(YFCurveNode* channel, const std::function<bool(YFCurve&, const st
     return false;
 }
 
-// The first key of the channel tree, layers included, that a read of the file would drop: a time
-// below minus infinity, or one not later than the key before it. Why, with the curve and the key;
-// "" when every key comes back.
-std::string KeyNotGivenBack(YFCurveNode* channel)
+// One walk of the channel tree, layers included. notGivenBack (while empty): the first key that a
+// read of the file would drop (a time below minus infinity, or one not later than the key before
+// it), why, with the curve and the key. lines: one for each curve whose keys the form changes
+// (YFCurveStoreChanges), naming the object, the curve and the take.
+void ChannelNotes(YFCurveNode* channel, const std::string& object, const char* take, bool version5Form,
+                  std::string& notGivenBack, std::vector<std::string>& lines)
 {
-    std::string said;
     FindCurve(channel,
-              [&said](YFCurve& curve, const std::string& path)
+              [&](YFCurve& curve, const std::string& path)
               {
-                  for (int k = 0; k < curve.KeyGetCount(); ++k)
+                  for (int k = 0; notGivenBack.empty() && k < curve.KeyGetCount(); ++k)
                   {
                       const YTime time = curve.KeyGetTime(k);
                       const char* why = time < YTime::kMinusInfinity ? "is at a time below minus infinity"
                                         : k > 0 && !(time > curve.KeyGetTime(k - 1))
                                             ? "is not later than the key before it"
                                             : nullptr;
-                      if (!why) continue;
-                      said = "key " + std::to_string(k) + " of the curve \"" + path + "\" " + why +
-                             ", and a read of the file would drop it; move the key";
-                      return true;
+                      if (why)
+                          notGivenBack = "key " + std::to_string(k) + " of the curve \"" + path + "\" " + why +
+                                         ", and a read of the file would drop it; move the key";
                   }
-                  return false;
-              });
-    return said;
-}
-
-// A line for each curve of the channel tree, layers included, whose keys the form changes
-// (YFCurveStoreChanges), naming the object, the curve and the take.
-std::vector<std::string> CurveChanges(YFCurveNode* channel, const std::string& object, const char* take,
-                                      bool version5Form)
-{
-    std::vector<std::string> lines;
-    FindCurve(channel,
-              [&](YFCurve& curve, const std::string& path)
-              {
                   if (const std::string changes = YFCurveStoreChanges(curve, version5Form); !changes.empty())
                       lines.push_back(YQuotedName(object.c_str(), object.size()) + ", curve " +
                                       YQuotedName(path.c_str(), path.size()) + " of the take " +
                                       YQuotedName(take, std::strlen(take)) + ": " + changes);
                   return false;
               });
-    return lines;
-}
-
-// The keys of the channel tree, layers included, that the version 5 form stores with slopes.
-int KeysStoredWithSlopes(YFCurveNode* channel)
-{
-    int count = 0;
-    std::vector<YFCurveNode*> pending{channel};
-    while (!pending.empty())
-    {
-        YFCurveNode* node = pending.back();
-        pending.pop_back();
-        if (node == nullptr) continue;
-        if (YFCurve* curve = node->FCurveGet())
-            for (int k = 0; k < curve->KeyGetCount(); ++k)
-                count += curve->KeyStoredWithSlopesInVersion5(k) ? 1 : 0;
-        for (int i = 0; i < node->GetCount(); ++i)
-            pending.push_back(node->Get(i));
-        pending.push_back(node->LayerGet());
-    }
-    return count;
 }
 } // namespace
 
@@ -438,15 +394,13 @@ void YRyxWriterRyxBase::WriteTakeNode(YRyxTakeNodeContainer& object, const char*
             for (int i = 0; i < root->GetCount(); ++i)
                 if (YFCurveNode* channel = root->Get(i))
                 {
-                    if (m_keyNotGivenBack.empty())
-                        if (const std::string why = KeyNotGivenBack(channel); !why.empty())
-                            m_keyNotGivenBack = "in the take \"" + std::string(takeName) + "\", " +
-                                                std::string(object.GetNameWithoutNameSpacePrefix().ToChars()) + ": " +
-                                                why;
-                    if (m_file->IsBeforeVersion6()) m_keysStoredWithSlopes += KeysStoredWithSlopes(channel);
-                    for (const std::string& line :
-                         CurveChanges(channel, object.GetNameWithoutNameSpacePrefix().ToChars(), takeName,
-                                      m_file->IsBeforeVersion6()))
+                    const std::string name = object.GetNameWithoutNameSpacePrefix().ToChars();
+                    std::string why;
+                    std::vector<std::string> lines;
+                    ChannelNotes(channel, name, takeName, m_file->IsBeforeVersion6(), why, lines);
+                    if (m_keyNotGivenBack.empty() && !why.empty())
+                        m_keyNotGivenBack = "in the take \"" + std::string(takeName) + "\", " + name + ": " + why;
+                    for (const std::string& line : lines)
                         AddRemark(line.c_str());
                     channel->RyxStore(m_file, false, true, true, "Channel", true, m_file->IsBeforeVersion6());
                 }

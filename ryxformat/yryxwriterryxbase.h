@@ -169,8 +169,6 @@ protected:
     // Texture and material to their animated channels (version 5 animated properties).
     YSet m_textureChannels{20};
     YSet m_materialChannels{20};
-    // The auto keys the version 5 takes section wrote as user keys with their slopes.
-    int m_keysStoredWithSlopes = 0;
     // Why the takes section cannot be written: the first key a read would not give back.
     std::string m_keyNotGivenBack;
     // The takes as the takes section wrote them (spans it computed included), for the summary.

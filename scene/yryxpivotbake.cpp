@@ -216,21 +216,26 @@ void YRyxPivotBake::PutSamples(NodeValues& values, YTime start, YTime period, in
                              take->GetScaleX(),         take->GetScaleY(),         take->GetScaleZ()};
         std::copy(std::begin(found), std::end(found), out);
     };
+    // Each edit may call out and destroy the curves still to come: all nine are held, and a curve
+    // destroyed meanwhile is passed over.
     YFCurve* nine[9] = {};
     if (YRyxTakeNode* defaults = node->IsDestroyPending() ? nullptr : node->GetDefaultTakeNode())
     {
         curves(defaults, nine);
+        const std::deque<YFCurve::Hold> held(std::begin(nine), std::end(nine));
         for (int c = 0; c < 9; ++c)
-            if (nine[c]) nine[c]->SetValue(values.samples[size_t(c)]);
+            if (nine[c] && !nine[c]->IsDestroyPending() && !node->IsDestroyPending())
+                nine[c]->SetValue(values.samples[size_t(c)]);
     }
     YRyxTakeNode* current = node->IsDestroyPending() ? nullptr : node->GetCurrentTakeNode();
     if (!current || count == 0 || count != frames) return;
     curves(current, nine);
+    const std::deque<YFCurve::Hold> held(std::begin(nine), std::end(nine));
     for (int c = 0; c < 9; ++c)
     {
         YFCurve* curve = nine[c];
-        // Each edit may call out: the node is asked again before the next curve.
-        if (!curve || node->IsDestroyPending()) continue;
+        // The node is asked again before the next curve.
+        if (!curve || curve->IsDestroyPending() || node->IsDestroyPending()) continue;
         curve->KeyClear();
         curve->SetValue(values.samples[9 + size_t(c)]);
         if (!curve->KeyModifyBegin(count))
@@ -289,6 +294,8 @@ void YRyxPivotBake::NoteGeometry(NodeValues& values)
     YRyxGeometry* geometry = values.node->GetGeometry();
     values.geometry = geometry;
     if (!geometry) return;
+    // Held until Restore: a geometry made by a call-out meanwhile cannot take its address.
+    m_geometryHolds.emplace_back(geometry);
     geometry->GetPivot(values.pivot);
     const YRyxVector4* points = geometry->GetControlPoints();
     values.points.assign(points, points + geometry->GetControlPointsCount());
@@ -554,6 +561,7 @@ void YRyxPivotBake::Restore()
     m_nodes.clear();
     m_channelHolds.clear();
     m_takeHolds.clear();
+    m_geometryHolds.clear();
     m_nodeHolds.clear();
 }
 

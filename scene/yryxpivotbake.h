@@ -12,6 +12,7 @@
 #include "foundation/yryxvector4.h"
 #include "foundation/yryxxmatrix.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxnodeattribute.h"
 #include "scene/yryxnodelimits.h"
 #include "scene/yryxtakenode.h"
 
@@ -108,8 +109,9 @@ private:
     void SwapCurves(NodeValues& values);
     void PutCurves(NodeValues& values);
 
-    // Released last to first: channels, then takes, then nodes.
+    // Released last to first: channels, then takes, then geometries, then nodes.
     std::deque<YRyxTakeNodeContainer::Hold> m_nodeHolds;
+    std::deque<YRyxNodeAttribute::Hold> m_geometryHolds;
     std::deque<YRyxTakeNode::Hold> m_takeHolds;
     std::deque<YFCurveNode::Hold> m_channelHolds;
     std::vector<NodeValues> m_nodes;

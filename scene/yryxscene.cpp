@@ -16,6 +16,7 @@
 #include "character/yryxcharacterpose.h"
 #include "character/yryxcontrolset.h"
 #include "character/yryxpose.h"
+#include "foundation/yarrayowned.h"
 #include "foundation/yhelpers.h"
 #include "geometry/yryxdeformer.h"
 #include "geometry/yryxgeometry.h"
@@ -534,9 +535,7 @@ void YRyxScene::AddTakeInfo(const YRyxTakeInfo& takeInfo)
 {
     // A description the list cannot take fails as its copy would: a read that went on without it
     // would lose the take.
-    std::unique_ptr<YRyxTakeInfo> copy(new YRyxTakeInfo(takeInfo));
-    YAppend(m_takeInfos, copy.get());
-    copy.release();
+    YAppendOwned(m_takeInfos, std::make_unique<YRyxTakeInfo>(takeInfo));
 }
 
 YRyxTakeInfo* YRyxScene::GetTakeInfo(const YString& name) const

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "character/yryxcharacter.h"
@@ -428,8 +429,10 @@ bool YRyxSceneRestore::Noted(const void* object) const
 void YRyxSceneRestore::DestroyStrays()
 {
     YRyxSdkManager& manager = m_manager;
-    // What the scene put back holds stays (a camera switcher made anew, say).
-    YRyxEntity* entity = Alive(m_scene) ? m_scene->GetEntity() : nullptr;
+    // What the scene put back holds stays (a camera switcher made anew, say). The scene is asked
+    // again after each destruction, which may call out and destroy it.
+    const auto entityNow = [this]() -> YRyxEntity* { return Alive(m_scene) ? m_scene->GetEntity() : nullptr; };
+    YRyxEntity* entity = entityNow();
     std::unordered_set<const void*> inScene;
     if (entity)
     {
@@ -456,9 +459,8 @@ void YRyxSceneRestore::DestroyStrays()
     const auto stray = [&](const void* object) { return object && !Noted(object) && !inScene.count(object); };
     // Each destruction may call out and take others with it: the lists are read afresh each time.
     for (int i = manager.GetYRyxNodeCount(); i-- > 0;)
-        if (YRyxNode* node = manager.GetYRyxNode(i);
-            stray(node) && !(entity && entity->HasNode(node)) && !node->IsDestroyPending())
-            manager.DestroyYRyxNode(node, false);
+        if (YRyxNode* node = manager.GetYRyxNode(i); stray(node) && !node->IsDestroyPending())
+            if (YRyxEntity* now = entityNow(); !(now && now->HasNode(node))) manager.DestroyYRyxNode(node, false);
     for (int i = manager.GetYRyxPoseCount(); i-- > 0;)
         if (YRyxPose* pose = manager.GetYRyxPose(i); stray(pose)) manager.DestroyYRyxPose(pose);
     for (int i = manager.GetYRyxMaterialCount(); i-- > 0;)
@@ -475,16 +477,20 @@ void YRyxSceneRestore::DestroyHeld()
     m_held = nullptr;
     if (!Alive(held)) return;
     // The nodes go first, each subtree whole without being taken off the root (which would look
-    // its names over, and may take memory there is none of).
-    if (YRyxNode* root = held->GetRootNode())
-        for (int count = root->GetChildCount(false); count > 0; --count)
-            if (!m_manager.DestroyYRyxNode(root->GetChild(count - 1), true)) break;
+    // its names over, and may take memory there is none of). Each destruction may call out and
+    // destroy the root or the held scene itself: the root is held to the end, and the scene asked
+    // for again after each.
+    YRyxNode* root = held->GetRootNode();
+    std::optional<YRyxTakeNodeContainer::Hold> hold;
+    if (root) hold.emplace(root);
+    for (int count = root ? root->GetChildCount(false) : 0; count > 0 && !root->IsDestroyPending();
+         count = std::min(count - 1, root->GetChildCount(false)))
+        if (!m_manager.DestroyYRyxNode(root->GetChild(count - 1), true)) break;
     // Then the generic nodes, which the scene's destruction leaves; it takes the rest (characters,
     // information, the root and switcher) without the memory a clear would use to rename them.
-    YRyxEntity* entity = held->GetEntity();
-    while (entity->GetGenericNodeCount() > 0)
-        if (!m_manager.DestroyYRyxGenericNode(entity->GetGenericNode(0))) break;
-    m_manager.DestroyYRyxScene(held, true);
+    while (Alive(held) && held->GetEntity()->GetGenericNodeCount() > 0)
+        if (!m_manager.DestroyYRyxGenericNode(held->GetEntity()->GetGenericNode(0))) break;
+    if (Alive(held)) m_manager.DestroyYRyxScene(held, true);
 }
 
 void YRyxSceneRestore::RestoreAdded()

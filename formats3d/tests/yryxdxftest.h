@@ -30,6 +30,7 @@ struct ReadResult
     int error = -1;
     std::string errorText;
     std::string message;
+    uint64_t lineBytesScanned = 0;
 };
 
 struct ReadSettings
@@ -55,6 +56,7 @@ inline ReadResult ReadDxfFile(YRyxSdkManager& manager, YRyxScene& scene, const s
     options->Destroy(0);
     result.error = reader.GetLastErrorID();
     result.errorText = reader.GetLastErrorString();
+    result.lineBytesScanned = reader.LineBytesScanned();
     YString message;
     reader.GetMessage(message);
     result.message = message.ToChars();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <fstream>
@@ -853,6 +854,27 @@ TEST_F(DxfReader, LongLinesAndBlanksAreReadSafely)
     EXPECT_TRUE(returned.ok) << returned.errorText;
     EXPECT_EQ(Nodes().size(), nodes);
     EXPECT_EQ(nodes, 1u);
+}
+
+// Lines that end in a carriage return alone are found as lines that end in a line feed are: the
+// reader looks at each byte about once, not at the rest of the file for every line.
+TEST_F(DxfReader, CarriageReturnLinesAreReadInOnePass)
+{
+    std::string faces;
+    for (int i = 0; i < 2000; ++i)
+        faces += DxfFace("A", {"0", "0", "0", "1", "0", "0", "1", "1", std::to_string(i).c_str(), "1", "1", "0"});
+    const std::string feeds = DxfEntities(faces);
+    std::string returns = feeds;
+    std::replace(returns.begin(), returns.end(), '\n', '\r');
+    const auto fed = Read(feeds, YStreamOptionsDxf::eByLayer, false);
+    ASSERT_TRUE(fed.ok) << fed.errorText;
+    const size_t nodes = Nodes().size();
+    ftestdxf::ClearScene(manager, *scene);
+    const auto returned = Read(returns, YStreamOptionsDxf::eByLayer, false);
+    ASSERT_TRUE(returned.ok) << returned.errorText;
+    EXPECT_EQ(Nodes().size(), nodes);
+    EXPECT_EQ(returned.lineBytesScanned, fed.lineBytesScanned);
+    EXPECT_LE(returned.lineBytesScanned, 2 * returns.size());
 }
 
 } // namespace

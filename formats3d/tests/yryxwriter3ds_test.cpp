@@ -8,6 +8,7 @@
 #include "formats3d/yryxwriter3ds.h"
 
 #include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -752,6 +753,49 @@ TEST(Writer3dsMotion, TimeOffTheFileFramesIsKeptOrSaid)
         EXPECT_NEAR(motion->position.values[c.count - 1].x, c.last, 1e-4) << c.name;
         for (const char* said : c.said)
             EXPECT_NE(s.message.find(said), std::string::npos) << c.name << ": " << said << " in \"" << s.message << "\"";
+    }
+}
+
+// Pivots baked into the keys of a node keyed before frame 0 are baked from the file's first frame:
+// its motion before 0 comes back with them. A write that a call-out of this one runs on the same
+// thread (another scene's, keyed from 0) leaves this write's frames as they were.
+TEST(Writer3dsMotion, KeysBeforeFrame0KeepTheirMotionWhenBakedOrWhenAWriteIsNested)
+{
+    struct Nested
+    {
+        Writer3dsScene scene;
+        bool written = false;
+        static void Write(YFCurveNode*, YFCurveNodeEvent*, void* data)
+        {
+            auto* nested = static_cast<Nested*>(data);
+            if (!nested->written) nested->written = nested->scene.Write();
+        }
+    };
+    for (const bool nestedWrite : {false, true})
+    {
+        SCOPED_TRACE(nestedWrite ? "a nested write" : "an offset baked");
+        Nested nested;
+        nested.scene.AddQuadAndTriangle(nested.scene.Root(), "Still");
+        Writer3dsKey(nested.scene.manager->FindYRyxNode("Still", 0), &YRyxTakeNode::GetTranslationX, {{0, 0.0f}, {10, 1.0f}});
+        Writer3dsScene s;
+        s.AddQuadAndTriangle(s.Root(), "Moving");
+        YRyxNode* node = s.manager->FindYRyxNode("Moving", 0);
+        const double offset = nestedWrite ? 0.0 : 2.0;
+        node->SetPivotState(YRyxNode::eSourceSet, YRyxNode::ePivotActive);
+        node->SetRotationOffset(YRyxNode::eSourceSet, YRyxVector4(offset, 0.0, 0.0));
+        s.scene->CreateTake("Run");
+        s.scene->SetCurrentTake("Run");
+        Writer3dsKey(node, &YRyxTakeNode::GetTranslationX, {{-30, 1.0f}, {0, 4.0f}});
+        YFCurveNode *t[3] = {}, *r[3] = {}, *sc[3] = {};
+        ASSERT_TRUE(node->GetCurrentTakeNode()->GetYFCurveNode()->GetTransformNodes(t, r, sc));
+        if (nestedWrite) t[0]->CallbackRegister(&Nested::Write, &nested);
+        ASSERT_TRUE(s.Write()) << s.errorText;
+        EXPECT_EQ(nested.written, nestedWrite);
+        objectmotion3ds* motion = s.ObjectNode(0);
+        ASSERT_NE(motion, nullptr);
+        ASSERT_EQ(motion->position.keyCount, 31u);
+        EXPECT_NEAR(motion->position.values[0].x, 1.0 + offset, 1e-4);
+        EXPECT_NEAR(motion->position.values[30].x, 4.0 + offset, 1e-4);
     }
 }
 

@@ -263,6 +263,25 @@ TEST_F(RyxSornImportAnimTest, TcbCurvesAreResampled)
         << lines[0];
     EXPECT_NE(lines[1].find("kImportSamplingRate"), std::string::npos) << lines[1];
 }
+
+// A first key before 0 between two period boundaries: the samples start at the boundary before it,
+// so the key's value and the motion after it are not passed over.
+TEST_F(RyxSornImportAnimTest, TcbCurvesBeforeZeroAreResampledFromTheBoundaryBeforeTheFirstKey)
+{
+    LoadHost("node transform cube\n");
+    YFCurve curve;
+    FillCurve(curve, {{-0.15, 4.0f}, {1.0, 10.0f}});
+    curve.KeySetTCB(1, Seconds(1.0), 10.0f, 0.5f);
+    Params()->SetResamplingRate(10.0, true);
+    HFnAnimCurve host;
+    host.create(HFnAnimCurve::kAnimCurveTU);
+    ASSERT_TRUE(m_import.SetSornCurve(host, &curve, 1.0, 1.0, HStatus::kSuccess));
+    ASSERT_EQ(host.numKeys(), 13u);
+    EXPECT_NEAR(host.time(0).as(HTime::kSeconds), -0.2, 1e-9);
+    EXPECT_NEAR(host.value(0), 4.0, 1e-5);
+    EXPECT_NEAR(host.value(1), curve.Evaluate(Seconds(-0.1)), 1e-5);
+    EXPECT_NE(LogLines()[0].find("from -0.2 s to 1 s"), std::string::npos) << LogLines()[0];
+}
 } // namespace
 
 namespace

@@ -15,6 +15,8 @@
 #include "sornapi/hscenefile.h"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 using namespace ryxsdk_600;
 
@@ -100,7 +102,8 @@ TEST_F(RyxSornSolverTest, TwoCharactersOutAndBack)
     ASSERT_TRUE(SornRunCommand("QELSetCharacterNodeLink -ci 1" + SolverPart(hips) + " -nn arm"));
 
     host().record().clear();
-    ASSERT_TRUE(RYXCharacterPostSave(m_scene));
+    std::vector<std::string> notSaved;
+    ASSERT_TRUE(RYXCharacterPostSave(m_scene, &notSaved));
     ASSERT_EQ(m_scene->GetCharacterCount(), 2);
     const std::vector<std::string> asked = commands();
     EXPECT_NE(std::find(asked.begin(), asked.end(), "QELGetCharacterName  -ci 1"), asked.end());
@@ -120,7 +123,7 @@ TEST_F(RyxSornSolverTest, TwoCharactersOutAndBack)
     // answers none), and the link to a node not exported
     const std::string offsets = "the character solver gives no offsets of a link to read, so its ";
     const std::string none = "to the file without offsets (no translation or rotation, scaling 1), and an import links ";
-    EXPECT_EQ(RYXCharacterNotSaved(m_scene),
+    EXPECT_EQ(notSaved,
               (std::vector<std::string>{"Character \"hero\": " + offsets + "2 links go " + none + "them so.",
                                         "Character \"villain\": its body part \"LeftArm\" links \"|ghost\", which is not "
                                         "exported; the file holds no link of that body part.",
@@ -198,11 +201,19 @@ TEST_F(RyxSornSolverTest, TheExportCarriesTheHostCharactersIntoTheFile)
     const bool showUI = params->GetBoolParam(RyxSornUserParams::kExportShowUI);
     params->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
     const std::string file = Path("hero.ryx");
+    host().record().clear();
     {
         RyxSornExport exporter;
         EXPECT_TRUE(exporter.Export(file.c_str()));
     }
     params->SetBoolParam(RyxSornUserParams::kExportShowUI, showUI);
+    // each link asked of the host once, for the file and for what it does not get
+    const std::vector<std::string> asked = commands();
+    std::vector<std::string> linkQueries;
+    std::copy_if(asked.begin(), asked.end(), std::back_inserter(linkQueries),
+                 [](const std::string& c) { return c.starts_with("QELGetCharacterNodeLink "); });
+    EXPECT_FALSE(linkQueries.empty());
+    EXPECT_EQ(std::set<std::string>(linkQueries.begin(), linkQueries.end()).size(), linkQueries.size());
 
     RyxSornSdkManager manager(RyxSornSdkManager::eImport);
     YRyxScene* read = manager.CreateYRyxScene();

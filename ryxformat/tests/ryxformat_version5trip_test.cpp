@@ -254,10 +254,15 @@ TEST_F(RyxVersion5TripTest, CurvesOfEveryTangentKindEvaluateAlikeBetweenTheirKey
             ExpectSameCurve(*Version5CurveOf(*built, spec), *curve, spec, trip.version5, trip.breaks, spec.name);
         }
         if (!trip.version5) continue;
-        EXPECT_NE(messages.find(std::to_string(asUser) + " auto keys with a right auto value or a weighted left side "
-                                                         "were written as user keys with their slopes"),
-                  std::string::npos)
-            << messages;
+        // said once, on the line of each curve that has them
+        const std::string said = " auto keys with a right auto value or a weighted left side";
+        int saidKeys = 0;
+        for (size_t at = messages.find(said); at != std::string::npos; at = messages.find(said, at + 1))
+        {
+            const size_t digits = messages.find_last_not_of("0123456789", at - 1) + 1;
+            saidKeys += std::stoi(messages.substr(digits, at - digits));
+        }
+        EXPECT_EQ(saidKeys, asUser) << messages;
     }
 }
 

@@ -2,6 +2,7 @@
 // in, and afterwards the scene is exactly as it was, the caller's curve objects included, also when
 // a call-out destroyed nodes meanwhile.
 #include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
 #include "geometry/yryxmesh.h"
 #include "scene/yryxpivotbake.h"
 #include "scene/tests/yryxscenestate.h"
@@ -159,6 +160,71 @@ TEST_F(PivotBakeTest, NodesDestroyedDuringTheBakeStayGoneAndTheRestIsPutBack)
         EXPECT_EQ(PivotBakeDifference(expected, scenestate::SceneDeepStateText(*scene)), "");
         manager.DestroyYRyxScene(scene, true);
     }
+}
+
+// A call-out while the bake keys a node's curves may destroy one it has still to key, and give
+// another node a new mesh in place of its own: the bake passes over the curve that went, and the new
+// mesh keeps its points and pivot (the old one cannot lend it its address).
+TEST_F(PivotBakeTest, ACurveOrMeshACallOutReplacesIsLeftAlone)
+{
+    struct Replacer
+    {
+        YRyxSdkManager& manager;
+        YFCurveNode* x;
+        YFCurveNode* y;
+        YFCurve* callersX;
+        YFCurve* callersY;
+        YFCurve* copyX = nullptr;
+        bool done = false;
+        // Listens to the bake's copy of the X curve once it is in its channel.
+        static void Heard(YFCurveNode*, YFCurveNodeEvent*, void* data)
+        {
+            auto* r = static_cast<Replacer*>(data);
+            if (r->copyX || r->x->FCurveGet() == r->callersX) return;
+            r->copyX = r->x->FCurveGet();
+            r->copyX->CallbackRegister(&Replacer::Keyed, r);
+        }
+        // The bake keys its copy of X: the copy of Y, keyed next, goes.
+        static void Keyed(YFCurve*, YFCurveEvent*, void* data)
+        {
+            auto* r = static_cast<Replacer*>(data);
+            if (r->done || r->y->FCurveGet() == r->callersY) return;
+            r->done = true;
+            r->y->FCurveReplace(YFCurveCreate());
+            YRyxNode* box = r->manager.FindYRyxNode("Box", 0);
+            YRyxNodeAttribute* old = box->GetNodeAttribute();
+            box->SetNodeAttribute(nullptr);
+            r->manager.DestroyYRyxNodeAttribute(old);
+            YRyxMesh* mesh = r->manager.CreateYRyxMesh();
+            mesh->InitControlPoints(3);
+            for (int i = 0; i < 3; ++i)
+                mesh->GetControlPoints()[i] = YRyxVector4(7.0, double(i), 0.0);
+            box->SetNodeAttribute(mesh);
+            for (const YRyxNode::EPivotSet set : {YRyxNode::eSourceSet, YRyxNode::eDestinationSet})
+            {
+                box->SetGeometricTranslation(set, YRyxVector4(0.0, 0.0, 0.0));
+                box->SetGeometricRotation(set, YRyxVector4(0.0, 0.0, 0.0));
+            }
+        }
+    };
+    YRyxTakeNode* take = Node("Hips")->GetCurrentTakeNode();
+    YFCurveNode *t[3] = {}, *r[3] = {}, *sc[3] = {};
+    ASSERT_TRUE(take->GetYFCurveNode()->GetTransformNodes(t, r, sc));
+    Replacer replacer{m_manager, t[0], t[1], t[0]->FCurveGet(), t[1]->FCurveGet()};
+    t[0]->CallbackRegister(&Replacer::Heard, &replacer);
+    {
+        YRyxPivotBake bake;
+        bake.Bake(Node("Hips"), YTime(0), YTime(1539538600), 4);
+    }
+    t[0]->CallbackUnregister(&Replacer::Heard, &replacer);
+    ASSERT_TRUE(replacer.done);
+    EXPECT_EQ(t[1]->FCurveGet(), replacer.callersY) << "the caller's curve is back";
+    YRyxMesh* mesh = Node("Box")->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    YRyxXMatrix pivot;
+    EXPECT_EQ(mesh->GetPivot(pivot).GetT(), YRyxVector4(0.0, 0.0, 0.0));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(mesh->GetControlPoints()[i], YRyxVector4(7.0, double(i), 0.0)) << i;
 }
 
 // A skeleton's file holds no scaling: folded into the offsets, every joint stands where it stood in

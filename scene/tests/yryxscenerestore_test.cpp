@@ -3,6 +3,8 @@
 // read would have left it.
 #include "scene/tests/yryxscenestate.h"
 #include "scene/yryxscenerestore.h"
+#include "fcurve/yfcurvenode.h"
+#include "scene/yryxtakenode.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,49 @@ TEST_F(SceneRestoreTest, WhatTheReadDestroyedIsPassedOver)
         manager.DestroyYRyxScene(scene, true);
     }
     EXPECT_EQ(manager.GetYRyxSceneCount(), 0);
+}
+
+// A listener that hears a node go may destroy the scenes themselves: the restore asks for them again
+// after each destruction (the holding scene while what was set aside goes, the caller's while the
+// nodes a failed read left in no scene go).
+TEST(SceneRestoreCallOut, AListenerThatDestroysTheScenesWhileNodesGoIsSurvived)
+{
+    struct Destroyer
+    {
+        YRyxSdkManager& manager;
+        bool done = false;
+        static void Heard(YFCurveNode*, YFCurveNodeEvent* event, void* data)
+        {
+            auto* d = static_cast<Destroyer*>(data);
+            if (d->done || !(event->mType & YFCurveNodeEvent::eDESTROY)) return;
+            d->done = true;
+            while (d->manager.GetYRyxSceneCount() > 0)
+                d->manager.DestroyYRyxScene(d->manager.GetYRyxScene(0), false);
+        }
+    };
+    for (const bool setAside : {true, false})
+    {
+        SCOPED_TRACE(setAside ? "set aside and kept" : "strays of a failed read");
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        AddSceneContent(manager, *scene);
+        Destroyer destroyer{manager};
+        {
+            YRyxSceneRestore restore(*scene);
+            if (setAside) restore.SetAside();
+            manager.CreateYRyxNode("Stray");
+            YRyxNode* heard = setAside ? manager.FindYRyxNode("Rig", 0) : manager.CreateYRyxNode("Heard");
+            ASSERT_NE(heard, nullptr);
+            heard->GetDefaultTakeNode()->GetYFCurveNode()->CallbackRegister(&Destroyer::Heard, &destroyer);
+            if (setAside)
+                restore.Keep();
+            else
+                restore.Restore();
+        }
+        EXPECT_TRUE(destroyer.done);
+        EXPECT_EQ(manager.GetYRyxSceneCount(), 0);
+        if (!setAside) { EXPECT_EQ(manager.FindYRyxNode("Stray", 0), nullptr); }
+    }
 }
 
 } // namespace
