@@ -431,7 +431,8 @@ void SetSornSmoothBindingSornParameter(RyxSornNode* node, YRyxLink* link, int in
         std::vector<RyxSornSurfaceCV> cvs;
         for (int i = 0; i < n; ++i)
         {
-            if (!InRange(indices[i], count) || u <= 0) continue;
+            // the host keeps no weight of 0: the rows were cleared, so one has nothing to set
+            if (!InRange(indices[i], count) || u <= 0 || weights[i] == 0.0) continue;
             cvs.clear();
             HostSurfaceCVs(*node, *surface, indices[i], cvs);
             for (const RyxSornSurfaceCV& cv : cvs)
@@ -446,7 +447,7 @@ void SetSornSmoothBindingSornParameter(RyxSornNode* node, YRyxLink* link, int in
         object = component.create(HFn::kMeshVertexComponent);
         for (int i = 0; i < n; ++i)
         {
-            if (!InRange(indices[i], count)) continue;
+            if (!InRange(indices[i], count) || weights[i] == 0.0) continue;
             component.addElement(indices[i]);
             values.append(weights[i]); // the skin holds doubles, as the file does
         }
