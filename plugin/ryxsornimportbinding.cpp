@@ -221,16 +221,29 @@ bool WeightsSumToOne(const YArrayTemplate<YRyxLink*>& links, int count)
 
 // --- element sets and texts ---
 
-void FillClusterElements(std::vector<int>& set, const YRyxLink* link, int count)
+namespace
+{
+// The link's indices within the count (any when it is negative), appended as they come.
+void AppendClusterElements(std::vector<int>& set, const YRyxLink* link, int count)
 {
     const int n = link->GetControlPointIndicesCount();
     const int* indices = link->GetControlPointIndices();
-    const std::size_t before = set.size();
     for (int i = 0; i < n; ++i)
         if (indices[i] >= 0 && (count < 0 || indices[i] < count)) set.push_back(indices[i]);
-    if (set.size() == before) return;
+}
+
+void SortDistinct(std::vector<int>& set)
+{
     std::sort(set.begin(), set.end());
     set.erase(std::unique(set.begin(), set.end()), set.end());
+}
+} // namespace
+
+void FillClusterElements(std::vector<int>& set, const YRyxLink* link, int count)
+{
+    const std::size_t before = set.size();
+    AppendClusterElements(set, link, count);
+    if (set.size() != before) SortDistinct(set);
 }
 
 void GroupElementsByRange(const std::vector<int>& set, std::vector<ElementRange>& ranges)
@@ -610,8 +623,10 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
         const std::string partial = jointPath->partialPathName().asChar();
         joints += SornQuote(partial) + " ";
         if (linked == parent) bone = partial;
-        FillClusterElements(elements, link, count);
+        // sorted once for all links: a sort a link would cost the skin's points times its joints
+        AppendClusterElements(elements, link, count);
     }
+    SortDistinct(elements);
     // a skin whose influences weigh no point yet still binds the geometry: every point, at weight 0
     if (elements.empty())
         for (int i = 0; i < count; ++i)
