@@ -2,18 +2,24 @@
 // reads back, scenes made large in one dimension at a time (nodes flat and chained, polygons,
 // vertices, keys, curves, takes, materials, textures, layers, markers, joints, frames), at n and
 // 4n objects; the importer's rows read files made large in their own terms (DXF entities and
-// blocks, OBJ groups and materials); and the plug-in exports host scenes of many top-level
-// transforms, chains, per-face shaders or keys and imports what it wrote. Each operation is timed
-// in process CPU seconds (the least of a few runs), with the growth of the resident set per
-// object. At exit the program prints one line per road and dimension with the ratio of the two
-// times: 4 is linear; a ratio above 6 is reported, and the exit status is 1.
+// blocks, OBJ groups and materials). The plug-in's roads, both builds (6.5 and 6.0), at n and 10n:
+// its export of a host scene made large in one dimension a host scene fills, its import of that
+// file into a new scene and its merge into the scene the file came from, with the SDK's read and
+// write of the same file beside them; and a session's heap after imports of the largest file of
+// nodes and new scenes, repeated. Each operation is timed in process CPU seconds (the least of a
+// few runs), with the growth of the resident set at both sizes and per object. At exit the program
+// prints one line per road and dimension with the ratio of the two times: the factor k is linear;
+// a ratio above 6 (k = 4) or 11 (k = 10) is reported, and the exit status is 1.
 //
 // n: nodes flat 2,000 and chained 1,000 (a one-triangle mesh each), polygons and vertices 16,000
 // (4n within the 65,535 of a 3DS mesh), keys 200,000 on one curve, curves 4,000 (animated user
 // properties of one node), takes 1,000, materials and textures 4,000 (one per polygon of one
 // mesh), layers 4,000 (four UVs and a material each), markers and joints 2,000 keyed over 30 frames, frames 8,000
 // (4n within the 32,767 of a C3D file); DXF entities 20,000 and blocks 2,000, OBJ groups and
-// materials 5,000; the plug-in's top transforms 2,000, chains 1,000, shaders 2,000, keys 50,000.
+// materials 5,000. The plug-in's: top transforms 1,000, chained transforms 300, quads of one mesh
+// 2,500, a skin's points 1,000 (on count / 100 joints, two weights a point), blend-shape targets 5
+// (of 400 points each), keys 5,000 on one curve, keyed transforms 100, shading networks 200 (one per
+// triangle of one mesh), takes 10 (an SDK file: a host scene holds one).
 //
 // A dimension applies to a road by rule, found before anything is timed: a writer's row when its
 // file of 4k objects is at least a byte per object larger than its file of k (k = 8), so a row that
@@ -55,15 +61,19 @@
 #include "sornapi/hhost.h"
 #include "sornapi/hscenebuilder.h"
 #include "sornapi/hscenefile.h"
+#include "sornapi/hvalue.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -77,6 +87,9 @@ namespace
 
 constexpr int kGrowthFactor = 4;
 constexpr double kGrowthLimit = 6.0;
+// The plug-in's roads go from n to 10 n.
+constexpr int kPluginGrowthFactor = 10;
+constexpr double kPluginGrowthLimit = 11.0;
 constexpr int kProbeCount = 8;
 
 // ---- the table ----
@@ -87,7 +100,10 @@ struct GrowthSeries
     std::string road;
     std::string dimension;
     int n = 0;
+    int factor = kGrowthFactor; // the larger size is factor n
+    double limit = kGrowthLimit;
     double seconds[2] = {-1, -1};
+    double peakMB[2] = {0, 0}; // the resident growth of the first run, at each size
     double bytesPerObject = 0;
     double fileBytesPerObject = 0;
     std::string error;
@@ -113,36 +129,37 @@ public:
         return m_series[found->second];
     }
 
-    // Prints the series that ran at both sizes; answers how many grew by more than the limit.
+    // Prints the series that ran at both sizes; answers how many grew by more than their limit.
     int Print() const
     {
-        std::printf("\nGrowth per road and dimension: CPU seconds at n and %dn objects, their ratio (%d is linear), "
-                    "resident memory and file bytes per object at %dn\n",
-                    kGrowthFactor, kGrowthFactor, kGrowthFactor);
-        std::printf("%-22s %-6s %-15s %7s %9s %9s %6s %9s %10s\n", "row", "road", "dimension", "n", "t(n) s",
-                    "t(4n) s", "ratio", "mem B/obj", "file B/obj");
+        std::printf("\nGrowth per road and dimension: CPU seconds at n and k n objects, their ratio (k is linear), "
+                    "the peak resident growth at both sizes, and resident memory and file bytes per object at k n\n");
+        std::printf("%-22s %-9s %-15s %7s %3s %9s %9s %6s %8s %8s %9s %10s\n", "row", "road", "dimension", "n", "k",
+                    "t(n) s", "t(kn) s", "ratio", "MB(n)", "MB(kn)", "mem B/obj", "file B/obj");
         int over = 0, printed = 0;
         for (const GrowthSeries& series : m_series)
         {
             if (!series.error.empty())
             {
-                std::printf("%-22s %-6s %-15s %7d  failed: %s\n", series.row.c_str(), series.road.c_str(),
+                std::printf("%-22s %-9s %-15s %7d  failed: %s\n", series.row.c_str(), series.road.c_str(),
                             series.dimension.c_str(), series.n, series.error.c_str());
                 ++over;
                 continue;
             }
             if (series.seconds[0] < 0 || series.seconds[1] < 0) continue;
             const double ratio = series.seconds[1] / std::max(series.seconds[0], 1e-6);
-            const bool fails = ratio > kGrowthLimit;
+            const bool fails = ratio > series.limit;
             over += fails;
             ++printed;
             char file[32] = "-";
             if (series.fileBytesPerObject > 0) std::snprintf(file, sizeof file, "%.1f", series.fileBytesPerObject);
-            std::printf("%-22s %-6s %-15s %7d %9.4f %9.4f %6.2f %9.0f %10s%s\n", series.row.c_str(),
-                        series.road.c_str(), series.dimension.c_str(), series.n, series.seconds[0], series.seconds[1],
-                        ratio, series.bytesPerObject, file, fails ? "  over 6" : "");
+            std::printf("%-22s %-9s %-15s %7d %3d %9.4f %9.4f %6.2f %8.1f %8.1f %9.0f %10s%s\n", series.row.c_str(),
+                        series.road.c_str(), series.dimension.c_str(), series.n, series.factor, series.seconds[0],
+                        series.seconds[1], ratio, series.peakMB[0], series.peakMB[1], series.bytesPerObject, file,
+                        fails ? "  over the limit" : "");
         }
-        std::printf("%d series, %d over a ratio of %.0f or failed\n", printed, over, kGrowthLimit);
+        std::printf("%d series, %d over their limit (%.0f for k = %d, %.0f for k = 10) or failed\n", printed, over,
+                    kGrowthLimit, kGrowthFactor, kPluginGrowthLimit);
         return over;
     }
 
@@ -208,6 +225,7 @@ void Record(benchmark::State& state, GrowthSeries& series, int size, int count, 
     }
     state.SetIterationTime(seconds);
     series.seconds[size] = seconds;
+    series.peakMB[size] = growthMB;
     if (size)
     {
         series.bytesPerObject = growthMB * 1048576.0 / count;
@@ -827,14 +845,19 @@ void ReadFileCase(benchmark::State& state, const FileDimension& dimension, int i
     Record(state, series, size, count, seconds, growthMB, ok, "the read failed", path);
 }
 
-// ---- the plug-in ----
+// ---- the plug-in's roads ----
 
+// A dimension a host scene fills, at count objects: build fills a new host session (the plug-in's
+// export writes the file the other roads take), or, for what a host scene holds only one of
+// (takes), sdk makes the SDK scene whose file the plug-in imports. objects is what a series
+// counts per object (count unless given).
 struct HostDimension
 {
     const char* name;
     int n;
-    // Fills a new host session with count objects.
     std::function<void(int)> build;
+    std::function<void(YRyxSdkManager&, YRyxScene&, int)> sdk;
+    std::function<double(int)> objects;
 };
 
 void LoadHost(const std::string& text)
@@ -843,23 +866,130 @@ void LoadHost(const std::string& text)
     if (!HSceneFile::load(text, error)) std::fprintf(stderr, "host scene: %s\n", error.c_str());
 }
 
+// "mesh PATH" of a side x side grid of points at height z, in quads.
+std::string GridText(const std::string& path, int side, double z)
+{
+    std::string text = "mesh " + path + " -points";
+    for (int i = 0; i < side * side; ++i)
+        text += " " + std::to_string(i % side) + " " + std::to_string(i / side) + " " + std::to_string(z);
+    text += " -polygons";
+    for (int y = 0; y + 1 < side; ++y)
+        for (int x = 0; x + 1 < side; ++x)
+            text += " 4 " + std::to_string(y * side + x) + " " + std::to_string(y * side + x + 1) + " " +
+                    std::to_string((y + 1) * side + x + 1) + " " + std::to_string((y + 1) * side + x);
+    return text + "\n";
+}
+
+// A transform NAME with its shape NAMEShape and, for a deformer, the undeformed NAMEShapeOrig,
+// both side x side grids.
+std::string GridNode(const std::string& name, int side, double z, bool deformed)
+{
+    const std::string path = "|" + name + "|" + name + "Shape";
+    std::string text = "node transform " + name + "\nnode mesh " + name + "Shape -parent |" + name + "\n";
+    if (deformed)
+        text += "node mesh " + name + "ShapeOrig -parent |" + name + "\nset " + path + "Orig.intermediateObject 1\n" +
+                GridText(path + "Orig", side, z);
+    return text + GridText(path, side, z);
+}
+
+int GridSide(int points)
+{
+    return std::max(2, int(std::lround(std::sqrt(double(points)))));
+}
+
+// A grid of about count points skinned to count / 100 joints (at least two) in a bind pose, two
+// weights a point: 0.75 to the joint of its stripe, 0.25 to the next.
+void BuildSkin(int count)
+{
+    const int side = GridSide(count), points = side * side, joints = std::max(2, count / 100);
+    std::string text;
+    for (int j = 0; j < joints; ++j)
+        text += "node joint j" + std::to_string(j) + "\nset |j" + std::to_string(j) + ".translate 0 " +
+                std::to_string(double(j) * side / joints) + " 0\n";
+    text += GridNode("body", side, 0.0, true);
+    text += "node skinCluster skin\nconnect |body|bodyShapeOrig.outMesh skin.input[0].inputGeometry\n"
+            "connect skin.outputGeometry[0] |body|bodyShape.inMesh\nnode pose bindPose1\nset bindPose1.bindPose 1\n"
+            "connect bindPose1.message skin.bindPose\n";
+    for (int j = 0; j < joints; ++j)
+    {
+        const std::string k = std::to_string(j);
+        text += "connect |j" + k + ".message skin.influence[" + k + "]\nconnect |j" + k +
+                ".message bindPose1.members[" + k + "]\nset bindPose1.worldMatrix[" + k +
+                "] 1 0 0 0 0 1 0 0 0 0 1 0 0 " + std::to_string(double(j) * side / joints) + " 0 1\n";
+    }
+    for (int i = 0; i < points; ++i)
+    {
+        const int a = int(std::int64_t(i) * joints / points), b = (a + 1) % joints;
+        const std::string row = "set skin.weightList[" + std::to_string(i) + "].weights[";
+        text += row + std::to_string(a) + "] 0.75\n" + row + std::to_string(b) + "] 0.25\n";
+    }
+    LoadHost(text);
+}
+
+constexpr int kBlendSide = 20;
+
+// A grid of 20 x 20 points with a blend shape of count targets, one a weight.
+void BuildBlendShapes(int count)
+{
+    std::string text = GridNode("face", kBlendSide, 0.0, true);
+    text += "node blendShape faceBlend\nconnect |face|faceShapeOrig.outMesh faceBlend.input[0].inputGeometry\n"
+            "connect faceBlend.outputGeometry[0] |face|faceShape.inMesh\n";
+    for (int t = 0; t < count; ++t)
+    {
+        const std::string name = "target" + std::to_string(t);
+        text += GridNode(name, kBlendSide, 0.01 * (t + 1), false) + "connect |" + name + "|" + name +
+                "Shape.outMesh faceBlend.target[0].targetGroup[" + std::to_string(t) +
+                "].targetGeometry[0]\nset faceBlend.weight[" + std::to_string(t) + "] 0\n";
+    }
+    LoadHost(text);
+}
+
 std::vector<HostDimension> HostDimensions()
 {
     return {
-        {"top transforms", 2000,
+        {"transforms", 1000,
          [](int count)
          {
              for (int i = 0; i < count; ++i)
                  HSceneBuilder::transform("node" + std::to_string(i));
-         }},
-        {"chains", 1000,
+         },
+         nullptr, nullptr},
+        {"chains", 300,
          [](int count)
          {
              HDagPath previous;
              for (int i = 0; i < count; ++i)
                  previous = HSceneBuilder::transform("node" + std::to_string(i), previous);
-         }},
-        {"shaders", 2000,
+         },
+         nullptr, nullptr},
+        {"quads", 2500, [](int count) { LoadHost(GridNode("grid", GridSide(count) + 1, 0.0, false)); }, nullptr,
+         [](int count) { return double((GridSide(count)) * (GridSide(count))); }},
+        {"skin points", 1000, BuildSkin, nullptr,
+         [](int count) { return double(GridSide(count) * GridSide(count)); }},
+        {"blend targets", 5, BuildBlendShapes, nullptr,
+         [](int count) { return double(count) * kBlendSide * kBlendSide; }},
+        {"curve keys", 5000,
+         [](int count)
+         {
+             HSceneBuilder::transform("keyed");
+             std::vector<std::pair<double, double>> keys;
+             for (int k = 0; k < count; ++k)
+                 keys.emplace_back(k / 30.0, (k % 7) * 0.25);
+             HSceneBuilder::animate("keyed.translateX", keys);
+         },
+         nullptr, nullptr},
+        {"keyed curves", 100,
+         [](int count)
+         {
+             for (int i = 0; i < count; ++i)
+             {
+                 const std::string name = "moving" + std::to_string(i);
+                 HSceneBuilder::transform(name);
+                 HSceneBuilder::animate(name + ".translateX", {{0.0, 0.0}, {1.0, double(i % 10)}, {2.0, 0.5}});
+             }
+         },
+         nullptr, nullptr},
+        {"shading networks", 200,
          [](int count)
          {
              // one mesh of count triangles over 64 points, each triangle in a shading group of its own
@@ -879,16 +1009,15 @@ std::vector<HostDimension> HostDimensions()
                          ".surfaceShader\nmember group" + n + " |faces|facesShape -polygons " + n + "\n";
              }
              LoadHost(text);
-         }},
-        {"keys", 50000,
-         [](int count)
+         },
+         nullptr, nullptr},
+        {"file takes", 10, nullptr,
+         [](YRyxSdkManager& manager, YRyxScene& scene, int count)
          {
-             HSceneBuilder::transform("keyed");
-             std::vector<std::pair<double, double>> keys;
-             for (int k = 0; k < count; ++k)
-                 keys.emplace_back(k / 30.0, (k % 7) * 0.25);
-             HSceneBuilder::animate("keyed.translateX", keys);
-         }},
+             BuildBase(manager, scene, {}, TextureImage());
+             BuildTakes(manager, scene, count);
+         },
+         nullptr},
     };
 }
 
@@ -901,72 +1030,172 @@ void PreparePlugin()
     params->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
 }
 
-std::string PluginPath(const HostDimension& dimension, int count)
+// A fresh host session of the build (65 or 60), its errors kept in quiet.
+void NewHostSession(int version, std::ostringstream& quiet)
+{
+    HHost::instance().resetSession();
+    HHost::instance().setErrorOutput(&quiet);
+    HHost::instance().setApiVersion(version == 60 ? HHost::kApi60 : HHost::kApi65);
+}
+
+// The file of the dimension at count objects, made on first use: the plug-in's export of the host
+// scene, or the SDK's write of its scene.
+std::string PluginFile(const HostDimension& dimension, int count)
 {
     std::string name = dimension.name;
     std::replace(name.begin(), name.end(), ' ', '_');
-    return Folder() + "/plugin_" + name + std::to_string(count) + ".ryx";
-}
-
-void PluginExportCase(benchmark::State& state, const HostDimension& dimension, int size)
-{
-    PreparePlugin();
-    const int count = dimension.n * (size ? kGrowthFactor : 1);
-    GrowthSeries& series = Table().At("plug-in", "export", dimension.name, dimension.n);
-    const std::string path = PluginPath(dimension, count);
+    const std::string path = Folder() + "/plugin_" + name + std::to_string(count) + ".ryx";
+    if (std::filesystem::exists(path)) return path;
     std::ostringstream quiet;
-    HHost::instance().resetSession();
-    HHost::instance().setErrorOutput(&quiet);
-    dimension.build(count);
-    double growthMB = 0, seconds = 0;
-    bool ok = true;
-    for (auto _ : state)
-        seconds = LeastSeconds([] {},
-                               [&]
-                               {
-                                   RyxSornExport exporter;
-                                   return bool(exporter.Export(path.c_str()));
-                               },
-                               [] {}, growthMB, ok);
-    HHost::instance().resetSession();
-    HHost::instance().setErrorOutput(nullptr);
-    Record(state, series, size, count, seconds, growthMB, ok, "the export failed: " + quiet.str(), path);
-}
-
-void PluginImportCase(benchmark::State& state, const HostDimension& dimension, int size)
-{
-    PreparePlugin();
-    const int count = dimension.n * (size ? kGrowthFactor : 1);
-    GrowthSeries& series = Table().At("plug-in", "import", dimension.name, dimension.n);
-    const std::string path = PluginPath(dimension, count);
-    std::ostringstream quiet;
-    HHost::instance().setErrorOutput(&quiet);
-    if (!std::filesystem::exists(path))
+    if (dimension.build)
     {
-        HHost::instance().resetSession();
+        NewHostSession(65, quiet);
         dimension.build(count);
         RyxSornExport exporter;
-        exporter.Export(path.c_str());
+        if (!exporter.Export(path.c_str())) std::fprintf(stderr, "%s: %s\n", path.c_str(), quiet.str().c_str());
+        HHost::instance().resetSession();
+    }
+    else
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        dimension.sdk(manager, *scene, count);
+        if (!WriteRow(manager, *scene, YRyxExporter::eRyxBinary, path, nullptr))
+            std::fprintf(stderr, "%s: the SDK could not write it\n", path.c_str());
+    }
+    HHost::instance().setErrorOutput(nullptr);
+    return path;
+}
+
+// The host holding what the file came from: the host scene, or the file imported into a new scene.
+void HostOfFile(const HostDimension& dimension, int count, const std::string& path, int version)
+{
+    if (dimension.build)
+    {
+        dimension.build(count);
+        return;
+    }
+    RyxSornUserParams::Instance()->SetImportType(YRyxUserParams::kCreate);
+    RyxSornImport import;
+    import.mHostVersion = version;
+    if (!(import.OpenProject(path.c_str()) && import.Import())) std::fprintf(stderr, "%s: no host scene\n", path.c_str());
+}
+
+enum PluginRoad
+{
+    kExport,
+    kImport,
+    kMerge,
+    kSdkRead,
+    kSdkWrite,
+};
+const char* const kPluginRoadNames[] = {"export", "import", "merge", "read", "write"};
+
+// One road of the plug-in (65 or 60) or of the SDK (version 0) at a size: CPU seconds and peak
+// resident growth, every run with what it needs made beforehand, untimed.
+void PluginCase(benchmark::State& state, const HostDimension& dimension, PluginRoad road, int version, int size)
+{
+    PreparePlugin();
+    const int count = dimension.n * (size ? kPluginGrowthFactor : 1);
+    const std::string row = version ? "plug-in " + std::to_string(version / 10) + "." + std::to_string(version % 10)
+                                    : std::string("SDK, same file");
+    GrowthSeries& series = Table().At(row, kPluginRoadNames[road], dimension.name, dimension.n);
+    series.factor = kPluginGrowthFactor;
+    series.limit = kPluginGrowthLimit;
+    const std::string file = PluginFile(dimension, count);
+    const std::string written = Folder() + "/written.ryx";
+    const double objects = dimension.objects ? dimension.objects(count) : double(count);
+    std::ostringstream quiet;
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    if (road == kExport)
+    {
+        NewHostSession(version, quiet);
+        dimension.build(count);
+    }
+    if (road == kSdkWrite && !ReadRow(manager, *scene, YRyxImporter::eRyxBinary, file, nullptr))
+        std::fprintf(stderr, "%s: the SDK could not read it\n", file.c_str());
+    const auto import = [&](YRyxUserParams::ELoadMode mode)
+    {
+        RyxSornUserParams::Instance()->SetImportType(mode);
+        RyxSornImport importer;
+        importer.mHostVersion = version;
+        return importer.OpenProject(file.c_str()) && importer.Import();
+    };
+    std::function<void()> prepare = [] {};
+    std::function<bool()> step;
+    std::function<void()> done = [] {};
+    switch (road)
+    {
+    case kExport:
+        step = [&]
+        {
+            RyxSornExport exporter;
+            return bool(exporter.Export(written.c_str()));
+        };
+        break;
+    case kImport:
+        prepare = [&] { NewHostSession(version, quiet); };
+        step = [&] { return import(YRyxUserParams::kCreate); };
+        break;
+    case kMerge:
+        prepare = [&]
+        {
+            NewHostSession(version, quiet);
+            HostOfFile(dimension, count, file, version);
+        };
+        step = [&] { return import(YRyxUserParams::kMerge); };
+        break;
+    case kSdkRead:
+        prepare = [&] { scene = manager.CreateYRyxScene(); };
+        step = [&] { return ReadRow(manager, *scene, YRyxImporter::eRyxBinary, file, nullptr); };
+        done = [&] { manager.DestroyYRyxScene(scene, true); };
+        break;
+    case kSdkWrite:
+        step = [&] { return WriteRow(manager, *scene, YRyxExporter::eRyxBinary, written, nullptr); };
+        break;
     }
     double growthMB = 0, seconds = 0;
     bool ok = true;
     for (auto _ : state)
-        seconds = LeastSeconds(
-                               [&]
-                               {
-                                   HHost::instance().resetSession();
-                                   HHost::instance().setErrorOutput(&quiet);
-                               },
-                               [&]
-                               {
-                                   RyxSornImport import;
-                                   return import.OpenProject(path.c_str()) && import.Import();
-                               },
-                               [] {}, growthMB, ok);
+        seconds = LeastSeconds(prepare, step, done, growthMB, ok);
     HHost::instance().resetSession();
     HHost::instance().setErrorOutput(nullptr);
-    std::filesystem::remove(path);
-    Record(state, series, size, count, seconds, growthMB, ok, "the import failed: " + quiet.str());
+    HHost::instance().setApiVersion(HHost::kApi65);
+    Record(state, series, size, int(objects), seconds, growthMB, ok,
+           std::string("the ") + kPluginRoadNames[road] + " failed: " + quiet.str(), road == kExport ? written : "");
+}
+
+// A session's heap after imports into a new scene and `file -new`, repeated, of the largest file
+// of nodes: what the heap holds after the first cycle and after the eighth.
+void SessionCycles(benchmark::State& state, const HostDimension& dimension)
+{
+    PreparePlugin();
+    const int count = dimension.n * kPluginGrowthFactor;
+    const std::string file = PluginFile(dimension, count);
+    std::ostringstream quiet;
+    NewHostSession(65, quiet);
+    double first = 0, last = 0;
+    for (auto _ : state)
+        for (int cycle = 0; cycle < 8; ++cycle)
+        {
+            RyxSornUserParams::Instance()->SetImportType(YRyxUserParams::kCreate);
+            {
+                RyxSornImport import;
+                if (!(import.OpenProject(file.c_str()) && import.Import())) state.SkipWithError(quiet.str().c_str());
+            }
+            HValue ignored;
+            HHost::instance().execute("file -f -new", false, false, ignored);
+            malloc_trim(0);
+            const double inUse = double(mallinfo2().uordblks) / 1048576.0;
+            (cycle == 0 ? first : last) = inUse;
+        }
+    std::printf("session cycles (%s, %d): heap in use %.1f MB after one import and new scene, %.1f MB after eight\n",
+                dimension.name, count, first, last);
+    state.counters["first_MB"] = first;
+    state.counters["eighth_MB"] = last;
+    HHost::instance().resetSession();
+    HHost::instance().setErrorOutput(nullptr);
 }
 
 // ---- registration ----
@@ -1030,16 +1259,22 @@ void RegisterGrowth(const std::string& filter)
     for (const HostDimension& dimension : hosts)
     {
         if (!Wanted(filter, dimension.name)) continue;
-        for (int size = 0; size < 2; ++size)
-        {
-            const int count = dimension.n * (size ? kGrowthFactor : 1);
-            Configure(benchmark::RegisterBenchmark(
-                CaseName("export", "plug-in", dimension.name, count).c_str(),
-                [&dimension, size](benchmark::State& state) { PluginExportCase(state, dimension, size); }));
-            Configure(benchmark::RegisterBenchmark(
-                CaseName("import", "plug-in", dimension.name, count).c_str(),
-                [&dimension, size](benchmark::State& state) { PluginImportCase(state, dimension, size); }));
-        }
+        for (const int version : {65, 60, 0})
+            for (const PluginRoad road : {kExport, kImport, kMerge, kSdkRead, kSdkWrite})
+            {
+                if ((version == 0) != (road == kSdkRead || road == kSdkWrite) || (road == kExport && !dimension.build))
+                    continue;
+                for (int size = 0; size < 2; ++size)
+                    Configure(benchmark::RegisterBenchmark(
+                        CaseName(kPluginRoadNames[road], version ? "plug-in" + std::to_string(version) : "SDK",
+                                 dimension.name, dimension.n * (size ? kPluginGrowthFactor : 1))
+                            .c_str(),
+                        [&dimension, road, version, size](benchmark::State& state)
+                        { PluginCase(state, dimension, road, version, size); }));
+            }
+        if (std::string(dimension.name) == "transforms")
+            Configure(benchmark::RegisterBenchmark("cycles/plug-in/transforms",
+                                                   [&dimension](benchmark::State& state) { SessionCycles(state, dimension); }));
     }
 }
 

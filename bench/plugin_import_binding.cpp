@@ -1,14 +1,13 @@
 // The import's deformation pass in the stand-in host: a grid mesh of V vertices skinned to J joints
 // (two joints a vertex, weights forced to sum to 1), plus 100 weighted clusters of V / 20 vertices
 // each (weights constant over runs of ten), at V = 20,000 and 200,000 with J = 60, and at J = 50 and
-// 500 with V = 5,000. The skin's weight reset writes every joint's weight on every vertex, so the
-// weights stored grow with V x J: times should grow tenfold per row pair. Reported: vertices per
-// second, the weights stored (V x J), the number of host commands run, and the peak memory of the
-// pass per vertex and per stored weight.
-// Beside the V pair, a yardstick: the same V x J weights written by a plain loop into a value tree
-// laid out as the skin stores them (a row per vertex, a cell per joint, in the order the weight reset
-// writes them), with no command, plug or search; its growth per tenfold of V is what memory alone
-// gives.
+// 500 with V = 5,000. The skin keeps the weights above 0 only, two a vertex, so the time grows
+// tenfold with V and little with J (the host's bind still measures every vertex against every
+// joint). Reported: vertices per second, the weights the pass would write densely (V x J), the
+// number of host commands run, and the peak memory of the pass per vertex and per such weight.
+// Beside the V pair, a yardstick: V x J weights written by a plain loop into a value tree laid out
+// as a dense skin would hold them (a row per vertex, a cell per joint), with no command, plug or
+// search; its growth per tenfold of V is what memory alone gives.
 #include "bench/benchutil.h"
 #include "geometry/yryxlink.h"
 #include "geometry/yryxmesh.h"

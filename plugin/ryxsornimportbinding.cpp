@@ -241,16 +241,29 @@ bool WeightsSumToOne(const YArrayTemplate<YRyxLink*>& links, int count)
 
 // --- element sets and texts ---
 
-void FillClusterElements(std::vector<int>& set, const YRyxLink* link, int count)
+namespace
+{
+// The link's indices within the count (any when it is negative), appended as they come.
+void AppendClusterElements(std::vector<int>& set, const YRyxLink* link, int count)
 {
     const int n = link->GetControlPointIndicesCount();
     const int* indices = link->GetControlPointIndices();
-    const std::size_t before = set.size();
     for (int i = 0; i < n; ++i)
         if (indices[i] >= 0 && (count < 0 || indices[i] < count)) set.push_back(indices[i]);
-    if (set.size() == before) return;
+}
+
+void SortDistinct(std::vector<int>& set)
+{
     std::sort(set.begin(), set.end());
     set.erase(std::unique(set.begin(), set.end()), set.end());
+}
+} // namespace
+
+void FillClusterElements(std::vector<int>& set, const YRyxLink* link, int count)
+{
+    const std::size_t before = set.size();
+    AppendClusterElements(set, link, count);
+    if (set.size() != before) SortDistinct(set);
 }
 
 void GroupElementsByRange(const std::vector<int>& set, std::vector<ElementRange>& ranges)
@@ -451,7 +464,8 @@ void SetSornSmoothBindingSornParameter(RyxSornNode* node, YRyxLink* link, int in
         std::vector<RyxSornSurfaceCV> cvs;
         for (int i = 0; i < n; ++i)
         {
-            if (!InRange(indices[i], count) || u <= 0) continue;
+            // the host keeps no weight of 0: the rows were cleared, so one has nothing to set
+            if (!InRange(indices[i], count) || u <= 0 || weights[i] == 0.0) continue;
             cvs.clear();
             HostSurfaceCVs(*node, *surface, indices[i], cvs);
             for (const RyxSornSurfaceCV& cv : cvs)
@@ -466,7 +480,7 @@ void SetSornSmoothBindingSornParameter(RyxSornNode* node, YRyxLink* link, int in
         object = component.create(HFn::kMeshVertexComponent);
         for (int i = 0; i < n; ++i)
         {
-            if (!InRange(indices[i], count)) continue;
+            if (!InRange(indices[i], count) || weights[i] == 0.0) continue;
             component.addElement(indices[i]);
             values.append(weights[i]); // the skin holds doubles, as the file does
         }
@@ -621,8 +635,10 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
         const std::string partial = jointPath->partialPathName().asChar();
         joints += SornQuote(partial) + " ";
         if (linked == parent) bone = partial;
-        FillClusterElements(elements, link, count);
+        // sorted once for all links: a sort a link would cost the skin's points times its joints
+        AppendClusterElements(elements, link, count);
     }
+    SortDistinct(elements);
     // a skin whose influences weigh no point yet still binds the geometry: every point, at weight 0
     if (elements.empty())
         for (int i = 0; i < count; ++i)

@@ -335,17 +335,26 @@ public:
         }
         if (mDirect)
         {
-            HValueTree* at = mNode->values.child(mSteps[0].attribute->serial, true)->element(int(row), true);
-            at = at->child(mSteps[1].attribute->serial, true)->element(int(column), true);
+            HValueTree* weights = mNode->values.child(mSteps[0].attribute->serial, true)->element(int(row), true);
+            weights = weights->child(mSteps[1].attribute->serial, true);
+            const double stored = mSteps[1].attribute->storedNumber(value);
+            // the skin keeps the weights a point has: one set to 0 goes
+            if (stored == 0.0)
+            {
+                weights->removeElement(int(column));
+                return true;
+            }
+            HValueTree* at = weights->element(int(column), true);
             at->set = true;
-            at->number = mSteps[1].attribute->storedNumber(value);
+            at->number = stored;
             return true;
         }
         return mScene.writeNumber(at(row, column), value, error);
     }
 
-    // A row's weights in ascending columns: one walk along the row when the values are reached directly.
-    void readRow(std::size_t row, const std::vector<unsigned>& columns, std::vector<double>& out) const
+    // The weights a row holds other than 0 in the given columns (ascending), as (position among the
+    // columns, weight): one walk along what the row holds when the values are reached directly.
+    void heldRow(std::size_t row, const std::vector<unsigned>& columns, std::vector<std::pair<std::size_t, double>>& out) const
     {
         out.clear();
         const HValueTree* at = nullptr;
@@ -354,33 +363,21 @@ public:
             at = mNode->values.child(mSteps[0].attribute->serial);
             at = at ? at->element(int(row)) : nullptr;
             at = at ? at->child(mSteps[1].attribute->serial) : nullptr;
-        }
-        if (!at)
-        {
-            for (unsigned column : columns)
-                out.push_back(read(row, column));
+            if (!at) return;
+            auto column = columns.begin();
+            for (const auto& [index, cell] : at->elements)
+            {
+                if (index < 0) continue;
+                column = std::lower_bound(column, columns.end(), unsigned(index));
+                if (column == columns.end()) break;
+                if (*column != unsigned(index) || !cell->set) continue;
+                if (const double weight = mSteps[1].attribute->storedNumber(cell->number); weight != 0.0)
+                    out.emplace_back(std::size_t(column - columns.begin()), weight);
+            }
             return;
         }
-        at->numbersAt(columns, *mSteps[1].attribute, out);
-    }
-    bool writeRow(std::size_t row, const std::vector<unsigned>& columns, const std::vector<double>& values,
-                  std::string& error)
-    {
-        if (!mDirect || mSteps.empty())
-        {
-            for (std::size_t k = 0; k < columns.size(); ++k)
-                if (!write(row, columns[k], values[k], error)) return false;
-            return true;
-        }
-        HValueTree* at = mNode->values.child(mSteps[0].attribute->serial, true)->element(int(row), true);
-        at = at->child(mSteps[1].attribute->serial, true);
         for (std::size_t k = 0; k < columns.size(); ++k)
-        {
-            HValueTree* cell = at->element(int(columns[k]), true);
-            cell->set = true;
-            cell->number = mSteps[1].attribute->storedNumber(values[k]);
-        }
-        return true;
+            if (const double weight = read(row, columns[k]); weight != 0.0) out.emplace_back(k, weight);
     }
 
 private:
@@ -662,31 +659,43 @@ HStatus HDeformCommands::skinPercent(HHost& host, const HCall& call, HValue&, st
     double prune = -1.0;
     if (const HFlagUse* flag = call.flag("prw")) HString::parseDouble(flag->args[0], prune);
 
-    // every row's weights in the influences' columns, ascending; each -tv names one of them
+    // every row's weights in the influences' columns, ascending; each -tv names one of them (the
+    // last of a column wins). A row is worked on as the skin holds it, its weights other than 0, so
+    // the command costs what the skin holds: a -tv of 0 reaches only the rows that hold its weight.
     std::vector<unsigned> order;
     for (const auto& [joint, column] : columns)
         order.push_back(column);
     std::sort(order.begin(), order.end());
     order.erase(std::unique(order.begin(), order.end()), order.end());
-    std::vector<std::pair<std::size_t, double>> given;
+    std::map<std::size_t, double> given;
     for (const auto& [column, value] : values)
-        given.emplace_back(std::size_t(std::lower_bound(order.begin(), order.end(), column) - order.begin()), value);
+        given[std::size_t(std::lower_bound(order.begin(), order.end(), column) - order.begin())] = value;
+    std::vector<std::pair<std::size_t, double>> added; // the given weights other than 0, every row gets them
+    for (const auto& [position, value] : given)
+        if (value != 0.0) added.emplace_back(position, value);
     WeightGrid grid(scene, skin);
-    std::vector<double> weights;
+    std::vector<std::pair<std::size_t, double>> weights;
     for (std::size_t row : rows)
     {
-        grid.readRow(row, order, weights);
-        for (double& weight : weights)
+        grid.heldRow(row, order, weights);
+        const std::size_t held = weights.size();
+        for (auto& [position, weight] : weights)
+        {
             if (weight < prune) weight = 0.0;
-        for (const auto& [position, value] : given)
-            weights[position] = value;
+            if (const auto value = given.find(position); value != given.end()) weight = value->second;
+        }
+        for (const auto& one : added)
+            if (!std::binary_search(weights.begin(), weights.begin() + std::ptrdiff_t(held), one,
+                                    [](const auto& a, const auto& b) { return a.first < b.first; }))
+                weights.push_back(one);
         double sum = 0.0;
-        for (double weight : weights)
+        for (const auto& [position, weight] : weights)
             sum += weight;
-        if (normalize && sum > 0.0)
-            for (double& weight : weights)
-                weight /= sum;
-        if (!grid.writeRow(row, order, weights, error)) return fail(error, "skinPercent: " + error);
+        for (auto& [position, weight] : weights)
+        {
+            if (normalize && sum > 0.0) weight /= sum;
+            if (!grid.write(row, order[position], weight, error)) return fail(error, "skinPercent: " + error);
+        }
     }
     return HStatus::kSuccess;
 }

@@ -301,10 +301,18 @@ public:
         if (entry && entry->locked) return false;
         const HValueTree* existing = cell(row, column);
         if (existing && existing->locked) return false;
+        const double stored = mWeightAttribute->storedNumber(value);
+        // the skin keeps the weights a point has: one set to 0 goes
+        if (stored == 0.0)
+        {
+            if (HValueTree* weights = entry ? entry->child(mWeightAttribute->serial, false) : nullptr)
+                weights->removeElement(static_cast<int>(column));
+            return true;
+        }
         if (!entry) entry = list->element(static_cast<int>(row), true);
         HValueTree* at = entry->child(mWeightAttribute->serial, true)->element(static_cast<int>(column), true);
         at->set = true;
-        at->number = mWeightAttribute->storedNumber(value);
+        at->number = stored;
         return true;
     }
 

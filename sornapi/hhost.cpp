@@ -46,6 +46,12 @@ void HHost::resetSession()
     mErrorOutput = &std::cerr;
 }
 
+void HHost::newScene()
+{
+    mScene->clear();
+    if (mOpenEntries.size() == 1) mRecord->forgetBefore(mOpenEntries.front());
+}
+
 void HHost::setOutput(std::ostream* stream)
 {
     mOutput = stream ? stream : &std::cout;

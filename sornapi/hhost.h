@@ -71,6 +71,10 @@ public:
     // record, queued answers, echo, solver, the image formats tests added, and streams. Loaded plug-ins
     // and their registrations stay.
     void resetSession();
+    // A new, empty scene: the old one goes. Asked for by a command from outside (not one a running
+    // command ran, whose caller may still read what it ran), the record of the commands before it,
+    // which belonged to the old scene, goes too.
+    void newScene();
 
     std::ostream& output() { return *mOutput; }
     std::ostream& errorOutput() { return *mErrorOutput; }

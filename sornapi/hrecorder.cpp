@@ -1,5 +1,7 @@
 #include "sornapi/hrecorder.h"
 
+#include <algorithm>
+
 std::vector<std::string> HRecorder::commands() const
 {
     std::vector<std::string> out;
@@ -50,6 +52,13 @@ HRecordEntry* HRecorder::entry(std::size_t id)
     for (std::size_t i = mIds.size(); i-- > 0;)
         if (mIds[i] == id) return &mEntries[i];
     return nullptr;
+}
+
+void HRecorder::forgetBefore(std::size_t id)
+{
+    const std::size_t kept = std::size_t(std::lower_bound(mIds.begin(), mIds.end(), id) - mIds.begin());
+    mEntries.erase(mEntries.begin(), mEntries.begin() + std::ptrdiff_t(kept));
+    mIds.erase(mIds.begin(), mIds.begin() + std::ptrdiff_t(kept));
 }
 
 void HRecorder::setStatus(std::size_t id, HStatus::Code status)

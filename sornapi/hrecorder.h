@@ -61,6 +61,8 @@ public:
         mEntries.clear();
         mIds.clear();
     }
+    // Drops the entries made before the entry of the id (ids ascend with the entries).
+    void forgetBefore(std::size_t id);
 
     // Returns the entry's id, by which setStatus finds it even after the record was cleared.
     std::size_t addCommand(const std::string& text, bool echo, bool undo);

@@ -99,10 +99,20 @@ const HValueTree* HValueTree::child(std::uint64_t attribute) const
     return found == children.end() ? nullptr : found->second.get();
 }
 
+namespace
+{
+// The first element at or after the index (the elements ascend by index).
+template <typename Elements>
+auto ElementAt(Elements& elements, int index)
+{
+    return std::lower_bound(elements.begin(), elements.end(), index,
+                            [](const auto& entry, int wanted) { return entry.first < wanted; });
+}
+} // namespace
+
 HValueTree* HValueTree::element(int index, bool create)
 {
-    auto at = std::lower_bound(elements.begin(), elements.end(), index,
-                               [](const auto& entry, int wanted) { return entry.first < wanted; });
+    auto at = ElementAt(elements, index);
     if (at != elements.end() && at->first == index) return at->second.get();
     if (!create) return nullptr;
     return elements.emplace(at, index, std::make_unique<HValueTree>())->second.get();
@@ -110,9 +120,14 @@ HValueTree* HValueTree::element(int index, bool create)
 
 const HValueTree* HValueTree::element(int index) const
 {
-    auto at = std::lower_bound(elements.begin(), elements.end(), index,
-                               [](const auto& entry, int wanted) { return entry.first < wanted; });
+    auto at = ElementAt(elements, index);
     return at != elements.end() && at->first == index ? at->second.get() : nullptr;
+}
+
+void HValueTree::removeElement(int index)
+{
+    auto at = ElementAt(elements, index);
+    if (at != elements.end() && at->first == index) elements.erase(at);
 }
 
 void HValueTree::numbersAt(const std::vector<unsigned>& indices, const HAttribute& attribute,

@@ -75,6 +75,8 @@ struct HValueTree
     const HValueTree* child(std::uint64_t attribute) const;
     HValueTree* element(int index, bool create);
     const HValueTree* element(int index) const;
+    // Drops the element of the index, with all it holds; nothing when there is none.
+    void removeElement(int index);
     // The numbers an array of the attribute holds at ascending logical indices (its default where
     // none is set), appended to out in one walk along the elements.
     void numbersAt(const std::vector<unsigned>& indices, const HAttribute& attribute, std::vector<double>& out) const;

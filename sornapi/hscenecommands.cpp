@@ -92,7 +92,7 @@ HStatus HSceneCommands::file(HHost& host, const HCall& call, HValue&, std::strin
     {
         // a new, empty scene; the open one is thrown away without a question
         if (!call.args.empty()) return fail(error, "file: -new takes no path");
-        host.scene().clear();
+        host.newScene();
         return HStatus::kSuccess;
     }
     if (call.args.size() != 1) return fail(error, "file: give the path of the file");

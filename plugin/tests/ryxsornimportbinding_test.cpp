@@ -236,6 +236,55 @@ TEST_F(RyxSornImportBindingTest, SkinBindsAtItsLinksAndNamesWhatDiffers)
     }
 }
 
+// The skin holds the file's weights and nothing more, in both builds: the bind's own weights and
+// the joints a point has no weight of leave no weight behind (a weight of 0 in the file neither).
+TEST_F(RyxSornImportBindingTest, SmoothBindingKeepsOnlyTheFilesWeights)
+{
+    for (int version : {65, 60})
+    {
+        SCOPED_TRACE(version);
+        host().resetSession();
+        std::string rig = "node transform body\nnode mesh bodyShape -parent |body\n"
+                          "mesh |body|bodyShape -points 0 0 0 1 0 0 1 0 1 0 0 1 0 2 0 1 2 0 1 2 1 0 2 1"
+                          " -polygons 4 0 1 5 4 4 1 2 6 5 4 2 3 7 6 4 3 0 4 7\n";
+        for (int j = 0; j < 6; ++j)
+            rig += "node joint j" + std::to_string(j) + "\nset |j" + std::to_string(j) + ".translate 0 " +
+                   std::to_string(j * 0.4) + " 0\n";
+        LoadHost(rig);
+        m_import.mHostVersion = version;
+        Manager().DestroyYRyxScene(m_scene, true);
+        m_scene = Manager().CreateYRyxScene();
+        RyxSornNode* body = Add("body", "|body");
+        YRyxMesh* mesh = Mesh(body, 8);
+        // point p: 0.75 to joint p % 6, 0.25 to joint (p + 1) % 6; joint 5 also names point 0 with 0
+        std::vector<LinkData> links;
+        for (int j = 0; j < 6; ++j)
+            links.push_back({Joint(("j" + std::to_string(j)).c_str(), ("|j" + std::to_string(j)).c_str()),
+                             YRyxLink::eNormalize, {}, {}});
+        for (int p = 0; p < 8; ++p)
+            for (const auto& [joint, weight] : {std::pair{p % 6, 0.75}, std::pair{(p + 1) % 6, 0.25}})
+            {
+                links[std::size_t(joint)].indices.push_back(p);
+                links[std::size_t(joint)].weights.push_back(weight);
+            }
+        links[5].indices.push_back(0);
+        links[5].weights.push_back(0.0);
+        for (const LinkData& link : links)
+            Link(mesh, link);
+        m_import.BuildClusterInformation(static_cast<RyxSornNode*>(m_scene->GetRootNode()));
+
+        HObject skin;
+        ASSERT_TRUE(SornFindNode("skinCluster1", skin));
+        const HPlug rows = HFnDependencyNode(skin).findPlug("weightList");
+        unsigned held = 0;
+        for (unsigned p = 0; p < 8; ++p)
+            held += rows.elementByLogicalIndex(p).child(0u).numElements();
+        EXPECT_EQ(held, 16u);
+        const std::vector<double> w0 = Weights("skinCluster1", "|j0", 8);
+        EXPECT_EQ(w0, (std::vector<double>{0.75, 0, 0, 0, 0, 0.25, 0.75, 0}));
+    }
+}
+
 // Element texts: the sorted set of distinct indices out of links, grouped in maximal runs.
 TEST_F(RyxSornImportBindingTest, ElementSetsAndTexts)
 {

@@ -438,8 +438,9 @@ TEST_F(ScenesTripTest, UnshadedSurfaceGoesWithTheDefaultMaterial)
 
 // An import and a new scene, again and again in one session, take no memory each: the bytes the heap
 // has in use after each new scene stay what they were (the import's SDK scene, the embedded texture's
-// copy and the host's nodes all go). Counted as the address sanitizer counts them: the C library's
-// own count holds the blocks its caches keep for reuse, which change from cycle to cycle.
+// copy, the host's nodes and its record of the commands the import ran for them all go), for a
+// scene of many nodes too. Counted as the address sanitizer counts them: the C library's own count
+// holds the blocks its caches keep for reuse, which change from cycle to cycle.
 TEST_F(ScenesTripTest, ImportAndNewSceneCyclesTakeNoMemoryEach)
 {
 #if !defined(__SANITIZE_ADDRESS__)
@@ -461,6 +462,9 @@ TEST_F(ScenesTripTest, ImportAndNewSceneCyclesTakeNoMemoryEach)
                   "member paintSG |grid|gridShape\nnode fileTexture wood\nset wood.fileTextureName \"" + image +
                   "\"\nconnect wood.outColor paint.color\ncurve gridX -type 1\nkey gridX 0 0\nkey gridX 1 5\n"
                   "connect gridX.output |grid.translateX\n";
+    for (int i = 0; i < 100; ++i)
+        statements += "node transform part" + std::to_string(i) + "\nset |part" + std::to_string(i) + ".translate " +
+                      std::to_string(i) + " 0 0\n";
     Build(statements);
     ASSERT_FALSE(HasFatalFailure());
     const std::string file = Path("grid.ryx");
@@ -471,7 +475,6 @@ TEST_F(ScenesTripTest, ImportAndNewSceneCyclesTakeNoMemoryEach)
     {
         ASSERT_TRUE(RunCommand("RYXImport -f " + SornQuote(file))) << m_errors;
         ASSERT_TRUE(RunCommand("file -f -new")) << m_errors;
-        host().record().clear();
         m_out.str("");
         m_err.str("");
         heap.push_back(ryxsdk_600::test::HeapBytesInUse());

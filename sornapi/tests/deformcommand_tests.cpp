@@ -103,6 +103,37 @@ TEST_F(DeformCommands, SmoothBindingAsTheImportRunsIt)
     EXPECT_FALSE(run("select -cl; newSkinCluster \"-toSelectedBones\""));
 }
 
+// The skin keeps the weights a point has: one set to 0 goes, however it is set, so a skin costs
+// what it holds rather than its points times its influences.
+TEST_F(DeformCommands, SkinKeepsOnlyTheWeightsItsPointsHave)
+{
+    ASSERT_TRUE(run("select -tgl |root |root|tip |tube; newSkinCluster \"-mi 5\"; select -cl")) << lastError();
+    const auto held = [](int row)
+    { return plug("skinCluster1.weightList[" + std::to_string(row) + "].weights").numElements(); };
+    // a point on a joint belongs to it alone; the others have both
+    EXPECT_EQ(held(0), 1u);
+    EXPECT_EQ(held(4), 1u);
+    EXPECT_EQ(held(1), 2u);
+
+    ASSERT_TRUE(run("skinPercent -tv |root 0 -normalize off skinCluster1 |tube.vtx[1:2]")) << lastError();
+    EXPECT_EQ(held(1), 1u);
+    EXPECT_EQ(weight("skinCluster1.weightList[1].weights[0]"), 0.0);
+    EXPECT_EQ(held(3), 2u);
+    ASSERT_TRUE(run("skinPercent -tv |root 0.5 -normalize off skinCluster1 |tube.vtx[4]")) << lastError();
+    EXPECT_EQ(held(4), 2u);
+
+    HFnSkinCluster skin(object("skinCluster1"));
+    HFnComponent vertices;
+    const HObject component = vertices.create(HFn::kMeshVertexComponent);
+    vertices.addElements(HIntArray{3});
+    ASSERT_TRUE(skin.setWeights(path("tubeShape"), component, 1, HDoubleArray{0.0}, false));
+    EXPECT_EQ(held(3), 1u);
+
+    ASSERT_TRUE(run("skinPercent -prw 10000 -normalize off skinCluster1 \"tubeShape\"")) << lastError();
+    for (int row = 0; row < 8; ++row)
+        EXPECT_EQ(held(row), 0u) << row;
+}
+
 TEST_F(DeformCommands, NewSkinClusterHonoursItsInfluenceCountAndDropoff)
 {
     // (1, 0, 0) is 1 from the root and sqrt(5) from the tip; a third joint sits 3 from it
