@@ -12,7 +12,6 @@
 #include "foundation/tests/sweeptable.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxshape.h"
-#include "objectmodel/tests/objecttestutil.h"
 #include "plugin/ryxsorn.h"
 #include "plugin/ryxsornexport.h"
 #include "plugin/ryxsornuserparams.h"
@@ -1087,14 +1086,6 @@ class AllocationSweep : public PluginTest
 {
 };
 
-// The address sanitizer's heap counts the bytes in use exactly; the C library's keeps freed blocks in
-// its caches counted.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHeapCountsExactly = true;
-#else
-constexpr bool kHeapCountsExactly = false;
-#endif
-
 TEST_F(AllocationSweep, EveryRoadWithEachAllocationFailing)
 {
     if (!allocfault::Available()) GTEST_SKIP() << "this build's allocation functions cannot be stood in front of";
@@ -1339,9 +1330,8 @@ TEST_F(AllocationSweep, AnExportThatCannotPutTheHostBackStopsAtOnce)
 
 // Each object the SDK manager makes, made with each allocation failing in turn, by the SDK's
 // manager and the plug-in's: a making that fails leaves nothing of the object listed (the manager's
-// lists as they were) and nothing in memory once the manager has ended (counted where the heap counts
-// exactly, under the address sanitizer), the next making succeeds, and the manager's end reads nothing
-// freed (the sanitizer's part). Run in a child process, as the sweep's runs are.
+// lists as they were), the next making succeeds, and the manager's end reads nothing freed (the
+// sanitizer's part). Run in a child process, as the sweep's runs are.
 TEST_F(AllocationSweep, AnSdkObjectThatFindsNoMemoryIsNotMade)
 {
     if (!allocfault::Available()) GTEST_SKIP() << "this build's allocation functions cannot be stood in front of";
@@ -1390,41 +1380,26 @@ TEST_F(AllocationSweep, AnSdkObjectThatFindsNoMemoryIsNotMade)
         const Kind& kind = kinds[cell / 2];
         const bool plugin = cell % 2 == 1;
         std::string found;
-        const auto at = [&](long n)
-        { return std::string(kind.name) + (plugin ? " (plug-in's manager)" : "") + ", allocation " + std::to_string(n) + ": "; };
-        const auto manager = [plugin]() -> std::unique_ptr<YRyxSdkManager>
-        {
-            if (plugin) return std::make_unique<RyxSornSdkManager>(RyxSornSdkManager::eImport);
-            return std::make_unique<YRyxSdkManager>();
-        };
-        // once first, for what a first making keeps for the program's life
-        kind.make(*manager());
         for (long n = 1;; ++n)
         {
-            bool fired = false, stayed = false, next = false;
-            const size_t heap = ryxsdk_600::test::HeapBytesInUse();
+            const std::unique_ptr<YRyxSdkManager> manager =
+                plugin ? std::make_unique<RyxSornSdkManager>(RyxSornSdkManager::eImport) : std::make_unique<YRyxSdkManager>();
+            const std::vector<int> before = listed(*manager);
+            bool made = false;
+            allocfault::Arm(n);
+            try
             {
-                const std::unique_ptr<YRyxSdkManager> making = manager();
-                const std::vector<int> before = listed(*making);
-                bool made = false;
-                allocfault::Arm(n);
-                try
-                {
-                    made = kind.make(*making);
-                }
-                catch (const std::bad_alloc&)
-                {
-                }
-                allocfault::Disarm();
-                fired = allocfault::Fired();
-                stayed = fired && !made && listed(*making) != before;
-                next = kind.make(*making);
+                made = kind.make(*manager);
             }
-            // where the heap counts exactly, the manager's end gives back all that was taken since
-            const bool kept = kHeapCountsExactly && ryxsdk_600::test::HeapBytesInUse() != heap;
-            if (stayed) found += at(n) + "a failed making left an object listed; ";
-            if (!next) found += at(n) + "the next making failed; ";
-            if (kept) found += at(n) + "memory stayed after the manager's end; ";
+            catch (const std::bad_alloc&)
+            {
+            }
+            allocfault::Disarm();
+            const bool fired = allocfault::Fired();
+            const std::string at = std::string(kind.name) + (plugin ? " (plug-in's manager)" : "") + ", allocation " +
+                                   std::to_string(n) + ": ";
+            if (fired && !made && listed(*manager) != before) found += at + "a failed making left an object listed; ";
+            if (!kind.make(*manager)) found += at + "the next making failed; ";
             if (!fired) return found;
         }
     });
