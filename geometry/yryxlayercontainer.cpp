@@ -251,9 +251,21 @@ int YRyxLayerContainer::AddTo(unsigned int layer, T* object, Element* (YRyxLayer
     // A search: callers may write the public array directly, so no index of it could be trusted.
     const int existing = element->mDirectArray.Find(object);
     if (existing >= 0) return existing;
-    if (m_entity && object) (m_entity->*list)(object);
     const int index = AddDoubling(element->mDirectArray, object);
     YRequireGrowth(index >= 0);
+    // The registry counts the object once the layer holds it, and not when it could not.
+    if (m_entity && object)
+    {
+        try
+        {
+            (m_entity->*list)(object);
+        }
+        catch (...)
+        {
+            element->mDirectArray.RemoveLast();
+            throw;
+        }
+    }
     return index;
 }
 

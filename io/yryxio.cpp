@@ -55,7 +55,17 @@ YRyxExporter* YRyxSdkManager::CreateYRyxExporter()
 {
     RegisterIOConstructors();
     YRyxExporter* exporter = AllocateYRyxExporter();
-    if (exporter) m_exporters.Add(exporter);
+    if (!exporter) return nullptr;
+    // one the list cannot take goes again
+    try
+    {
+        m_exporters.Add(exporter);
+    }
+    catch (...)
+    {
+        delete exporter;
+        throw;
+    }
     return exporter;
 }
 
@@ -63,7 +73,17 @@ YRyxImporter* YRyxSdkManager::CreateYRyxImporter()
 {
     RegisterIOConstructors();
     YRyxImporter* importer = AllocateYRyxImporter();
-    if (importer) m_importers.Add(importer);
+    if (!importer) return nullptr;
+    // one the list cannot take goes again
+    try
+    {
+        m_importers.Add(importer);
+    }
+    catch (...)
+    {
+        delete importer;
+        throw;
+    }
     return importer;
 }
 

@@ -822,6 +822,8 @@ HStatus RyxSornExport::BuildGeometry(HItDag::TraversalType type, HFn::Type filte
     const bool bypassRrs = RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kExportBypassRrsInheritance);
     for (; !it.isDone(); it.next())
     {
+        // after each node: a second value left changed would take the first one's place
+        StopIfHostLeftChanged();
         HDagPath path;
         status = it.getPath(path);
         if (!status)
@@ -1042,6 +1044,7 @@ void RyxSornExport::BuildHierarchy(HItDag::TraversalType type, HFn::Type filter)
     if (!status) return;
     for (; !it.isDone(); it.next())
     {
+        StopIfHostLeftChanged();
         HDagPath path;
         if (!it.getPath(path) || !InSelection(path)) continue;
         HFnDagNode dagNode(path, &status);

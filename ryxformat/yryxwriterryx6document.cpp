@@ -85,7 +85,6 @@ void YRyxWriterRyx6::PrepareScene(YRyxScene& scene)
 void YRyxWriterRyx6::RestoreScene(YRyxScene& scene)
 {
     if (m_prepared != &scene) return;
-    m_prepared = nullptr;
     for (YRyxDeformer* deformer : m_madeDeformers)
         scene.RemoveAndDestroyDeformer(deformer);
     // Those made before the write stopped half-way, which it had not noted yet.
@@ -103,9 +102,12 @@ void YRyxWriterRyx6::RestoreScene(YRyxScene& scene)
             m_manager.DestroyYRyxVideo(video);
     m_madeVideos.clear();
     m_madeVideoHolds.clear();
+    PutBackMediaNames();
+    // Last: a restore that runs out of memory part-way is tried again whole, and each step takes only
+    // what is still there (so what was there before is known until the end).
     m_videosBefore.clear();
     m_deformersBefore.clear();
-    PutBackMediaNames();
+    m_prepared = nullptr;
 }
 
 void YRyxWriterRyx6::AfterWrite(YRyxScene& scene)

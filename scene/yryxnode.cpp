@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <typeinfo>
 
 #include "character/yryxcharacter.h"
@@ -358,10 +360,35 @@ bool YRyxNode::AddChild(YRyxNode* child)
     }
     Hold hold(this);
     Hold holdChild(child);
-    if (YRyxNode* parent = child->GetParent()) parent->RemoveChild(child);
-    YRyxNodeProperties* properties = Props();
-    YRyxNodeProperties* childProperties = child->Props();
-    if (!properties || !childProperties || !properties->ConnectSrc(childProperties, 0)) return false;
+    YRyxNode* parent = child->GetParent();
+    std::optional<Hold> holdParent;
+    int at = -1;
+    if (parent)
+    {
+        holdParent.emplace(parent);
+        for (int i = parent->GetChildCount(false); i-- > 0 && at < 0;)
+            if (parent->GetChild(i) == child) at = i;
+    }
+    try
+    {
+        if (parent) parent->RemoveChild(child);
+        YRyxNodeProperties* properties = Props();
+        YRyxNodeProperties* childProperties = child->Props();
+        if (!properties || !childProperties || !properties->ConnectSrc(childProperties, 0)) return false;
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A move that ran out of memory is taken back whole: the subtree leaves this node and its
+        // registry, and goes back to its place under its parent, in that parent's registry.
+        // Out of every registry first (a registry refuses a parent of its own to a node it lists);
+        // the walk lists the subtree's top first, so a part that joined one names it.
+        if (child->GetParent() == this) RemoveChild(child);
+        if (!child->GetParent() && child->m_entity) child->SetEntity(nullptr, false);
+        if (parent && !child->GetParent())
+            if (YRyxNodeProperties* parentProperties = parent->Props())
+                parentProperties->ConnectSrcAt(at, child->Props(), 0);
+        throw;
+    }
     // A name clash keeps the child out of this node's registry.
     return child->m_entity == m_entity;
 }

@@ -162,9 +162,19 @@ void YRyxSdkManager::ObjectRenamed(YRyxObject& object)
         if (names->Renamed(&object)) return;
 }
 
-template <class T> T* YRyxSdkManager::Listed(YRyxSdkObjectList<T>& list, T* object)
+template <class T, class Dispose> T* YRyxSdkManager::Listed(YRyxSdkObjectList<T>& list, T* object, Dispose dispose)
 {
-    if (object) list.Add(object);
+    if (!object) return nullptr;
+    // An object made when the list cannot take it goes again, as one a failed operator new never made.
+    try
+    {
+        list.Add(object);
+    }
+    catch (...)
+    {
+        dispose(object);
+        throw;
+    }
     return object;
 }
 
@@ -515,12 +525,12 @@ YRyxPose* YRyxSdkManager::AllocateYRyxPose(const char* name, bool bindPose)
 YRyxShape* YRyxSdkManager::CreateYRyxShape()
 {
     // Constructed directly: a derived manager's shape allocator is not used here.
-    return Listed(m_shapes, new YRyxShape(*this));
+    return Listed(m_shapes, new YRyxShape(*this), [](YRyxShape* shape) { shape->Destroy(); });
 }
 
 YRyxLink* YRyxSdkManager::CreateYRyxLink()
 {
-    return Listed(m_links, AllocateYRyxLink());
+    return Listed(m_links, AllocateYRyxLink(), [](YRyxLink* link) { delete link; });
 }
 
 YRyxMaterial* YRyxSdkManager::CreateYRyxMaterial(const char* name)
@@ -545,7 +555,12 @@ YRyxDeformer* YRyxSdkManager::CreateYRyxDeformer(const char* name, const char* t
 {
     const char* prefix = YRyxDeformer::IsClusterTypeName(typeName) ? "SubDeformer::" : "Deformer::";
     const YString fullName = PrefixName(prefix, name);
-    return Listed(m_deformers, AllocateYRyxDeformer(name ? fullName.ToChars() : nullptr, typeName));
+    return Listed(m_deformers, AllocateYRyxDeformer(name ? fullName.ToChars() : nullptr, typeName),
+                  [](YRyxDeformer* deformer)
+                  {
+                      deformer->Destruct();
+                      deformer->Destroy();
+                  });
 }
 
 YRyxPose* YRyxSdkManager::CreateYRyxPose(const char* name, bool bindPose)
@@ -764,7 +779,8 @@ YRyxScene* YRyxSdkManager::CreateYRyxScene()
     try
     {
         scene = AllocateYRyxScene();
-        return Listed(m_scenes, scene);
+        m_scenes.Add(scene);
+        return scene;
     }
     catch (const std::bad_alloc&)
     {
@@ -777,12 +793,12 @@ YRyxScene* YRyxSdkManager::CreateYRyxScene()
 
 YRyxThumbnail* YRyxSdkManager::CreateYRyxThumbnail()
 {
-    return Listed(m_thumbnails, AllocateYRyxThumbnail());
+    return Listed(m_thumbnails, AllocateYRyxThumbnail(), [](YRyxThumbnail* thumbnail) { delete thumbnail; });
 }
 
 YRyxSceneInfo* YRyxSdkManager::CreateYRyxSceneInfo()
 {
-    return Listed(m_sceneInfos, AllocateYRyxSceneInfo());
+    return Listed(m_sceneInfos, AllocateYRyxSceneInfo(), [](YRyxSceneInfo* sceneInfo) { delete sceneInfo; });
 }
 
 bool YRyxSdkManager::DestroyYRyxScene(YRyxScene* scene, bool recursive)
@@ -859,7 +875,8 @@ YRyxGeometryConverter* YRyxSdkManager::AllocateYRyxGeometryConverter()
 
 YRyxGeometryConverter* YRyxSdkManager::CreateYRyxGeometryConverter()
 {
-    return Listed(m_geometryConverters, AllocateYRyxGeometryConverter());
+    return Listed(m_geometryConverters, AllocateYRyxGeometryConverter(),
+                  [](YRyxGeometryConverter* converter) { delete converter; });
 }
 
 bool YRyxSdkManager::DestroyYRyxGeometryConverter(YRyxGeometryConverter* converter)
@@ -879,7 +896,8 @@ YRyxImageConverter* YRyxSdkManager::AllocateYRyxImageConverter()
 
 YRyxImageConverter* YRyxSdkManager::CreateYRyxImageConverter()
 {
-    return Listed(m_imageConverters, AllocateYRyxImageConverter());
+    return Listed(m_imageConverters, AllocateYRyxImageConverter(),
+                  [](YRyxImageConverter* converter) { delete converter; });
 }
 
 bool YRyxSdkManager::DestroyYRyxImageConverter(YRyxImageConverter* converter)

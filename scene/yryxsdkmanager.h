@@ -320,7 +320,8 @@ private:
     bool DestroyNodeAndAttribute(YRyxNode* node);
     // Takes the object out of the list; false and error 0 when it is not listed.
     template <class T> bool Unlist(YRyxSdkObjectList<T>& list, T* object);
-    template <class T> T* Listed(YRyxSdkObjectList<T>& list, T* object);
+    // Lists the object; one the list cannot take is disposed of and the failure thrown on.
+    template <class T, class Dispose> T* Listed(YRyxSdkObjectList<T>& list, T* object, Dispose dispose);
     template <class T> T* ListedAttribute(T* attribute);
     // Takes an animatable object out of its list and destroys it (Destruct, then Destroy).
     template <class T> bool DestroyContainer(YRyxSdkObjectList<T>& list, T* object);

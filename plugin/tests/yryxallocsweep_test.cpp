@@ -13,6 +13,7 @@
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxshape.h"
 #include "plugin/ryxsorn.h"
+#include "plugin/ryxsornexport.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsornroundtrip.h"
@@ -25,8 +26,13 @@
 #include "sornapi/hscenefile.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -78,6 +84,13 @@ bool Available()
     return true;
 #endif
 }
+// Code whose allocations fail (ArmWithin): those made with a frame's return address in
+// (gWithinBegin, gWithinEnd], from the gWithinSkip + 1-th on, gWithinLeft of them.
+static const char* gWithinBegin = nullptr;
+static const char* gWithinEnd = nullptr;
+static long gWithinSkip = 0;
+static long gWithinLeft = 0;
+
 // Counts from now on; the failAt-th allocation fails (0: none does).
 void Arm(long failAt)
 {
@@ -91,8 +104,19 @@ void Arm(long failAt)
     gCount = 0;
     gFailAt = failAt;
     gFired = false;
+    gWithinLeft = 0;
     tPaused = false;
     tArmed = true;
+}
+// Counts from now on; of the allocations made while the code of (begin, end] runs (it or what it
+// calls), the first-th and the count - 1 after it fail.
+void ArmWithin(const char* begin, const char* end, long first, long count)
+{
+    Arm(0);
+    gWithinBegin = begin;
+    gWithinEnd = end;
+    gWithinSkip = first - 1;
+    gWithinLeft = count;
 }
 // Stops counting; the allocations counted.
 long Disarm()
@@ -213,7 +237,33 @@ RYX_ALLOC_RAW bool AllocFails()
 {
     if (!allocfault::tArmed || allocfault::tPaused) return false;
     const long number = ++allocfault::gCount;
-    if (number != allocfault::gFailAt) return false;
+    if (allocfault::gWithinLeft > 0)
+    {
+        void* frames[40];
+        allocfault::tPaused = true;
+        const int depth = backtrace(frames, 40);
+        allocfault::tPaused = false;
+        bool within = false;
+        bool exception = false;
+        for (int i = 1; i < depth && !within && !exception; ++i)
+        {
+            within = static_cast<const char*>(frames[i]) > allocfault::gWithinBegin &&
+                     static_cast<const char*>(frames[i]) <= allocfault::gWithinEnd;
+            // the C++ runtime's own, for an exception thrown there (it has a pool to fall back on)
+            Dl_info info;
+            exception = i < 4 && dladdr(frames[i], &info) && info.dli_sname &&
+                        std::strcmp(info.dli_sname, "__cxa_allocate_exception") == 0;
+        }
+        if (!within || exception) return false;
+        if (allocfault::gWithinSkip > 0)
+        {
+            --allocfault::gWithinSkip;
+            return false;
+        }
+        --allocfault::gWithinLeft;
+    }
+    else if (number != allocfault::gFailAt)
+        return false;
     allocfault::gFired = true;
     ryx_alloc_fault_fired();
     if (allocfault::gKeepWhere)
@@ -1182,6 +1232,102 @@ TEST_F(AllocationSweep, AHostNodeThatFindsNoMemoryIsNotMade)
     HHost::instance().scene().clear();
 }
 
+// The code of a function of the program, by its symbol name in the program's symbol table, or of a
+// shared library's function, by its address: its start and end in memory (both null when not found).
+std::pair<const char*, const char*> ProgramFunction(const char* symbol)
+{
+    const char* const reference = "_ZN10allocfault3ArmEl";
+    std::pair<const char*, const char*> found{nullptr, nullptr};
+    const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    struct stat info{};
+    if (fd < 0 || fstat(fd, &info) != 0 || size_t(info.st_size) < sizeof(Elf64_Ehdr))
+    {
+        if (fd >= 0) close(fd);
+        return found;
+    }
+    void* mapped = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (mapped == MAP_FAILED) return found;
+    const char* base = static_cast<const char*>(mapped);
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(base);
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(base + header->e_shoff);
+    const Elf64_Sym* wanted = nullptr;
+    const Elf64_Sym* known = nullptr;
+    for (int i = 0; i < header->e_shnum; ++i)
+    {
+        if (sections[i].sh_type != SHT_SYMTAB) continue;
+        const char* names = base + sections[sections[i].sh_link].sh_offset;
+        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(base + sections[i].sh_offset);
+        for (size_t k = 0; k < sections[i].sh_size / sizeof(Elf64_Sym); ++k)
+        {
+            if (symbols[k].st_size == 0) continue;
+            if (std::strcmp(names + symbols[k].st_name, symbol) == 0) wanted = &symbols[k];
+            if (std::strcmp(names + symbols[k].st_name, reference) == 0) known = &symbols[k];
+        }
+    }
+    if (wanted && known)
+    {
+        // where the program stands in memory, told by a function of its own
+        const char* at = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(&allocfault::Arm) -
+                                                        known->st_value + wanted->st_value);
+        found = {at, at + wanted->st_size};
+    }
+    munmap(mapped, size_t(info.st_size));
+    return found;
+}
+
+std::pair<const char*, const char*> LibraryFunction(std::uintptr_t address)
+{
+    Dl_info info;
+    void* entry = nullptr;
+    if (!dladdr1(reinterpret_cast<void*>(address), &info, &entry, RTLD_DL_SYMENT) || !entry ||
+        reinterpret_cast<std::uintptr_t>(info.dli_saddr) != address)
+        return {nullptr, nullptr};
+    const char* at = static_cast<const char*>(info.dli_saddr);
+    return {at, at + static_cast<const Elf64_Sym*>(entry)->st_size};
+}
+
+// An export of two unshaded quads whose two default shaders cannot be deleted (no memory): the
+// export stops for memory, and the host's scene is as it was, neither shader left in it (the
+// second one's once took the first one's place, which stayed).
+TEST_F(AllocationSweep, AnExportThatCannotPutTheHostBackStopsAtOnce)
+{
+    if (!allocfault::Available()) GTEST_SKIP() << "this build's allocation functions cannot be stood in front of";
+    const auto [begin, end] = LibraryFunction(reinterpret_cast<std::uintptr_t>(&HGlobal::deleteNode));
+    if (!begin) GTEST_SKIP() << "the host's deleteNode is not found in its library";
+    std::string error;
+    ASSERT_TRUE(HSceneFile::load("node transform a\nnode mesh aShape -parent |a\n"
+                                 "mesh |a|aShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n"
+                                 "node transform b\nnode mesh bShape -parent |b\n"
+                                 "mesh |b|bShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n",
+                                 error))
+        << error;
+    const std::string file = Path("quads.ryx");
+    const std::vector<std::string> cells = ryxsweep::RunForked(1, [&, begin = begin, end = end](size_t)
+    {
+        const std::string before = HSceneFile::listing();
+        auto exporter = std::make_unique<RyxSornExport>();
+        bool stopped = false;
+        // the first allocation of each of the first two deletions
+        allocfault::ArmWithin(begin, end, 1, 2);
+        try
+        {
+            exporter->Export(file.c_str());
+        }
+        catch (const std::bad_alloc&)
+        {
+            stopped = true;
+        }
+        allocfault::Disarm();
+        exporter.reset();
+        if (!allocfault::Fired()) return std::string("no deletion failed");
+        if (!stopped) return std::string("the export went on");
+        const std::string after = HSceneFile::listing();
+        return after == before ? std::string() : "the host's scene changed: " + ryxsweep::TextDifference(before, after);
+    });
+    EXPECT_EQ(cells[0], "");
+}
+
 // Each object the SDK manager makes, made with each allocation failing in turn, by the SDK's
 // manager and the plug-in's: a making that fails leaves nothing of the object listed (the manager's
 // lists as they were), the next making succeeds, and the manager's end reads nothing freed (the
@@ -1218,6 +1364,10 @@ TEST_F(AllocationSweep, AnSdkObjectThatFindsNoMemoryIsNotMade)
         {"scene", [](YRyxSdkManager& m) { return m.CreateYRyxScene() != nullptr; }},
         {"thumbnail", [](YRyxSdkManager& m) { return m.CreateYRyxThumbnail() != nullptr; }},
         {"scene info", [](YRyxSdkManager& m) { return m.CreateYRyxSceneInfo() != nullptr; }},
+        {"geometry converter", [](YRyxSdkManager& m) { return m.CreateYRyxGeometryConverter() != nullptr; }},
+        {"image converter", [](YRyxSdkManager& m) { return m.CreateYRyxImageConverter() != nullptr; }},
+        {"exporter", [](YRyxSdkManager& m) { return m.CreateYRyxExporter() != nullptr; }},
+        {"importer", [](YRyxSdkManager& m) { return m.CreateYRyxImporter() != nullptr; }},
     };
     const auto listed = [](YRyxSdkManager& m)
     {
@@ -1257,16 +1407,22 @@ TEST_F(AllocationSweep, AnSdkObjectThatFindsNoMemoryIsNotMade)
         EXPECT_EQ(fault, "");
 }
 
-// A mesh with a material joining a scene (given to a node of it) and a shape joining the mesh,
-// each with every allocation failing in turn: the mesh and the shape are listed by the scene's
-// registry, with the material counted, or not at all, and the scene destroyed first leaves nothing
-// that reads it afterwards (the sanitizer's part). Run in a child process, as the sweep's runs are.
+// A mesh with a material joining a scene (given to a node of it) and a shape joining the mesh, each
+// with every allocation failing in turn, and a material joining a mesh of the scene whose layer is
+// full, with each growth of an array failing in turn: the mesh and the shape are listed by the scene's
+// registry, with the material counted, or not at all, the registry counts the materials the mesh
+// holds, and the scene destroyed first leaves nothing that reads it afterwards (the sanitizer's
+// part). Run in a child process, as the sweep's runs are.
 TEST_F(AllocationSweep, AGeometryJoinsASceneWholeOrNotAtAll)
 {
     if (!allocfault::Available()) GTEST_SKIP() << "this build's allocation functions cannot be stood in front of";
-    const std::vector<std::string> faults = ryxsweep::RunForked(2, [](size_t cell)
+    // An array that cannot reserve room tries once more as it adds: its growth fails when both fail.
+    const auto grow = ProgramFunction("_ZN10ryxsdk_60010YBaseArray10ReallocateEjb");
+    ASSERT_NE(grow.first, nullptr) << "the program's symbol table does not hold the arrays' growth";
+    const std::vector<std::string> faults = ryxsweep::RunForked(3, [&grow](size_t cell)
     {
         const bool shape = cell == 1;
+        const bool material = cell == 2;
         std::string found;
         for (long n = 1;; ++n)
         {
@@ -1277,11 +1433,20 @@ TEST_F(AllocationSweep, AGeometryJoinsASceneWholeOrNotAtAll)
             YRyxMesh* mesh = manager.CreateYRyxMesh();
             mesh->AM(manager.CreateYRyxMaterial("paint"), 0);
             YRyxShape* made = manager.CreateYRyxShape();
-            if (shape) node->SetNodeAttribute(mesh);
-            allocfault::Arm(n);
+            if (shape || material) node->SetNodeAttribute(mesh);
+            // the layer's first growth is at its 17th material
+            for (int i = 1; material && i < 16; ++i)
+                mesh->AM(manager.CreateYRyxMaterial(("paint" + std::to_string(i)).c_str()), 0);
+            YRyxMaterial* extra = manager.CreateYRyxMaterial("extra");
+            if (material)
+                allocfault::ArmWithin(grow.first, grow.second, n, 2);
+            else
+                allocfault::Arm(n);
             try
             {
-                if (shape)
+                if (material)
+                    mesh->AM(extra, 0);
+                else if (shape)
                     mesh->AddShape(made, "smile");
                 else
                     node->SetNodeAttribute(mesh);
@@ -1291,11 +1456,15 @@ TEST_F(AllocationSweep, AGeometryJoinsASceneWholeOrNotAtAll)
             }
             allocfault::Disarm();
             const bool fired = allocfault::Fired();
-            const std::string at = std::string(shape ? "shape" : "mesh") + ", allocation " + std::to_string(n) + ": ";
+            const std::string at = std::string(material ? "material" : shape ? "shape" : "mesh") + ", allocation " +
+                                   std::to_string(n) + ": ";
             YRyxEntity* entity = scene->GetEntity();
+            if (material && entity->GetMaterialCount() != mesh->GMC(0))
+                found += at + "the registry counts " + std::to_string(entity->GetMaterialCount()) +
+                         " materials where the mesh holds " + std::to_string(mesh->GMC(0)) + "; ";
             YRyxLayerContainer* joined = shape ? static_cast<YRyxLayerContainer*>(made) : mesh;
             if (joined->GetEntity() != nullptr && joined->GetEntity() != entity) found += at + "names another registry; ";
-            if (!shape && entity->GetMaterialCount() != (mesh->GetEntity() == entity ? 1 : 0))
+            if (!shape && !material && entity->GetMaterialCount() != (mesh->GetEntity() == entity ? 1 : 0))
                 found += at + "the material is counted " + std::to_string(entity->GetMaterialCount()) +
                          " times by a registry that " + (mesh->GetEntity() ? "lists" : "does not list") + " the mesh; ";
             manager.DestroyYRyxScene(scene, false);
@@ -1308,8 +1477,9 @@ TEST_F(AllocationSweep, AGeometryJoinsASceneWholeOrNotAtAll)
 }
 
 // Moving a generic node and a subtree to another scene with each allocation failing in turn: the
-// generic node ends listed by one scene, moved or not, and each scene's node list agrees with its
-// lookups (a node it finds is one it lists). Run in a child process, as the sweep's runs are.
+// generic node ends listed by one scene, moved or not, and the subtree moves whole or not at all: all
+// of it under the one scene's root that lists it, in its order, and none of it listed by the other.
+// Run in a child process, as the sweep's runs are.
 TEST_F(AllocationSweep, AMoveBetweenScenesLeavesItsObjectsListedOnce)
 {
     if (!allocfault::Available()) GTEST_SKIP() << "this build's allocation functions cannot be stood in front of";
@@ -1340,7 +1510,17 @@ TEST_F(AllocationSweep, AMoveBetweenScenesLeavesItsObjectsListedOnce)
                     subtree.push_back(manager.CreateYRyxNode(name));
                     (subtree.size() == 1 ? from->GetRootNode() : subtree[subtree.size() - 2])->AddChild(subtree.back());
                 }
+                // the subtree between two siblings, whose place it keeps when it stays
+                for (const char* name : {"Before", "After"})
+                {
+                    YRyxNode* sibling = manager.CreateYRyxNode(name);
+                    from->GetRootNode()->AddChild(sibling);
+                    if (*name == 'B') from->GetRootNode()->AddChild(subtree.front());
+                }
 
+                int home = -1;
+                for (int i = 0; i < from->GetRootNode()->GetChildCount(); ++i)
+                    if (from->GetRootNode()->GetChild(i) == subtree.front()) home = i;
                 allocfault::Arm(n);
                 try
                 {
@@ -1361,6 +1541,15 @@ TEST_F(AllocationSweep, AMoveBetweenScenesLeavesItsObjectsListedOnce)
                 for (YRyxScene* scene : {from, to})
                     for (YRyxNode* node : subtree)
                         if (!listedAsFound(*scene, node)) found += at + node->GetName() + " is found but not listed; ";
+                const bool moved = subtree.front()->GetParent() == to->GetRootNode();
+                YRyxScene* holder = moved ? to : from;
+                YRyxScene* other = moved ? from : to;
+                const int place = moved ? to->GetRootNode()->GetChildCount() - 1 : home;
+                if (holder->GetRootNode()->GetChild(place) != subtree.front())
+                    found += at + "the subtree is not in its place under either scene's root; ";
+                for (YRyxNode* node : subtree)
+                    if (!holder->GetEntity()->HasNode(node) || other->GetEntity()->HasNode(node))
+                        found += at + node->GetName() + " is not listed by the scene that holds it alone; ";
             }
             return found;
         });
