@@ -17,6 +17,9 @@
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakenode.h"
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
 
 #include <gtest/gtest.h>
 
@@ -59,12 +62,12 @@ struct LooksScene
         texture->SetFileName((folder + "/grain.png").c_str());
         mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
         mesh->AT(texture, 0);
-        YRyxNode* cam = manager.CreateYRyxNode("Cam");
+        cam = manager.CreateYRyxNode("Cam");
         camera = manager.CreateYRyxCamera();
         cam->SetNodeAttribute(camera);
         cam->SetDefaultT(YRyxVector4(0, 2, 10));
         scene->GetRootNode()->AddChild(cam);
-        YRyxNode* lamp = manager.CreateYRyxNode("Lamp");
+        lamp = manager.CreateYRyxNode("Lamp");
         light = manager.CreateYRyxLight();
         light->SetLightType(YRyxLight::eSpot);
         lamp->SetNodeAttribute(light);
@@ -82,7 +85,20 @@ struct LooksScene
         default: return light->GetPropertyHandler();
         }
     }
+    // The default take that holds the kind's curves: the object's own, a camera's or light's node's.
+    YRyxTakeNode* Defaults(int kind) const
+    {
+        switch (kind)
+        {
+        case eLooksMaterial: return material->GetDefaultTakeNode();
+        case eLooksTexture: return texture->GetDefaultTakeNode();
+        case eLooksCamera: return cam->GetDefaultTakeNode();
+        default: return lamp->GetDefaultTakeNode();
+        }
+    }
     YRyxScene* scene;
+    YRyxNode* cam = nullptr;
+    YRyxNode* lamp = nullptr;
     YRyxMaterial* material = nullptr;
     YRyxTexture* texture = nullptr;
     YRyxCamera* camera = nullptr;
@@ -144,33 +160,51 @@ std::vector<double> LooksValue(YProperty& property)
     return {colour.R, colour.G, colour.B};
 }
 
-// Sets the property off its value: a flag turned, an enumeration or count to the next (the first
-// again past 3), a number moved by a quarter and a half, a colour to another.
-void LooksSetOff(YProperty& property)
+// The property's value set off: a flag turned, an enumeration or count to the next (the first
+// again past 3), a number moved by a quarter and a half, a colour another.
+std::vector<double> LooksOffValue(YProperty& property)
 {
     const std::vector<double> now = LooksValue(property);
     switch (property.GetPropertyType())
     {
-    case ePropertyBool:
-        property.SetDouble(now[0] != 0.0 ? 0.0 : 1.0);
-        break;
+    case ePropertyBool: return {now[0] != 0.0 ? 0.0 : 1.0};
     case ePropertyInt:
-    case ePropertyEnum:
-        property.SetDouble(now[0] >= 3.0 ? 0.0 : now[0] + 1.0);
-        break;
-    case ePropertyColorRGB:
+    case ePropertyEnum: return {now[0] >= 3.0 ? 0.0 : now[0] + 1.0};
+    case ePropertyColorRGB: return {now[0] == 0.25 ? 0.75 : 0.25, 0.5, now[2] == 0.875 ? 0.125 : 0.875};
+    default: return {now[0] == 0.0 ? 0.25 : now[0] * 0.75 + 0.125};
+    }
+}
+
+// Sets the property off its value. An animated one through the curves of the default take that
+// holds it (its values follow them), as a user sets it; any other in the list.
+void LooksSetOff(YProperty& property, YRyxTakeNode* defaults)
+{
+    const std::vector<double> value = LooksOffValue(property);
+    YFCurveNode* root = defaults ? defaults->GetYFCurveNode() : nullptr;
+    YFCurveNode* group = root && property.GetPropertyFlag(ePropertyFlagAnimated)
+                             ? root->FindRecursive(property.GetPropertyName())
+                             : nullptr;
+    if (group && group->FCurveGet())
     {
-        YgeRGBVector colour{};
-        colour.R = now[0] == 0.25 ? 0.75 : 0.25;
-        colour.G = 0.5;
-        colour.B = now[2] == 0.875 ? 0.125 : 0.875;
-        property.SetData(&colour, 0, nullptr, nullptr);
-        break;
+        group->FCurveGet()->SetValue(float(value[0]));
+        return;
     }
-    default:
-        property.SetDouble(now[0] == 0.0 ? 0.25 : now[0] * 0.75 + 0.125);
-        break;
+    if (group && group->GetCount() >= int(value.size()))
+    {
+        for (size_t m = 0; m < value.size(); ++m)
+            if (YFCurve* curve = group->Get(int(m))->FCurveGet()) curve->SetValue(float(value[m]));
+        return;
     }
+    if (property.GetPropertyType() != ePropertyColorRGB)
+    {
+        property.SetDouble(value[0]);
+        return;
+    }
+    YgeRGBVector colour{};
+    colour.R = value[0];
+    colour.G = value[1];
+    colour.B = value[2];
+    property.SetData(&colour, 0, nullptr, nullptr);
 }
 
 // Every listed property of the scene's materials, textures, cameras and lights as entries, by kind
@@ -226,7 +260,7 @@ LooksTrip LooksRun(int row, const LooksProperty* set, const std::string& folder)
     LooksScene built(manager, folder);
     if (set)
         if (YProperty* property = built.Properties(set->kind)->FindPropertyByName(set->name.c_str()))
-            LooksSetOff(*property);
+            LooksSetOff(*property, built.Defaults(set->kind));
     ryxroad::RoadCapture before, after;
     LooksCapture(*built.scene, before);
     if (row == kLooksCopy)
@@ -248,9 +282,11 @@ LooksTrip LooksRun(int row, const LooksProperty* set, const std::string& folder)
         ryxsweep::CubeFaces(*mesh);
         mesh->AM(material, 0);
         mesh->AT(texture, 0);
-        for (auto [name, attribute] : {std::pair<const char*, YRyxNodeAttribute*>{"Cam", camera}, {"Lamp", light}})
+        // a camera's and a light's animated values are their node's: the node is copied too
+        for (auto [from, attribute] : {std::pair<YRyxNode*, YRyxNodeAttribute*>{built.cam, camera}, {built.lamp, light}})
         {
-            YRyxNode* node = manager.CreateYRyxNode(name);
+            YRyxNode* node = manager.CreateYRyxNode(from->GetNameWithoutNameSpacePrefix().ToChars());
+            *node = *from;
             node->SetNodeAttribute(attribute);
             copy->GetRootNode()->AddChild(node);
         }
