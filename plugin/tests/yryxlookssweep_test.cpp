@@ -271,9 +271,7 @@ LooksTrip LooksRun(int row, const LooksProperty* set, const std::string& folder)
         YRyxTexture* texture = manager.CreateYRyxTexture("Grain");
         *texture = *built.texture;
         YRyxCamera* camera = manager.CreateYRyxCamera();
-        *camera = *built.camera;
         YRyxLight* light = manager.CreateYRyxLight();
-        *light = *built.light;
         YRyxScene* copy = manager.CreateYRyxScene();
         YRyxNode* box = manager.CreateYRyxNode("Box");
         YRyxMesh* mesh = manager.CreateYRyxMesh();
@@ -282,7 +280,8 @@ LooksTrip LooksRun(int row, const LooksProperty* set, const std::string& folder)
         ryxsweep::CubeFaces(*mesh);
         mesh->AM(material, 0);
         mesh->AT(texture, 0);
-        // a camera's and a light's animated values are their node's: the node is copied too
+        // a camera's and a light's animated values are their node's: the node is copied too, and
+        // the attribute copied once attached (attaching sets its channels to their defaults)
         for (auto [from, attribute] : {std::pair<YRyxNode*, YRyxNodeAttribute*>{built.cam, camera}, {built.lamp, light}})
         {
             YRyxNode* node = manager.CreateYRyxNode(from->GetNameWithoutNameSpacePrefix().ToChars());
@@ -290,6 +289,8 @@ LooksTrip LooksRun(int row, const LooksProperty* set, const std::string& folder)
             node->SetNodeAttribute(attribute);
             copy->GetRootNode()->AddChild(node);
         }
+        *camera = *built.camera;
+        *light = *built.light;
         LooksCapture(*copy, after);
     }
     else
@@ -409,6 +410,18 @@ TEST_F(LooksSweep, EveryPropertyComesBackOrIsNamed)
             EXPECT_TRUE(table.Passes(cells[c])) << row << " × " << column << ": " << cells[c];
         }
     }
+}
+
+// The SDK's copy of each object carries every listed property set off, in every run (the copy
+// is quick: the slice above leaves its column out).
+TEST_F(LooksSweep, TheCopyKeepsEveryProperty)
+{
+    const std::string folder = Path("copy");
+    const LooksTrip plain = LooksRun(kLooksCopy, nullptr, folder + "/plain");
+    ASSERT_TRUE(plain.failed.empty()) << plain.failed;
+    for (const LooksProperty& property : LooksProperties())
+        EXPECT_EQ(LooksCell(kLooksCopy, property, plain, folder + "/cell"), "comes back")
+            << kLooksKindNames[property.kind] << " " << property.name;
 }
 
 } // namespace
