@@ -643,8 +643,7 @@ int YRyxReader3DS::ConvertSpotlight3DStoVT(const light3ds& record, YRyxLight& li
 int YRyxReader3DS::ConvertCamera3DStoVT(const camera3ds& record, YRyxCamera& camera)
 {
     camera.SetNearPlane(double(record.nearRange) * m_factor);
-    // Ten times the file's range, as this reader has always read it.
-    camera.SetFarPlane(double(record.farRange) * m_factor * 10.0);
+    camera.SetFarPlane(double(record.farRange) * m_factor);
     camera.SetFocalLength(2400.0 / double(record.fieldOfView));
     camera.SetApertureMode(YRyxCamera::ECameraApertureMode(1));
     fcolor3ds solid;

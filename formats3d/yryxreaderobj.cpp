@@ -272,10 +272,11 @@ struct ObjTextureMap
     double scale[3] = {1.0, 1.0, 1.0};
     bool offset = false;
     double origin[3] = {0.0, 0.0, 0.0};
+    bool clamped = false;
 };
 
-// Reads "[options] file [options]": "-o" and "-s" are kept, the other options passed over with their
-// arguments (one, two for "-mm", up to three numbers for "-t"). The file name is the text between
+// Reads "[options] file [options]": "-o", "-s" and "-clamp" are kept, the other options passed
+// over with their arguments (one, two for "-mm", up to three numbers for "-t"). The file name is the text between
 // the options, blanks inside it included; a word of another form that starts with '-' belongs to it.
 ObjTextureMap ParseTextureMap(std::string_view text)
 {
@@ -313,6 +314,7 @@ ObjTextureMap ParseTextureMap(std::string_view text)
         double* values = nullptr;
         if (option.word == "-o") values = map.origin, map.offset = true;
         if (option.word == "-s") values = map.scale, map.scaled = true;
+        if (option.word == "-clamp" && i + 1 < tokens.size()) map.clamped = tokens[i + 1] == "on";
         for (int k = 0; k < option.numbers && next < tokens.size(); ++k, ++next)
         {
             const char* at = tokens[next].data();
@@ -1171,6 +1173,7 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
                 texture->SetFileName(file.c_str());
                 if (map.scaled) texture->SetScale(map.scale[0], map.scale[1]);
                 if (map.offset) texture->SetTranslation(map.origin[0], map.origin[1]);
+                if (map.clamped) texture->SetWrapMode(YRyxTexture::eClamp, YRyxTexture::eClamp);
             }
         }
         if (transparencyGiven && !dissolveGiven)

@@ -782,6 +782,10 @@ void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
                 m_kit.ReleaseSpotlightMotion3ds(&motion);
             }
         }
+        else
+            m_message += ("Light " + YQuotedName(name.c_str()) +
+                          " is directional: a 3DS file holds point and spot lights only, and it is left out.\n")
+                             .c_str();
         return;
     }
     if (type == YRyxNodeAttribute::eCamera)
@@ -861,6 +865,12 @@ camera3ds* YRyxWriter3DS::ConvCameraVTto3DS(YRyxCamera* camera, const YRyxVector
     if (!record) return nullptr;
     SetName3ds(record->name, name);
     record->position = ConvTVTto3DS(t);
+    record->nearRange = float(camera->GetNearPlane());
+    record->farRange = float(camera->GetFarPlane());
+    if (camera->GetProjectionType() == YRyxCamera::eOrthographic)
+        m_message += ("Camera " + YQuotedName(name) +
+                      " is orthographic: a 3DS camera is perspective, and it comes back perspective.\n")
+                         .c_str();
     // The last camera written decides the background.
     background3ds* background = nullptr;
     m_kit.InitBackground3ds(&background);

@@ -49,6 +49,24 @@ const YArrayTemplate<int>* TextureIndices3ds(const YRyxMesh* mesh, int layer, in
     return data ? &textures->mIndexArray : nullptr;
 }
 
+// The first layer's one texture of a mesh textured all alike when it exchanges U and V (the file
+// holds the UVs exchanged); null otherwise.
+const YRyxTexture* SwappingTexture3ds(const YRyxMesh* mesh)
+{
+    if (mesh->GetTextureMappingMode() != YRyxLayerElement::eAllSame) return nullptr;
+    int count = 0;
+    const YArrayTemplate<int>* indices = TextureIndices3ds(mesh, 0, count);
+    const YRyxTexture* texture = mesh->GT(indices ? std::max(0, (*indices)[0]) : 0, 0);
+    return texture && texture->GetSwapUV() ? texture : nullptr;
+}
+
+// A UV as the file holds it: U and V exchanged when asked.
+textvert3ds WrittenUV3ds(const YRyxVector2& uv, bool swap)
+{
+    return swap ? textvert3ds{float(uv.mData[1]), float(uv.mData[0])}
+                : textvert3ds{float(uv.mData[0]), float(uv.mData[1])};
+}
+
 } // namespace
 
 std::string YRyxWriter3DS::UniqueMaterialName(const std::string& built)
@@ -80,10 +98,13 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
                                               ? uvLayer->GetUVs()
                                               : nullptr;
     const bool uvFlag = GetFlag(eTextureMapping) && (mesh->GTC(0) != 0 || uvElement);
+    // the copy of a point per corner holds its UVs exchanged already
+    bool swap = SwappingTexture3ds(mesh) != nullptr;
     if (uvFlag && uvElement && uvElement->mMappingMode != YRyxLayerElement::eByControlPoint && GetFlag(eUVPerPolygon))
     {
         copy.Reset(VertexToPoint(mesh));
         if (copy.Get()) mesh = copy.Get();
+        swap = swap && !copy.Get();
     }
 
     const int polygonCount = mesh->GetPolygonCount();
@@ -144,7 +165,7 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
     if (uvFlag && uvsOfPoints)
         for (int i = 0; i < n; ++i)
             if (const int at = YDirectIndexAt(*uvsOfPoints, i, -1, -1); at >= 0 && at < uvCount)
-                record->textureVertices[i] = {float(uvs[at].mData[0]), float(uvs[at].mData[1])};
+                record->textureVertices[i] = WrittenUV3ds(uvs[at], swap);
 
     const YRyxVector4* points = mesh->GetControlPoints();
     {
@@ -230,8 +251,7 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
             {
                 const int at = mesh->GetTextureUVIndex(i, k);
                 if (at >= 0 && at < uvCount)
-                    record->textureVertices[size_t(corners[size_t(k)])] = {float(uvs[at].mData[0]),
-                                                                           float(uvs[at].mData[1])};
+                    record->textureVertices[size_t(corners[size_t(k)])] = WrittenUV3ds(uvs[at], swap);
             }
 
         int m = -1;
@@ -399,7 +419,7 @@ void YRyxWriter3DS::FillMap(map3ds& map, YRyxTexture* texture, int index, const 
                       YQuotedName(fileName.c_str(), fileName.size()) + ", after its file: a 3DS file holds no texture names.\n")
                          .c_str();
     }
-    map.strength = 1.0f;
+    map.strength = float(std::clamp(texture->GetDefaultAlpha(), 0.0, 1.0));
     const double su = texture->GetScaleU(), sv = texture->GetScaleV();
     map.uScale = float(su);
     map.vScale = float(sv);
@@ -413,10 +433,11 @@ void YRyxWriter3DS::FillMap(map3ds& map, YRyxTexture* texture, int index, const 
     }
     else
     {
-        const double pu = (0.5 - tu) / su, pv = (0.5 - tv) / sv;
+        // the translation turned back about the centre, then unscaled in each direction apart
         const double c = std::cos(w * kMeshDegToRad3ds), s = std::sin(w * kMeshDegToRad3ds);
-        map.uOffset = float(c * pu + s * pv - 0.5);
-        map.vOffset = float(s * pu - c * pv + 0.5);
+        const double x = tu - 0.5, y = tv - 0.5;
+        map.uOffset = float(-(c * x + s * y) / su - 0.5);
+        map.vOffset = float((c * y - s * x) / sv + 0.5);
         map.rotation = float(-w);
     }
 }
@@ -549,7 +570,7 @@ YRyxMesh* YRyxWriter3DS::VertexToPoint(YRyxMesh* mesh)
         const int size = mesh->GetPolygonSize(j);
         const int material = materialByPolygon ? std::max(0, At3ds(materialIndices, materialIndexCount, j)) : 0;
         const int texture = textureByPolygon ? std::max(0, At3ds(textureIndices, textureIndexCount, j)) : 0;
-        YRyxTexture* swapTexture = textureByPolygon ? mesh->GT(texture, 0) : nullptr;
+        const YRyxTexture* swapTexture = textureByPolygon ? mesh->GT(texture, 0) : SwappingTexture3ds(mesh);
         const bool swap = swapTexture && swapTexture->GetSwapUV();
         polygonInfo.push_back({material, texture});
         sizes.push_back(std::max(0, size));

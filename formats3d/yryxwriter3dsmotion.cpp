@@ -368,7 +368,11 @@ cameramotion3ds* YRyxWriter3DS::ConvCameraNodeVTto3DS(YRyxNode* node)
         return 2 * std::atan(camera->GetSqueezeRatio() * ratio * std::tan(v * 0.008726646259971648)) *
                57.29577951308232;
     };
-    YFCurve* fovCurve = take ? take->GetCameraFieldOfView() : nullptr;
+    // the file keys the horizontal angle: a horizontal aperture's keys as they are, a vertical one's
+    // turned, both apertures' from their horizontal curve
+    const int mode = camera ? int(camera->GetApertureMode()) : 1;
+    YFCurve* fovCurve =
+        take ? (mode == 0 ? take->GetCameraFieldOfViewX() : take->GetCameraFieldOfView()) : nullptr;
     Channel3ds fov;
     // The converted keys go on a copy of the scene's curve, the writer's own.
     const auto destroy = [](YFCurve* curve) { curve->Destroy(); };
@@ -377,15 +381,17 @@ cameramotion3ds* YRyxWriter3DS::ConvCameraNodeVTto3DS(YRyxNode* node)
         converted.reset(fovCurve->NewCopy());
     if (YFCurve* curve = converted.get())
     {
-        curve->KeyModifyBegin();
-        for (int i = 0; i < curve->KeyGetCount(); ++i)
-            curve->KeySetValue(i, float(horizontal(curve->KeyGetValue(i))));
-        curve->KeyModifyEnd();
+        if (mode == 2)
+        {
+            curve->KeyModifyBegin();
+            for (int i = 0; i < curve->KeyGetCount(); ++i)
+                curve->KeySetValue(i, float(horizontal(curve->KeyGetValue(i))));
+            curve->KeyModifyEnd();
+        }
         fov.curve = curve;
     }
     else if (camera)
     {
-        const int mode = int(camera->GetApertureMode());
         if (mode == 1)
             fov.value = camera->GetAngleOfView();
         else if (mode == 0)

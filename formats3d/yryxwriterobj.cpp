@@ -226,6 +226,7 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
     m_groupNames.Clear();
     m_entryNames.Clear();
     m_saidTextures.clear();
+    m_saidLosses.clear();
     YRyxNode* root = scene.GetRootNode();
     if (!InitNodes(root)) return Refuse("the scene has no root node");
     // Writing nothing in place of the user's file is no export.
@@ -565,6 +566,12 @@ const YString& YRyxWriterObj::SelectMaterial(YRyxMaterial* material, YRyxTexture
     return m_materials.back()->mName;
 }
 
+void YRyxWriterObj::SayTextureLoss(const YRyxTexture* texture, const char* what)
+{
+    const YString own = texture->GetNameWithoutNameSpacePrefix();
+    m_message += ("Texture " + YQuotedName(own.ToChars(), own.GetLen()) + ": " + what + ".\n").c_str();
+}
+
 void YRyxWriterObj::SayRenamed(const char* what, const YString& name, const std::string& written)
 {
     if (written == name.ToChars()) return;
@@ -603,6 +610,15 @@ bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, Y
             // Scale and offset as options before the name, when not the defaults; the third value
             // (w) is one the texture does not keep.
             m_mtlText += "map_Kd";
+            // one clamp for both directions
+            const bool clampU = texture->GetWrapModeU() == YRyxTexture::eClamp;
+            const bool clampV = texture->GetWrapModeV() == YRyxTexture::eClamp;
+            if (clampU && clampV) m_mtlText += " -clamp on";
+            if (clampU != clampV)
+                SayTextureLoss(texture, "one direction clamped and the other repeated (an MTL map clamps both or "
+                                        "neither): it comes back repeated");
+            if (texture->GetRotationW() != 0.0)
+                SayTextureLoss(texture, "its rotation (an MTL map holds none): it comes back unturned");
             const double scale[2] = {texture->GetScaleU(), texture->GetScaleV()};
             const double offset[2] = {texture->GetTranslationU(), texture->GetTranslationV()};
             if (scale[0] != 1.0 || scale[1] != 1.0)
@@ -841,6 +857,18 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
                    ? texture
                    : nullptr;
     };
+    // what the faces' entries leave out: a texture of another use, a later layer's textures
+    for (int l = 0; l < mesh->GetLayerCount(); ++l)
+        for (int i = 0; i < mesh->GTC(unsigned(l)); ++i)
+            if (YRyxTexture* texture = mesh->GT(i, unsigned(l)); texture && *texture->GetFileName())
+            {
+                if (texture->GetTextureUse() != YRyxTexture::eStandard && m_saidLosses.insert(texture).second)
+                    SayTextureLoss(texture, "its use other than the colour (the OBJ writer writes colour maps "
+                                            "only): it is left out");
+                else if (l > 0 && m_saidLosses.insert(texture).second)
+                    SayTextureLoss(texture, "on a layer after the first (an OBJ face takes one texture): it is "
+                                            "left out");
+            }
     const bool materialData = materialCount > 0 || textureCount > 0;
     const bool oneMaterial = (materialCount == 0 || materialMode == YRyxLayerElement::eAllSame) &&
                              (textureCount == 0 || textureMode == YRyxLayerElement::eAllSame);

@@ -75,6 +75,8 @@ private:
     void WriteNode(YRyxNode* node);
     // The message's line for a node's group or a material written under another name.
     void SayRenamed(const char* what, const YString& name, const std::string& written);
+    // The message's line for what of a texture the file leaves out.
+    void SayTextureLoss(const YRyxTexture* texture, const char* what);
     bool WriteMaterial(const YString& name, YRyxMaterial* material, YRyxTexture* texture);
     // Hands the text gathered so far to the files.
     void Flush(bool all);
@@ -104,6 +106,9 @@ private:
     std::vector<std::string> m_copied;
     // The textures whose name the message gave already.
     std::unordered_set<const YRyxTexture*> m_saidTextures;
+    // The textures whose loss (of a use, a layer or a placement an MTL map has no place for) the
+    // message gave already.
+    std::unordered_set<const YRyxTexture*> m_saidLosses;
     int m_writeError = 0;
     std::string m_writeErrorPath;
     int m_geometryNodes = 0;

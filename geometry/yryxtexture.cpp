@@ -232,6 +232,9 @@ YRyxTexture& YRyxTexture::operator=(const YRyxTexture& other)
     const EBlendMode blend = other.GetBlendMode();
     const EWrapMode u = other.GetWrapModeU(), v = other.GetWrapModeV();
     const YRyxVector2 scaling = other.m_uvScaling, translation = other.m_uvTranslation;
+    const double alphaValue = other.GetDefaultAlpha();
+    const bool mipMap = other.m_properties->UseMipMap.Value();
+    const EUnifiedMappingType current = other.m_properties->CurrentMappingType.Value();
 
     YRyxTakeNodeContainer::operator=(other);
     if (IsDestroyPending()) return *this;
@@ -249,6 +252,11 @@ YRyxTexture& YRyxTexture::operator=(const YRyxTexture& other)
     m_textureType = type;
     m_uvScaling = scaling;
     m_uvTranslation = translation;
+    m_properties->UseMipMap.Value() = mipMap;
+    // Set after the mapping, which writes its own mirror of it.
+    m_properties->CurrentMappingType.Value() = current;
+    // The copied curve holds the alpha; the property follows it.
+    SetDefaultAlpha(alphaValue);
     return *this;
 }
 

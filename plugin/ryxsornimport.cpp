@@ -231,6 +231,20 @@ void RyxSornImport::NoteHostFailure(const std::string& what, const std::string& 
     mHostFailures.push_back(what + " (" + reason + ")");
 }
 
+void RyxSornImport::NoteNotCarried(const std::string& line)
+{
+    if (std::find(mNotCarried.begin(), mNotCarried.end(), line) == mNotCarried.end()) mNotCarried.push_back(line);
+}
+
+void RyxSornImport::ReportNotCarried()
+{
+    const std::string file = m_importer ? m_importer->GetFileName().ToChars() : "";
+    const std::vector<std::string> lines = std::move(mNotCarried);
+    mNotCarried.clear();
+    ReportLines("RYX import Warning",
+                "The scene has no place for these of file \"" + file + "\"; they are left out:", lines);
+}
+
 void RyxSornImport::ReportLines(const char* title, const std::string& head,
                                 const std::vector<std::string>& lines)
 {
@@ -341,6 +355,7 @@ HStatus RyxSornImport::Import()
     // 1. what an earlier import left
     DestroyScene();
     m_result = "Success";
+    mNotCarried.clear();
     // 2. the log, written when the import ends
     {
         YString header("File import: ");
@@ -464,10 +479,15 @@ HStatus RyxSornImport::Import()
         m_result = "Imported with errors: " + std::to_string(failedParts) +
                    (failedParts == 1 ? " part" : " parts") +
                    " of the file did not come in; the log, ryxsornlog.txt, names them.";
+    else if (!mNotCarried.empty())
+        m_result = "Imported: " + std::to_string(mNotCarried.size()) +
+                   (mNotCarried.size() == 1 ? " property of the file has" : " properties of the file have") +
+                   " no place in the scene; the log, ryxsornlog.txt, names them.";
     DisplayBlendShapeImportWarningDialog();
     mBlendShapeFailures.clear();
     ReportReaderMessage();
     ReportHostFailures();
+    ReportNotCarried();
     mTextureFileNodes.clear();
     mLayeredTexturesMade.clear();
     // 27.

@@ -181,6 +181,12 @@ public:
     bool CheckHostCall(const HStatus& status, const std::string& what, const char* message = nullptr);
     // Notes the line with the reason, printing nothing.
     void NoteHostFailure(const std::string& what, const std::string& reason);
+    // What the file holds and the scene has no place for, one line each, in the order met; a line
+    // noted twice is kept once.
+    std::vector<std::string> mNotCarried;
+    void NoteNotCarried(const std::string& line);
+    // Reports the noted lines with the file's name, then forgets them.
+    void ReportNotCarried();
     // The lines in the log under the head, and with kImportShowUI, the first of them in a dialog of
     // that title; nothing when there are none.
     void ReportLines(const char* title, const std::string& head, const std::vector<std::string>& lines);

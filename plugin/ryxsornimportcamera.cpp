@@ -84,6 +84,9 @@ void RyxSornImport::CreateLightGeometry(RyxSornNode* node)
     if (!transformStatus) return;
     AddUserProperties(transformFn, node);
     transformFn.setName(name.c_str());
+    if (const YRyxNode* target = node->GetTarget())
+        NoteNotCarried("Light \"" + FileName(*node) + "\": its aim at node \"" + FileName(*target) +
+                       "\" (a light here has no aim; it keeps the orientation it has).");
 }
 
 void RyxSornImport::CreateCameraGeometry(RyxSornNode* node)

@@ -230,6 +230,8 @@ YRyxNode* RyxSornImport::CameraOfGroupInPass(YRyxNode* node)
 
 bool RyxSornImport::IsCameraGroupNode(YRyxNode* node)
 {
+    // the scene's root stands for the world, never for a camera's group
+    if (!node || !node->GetParent()) return false;
     // only a camera with a look-at target makes a group: without one the node is a node of its own
     YRyxNode* camera = CameraOfGroup(node);
     if (!camera) return false;

@@ -87,6 +87,21 @@ std::string PlugText(const HPlug& plug)
     return plug.partialName(true, false, false, false, false, true).str();
 }
 
+// The name of a texture's use that a shader of the host has no plug for; null for the colour.
+const char* UseWithoutPlace(const YRyxTexture& texture)
+{
+    switch (texture.GetTextureUse())
+    {
+    case YRyxTexture::eStandard: return nullptr;
+    case YRyxTexture::eShadowMap: return "a shadow map";
+    case YRyxTexture::eLightMap: return "a light map";
+    case YRyxTexture::eSphericalReflexionMap: return "a spherical reflection map";
+    case YRyxTexture::eSphereReflexionMap: return "a sphere reflection map";
+    case YRyxTexture::eBumpNormalMap: return "a bump map";
+    }
+    return "an unknown use";
+}
+
 // The element's value at position, or -1 when the position is outside the array.
 int IndexAt(const YArrayTemplate<int>& array, int position)
 {
@@ -410,6 +425,13 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                             texture = element->mDirectArray[position];
                         }
                         if (!texture || !texture->GetFileName() || !*texture->GetFileName()) continue;
+                        // the shader takes a texture on its colour only
+                        if (const char* use = UseWithoutPlace(*texture))
+                        {
+                            NoteNotCarried("Texture \"" + FileName(*texture) + "\": its use as " + use +
+                                           " (a shader here takes a texture on its colour only).");
+                            continue;
+                        }
                         bool known = false;
                         for (YRyxTexture* t : r->mTextures)
                             known = known || t == texture;
@@ -532,6 +554,11 @@ void RyxSornImport::SetPlacement(HFnDependencyNode& placementNode, const YRyxTex
     // of the rotation added back to the offsets; a surface's U and V exchanged and negated as the
     // export writes them.
     const bool nurbs = geometry && geometry->GetAttributeType() == YRyxNodeAttribute::eNurbs;
+    // a surface's U and V are exchanged below; elsewhere a placement has no exchange
+    if (!nurbs && texture->GetSwapUV())
+        NoteNotCarried("Texture \"" + FileName(*texture) +
+                       "\": its U and V exchanged (a placement here has no exchange; the image comes in "
+                       "transposed).");
     const double degrees = nurbs ? -texture->GetRotationW() : texture->GetRotationW();
     double pivotU = 0.0, pivotV = 0.0;
     RyxSornTexturePivot(degrees, pivotU, pivotV);
@@ -606,6 +633,10 @@ void RyxSornImport::ConnectLayeredTexture(FaceAttributes* attributes)
         DebugCheckStatus(status);
         if (!status) continue;
         const int blend = attributes->mBlendModes[i];
+        if (blend == YRyxLayerElementTexture::eModulate2 || blend == YRyxLayerElementTexture::eMaxBlend)
+            NoteNotCarried("Layered texture \"" + name + "\", texture \"" + FileName(*attributes->mTextures[i]) +
+                           "\": its blend mode " + (blend == YRyxLayerElementTexture::eModulate2 ? "\"modulate 2\"" : "\"max blend\"") +
+                           " (it blends as " + (blend == YRyxLayerElementTexture::eModulate2 ? "\"multiply\"" : "\"over\"") + ").");
         HPlug blendMode = FindChildPlug(element, "blendMode");
         // translucent layers blend over those below; additive adds, either modulate multiplies
         DebugCheckStatus(blendMode.setValue(static_cast<short>(blend == 1 ? 4 : blend == 2 || blend == 3 ? 6 : 1)));

@@ -12,8 +12,8 @@ struct RyxSornMaterialChannel
     double factor;
 };
 
-// Colours as they are, the cosine power over 128 as the material's shininess. The transparency
-// travels apart, as one minus the opacity.
+// Colours as they are, the cosine power as it is: the shininess curve holds the shininess times
+// 128, the cosine power's own scale. The transparency travels apart, as one minus the opacity.
 inline const RyxSornMaterialChannel kRyxSornMaterialChannels[] = {
     {"colorR", &ryxsdk_600::YRyxTakeNode::GetMaterialDiffuseColorR, 1.0},
     {"colorG", &ryxsdk_600::YRyxTakeNode::GetMaterialDiffuseColorG, 1.0},
@@ -24,5 +24,5 @@ inline const RyxSornMaterialChannel kRyxSornMaterialChannels[] = {
     {"specularColorR", &ryxsdk_600::YRyxTakeNode::GetMaterialSpecularColorR, 1.0},
     {"specularColorG", &ryxsdk_600::YRyxTakeNode::GetMaterialSpecularColorG, 1.0},
     {"specularColorB", &ryxsdk_600::YRyxTakeNode::GetMaterialSpecularColorB, 1.0},
-    {"cosinePower", &ryxsdk_600::YRyxTakeNode::GetMaterialShininess, 1.0 / 128.0},
+    {"cosinePower", &ryxsdk_600::YRyxTakeNode::GetMaterialShininess, 1.0},
 };

@@ -275,6 +275,16 @@ YRyxCamera& YRyxCamera::operator=(const YRyxCamera& other)
     Hold holdOther(const_cast<YRyxCamera*>(&other));
     YRyxCameraProperties& p = *m_properties;
     const YRyxCameraProperties& o = *other.m_properties;
+    // The animated values not copied below by name, taken from the properties (as the roll is)
+    // first: setting them calls out, and the other may change meanwhile.
+    static constexpr Listed kAnimatedNumbers[] = {
+        ListedAs("Motion Blur Intensity"), ListedAs("2D Magnifier Zoom"), ListedAs("2D Magnifier X"),
+        ListedAs("2D Magnifier Y"),        ListedAs("FieldOfView"),       ListedAs("FieldOfViewX"),
+        ListedAs("FieldOfViewY"),          ListedAs("OpticalCenterX"),    ListedAs("OpticalCenterY")};
+    constexpr int kAnimatedCount = int(sizeof(kAnimatedNumbers) / sizeof(kAnimatedNumbers[0]));
+    double numbers[kAnimatedCount] = {};
+    for (int i = 0; i < kAnimatedCount; ++i)
+        if (YProperty* property = other.Animated(kAnimatedNumbers[i])) numbers[i] = property->AsDouble();
     m_upVector = other.m_upVector;
     m_interestPosition = other.m_interestPosition;
     SetPosition(other.GetPosition());
@@ -333,6 +343,24 @@ YRyxCamera& YRyxCamera::operator=(const YRyxCamera& other)
     p.FocusSource.Value() = o.FocusSource.Value();
     p.FocusDistance.Value() = o.FocusDistance.Value();
     p.FocusAngle.Value() = o.FocusAngle.Value();
+    // The rest of the list: a copy keeps how the camera looks.
+    p.FilmAspectRatio.Value() = o.FilmAspectRatio.Value();
+    p.ViewCameraToLookAt.Value() = o.ViewCameraToLookAt.Value();
+    p.DisplayTurnTableIcon.Value() = o.DisplayTurnTableIcon.Value();
+    p.UseMotionBlur.Value() = o.UseMotionBlur.Value();
+    p.UseRealTimeMotionBlur.Value() = o.UseRealTimeMotionBlur.Value();
+    p.ShowOpticalCenter.Value() = o.ShowOpticalCenter.Value();
+    p.LockInterestNavigation.Value() = o.LockInterestNavigation.Value();
+    p.SafeAreaAspectRatio.Value() = o.SafeAreaAspectRatio.Value();
+    p.Use2DMagnifierZoom.Value() = o.Use2DMagnifierZoom.Value();
+    for (int i = 0; i < 4 && !IsDestroyPending(); ++i)
+        if (YProperty* property = Animated(kAnimatedNumbers[i])) property->SetDouble(numbers[i]);
+    // These have default-take curves too.
+    if (!IsDestroyPending()) SetDefaultFieldOfView(numbers[4]);
+    if (!IsDestroyPending()) SetDefaultFieldOfViewX(numbers[5]);
+    if (!IsDestroyPending()) SetDefaultFieldOfViewY(numbers[6]);
+    if (!IsDestroyPending()) SetDefaultOpticalCenterX(numbers[7]);
+    if (!IsDestroyPending()) SetDefaultOpticalCenterY(numbers[8]);
     return *this;
 }
 

@@ -110,13 +110,25 @@ YRyxLight::~YRyxLight()
 
 YRyxLight& YRyxLight::operator=(const YRyxLight& other)
 {
+    if (&other == this) return *this;
     YRyxNodeAttribute::operator=(other);
+    // Setting the values writes curves whose listeners may destroy either light: both are held.
+    Hold hold(this);
+    Hold holdOther(const_cast<YRyxLight*>(&other));
+    YRyxColor color;
+    other.GetDefaultColor(color);
+    const double intensity = other.GetDefaultIntensity(), cone = other.GetDefaultConeAngle(),
+                 fog = other.GetDefaultFog();
     SetLightType(other.GetLightType());
     SetCastLight(other.GetCastLight());
     m_fileName = other.m_fileName;
     SetGroundProjection(other.GetGroundProjection());
     SetVolumetricProjection(other.GetVolumetricProjection());
     SetFrontVolumetricProjection(other.GetFrontVolumetricProjection());
+    SetDefaultColor(color);
+    if (!IsDestroyPending()) SetDefaultIntensity(intensity);
+    if (!IsDestroyPending()) SetDefaultConeAngle(cone);
+    if (!IsDestroyPending()) SetDefaultFog(fog);
     return *this;
 }
 

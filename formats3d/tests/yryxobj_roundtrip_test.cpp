@@ -319,3 +319,74 @@ TEST(ObjRoundTrip, PublicFilesComeBackAsTheyWereRead)
 }
 
 } // namespace
+
+// What of a texture an MTL map holds comes back (a clamp in both directions); what it holds not (a
+// rotation, a clamp in one direction, a use other than the colour, a later layer) is named.
+TEST(ObjRoundTrip, TexturePropertiesComeBackOrAreNamed)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(YRyxTexture&)> set;
+        int layer;
+        const char* said; // in the write's message; null for nothing
+        bool clamped;     // read back
+    };
+    const Case cases[] = {
+        {"clamped", [](YRyxTexture& t) { t.SetWrapMode(YRyxTexture::eClamp, YRyxTexture::eClamp); }, 0, nullptr, true},
+        {"halfClamped", [](YRyxTexture& t) { t.SetWrapMode(YRyxTexture::eClamp, YRyxTexture::eRepeat); }, 0,
+         "one direction clamped", false},
+        {"turned", [](YRyxTexture& t) { t.SetRotation(0.0, 0.0, 30.0); }, 0, "its rotation", false},
+        {"bumpy", [](YRyxTexture& t) { t.SetTextureUse(YRyxTexture::eBumpNormalMap); }, 0, "its use other than",
+         false},
+        {"upper", [](YRyxTexture&) {}, 1, "on a layer after the first", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ftestobj::Folder folder;
+        ftestobj::WriteText(folder.Path("map.png"), ftestobj::ImageBytes("map"));
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxMesh* mesh = ftestobj::AddMesh(manager, scene->GetRootNode(), "board",
+                                           {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}}, {{0, 1, 2}});
+        mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+        mesh->AM(manager.CreateYRyxMaterial("paint"), 0);
+        mesh->InitTextureUVIndices(YRyxLayerElement::eByPolygonVertex);
+        for (int corner = 0; corner < 3; ++corner)
+        {
+            mesh->AddTextureUV(YRyxVector2(0.25 * corner, 0.5));
+            mesh->SetTextureUVIndex(0, corner, corner);
+        }
+        YRyxTexture* texture = manager.CreateYRyxTexture(c.name);
+        texture->SetFileName(folder.Path("map.png").c_str());
+        c.set(*texture);
+        while (mesh->GetLayerCount() <= c.layer)
+            mesh->CreateLayer();
+        mesh->GetLayer(c.layer)->SetTextures(new YRyxLayerElementTexture);
+        mesh->GetLayer(c.layer)->GetTextures()->mMappingMode = YRyxLayerElement::eAllSame;
+        mesh->AT(texture, unsigned(c.layer));
+        const RoundTripCopy copy = RoundTripWrite(manager, *scene, folder.Path("out"));
+        if (c.said)
+        {
+            EXPECT_NE(copy.message.find("Texture \"" + std::string(c.name) + "\": " + c.said), std::string::npos)
+                << copy.message;
+        }
+        else
+            EXPECT_EQ(copy.message.find("Texture \"" + std::string(c.name) + "\": "), std::string::npos)
+                << copy.message;
+        EXPECT_EQ(copy.mtl.find("-clamp on") != std::string::npos, c.clamped) << copy.mtl;
+        YRyxSdkManager again;
+        YRyxScene* back = again.CreateYRyxScene();
+        ASSERT_TRUE(ftestobj::ReadObj(again, *back, folder.Path("out/copy.obj")).ok);
+        bool clamped = false;
+        ftestobj::VisitNodes(*back,
+                             [&](YRyxNode* node)
+                             {
+                                 if (YRyxMesh* m = node->GetMesh(); m && m->GTC(0) > 0)
+                                     clamped = m->GT(0, 0)->GetWrapModeU() == YRyxTexture::eClamp &&
+                                               m->GT(0, 0)->GetWrapModeV() == YRyxTexture::eClamp;
+                             });
+        EXPECT_EQ(clamped, c.clamped);
+    }
+}

@@ -540,7 +540,7 @@ const Reader3dsCase kReader3dsCases[] = {
          YRyxCamera* camera = r.Node("Cam")->GetCamera();
          ASSERT_NE(camera, nullptr);
          EXPECT_NEAR(camera->GetNearPlane(), 25.4, 1e-4);
-         EXPECT_NEAR(camera->GetFarPlane(), 25400, 1e-2);
+         EXPECT_NEAR(camera->GetFarPlane(), 2540, 1e-2);
      }},
     {"smoothing", Reader3dsBuildSmoothing, nullptr, "Model::Smooth Mesh\nModel::Flat Mesh\n",
      [](Reader3dsRead& r)
@@ -773,7 +773,7 @@ const Reader3dsCase kReader3dsCases[] = {
          ASSERT_NE(camera, nullptr);
          EXPECT_NEAR(camera->GetFocalLength(), 2400.0 / 45.0, 1e-9);
          EXPECT_NEAR(camera->GetNearPlane(), 25.4, 1e-4);
-         EXPECT_NEAR(camera->GetFarPlane(), 25400, 1e-2); // ten times the range
+         EXPECT_NEAR(camera->GetFarPlane(), 2540, 1e-2); // the range as the file holds it
          EXPECT_EQ(int(camera->GetApertureMode()), 1);
          EXPECT_EQ(Reader3dsKeys(node, &YRyxTakeNode::GetCameraFieldOfView), "0:45 10:60");
          EXPECT_NEAR(camera->GetDefaultFieldOfView(), 45.0, 1e-6); // at rest as at the first key

@@ -618,6 +618,136 @@ TEST(Writer3dsMotion, VerticalApertureWithoutKeys)
     s.kit.ReleaseCameraMotion3ds(&motion);
 }
 
+// The keyed field of view by aperture mode: a horizontal one's keys as they are, both apertures'
+// from their horizontal curve, a vertical one's turned horizontal.
+TEST(Writer3dsMotion, KeyedFieldOfViewByApertureMode)
+{
+    struct Case
+    {
+        YRyxCamera::ECameraApertureMode mode;
+        YFCurve* (YRyxTakeNode::*curve)();
+        bool turned;
+    };
+    const Case cases[] = {{YRyxCamera::eHorizontal, &YRyxTakeNode::GetCameraFieldOfView, false},
+                          {YRyxCamera::eHorizontalAndVertical, &YRyxTakeNode::GetCameraFieldOfViewX, false},
+                          {YRyxCamera::eVertical, &YRyxTakeNode::GetCameraFieldOfView, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.mode));
+        Writer3dsScene s;
+        YRyxCamera* camera = s.manager->CreateYRyxCamera();
+        camera->SetApertureMode(c.mode);
+        Writer3dsKey(s.AddNode(s.Root(), "Cam", camera), c.curve, {{0, 30.0f}, {30, 60.0f}});
+        ASSERT_TRUE(s.Write());
+        cameramotion3ds* motion = nullptr;
+        s.kit.GetCameraMotionByIndex3ds(s.Database(), 0, &motion);
+        ASSERT_NE(motion, nullptr);
+        ASSERT_EQ(motion->fieldOfView.keyCount, 31u);
+        const double ratio = camera->GetSqueezeRatio() * camera->GetApertureWidth() / camera->GetApertureHeight();
+        const auto turn = [&](double v)
+        { return c.turned ? 2 * std::atan(ratio * std::tan(v * 0.008726646259971648)) * 57.29577951308232 : v; };
+        EXPECT_NEAR(motion->fieldOfView.values[0], turn(30.0), 1e-3);
+        EXPECT_NEAR(motion->fieldOfView.values[30], turn(60.0), 1e-3);
+        s.kit.ReleaseCameraMotion3ds(&motion);
+    }
+}
+
+// A texture's placement (turned and scaled unequally too), its alpha (as the map's strength, in
+// whole percents) and, on a mesh textured all alike, its exchanged U and V (the file's UVs
+// exchanged) come back.
+TEST(Writer3dsLooks, TexturePlacementAlphaAndSwap)
+{
+    struct Case
+    {
+        const char* name;
+        double su, sv, tu, tv, w, alpha;
+        bool swap;
+    };
+    const Case cases[] = {{"turned, scaled unequally", 2.0, 0.5, 0.25, 0.5, 30.0, 1.0, false},
+                          {"scaled unequally", 4.0, 0.25, 0.125, -0.5, 0.0, 1.0, false},
+                          {"half seen", 1.0, 1.0, 0.0, 0.0, 0.0, 0.5, false},
+                          {"U and V exchanged", 1.0, 1.0, 0.0, 0.0, 0.0, 1.0, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Writer3dsScene s;
+        YRyxMesh* mesh = s.AddQuadAndTriangle(s.Root(), "Box");
+        mesh->AM(s.manager->CreateYRyxMaterial("Paint"), 0);
+        mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+        YRyxTexture* texture = s.manager->CreateYRyxTexture("Map");
+        texture->SetFileName("wood.png");
+        texture->SetScale(c.su, c.sv);
+        texture->SetTranslation(c.tu, c.tv);
+        texture->SetRotation(0.0, 0.0, c.w);
+        texture->SetDefaultAlpha(c.alpha);
+        texture->SetSwapUV(c.swap);
+        mesh->AT(texture, 0);
+        mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+        mesh->InitTextureUVIndices(YRyxLayerElement::eByPolygonVertex);
+        for (int i = 0; i < 7; ++i)
+            mesh->AddTextureUV(YRyxVector2(0.125 * i, 0.5));
+        for (int corner = 0; corner < 7; ++corner)
+            mesh->SetTextureUVIndex(corner < 4 ? 0 : 1, corner < 4 ? corner : corner - 4, corner);
+        ASSERT_TRUE(s.Write());
+        // the quad's last corner, point 3, of no other face
+        const textvert3ds uv = s.Mesh(0)->textureVertices[3];
+        EXPECT_FLOAT_EQ(uv.u, c.swap ? 0.5f : 0.375f);
+        EXPECT_FLOAT_EQ(uv.v, c.swap ? 0.375f : 0.5f);
+
+        std::unique_ptr<YRyxSdkManager> manager(YRyxSdkManager::CreateYRyxSdkManager());
+        YRyxScene* back = manager->CreateYRyxScene();
+        YRyxReader3DS reader(*manager);
+        ASSERT_TRUE(reader.FileOpen(s.path.c_str()));
+        YStreamOptions* options = reader.GetReadOptions(false);
+        ASSERT_TRUE(reader.Read(*back, options));
+        options->Destroy(0);
+        YRyxNode* box = manager->FindYRyxNode("Box", 0);
+        ASSERT_TRUE(box && box->GetMesh() && box->GetMesh()->GTC(0) > 0);
+        const YRyxTexture* read = box->GetMesh()->GT(0, 0);
+        EXPECT_NEAR(read->GetScaleU(), c.su, 1e-5);
+        EXPECT_NEAR(read->GetScaleV(), c.sv, 1e-5);
+        EXPECT_NEAR(read->GetTranslationU(), c.tu, 1e-5);
+        EXPECT_NEAR(read->GetTranslationV(), c.tv, 1e-5);
+        EXPECT_NEAR(read->GetRotationW(), c.w, 1e-4);
+        EXPECT_NEAR(read->GetDefaultAlpha(), c.alpha, 0.005);
+    }
+}
+
+// A camera's clip planes are the file's ranges and come back as they were; an orthographic camera
+// and a directional light, which the file has no place for, are named in the message.
+TEST(Writer3dsLooks, ClipPlanesAndWhatHasNoPlace)
+{
+    Writer3dsScene s;
+    s.AddQuadAndTriangle(s.Root(), "Box");
+    YRyxCamera* camera = s.manager->CreateYRyxCamera();
+    camera->SetNearPlane(2.5);
+    camera->SetFarPlane(4321.0);
+    s.AddNode(s.Root(), "Cam", camera);
+    YRyxCamera* flat = s.manager->CreateYRyxCamera();
+    flat->SetProjectionType(YRyxCamera::eOrthographic);
+    s.AddNode(s.Root(), "Plan", flat);
+    YRyxLight* sun = s.manager->CreateYRyxLight();
+    sun->SetLightType(YRyxLight::eInfinite);
+    s.AddNode(s.Root(), "Sun", sun);
+    ASSERT_TRUE(s.Write());
+    EXPECT_NE(s.message.find("Camera \"Plan\" is orthographic"), std::string::npos) << s.message;
+    EXPECT_NE(s.message.find("Light \"Sun\" is directional"), std::string::npos) << s.message;
+    EXPECT_EQ(s.message.find("\"Cam\""), std::string::npos) << s.message;
+
+    std::unique_ptr<YRyxSdkManager> manager(YRyxSdkManager::CreateYRyxSdkManager());
+    YRyxScene* back = manager->CreateYRyxScene();
+    YRyxReader3DS reader(*manager);
+    ASSERT_TRUE(reader.FileOpen(s.path.c_str()));
+    YStreamOptions* options = reader.GetReadOptions(false);
+    ASSERT_TRUE(reader.Read(*back, options));
+    options->Destroy(0);
+    YRyxNode* cam = manager->FindYRyxNode("Cam", 0);
+    ASSERT_NE(cam, nullptr);
+    ASSERT_NE(cam->GetCamera(), nullptr);
+    EXPECT_NEAR(cam->GetCamera()->GetNearPlane(), 2.5, 1e-4);
+    EXPECT_NEAR(cam->GetCamera()->GetFarPlane(), 4321.0, 1e-2);
+}
+
 // One key per frame from frame 0 to the last key (2 s: 61 keys) sampled from the curves; a constant
 // rotation is carried whole by key 0; a zero scale is written (1, 1, 1).
 TEST(Writer3dsMotion, SampledKeys)

@@ -322,7 +322,7 @@ TEST_F(ObjWriter, ForcedTriangulationKeepsTheShapeWeightsForTheBaking)
 }
 
 // A texture no map can name (one without a file, as the reader's placeholder, or a bump map) leaves
-// its material one entry, and nothing is said of a file.
+// its material one entry; nothing is said of a file, and the bump map is named as left out.
 TEST_F(ObjWriter, TexturesNoMapNamesLeaveTheirMaterialOneEntry)
 {
     YRyxMaterial* red = Material("red", 0.5);
@@ -345,7 +345,9 @@ TEST_F(ObjWriter, TexturesNoMapNamesLeaveTheirMaterialOneEntry)
     const std::string mtl = ftestobj::ReadText(folder.Path("out.mtl"));
     EXPECT_EQ(mtl.find("newmtl red1"), std::string::npos) << mtl;
     EXPECT_EQ(mtl.find("map_Kd"), std::string::npos) << mtl;
-    EXPECT_EQ(ftestobj::WithoutNameLines(message), "");
+    EXPECT_EQ(ftestobj::WithoutNameLines(message),
+              "Texture \"bump\": its use other than the colour (the OBJ writer writes colour maps only): it is "
+              "left out.\n");
 }
 
 TEST_F(ObjWriter, NamesStayOnTheirLine)

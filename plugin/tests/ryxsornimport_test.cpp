@@ -6,8 +6,11 @@
 
 #include "character/yryxpose.h"
 #include "fcurve/yfcurve.h"
+#include "geometry/yryxlayer.h"
 #include "geometry/yryxlink.h"
+#include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
 #include "scene/yryxskeleton.h"
 #include "io/tests/yryxiofakes.h"
 #include "plugin/ryxsornnode.h"
@@ -16,6 +19,7 @@
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsorntest.h"
 #include "scene/yryxcamera.h"
+#include "scene/yryxlight.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxtakenode.h"
 #include "sornapi/hfntransform.h"
@@ -627,6 +631,103 @@ TEST_F(RyxSornImportTest, FileLevelHelpers)
     Params()->SetBoolParam(RyxSornUserParams::kProtectDrivenKeys, true);
     EXPECT_TRUE(IsProtectedDrivenPlug(drivenY));
     EXPECT_FALSE(IsProtectedDrivenPlug(drivenX));
+}
+
+// What decides how a scene looks and has no place in the host: a texture of each use but the
+// colour stays off the shader's colour, a mesh's exchanged U and V, a light's aim and a layer's
+// blend modes the host has no match for are each named in the log and the result; a camera at
+// the top aiming at a node beside it leaves the other top nodes at the top.
+TEST_F(RyxSornImportTest, WhatLooksAndHasNoPlaceIsNamed)
+{
+    struct Case
+    {
+        const char* name;
+        YRyxTexture::ETextureUse use;
+        bool swap;
+        int blend; // of a second layer; -1 for none
+        const char* said; // in the log; null for nothing
+    };
+    const Case cases[] = {
+        {"plain", YRyxTexture::eStandard, false, -1, nullptr},
+        {"bumpy", YRyxTexture::eBumpNormalMap, false, -1, "its use as a bump map"},
+        {"mirror", YRyxTexture::eSphericalReflexionMap, false, -1, "its use as a spherical reflection map"},
+        {"ball", YRyxTexture::eSphereReflexionMap, false, -1, "its use as a sphere reflection map"},
+        {"shade", YRyxTexture::eShadowMap, false, -1, "its use as a shadow map"},
+        {"baked", YRyxTexture::eLightMap, false, -1, "its use as a light map"},
+        {"turned", YRyxTexture::eStandard, true, -1, "its U and V exchanged"},
+        {"twice", YRyxTexture::eStandard, false, YRyxLayerElementTexture::eModulate2, "\"modulate 2\""},
+        {"most", YRyxTexture::eStandard, false, YRyxLayerElementTexture::eMaxBlend, "\"max blend\""},
+    };
+    Params()->SetImportType(YRyxUserParams::kCreate);
+    gImportTestBuild = [&](YRyxSdkManager& manager, YRyxScene& scene)
+    {
+        YRyxNode* root = scene.GetRootNode();
+        YRyxNode* cam = ImportTestChild(manager, root, "cam");
+        cam->SetNodeAttribute(manager.CreateYRyxCamera());
+        cam->SetTarget(ImportTestChild(manager, root, "camAim"));
+        YRyxNode* spot = ImportTestChild(manager, root, "spot");
+        YRyxLight* light = manager.CreateYRyxLight();
+        light->SetLightType(YRyxLight::eSpot);
+        spot->SetNodeAttribute(light);
+        spot->SetTarget(ImportTestChild(manager, root, "spotAim"));
+        for (const Case& c : cases)
+        {
+            YRyxNode* node = ImportTestChild(manager, root, c.name);
+            YRyxMesh* mesh = manager.CreateYRyxMesh();
+            node->SetNodeAttribute(mesh);
+            mesh->InitControlPoints(3);
+            mesh->SetControlPointAt(YRyxVector4(1, 0, 0), YRyxVector4(0, 0, 1), 1);
+            mesh->SetControlPointAt(YRyxVector4(0, 1, 0), YRyxVector4(0, 0, 1), 2);
+            mesh->BeginPolygon();
+            for (int i = 0; i < 3; ++i)
+                mesh->AddPolygon(i);
+            mesh->EndPolygon();
+            mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+            mesh->AM(manager.CreateYRyxMaterial((std::string(c.name) + "Skin").c_str()), 0);
+            for (int layer = 0; layer < (c.blend >= 0 ? 2 : 1); ++layer)
+            {
+                YRyxTexture* texture =
+                    manager.CreateYRyxTexture((std::string(c.name) + "Map" + std::to_string(layer)).c_str());
+                texture->SetFileName(("/maps/" + std::string(c.name) + std::to_string(layer) + ".png").c_str());
+                texture->SetTextureUse(c.use);
+                texture->SetSwapUV(c.swap);
+                while (mesh->GetLayerCount() <= layer)
+                    mesh->CreateLayer();
+                auto* element = new YRyxLayerElementTexture;
+                element->mMappingMode = YRyxLayerElement::eAllSame;
+                element->mBlendMode = layer == 1 ? c.blend : YRyxLayerElementTexture::eTranslucent;
+                element->mDirectArray.Add(texture);
+                element->mIndexArray.Add(0);
+                mesh->GetLayer(layer)->SetTextures(element);
+            }
+        }
+    };
+    RyxSornImport import;
+    Open(import);
+    ASSERT_EQ(import.Import(), HStatus::kSuccess);
+    const std::string log = Log();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HDagPath path;
+        EXPECT_TRUE(ExtractPath(("|" + std::string(c.name)).c_str(), path)) << "at the top";
+        HSelectionList list;
+        HObject shader;
+        ASSERT_TRUE(list.add(HString(std::string(c.name) + "Skin")) && list.getDependNode(0, shader));
+        HPlugArray sources;
+        HFnDependencyNode(shader).findPlug("color").connectedTo(sources, true, false);
+        EXPECT_EQ(sources.length(), c.use == YRyxTexture::eStandard ? 1u : 0u);
+        if (c.said)
+        {
+            EXPECT_NE(log.find(std::string(c.name) + "Map"), std::string::npos) << log;
+            EXPECT_NE(log.find(c.said), std::string::npos) << log;
+        }
+    }
+    EXPECT_EQ(Count(log, "Map0"), 6) << log;
+    EXPECT_NE(log.find("Light \"spot\": its aim at node \"spotAim\""), std::string::npos) << log;
+    EXPECT_EQ(HSceneFile::listing().find("RootNode"), std::string::npos) << HSceneFile::listing();
+    EXPECT_NE(import.ResultText().find("9 properties of the file have no place"), std::string::npos)
+        << import.ResultText();
 }
 
 // A file can nest its nodes as deep as it has nodes: the import's passes over the SDK tree must not

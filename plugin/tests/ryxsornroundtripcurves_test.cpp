@@ -6,6 +6,9 @@
 // nothing.
 #include "plugin/tests/ryxsornroundtrip.h"
 
+#include "geometry/yryxmaterial.h"
+#include "scene/yryxtakenode.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -232,6 +235,20 @@ TEST_F(RyxSornRoundTripTest, CurveMaterialColoursAndTransparency)
     const RoundTripResult trip = RoundTrip(CurveTripShadedScene(), CurveTripTimes());
     ASSERT_EQ(trip.original.curves.size(), 9u);
     ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
+    // the file's shininess curve holds the cosine power as other readers take it
+    RyxSornReadBack back(Path("trip1.ryx"));
+    ASSERT_NE(back.GetScene(), nullptr);
+    ryxsdk_600::YArrayTemplate<ryxsdk_600::YRyxMaterial*> materials;
+    back.GetScene()->FillMaterialArray(materials);
+    std::vector<double> keys;
+    for (int m = 0; m < materials.GetCount(); ++m)
+        for (int t = 0; t < materials[m]->GetTakeNodeCount(); ++t)
+            if (ryxsdk_600::YFCurve* power = materials[m]->GetTakeNode(t)->GetMaterialShininess())
+                for (int k = 0; k < power->KeyGetCount() && keys.size() < 2; ++k)
+                    keys.push_back(power->KeyGetValue(k));
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_NEAR(keys[0], 10.0, 1e-4);
+    EXPECT_NEAR(keys[1], 64.0, 1e-4);
 }
 
 // Animation the file keeps no curve for is named in the export's messages, and its value at the

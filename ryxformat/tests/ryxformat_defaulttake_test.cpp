@@ -75,7 +75,8 @@ TEST_F(RyxDefaultTakeTest, FilesReadWriteBackTheRecordedBytes)
         uint64_t hash;
     } cases[] = {
         {"made6.ryx", YRyxExporter::eRyxBinary, 10158033861500734388ull},
-        {"made6.ryx", YRyxExporter::eRyx5Ascii, 13156824434194260971ull},
+        // the producer cameras take the read cameras' fields of view with the rest of their values
+        {"made6.ryx", YRyxExporter::eRyx5Ascii, 8192254375501167903ull},
         {"edited5.ryx", YRyxExporter::eRyxAscii, 16061782088744454684ull},
         {"edited5.ryx", YRyxExporter::eRyx5Ascii, 11738383554007559631ull},
     };

@@ -507,7 +507,7 @@ TEST_F(Cameras, DisplayAndRenderSettingsKeepTheirEdges)
     EXPECT_EQ(camera->GetBackgroundMediaName(), nullptr);
 }
 
-TEST_F(Cameras, AssignmentCopiesTheListedSettingsOnly)
+TEST_F(Cameras, AssignmentCopiesEveryListedSetting)
 {
     YRyxCamera* source = manager.CreateYRyxCamera();
     YRyxCamera* copy = manager.CreateYRyxCamera();
@@ -533,10 +533,10 @@ TEST_F(Cameras, AssignmentCopiesTheListedSettingsOnly)
     EXPECT_EQ(copy->GetFrameColor(), YRyxColor(0.4, 0.5, 0.6, 1.0));
     EXPECT_STREQ(copy->GetBackgroundFileName(), "sky.png");
     EXPECT_EQ(copy->GetSamplingType(), 4);
-    EXPECT_DOUBLE_EQ(CameraProperty(copy, "FilmAspectRatio")->AsDouble(), 0.816 / 0.612);
-    EXPECT_EQ(copy->GetDefaultFieldOfView(), 40.0);
-    EXPECT_EQ(CameraProperty(copy, "SafeAreaAspectRatio")->AsDouble(), 1.33333333333333);
-    EXPECT_TRUE(copy->GetViewCameraInterest());
+    EXPECT_EQ(CameraProperty(copy, "FilmAspectRatio")->AsDouble(), 9.0);
+    EXPECT_EQ(copy->GetDefaultFieldOfView(), 70.0);
+    EXPECT_EQ(CameraProperty(copy, "SafeAreaAspectRatio")->AsDouble(), 2.0);
+    EXPECT_FALSE(copy->GetViewCameraInterest());
 }
 
 TEST_F(Cameras, BackgroundTextureConnectsToTheNodeOnce)

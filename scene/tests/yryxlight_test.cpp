@@ -149,7 +149,7 @@ TEST_F(Lights, AttachingAddsTheChannelsBoundOnTheDefaultTake)
     EXPECT_EQ(light->GetDefaultFog(), 7.0);
 }
 
-TEST_F(Lights, AssignmentCopiesTypeFlagsAndFileNameButNotTheAnimatedValues)
+TEST_F(Lights, AssignmentCopiesTypeFlagsFileNameAndTheAnimatedValues)
 {
     YRyxNode* node = MakeNode();
     YRyxLight* source = manager.CreateYRyxLight();
@@ -171,9 +171,10 @@ TEST_F(Lights, AssignmentCopiesTypeFlagsAndFileNameButNotTheAnimatedValues)
     EXPECT_FALSE(copy->GetVolumetricProjection());
     EXPECT_TRUE(copy->GetFrontVolumetricProjection());
     EXPECT_STREQ(copy->GetFileName(), "gobo.tif");
-    EXPECT_EQ(copy->GetDefaultIntensity(), 100.0);
-    EXPECT_EQ(LightProperty(copy, "Intensity")->AsDouble(), 100.0);
-    EXPECT_EQ(CurveAt(node->GetDefaultTakeNode(), "Color/X")->GetValue(), 1.0f);
+    // The animated values reach the attached copy's curves and properties.
+    EXPECT_EQ(copy->GetDefaultIntensity(), 5.0);
+    EXPECT_EQ(LightProperty(copy, "Intensity")->AsDouble(), 5.0);
+    EXPECT_EQ(CurveAt(node->GetDefaultTakeNode(), "Color/X")->GetValue(), 0.0f);
 
     EXPECT_TRUE(copy->SetFileName(nullptr));
     EXPECT_EQ(copy->GetFileName(), nullptr);

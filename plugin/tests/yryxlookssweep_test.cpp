@@ -1,0 +1,427 @@
+// The looks sweep: every property that a material, a texture, a camera and a light list (their own
+// and those of their kind), set off its default to a value of its type, through every exporter row
+// that writes them and back and through the SDK's copy of the object. A cell compares the
+// properties of the scene read back with those written (io/tests/yryxoutcome.h), apart from what
+// the plain scene's trip changes already, and classifies what differs as the outcome does: it comes
+// back, the format has no place for it and the README says so, or the write's or read's message
+// names it. Columns are roads: takes and take calls can be added beside them.
+#include "foundation/tests/sweeptable.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
+#include "io/tests/yryxoutcome.h"
+#include "plugin/tests/yryxroadsweep.h"
+#include "plugin/tests/yryxsweep.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxlight.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakenode.h"
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+
+// The kinds of object the sweep sets properties of, in the scene's order.
+enum LooksKind
+{
+    eLooksMaterial,
+    eLooksTexture,
+    eLooksCamera,
+    eLooksLight,
+    eLooksKindCount
+};
+const char* const kLooksKindNames[eLooksKindCount] = {"material", "texture", "camera", "light"};
+
+// The scene of the sweep: a textured box of one material, a camera and a spot light beside it.
+struct LooksScene
+{
+    explicit LooksScene(YRyxSdkManager& manager, const std::string& folder) : scene(manager.CreateYRyxScene())
+    {
+        YRyxNode* box = manager.CreateYRyxNode("Box");
+        YRyxMesh* mesh = manager.CreateYRyxMesh();
+        box->SetNodeAttribute(mesh);
+        scene->GetRootNode()->AddChild(box);
+        ryxsweep::CubeFaces(*mesh);
+        mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+        material = manager.CreateYRyxMaterial("Paint");
+        mesh->AM(material, 0);
+        texture = manager.CreateYRyxTexture("Grain");
+        ryxsweep::WriteBytes(folder + "/grain.png", std::string("\x89PNG\r\n\x1a\ngrain", 13));
+        texture->SetFileName((folder + "/grain.png").c_str());
+        mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+        mesh->AT(texture, 0);
+        cam = manager.CreateYRyxNode("Cam");
+        camera = manager.CreateYRyxCamera();
+        cam->SetNodeAttribute(camera);
+        cam->SetDefaultT(YRyxVector4(0, 2, 10));
+        scene->GetRootNode()->AddChild(cam);
+        lamp = manager.CreateYRyxNode("Lamp");
+        light = manager.CreateYRyxLight();
+        light->SetLightType(YRyxLight::eSpot);
+        lamp->SetNodeAttribute(light);
+        lamp->SetDefaultT(YRyxVector4(3, 5, 0));
+        scene->GetRootNode()->AddChild(lamp);
+    }
+    // The object that lists the kind's properties.
+    YObject* Properties(int kind) const
+    {
+        switch (kind)
+        {
+        case eLooksMaterial: return material->GetPropertyHandler();
+        case eLooksTexture: return texture->GetPropertyHandler();
+        case eLooksCamera: return camera->GetPropertyHandler();
+        default: return light->GetPropertyHandler();
+        }
+    }
+    // The default take that holds the kind's curves: the object's own, a camera's or light's node's.
+    YRyxTakeNode* Defaults(int kind) const
+    {
+        switch (kind)
+        {
+        case eLooksMaterial: return material->GetDefaultTakeNode();
+        case eLooksTexture: return texture->GetDefaultTakeNode();
+        case eLooksCamera: return cam->GetDefaultTakeNode();
+        default: return lamp->GetDefaultTakeNode();
+        }
+    }
+    YRyxScene* scene;
+    YRyxNode* cam = nullptr;
+    YRyxNode* lamp = nullptr;
+    YRyxMaterial* material = nullptr;
+    YRyxTexture* texture = nullptr;
+    YRyxCamera* camera = nullptr;
+    YRyxLight* light = nullptr;
+};
+
+// A property the sweep sets: its kind's object and its name.
+struct LooksProperty
+{
+    int kind;
+    std::string name;
+};
+
+// The properties of a type the sweep can give a value (numbers, flags, enumerations, colours),
+// that a file may store and a user may set.
+bool LooksSettable(YProperty& property)
+{
+    if (property.GetPropertyFlag(ePropertyFlagNotStored | ePropertyFlagReadOnly)) return false;
+    switch (property.GetPropertyType())
+    {
+    case ePropertyInt:
+    case ePropertyBool:
+    case ePropertyEnum:
+    case ePropertyFloat:
+    case ePropertyDouble:
+    case ePropertyColorRGB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every property of the kinds' lists, in list order.
+const std::vector<LooksProperty>& LooksProperties()
+{
+    static const std::vector<LooksProperty> properties = []
+    {
+        std::vector<LooksProperty> out;
+        YRyxSdkManager manager;
+        const std::string folder = std::filesystem::temp_directory_path().string();
+        LooksScene built(manager, folder);
+        for (int kind = 0; kind < eLooksKindCount; ++kind)
+            if (YObject* handler = built.Properties(kind))
+                for (int i = 0; i < handler->GetPropertyCount(); ++i)
+                    if (YProperty* property = handler->GetProperty(i); property && LooksSettable(*property))
+                        out.push_back({kind, property->GetPropertyName()});
+        std::filesystem::remove(folder + "/grain.png");
+        return out;
+    }();
+    return properties;
+}
+
+// The property's value as numbers.
+std::vector<double> LooksValue(YProperty& property)
+{
+    if (property.GetPropertyType() != ePropertyColorRGB) return {property.AsDouble()};
+    YgeRGBVector colour{};
+    property.GetData(&colour, 0, nullptr, nullptr);
+    return {colour.R, colour.G, colour.B};
+}
+
+// The property's value set off: a flag turned, an enumeration or count to the next (the first
+// again past 3), a number moved by a quarter and a half, a colour another.
+std::vector<double> LooksOffValue(YProperty& property)
+{
+    const std::vector<double> now = LooksValue(property);
+    switch (property.GetPropertyType())
+    {
+    case ePropertyBool: return {now[0] != 0.0 ? 0.0 : 1.0};
+    case ePropertyInt:
+    case ePropertyEnum: return {now[0] >= 3.0 ? 0.0 : now[0] + 1.0};
+    case ePropertyColorRGB: return {now[0] == 0.25 ? 0.75 : 0.25, 0.5, now[2] == 0.875 ? 0.125 : 0.875};
+    default: return {now[0] == 0.0 ? 0.25 : now[0] * 0.75 + 0.125};
+    }
+}
+
+// Sets the property off its value. An animated one through the curves of the default take that
+// holds it (its values follow them), as a user sets it; any other in the list.
+void LooksSetOff(YProperty& property, YRyxTakeNode* defaults)
+{
+    const std::vector<double> value = LooksOffValue(property);
+    YFCurveNode* root = defaults ? defaults->GetYFCurveNode() : nullptr;
+    YFCurveNode* group = root && property.GetPropertyFlag(ePropertyFlagAnimated)
+                             ? root->FindRecursive(property.GetPropertyName())
+                             : nullptr;
+    if (group && group->FCurveGet())
+    {
+        group->FCurveGet()->SetValue(float(value[0]));
+        return;
+    }
+    if (group && group->GetCount() >= int(value.size()))
+    {
+        for (size_t m = 0; m < value.size(); ++m)
+            if (YFCurve* curve = group->Get(int(m))->FCurveGet()) curve->SetValue(float(value[m]));
+        return;
+    }
+    if (property.GetPropertyType() != ePropertyColorRGB)
+    {
+        property.SetDouble(value[0]);
+        return;
+    }
+    YgeRGBVector colour{};
+    colour.R = value[0];
+    colour.G = value[1];
+    colour.B = value[2];
+    property.SetData(&colour, 0, nullptr, nullptr);
+}
+
+// Every listed property of the scene's materials, textures, cameras and lights as entries, by kind
+// and place among its kind ("camera 0|property NearPlane").
+void LooksCapture(YRyxScene& scene, ryxroad::RoadCapture& capture)
+{
+    int counts[eLooksKindCount] = {};
+    const auto add = [&](int kind, YObject* handler)
+    {
+        const std::string at = std::string(kLooksKindNames[kind]) + " " + std::to_string(counts[kind]++);
+        for (int i = 0; handler && i < handler->GetPropertyCount(); ++i)
+            if (YProperty* property = handler->GetProperty(i); property && LooksSettable(*property))
+            {
+                ryxroad::RoadEntry& entry = capture[at + "|property " + property->GetPropertyName()];
+                entry.aspect = std::string(kLooksKindNames[kind]) + " " + property->GetPropertyName();
+                entry.node = at;
+                entry.numbers = LooksValue(*property);
+                entry.set = true;
+            }
+    };
+    YArrayTemplate<YRyxMaterial*> materials;
+    scene.FillMaterialArray(materials);
+    for (int i = 0; i < materials.GetCount(); ++i)
+        add(eLooksMaterial, materials[i]->GetPropertyHandler());
+    YArrayTemplate<YRyxTexture*> textures;
+    scene.FillTextureArray(textures);
+    for (int i = 0; i < textures.GetCount(); ++i)
+        add(eLooksTexture, textures[i]->GetPropertyHandler());
+    for (YRyxNode* node : ryxroad::RoadNodes(scene))
+    {
+        if (YRyxCamera* camera = node->GetCamera()) add(eLooksCamera, camera->GetPropertyHandler());
+        if (YRyxLight* light = node->GetLight()) add(eLooksLight, light->GetPropertyHandler());
+    }
+}
+
+// The column of the SDK's copy of each object, after the exporter's rows.
+constexpr int kLooksCopy = -1;
+
+// What a trip of the sweep's scene (with the property set off, or plain) changed: the differences
+// of the properties, the write's and read's messages, or why it was not written or read.
+struct LooksTrip
+{
+    std::vector<ryxroad::RoadDifference> differences;
+    std::string message;
+    std::string failed;
+};
+
+LooksTrip LooksRun(int row, const LooksProperty* set, const std::string& folder)
+{
+    LooksTrip trip;
+    std::filesystem::create_directories(folder);
+    YRyxSdkManager manager;
+    LooksScene built(manager, folder);
+    if (set)
+        if (YProperty* property = built.Properties(set->kind)->FindPropertyByName(set->name.c_str()))
+            LooksSetOff(*property, built.Defaults(set->kind));
+    ryxroad::RoadCapture before, after;
+    LooksCapture(*built.scene, before);
+    if (row == kLooksCopy)
+    {
+        // each object copied into a new one of its kind
+        YRyxMaterial* material = manager.CreateYRyxMaterial("Paint");
+        *material = *built.material;
+        YRyxTexture* texture = manager.CreateYRyxTexture("Grain");
+        *texture = *built.texture;
+        YRyxCamera* camera = manager.CreateYRyxCamera();
+        YRyxLight* light = manager.CreateYRyxLight();
+        YRyxScene* copy = manager.CreateYRyxScene();
+        YRyxNode* box = manager.CreateYRyxNode("Box");
+        YRyxMesh* mesh = manager.CreateYRyxMesh();
+        box->SetNodeAttribute(mesh);
+        copy->GetRootNode()->AddChild(box);
+        ryxsweep::CubeFaces(*mesh);
+        mesh->AM(material, 0);
+        mesh->AT(texture, 0);
+        // a camera's and a light's animated values are their node's: the node is copied too, and
+        // the attribute copied once attached (attaching sets its channels to their defaults)
+        for (auto [from, attribute] : {std::pair<YRyxNode*, YRyxNodeAttribute*>{built.cam, camera}, {built.lamp, light}})
+        {
+            YRyxNode* node = manager.CreateYRyxNode(from->GetNameWithoutNameSpacePrefix().ToChars());
+            *node = *from;
+            node->SetNodeAttribute(attribute);
+            copy->GetRootNode()->AddChild(node);
+        }
+        *camera = *built.camera;
+        *light = *built.light;
+        LooksCapture(*copy, after);
+    }
+    else
+    {
+        const std::string path = folder + "/scene." + YRyxExporter::GetFileFormatExtension(row);
+        const ryxroad::RoadWrite write = ryxroad::RoadExport(manager, *built.scene, row, path);
+        trip.message = write.message;
+        if (!write.written)
+        {
+            trip.failed = write.error.empty() ? "not written, nothing said" : "refused";
+            return trip;
+        }
+        YRyxSdkManager readManager;
+        YRyxScene* back = readManager.CreateYRyxScene();
+        ryxroad::RoadRead gave;
+        const std::string read = ryxroad::RoadImport(readManager, *back, row, path, built.scene, {}, &gave);
+        trip.message += "\n" + gave.message;
+        if (!read.empty())
+        {
+            trip.failed = "not read: " + read;
+            return trip;
+        }
+        LooksCapture(*back, after);
+    }
+    trip.differences = ryxroad::RoadCompare(before, after);
+    return trip;
+}
+
+// The cell of a property through a road: what its trip changed beyond the plain trip's changes,
+// classified.
+std::string LooksCell(int row, const LooksProperty& property, const LooksTrip& plain, const std::string& folder)
+{
+    const LooksTrip trip = LooksRun(row, &property, folder);
+    if (!trip.failed.empty()) return trip.failed;
+    std::set<std::string> already;
+    for (const ryxroad::RoadDifference& difference : plain.differences)
+        already.insert(difference.text);
+    std::vector<ryxroad::RoadDifference> own;
+    for (const ryxroad::RoadDifference& difference : trip.differences)
+        if (!already.count(difference.text)) own.push_back(difference);
+    return ryxroad::RoadClassify(row, own, {}, trip.message);
+}
+
+// The roads: the copy, then the exporter rows whose files hold materials, textures, cameras or lights.
+std::vector<int> LooksRoads()
+{
+    return {kLooksCopy,
+            YRyxExporter::eRyxBinary,
+            YRyxExporter::eRyxAscii,
+            YRyxExporter::eRyxEncrypted,
+            YRyxExporter::eRyx5Binary,
+            YRyxExporter::eRyx5Ascii,
+            YRyxExporter::eAutocadDxf,
+            YRyxExporter::e3DStudio3ds,
+            YRyxExporter::eOstalObj};
+}
+
+class LooksSweep : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        ryxsweep::PrepareFolder(m_dir);
+    }
+    ryxsweep::PinnedFiles m_pinned;
+};
+
+// Every property × every road; without RYX_SWEEP_FULL, a slice: every fourth property through the
+// version 6 binary row.
+TEST_F(LooksSweep, EveryPropertyComesBackOrIsNamed)
+{
+    const std::vector<LooksProperty>& properties = LooksProperties();
+    ASSERT_FALSE(properties.empty());
+    std::vector<size_t> chosen;
+    for (size_t i = 0; i < properties.size(); ++i)
+        if (SweepTable::Full() || i % 4 == 0) chosen.push_back(i);
+    std::vector<int> roads;
+    for (int road : LooksRoads())
+        if (SweepTable::Full() || road == YRyxExporter::eRyxBinary) roads.push_back(road);
+    const std::vector<std::string> results = ryxsweep::RunForked(
+        roads.size(),
+        [&](size_t r)
+        {
+            const std::string folder = Path("looks_" + std::to_string(r));
+            const LooksTrip plain = LooksRun(roads[r], nullptr, folder + "/plain");
+            std::string cells;
+            for (size_t i : chosen)
+                cells += (plain.failed.empty() ? LooksCell(roads[r], properties[i], plain, folder + "/cell")
+                                               : "plain: " + plain.failed) +
+                         '\x1f';
+            std::filesystem::remove_all(folder);
+            return cells;
+        },
+        600);
+
+    SweepTable table(std::string("Look properties × roads") + (SweepTable::Full() ? "" : " (a slice)"), "property");
+    table.Holding({"comes back", "named", "no place"});
+    for (size_t r = 0; r < roads.size(); ++r)
+    {
+        const std::string column = roads[r] == kLooksCopy ? "SDK copy" : YRyxExporter::GetFileFormatDescription(roads[r]);
+        std::vector<std::string> cells;
+        std::string rest = results[r];
+        for (size_t at; (at = rest.find('\x1f')) != std::string::npos; rest = rest.substr(at + 1))
+            cells.push_back(rest.substr(0, at));
+        if (cells.size() != chosen.size())
+        {
+            ADD_FAILURE() << column << ": " << results[r];
+            continue;
+        }
+        for (size_t c = 0; c < chosen.size(); ++c)
+        {
+            const LooksProperty& property = properties[chosen[c]];
+            const std::string row = std::string(kLooksKindNames[property.kind]) + " " + property.name;
+            table.Set(row, column, cells[c]);
+            EXPECT_TRUE(table.Passes(cells[c])) << row << " × " << column << ": " << cells[c];
+        }
+    }
+}
+
+// The SDK's copy of each object carries every listed property set off, in every run (the copy
+// is quick: the slice above leaves its column out).
+TEST_F(LooksSweep, TheCopyKeepsEveryProperty)
+{
+    const std::string folder = Path("copy");
+    const LooksTrip plain = LooksRun(kLooksCopy, nullptr, folder + "/plain");
+    ASSERT_TRUE(plain.failed.empty()) << plain.failed;
+    for (const LooksProperty& property : LooksProperties())
+        EXPECT_EQ(LooksCell(kLooksCopy, property, plain, folder + "/cell"), "comes back")
+            << kLooksKindNames[property.kind] << " " << property.name;
+}
+
+} // namespace
