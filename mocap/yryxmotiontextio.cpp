@@ -640,10 +640,24 @@ bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptio
         writer.GetError().SetLastError(YRyxWriter::eStreamOptionsNotSet, refusal.c_str());
         return false;
     }
-    const YRyxTakeInfo* take = scene.GetTakeInfo(YString(scene.GetCurrentTakeName()));
-    const char* refusal = nullptr;
+    const char* current = scene.GetCurrentTakeName();
+    const YRyxTakeInfo* take = scene.GetTakeInfo(YString(current));
+    // A current take without take info spans its keys, as a RYX or 3DS write gives it.
+    YRyxTakeInfo keyed;
+    YTime firstKey = YTime::kPlusInfinity, lastKey = YTime::kMinusInfinity;
+    if (!take && *current != '\0' && scene.GetRootNode() &&
+        scene.GetRootNode()->GetAnimationInterval(firstKey, lastKey))
+    {
+        keyed.mName = current;
+        keyed.mLocalTimeSpan.Set(firstKey, lastKey);
+        take = &keyed;
+    }
+    std::string refusal;
     if (!take)
-        refusal = "No frames to export: the scene has no current take; set the frames in the options.";
+        refusal = *current == '\0'
+                      ? "No frames to export: the scene has no current take; set the frames in the options."
+                      : std::string("No frames to export: the current take ") + YQuotedName(current) +
+                            " has no time span and keys nothing; set the frames in the options.";
     else
     {
         // The scene's frame rate; the options' only for a scene without time settings.
@@ -694,7 +708,7 @@ bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptio
         writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, text.c_str());
         return false;
     }
-    writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, refusal);
+    writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, refusal.c_str());
     return false;
 }
 
