@@ -492,3 +492,42 @@ TEST_F(RyxTakesTest, KeysWithoutMemoryFailTheRead)
 }
 
 } // namespace
+
+namespace
+{
+using namespace ryxformattest;
+
+// A write without animation lists no take, in binary as in ASCII: a reader offers none to import,
+// where a binary version 5 file listed them with no animation to give.
+TEST_F(RyxTakesTest, AWriteWithoutAnimationListsNoTake)
+{
+    SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 1.f}, {1.0, 2.f}});
+    source->SetCurrentTake("Walk");
+    YRyxTakeInfo info;
+    info.mName = "Walk";
+    info.mLocalTimeSpan = Seconds(0.0, 1.0);
+    ASSERT_TRUE(source->SetTakeInfo(info));
+    YStreamOptionsRyx* written = YStreamOptionsRyxCreate();
+    written->SetOption(YStreamOptionsRyx::eAnimation, false);
+    for (const int row : {YRyxExporter::eRyx5Binary, YRyxExporter::eRyx5Ascii})
+    {
+        SCOPED_TRACE(row);
+        const std::string path = m_dir + "/still" + std::to_string(row) + ".ryx";
+        YRyxExporter* exporter = manager->CreateYRyxExporter();
+        ASSERT_TRUE(exporter->Initialize(path.c_str()));
+        exporter->SetFileFormat(row);
+        EXPECT_TRUE(exporter->Export(*source, written)) << exporter->GetLastErrorString();
+        manager->DestroyYRyxExporter(exporter);
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        ASSERT_TRUE(importer->Initialize(path.c_str()));
+        auto* options = dynamic_cast<YStreamOptionsRyx*>(importer->GetImportOptions());
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->mTakeInfo.GetCount(), 0);
+        EXPECT_STREQ(options->mCurrentTakeName.ToChars(), "");
+        importer->ReleaseImportOptions(options);
+        manager->DestroyYRyxImporter(importer);
+    }
+    written->Destroy(0);
+}
+
+} // namespace
