@@ -1,7 +1,7 @@
 // Every keyable channel of the object kinds a scene animates, keyed in one take of several (one
 // without keys, a name with blanks, the current take not the first, takes of other spans), with a
 // take call made before the write (none, a take created, another removed, another made current, the
-// current one removed) × every exporter row and back: each cell judged as the road sweep judges its
+// current one removed) × every exporter row and back, and the SDK's copy of the node: each trip judged as the road sweep judges its
 // trips (yryxroadsweep.h): every channel's values at samples across every take the row keeps come
 // back, or the write's or read's message names the difference, or the README lists the row's lack
 // of a place for it, or the write refuses with its reason.
@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -167,6 +169,44 @@ protected:
         return "";
     }
 
+    // The SDK's copy of the keyed node (YRyxNode::operator=) into a new one: each take's channels of
+    // the copy against the node's at its sample times, and its rotation order; "comes back" or the
+    // first difference.
+    static std::string Copied(const ChannelScene& channel, int call)
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        BuildChannelScene(manager, *scene, channel, call);
+        const ryxroad::RoadTimes times = ryxroad::RoadSampleTimes(*scene);
+        YRyxNode* keyed = scene->GetRootNode()->GetChild(0);
+        YRyxNode* copy = manager.CreateYRyxNode("Copy");
+        scene->GetRootNode()->AddChild(copy);
+        *copy = *keyed;
+        ERotationOrder order = eEulerXYZ, copied = eEulerXYZ;
+        keyed->GetRotationOrder(YRyxNode::eSourceSet, order);
+        copy->GetRotationOrder(YRyxNode::eSourceSet, copied);
+        if (order != copied) return "rotation order " + std::to_string(copied) + " for " + std::to_string(order);
+        for (int t = 0; t < keyed->GetTakeNodeCount(); ++t)
+        {
+            const std::string name = keyed->GetTakeNodeName(t);
+            YRyxTakeNode* own = keyed->GetTakeNode(t);
+            YRyxTakeNode* other = ryxroad::RoadTakeNode(*copy, name);
+            if (!other) return "take \"" + name + "\" missing";
+            const auto theirs = ryxroad::RoadCurves(other);
+            for (const auto& [path, curve] : ryxroad::RoadCurves(own))
+            {
+                const auto found = std::find_if(theirs.begin(), theirs.end(), [&](const auto& c) { return c.first == path; });
+                if (found == theirs.end()) return "take \"" + name + "\": " + path + " missing";
+                const auto sampled = times.find(name);
+                if (sampled == times.end()) continue;
+                for (const YTime& time : sampled->second)
+                    if (std::fabs(curve->Evaluate(time) - found->second->Evaluate(time)) > 1e-9)
+                        return "take \"" + name + "\": " + path + " differs at " + std::to_string(time.GetSecondDouble()) + " s";
+            }
+        }
+        return "comes back";
+    }
+
     // Every cell of the row, joined.
     std::string RunRow(int row, const std::vector<std::pair<size_t, int>>& cells)
     {
@@ -214,15 +254,21 @@ TEST_F(ChannelSweep, EveryChannelInEveryTakeComesBack)
     for (size_t s = 0; s < ChannelScenes().size(); ++s)
         for (int call = 0; call < int(std::size(kChannelCalls)); ++call)
             if (SweepTable::Full() || call == 0 || call == 3) cells.emplace_back(s, call);
-    const std::vector<std::string> results =
+    std::vector<std::string> results =
         ryxsweep::RunForked(rows.size(), [&](size_t i) { return RunRow(rows[i], cells); }, 600);
+    // the SDK's copy of the node, the table's last row
+    std::string copies;
+    for (size_t i = 0; i < cells.size(); ++i)
+        copies += (i == 0 ? "" : std::string(1, kChannelSeparator)) +
+                  Copied(ChannelScenes()[cells[i].first], cells[i].second);
+    results.push_back(copies);
 
     const std::string slice = SweepTable::Full() ? "" : " (a slice)";
     SweepTable table("Exporter rows and take calls × channels" + slice, "row, take call");
     table.Holding({"comes back", "named", "no place", "refused"});
-    for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t r = 0; r < results.size(); ++r)
     {
-        const std::string row = YRyxExporter::GetFileFormatDescription(rows[r]);
+        const std::string row = r < rows.size() ? YRyxExporter::GetFileFormatDescription(rows[r]) : "the SDK's node copy";
         std::vector<std::string> got;
         std::string rest = results[r];
         for (size_t at; (at = rest.find(kChannelSeparator)) != std::string::npos; rest = rest.substr(at + 1))
