@@ -6,6 +6,8 @@
 // back, or the write's or read's message names the difference, or the README lists the row's lack
 // of a place for it, or the write refuses with its reason.
 #include "foundation/tests/sweeptable.h"
+#include "plugin/sornutility.h"
+#include "plugin/tests/ryxsornrun.h"
 #include "plugin/tests/yryxroadsweep.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxlight.h"
@@ -207,6 +209,61 @@ protected:
         return "comes back";
     }
 
+    // The channel's scene written to a RYX file, imported by the build with the take index into a new
+    // host and exported again: the node's transform channels and visibility of the take imported, in
+    // the file read back, at the take's sample times, in the node's rotation order; "comes back", the
+    // first difference, or what the session said when it failed.
+    std::string PluginTrip(int build, const ChannelScene& channel, int index, const std::string& folder)
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const std::string in = folder + "/in.ryx", out = folder + "/out.ryx";
+        YRyxSdkManager source;
+        YRyxScene* original = source.CreateYRyxScene();
+        BuildChannelScene(source, *original, channel, 0);
+        const ryxroad::RoadTimes times = ryxroad::RoadSampleTimes(*original);
+        const std::vector<std::string> takes = ryxroad::RoadTakeNames(*original);
+        if (!ryxroad::RoadExport(source, *original, YRyxExporter::eRyxBinary, in).written) return "not written";
+        const SornSessionOutcome run =
+            RunSornSession(build, folder, "",
+                           {"RYXImportShowUI -v false", "RYXExportShowUI -v false",
+                            "RYXImport -f " + SornQuote(in) + " -t " + std::to_string(index), "RYXExport -f " + SornQuote(out)});
+        if (run.status != 0) return "sorn ended " + std::to_string(run.status) + ": " + run.err.substr(0, 120);
+        YRyxSdkManager manager;
+        YRyxScene* back = manager.CreateYRyxScene();
+        const std::string unread = ryxroad::RoadImport(manager, *back, YRyxExporter::eRyxBinary, out, nullptr);
+        if (!unread.empty()) return "not read: " + unread;
+        YRyxNode* keyed = original->GetRootNode()->GetChild(0);
+        YRyxNode* came = nullptr;
+        for (YRyxNode* node : ryxroad::RoadNodes(*back))
+            if (ryxroad::RoadBareName(node->GetName()) == "Keyed") came = node;
+        if (!came) return "Keyed missing";
+        ERotationOrder order = eEulerXYZ, cameOrder = eEulerXYZ;
+        keyed->GetRotationOrder(YRyxNode::eSourceSet, order);
+        came->GetRotationOrder(YRyxNode::eSourceSet, cameOrder);
+        if (order != cameOrder) return "rotation order " + std::to_string(cameOrder) + " for " + std::to_string(order);
+        const std::string& take = takes[size_t(index)];
+        YRyxTakeNode* own = ryxroad::RoadTakeNode(*keyed, take);
+        YRyxTakeNode* given = came->GetCurrentTakeNode();
+        if (!own || !given) return "take \"" + take + "\" missing";
+        const auto sampled = times.find(take);
+        for (int c = 0; c <= 9 && sampled != times.end(); ++c)
+        {
+            YFCurve* a = c < 9 ? ryxroad::RoadChannel(*own, c) : own->GetVisibility();
+            YFCurve* b = c < 9 ? ryxroad::RoadChannel(*given, c) : given->GetVisibility();
+            if (!a || a->KeyGetCount() == 0) continue;
+            for (const YTime& time : sampled->second)
+            {
+                const double expected = a->Evaluate(time);
+                const double got = b && b->KeyGetCount() > 0 ? b->Evaluate(time) : b ? b->GetValueD() : 0.0;
+                if (std::fabs(got - expected) > 1e-4 * std::max(1.0, std::fabs(expected)))
+                    return "take \"" + take + "\": channel " + std::to_string(c) + " is " + std::to_string(got) +
+                           " at " + std::to_string(time.GetSecondDouble()) + " s, not " + std::to_string(expected);
+            }
+        }
+        return "comes back";
+    }
+
     // Every cell of the row, joined.
     std::string RunRow(int row, const std::vector<std::pair<size_t, int>>& cells)
     {
@@ -287,6 +344,30 @@ TEST_F(ChannelSweep, EveryChannelInEveryTakeComesBack)
             EXPECT_TRUE(table.Passes(got[i])) << rowName << " × " << column << ": " << got[i];
         }
     }
+}
+
+// The plug-in's road, file -> host -> file, of the node channels with each take index, both builds;
+// without RYX_SWEEP_FULL, the build 6.5 with the current take's index.
+TEST_F(ChannelSweep, ThePluginImportsEachTakeOfEveryNodeChannel)
+{
+    SweepTable table(std::string("Plug-in builds and take indices × node channels") + (SweepTable::Full() ? "" : " (a slice)"),
+                     "build, take index");
+    table.Holding({"comes back"});
+    for (const int build : {65, 60})
+        for (int index = 0; index < 4; ++index)
+        {
+            if (!SweepTable::Full() && (build != 65 || index != 3)) continue;
+            for (size_t s = 0; s < ChannelScenes().size(); ++s)
+            {
+                const ChannelScene& channel = ChannelScenes()[s];
+                // cameras and lights: their attribute's channels are not judged here
+                if (std::string(channel.name) == "camera" || std::string(channel.name) == "light") continue;
+                const std::string cell = PluginTrip(build, channel, index, Path("plugin_" + std::to_string(s)));
+                const std::string row = std::to_string(build) + ", take " + std::to_string(index);
+                table.Set(row, channel.name, cell);
+                EXPECT_TRUE(table.Passes(cell)) << row << " × " << channel.name << ": " << cell;
+            }
+        }
 }
 
 } // namespace
