@@ -689,6 +689,10 @@ bool YRyxReaderRyx::ReadAnimation(YRyxScene& scene)
         scene.ClearCurrentTake();
     else if (options.mCurrentTakeName == kDefaultTakeName || scene.GetTakeInfo(options.mCurrentTakeName) != nullptr)
         scene.SetCurrentTake(options.mCurrentTakeName);
+    else
+        Remark("Take " + YQuotedName(options.mCurrentTakeName.ToChars()) +
+               ", the file's current take, is not read (it was not selected): the scene's current take is " +
+               YQuotedName(scene.GetCurrentTakeName()) + ".");
     return ok;
 }
 

@@ -530,4 +530,39 @@ TEST_F(RyxTakesTest, AWriteWithoutAnimationListsNoTake)
     written->Destroy(0);
 }
 
+// A read asked to leave out the file's current take says which take is current instead.
+TEST_F(RyxTakesTest, AReadThatLeavesOutTheCurrentTakeSaysSo)
+{
+    SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 1.f}, {1.0, 2.f}});
+    ASSERT_TRUE(source->CreateTake("Run"));
+    source->SetCurrentTake("Walk");
+    const std::string path = m_dir + "/current.ryx";
+    std::string failure;
+    ASSERT_TRUE(ExportScene(*manager, *source, YRyxExporter::eRyxBinary, path, "", &failure)) << failure;
+    for (const bool leftOut : {false, true})
+    {
+        SCOPED_TRACE(leftOut);
+        YRyxScene* scene = manager->CreateYRyxScene();
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        ASSERT_TRUE(importer->Initialize(path.c_str()));
+        auto* options = dynamic_cast<YStreamOptionsRyx*>(importer->GetImportOptions(0));
+        ASSERT_NE(options, nullptr);
+        for (int i = 0; i < options->mTakeInfo.GetCount(); ++i)
+            if (options->mTakeInfo.GetAt(i)->mName == "Walk" && leftOut) options->mTakeInfo.GetAt(i)->mSelect = 0;
+        EXPECT_TRUE(importer->Import(*scene, options)) << importer->GetLastErrorString();
+        YString message;
+        importer->GetMessage(message);
+        const bool said = std::string(message.ToChars()).find("Take \"Walk\", the file's current take, is not read") !=
+                          std::string::npos;
+        EXPECT_EQ(said, leftOut) << message.ToChars();
+        if (!leftOut)
+        {
+            EXPECT_STREQ(scene->GetCurrentTakeName(), "Walk");
+        }
+        importer->ReleaseImportOptions(options);
+        manager->DestroyYRyxImporter(importer);
+        manager->DestroyYRyxScene(scene, true);
+    }
+}
+
 } // namespace
