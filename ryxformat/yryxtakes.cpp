@@ -162,6 +162,17 @@ void ScaleBackShininess(YRyxMaterial& material, const YString& takeName)
 
 // ---- writers ----
 
+YString YRyxWriterRyxBase::WrittenCurrentTake(YRyxScene& scene)
+{
+    const YString current = scene.GetCurrentTakeName();
+    if (current.IsEmpty() || current == kDefaultTakeName || scene.FindTakeName(current)) return current;
+    const std::string text = "No object has a take " + YQuotedName(current.ToChars()) +
+                             ", the scene's current take: the file names the take its objects play, \"" +
+                             kDefaultTakeName + "\", current.";
+    AddRemarkOnce(text.c_str());
+    return YString(kDefaultTakeName);
+}
+
 bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
 {
     const YString current = scene.GetCurrentTakeName();
@@ -173,7 +184,7 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
     m_file->WriteComments("");
     m_file->FieldWriteBegin("Takes");
     m_file->FieldWriteBlockBegin();
-    YRyxWriteField(*m_file, "Current", current.ToChars());
+    YRyxWriteField(*m_file, "Current", WrittenCurrentTake(scene).ToChars());
     YArrayTemplate<YString*> names;
     scene.FillTakeNameArray(names);
     YRyxNode* root = scene.GetRootNode();

@@ -540,7 +540,7 @@ void YRyxWriterRyxBase::WriteExtensionSection(YRyxScene& scene, int mediaCount)
     // A version 5 write without animation has no takes section: its summary lists none either,
     // as an ASCII file, which has no summary, gives none.
     const bool takes = !m_version5 || options.GetOption(YStreamOptionsRyx::eAnimation);
-    summary.currentTake = takes ? scene.GetCurrentTakeName() : "";
+    summary.currentTake = takes ? WrittenCurrentTake(scene) : YString();
     // The first info of each name, as the scene's lookup by name gives it, found in one pass; a
     // take the takes section wrote as it wrote it.
     std::unordered_map<std::string, const YRyxTakeInfo*> infos;

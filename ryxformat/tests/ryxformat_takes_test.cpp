@@ -565,4 +565,34 @@ TEST_F(RyxTakesTest, AReadThatLeavesOutTheCurrentTakeSaysSo)
     }
 }
 
+// After SetCurrentTake of a name no object has, every object plays its default take: each row
+// names that take current, says so, and the scene keeps the name it was given.
+TEST_F(RyxTakesTest, ACurrentTakeNoObjectHasIsWrittenAsTheTakeTheObjectsPlay)
+{
+    SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 1.f}, {1.0, 2.f}});
+    source->SetCurrentTake("Nowhere");
+    for (const int row : {YRyxExporter::eRyxBinary, YRyxExporter::eRyxAscii, YRyxExporter::eRyx5Binary})
+    {
+        SCOPED_TRACE(row);
+        const std::string path = m_dir + "/nowhere.ryx";
+        YRyxExporter* exporter = manager->CreateYRyxExporter();
+        exporter->Initialize(path.c_str());
+        exporter->SetFileFormat(row);
+        EXPECT_TRUE(exporter->Export(*source)) << exporter->GetLastErrorString();
+        YString message;
+        exporter->GetMessage(message);
+        EXPECT_NE(std::string(message.ToChars()).find("No object has a take \"Nowhere\""), std::string::npos)
+            << message.ToChars();
+        manager->DestroyYRyxExporter(exporter);
+        EXPECT_STREQ(source->GetCurrentTakeName(), "Nowhere");
+        YRyxScene* scene = manager->CreateYRyxScene();
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        ASSERT_TRUE(importer->Initialize(path.c_str()));
+        EXPECT_TRUE(importer->Import(*scene)) << importer->GetLastErrorString();
+        EXPECT_STREQ(scene->GetCurrentTakeName(), "Default");
+        manager->DestroyYRyxImporter(importer);
+        manager->DestroyYRyxScene(scene, true);
+    }
+}
+
 } // namespace
