@@ -148,6 +148,14 @@ bool YRyxFileMotionAnalysisTrc::ReadAnimationHeader(YArrayTemplate<YString*>& na
             cause += " missing";
             return Fail(cause.ToChars());
         }
+        // blanks that end the line after the last name are no part of it
+        if (*m_cursor == '\0')
+        {
+            unsigned length = word.GetLen();
+            while (length > 1 && word[length - 1] == ' ')
+                --length;
+            word = YString(word.ToChars(), length);
+        }
         if (word.Find("Unnamed") >= 0)
         {
             word = "*Unnamed_";

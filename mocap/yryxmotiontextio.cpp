@@ -533,29 +533,62 @@ std::vector<YRyxNode*> YRyxTreeInOrder(YRyxNode* root)
 YRyxNode* YRyxSkeletonExportRoot(YRyxWriter& writer, YRyxScene& scene, const char* noRoot)
 {
     if (YRyxNode* root = writer.FindRootNode(scene)) return root;
+    YRyxNode* sceneRoot = scene.GetRootNode();
+    // Off the chain of only children (a skeleton beside another or beside a mesh), the selected node
+    // with no selected node above it writes its tree, when it is the only such node holding a skeleton.
+    std::vector<YRyxNode*> selected, roots;
+    std::vector<char> holdsSkeleton;
+    // Each node with the index of the selected node at or above it (below the scene's root), or -1.
+    std::vector<std::pair<YRyxNode*, int>> stack;
+    for (int i = sceneRoot ? sceneRoot->GetChildCount() - 1 : -1; i >= 0; --i)
+        if (YRyxNode* child = sceneRoot->GetChild(i)) stack.emplace_back(child, -1);
+    while (!stack.empty())
+    {
+        auto [node, top] = stack.back();
+        stack.pop_back();
+        if (top < 0 && node->GetSelected())
+        {
+            top = int(selected.size());
+            selected.push_back(node);
+            holdsSkeleton.push_back(0);
+        }
+        YRyxNode* parent = node->GetParent();
+        if (node->GetSkeleton())
+        {
+            if (!(parent && parent->GetSkeleton())) roots.push_back(node);
+            if (top >= 0) holdsSkeleton[size_t(top)] = 1;
+        }
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) stack.emplace_back(child, top);
+    }
+    std::vector<YRyxNode*> chosen;
+    for (size_t i = 0; i < selected.size(); ++i)
+        if (holdsSkeleton[i]) chosen.push_back(selected[i]);
+    if (chosen.size() == 1) return chosen.front();
+    if (selected.empty() && roots.size() == 1) return roots.front();
     YString text = noRoot ? noRoot : "";
-    if (YRyxAnySelected(scene.GetRootNode()))
-        text += " Select the skeleton's root (the first selected node on the chain of single children below "
-                "the scene's root), or nothing to write the scene's only skeleton.";
+    if (chosen.size() > 1)
+    {
+        text += " The selection holds ";
+        text += int(chosen.size());
+        text += " skeletons (";
+        text += YRyxListedNodeNames(chosen).c_str();
+        text += "): select only the root of the one to write.";
+    }
+    else if (!selected.empty())
+        text += roots.size() == 1
+                    ? " The selected nodes hold no skeleton: select the skeleton's root, or nothing to write "
+                      "the scene's only skeleton."
+                    : " The selected nodes hold no skeleton: select the root of the skeleton to write.";
+    else if (roots.empty())
+        text += " The scene holds no skeleton.";
     else
     {
-        std::vector<YRyxNode*> roots;
-        YRyxVisitTree(scene.GetRootNode(),
-                      [&roots](YRyxNode* node)
-                      {
-                          YRyxNode* parent = node->GetParent();
-                          if (node->GetSkeleton() && !(parent && parent->GetSkeleton()))
-                              roots.push_back(node);
-                      });
-        if (roots.size() == 1) return roots.front();
-        if (roots.empty())
-            text += " The scene holds no skeleton.";
-        else
-        {
-            text += " The scene holds ";
-            text += int(roots.size());
-            text += " skeletons: select the root of the one to write.";
-        }
+        text += " The scene holds ";
+        text += int(roots.size());
+        text += " skeletons (";
+        text += YRyxListedNodeNames(roots).c_str();
+        text += "): select the root of the one to write.";
     }
     writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, text);
     return nullptr;
@@ -634,10 +667,24 @@ bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptio
         writer.GetError().SetLastError(YRyxWriter::eStreamOptionsNotSet, refusal.c_str());
         return false;
     }
-    const YRyxTakeInfo* take = scene.GetTakeInfo(YString(scene.GetCurrentTakeName()));
-    const char* refusal = nullptr;
+    const char* current = scene.GetCurrentTakeName();
+    const YRyxTakeInfo* take = scene.GetTakeInfo(YString(current));
+    // A current take without take info spans its keys, as a RYX or 3DS write gives it.
+    YRyxTakeInfo keyed;
+    YTime firstKey = YTime::kPlusInfinity, lastKey = YTime::kMinusInfinity;
+    if (!take && *current != '\0' && scene.GetRootNode() &&
+        scene.GetRootNode()->GetAnimationInterval(firstKey, lastKey))
+    {
+        keyed.mName = current;
+        keyed.mLocalTimeSpan.Set(firstKey, lastKey);
+        take = &keyed;
+    }
+    std::string refusal;
     if (!take)
-        refusal = "No frames to export: the scene has no current take; set the frames in the options.";
+        refusal = *current == '\0'
+                      ? "No frames to export: the scene has no current take; set the frames in the options."
+                      : std::string("No frames to export: the current take ") + YQuotedName(current) +
+                            " has no time span and keys nothing; set the frames in the options.";
     else
     {
         // The scene's frame rate; the options' only for a scene without time settings.
@@ -688,7 +735,7 @@ bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptio
         writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, text.c_str());
         return false;
     }
-    writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, refusal);
+    writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, refusal.c_str());
     return false;
 }
 

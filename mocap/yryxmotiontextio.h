@@ -115,9 +115,10 @@ void YRyxSetReadTake(YRyxScene& scene, const YString& takeName, YTime start, YTi
 // The root a tracker or marker export walks: the scene's root with ExportFromGlobalPosition on,
 // else the writer's root node, else the scene's root; null, with error 5, when there is none.
 YRyxNode* YRyxExportRoot(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options);
-// The root a skeleton export writes: the writer's root node or, when no node of the scene is
+// The root a skeleton export writes: the writer's root node; else the one selected node, with no
+// selected node above it, whose tree holds a skeleton node; else, when no node of the scene is
 // selected, the scene's only skeleton root (a skeleton node whose parent is none). Null, with error
-// 2 (the text given, then what to select), when there is neither.
+// 2 (the text given, then what to select), when there is none or more than one.
 YRyxNode* YRyxSkeletonExportRoot(YRyxWriter& writer, YRyxScene& scene, const char* noRoot);
 // The nodes a marker or tracker export writes, depth first, a node before its children: the
 // selected nodes of the root's tree that are not optical references or, when no node of the tree

@@ -877,10 +877,13 @@ HStatus RyxSornImport::ImportAnimationVisibility(RyxSornNode* node)
             curve->KeyModifyBegin();
             for (int i = 0; i < curve->KeyGetCount(); ++i)
             {
+                // a step of "next" mode stays one: the host's curve gives it as two steps
+                const bool next = curve->KeyGetInterpolation(i) == YFCURVE_INTERPOLATION_CONSTANT &&
+                                  curve->KeyGetConstantMode(i) == YFCURVE_CONSTANT_NEXT;
                 curve->KeySetValue(i, binary(curve->KeyGetValue(i)));
                 curve->KeySetInterpolation(i, YFCURVE_INTERPOLATION_CONSTANT);
                 // held up to the next key: a key that was auto would read as stepping at its own time
-                curve->KeySetConstantMode(i, YFCURVE_CONSTANT_STANDARD);
+                curve->KeySetConstantMode(i, next ? YFCURVE_CONSTANT_NEXT : YFCURVE_CONSTANT_STANDARD);
             }
             curve->KeyModifyEnd();
             SetSornCurve(plug, curve, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0);

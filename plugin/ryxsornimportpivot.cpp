@@ -276,27 +276,26 @@ void RyxSornImport::SetSornPivotsRecursive(YRyxNode* root)
                         limited = false;
                     }
                 }
-                if (rotationLimitsActive())
+                // The order counts whatever "RotationActive" says (the SDK turns the node by it):
+                // without limits the host still needs it, or the file's angles turn it in XYZ.
+                if (order == eSphericXYZ)
                 {
-                    if (order == eSphericXYZ)
+                    node->SetRotationOrder(kSet1, eEulerXYZ);
+                    if (limited && rotationLimitsActive())
                     {
-                        node->SetRotationOrder(kSet1, eEulerXYZ);
-                        if (limited)
-                        {
-                            limits->SetRotationLimitActive(false);
-                            report("Node " + name +
-                                       " has to resample its rotation because it has a Spheric rotation "
-                                       "space\\n" +
-                                       dropped,
-                                   {"Node  ", name,
-                                    " has to resample its rotation because it has a Spheric rotation "
-                                    "space \\n",
-                                    dropped});
-                        }
+                        limits->SetRotationLimitActive(false);
+                        report("Node " + name +
+                                   " has to resample its rotation because it has a Spheric rotation "
+                                   "space\\n" +
+                                   dropped,
+                               {"Node  ", name,
+                                " has to resample its rotation because it has a Spheric rotation "
+                                "space \\n",
+                                dropped});
                     }
-                    else
-                        node->SetRotationOrder(kSet1, order);
                 }
+                else
+                    node->SetRotationOrder(kSet1, order);
             }
             node->SetRotationOffset(kSet1, node->GetRotationOffset(kSet0));
             node->SetScalingOffset(kSet1, node->GetScalingOffset(kSet0));

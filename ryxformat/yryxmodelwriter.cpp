@@ -195,6 +195,9 @@ bool YRyxWriterRyx::WriteYRyxNode(YRyxNode& node)
 {
     YRyxTakeNodeContainer::Hold hold(&node);
     NoteGeometryNotKept(node);
+    ETransformInheritType inherit = eInheritRrSs;
+    node.GetTransformationInheritType(inherit);
+    if (inherit != eInheritRrSs) NoteNotKept(eNotKeptInheritType, node);
     WriteYRyxNodeBegin(node);
     WriteYRyxNodeParameters(node);
     // A rotation of another order than Euler XYZ goes as the Euler XYZ angles of the same turn.
@@ -523,6 +526,7 @@ void YRyxWriterRyx::RemarkNotKept()
         "the names of NURBS surface and patch shapes (they come back \"Shape 01\", \"Shape 02\" and on)",
         "a texture connected to a geometry that none of its layers lists (it does not come back, nor do its "
         "takes)",
+        "a transform inherit type other than RrSs (the nodes come back RrSs)",
     };
     for (int kind = 0; kind < kNotKeptKinds; ++kind)
     {

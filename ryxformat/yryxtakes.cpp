@@ -162,6 +162,17 @@ void ScaleBackShininess(YRyxMaterial& material, const YString& takeName)
 
 // ---- writers ----
 
+YString YRyxWriterRyxBase::WrittenCurrentTake(YRyxScene& scene)
+{
+    const YString current = scene.GetCurrentTakeName();
+    if (current.IsEmpty() || current == kDefaultTakeName || scene.FindTakeName(current)) return current;
+    const std::string text = "No object has a take " + YQuotedName(current.ToChars()) +
+                             ", the scene's current take: the file names the take its objects play, \"" +
+                             kDefaultTakeName + "\", current.";
+    AddRemarkOnce(text.c_str());
+    return YString(kDefaultTakeName);
+}
+
 bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
 {
     const YString current = scene.GetCurrentTakeName();
@@ -172,7 +183,7 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
     m_file->WriteComments("");
     m_file->FieldWriteBegin("Takes");
     m_file->FieldWriteBlockBegin();
-    YRyxWriteField(*m_file, "Current", current.ToChars());
+    YRyxWriteField(*m_file, "Current", WrittenCurrentTake(scene).ToChars());
     YArrayTemplate<YString*> names;
     scene.FillTakeNameArray(names);
     YRyxNode* root = scene.GetRootNode();
@@ -643,6 +654,10 @@ bool YRyxReaderRyx::ReadAnimation(YRyxScene& scene)
         scene.ClearCurrentTake();
     else if (options.mCurrentTakeName == kDefaultTakeName || scene.GetTakeInfo(options.mCurrentTakeName) != nullptr)
         scene.SetCurrentTake(options.mCurrentTakeName);
+    else
+        Remark("Take " + YQuotedName(options.mCurrentTakeName.ToChars()) +
+               ", the file's current take, is not read (it was not selected): the scene's current take is " +
+               YQuotedName(scene.GetCurrentTakeName()) + ".");
     return ok;
 }
 

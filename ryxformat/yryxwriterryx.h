@@ -173,6 +173,7 @@ protected:
         eNotKeptTextureAlpha,
         eNotKeptShapeNames,
         eNotKeptUnlistedTextures,
+        eNotKeptInheritType,
         kNotKeptKinds
     };
     struct NotKept

@@ -564,7 +564,10 @@ void YRyxWriterRyxBase::WriteExtensionSection(YRyxScene& scene, int mediaCount)
     summary.contentCounts[YStreamOptionsRyx::eConstraintCount] = scene.GetCharacterCount();
     summary.contentCounts[YStreamOptionsRyx::eMediaCount] = mediaCount;
     summary.sceneInfo = scene.GetSceneInfo();
-    summary.currentTake = scene.GetCurrentTakeName();
+    // A version 5 write without animation has no takes section: its summary lists none either,
+    // as an ASCII file, which has no summary, gives none.
+    const bool takes = !m_version5 || options.GetOption(YStreamOptionsRyx::eAnimation);
+    summary.currentTake = takes ? WrittenCurrentTake(scene) : YString();
     // The first info of each name, as the scene's lookup by name gives it, found in one pass; a
     // take the takes section wrote as it wrote it.
     std::unordered_map<std::string, const YRyxTakeInfo*> infos;
@@ -574,7 +577,7 @@ void YRyxWriterRyxBase::WriteExtensionSection(YRyxScene& scene, int mediaCount)
         infos[written.mName.ToChars()] = &written;
     YArrayTemplate<YString*> names;
     scene.FillTakeNameArray(names);
-    for (int i = 0; i < names.GetCount(); ++i)
+    for (int i = 0; takes && i < names.GetCount(); ++i)
     {
         if (*names[i] == kDefaultTake) continue;
         const auto found = infos.find(names[i]->ToChars());

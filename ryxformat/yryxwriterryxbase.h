@@ -101,6 +101,9 @@ protected:
     void WriteThumbnail(YRyxThumbnail* thumbnail);
     // Reports counter x 100 / total, then counts one more.
     void ReportProgress(const char* text, const char* detail = nullptr);
+    // The current take the file names: the scene's, or the default take, said once in the message,
+    // when no object has a take of the scene's name (every object then plays its default take).
+    YString WrittenCurrentTake(YRyxScene& scene);
     // A line of the message the caller reads after the write.
     void AddRemark(const char* text);
     // The same, unless the message holds that line already.

@@ -2,6 +2,7 @@
 // default options and nothing selected, as a user does it: the frames come from the scene's current
 // take, the skeleton or the markers from the scene, and what is read again is what was imported.
 #include "foundation/tests/corpusfolder.h"
+#include "geometry/yryxmesh.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "io/ystreamoptionsmotion.h"
@@ -221,7 +222,7 @@ TEST_F(ExportDefaultsTest, AStillLeafJointComesBackByItsName)
 }
 
 // With nothing selected the scene's only skeleton is written, whatever else the scene holds; a
-// selection that names no root of the chain below the scene's root is refused with what to select.
+// selected joint beside other nodes of the scene's root writes its tree.
 TEST_F(ExportDefaultsTest, TheSkeletonToWriteIsTheScenesOnlyOneOrTheSelectedRoot)
 {
     YRyxScene* scene = Import(DataPath("skeleton.bvh"), YRyxImporter::eBiovisionBvh);
@@ -230,18 +231,134 @@ TEST_F(ExportDefaultsTest, TheSkeletonToWriteIsTheScenesOnlyOneOrTheSelectedRoot
     EXPECT_NE(ReadFile(Path("alone.bvh")).find("ROOT Hips\n"), std::string::npos);
 
     FindByName(scene->GetRootNode(), "Spine")->SetSelected(true);
-    YRyxExporter* exporter = m_manager.CreateYRyxExporter();
-    const std::string path = Put("selected.bvh", "kept");
-    exporter->Initialize(path.c_str());
-    exporter->SetFileFormat(YRyxExporter::eBiovisionBvh);
-    YStreamOptions* options = exporter->GetExportOptions();
-    EXPECT_FALSE(exporter->Export(*scene, options));
-    EXPECT_EQ(exporter->GetLastErrorString(),
-              path + ": Can not find root node. Select the skeleton's root (the first selected node on the chain of "
-                     "single children below the scene's root), or nothing to write the scene's only skeleton.");
-    options->Destroy(0);
-    m_manager.DestroyYRyxExporter(exporter);
-    EXPECT_EQ(ReadFile(path), "kept");
+    EXPECT_TRUE(Export(*scene, Path("selected.bvh"), YRyxExporter::eBiovisionBvh));
+    EXPECT_NE(ReadFile(Path("selected.bvh")).find("ROOT Spine\n"), std::string::npos);
+    m_manager.DestroyYRyxScene(scene, true);
+}
+
+// Two skeletons and a mesh below the scene's root: with nothing selected each skeleton row refuses,
+// naming both roots and what to select; the selected root writes its skeleton alone, also when
+// only a mesh stands beside it; a selection holding both skeletons is refused again.
+TEST_F(ExportDefaultsTest, TheSelectedRootOfOneOfTwoSkeletonsIsWritten)
+{
+    YRyxScene* scene = Import(DataPath("skeleton.bvh"), YRyxImporter::eBiovisionBvh);
+    YRyxNode* hips = FindByName(scene->GetRootNode(), "Hips");
+    YRyxNode* other = nullptr;
+    for (YRyxNode* parent = scene->GetRootNode(); const char* name : {"Other", "OtherArm"})
+    {
+        YRyxNode* joint = m_manager.CreateYRyxNode(name);
+        YRyxSkeleton* skeleton = m_manager.CreateYRyxSkeleton();
+        skeleton->SetSkeletonType(other ? YRyxSkeleton::eLimbNode : YRyxSkeleton::eRoot);
+        joint->SetNodeAttribute(skeleton);
+        joint->SetDefaultT(YRyxVector4(1.0, 2.0, 0.0));
+        parent->AddChild(joint);
+        other = other ? other : joint;
+        parent = joint;
+    }
+    YRyxNode* box = m_manager.CreateYRyxNode("Box");
+    box->SetNodeAttribute(m_manager.CreateYRyxMesh());
+    scene->GetRootNode()->AddChild(box);
+
+    // Each row's file and the names its scene read back holds (the AMC file read onto its ASF).
+    const auto readBack = [&](int row, const std::string& path)
+    {
+        std::vector<std::string> names;
+        YRyxScene* read = m_manager.CreateYRyxScene();
+        std::vector<std::pair<std::string, int>> files{{path, row}};
+        if (row == YRyxExporter::eAcclaimAmc)
+            files = {{Path("two.asf"), YRyxImporter::eAcclaimAsf}, {path, YRyxImporter::eAcclaimAmc}};
+        else if (row == YRyxExporter::eBiovisionBvh)
+            files[0].second = YRyxImporter::eBiovisionBvh;
+        else if (row == YRyxExporter::eMotionAnalysisHtr)
+            files[0].second = YRyxImporter::eMotionAnalysisHtr;
+        else
+            files[0].second = YRyxImporter::eAcclaimAsf;
+        YStreamOptions* skeletonOptions = nullptr;
+        YRyxImporter* skeleton = nullptr;
+        for (const auto& [file, format] : files)
+        {
+            YRyxImporter* importer = m_manager.CreateYRyxImporter();
+            importer->Initialize(file.c_str());
+            importer->SetFileFormat(format);
+            YStreamOptions* options = importer->GetImportOptions();
+            if (skeletonOptions)
+                static_cast<YStreamOptionsMotion*>(options)->SetASFScene(
+                    static_cast<YStreamOptionsMotion*>(skeletonOptions)->GetASFScene(), false);
+            EXPECT_TRUE(importer->Import(*read, options)) << file << ": " << importer->GetLastErrorString();
+            if (format == YRyxImporter::eAcclaimAsf && files.size() > 1)
+            {
+                skeletonOptions = options;
+                skeleton = importer;
+                continue;
+            }
+            importer->ReleaseImportOptions(options);
+            m_manager.DestroyYRyxImporter(importer);
+        }
+        if (skeleton)
+        {
+            skeleton->ReleaseImportOptions(skeletonOptions);
+            m_manager.DestroyYRyxImporter(skeleton);
+        }
+        names = Names(read->GetRootNode());
+        m_manager.DestroyYRyxScene(read, true);
+        return names;
+    };
+    const auto holds = [](const std::vector<std::string>& names, const char* name)
+    { return std::find(names.begin(), names.end(), name) != names.end(); };
+
+    for (const int row : {YRyxExporter::eBiovisionBvh, YRyxExporter::eMotionAnalysisHtr, YRyxExporter::eAcclaimAsf,
+                          YRyxExporter::eAcclaimAmc})
+    {
+        SCOPED_TRACE(row);
+        const std::string path = Path(std::string("two.") + YRyxExporter::GetFileFormatExtension(row));
+        // The AMC rows write with the options of an ASF write of the same selection.
+        YStreamOptions* asf = nullptr;
+        const auto write = [&](bool expected) -> std::string
+        {
+            if (row == YRyxExporter::eAcclaimAmc && expected)
+            {
+                EXPECT_TRUE(Export(*scene, Path("two.asf"), YRyxExporter::eAcclaimAsf, &asf));
+            }
+            YRyxExporter* exporter = m_manager.CreateYRyxExporter();
+            exporter->Initialize(path.c_str());
+            exporter->SetFileFormat(row);
+            YStreamOptions* options = asf ? asf : exporter->GetExportOptions();
+            EXPECT_EQ(exporter->Export(*scene, options), expected) << exporter->GetLastErrorString();
+            const std::string error = exporter->GetLastErrorString();
+            options->Destroy(0);
+            asf = nullptr;
+            m_manager.DestroyYRyxExporter(exporter);
+            return error;
+        };
+        for (YRyxNode* node : {hips, other})
+            node->SetSelected(false);
+        const std::string refused = write(false);
+        EXPECT_NE(refused.find("The scene holds 2 skeletons"), std::string::npos) << refused;
+        EXPECT_NE(refused.find("Hips"), std::string::npos) << refused;
+        EXPECT_NE(refused.find("Other"), std::string::npos) << refused;
+        EXPECT_NE(refused.find("select the root of the one to write."), std::string::npos) << refused;
+
+        other->SetSelected(true);
+        write(true);
+        std::vector<std::string> names = readBack(row, path);
+        EXPECT_TRUE(holds(names, "OtherArm")) << testing::PrintToString(names);
+        for (const char* name : {"Hips", "Spine", "Leg", "Box"})
+            EXPECT_FALSE(holds(names, name)) << name;
+
+        hips->SetSelected(true);
+        EXPECT_NE(write(false).find("The selection holds 2 skeletons"), std::string::npos);
+
+        // Beside the mesh alone.
+        other->SetSelected(false);
+        ASSERT_NE(scene->GetRootNode()->RemoveChild(other), nullptr);
+        write(true);
+        names = readBack(row, path);
+        EXPECT_TRUE(holds(names, "Spine"));
+        EXPECT_TRUE(holds(names, "Leg"));
+        for (const char* name : {"Other", "OtherArm", "Box"})
+            EXPECT_FALSE(holds(names, name)) << name;
+        scene->GetRootNode()->AddChild(other);
+    }
     m_manager.DestroyYRyxScene(scene, true);
 }
 

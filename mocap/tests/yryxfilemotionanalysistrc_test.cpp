@@ -131,6 +131,11 @@ TEST_F(TrcTest, NamesAndCoordinateLabels)
          true,
          {"Left_Knee_", "*Unnamed_2", "C"}},
         {"Frame#\tTime\tA\nB\nC\n\t\tX1\tY1\tZ1\nX2\tY2\tZ2\tX3\nY3\tZ3\n", true, {"A", "B", "C"}},
+        // blanks that end the line are no part of the last name; those before a tab are
+        {"Frame#\tTime\tLeft Knee \t\t\tB\t\t\tRightHand \n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\tX3\tY3\tZ3\n", true,
+         {"Left_Knee_", "B", "RightHand"}},
+        {"Frame#\tTime\tA\tB\tRight Hand  \t\t\t\r\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\tX3\tY3\tZ3\n", true,
+         {"A", "B", "Right_Hand"}},
         {"frame#\ttime\tA\tB\tC\n\t\tX\tY\tZ\tX\tY\tZ\tX\tY\tZ  \r\n", true, {"A", "B", "C"}},
         {"Frame#\tTime\tA\tB\tC\n\t\tX1\tY1\tZ1\tX2\tZ2\tY2\tX3\tY3\tZ3\n", false, {}},
         {"Frame\tTime\tA\tB\tC\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\tX3\tY3\tZ3\n", false, {}},

@@ -182,6 +182,52 @@ TEST_F(WriterBaseTest, DefaultOptionsTakeTheFramesOfTheCurrentTake)
     EXPECT_TRUE(writer.FileClose());
 }
 
+// A current take without take info is written over the span of its keys, as the RYX and 3DS rows
+// write it; one that keys nothing is refused by its name.
+TEST_F(WriterBaseTest, ACurrentTakeWithoutTakeInfoSpansItsKeys)
+{
+    YRyxNode* set = AddMarkerSet();
+    AddMarker(set, "A", {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}, {4, 0, 0, 0}}, Seconds(1.0), PeriodOf(60.0),
+              "Keyed");
+    AddMarker(set, "Other", {{0, 0, 0, 0}}, Seconds(1.0), PeriodOf(60.0), "Keyed")->SetSelected(false);
+    ASSERT_TRUE(m_scene->CreateTake("Empty"));
+    m_scene->GetGlobalTimeSettings()->SetTimeMode(YTime::eMode60);
+    const struct
+    {
+        const char* take;
+        int frames; // 0: refused with the text
+        const char* refusal;
+    } cases[] = {
+        {"Keyed", 4, ""},
+        {"Empty", 0,
+         "No frames to export: the current take \"Empty\" has no time span and keys nothing; set the frames in "
+         "the options."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.take);
+        // the marker set has no take of the markers' keys
+        m_scene->SetCurrentTake(c.take);
+        m_log = WriterLog();
+        RecordingWriter writer(m_manager, m_log);
+        ASSERT_TRUE(writer.FileCreate("out"));
+        YStreamOptions* options = writer.GetWriteOptions();
+        EXPECT_EQ(writer.Write(*m_scene, options), c.frames > 0) << writer.GetLastErrorString();
+        options->Destroy(0);
+        EXPECT_TRUE(writer.FileClose());
+        if (c.frames == 0)
+        {
+            EXPECT_STREQ(writer.GetLastErrorString(), c.refusal);
+            continue;
+        }
+        EXPECT_EQ(m_log.headerFrames, c.frames);
+        EXPECT_EQ(m_log.headerRate, 60.0);
+        EXPECT_EQ(m_log.headerStart.Get(), Seconds(1.0).Get());
+        ASSERT_EQ(m_log.frames.size(), size_t(c.frames));
+        ExpectFrames({m_log.frames[0][0], m_log.frames[3][0]}, {{1, 0, 0, 0}, {4, 0, 0, 0}}, 1e-6, "keys");
+    }
+}
+
 TEST_F(WriterBaseTest, SelectedNodesWithoutOpticalReferenceInDepthFirstOrder)
 {
     YRyxNode* set = AddMarkerSet();

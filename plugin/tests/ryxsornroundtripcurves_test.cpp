@@ -362,3 +362,31 @@ TEST_F(RyxSornRoundTripTest, CurveLightChannels)
         renamed["|spot|spotShape" + plug.substr(plug.rfind('.'))] = values;
     ExpectCurvesNear(trip.original.curves, renamed, "first trip", true);
 }
+
+// Smooth keys a few milliseconds apart in a scene counted in milliseconds, and on keys of large and
+// tiny values: the second trip gives back the first's tangents (a smooth side stays smooth where the
+// host's slope and the file's differ only by their rounding).
+TEST_F(RyxSornRoundTripTest, CurveSmoothSidesStayThroughASecondTrip)
+{
+    std::vector<double> times;
+    for (int i = 0; i <= 40; ++i)
+        times.push_back(i * 0.0001);
+    const struct
+    {
+        const char* name;
+        std::vector<CurveTripKey> keys;
+    } cases[] = {
+        {"milliseconds", {{0.0, 0.0, 1, 1}, {0.0015, 1.3, 4, 4}, {0.004, 0.7, 4, 4}}},
+        {"large values", {{0.0, 1234.5, 4, 4}, {0.0015, 2345.25, 4, 4}, {0.0025, 987.5, 4, 1}, {0.004, 5.0, 4, 4}}},
+        {"tiny values", {{0.0, 0.00001, 4, 4}, {0.0015, 0.0000123, 4, 4}, {0.004, 0.0000071, 4, 4}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string scene = "units -time 4\nplayback 0 4\nnode transform box\n" +
+                                  CurveTripCurve("c", "|box.translateX", 1, c.keys);
+        const RoundTripResult trip = RoundTrip(scene, times);
+        ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
+        EXPECT_EQ(RoundTripLines(trip.second.listing, "key "), RoundTripLines(trip.first.listing, "key "));
+    }
+}

@@ -74,7 +74,7 @@ TEST_F(ExporterRowsTest, ARefusedExportLeavesTheUsersFileAsItWas)
         {YRyxExporter::eRyx5Binary, ExporterRowsScene::eTwins, "Twin"},
         {YRyxExporter::eRyx5Ascii, ExporterRowsScene::eTwins, "Twin"},
         {YRyxExporter::eBiovisionBvh, ExporterRowsScene::eTwoSkeletons,
-         "Can not find root node. The scene holds 2 skeletons: select the root of the one to write."},
+         "Can not find root node. The scene holds 2 skeletons ("},
         {YRyxExporter::eMotionAnalysisHtr, ExporterRowsScene::eEmpty,
          "Can not find root node. The scene holds no skeleton."},
         {YRyxExporter::eMotionAnalysisTrc, ExporterRowsScene::eEmpty,

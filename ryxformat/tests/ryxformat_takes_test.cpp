@@ -492,3 +492,107 @@ TEST_F(RyxTakesTest, KeysWithoutMemoryFailTheRead)
 }
 
 } // namespace
+
+namespace
+{
+using namespace ryxformattest;
+
+// A write without animation lists no take, in binary as in ASCII: a reader offers none to import,
+// where a binary version 5 file listed them with no animation to give.
+TEST_F(RyxTakesTest, AWriteWithoutAnimationListsNoTake)
+{
+    SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 1.f}, {1.0, 2.f}});
+    source->SetCurrentTake("Walk");
+    YRyxTakeInfo info;
+    info.mName = "Walk";
+    info.mLocalTimeSpan = Seconds(0.0, 1.0);
+    ASSERT_TRUE(source->SetTakeInfo(info));
+    YStreamOptionsRyx* written = YStreamOptionsRyxCreate();
+    written->SetOption(YStreamOptionsRyx::eAnimation, false);
+    for (const int row : {YRyxExporter::eRyx5Binary, YRyxExporter::eRyx5Ascii})
+    {
+        SCOPED_TRACE(row);
+        const std::string path = m_dir + "/still" + std::to_string(row) + ".ryx";
+        YRyxExporter* exporter = manager->CreateYRyxExporter();
+        ASSERT_TRUE(exporter->Initialize(path.c_str()));
+        exporter->SetFileFormat(row);
+        EXPECT_TRUE(exporter->Export(*source, written)) << exporter->GetLastErrorString();
+        manager->DestroyYRyxExporter(exporter);
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        ASSERT_TRUE(importer->Initialize(path.c_str()));
+        auto* options = dynamic_cast<YStreamOptionsRyx*>(importer->GetImportOptions());
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->mTakeInfo.GetCount(), 0);
+        EXPECT_STREQ(options->mCurrentTakeName.ToChars(), "");
+        importer->ReleaseImportOptions(options);
+        manager->DestroyYRyxImporter(importer);
+    }
+    written->Destroy(0);
+}
+
+// A read asked to leave out the file's current take says which take is current instead.
+TEST_F(RyxTakesTest, AReadThatLeavesOutTheCurrentTakeSaysSo)
+{
+    SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 1.f}, {1.0, 2.f}});
+    ASSERT_TRUE(source->CreateTake("Run"));
+    source->SetCurrentTake("Walk");
+    const std::string path = m_dir + "/current.ryx";
+    std::string failure;
+    ASSERT_TRUE(ExportScene(*manager, *source, YRyxExporter::eRyxBinary, path, "", &failure)) << failure;
+    for (const bool leftOut : {false, true})
+    {
+        SCOPED_TRACE(leftOut);
+        YRyxScene* scene = manager->CreateYRyxScene();
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        ASSERT_TRUE(importer->Initialize(path.c_str()));
+        auto* options = dynamic_cast<YStreamOptionsRyx*>(importer->GetImportOptions(0));
+        ASSERT_NE(options, nullptr);
+        for (int i = 0; i < options->mTakeInfo.GetCount(); ++i)
+            if (options->mTakeInfo.GetAt(i)->mName == "Walk" && leftOut) options->mTakeInfo.GetAt(i)->mSelect = 0;
+        EXPECT_TRUE(importer->Import(*scene, options)) << importer->GetLastErrorString();
+        YString message;
+        importer->GetMessage(message);
+        const bool said = std::string(message.ToChars()).find("Take \"Walk\", the file's current take, is not read") !=
+                          std::string::npos;
+        EXPECT_EQ(said, leftOut) << message.ToChars();
+        if (!leftOut)
+        {
+            EXPECT_STREQ(scene->GetCurrentTakeName(), "Walk");
+        }
+        importer->ReleaseImportOptions(options);
+        manager->DestroyYRyxImporter(importer);
+        manager->DestroyYRyxScene(scene, true);
+    }
+}
+
+// After SetCurrentTake of a name no object has, every object plays its default take: each row
+// names that take current, says so, and the scene keeps the name it was given.
+TEST_F(RyxTakesTest, ACurrentTakeNoObjectHasIsWrittenAsTheTakeTheObjectsPlay)
+{
+    SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 1.f}, {1.0, 2.f}});
+    source->SetCurrentTake("Nowhere");
+    for (const int row : {YRyxExporter::eRyxBinary, YRyxExporter::eRyxAscii, YRyxExporter::eRyx5Binary})
+    {
+        SCOPED_TRACE(row);
+        const std::string path = m_dir + "/nowhere.ryx";
+        YRyxExporter* exporter = manager->CreateYRyxExporter();
+        exporter->Initialize(path.c_str());
+        exporter->SetFileFormat(row);
+        EXPECT_TRUE(exporter->Export(*source)) << exporter->GetLastErrorString();
+        YString message;
+        exporter->GetMessage(message);
+        EXPECT_NE(std::string(message.ToChars()).find("No object has a take \"Nowhere\""), std::string::npos)
+            << message.ToChars();
+        manager->DestroyYRyxExporter(exporter);
+        EXPECT_STREQ(source->GetCurrentTakeName(), "Nowhere");
+        YRyxScene* scene = manager->CreateYRyxScene();
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        ASSERT_TRUE(importer->Initialize(path.c_str()));
+        EXPECT_TRUE(importer->Import(*scene)) << importer->GetLastErrorString();
+        EXPECT_STREQ(scene->GetCurrentTakeName(), "Default");
+        manager->DestroyYRyxImporter(importer);
+        manager->DestroyYRyxScene(scene, true);
+    }
+}
+
+} // namespace

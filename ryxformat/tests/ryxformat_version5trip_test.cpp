@@ -936,6 +936,14 @@ TEST_F(RyxVersion5TripTest, WhatTheFileHasNoPlaceForIsNamed)
          },
          "a texture connected to a geometry that none of its layers lists (it does not come back, nor do its takes): "
          "node \"n\""},
+        {"inherit type",
+         [&](YRyxScene& scene)
+         {
+             AddNode(*manager, scene.GetRootNode(), "n")->SetTransformationInheritType(eInheritRrs);
+             AddNode(*manager, scene.GetRootNode(), "m")->SetTransformationInheritType(eInheritRSrs);
+             AddNode(*manager, scene.GetRootNode(), "kept");
+         },
+         "a transform inherit type other than RrSs (the nodes come back RrSs): nodes \"n\", \"m\""},
         {"generic nodes",
          [&](YRyxScene& scene)
          {
@@ -979,7 +987,7 @@ TEST_F(RyxVersion5TripTest, WhatTheFileHasNoPlaceForIsNamed)
         {
             for (const char* kept : {"the second pivot set", "scaling offset", "layers after the first", "texture alpha",
                                      "shapes", "generic nodes", "control set plugs", "keys of characters", "rotation space for the limits",
-                                     "rotation limits as they are", "texture connected"})
+                                     "rotation limits as they are", "texture connected", "inherit type"})
                 EXPECT_EQ(message.find(kept), std::string::npos) << kept << ": " << message;
             continue;
         }

@@ -1,0 +1,148 @@
+// SDK files imported by each build of the plug-in, as the sorn program runs it: a node's rotation
+// order comes into the host whatever "RotationActive" says (the SDK turns the node by it), static
+// and keyed, and keyed visibility's constant keys of "next" mode step where the file's do.
+#include "fcurve/yfcurve.h"
+#include "foundation/tests/tempfolderfixture.h"
+#include "io/yryxexporter.h"
+#include "plugin/sornutility.h"
+#include "plugin/tests/ryxsornrun.h"
+#include "ryxformat/yryxformatregistration.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakeinfo.h"
+#include "scene/yryxtakenode.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace ryxsdk_600;
+
+YTime ImportSeconds(double seconds)
+{
+    YTime time;
+    time.SetSecondDouble(seconds);
+    return time;
+}
+
+// Keys (seconds, value) of one interpolation; constant keys in "next" mode when asked.
+void ImportKeys(YFCurve& curve, const std::vector<std::pair<double, float>>& keys, unsigned interpolation,
+                 bool next = false)
+{
+    ASSERT_TRUE(curve.KeyModifyBegin(int(keys.size())));
+    for (int i = 0; i < int(keys.size()); ++i)
+    {
+        curve.KeySet(i, ImportSeconds(keys[size_t(i)].first), keys[size_t(i)].second, interpolation);
+        if (next) curve.KeySetConstantMode(i, YFCURVE_CONSTANT_NEXT);
+    }
+    curve.KeyModifyEnd(int(keys.size()));
+}
+
+// The value a listing's "set" line gives the plug ("" when none).
+std::string ListedValue(const std::string& listing, const std::string& plug)
+{
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("set " + plug + " ")) return line.substr(5 + plug.size());
+    return "";
+}
+
+// The key lines ("time value") of the curve that drives the plug in a listing.
+std::vector<std::string> ListedKeys(const std::string& listing, const std::string& plug)
+{
+    std::string curve;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string verb, source, destination;
+        words >> verb >> source >> destination;
+        if (verb == "connect" && destination == plug && source.ends_with(".output"))
+            curve = source.substr(0, source.size() - 7);
+    }
+    std::vector<std::string> keys;
+    std::istringstream again(listing);
+    for (std::string line; std::getline(again, line);)
+    {
+        std::istringstream words(line);
+        std::string verb, name, time, value;
+        words >> verb >> name >> time >> value;
+        if (verb == "key" && name == curve && !curve.empty()) keys.push_back(time + " " + value);
+    }
+    return keys;
+}
+
+class PluginImportChannels : public TempFolderTest
+{
+};
+
+// Nodes the SDK makes ("RotationActive" off) turned in ZXY with still angles and in YZX keyed, and a
+// visibility of "next" keys, through each build: the host gets each order (the listing counts
+// ZXY 2, YZX 1) with the file's angles, and the visibility's two steps per key, which the log names.
+TEST_F(PluginImportChannels, RotationOrdersAndNextStepsOfNodesTheSdkMade)
+{
+    const std::string file = Path("orders.ryx");
+    YRyxFormat_Register();
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxNode* still = manager.CreateYRyxNode("still");
+        YRyxNode* keyed = manager.CreateYRyxNode("keyed");
+        YRyxNode* blink = manager.CreateYRyxNode("blink");
+        for (YRyxNode* node : {still, keyed, blink})
+            ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
+        still->SetRotationOrder(YRyxNode::eSourceSet, eEulerZXY);
+        keyed->SetRotationOrder(YRyxNode::eSourceSet, eEulerYZX);
+        ASSERT_FALSE(still->GetRotationActive());
+        still->SetDefaultR(YRyxVector4(30.0, 40.0, 50.0));
+        ASSERT_TRUE(scene->CreateTake("Walk"));
+        ASSERT_TRUE(scene->SetCurrentTake("Walk"));
+        YRyxTakeInfo info;
+        info.mName = "Walk";
+        info.mLocalTimeSpan.Set(ImportSeconds(0.0), ImportSeconds(3.0));
+        info.mReferenceTimeSpan = info.mLocalTimeSpan;
+        ASSERT_TRUE(scene->SetTakeInfo(info));
+        ImportKeys(*keyed->GetCurrentTakeNode()->GetEulerRotationX(), {{0.0, 10.0f}, {1.0, 80.0f}},
+                    YFCURVE_INTERPOLATION_LINEAR);
+        ImportKeys(*keyed->GetCurrentTakeNode()->GetEulerRotationY(), {{0.0, 20.0f}, {1.0, -60.0f}},
+                    YFCURVE_INTERPOLATION_LINEAR);
+        ImportKeys(*blink->GetCurrentTakeNode()->GetVisibility(), {{0.0, 1.0f}, {1.0, 0.0f}, {2.0, 1.0f}},
+                    YFCURVE_INTERPOLATION_CONSTANT, true);
+        YRyxExporter* exporter = manager.CreateYRyxExporter();
+        ASSERT_TRUE(exporter->Initialize(file.c_str()));
+        exporter->SetFileFormat(YRyxExporter::eRyxBinary);
+        ASSERT_TRUE(exporter->Export(*scene)) << exporter->GetLastErrorString();
+        manager.DestroyYRyxExporter(exporter);
+    }
+    for (const int build : {65, 60})
+    {
+        SCOPED_TRACE(build);
+        const SornSessionOutcome run =
+            RunSornSession(build, Path("b" + std::to_string(build)), "",
+                           {"RYXImportShowUI -v false", "RYXImport -f " + SornQuote(file), "sornListScene"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ListedValue(run.out, "|still.rotateOrder"), "2") << run.out;
+        EXPECT_EQ(ListedValue(run.out, "|keyed.rotateOrder"), "1");
+        // the still angles as the file holds them, in radians
+        EXPECT_EQ(ListedValue(run.out, "|still.rotateX"), "0.5235987755982988");
+        EXPECT_EQ(ListedValue(run.out, "|still.rotateY"), "0.6981317007977318");
+        EXPECT_EQ(ListedValue(run.out, "|still.rotateZ"), "0.8726646259971648");
+        EXPECT_EQ(ListedKeys(run.out, "|keyed.rotateX").size(), 2u) << run.out;
+        // each "next" key steps to the next value one tick after its own time
+        const std::vector<std::string> blinks = ListedKeys(run.out, "|blink.visibility");
+        ASSERT_EQ(blinks.size(), 5u) << run.out;
+        EXPECT_EQ(blinks[0], "0 1");
+        EXPECT_EQ(blinks[1].substr(blinks[1].find(' ')), " 0");
+        EXPECT_EQ(blinks[2], "1 0");
+        EXPECT_EQ(blinks[3].substr(blinks[3].find(' ')), " 1");
+        EXPECT_EQ(blinks[4], "2 1");
+        EXPECT_NE(run.log.find("2 constant keys of \"next\" mode"), std::string::npos) << run.log;
+    }
+}
+
+} // namespace

@@ -1,0 +1,373 @@
+// Every keyable channel of the object kinds a scene animates, keyed in one take of several (one
+// without keys, a name with blanks, the current take not the first, takes of other spans), with a
+// take call made before the write (none, a take created, another removed, another made current, the
+// current one removed) × every exporter row and back, and the SDK's copy of the node: each trip judged as the road sweep judges its
+// trips (yryxroadsweep.h): every channel's values at samples across every take the row keeps come
+// back, or the write's or read's message names the difference, or the README lists the row's lack
+// of a place for it, or the write refuses with its reason.
+#include "foundation/tests/sweeptable.h"
+#include "plugin/sornutility.h"
+#include "plugin/tests/ryxsornrun.h"
+#include "plugin/tests/yryxroadsweep.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxlight.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace ryxsdk_600;
+
+// The channels, one scene each: the table's columns.
+struct ChannelScene
+{
+    const char* name;
+    std::function<void(YRyxSdkManager&, YRyxScene&, YRyxNode*)> build; // the node, its keys in the take
+    std::function<void(YRyxTakeNode&, int)> keys;                        // the keys of the take's variant
+};
+
+// A node of the root, under a name of its own.
+YRyxNode* ChannelNode(YRyxSdkManager& manager, YRyxScene& scene, const char* name)
+{
+    YRyxNode* node = manager.CreateYRyxNode(name);
+    scene.GetRootNode()->AddChild(node);
+    return node;
+}
+
+// Keys of three values at frames 10, 20 and 40 (of the take's variant: its values moved by it).
+void ChannelKeys(YFCurve* curve, double a, double b, double c, int variant)
+{
+    const double shift = 5.0 * variant;
+    ryxroad::RoadKeys(curve, {{10, a + shift}, {20, b + shift}, {40, c + shift}});
+}
+
+void RotationKeys(YRyxTakeNode& take, int variant)
+{
+    // turns past 180 degrees between keys
+    ChannelKeys(take.GetEulerRotationX(), 0.0, 250.0, -200.0, variant);
+    ChannelKeys(take.GetEulerRotationY(), 10.0, -20.0, 30.0, variant);
+    ChannelKeys(take.GetEulerRotationZ(), 0.0, 190.0, 370.0, variant);
+}
+
+const std::vector<ChannelScene>& ChannelScenes()
+{
+    static const std::vector<ChannelScene> scenes = {
+        {"rotation XYZ", nullptr, RotationKeys},
+        {"rotation ZXY",
+         [](YRyxSdkManager&, YRyxScene&, YRyxNode* node) { node->SetRotationOrder(YRyxNode::eSourceSet, eEulerZXY); },
+         RotationKeys},
+        {"rotation YZX",
+         [](YRyxSdkManager&, YRyxScene&, YRyxNode* node) { node->SetRotationOrder(YRyxNode::eSourceSet, eEulerYZX); },
+         RotationKeys},
+        {"translation and scaling", nullptr,
+         [](YRyxTakeNode& take, int variant)
+         {
+             ChannelKeys(take.GetTranslationX(), 0.0, 12.5, -3.0, variant);
+             ChannelKeys(take.GetTranslationZ(), 1.0, 2.0, 4.0, variant);
+             ChannelKeys(take.GetScaleY(), 1.0, 2.5, 0.5, variant);
+         }},
+        {"visibility", nullptr,
+         [](YRyxTakeNode& take, int variant)
+         {
+             YFCurve* curve = take.GetVisibility();
+             ryxroad::RoadKeys(curve, {{10, 1.0}, {20 + variant, 0.0}, {40, 1.0}});
+             for (int i = 0; curve && i < curve->KeyGetCount(); ++i)
+                 curve->KeySetInterpolation(i, YFCURVE_INTERPOLATION_CONSTANT);
+         }},
+        {"camera",
+         [](YRyxSdkManager& manager, YRyxScene&, YRyxNode* node) { node->SetNodeAttribute(manager.CreateYRyxCamera()); },
+         [](YRyxTakeNode& take, int variant)
+         {
+             ChannelKeys(take.GetCameraFieldOfView(), 40.0, 60.0, 25.0, variant);
+             ChannelKeys(take.GetCameraRoll(), 0.0, 15.0, -10.0, variant);
+         }},
+        {"light",
+         [](YRyxSdkManager& manager, YRyxScene&, YRyxNode* node)
+         {
+             YRyxLight* light = manager.CreateYRyxLight();
+             light->SetLightType(YRyxLight::eSpot);
+             node->SetNodeAttribute(light);
+         },
+         [](YRyxTakeNode& take, int variant)
+         {
+             ChannelKeys(take.GetColorR(), 1.0, 0.5, 0.25, variant);
+             ChannelKeys(take.GetLightIntensity(), 100.0, 50.0, 75.0, variant);
+             ChannelKeys(take.GetLightConeAngle(), 30.0, 45.0, 60.0, variant);
+         }},
+    };
+    return scenes;
+}
+
+// The take calls made before the write: the table's rows' second part.
+const char* const kChannelCalls[] = {"no call", "create a take", "remove another take", "set another current",
+                                     "remove the current take"};
+
+// The scene of a channel: four takes ("Take 001" without keys, "walk cycle" and "Run" keyed, "Last
+// take" keyed), "walk cycle" current and not first, then the call made.
+void BuildChannelScene(YRyxSdkManager& manager, YRyxScene& scene, const ChannelScene& channel, int call)
+{
+    YRyxNode* node = ChannelNode(manager, scene, "Keyed");
+    ChannelNode(manager, scene, "Still")->SetDefaultT(YRyxVector4(1.0, 2.0, 3.0));
+    if (channel.build) channel.build(manager, scene, node);
+    const struct
+    {
+        const char* name;
+        int first, last;
+        bool keyed;
+    } takes[] = {{"Take 001", 0, 30, false}, {"Run", 5, 60, true}, {"Last take", 12, 40, true}, {"walk cycle", 10, 40, true}};
+    int variant = 0;
+    for (const auto& take : takes)
+    {
+        ryxroad::RoadTake(scene, take.name, take.first, take.last);
+        if (take.keyed)
+            if (YRyxTakeNode* keyed = node->GetCurrentTakeNode()) channel.keys(*keyed, variant++);
+    }
+    switch (call)
+    {
+    case 1: scene.CreateTake("Extra"); scene.SetCurrentTake("walk cycle"); break;
+    case 2: scene.RemoveTake("Run"); break;
+    case 3: scene.SetCurrentTake("Last take"); break;
+    case 4: scene.RemoveTake("walk cycle"); scene.SetCurrentTake("Run"); break;
+    default: break;
+    }
+}
+
+constexpr char kChannelSeparator = '\x1f';
+
+class ChannelSweep : public RoadPoolTest
+{
+protected:
+    // One scene through the row and back: "" (with the capture before and after) or why not.
+    std::string Trip(int row, const ChannelScene& channel, int call, const std::string& folder,
+                     ryxroad::RoadCapture& before, ryxroad::RoadCapture& after, std::string& message)
+    {
+        std::filesystem::create_directories(folder);
+        YRyxSdkManager source;
+        YRyxScene* original = source.CreateYRyxScene();
+        BuildChannelScene(source, *original, channel, call);
+        const ryxroad::RoadTimes times = ryxroad::RoadSampleTimes(*original);
+        const std::string current = original->GetCurrentTakeName();
+        before = ryxroad::RoadCaptureScene(*original, times, current);
+        ryxroad::RoadAddTakeIndex(before, ryxroad::RoadTakeNames(*original), times, current);
+        const std::string path = folder + "/scene." + YRyxExporter::GetFileFormatExtension(row);
+        const ryxroad::RoadWrite write = ryxroad::RoadExport(source, *original, row, path);
+        message = write.message;
+        if (!write.written) return write.error.empty() ? "not written, nothing said" : "refused";
+        YRyxSdkManager manager;
+        YRyxScene* read = manager.CreateYRyxScene();
+        ryxroad::RoadRead gave;
+        const std::string unread = ryxroad::RoadImport(manager, *read, row, path, original, {}, &gave);
+        message += "\n" + gave.message;
+        if (!unread.empty()) return "not read: " + unread;
+        after = ryxroad::RoadCaptureReadBack(*read, before, times, current, gave.takes, folder);
+        return "";
+    }
+
+    // The SDK's copy of the keyed node (YRyxNode::operator=) into a new one: each take's channels of
+    // the copy against the node's at its sample times, and its rotation order; "comes back" or the
+    // first difference.
+    static std::string Copied(const ChannelScene& channel, int call)
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        BuildChannelScene(manager, *scene, channel, call);
+        const ryxroad::RoadTimes times = ryxroad::RoadSampleTimes(*scene);
+        YRyxNode* keyed = scene->GetRootNode()->GetChild(0);
+        YRyxNode* copy = manager.CreateYRyxNode("Copy");
+        scene->GetRootNode()->AddChild(copy);
+        *copy = *keyed;
+        ERotationOrder order = eEulerXYZ, copied = eEulerXYZ;
+        keyed->GetRotationOrder(YRyxNode::eSourceSet, order);
+        copy->GetRotationOrder(YRyxNode::eSourceSet, copied);
+        if (order != copied) return "rotation order " + std::to_string(copied) + " for " + std::to_string(order);
+        for (int t = 0; t < keyed->GetTakeNodeCount(); ++t)
+        {
+            const std::string name = keyed->GetTakeNodeName(t);
+            YRyxTakeNode* own = keyed->GetTakeNode(t);
+            YRyxTakeNode* other = ryxroad::RoadTakeNode(*copy, name);
+            if (!other) return "take \"" + name + "\" missing";
+            const auto theirs = ryxroad::RoadCurves(other);
+            for (const auto& [path, curve] : ryxroad::RoadCurves(own))
+            {
+                const auto found = std::find_if(theirs.begin(), theirs.end(), [&](const auto& c) { return c.first == path; });
+                if (found == theirs.end()) return "take \"" + name + "\": " + path + " missing";
+                const auto sampled = times.find(name);
+                if (sampled == times.end()) continue;
+                for (const YTime& time : sampled->second)
+                    if (std::fabs(curve->Evaluate(time) - found->second->Evaluate(time)) > 1e-9)
+                        return "take \"" + name + "\": " + path + " differs at " + std::to_string(time.GetSecondDouble()) + " s";
+            }
+        }
+        return "comes back";
+    }
+
+    // The channel's scene written to a RYX file, imported by the build with the take index into a new
+    // host and exported again: the node's transform channels and visibility of the take imported, in
+    // the file read back, at the take's sample times, in the node's rotation order; "comes back", the
+    // first difference, or what the session said when it failed.
+    std::string PluginTrip(int build, const ChannelScene& channel, int index, const std::string& folder)
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const std::string in = folder + "/in.ryx", out = folder + "/out.ryx";
+        YRyxSdkManager source;
+        YRyxScene* original = source.CreateYRyxScene();
+        BuildChannelScene(source, *original, channel, 0);
+        const ryxroad::RoadTimes times = ryxroad::RoadSampleTimes(*original);
+        const std::vector<std::string> takes = ryxroad::RoadTakeNames(*original);
+        if (!ryxroad::RoadExport(source, *original, YRyxExporter::eRyxBinary, in).written) return "not written";
+        const SornSessionOutcome run =
+            RunSornSession(build, folder, "",
+                           {"RYXImportShowUI -v false", "RYXExportShowUI -v false",
+                            "RYXImport -f " + SornQuote(in) + " -t " + std::to_string(index), "RYXExport -f " + SornQuote(out)});
+        if (run.status != 0) return "sorn ended " + std::to_string(run.status) + ": " + run.err.substr(0, 120);
+        YRyxSdkManager manager;
+        YRyxScene* back = manager.CreateYRyxScene();
+        const std::string unread = ryxroad::RoadImport(manager, *back, YRyxExporter::eRyxBinary, out, nullptr);
+        if (!unread.empty()) return "not read: " + unread;
+        YRyxNode* keyed = original->GetRootNode()->GetChild(0);
+        YRyxNode* came = nullptr;
+        for (YRyxNode* node : ryxroad::RoadNodes(*back))
+            if (ryxroad::RoadBareName(node->GetName()) == "Keyed") came = node;
+        if (!came) return "Keyed missing";
+        ERotationOrder order = eEulerXYZ, cameOrder = eEulerXYZ;
+        keyed->GetRotationOrder(YRyxNode::eSourceSet, order);
+        came->GetRotationOrder(YRyxNode::eSourceSet, cameOrder);
+        if (order != cameOrder) return "rotation order " + std::to_string(cameOrder) + " for " + std::to_string(order);
+        const std::string& take = takes[size_t(index)];
+        YRyxTakeNode* own = ryxroad::RoadTakeNode(*keyed, take);
+        YRyxTakeNode* given = came->GetCurrentTakeNode();
+        if (!own || !given) return "take \"" + take + "\" missing";
+        const auto sampled = times.find(take);
+        for (int c = 0; c <= 9 && sampled != times.end(); ++c)
+        {
+            YFCurve* a = c < 9 ? ryxroad::RoadChannel(*own, c) : own->GetVisibility();
+            YFCurve* b = c < 9 ? ryxroad::RoadChannel(*given, c) : given->GetVisibility();
+            if (!a || a->KeyGetCount() == 0) continue;
+            for (const YTime& time : sampled->second)
+            {
+                const double expected = a->Evaluate(time);
+                const double got = b && b->KeyGetCount() > 0 ? b->Evaluate(time) : b ? b->GetValueD() : 0.0;
+                if (std::fabs(got - expected) > 1e-4 * std::max(1.0, std::fabs(expected)))
+                    return "take \"" + take + "\": channel " + std::to_string(c) + " is " + std::to_string(got) +
+                           " at " + std::to_string(time.GetSecondDouble()) + " s, not " + std::to_string(expected);
+            }
+        }
+        return "comes back";
+    }
+
+    // Every cell of the row, joined.
+    std::string RunRow(int row, const std::vector<std::pair<size_t, int>>& cells)
+    {
+        const std::string folder = Path("channels_" + std::to_string(row));
+        std::filesystem::remove_all(folder);
+        struct Done
+        {
+            std::string refused;
+            ryxroad::RoadCapture before, after;
+            std::string message;
+        };
+        std::vector<Done> done(cells.size());
+        std::set<std::string> places;
+        for (size_t i = 0; i < cells.size(); ++i)
+        {
+            Done& d = done[i];
+            d.refused = Trip(row, ChannelScenes()[cells[i].first], cells[i].second,
+                             folder + "/" + std::to_string(i), d.before, d.after, d.message);
+            if (d.refused.empty()) ryxroad::RoadAddPlaces(places, d.after, &d.before);
+        }
+        std::string joined;
+        for (size_t i = 0; i < cells.size(); ++i)
+        {
+            const Done& d = done[i];
+            const std::string cell =
+                !d.refused.empty() ? d.refused
+                                   : ryxroad::RoadClassify(row, ryxroad::RoadCompare(d.before, d.after), places, d.message);
+            joined += (i == 0 ? "" : std::string(1, kChannelSeparator)) + cell;
+        }
+        std::filesystem::remove_all(folder);
+        return joined;
+    }
+};
+
+// Every row × channel × take call; without RYX_SWEEP_FULL, a slice: the version 6 and version 5
+// binary rows and 3DS, each channel with no call and the current take set to another.
+TEST_F(ChannelSweep, EveryChannelInEveryTakeComesBack)
+{
+    std::vector<int> rows;
+    for (int row = 0; row < YRyxExporter::eFileFormatCount; ++row)
+        if (SweepTable::Full() || row == YRyxExporter::eRyxBinary || row == YRyxExporter::eRyx5Binary ||
+            row == YRyxExporter::e3DStudio3ds)
+            rows.push_back(row);
+    std::vector<std::pair<size_t, int>> cells;
+    for (size_t s = 0; s < ChannelScenes().size(); ++s)
+        for (int call = 0; call < int(std::size(kChannelCalls)); ++call)
+            if (SweepTable::Full() || call == 0 || call == 3) cells.emplace_back(s, call);
+    std::vector<std::string> results =
+        ryxsweep::RunForked(rows.size(), [&](size_t i) { return RunRow(rows[i], cells); }, 600);
+    // the SDK's copy of the node, the table's last row
+    std::string copies;
+    for (size_t i = 0; i < cells.size(); ++i)
+        copies += (i == 0 ? "" : std::string(1, kChannelSeparator)) +
+                  Copied(ChannelScenes()[cells[i].first], cells[i].second);
+    results.push_back(copies);
+
+    const std::string slice = SweepTable::Full() ? "" : " (a slice)";
+    SweepTable table("Exporter rows and take calls × channels" + slice, "row, take call");
+    table.Holding({"comes back", "named", "no place", "refused"});
+    for (size_t r = 0; r < results.size(); ++r)
+    {
+        const std::string row = r < rows.size() ? YRyxExporter::GetFileFormatDescription(rows[r]) : "the SDK's node copy";
+        std::vector<std::string> got;
+        std::string rest = results[r];
+        for (size_t at; (at = rest.find(kChannelSeparator)) != std::string::npos; rest = rest.substr(at + 1))
+            got.push_back(rest.substr(0, at));
+        got.push_back(rest);
+        if (got.size() != cells.size())
+        {
+            ADD_FAILURE() << row << ": " << results[r];
+            continue;
+        }
+        for (size_t i = 0; i < cells.size(); ++i)
+        {
+            const std::string rowName = row + ", " + kChannelCalls[cells[i].second];
+            const char* column = ChannelScenes()[cells[i].first].name;
+            table.Set(rowName, column, got[i]);
+            EXPECT_TRUE(table.Passes(got[i])) << rowName << " × " << column << ": " << got[i];
+        }
+    }
+}
+
+// The plug-in's road, file -> host -> file, of the node channels with each take index, both builds;
+// without RYX_SWEEP_FULL, the build 6.5 with the current take's index.
+TEST_F(ChannelSweep, ThePluginImportsEachTakeOfEveryNodeChannel)
+{
+    SweepTable table(std::string("Plug-in builds and take indices × node channels") + (SweepTable::Full() ? "" : " (a slice)"),
+                     "build, take index");
+    table.Holding({"comes back"});
+    for (const int build : {65, 60})
+        for (int index = 0; index < 4; ++index)
+        {
+            if (!SweepTable::Full() && (build != 65 || index != 3)) continue;
+            for (size_t s = 0; s < ChannelScenes().size(); ++s)
+            {
+                const ChannelScene& channel = ChannelScenes()[s];
+                // cameras and lights: their attribute's channels are not judged here
+                if (std::string(channel.name) == "camera" || std::string(channel.name) == "light") continue;
+                const std::string cell = PluginTrip(build, channel, index, Path("plugin_" + std::to_string(s)));
+                const std::string row = std::to_string(build) + ", take " + std::to_string(index);
+                table.Set(row, channel.name, cell);
+                EXPECT_TRUE(table.Passes(cell)) << row << " × " << channel.name << ": " << cell;
+            }
+        }
+}
+
+} // namespace
