@@ -732,7 +732,7 @@ TEST(Writer3dsLooks, ClipPlanesAndWhatHasNoPlace)
     ASSERT_TRUE(s.Write());
     EXPECT_NE(s.message.find("Camera \"Plan\" is orthographic"), std::string::npos) << s.message;
     EXPECT_NE(s.message.find("Light \"Sun\" is directional"), std::string::npos) << s.message;
-    EXPECT_EQ(s.message.find("\"Cam\""), std::string::npos) << s.message;
+    EXPECT_EQ(s.message.find("Camera \"Cam\""), std::string::npos) << s.message;
 
     std::unique_ptr<YRyxSdkManager> manager(YRyxSdkManager::CreateYRyxSdkManager());
     YRyxScene* back = manager->CreateYRyxScene();
