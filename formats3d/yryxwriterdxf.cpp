@@ -339,32 +339,25 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
                          if (type == YRyxNodeAttribute::eNurbs || type == YRyxNodeAttribute::ePatch ||
                              (type == YRyxNodeAttribute::eMesh && m_forceTriangulation))
                              m_triangulated.Add(node);
-                         // a face the file could hold as it is comes back cut: the user is told
-                         if (auto* mesh = type == YRyxNodeAttribute::eMesh && m_forceTriangulation
-                                              ? static_cast<YRyxMesh*>(attribute)
-                                              : nullptr)
+                         // a face cut into triangles is told: every face of more than three corners when
+                         // triangulation is forced, else those above the four a DXF face holds
+                         if (type == YRyxNodeAttribute::eMesh)
+                         {
+                             auto* mesh = static_cast<YRyxMesh*>(attribute);
+                             const int most = m_forceTriangulation ? 3 : 4;
                              for (int p = 0; p < mesh->GetPolygonCount(); ++p)
-                                 if (mesh->GetPolygonSize(p) > 3)
+                                 if (mesh->GetPolygonSize(p) > most)
                                  {
                                      m_message += "Mesh \"";
                                      m_message += node->GetNameWithoutNameSpacePrefix().ToChars();
-                                     m_message += "\": faces of more than three corners written as triangles "
-                                                  "(option \"Force Triangulation\").\n";
+                                     m_message += m_forceTriangulation
+                                                      ? "\": faces of more than three corners written as triangles "
+                                                        "(option \"Force Triangulation\").\n"
+                                                      : "\": faces of more than four corners written as triangles "
+                                                        "(a DXF face holds at most four).\n";
                                      break;
                                  }
-                         // a face record holds at most four corners: larger faces are cut
-                         if (auto* mesh = type == YRyxNodeAttribute::eMesh && !m_forceTriangulation
-                                              ? static_cast<YRyxMesh*>(attribute)
-                                              : nullptr)
-                             for (int p = 0; p < mesh->GetPolygonCount(); ++p)
-                                 if (mesh->GetPolygonSize(p) > 4)
-                                 {
-                                     m_message += "Mesh \"";
-                                     m_message += node->GetNameWithoutNameSpacePrefix().ToChars();
-                                     m_message += "\": faces of more than four corners written as triangles "
-                                                  "(a DXF face holds at most four).\n";
-                                     break;
-                                 }
+                         }
                          // a material is a colour of the file's palette: one it does not hold is told
                          if (YRyxGeometry* geometry = type == YRyxNodeAttribute::eMesh || type == YRyxNodeAttribute::eNurbs ||
                                                               type == YRyxNodeAttribute::ePatch
