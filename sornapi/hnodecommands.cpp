@@ -8,6 +8,7 @@
 #include "sornapi/hunits.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 
 namespace
@@ -68,24 +69,23 @@ HStatus makeNode(HHost& host, const HCall& call, HFn::Type kind, HValue& result,
     return HStatus::kSuccess;
 }
 
-// Takes a node from under its parent on the path and puts it under another (0: the top).
-bool reparent(HScene& scene, const HNodePath& path, std::uint64_t parent, std::string& error)
+// Takes a node from under its parent on the path and puts it under another (0: the top). When
+// moved is given, it gets the node's full path under the new parent before anything moves.
+bool reparent(HScene& scene, const HNodePath& path, std::uint64_t parent, std::string& error,
+              HValue* moved = nullptr)
 {
     const std::uint64_t child = path.back();
     const std::uint64_t old = path.size() > 1 ? path[path.size() - 2] : 0;
-    if (old == parent) return true;
     // a name the new parent has already gets the first free number, as a host does
     const std::string base = scene.node(child)->name;
     std::string chosen = base;
-    for (int n = 1; scene.hasChildNamed(parent, chosen); ++n)
+    for (int n = 1; old != parent && scene.hasChildNamed(parent, chosen); ++n)
         chosen = base + std::to_string(n);
-    if (chosen != base && !scene.rename(child, chosen, true, error)) return false;
-    if (!scene.addParent(child, parent, error)) return false;
-    HNodePath moved = parent == 0 ? HNodePath() : scene.pathsTo(parent).front();
-    moved.push_back(child);
-    scene.followMove(path, moved);
-    scene.removeParent(child, old);
-    return true;
+    if (moved)
+        *moved = HValue::ofStrings(
+            {(parent == 0 ? std::string() : scene.fullPathName(scene.pathsTo(parent).front())) + "|" + chosen});
+    if (old == parent) return true;
+    return scene.moveNode(path, parent, chosen, error);
 }
 } // namespace
 
@@ -215,8 +215,18 @@ HStatus HNodeCommands::parent(HHost& host, const HCall& call, HValue& result, st
         return fail(error, "parent: " + error);
     if (childPath.empty() || abovePath.empty() || !scene.node(above)->isTransform())
         return fail(error, "parent: only hierarchy nodes move, and only under a transform");
-    if (!reparent(scene, childPath, above, error)) return fail(error, "parent: " + error);
-    result = HValue::ofStrings({pathName(scene, *scene.node(child))});
+    // The result is made before the move (the full path) so that no allocation after it can fail a
+    // command whose node has moved; the shorter name the scene then allows replaces it if it can.
+    HValue made;
+    if (!reparent(scene, childPath, above, error, &made)) return fail(error, "parent: " + error);
+    try
+    {
+        made = HValue::ofStrings({pathName(scene, *scene.node(child))});
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    result = std::move(made);
     return HStatus::kSuccess;
 }
 

@@ -457,13 +457,12 @@ std::string HScene::freeName(std::uint64_t parent, const std::string& base) cons
     }
 }
 
-void HScene::forgetSibling(std::uint64_t parent, std::string_view name)
+std::size_t HScene::freedNumbers(std::uint64_t parent, std::string_view name,
+                                 std::pair<FreeNumbers*, std::uint64_t>* out) const
 {
-    auto found = mSiblings.find(SiblingView{parent, name});
-    if (found == mSiblings.end()) return;
-    mSiblings.erase(found);
     // the name may be any base that freeName numbered followed by its number: that number is free again
-    for (std::size_t split = name.size(); split > 0 && name.size() - split < 19 &&
+    std::size_t count = 0;
+    for (std::size_t split = name.size(); split > 0 && name.size() - split < kMaxFreed &&
                                           name[split - 1] >= '0' && name[split - 1] <= '9';)
     {
         --split;
@@ -472,8 +471,20 @@ void HScene::forgetSibling(std::uint64_t parent, std::string_view name)
         if (numbers == mFreeNumbers.end()) continue;
         std::uint64_t number = 0;
         std::from_chars(name.data() + split, name.data() + name.size(), number);
-        if (number < numbers->second.next) numbers->second.freed.insert(number);
+        if (number < numbers->second.next) out[count++] = {&numbers->second, number};
     }
+    return count;
+}
+
+void HScene::forgetSibling(std::uint64_t parent, std::string_view name)
+{
+    auto found = mSiblings.find(SiblingView{parent, name});
+    if (found == mSiblings.end()) return;
+    mSiblings.erase(found);
+    std::pair<FreeNumbers*, std::uint64_t> freed[kMaxFreed];
+    const std::size_t count = freedNumbers(parent, name, freed);
+    for (std::size_t at = 0; at < count; ++at)
+        freed[at].first->freed.insert(freed[at].second);
 }
 
 void HScene::indexName(HSceneNode& n)
@@ -590,11 +601,13 @@ bool HScene::isAncestor(std::uint64_t ancestor, std::uint64_t serial) const
     return false;
 }
 
-bool HScene::addParent(std::uint64_t child, std::uint64_t parent, std::string& error)
+bool HScene::mayTakeParent(std::uint64_t child, std::uint64_t parent, const std::uint64_t* leaving,
+                           std::string& error) const
 {
-    HSceneNode* c = node(child);
-    HSceneNode* p = parent == 0 ? nullptr : node(parent);
-    if (!c || !c->isDag() || (parent != 0 && (!p || !p->isTransform())))
+    const HSceneNode* c = node(child);
+    const HSceneNode* p = parent == 0 ? nullptr : node(parent);
+    if (!c || !c->isDag() || (parent != 0 && (!p || !p->isTransform())) ||
+        (leaving && std::find(c->parents.begin(), c->parents.end(), *leaving) == c->parents.end()))
     {
         error = "only hierarchy nodes take parents, and only transforms take children";
         return false;
@@ -609,6 +622,14 @@ bool HScene::addParent(std::uint64_t child, std::uint64_t parent, std::string& e
         error = "\"" + c->name + "\" cannot sit under itself";
         return false;
     }
+    return true;
+}
+
+bool HScene::addParent(std::uint64_t child, std::uint64_t parent, std::string& error)
+{
+    HSceneNode* c = node(child);
+    HSceneNode* p = parent == 0 ? nullptr : node(parent);
+    if (!mayTakeParent(child, parent, nullptr, error)) return false;
     if (nameTaken(parent, c->name))
     {
         error = "the parent already has a child named \"" + c->name + "\"";
@@ -646,6 +667,124 @@ bool HScene::removeParent(std::uint64_t child, std::uint64_t parent)
     ++gGraphGeneration;
     eraseValue(parent == 0 ? mTop : node(parent)->children, child);
     forgetSibling(parent, c->name);
+    return true;
+}
+
+bool HScene::moveNode(const HNodePath& from, std::uint64_t parent, const std::string& name, std::string& error)
+{
+    const std::uint64_t child = from.empty() ? 0 : from.back();
+    const std::uint64_t old = from.size() > 1 ? from[from.size() - 2] : 0;
+    HSceneNode* c = node(child);
+    HSceneNode* p = parent == 0 ? nullptr : node(parent);
+    if (!mayTakeParent(child, parent, &old, error)) return false;
+    const bool renamed = name != c->name;
+    if (renamed && !validName(name))
+    {
+        error = "\"" + name + "\" is no valid node name";
+        return false;
+    }
+    if (renamed && std::any_of(c->parents.begin(), c->parents.end(), [&](std::uint64_t at) { return nameTaken(at, name); }))
+    {
+        error = "the name \"" + name + "\" is taken";
+        return false;
+    }
+    if (nameTaken(parent, name))
+    {
+        error = "the parent already has a child named \"" + name + "\"";
+        return false;
+    }
+    // Made aside first: the node's name is indexed under its parents as a rename and the move leave it
+    // (the old name under each parent it had, or the old parent alone; the new one under the others
+    // and the new parent), the numbers freed on the way, the new name's namespaces, the followers.
+    HNodePath to = parent == 0 ? HNodePath() : pathsTo(parent).front();
+    to.push_back(child);
+    std::vector<std::uint64_t>& siblings = parent == 0 ? mTop : p->children;
+    siblings.reserve(siblings.size() + 1);
+    const std::vector<std::uint64_t> leaving = renamed ? c->parents : std::vector<std::uint64_t>{old};
+    std::vector<std::uint64_t> entering;
+    if (renamed) std::copy_if(c->parents.begin(), c->parents.end(), std::back_inserter(entering),
+                              [old](std::uint64_t at) { return at != old; });
+    entering.push_back(parent);
+    std::vector<std::pair<FreeNumbers*, std::set<std::uint64_t>::node_type>> freed;
+    const auto freeing = [&](std::uint64_t at, std::string_view text)
+    {
+        std::pair<FreeNumbers*, std::uint64_t> numbers[kMaxFreed];
+        const std::size_t count = freedNumbers(at, text, numbers);
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            std::set<std::uint64_t> one{numbers[k].second};
+            freed.emplace_back(numbers[k].first, one.extract(one.begin()));
+        }
+    };
+    for (const std::uint64_t at : leaving)
+        freeing(at, c->name);
+    // the rename indexes the new name under the old parent too, and the move takes it out again
+    if (renamed) freeing(old, name);
+    std::string newName = name;
+    std::vector<std::string> spaces;
+    if (renamed)
+        for (std::size_t colon = name.find(':'); colon != std::string::npos; colon = name.find(':', colon + 1))
+            if (std::string full = name.substr(0, colon); validNamespace(full) && !mNamespaceSet.count(full))
+                spaces.push_back(std::move(full));
+    std::vector<const SiblingKey*> indexed;
+    indexed.reserve(entering.size());
+    bool namedFresh = false;
+    std::size_t spacesHeld = 0;
+    FollowedMove follow;
+    try
+    {
+        for (const std::uint64_t at : entering)
+        {
+            const auto [entry, fresh] = mSiblings.try_emplace(SiblingKey{at, name}, child);
+            if (fresh) indexed.push_back(&entry->first);
+        }
+        if (renamed)
+        {
+            const auto [named, fresh] = mByName.try_emplace(name);
+            namedFresh = fresh;
+            named->second.reserve(named->second.size() + 1);
+            mNamespaces.reserve(mNamespaces.size() + spaces.size());
+            for (; spacesHeld < spaces.size(); ++spacesHeld)
+                mNamespaceSet.insert(spaces[spacesHeld]);
+        }
+        stageFollow(from, to, follow);
+    }
+    catch (const std::bad_alloc&)
+    {
+        for (const SiblingKey* key : indexed)
+            mSiblings.erase(mSiblings.find(SiblingView{key->parent, key->name}));
+        if (auto named = mByName.find(name); namedFresh && named != mByName.end() && named->second.empty())
+            mByName.erase(named);
+        for (std::size_t k = 0; k < spacesHeld; ++k)
+            mNamespaceSet.erase(spaces[k]);
+        dropFollow(follow);
+        throw;
+    }
+    // Put in: nothing below allocates.
+    for (const std::uint64_t at : leaving)
+        if (auto entry = mSiblings.find(SiblingView{at, c->name}); entry != mSiblings.end()) mSiblings.erase(entry);
+    for (auto& [numbers, number] : freed)
+        numbers->freed.insert(std::move(number));
+    if (renamed)
+    {
+        if (auto named = mByName.find(c->name); named != mByName.end())
+        {
+            eraseValue(named->second, child);
+            if (named->second.empty()) mByName.erase(named);
+        }
+        mByName.find(name)->second.push_back(child);
+        c->name.swap(newName);
+        for (std::string& space : spaces)
+            mNamespaces.push_back(std::move(space));
+    }
+    // the old parent leaves the list, the new one comes last
+    const auto at = std::find(c->parents.begin(), c->parents.end(), old);
+    std::rotate(at, at + 1, c->parents.end());
+    c->parents.back() = parent;
+    eraseValue(old == 0 ? mTop : node(old)->children, child);
+    siblings.push_back(child);
+    ++gGraphGeneration;
+    commitFollow(follow);
     return true;
 }
 

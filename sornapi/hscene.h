@@ -223,6 +223,11 @@ public:
     // deformer's members) and the selection held on its old path or below it, they hold on its new
     // one, as a host keeps what a moved node belongs to. Called between addParent and removeParent.
     void followMove(const HNodePath& from, const HNodePath& to);
+    // Moves the hierarchy node at the end of the path from from under its parent there to under
+    // parent (0: the top), named name (its own name, or a free one there), the sets and the selection
+    // following it. All or nothing: every allocation comes first, and one that fails leaves the scene
+    // as it was and throws. False with error for a move the hierarchy does not allow.
+    bool moveNode(const HNodePath& from, std::uint64_t parent, const std::string& name, std::string& error);
     bool rename(std::uint64_t serial, const std::string& name, bool exact, std::string& error);
     void remove(std::uint64_t serial);
     // Deletes the nodes as removing each in turn would, in one pass over each list they leave (a parent's
@@ -366,9 +371,27 @@ private:
 
     // The nodes every new scene holds: "defaultShaderList1".
     void makeDefaultNodes();
+    // What a move changes in the sets and the selection, made aside: stageFollow makes it (and may
+    // throw, dropFollow then takes back what it made), commitFollow puts it in without allocating.
+    struct FollowedMove
+    {
+        std::vector<std::pair<std::uint64_t, HSetData>> sets;                     // each changed set, whole
+        std::vector<std::pair<std::string, std::uint64_t>> dropped;               // keys a set no longer holds
+        std::vector<std::pair<std::vector<std::uint64_t>*, std::uint64_t>> added; // key lists a set joins
+        std::vector<const std::string*> madeKeys;                                 // those lists made empty here
+        bool selectionMoved = false;
+        std::vector<HSelectionItem> selection;
+        std::unordered_set<std::string> selectionKeys;
+    };
+    void stageFollow(const HNodePath& from, const HNodePath& to, FollowedMove& out);
+    void dropFollow(FollowedMove& move) noexcept;
+    void commitFollow(FollowedMove& move) noexcept;
     // The set no longer holds the member of that key.
     void forgetSetOfKey(const std::string& key, std::uint64_t set);
     bool nameTaken(std::uint64_t parent, const std::string& name) const;
+    // Whether the hierarchy lets child sit under parent (as well as its parents, or in place of
+    // leaving when given, which must be one of them); false with error when not.
+    bool mayTakeParent(std::uint64_t child, std::uint64_t parent, const std::uint64_t* leaving, std::string& error) const;
     // The name a node gets: an exact name checked (its namespaces registered), another one as asked for.
     bool chooseName(const std::string& name, bool exact, std::string& chosen, std::string& error);
     void registerNamespaces(const std::string& name);
@@ -442,6 +465,11 @@ private:
         std::set<std::uint64_t> freed;
     };
     mutable std::unordered_map<SiblingKey, FreeNumbers, SiblingHash, SiblingEqual> mFreeNumbers;
+    // The numbers taking name from under parent frees for freeName, with their counters (at most
+    // kMaxFreed, one per trailing digit).
+    static constexpr std::size_t kMaxFreed = 19;
+    std::size_t freedNumbers(std::uint64_t parent, std::string_view name,
+                             std::pair<FreeNumbers*, std::uint64_t>* out) const;
     std::unordered_map<std::string, std::vector<std::uint64_t>> mByName;
     std::vector<HSelectionItem> mSelection;
     std::unordered_set<std::string> mSelectionKeys;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <new>
 
 namespace
 {
@@ -206,9 +207,26 @@ bool HScene::removeMember(std::uint64_t set, const HSelectionItem& item, bool wh
 
 void HScene::followMove(const HNodePath& from, const HNodePath& to)
 {
-    const auto moved = [&from, &to](HNodePath& path)
+    FollowedMove follow;
+    try
     {
-        if (from.empty() || path.size() < from.size() || !std::equal(from.begin(), from.end(), path.begin())) return false;
+        stageFollow(from, to, follow);
+    }
+    catch (const std::bad_alloc&)
+    {
+        dropFollow(follow);
+        throw;
+    }
+    commitFollow(follow);
+}
+
+void HScene::stageFollow(const HNodePath& from, const HNodePath& to, FollowedMove& out)
+{
+    const auto under = [&from](const HNodePath& path)
+    { return !from.empty() && path.size() >= from.size() && std::equal(from.begin(), from.end(), path.begin()); };
+    const auto moved = [&](HNodePath& path)
+    {
+        if (!under(path)) return false;
         HNodePath made = to;
         made.insert(made.end(), path.begin() + std::ptrdiff_t(from.size()), path.end());
         path = std::move(made);
@@ -216,38 +234,83 @@ void HScene::followMove(const HNodePath& from, const HNodePath& to)
     };
     for (const std::uint64_t serial : nodes())
     {
-        HSceneNode* s = node(serial);
-        if (!s || !s->set) continue;
-        HSetData& data = *s->set;
-        bool changed = false;
-        for (HSelectionItem& member : data.members)
+        const HSceneNode* s = node(serial);
+        if (!s || !s->set ||
+            std::none_of(s->set->members.begin(), s->set->members.end(),
+                         [&](const HSelectionItem& member) { return under(member.path); }))
+            continue;
+        // the set again, a member that now stands twice once
+        HSetData made;
+        made.members.reserve(s->set->members.size());
+        for (const HSelectionItem& member : s->set->members)
         {
-            HNodePath path = member.path;
-            if (!moved(path)) continue;
-            forgetSetOfKey(selectionKey(member), serial);
-            member.path = std::move(path);
-            changed = true;
+            HSelectionItem item = member;
+            const bool moves = moved(item.path);
+            if (moves) out.dropped.emplace_back(selectionKey(member), serial);
+            std::string key = selectionKey(item);
+            if (!made.keys.insert(key).second) continue;
+            made.byNode[item.node].push_back(made.members.size());
+            made.members.push_back(std::move(item));
+            if (!moves) continue;
+            out.madeKeys.reserve(out.madeKeys.size() + 1);
+            out.added.reserve(out.added.size() + 1);
+            const auto [entry, fresh] = mSetsOfKey.try_emplace(std::move(key));
+            if (fresh) out.madeKeys.push_back(&entry->first);
+            out.added.emplace_back(&entry->second, serial);
         }
-        if (!changed) continue;
-        // the keys again, a member that now stands twice once
-        std::vector<HSelectionItem> members = std::move(data.members);
-        data.members.clear();
-        data.keys.clear();
-        data.byNode.clear();
-        for (HSelectionItem& member : members)
-        {
-            std::string key = selectionKey(member);
-            if (!data.keys.insert(key).second) continue;
-            data.byNode[member.node].push_back(data.members.size());
-            data.members.push_back(std::move(member));
-            std::vector<std::uint64_t>& holding = mSetsOfKey[std::move(key)];
-            const auto at = std::lower_bound(holding.begin(), holding.end(), serial);
-            if (at == holding.end() || *at != serial) holding.insert(at, serial);
-        }
+        out.sets.emplace_back(serial, std::move(made));
     }
-    std::vector<HSelectionItem> selected = mSelection;
-    bool changed = false;
-    for (HSelectionItem& item : selected)
-        changed = moved(item.path) || changed;
-    if (changed) setSelection(selected);
+    // room in each key list for the sets that join it
+    std::vector<std::vector<std::uint64_t>*> lists;
+    lists.reserve(out.added.size());
+    for (const auto& [list, set] : out.added)
+        lists.push_back(list);
+    std::sort(lists.begin(), lists.end());
+    for (std::size_t at = 0; at < lists.size();)
+    {
+        std::size_t end = at;
+        while (end < lists.size() && lists[end] == lists[at])
+            ++end;
+        lists[at]->reserve(lists[at]->size() + (end - at));
+        at = end;
+    }
+    if (std::none_of(mSelection.begin(), mSelection.end(), [&](const HSelectionItem& item) { return under(item.path); }))
+        return;
+    out.selection.reserve(mSelection.size());
+    for (const HSelectionItem& item : mSelection)
+    {
+        HSelectionItem made = item;
+        moved(made.path);
+        if (out.selectionKeys.insert(selectionKey(made)).second) out.selection.push_back(std::move(made));
+    }
+    out.selectionMoved = true;
+}
+
+void HScene::dropFollow(FollowedMove& move) noexcept
+{
+    for (const std::string* key : move.madeKeys)
+        if (auto entry = mSetsOfKey.find(*key); entry != mSetsOfKey.end() && entry->second.empty())
+            mSetsOfKey.erase(entry);
+    move.madeKeys.clear();
+}
+
+void HScene::commitFollow(FollowedMove& move) noexcept
+{
+    for (const auto& [key, set] : move.dropped)
+        forgetSetOfKey(key, set);
+    for (const auto& [holding, set] : move.added)
+    {
+        const auto at = std::lower_bound(holding->begin(), holding->end(), set);
+        if (at == holding->end() || *at != set) holding->insert(at, set);
+    }
+    for (auto& [serial, made] : move.sets)
+    {
+        HSetData& held = *node(serial)->set;
+        held.members.swap(made.members);
+        held.keys.swap(made.keys);
+        held.byNode.swap(made.byNode);
+    }
+    if (!move.selectionMoved) return;
+    mSelection.swap(move.selection);
+    mSelectionKeys.swap(move.selectionKeys);
 }
