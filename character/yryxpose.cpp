@@ -34,7 +34,7 @@ YRyxPose::YRyxPose(YRyxSdkManager& manager, const char* name, bool bindPose)
     : YRyxTakeNodeContainer(manager, name, &m_error), m_error(kErrorTable, 1), m_bindPose(bindPose),
       m_properties(new YRyxPoseProperties(this))
 {
-    Init();
+    InitOrDropProperties(m_properties);
 }
 
 YRyxPose::~YRyxPose()

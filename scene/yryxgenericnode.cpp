@@ -34,7 +34,7 @@ YRyxGenericNode::YRyxGenericNode(YRyxSdkManager& manager, const char* name)
 {
     m_properties = new YRyxGenericNodeProperties(this);
     m_propertiesHandle = HdlYPlug(m_properties);
-    Init();
+    InitOrDropProperties(m_properties);
 }
 
 YRyxGenericNode::~YRyxGenericNode()

@@ -545,27 +545,36 @@ YRyxTakeNode* YRyxTakeNodeContainer::CreateTakeNode(const char* name)
         return nullptr;
     }
     Hold hold(this);
-    YRyxTakeNode* take;
-    if (DeferredDefaultTake() && CopiesFromKeptState())
+    YRyxTakeNode* take = nullptr;
+    // A take whose channels find no memory goes again, as one never made.
+    try
     {
-        // The tree the built default take would give its copy, built for the copy alone.
-        take = new YRyxTakeNode(name);
-        BuildDeferredChannels(take);
+        if (DeferredDefaultTake() && CopiesFromKeptState())
+        {
+            // The tree the built default take would give its copy, built for the copy alone.
+            take = new YRyxTakeNode(name);
+            BuildDeferredChannels(take);
+        }
+        else if (YRyxTakeNode* defaultTake = GetDefaultTakeNode())
+        {
+            take = new YRyxTakeNode(*defaultTake);
+            // named before it is listed anywhere: no index of names needs making again
+            take->m_name = name;
+        }
+        else if (DeferDefaultChannels())
+        {
+            take = new YRyxTakeNode(name, this, YRyxTakeNode::Deferred());
+        }
+        else
+        {
+            take = new YRyxTakeNode(name);
+            AddChannels(take);
+        }
     }
-    else if (YRyxTakeNode* defaultTake = GetDefaultTakeNode())
+    catch (...)
     {
-        take = new YRyxTakeNode(*defaultTake);
-        // named before it is listed anywhere: no index of names needs making again
-        take->m_name = name;
-    }
-    else if (DeferDefaultChannels())
-    {
-        take = new YRyxTakeNode(name, this, YRyxTakeNode::Deferred());
-    }
-    else
-    {
-        take = new YRyxTakeNode(name);
-        AddChannels(take);
+        if (take) take->Destroy();
+        throw;
     }
     // Listed even when AddChannels destroyed the container: it then goes with the container. A
     // take that could not be listed fails as its allocation would have (an object without its

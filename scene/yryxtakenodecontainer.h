@@ -89,6 +89,21 @@ public:
     // --- construction ---
     // Creates the "Default" take and makes it current; derived constructors call it.
     void Init();
+    // Init for a constructor that made its property object first: when Init finds no memory, that
+    // object goes before the exception leaves (no destructor runs for an object never made).
+    template <class Properties> void InitOrDropProperties(Properties* properties)
+    {
+        try
+        {
+            Init();
+        }
+        catch (...)
+        {
+            properties->ForgetOwner();
+            properties->Destroy(0);
+            throw;
+        }
+    }
     // Destroys every take, then Init.
     void Reset();
 

@@ -61,6 +61,7 @@
 #endif
 #if defined(__SANITIZE_ADDRESS__)
 #define RYX_ALLOC_SWEEP_ASAN 1
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace allocfault
@@ -97,6 +98,10 @@ void Arm(long failAt)
     static const bool keep = [] {
         const char* where = std::getenv("RYX_ALLOCSWEEP_WHERE");
         void* warm[4];
+#ifdef RYX_ALLOC_SWEEP_ASAN
+        // what the loader keeps of it is no leak of ours
+        __lsan::ScopedDisabler loading;
+#endif
         backtrace(warm, 4); // its first call loads what it needs
         return where && *where == '1';
     }();
@@ -1232,6 +1237,49 @@ TEST_F(AllocationSweep, AHostNodeThatFindsNoMemoryIsNotMade)
     HHost::instance().scene().clear();
 }
 
+// The parent command on a node in sets and selected, with each of its allocations failing in turn:
+// it either moves the node as a plain run does or leaves the scene as it was (hierarchy, names, each
+// set's members, the selection) and fails for memory. Set members re-added one by one were once lost.
+TEST_F(AllocationSweep, AParentThatFindsNoMemoryMovesNothing)
+{
+    if (!allocfault::Available()) GTEST_SKIP() << "this build's allocation functions cannot be stood in front of";
+    // b already has a child named a: the moved node is renamed
+    const std::string scene = "node transform a\nnode mesh aShape -parent |a\n"
+                              "mesh |a|aShape -points 0 0 0 1 0 0 1 1 0 -polygons 3 0 1 2\n"
+                              "node transform b\nnode transform a -parent |b\nnode transform c\n"
+                              "node objectSet s\nmember s |c\nmember s |a\nmember s |a|aShape -polygons 0\n"
+                              "node shadingGroup g\nmember g |a|aShape\nmember g |c\n"
+                              "select |c\nselect |a|aShape\nselect |a\n";
+    const std::vector<std::string> cells = ryxsweep::RunForked(1, [&](size_t)
+    {
+        HHost& host = HHost::instance();
+        std::string error;
+        HValue value;
+        host.scene().clear();
+        if (!HSceneFile::load(scene, error)) return "load: " + error;
+        const std::string before = HSceneFile::listing();
+        if (!host.execute("parent |a |b", false, false, value)) return std::string("the plain run failed");
+        const std::string moved = HSceneFile::listing();
+        if (moved == before) return std::string("the plain run moved nothing");
+        std::string wrong;
+        for (long n = 1;; ++n)
+        {
+            host.scene().clear();
+            if (!HSceneFile::load(scene, error)) return "load: " + error;
+            allocfault::Arm(n);
+            const bool done = bool(host.execute("parent |a |b", false, false, value));
+            allocfault::Disarm();
+            if (!allocfault::Fired()) return wrong;
+            const std::string after = HSceneFile::listing();
+            if (after != (done ? moved : before))
+                wrong += " n=" + std::to_string(n) + (done ? " (succeeded)" : "") + ": " +
+                         ryxsweep::TextDifference(done ? moved : before, after);
+        }
+    });
+    EXPECT_EQ(cells[0], "");
+    HHost::instance().scene().clear();
+}
+
 // The code of a function of the program, by its symbol name in the program's symbol table, or of a
 // shared library's function, by its address: its start and end in memory (both null when not found).
 std::pair<const char*, const char*> ProgramFunction(const char* symbol)
@@ -1375,9 +1423,18 @@ TEST_F(AllocationSweep, AnSdkObjectThatFindsNoMemoryIsNotMade)
                                 m.GetYRyxVideoCount(), m.GetYRyxSceneCount(),    m.GetYRyxPoseCount(),
                                 m.GetYRyxLinkCount()};
     };
+    // Open: a camera whose property object finds no memory part-way (allocation 3), and a scene at
+    // allocation 70, keep properties of the slab pool. They run last, so that what they leave in a
+    // child is not taken for the leak of a kind after them.
+    const auto leakOpen = [](const Kind& kind)
+    { return std::strcmp(kind.name, "camera") == 0 || std::strcmp(kind.name, "scene") == 0; };
+    std::vector<const Kind*> order;
+    for (const bool open : {false, true})
+        for (const Kind& kind : kinds)
+            if (leakOpen(kind) == open) order.push_back(&kind);
     const std::vector<std::string> faults = ryxsweep::RunForked(kinds.size() * 2, [&](size_t cell)
     {
-        const Kind& kind = kinds[cell / 2];
+        const Kind& kind = *order[cell / 2];
         const bool plugin = cell % 2 == 1;
         std::string found;
         for (long n = 1;; ++n)
@@ -1400,7 +1457,19 @@ TEST_F(AllocationSweep, AnSdkObjectThatFindsNoMemoryIsNotMade)
                                    std::to_string(n) + ": ";
             if (fired && !made && listed(*manager) != before) found += at + "a failed making left an object listed; ";
             if (!kind.make(*manager)) found += at + "the next making failed; ";
-            if (!fired) return found;
+            if (fired) continue;
+#ifdef RYX_ALLOC_SWEEP_ASAN
+            // An object a failed making kept is listed nowhere, so reachable from nothing. The child
+            // ends here, failing this cell alone (a leak stays in the process for the next cells).
+            if (!leakOpen(kind) && __lsan_do_recoverable_leak_check() != 0)
+            {
+                std::fprintf(stderr, "%s%s: a failed making leaked what it had made (the report above)\n", kind.name,
+                             plugin ? " (plug-in's manager)" : "");
+                std::fflush(nullptr);
+                _exit(1);
+            }
+#endif
+            return found;
         }
     });
     for (const std::string& fault : faults)
