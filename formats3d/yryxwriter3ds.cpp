@@ -583,7 +583,7 @@ bool YRyxWriter3DS::IsReferenceRoot(YRyxNode* node) const
 std::string YRyxWriter3DS::RestPoseText()
 {
     // Where the take has a mesh at frame 0, against where it stands at rest.
-    std::string names;
+    std::vector<YRyxNode*> moved;
     const YTime first(0);
     WalkNodes(m_rootNode,
               [&](YRyxNode* node)
@@ -591,16 +591,14 @@ std::string YRyxWriter3DS::RestPoseText()
                   if (!node->GetGeometry()) return;
                   const YRyxXMatrix rest = YRyxWorldPlacement(*node);
                   const YRyxXMatrix keyed = YRyxWorldPlacement(*node, &first);
-                  bool moved = false;
-                  for (int i = 0; i < 16 && !moved; ++i)
-                      moved = !(std::fabs(rest.mMatrix.mData[i] - keyed.mMatrix.mData[i]) <=
-                                1e-5 * std::max(1.0, std::fabs(rest.mMatrix.mData[i])));
-                  if (!moved) return;
-                  const YString name = node->GetNameWithoutNameSpacePrefix();
-                  names += (names.empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
+                  bool differs = false;
+                  for (int i = 0; i < 16 && !differs; ++i)
+                      differs = !(std::fabs(rest.mMatrix.mData[i] - keyed.mMatrix.mData[i]) <=
+                                  1e-5 * std::max(1.0, std::fabs(rest.mMatrix.mData[i])));
+                  if (differs) moved.push_back(node);
               });
-    if (names.empty()) return "";
-    return "A 3DS file holds no pose apart from the take's keys: the meshes " + names +
+    if (moved.empty()) return "";
+    return "A 3DS file holds no pose apart from the take's keys: the meshes " + YRyxListedNodeNames(moved) +
            " come back at rest as the take places them at frame 0, their points placed there.\n";
 }
 
