@@ -54,37 +54,13 @@ void RegisterIOConstructors()
 YRyxExporter* YRyxSdkManager::CreateYRyxExporter()
 {
     RegisterIOConstructors();
-    YRyxExporter* exporter = AllocateYRyxExporter();
-    if (!exporter) return nullptr;
-    // one the list cannot take goes again
-    try
-    {
-        m_exporters.Add(exporter);
-    }
-    catch (...)
-    {
-        delete exporter;
-        throw;
-    }
-    return exporter;
+    return Listed(m_exporters, AllocateYRyxExporter(), [](YRyxExporter* exporter) { delete exporter; });
 }
 
 YRyxImporter* YRyxSdkManager::CreateYRyxImporter()
 {
     RegisterIOConstructors();
-    YRyxImporter* importer = AllocateYRyxImporter();
-    if (!importer) return nullptr;
-    // one the list cannot take goes again
-    try
-    {
-        m_importers.Add(importer);
-    }
-    catch (...)
-    {
-        delete importer;
-        throw;
-    }
-    return importer;
+    return Listed(m_importers, AllocateYRyxImporter(), [](YRyxImporter* importer) { delete importer; });
 }
 
 YRyxIO::YRyxIO(YRyxSdkManager& manager) : m_error(kIOErrors, eErrorCount), m_manager(manager)

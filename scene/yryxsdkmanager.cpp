@@ -162,22 +162,6 @@ void YRyxSdkManager::ObjectRenamed(YRyxObject& object)
         if (names->Renamed(&object)) return;
 }
 
-template <class T, class Dispose> T* YRyxSdkManager::Listed(YRyxSdkObjectList<T>& list, T* object, Dispose dispose)
-{
-    if (!object) return nullptr;
-    // An object made when the list cannot take it goes again, as one a failed operator new never made.
-    try
-    {
-        list.Add(object);
-    }
-    catch (...)
-    {
-        dispose(object);
-        throw;
-    }
-    return object;
-}
-
 template <class T>
 T* YRyxSdkManager::ListedNamed(YRyxSdkObjectList<T>& list, YRyxSdkNameIndex& names,
                                YRenamingStrategy* strategy, T* object)

@@ -320,8 +320,22 @@ private:
     bool DestroyNodeAndAttribute(YRyxNode* node);
     // Takes the object out of the list; false and error 0 when it is not listed.
     template <class T> bool Unlist(YRyxSdkObjectList<T>& list, T* object);
-    // Lists the object; one the list cannot take is disposed of and the failure thrown on.
-    template <class T, class Dispose> T* Listed(YRyxSdkObjectList<T>& list, T* object, Dispose dispose);
+    // Lists the object; one the list cannot take is disposed of and the failure thrown on (as one a
+    // failed operator new never made).
+    template <class T, class Dispose> T* Listed(YRyxSdkObjectList<T>& list, T* object, Dispose dispose)
+    {
+        if (!object) return nullptr;
+        try
+        {
+            list.Add(object);
+        }
+        catch (...)
+        {
+            dispose(object);
+            throw;
+        }
+        return object;
+    }
     template <class T> T* ListedAttribute(T* attribute);
     // Takes an animatable object out of its list and destroys it (Destruct, then Destroy).
     template <class T> bool DestroyContainer(YRyxSdkObjectList<T>& list, T* object);
