@@ -1476,6 +1476,74 @@ TEST_F(AllocationSweep, AnSdkObjectThatFindsNoMemoryIsNotMade)
         EXPECT_EQ(fault, "");
 }
 
+// A version 6 write with media embedded and each allocation that its restore of the scene makes
+// failing in turn, then the same exporter writing again: the caller's scene keeps its clips and
+// texture file names as they were before the first write (a restore that lost what was there
+// before would leave the clips it made behind after the retry).
+TEST_F(AllocationSweep, AVersion6WriteThatFindsNoMemoryWhileRestoringLeavesTheSceneAsItWas)
+{
+    if (!allocfault::Available()) GTEST_SKIP() << "this build's allocation functions cannot be stood in front of";
+    const auto restore = ProgramFunction("_ZN10ryxsdk_60014YRyxWriterRyx612RestoreSceneERNS_9YRyxSceneE");
+    ASSERT_TRUE(restore.first) << "the restore's code is not found";
+    ryxsweep::RegisterFormats();
+    const std::string image = Path("clip.png");
+    std::ofstream(image, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << "image bytes";
+    const std::string target = Path("restore.ryx");
+    const std::vector<std::string> cells = ryxsweep::RunForked(1, [&](size_t)
+    {
+        std::string wrong;
+        for (long k = 1;; ++k)
+        {
+            YRyxSdkManager manager;
+            YRyxScene* scene = manager.CreateYRyxScene();
+            YRyxNode* node = manager.CreateYRyxNode("m");
+            YRyxMesh* mesh = manager.CreateYRyxMesh();
+            node->SetNodeAttribute(mesh);
+            scene->GetRootNode()->AddChild(node);
+            mesh->InitControlPoints(3);
+            mesh->BeginPolygon();
+            for (int vertex = 0; vertex < 3; ++vertex)
+                mesh->AddPolygon(vertex);
+            mesh->EndPolygon();
+            YRyxTexture* texture = manager.CreateYRyxTexture("t");
+            texture->SetFileName(image.c_str());
+            mesh->AT(texture, 0);
+            const auto state = [&]
+            { return std::to_string(manager.GetYRyxVideoCount()) + " clips, file " + texture->GetFileName(); };
+            const std::string before = state();
+            YRyxExporter* exporter = manager.CreateYRyxExporter();
+            exporter->Initialize(target.c_str());
+            exporter->SetFileFormat(YRyxExporter::eRyxBinary);
+            YStreamOptions* options = exporter->GetExportOptions();
+            if (!options) return std::string("no export options");
+            static_cast<YStreamOptionsRyx*>(options)->SetOption(YStreamOptionsRyx::eEmbedMedia, true);
+            allocfault::ArmWithin(restore.first, restore.second, k, 1);
+            try
+            {
+                exporter->Export(*scene, options);
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            allocfault::Disarm();
+            const bool fired = allocfault::Fired();
+            const std::string afterFailure = state();
+            const bool retried = exporter->Export(*scene, options);
+            const std::string afterRetry = state();
+            exporter->ReleaseExportOptions(options);
+            if (afterFailure != before || !retried || afterRetry != before)
+                wrong += " allocation " + std::to_string(k) + " of the restore: before " + before + "; after it " +
+                         afterFailure + "; after the retry" + (retried ? "" : " (failed)") + " " + afterRetry + ";";
+            if (!fired) return std::to_string(k - 1) + "\t" + wrong;
+        }
+    });
+    // The number of the restore's allocations (each failed once), then what changed the scene.
+    const size_t tab = cells[0].find('\t');
+    ASSERT_NE(tab, std::string::npos) << cells[0];
+    RecordProperty("restoreAllocations", cells[0].substr(0, tab));
+    EXPECT_EQ(cells[0].substr(tab + 1), "");
+}
+
 // A mesh with a material joining a scene (given to a node of it) and a shape joining the mesh, each
 // with every allocation failing in turn, and a material joining a mesh of the scene whose layer is
 // full, with each growth of an array failing in turn: the mesh and the shape are listed by the scene's
