@@ -79,6 +79,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 using namespace ryxsdk_600;
 
@@ -175,7 +180,8 @@ GrowthTable& Table()
 }
 
 // RYX_GROWTH_RUNS=N: exactly N runs of each operation (1 under an instruction counter such as
-// bench/callgrind-ratio.sh); 0 when unset.
+// bench/callgrind-ratio.sh); 0 when unset. Under callgrind started with --collect-atstart=no, only
+// the timed steps are counted (what each run makes beforehand is not).
 int FixedRuns()
 {
     static const int runs = []
@@ -201,7 +207,9 @@ double LeastSeconds(const std::function<void()>& prepare, const std::function<bo
         prepare();
         ryxbench::ResidentGrowth growth;
         const double start = ryxbench::CpuSeconds();
+        CALLGRIND_TOGGLE_COLLECT;
         ok = step() && ok;
+        CALLGRIND_TOGGLE_COLLECT;
         const double seconds = ryxbench::CpuSeconds() - start;
         if (run == 0) growthMB = growth.MB();
         done();
@@ -233,6 +241,7 @@ void Record(benchmark::State& state, GrowthSeries& series, int size, int count, 
     }
     state.counters["objects"] = count;
     state.counters["cpu_s"] = seconds;
+    state.counters["peak_MB"] = growthMB;
 }
 
 // ---- the scenes of the SDK's rows ----
@@ -897,11 +906,11 @@ int GridSide(int points)
     return std::max(2, int(std::lround(std::sqrt(double(points)))));
 }
 
-// A grid of about count points skinned to count / 100 joints (at least two) in a bind pose, two
-// weights a point: 0.75 to the joint of its stripe, 0.25 to the next.
-void BuildSkin(int count)
+// A grid of side x side points skinned to joints joints in a bind pose, two weights a point: 0.75 to
+// the joint of its stripe, 0.25 to the next.
+void BuildSkinGrid(int side, int joints)
 {
-    const int side = GridSide(count), points = side * side, joints = std::max(2, count / 100);
+    const int points = side * side;
     std::string text;
     for (int j = 0; j < joints; ++j)
         text += "node joint j" + std::to_string(j) + "\nset |j" + std::to_string(j) + ".translate 0 " +
@@ -924,6 +933,12 @@ void BuildSkin(int count)
         text += row + std::to_string(a) + "] 0.75\n" + row + std::to_string(b) + "] 0.25\n";
     }
     LoadHost(text);
+}
+
+// A grid of about count points skinned to count / 100 joints (at least two).
+void BuildSkin(int count)
+{
+    BuildSkinGrid(GridSide(count), std::max(2, count / 100));
 }
 
 constexpr int kBlendSide = 20;
@@ -1216,6 +1231,29 @@ bool Wanted(const std::string& filter, const std::string& name)
     return filter.empty() || name.find(filter) != std::string::npos;
 }
 
+// The rigger's skins at full size: 100,000 quads skinned to 300, then 1,000 joints, two weights a
+// point, imported into a new scene by both builds beside the SDK's read of the same file. Not a
+// growth series (one size each): their time and peak resident growth are the cases' counters.
+void RegisterLargeSkins()
+{
+    constexpr int kSide = 318; // 317 x 317 quads
+    static const std::vector<HostDimension> skins = {
+        {"skin 300 joints x 100000 quads", 1, [](int) { BuildSkinGrid(kSide, 300); }, nullptr,
+         [](int) { return double(kSide * kSide); }},
+        {"skin 1000 joints x 100000 quads", 1, [](int) { BuildSkinGrid(kSide, 1000); }, nullptr,
+         [](int) { return double(kSide * kSide); }},
+    };
+    for (const HostDimension& skin : skins)
+        for (const int version : {65, 60, 0})
+        {
+            const PluginRoad road = version ? kImport : kSdkRead;
+            Configure(benchmark::RegisterBenchmark(
+                CaseName(kPluginRoadNames[road], version ? "plug-in" + std::to_string(version) : "SDK", skin.name, 1)
+                    .c_str(),
+                [&skin, road, version](benchmark::State& state) { PluginCase(state, skin, road, version, 0); }));
+        }
+}
+
 void RegisterGrowth(const std::string& filter)
 {
     RegisterAllFormats();
@@ -1272,6 +1310,8 @@ void RegisterGrowth(const std::string& filter)
                         [&dimension, road, version, size](benchmark::State& state)
                         { PluginCase(state, dimension, road, version, size); }));
             }
+        if (std::string(dimension.name) == "skin points")
+            RegisterLargeSkins();
         if (std::string(dimension.name) == "transforms")
             Configure(benchmark::RegisterBenchmark("cycles/plug-in/transforms",
                                                    [&dimension](benchmark::State& state) { SessionCycles(state, dimension); }));

@@ -297,6 +297,15 @@ YRyxUserParams::ELoadMode ReadImportMode()
 }
 
 // Whether the window is there, as a dialog's button that reads it back needs.
+// The progress meter's run, until the import or export returns or throws.
+struct ProgressRun
+{
+    ProgressRun() = default;
+    ProgressRun(const ProgressRun&) = delete;
+    ProgressRun& operator=(const ProgressRun&) = delete;
+    ~ProgressRun() { RyxSornProgressMeter::Done(); }
+};
+
 bool WindowShown(const char* name)
 {
     int exists = 0;
@@ -490,6 +499,7 @@ HStatus CommandImport::ImportFile(int takeIndex, HPxCommand* command)
         }
     }
     RyxSornProgressMeter::Reset(Params()->GetBoolParam(RyxSornUserParams::kImportShowUI), "RYXIMPORTWINDOW");
+    const ProgressRun run;
     RyxSornProgressMeter::Label(label);
 
     // What the media folder beside the file holds before: a refused import says what it left there.
@@ -718,6 +728,7 @@ HStatus CommandExport::ExportFile(const HString& fileName, int scope)
         RyxSornExport exporter;
         exporter.SetScope(scope);
         RyxSornProgressMeter::Reset(Params()->GetBoolParam(RyxSornUserParams::kExportShowUI), "RYXEXPORTWINDOW");
+        const ProgressRun run;
         RyxSornProgressMeter::Label("Exporting...");
         return exporter.Export(fileName.asChar());
     }

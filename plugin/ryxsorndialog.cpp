@@ -4,6 +4,7 @@
 #include "plugin/sornutility.h"
 #include "sornapi/hglobal.h"
 
+#include <chrono>
 #include <string>
 
 using namespace ryxsdk_600;
@@ -145,6 +146,16 @@ int RyxSornProgressMeter::smIndex = 0;
 bool RyxSornProgressMeter::smShowUI = true;
 constinit YString RyxSornProgressMeter::smWindowName;
 constinit YString RyxSornProgressMeter::smSection;
+constinit YString RyxSornProgressMeter::smLabel;
+constinit YString RyxSornProgressMeter::smItem;
+double RyxSornProgressMeter::smInterval = 1.0;
+
+namespace
+{
+// When the meter last showed its texts (or was reset), and whether a run is under way.
+std::chrono::steady_clock::time_point gProgressShown;
+bool gProgressRunning = false;
+} // namespace
 
 void RyxSornProgressMeter::Reset(bool showUI, const char* windowName)
 {
@@ -152,10 +163,46 @@ void RyxSornProgressMeter::Reset(bool showUI, const char* windowName)
     smShowUI = showUI;
     smWindowName = windowName;
     smSection = "";
+    smLabel = "";
+    smItem = "";
+    gProgressShown = std::chrono::steady_clock::now();
+    gProgressRunning = true;
 }
 
-void RyxSornProgressMeter::Activate(const char*) {}
+void RyxSornProgressMeter::Done()
+{
+    gProgressRunning = false;
+}
 
-void RyxSornProgressMeter::Label(const char*) {}
+void RyxSornProgressMeter::Activate(const char* item)
+{
+    smItem = item ? item : "";
+    Show();
+}
 
-void RyxSornProgressMeter::Section(const char*) {}
+void RyxSornProgressMeter::Label(const char* text)
+{
+    smLabel = text ? text : "";
+    Show();
+}
+
+void RyxSornProgressMeter::Section(const char* text)
+{
+    smSection = text ? text : "";
+    Show();
+}
+
+void RyxSornProgressMeter::Show()
+{
+    if (!smShowUI || !gProgressRunning) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (std::chrono::duration<double>(now - gProgressShown).count() < smInterval) return;
+    gProgressShown = now;
+    // the dialog may be closed (a run the dialog did not start)
+    int open = 0;
+    if (!HGlobal::executeCommand("window -ex " + SornWord(smWindowName.ToChars()), open) || !open) return;
+    std::string text;
+    for (const YString* part : {&smSection, &smLabel, &smItem})
+        if (!part->IsEmpty()) text += (text.empty() ? "" : " - ") + std::string(part->ToChars());
+    HGlobal::executeCommand("text -e -label " + SornQuote(text) + " RYXSORNPROGRESSMETER");
+}

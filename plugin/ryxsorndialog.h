@@ -69,14 +69,18 @@ private:
     ryxsdk_600::YString m_buttons[3];
 };
 
-// Static only; the commands reset it before every import and export.
+// Static only; the commands reset it before every import and export, which feed it their section,
+// label and the item they work on, and tell it when the run is done. A long run shows them while
+// its dialog is open, in the window's progress text (RYXSORNPROGRESSMETER): at most once every
+// smInterval seconds and not before, so a short run runs no command for it. Without the dialog,
+// or outside a run the commands started, it shows nothing.
 class RyxSornProgressMeter
 {
 public:
     RyxSornProgressMeter() = delete;
 
     static void Reset(bool showUI, const char* windowName);
-    // These show nothing.
+    static void Done();
     static void Activate(const char* item);
     static void Label(const char* text);
     static void Section(const char* text);
@@ -85,4 +89,10 @@ public:
     static bool smShowUI;
     static ryxsdk_600::YString smWindowName;
     static ryxsdk_600::YString smSection;
+    static ryxsdk_600::YString smLabel;
+    static ryxsdk_600::YString smItem;
+    static double smInterval;
+
+private:
+    static void Show();
 };

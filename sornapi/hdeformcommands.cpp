@@ -245,19 +245,129 @@ double distanceTo(const HPoint& p, const HVector& at)
     return std::isnan(d) ? std::numeric_limits<double>::infinity() : d;
 }
 
+// The influences nearest a point, as (distance, index) nearest first, the lower index first among
+// equals. A bind asks this for every point: a tree of boxes around the influences' positions answers
+// it without measuring every influence, unless one of them, or the point, is not a finite position.
+class NearestInfluences
+{
+public:
+    explicit NearestInfluences(const std::vector<HVector>& at) : mAt(at)
+    {
+        for (const HVector& v : at)
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return;
+        mOrder.resize(at.size());
+        mAxis.resize(at.size());
+        mBox.resize(at.size());
+        for (std::size_t k = 0; k < at.size(); ++k)
+            mOrder[k] = unsigned(k);
+        split(0, mOrder.size());
+    }
+
+    void find(const HPoint& p, std::size_t count, std::vector<std::pair<double, unsigned>>& out) const
+    {
+        out.clear();
+        count = std::min(count, mAt.size());
+        if (count == 0) return;
+        if (mOrder.empty() || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        {
+            for (std::size_t k = 0; k < mAt.size(); ++k)
+                out.emplace_back(distanceTo(p, mAt[k]), unsigned(k));
+            std::partial_sort(out.begin(), out.begin() + std::ptrdiff_t(count), out.end());
+            out.resize(count);
+            return;
+        }
+        visit(p, count, 0, mOrder.size(), out); // out is a max-heap while it fills
+        std::sort_heap(out.begin(), out.end());
+    }
+
+private:
+    struct Box
+    {
+        double low[3];
+        double high[3];
+    };
+
+    static double along(const HVector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+    static double along(const HPoint& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+    // The distance from a point to the nearest place in a box, measured as distanceTo measures, so
+    // it is never above the measure of an influence in the box.
+    static double toBox(const HPoint& p, const Box& box)
+    {
+        const double dx = p.x - std::clamp(p.x, box.low[0], box.high[0]);
+        const double dy = p.y - std::clamp(p.y, box.low[1], box.high[1]);
+        const double dz = p.z - std::clamp(p.z, box.low[2], box.high[2]);
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+
+    // mOrder[begin, end) as a tree: its box, and its middle splitting the rest along the axis the box
+    // is widest on (the joints of a chain often share two coordinates).
+    void split(std::size_t begin, std::size_t end)
+    {
+        if (begin >= end) return;
+        Box box;
+        for (int a = 0; a < 3; ++a)
+        {
+            box.low[a] = box.high[a] = along(mAt[mOrder[begin]], a);
+            for (std::size_t i = begin + 1; i < end; ++i)
+            {
+                box.low[a] = std::min(box.low[a], along(mAt[mOrder[i]], a));
+                box.high[a] = std::max(box.high[a], along(mAt[mOrder[i]], a));
+            }
+        }
+        int axis = 0;
+        for (int a = 1; a < 3; ++a)
+            if (box.high[a] - box.low[a] > box.high[axis] - box.low[axis]) axis = a;
+        const std::size_t middle = begin + (end - begin) / 2;
+        std::nth_element(mOrder.begin() + std::ptrdiff_t(begin), mOrder.begin() + std::ptrdiff_t(middle),
+                         mOrder.begin() + std::ptrdiff_t(end),
+                         [&](unsigned i, unsigned j) { return along(mAt[i], axis) < along(mAt[j], axis); });
+        mAxis[middle] = static_cast<unsigned char>(axis);
+        mBox[middle] = box;
+        split(begin, middle);
+        split(middle + 1, end);
+    }
+
+    void visit(const HPoint& p, std::size_t count, std::size_t begin, std::size_t end,
+               std::vector<std::pair<double, unsigned>>& out) const
+    {
+        if (begin >= end) return;
+        const std::size_t middle = begin + (end - begin) / 2;
+        // passed over only when none in the box can be as near as the farthest kept: an equally near
+        // one of a lower index is still found
+        if (out.size() == count && toBox(p, mBox[middle]) > out.front().first) return;
+        const unsigned k = mOrder[middle];
+        const std::pair<double, unsigned> here(distanceTo(p, mAt[k]), k);
+        if (out.size() < count || here < out.front())
+        {
+            if (out.size() == count) std::pop_heap(out.begin(), out.end()), out.pop_back();
+            out.push_back(here);
+            std::push_heap(out.begin(), out.end());
+        }
+        const bool below = along(p, mAxis[middle]) < along(mAt[k], mAxis[middle]);
+        visit(p, count, below ? begin : middle + 1, below ? middle : end, out);
+        visit(p, count, below ? middle + 1 : begin, below ? end : middle, out);
+    }
+
+    const std::vector<HVector>& mAt;
+    std::vector<unsigned> mOrder;
+    std::vector<unsigned char> mAxis; // the axis each middle splits its range along
+    std::vector<Box> mBox;            // the box around each middle's range
+};
+
 // The joint nearest to each point of a target, by position in the world.
 std::vector<std::size_t> nearestJoints(const HScene& scene, const Target& target, const std::vector<std::uint64_t>& joints)
 {
     std::vector<HVector> at;
     for (std::uint64_t joint : joints)
         at.push_back(worldPosition(scene, joint));
+    const NearestInfluences nearest(at);
+    std::vector<std::pair<double, unsigned>> found;
     std::vector<std::size_t> out;
     for (const HPoint& p : worldPoints(scene, target))
     {
-        std::size_t best = 0;
-        for (std::size_t k = 1; k < at.size(); ++k)
-            if (distanceTo(p, at[k]) < distanceTo(p, at[best])) best = k;
-        out.push_back(best);
+        nearest.find(p, 1, found);
+        out.push_back(found.empty() ? 0 : found.front().second);
     }
     return out;
 }
@@ -467,15 +577,12 @@ bool parseSkinOptions(const std::string& text, SkinOptions& options, std::string
 // The weights of one point: its nearest influences (by world distance, the lower index first among
 // equals), at most maxInfluences of them, each (nearest distance / its distance) ^ dropoffRate,
 // normalised; a point on an influence belongs to it (to all such, shared equally) alone.
-std::vector<std::pair<unsigned, double>> pointWeights(const HPoint& p, const std::vector<HVector>& at,
+std::vector<std::pair<unsigned, double>> pointWeights(const HPoint& p, const NearestInfluences& influences,
                                                       const SkinOptions& options)
 {
     std::vector<std::pair<double, unsigned>> byDistance;
-    for (std::size_t k = 0; k < at.size(); ++k)
-        byDistance.emplace_back(distanceTo(p, at[k]), unsigned(k));
-    const std::size_t kept = std::min(options.maxInfluences, byDistance.size());
-    std::partial_sort(byDistance.begin(), byDistance.begin() + std::ptrdiff_t(kept), byDistance.end());
-    byDistance.resize(kept);
+    influences.find(p, options.maxInfluences, byDistance);
+    const std::size_t kept = byDistance.size();
     std::vector<std::pair<unsigned, double>> out;
     if (kept == 0) return out;
     const double nearest = byDistance.front().first;
@@ -519,6 +626,7 @@ HStatus HDeformCommands::newSkinCluster(HHost& host, const HCall& call, HValue& 
     std::vector<HVector> at;
     for (std::uint64_t joint : joints)
         at.push_back(worldPosition(scene, joint));
+    const NearestInfluences nearest(at);
     WeightGrid grid(scene, skin);
     std::size_t row = 0;
     for (const Target& target : targets)
@@ -528,7 +636,7 @@ HStatus HDeformCommands::newSkinCluster(HHost& host, const HCall& call, HValue& 
             return fail(error, "newSkinCluster: " + error);
         const std::vector<HPoint> points = worldPoints(scene, target);
         for (std::size_t k = 0; k < target.points.size(); ++k)
-            for (const auto& [column, weight] : pointWeights(points[k], at, options))
+            for (const auto& [column, weight] : pointWeights(points[k], nearest, options))
                 if (!grid.write(row + target.points[k], column, weight, error))
                     return fail(error, "newSkinCluster: " + error);
         row += pointCount(*target.shape);

@@ -169,19 +169,50 @@ TEST_F(RyxSornDialogs, HostileTextsShowAsTheyAre)
     }
 }
 
-TEST(RyxSornProgressMeterTest, ResetKeepsStateAndTheRestShowsNothing)
+// The meter keeps what it is fed and shows it in its window's progress text while a run the
+// commands started goes on, at most once an interval; it shows nothing without the dialog, after
+// the run, or when its window has gone.
+TEST_F(RyxSornDialogs, ProgressMeterShowsALongRunInItsOpenDialog)
 {
+    struct Interval
+    {
+        ~Interval() { RyxSornProgressMeter::smInterval = 1.0; }
+    } restore;
+    ASSERT_TRUE(HGlobal::executeCommand("window -t \"Export\" RYXEXPORTWINDOW; columnLayout -p RYXEXPORTWINDOW; "
+                                        "text -p RYXEXPORTWINDOW -label \" \" RYXSORNPROGRESSMETER; showWindow RYXEXPORTWINDOW"));
+    const auto shown = [this] { return host().ui().find("RYXSORNPROGRESSMETER")->label; };
+
     RyxSornProgressMeter::smIndex = 4;
-    RyxSornProgressMeter::smSection = "Importing geometry...";
-    RyxSornProgressMeter::Reset(false, "RYXEXPORTWINDOW");
-    RyxSornProgressMeter::Activate("node");
-    RyxSornProgressMeter::Label("label");
-    RyxSornProgressMeter::Section("Importing materials...");
+    RyxSornProgressMeter::smInterval = 3600.0;
+    RyxSornProgressMeter::Reset(true, "RYXEXPORTWINDOW");
     EXPECT_EQ(RyxSornProgressMeter::smIndex, 0);
-    EXPECT_FALSE(RyxSornProgressMeter::smShowUI);
-    EXPECT_STREQ(RyxSornProgressMeter::smWindowName, "RYXEXPORTWINDOW");
+    host().record().clear();
+    RyxSornProgressMeter::Section("Exporting geometry...");
+    RyxSornProgressMeter::Activate("box");
+    EXPECT_STREQ(RyxSornProgressMeter::smSection, "Exporting geometry...");
+    EXPECT_TRUE(commands().empty()) << "a short run runs no command";
+    EXPECT_EQ(shown(), " ");
+
+    RyxSornProgressMeter::smInterval = 0.0;
+    RyxSornProgressMeter::Activate("ball");
+    EXPECT_EQ(shown(), "Exporting geometry... - ball");
+    RyxSornProgressMeter::Label("Pass \"1\" of 2");
+    EXPECT_EQ(shown(), "Exporting geometry... - Pass \"1\" of 2 - ball");
+
+    RyxSornProgressMeter::Done();
+    RyxSornProgressMeter::Activate("cone");
+    EXPECT_EQ(shown(), "Exporting geometry... - Pass \"1\" of 2 - ball") << "the run is over";
+    RyxSornProgressMeter::Reset(false, "RYXEXPORTWINDOW");
+    RyxSornProgressMeter::Activate("cone");
+    EXPECT_EQ(shown(), "Exporting geometry... - Pass \"1\" of 2 - ball") << "no dialog";
     EXPECT_STREQ(RyxSornProgressMeter::smSection, "");
-    RyxSornProgressMeter::Reset(true, "RYXIMPORTWINDOW");
-    EXPECT_TRUE(RyxSornProgressMeter::smShowUI);
+
+    ASSERT_TRUE(HGlobal::executeCommand("deleteUI RYXEXPORTWINDOW"));
+    RyxSornProgressMeter::Reset(true, "RYXEXPORTWINDOW");
+    host().record().clear();
+    RyxSornProgressMeter::Activate("cone");
+    EXPECT_EQ(commands(), std::vector<std::string>{"window -ex RYXEXPORTWINDOW"}) << "looked for, not shown";
+    EXPECT_TRUE(host().record().errors().empty());
+    RyxSornProgressMeter::Done();
 }
 } // namespace

@@ -4,6 +4,7 @@
 // would smuggle commands into the dialogs' strings.
 #include "plugin/ryxsorn.h"
 #include "plugin/ryxsornbuild.h"
+#include "plugin/ryxsorndialog.h"
 #include "plugin/ryxsorncommand.h"
 #include "plugin/ryxsornimport.h"
 #include "plugin/ryxsornsdkmanager.h"
@@ -465,7 +466,16 @@ TEST_F(RyxSornDialogsTest, ExportDialogReadBack)
     ASSERT_TRUE(user().setCheckBox("RYXAPPLYCONSTANTKEYREDUCER", false));
     ASSERT_TRUE(user().setCheckBox("RYXEXPORTHARDEDGES", true));
     ASSERT_TRUE(user().setFloatField("RYXFRAMERATEFIELD", 24.0));
+    // a run longer than the meter's interval (here none) shows its progress in the dialog
+    RyxSornProgressMeter::smInterval = 0.0;
+    const std::size_t pressed = commands().size();
     ASSERT_TRUE(user().press("RYXSORNBUTTON"));
+    RyxSornProgressMeter::smInterval = 1.0;
+    const std::vector<std::string> after = CommandsFrom(pressed);
+    const auto writing = [](const std::string& command)
+    { return command.rfind("text -e -label \"Writing output file... - Exporting...", 0) == 0 &&
+             command.ends_with("\" RYXSORNPROGRESSMETER"); };
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), writing));
     EXPECT_TRUE(Exists(file));
     EXPECT_EQ(host().ui().window("RYXEXPORTWINDOW"), nullptr);
     EXPECT_TRUE(Params()->GetBoolParam(YRyxUserParams::kExportEmbedTextures));

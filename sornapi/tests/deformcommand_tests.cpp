@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -164,6 +165,76 @@ TEST_F(DeformCommands, NewSkinClusterHonoursItsInfluenceCountAndDropoff)
         ASSERT_TRUE(run("file -f -new"));
         load(kDeformTube);
         EXPECT_FALSE(run(std::string("select -tgl |root |tube; newSkinCluster \"") + bad + "\"")) << bad;
+    }
+}
+
+// The bind finds each point's nearest joints without measuring every joint; it must find the ones
+// measuring every joint finds, the lower index first among equally near ones. A lattice of joints
+// and a grid of points at half steps, between its layers and on them, ties at every step.
+TEST_F(DeformCommands, NewSkinClusterFindsTheNearestJointsAsMeasuringEveryOneDoes)
+{
+    std::vector<HVector> joints;
+    for (int z = 0; z < 2; ++z)
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                joints.emplace_back(x, y, z);
+    const int side = 7;
+    // the points' height and the most influences a point takes
+    const std::pair<double, int> cases[] = {{0.5, 3}, {0.0, 1}, {0.25, 2}};
+    for (const auto& [height, most] : cases)
+    {
+        SCOPED_TRACE(std::to_string(height) + ", -mi " + std::to_string(most));
+        ASSERT_TRUE(run("file -f -new"));
+        std::string text, selection = "select -cl; select -tgl";
+        for (std::size_t j = 0; j < joints.size(); ++j)
+        {
+            const std::string name = "j" + std::to_string(j);
+            text += "node joint " + name + "\nset |" + name + ".translate " + std::to_string(joints[j].x) + " " +
+                    std::to_string(joints[j].y) + " " + std::to_string(joints[j].z) + "\n";
+            selection += " |" + name;
+        }
+        std::vector<HPoint> points;
+        text += "node transform grid\nnode mesh gridShape -parent |grid\nmesh |grid|gridShape -points";
+        for (int i = 0; i < side * side; ++i)
+        {
+            points.emplace_back(0.5 * (i % side), 0.5 * (i / side), height);
+            text += " " + std::to_string(points.back().x) + " " + std::to_string(points.back().y) + " " +
+                    std::to_string(height);
+        }
+        text += " -polygons 4 0 1 " + std::to_string(side + 1) + " " + std::to_string(side) + "\n";
+        load(text);
+        ASSERT_TRUE(run(selection + " |grid; newSkinCluster \"-mi " + std::to_string(most) + " -dr 4\"; select -cl")) << lastError();
+
+        HFnSkinCluster skin(object("skinCluster1"));
+        HFnComponent vertices;
+        const HObject component = vertices.create(HFn::kMeshVertexComponent);
+        for (int i = 0; i < side * side; ++i)
+            vertices.addElements(HIntArray{i});
+        std::vector<HDoubleArray> held(joints.size());
+        for (std::size_t j = 0; j < joints.size(); ++j)
+            ASSERT_TRUE(skin.getWeights(path("gridShape"), component, unsigned(j), held[j]));
+        for (int i = 0; i < side * side; ++i)
+        {
+            std::vector<std::pair<double, std::size_t>> byDistance;
+            for (std::size_t j = 0; j < joints.size(); ++j)
+            {
+                const double dx = points[i].x - joints[j].x, dy = points[i].y - joints[j].y,
+                             dz = points[i].z - joints[j].z;
+                byDistance.emplace_back(std::sqrt(dx * dx + dy * dy + dz * dz), j);
+            }
+            std::sort(byDistance.begin(), byDistance.end());
+            std::vector<double> expected(joints.size(), 0.0);
+            double sum = 0.0;
+            for (int k = 0; k < most; ++k)
+            {
+                const auto [d, j] = byDistance[std::size_t(k)];
+                const double nearest = byDistance.front().first;
+                expected[j] = nearest == 0.0 ? (d == 0.0 ? 1.0 : 0.0) : std::pow(nearest / d, 4.0);
+                sum += expected[j];
+            }
+            for (std::size_t j = 0; j < joints.size(); ++j)
+                EXPECT_NEAR(held[j][unsigned(i)], expected[j] / sum, 1e-12) << "point " << i << ", joint " << j;
+        }
     }
 }
 
