@@ -179,12 +179,13 @@ TEST_F(RyxSwitchesTest, AVersion6ReadSaysWhatItKeepsAgainstTheSwitches)
     manager->DestroyYRyxScene(built, true);
 }
 
-// A camera's background image is no texture: a write or a read with the textures off keeps its file
-// as the plain trip does (a version 6 file carries a background as a video only).
+// A camera's background image is no texture: a version 5 write or read with the textures off keeps
+// its file as the plain trip does; a version 6 write, whose file has no place for it, says so.
 TEST_F(RyxSwitchesTest, TexturesOffKeepACamerasBackgroundFile)
 {
     using Switches = std::vector<std::pair<YStreamOptionsRyx::EOption, bool>>;
-    for (const int row : {int(YRyxExporter::eRyx5Binary), int(YRyxExporter::eRyx5Ascii)})
+    for (const int row : {int(YRyxExporter::eRyx5Binary), int(YRyxExporter::eRyx5Ascii), int(YRyxExporter::eRyxBinary),
+                          int(YRyxExporter::eRyxAscii)})
         for (const char* side : {"plain", "write", "read"})
         {
             SCOPED_TRACE(std::to_string(row) + " " + side);
@@ -195,13 +196,17 @@ TEST_F(RyxSwitchesTest, TexturesOffKeepACamerasBackgroundFile)
                 ->SetBackgroundFileName(Path("back.png").c_str());
             const std::string path = Path("back.ryx");
             const bool write = std::string(side) == "write", read = std::string(side) == "read";
-            WriteWith(*built, row, path, write ? Switches{{YStreamOptionsRyx::eTextures, false}} : Switches{});
+            const std::string said =
+                WriteWith(*built, row, path, write ? Switches{{YStreamOptionsRyx::eTextures, false}} : Switches{});
             YRyxScene* back = manager->CreateYRyxScene();
             ReadWith(*back, path, read ? int(YStreamOptionsRyx::eTextures) : -1);
             YRyxNode* node = back->GetRootNode()->FindChild("cam");
             ASSERT_TRUE(node != nullptr && node->GetCamera() != nullptr);
             const char* background = node->GetCamera()->GetBackgroundFileName();
-            EXPECT_STREQ(background != nullptr ? background : "", Path("back.png").c_str());
+            const bool version5 = row == YRyxExporter::eRyx5Binary || row == YRyxExporter::eRyx5Ascii;
+            EXPECT_STREQ(background != nullptr ? background : "", version5 ? Path("back.png").c_str() : "");
+            EXPECT_EQ(said.find("the background images of \"cam\" do not come back") != std::string::npos, !version5)
+                << said;
             manager->DestroyYRyxScene(back, true);
             manager->DestroyYRyxScene(built, true);
         }
