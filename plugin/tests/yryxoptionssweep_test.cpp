@@ -215,6 +215,8 @@ protected:
             shape->Copy(static_cast<const YRyxGeometryBase&>(*geometry));
             shape->GetControlPoints()[0].mData[1] += 1.0;
             geometry->AddShape(shape, "Bulge");
+            // half on: a write that evaluates deformations moves the point
+            geometry->SetDefaultShape(0, 50.0);
         }
         YRyxNode* camera = manager.CreateYRyxNode("Cam");
         camera->SetNodeAttribute(manager.CreateYRyxCamera());
