@@ -208,7 +208,9 @@ bool YRyxWriterRyx::WriteMedia(YRyxScene& scene)
     {
         // The names hold for this write only: AfterWrite puts back those the scene had.
         KeepMediaNames(scene);
-        for (int i = 0; i < entity->GetTextureCount(); ++i)
+        // A write without textures still names the cameras' background images, which are no textures.
+        const bool textures = m_options->GetOption(YStreamOptionsRyx::eTextures);
+        for (int i = 0; textures && i < entity->GetTextureCount(); ++i)
             if (YRyxTexture* texture = entity->GetTexture(i))
                 texture->SetMediaName(nameFor(texture->GetFileName(), false).c_str());
         YArrayTemplate<YRyxNode*> cameras;

@@ -525,7 +525,8 @@ bool YRyxReaderRyx::ReadDocument(YRyxScene& scene)
     if (!ResolveCameraBackgrounds(scene)) return false;
     RemoveDuplicateTextures(scene);
     RemoveDuplicateMaterials(scene);
-    if (options.GetOption(YStreamOptionsRyx::eTextures)) ReadMedia(scene);
+    // With the textures off too: the cameras' background images are no textures.
+    ReadMedia(scene);
     if (options.GetOption(YStreamOptionsRyx::eGobos)) ReadGobo(scene);
     if (options.GetOption(YStreamOptionsRyx::eCharacters))
     {

@@ -41,7 +41,9 @@ void YRyxWriterRyx::AfterWrite(YRyxScene& scene)
 bool YRyxWriterRyx::WriteDocument(YRyxScene& scene)
 {
     const YStreamOptionsRyx& options = *m_options;
-    if (options.GetOption(YStreamOptionsRyx::eTextures)) RunStep([&] { return WriteMedia(scene); });
+    // With the textures off, the section still holds the cameras' background images.
+    if (options.GetOption(YStreamOptionsRyx::eTextures) || NamesCameraBackground(scene))
+        RunStep([&] { return WriteMedia(scene); });
     RunStep([&] { return WriteCameraSwitcher(scene); });
     RunStep(
         [&]

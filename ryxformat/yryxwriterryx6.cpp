@@ -12,6 +12,7 @@
 #include "objectmodel/ypropertyobjectlist.h"
 #include "objectmodel/yryxpropertyhandler.h"
 #include "ryxfile/iryxobject.h"
+#include "scene/yryxcamera.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -129,6 +130,18 @@ bool YRyxWriterRyx6::WriteDocument(YRyxScene& scene)
     RemarkKeptContent(scene, videosForMedia);
     if (!idle.empty())
         AddRemark(("Deformers that deform no geometry, which a read leaves out: " + idle).c_str());
+    // A camera's background file has no field in a version 6 file: said.
+    std::string backgrounds;
+    YArrayTemplate<YRyxNode*> cameras;
+    if (YRyxEntity* entity = scene.GetEntity()) entity->FillNodeArray(cameras, YRyxNodeAttribute::eCamera, false);
+    for (int i = 0; i < cameras.GetCount(); ++i)
+        if (const YRyxCamera* camera = cameras[i] != nullptr ? cameras[i]->GetCamera() : nullptr;
+            camera != nullptr && camera->GetBackgroundFileName() != nullptr)
+            backgrounds += (backgrounds.empty() ? "" : ", ") + Quoted(*cameras[i]);
+    if (!backgrounds.empty())
+        AddRemark(("A version 6 file holds no camera background file (a version 5 file does): the background images of " +
+                   backgrounds + " do not come back")
+                      .c_str());
     // What a version 6 file has no place for is said, not left out in silence.
     if (m_options->GetOption(YStreamOptionsRyx::eCharacters))
     {

@@ -216,13 +216,7 @@ bool NamesMedia(YRyxScene& scene)
     for (int i = 0; i < entity->GetTextureCount(); ++i)
         if (const YRyxTexture* texture = entity->GetTexture(i); texture != nullptr && *texture->GetFileName() != '\0')
             return true;
-    YArrayTemplate<YRyxNode*> cameras;
-    entity->FillNodeArray(cameras, YRyxNodeAttribute::eCamera, false);
-    for (int i = 0; i < cameras.GetCount(); ++i)
-        if (const YRyxCamera* camera = cameras[i] != nullptr ? cameras[i]->GetCamera() : nullptr;
-            camera != nullptr && *camera->GetBackgroundFileName() != '\0')
-            return true;
-    return false;
+    return YRyxWriterRyxBase::NamesCameraBackground(scene);
 }
 
 // The text of a write stopped because a call-out destroyed a node of the scene being written.
@@ -271,6 +265,19 @@ void SetMotionOptions(YStreamOptionsRyx& options)
     options.SetOption(YStreamOptionsRyx::eAnimation, true);
 }
 } // namespace
+
+bool YRyxWriterRyxBase::NamesCameraBackground(YRyxScene& scene)
+{
+    YRyxEntity* entity = scene.GetEntity();
+    if (entity == nullptr) return false;
+    YArrayTemplate<YRyxNode*> cameras;
+    entity->FillNodeArray(cameras, YRyxNodeAttribute::eCamera, false);
+    for (int i = 0; i < cameras.GetCount(); ++i)
+        if (const YRyxCamera* camera = cameras[i] != nullptr ? cameras[i]->GetCamera() : nullptr;
+            camera != nullptr && camera->GetBackgroundFileName() != nullptr)
+            return true;
+    return false;
+}
 
 YRyxWriterRyxBase::YRyxWriterRyxBase(YRyxSdkManager& manager, YRyxExporter& exporter, bool version5)
     : YRyxNativeWriter(manager), m_exporter(exporter), m_version5(version5)

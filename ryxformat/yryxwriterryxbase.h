@@ -71,6 +71,9 @@ public:
     // (ASCII, inside a block, already protected) refuses the write before anything is written.
     bool Write(YRyxScene& scene, YStreamOptions* options, IRyxObject* file) override;
 
+    // Whether a camera of the scene names a background image.
+    static bool NamesCameraBackground(YRyxScene& scene);
+
 protected:
     // version5: header version 5800, the file object marked before version 6, scene information
     // without the "UserData" value; otherwise 6000.

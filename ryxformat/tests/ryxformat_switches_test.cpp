@@ -179,4 +179,52 @@ TEST_F(RyxSwitchesTest, AVersion6ReadSaysWhatItKeepsAgainstTheSwitches)
     manager->DestroyYRyxScene(built, true);
 }
 
+// A camera's background image is no texture: a version 5 write or read with the textures off keeps
+// its file as the plain trip does; a version 6 write, whose file has no place for it, says so.
+TEST_F(RyxSwitchesTest, TexturesOffKeepACamerasBackgroundFile)
+{
+    using Switches = std::vector<std::pair<YStreamOptionsRyx::EOption, bool>>;
+    for (const int row : {int(YRyxExporter::eRyx5Binary), int(YRyxExporter::eRyx5Ascii), int(YRyxExporter::eRyxBinary),
+                          int(YRyxExporter::eRyxAscii)})
+        for (const char* side : {"plain", "write", "read"})
+        {
+            SCOPED_TRACE(std::to_string(row) + " " + side);
+            YRyxScene* built = BuildSwitchesScene();
+            std::ofstream(Path("back.png"), std::ios::binary) << kSwitchesPng;
+            AddAttributeNode(*manager, built->GetRootNode(), "cam", manager->CreateYRyxCamera())
+                ->GetCamera()
+                ->SetBackgroundFileName(Path("back.png").c_str());
+            const std::string path = Path("back.ryx");
+            const bool write = std::string(side) == "write", read = std::string(side) == "read";
+            const std::string said =
+                WriteWith(*built, row, path, write ? Switches{{YStreamOptionsRyx::eTextures, false}} : Switches{});
+            YRyxScene* back = manager->CreateYRyxScene();
+            ReadWith(*back, path, read ? int(YStreamOptionsRyx::eTextures) : -1);
+            YRyxNode* node = back->GetRootNode()->FindChild("cam");
+            ASSERT_TRUE(node != nullptr && node->GetCamera() != nullptr);
+            const char* background = node->GetCamera()->GetBackgroundFileName();
+            const bool version5 = row == YRyxExporter::eRyx5Binary || row == YRyxExporter::eRyx5Ascii;
+            EXPECT_STREQ(background != nullptr ? background : "", version5 ? Path("back.png").c_str() : "");
+            EXPECT_EQ(said.find("the background images of \"cam\" do not come back") != std::string::npos, !version5)
+                << said;
+            manager->DestroyYRyxScene(back, true);
+            manager->DestroyYRyxScene(built, true);
+        }
+}
+
+// An ASCII write asked to embed media, of a scene whose one camera names no background: written,
+// with nothing said of media it does not name.
+TEST_F(RyxSwitchesTest, AnAsciiWriteEmbeddingACameraWithoutBackgroundIsWritten)
+{
+    for (const int row : {int(YRyxExporter::eRyx5Ascii), int(YRyxExporter::eRyxAscii)})
+    {
+        SCOPED_TRACE(row);
+        YRyxScene* built = manager->CreateYRyxScene();
+        AddAttributeNode(*manager, built->GetRootNode(), "cam", manager->CreateYRyxCamera());
+        const std::string said = WriteWith(*built, row, Path("cam.ryx"), {{YStreamOptionsRyx::eEmbedMedia, true}});
+        EXPECT_EQ(said.find("Media not embedded"), std::string::npos) << said;
+        manager->DestroyYRyxScene(built, true);
+    }
+}
+
 } // namespace
