@@ -4,6 +4,7 @@
 // "Layer" blocks that list each layer's elements by kind and number.
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "geometry/yryxgeometry.h"
@@ -17,6 +18,7 @@
 #include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxlayernames.h"
 #include "ryxformat/yryxmeshfields.h"
+#include "ryxformat/yryxnamesakes.h"
 #include "ryxformat/yryxwriterryx.h"
 #include "ryxformat/yryxwriterryx6.h"
 #include "scene/yryxnode.h"
@@ -488,9 +490,23 @@ void YRyxWriterRyxBase::WriteYRyxMesh(YRyxNode& node)
     YRyxMesh* mesh = node.GetMesh();
     if (mesh == nullptr) return;
     if (IsVersion5())
+    {
         static_cast<YRyxWriterRyx*>(this)->WriteYRyxMesh(*mesh);
-    else
-        static_cast<YRyxWriterRyx6*>(this)->WriteYRyxMesh(*mesh);
+        return;
+    }
+    static_cast<YRyxWriterRyx6*>(this)->WriteYRyxMesh(*mesh);
+    // The group numbers the polygons were begun with are kept only as a polygon-group element; 0
+    // and -1 are no group.
+    if (mesh->GetControlPointsCount() <= 0 || mesh->GetLayerIndex(0, YRyxLayerElement::ePolygonGroup) >= 0) return;
+    for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+        if (mesh->GetPolygonGroup(p) > 0)
+        {
+            AddRemark(("A version 6 file has no place for the group numbers polygons were begun with, beside no "
+                       "polygon-group element (they come back -1): node \"" +
+                       std::string(YRyxFileName(node.GetName())) + "\"")
+                          .c_str());
+            return;
+        }
 }
 
 } // namespace ryxsdk_600

@@ -199,7 +199,9 @@ bool YRyxWriterRyx::WriteYRyxNode(YRyxNode& node)
     node.GetTransformationInheritType(inherit);
     if (inherit != eInheritRrSs) NoteNotKept(eNotKeptInheritType, node);
     WriteYRyxNodeBegin(node);
+    m_attributeNode = &node;
     WriteYRyxNodeParameters(node);
+    m_attributeNode = nullptr;
     // A rotation of another order than Euler XYZ goes as the Euler XYZ angles of the same turn.
     const bool converted = m_scene != nullptr && YRyxRotationOrderBake::Converts(node);
     if (converted)
@@ -436,6 +438,11 @@ void YRyxWriterRyx::NoteNotKept(int kind, YRyxNode& node)
     ++notKept.count;
 }
 
+void YRyxWriterRyx::NoteMeshNotKept(int kind)
+{
+    if (m_attributeNode != nullptr) NoteNotKept(kind, *m_attributeNode);
+}
+
 void YRyxWriterRyx::NoteConvertedRotation(YRyxNode& node)
 {
     m_convertedRotations.push_back(YRyxFileName(node.GetName()));
@@ -520,13 +527,22 @@ void YRyxWriterRyx::RemarkNotKept()
         "come back as the node's own)",
         "values of limits that are off on an axis of a channel limited on another (they come back 0, "
         "scaling 1)",
-        "normals, materials, colours, polygon groups or UVs without textures in a geometry's layers after the "
-        "first (of those it keeps the textures with their UVs only)",
+        "normals, materials, colours or polygon groups in a geometry's layers after the first, nor for UVs "
+        "without textures in a surface's layers (of those it keeps the textures with their UVs, and a mesh's "
+        "UVs)",
         "a texture alpha of a layer, or a blend mode of a mesh's first texture layer (they come back 1 and 0)",
         "the names of NURBS surface and patch shapes (they come back \"Shape 01\", \"Shape 02\" and on)",
         "a texture connected to a geometry that none of its layers lists (it does not come back, nor do its "
         "takes)",
         "a transform inherit type other than RrSs (the nodes come back RrSs)",
+        "normals by polygon vertex that differ between the corners of one point, on a mesh with as many "
+        "corners as points (they come back by point, each point's first corner's)",
+        "materials by polygon vertex that differ within a polygon and at a point (they come back by polygon, "
+        "each polygon's first corner's), nor for a material element that names no material (it does not "
+        "come back)",
+        "polygon groups by point or by polygon vertex that differ within a polygon (they come back by "
+        "polygon, each polygon's first corner's), nor for group numbers polygons were begun with beside a "
+        "polygon-group element that gives others (they come back as the element's)",
     };
     for (int kind = 0; kind < kNotKeptKinds; ++kind)
     {
@@ -552,7 +568,7 @@ void YRyxWriterRyx::NoteGeometryNotKept(YRyxNode& node)
         // A surface's first layer keeps its materials and textures; a mesh's keeps all of it.
         if ((l > 0 || !mesh) && (layer->GetNormals() != nullptr || layer->GetVertexColors() != nullptr ||
                                  layer->GetPolygonGroups() != nullptr || (l > 0 && layer->GetMaterials() != nullptr) ||
-                                 (layer->GetUVs() != nullptr && layer->GetTextures() == nullptr)))
+                                 (!mesh && layer->GetUVs() != nullptr && layer->GetTextures() == nullptr)))
             layers = true;
         if (const YRyxLayerElementTexture* textures = layer->GetTextures())
             alpha = alpha || textures->mAlpha != 1.0 ||

@@ -142,11 +142,15 @@ protected:
     void WriteYRyxMeshGeometryUVInfo(YRyxMesh& mesh);
     void WriteYRyxMeshVertexColors(YRyxMesh& mesh);
     void WriteYRyxMeshParameters(YRyxMesh& mesh);
-    // One "GeometryLayer" block per layer holding textures, from the second for a mesh.
+    // One "GeometryLayer" block per layer holding textures, from the second for a mesh, and one
+    // per later layer of a mesh that holds UVs without textures, in layer order.
     void WriteYRyxGeometryLayer(YRyxGeometry& geometry);
     // The block of the ordinal-th layer holding textures; false (only "LayerIndex" written) for a
     // texture element that does not qualify. The scene is not changed.
     bool WriteYRyxGeometryTextureLayer(YRyxGeometry& geometry, int ordinal, int blockIndex);
+    // The block of the layer; a layer without textures is written as one whose texture element
+    // names none.
+    bool WriteYRyxGeometryLayerBlock(YRyxGeometry& geometry, int layerIndex, int blockIndex);
     // The blocks of the geometry part's other parts (nothing until they are written).
     void WriteYRyxMaterial(YRyxMaterial& material);
     void WriteYRyxTexture(YRyxTexture& texture);
@@ -174,6 +178,9 @@ protected:
         eNotKeptShapeNames,
         eNotKeptUnlistedTextures,
         eNotKeptInheritType,
+        eNotKeptCornerNormals,
+        eNotKeptMaterials,
+        eNotKeptGroups,
         kNotKeptKinds
     };
     struct NotKept
@@ -188,6 +195,9 @@ protected:
     // of those nodes, every one, for the write's message.
     YRyxRotationOrderBake m_rotationBake;
     YRyxScene* m_scene = nullptr;
+    // The node whose attribute is being written, for the notes of its mesh fields.
+    YRyxNode* m_attributeNode = nullptr;
+    void NoteMeshNotKept(int kind);
     std::vector<std::string> m_convertedRotations;
     // Of those, the nodes whose rotation limits the conversion leaves on the Euler XYZ angles.
     NotKept m_convertedLimits;

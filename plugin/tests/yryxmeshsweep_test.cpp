@@ -46,9 +46,6 @@ struct OpenCells
     const char* kind;
 };
 const OpenCells kOpenCells[] = {
-    // version 5 files: normals by polygon, UVs all same, colours by polygon, materials by point or
-    // given directly and polygon groups come back wrong or not at all, unnamed
-    {"RYX 5", ""},
     // materials of other modes than by polygon through an index, in the formats' own material code
     {"3DS", "material"},
     {"OBJ", "material"},

@@ -162,7 +162,7 @@ TEST_F(RyxMesh5Test, TheWriterGuardsShortIndexArraysAndLeavesOutEmptyPolygons)
     EXPECT_EQ(AsciiFieldValue(text, "PolygonVertexIndex"), "0,1,-3,2,3,-5,4,0,-2");
     EXPECT_EQ(AsciiFieldValue(text, "PolygonGroup"), "0,2,3");
     EXPECT_EQ(AsciiFieldValue(text, "MaterialAssignation"), "\"ByPolygon\"");
-    EXPECT_EQ(AsciiFieldValue(text, "Materials"), "1,1,0") << "0 past the index array's end";
+    EXPECT_EQ(AsciiFieldValue(text, "Materials"), "1,1,-1") << "no material past the index array's end";
     EXPECT_EQ(AsciiFieldValue(text, "TextureMode"), "\"ByPolygon\"");
     EXPECT_EQ(AsciiFieldValue(text, "TextureId"), "2,3,0");
     YRyxMesh* read = Read(Write(*mesh->GetNode(), false));
@@ -170,8 +170,8 @@ TEST_F(RyxMesh5Test, TheWriterGuardsShortIndexArraysAndLeavesOutEmptyPolygons)
     EXPECT_EQ(read->GetPolygonCount(), 3);
     EXPECT_EQ(read->GetPolygonVertex(1, 0), 2);
 
-    // Without index array every value names the last material; all groups alike write no groups
-    // and read back as 0.
+    // Without index array each point takes its own entry's material (none past the array's end);
+    // groups all alike other than 0 are written and read back.
     YRyxMesh* plain = NewMesh("plain", 4, {{0, 1, 2}, {1, 2, 3}});
     plain->AM(red, 0);
     plain->AM(blue, 0);
@@ -180,12 +180,12 @@ TEST_F(RyxMesh5Test, TheWriterGuardsShortIndexArraysAndLeavesOutEmptyPolygons)
     plain->SetPolygonGroup(1, 5);
     const std::string plainText = Text5(*plain->GetNode());
     EXPECT_EQ(AsciiFieldValue(plainText, "MaterialAssignation"), "\"ByVertice\"");
-    EXPECT_EQ(AsciiFieldValue(plainText, "Materials"), "1,1,1,1");
-    EXPECT_EQ(AsciiFieldValue(plainText, "PolygonGroup"), "<none>");
+    EXPECT_EQ(AsciiFieldValue(plainText, "Materials"), "0,1,-1,-1");
+    EXPECT_EQ(AsciiFieldValue(plainText, "PolygonGroup"), "5,5");
     EXPECT_EQ(AsciiFieldValue(plainText, "TextureMode"), "<none>");
     YRyxMesh* plainRead = Read(Write(*plain->GetNode(), true));
     ASSERT_NE(plainRead, nullptr);
-    EXPECT_EQ(plainRead->GetPolygonGroup(1), 0);
+    EXPECT_EQ(plainRead->GetPolygonGroup(1), 5);
 
     // No control points: no mesh field, but the ten parameters.
     YRyxMesh* empty = NewMesh("empty", 0, {});

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxnurb.h"
@@ -246,6 +247,37 @@ TEST_F(RyxMesh6Test, EmptyPolygonsAreLeftOutWithTheirEntries)
     ASSERT_EQ(read->GetPolygonCount(), 2);
     EXPECT_EQ(read->GetPolygonVertex(1, 0), 2);
     EXPECT_EQ(IntEntries(read->GetLayer(0)->GetPolygonGroups()->mIndexArray), (std::vector<int>{7, 9}));
+    manager->DestroyYRyxScene(source, true);
+}
+
+// The group numbers polygons were begun with have a place only as a polygon-group element: a mesh
+// whose polygons carry some without one is named by the write.
+TEST_F(RyxMesh6Test, GroupNumbersWithoutAnElementAreNamed)
+{
+    YRyxScene* source = manager->CreateYRyxScene();
+    // polygon p in group p
+    AddMeshNode(*manager, source->GetRootNode(), "own", 5, {{0, 1, 2}, {2, 3, 4}});
+    YRyxMesh* element = AddMeshNode(*manager, source->GetRootNode(), "element", 5, {{0, 1, 2}, {2, 3, 4}});
+    AddLayerElement(*element->GetLayer(0), &YRyxLayer::SetPolygonGroups, E::eByPolygon, E::eIndex, {0, 1});
+    YRyxMesh* plain = AddMeshNode(*manager, source->GetRootNode(), "plain", 5, {{0, 1, 2}, {2, 3, 4}});
+    for (int p = 0; p < plain->GetPolygonCount(); ++p)
+        plain->SetPolygonGroup(p, -1);
+    YRyxExporter* exporter = manager->CreateYRyxExporter();
+    exporter->Initialize(Path("groups6.ryx").c_str());
+    exporter->SetFileFormat(YRyxExporter::eRyxBinary);
+    EXPECT_TRUE(exporter->Export(*source));
+    YString message;
+    exporter->GetMessage(message);
+    manager->DestroyYRyxExporter(exporter);
+    std::vector<std::string> said;
+    std::istringstream lines(message.ToChars());
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("group numbers polygons were begun with") != std::string::npos) said.push_back(line);
+    ASSERT_EQ(said.size(), 1u) << message.ToChars();
+    EXPECT_NE(said[0].find("\"own\""), std::string::npos) << said[0];
+    ASSERT_TRUE(ImportScene(*manager, *scene, Path("groups6.ryx"), ""));
+    ASSERT_NE(Mesh("own"), nullptr);
+    EXPECT_EQ(Mesh("own")->GetPolygonGroup(1), -1) << "as named";
     manager->DestroyYRyxScene(source, true);
 }
 

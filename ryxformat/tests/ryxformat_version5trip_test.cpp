@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "foundation/ymathutils.h"
+#include "geometry/yryxmaterial.h"
+#include "io/tests/yryxoutcomemesh.h"
 #include "ryxformat/yryxnamesakes.h"
 #include "scene/yryxnodelimits.h"
 #include "scene/yryxrotationorderbake.h"
@@ -852,6 +854,127 @@ TEST_F(RyxVersion5TripTest, AListenerThatDestroysAConvertedJointStopsTheWrite)
 
 // Each thing a version 5 file has no place for, alone in a scene: the write succeeds and its
 // message names it; a scene of what the file holds gets no such line.
+// Layer elements in the modes the file has no field for: written in a form that reads back the
+// same value at every corner, or the loss named. The mesh has as many corners as points, point 2
+// in both polygons: a file's normals of that count read by point.
+TEST_F(RyxVersion5TripTest, LayerElementsInEveryModeComeBackAtEveryCorner)
+{
+    using E = YRyxLayerElement;
+    const auto normal = [](double x) { return YRyxVector4(x, 1.0, 0.0, 0.0); };
+    struct Case
+    {
+        const char* name;
+        std::function<void(YRyxMesh&)> build;
+        const char* said; // null: every corner the same
+        bool cornersSame = false; // the corners the same although something else is named
+    };
+    const Case cases[] = {
+        {"normals by polygon",
+         [&](YRyxMesh& m)
+         {
+             auto* e = AddLayerElement(*m.GetLayer(0), &YRyxLayer::SetNormals, E::eByPolygon, E::eDirect);
+             e->mDirectArray.Add(normal(0.5));
+             e->mDirectArray.Add(normal(-0.5));
+         },
+         "normals by polygon vertex that differ between the corners of one point"},
+        {"normals by corner through an index, alike at each point",
+         [&](YRyxMesh& m)
+         {
+             auto* e = AddLayerElement(*m.GetLayer(0), &YRyxLayer::SetNormals, E::eByPolygonVertex, E::eIndexToDirect,
+                                       {3, 1, 0, 0, 2, 1});
+             for (double x : {0.1, 0.2, 0.3, 0.4})
+                 e->mDirectArray.Add(normal(x));
+         },
+         nullptr},
+        {"normals all same",
+         [&](YRyxMesh& m)
+         { AddLayerElement(*m.GetLayer(0), &YRyxLayer::SetNormals, E::eAllSame, E::eDirect)->mDirectArray.Add(normal(0.7)); },
+         nullptr},
+        {"UVs by point through an index",
+         [&](YRyxMesh& m)
+         {
+             auto* e = AddLayerElement(*m.GetLayer(0), &YRyxLayer::SetUVs, E::eByControlPoint, E::eIndexToDirect,
+                                       {2, 0, 1, 1, 0, 2});
+             for (double u : {0.25, 0.5, 0.75})
+                 e->mDirectArray.Add(YRyxVector2(u, 1.0 - u));
+         },
+         nullptr},
+        {"UVs by polygon, and a second set by polygon vertex without textures",
+         [&](YRyxMesh& m)
+         {
+             auto* e = AddLayerElement(*m.GetLayer(0), &YRyxLayer::SetUVs, E::eByPolygon, E::eDirect);
+             e->mDirectArray.Add(YRyxVector2(0.1, 0.2));
+             e->mDirectArray.Add(YRyxVector2(0.3, 0.4));
+             auto* second = AddLayerElement(*m.GetLayer(m.CreateLayer()), &YRyxLayer::SetUVs, E::eAllSame, E::eDirect);
+             second->mDirectArray.Add(YRyxVector2(2.0, 3.0));
+         },
+         nullptr},
+        {"colours by polygon through an index",
+         [&](YRyxMesh& m)
+         {
+             auto* e = AddLayerElement(*m.GetLayer(0), &YRyxLayer::SetVertexColors, E::eByPolygon, E::eIndexToDirect, {1, 0});
+             e->mDirectArray.Add(YRyxColor(1.0, 0.0, 0.0, 1.0));
+             e->mDirectArray.Add(YRyxColor(0.0, 0.5, 1.0, 0.5));
+         },
+         nullptr},
+        {"materials given directly by polygon",
+         [&](YRyxMesh& m)
+         {
+             YRyxMaterial* red = manager->CreateYRyxMaterial("red");
+             YRyxMaterial* blue = manager->CreateYRyxMaterial("blue");
+             auto* e = AddLayerElement(*m.GetLayer(0), &YRyxLayer::SetMaterials, E::eByPolygon, E::eDirect);
+             e->mDirectArray.Add(blue);
+             e->mDirectArray.Add(red);
+         },
+         nullptr},
+        {"materials by corner, differing within a polygon and at a point",
+         [&](YRyxMesh& m)
+         {
+             m.AM(manager->CreateYRyxMaterial("red"), 0);
+             m.AM(manager->CreateYRyxMaterial("blue"), 0);
+             auto* e = m.GetLayer(0)->GetMaterials();
+             e->mMappingMode = E::eByPolygonVertex;
+             e->mReferenceMode = E::eIndexToDirect;
+             for (int index : {0, 1, 0, 1, 1, 1})
+                 e->mIndexArray.Add(index);
+         },
+         "materials by polygon vertex that differ within a polygon and at a point"},
+        {"polygon groups by polygon as numbers, the polygons' own alike",
+         [&](YRyxMesh& m) { AddLayerElement(*m.GetLayer(0), &YRyxLayer::SetPolygonGroups, E::eByPolygon, E::eIndex, {0, 1}); },
+         nullptr},
+        {"polygon groups by corner, differing within a polygon",
+         [&](YRyxMesh& m)
+         {
+             auto* e = AddLayerElement(*m.GetLayer(0), &YRyxLayer::SetPolygonGroups, E::eByPolygonVertex, E::eDirect);
+             for (int group : {4, 4, 4, 4, 5, 4})
+                 e->mDirectArray.Add(group);
+         },
+         "polygon groups by point or by polygon vertex that differ within a polygon"},
+        {"polygon groups beside other numbers the polygons were begun with",
+         [&](YRyxMesh& m) { AddLayerElement(*m.GetLayer(0), &YRyxLayer::SetPolygonGroups, E::eAllSame, E::eIndex, {7}); },
+         "group numbers polygons were begun with", true},
+    };
+    for (const int row : kVersion5Rows)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (row == YRyxExporter::eRyx5Ascii ? ", ASCII" : ", binary"));
+            YRyxScene* built = manager->CreateYRyxScene();
+            // polygon p in group p
+            YRyxMesh* mesh = AddMeshNode(*manager, built->GetRootNode(), "m", 6, {{0, 1, 2}, {2, 3, 4}});
+            c.build(*mesh);
+            const ryxoutcome::OutcomeMeshes before = ryxoutcome::OutcomeMeshCapture(*built);
+            std::string message;
+            YRyxScene* read = Trip(*built, {row}, &message);
+            const std::string verdict = ryxoutcome::OutcomeMeshVerdict(
+                ryxoutcome::OutcomeMeshCompare(before, ryxoutcome::OutcomeMeshCapture(*read)), message);
+            EXPECT_EQ(verdict, c.said != nullptr && !c.cornersSame ? "named" : "same") << message;
+            if (c.said != nullptr)
+            {
+                EXPECT_NE(message.find(c.said), std::string::npos) << message;
+            }
+        }
+}
+
 TEST_F(RyxVersion5TripTest, WhatTheFileHasNoPlaceForIsNamed)
 {
     constexpr auto kSet0 = YRyxNode::eSourceSet;
@@ -887,8 +1010,8 @@ TEST_F(RyxVersion5TripTest, WhatTheFileHasNoPlaceForIsNamed)
              YRyxMesh* mesh = AddMeshNode(*manager, scene.GetRootNode(), "n", 3, {{0, 1, 2}});
              mesh->GetLayer(mesh->CreateLayer())->SetNormals(new YRyxLayerElementNormal);
          },
-         "normals, materials, colours, polygon groups or UVs without textures in a geometry's layers after the first "
-         "(of those it keeps the textures with their UVs only): node \"n\""},
+         "normals, materials, colours or polygon groups in a geometry's layers after the first, nor for UVs without "
+         "textures in a surface's layers (of those it keeps the textures with their UVs, and a mesh's UVs): node \"n\""},
         {"texture alpha",
          [&](YRyxScene& scene)
          {
