@@ -318,6 +318,7 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
         ExportRyxNode(m_rootNode);
     }
     if (!m_refusal.empty()) return Refuse(m_refusal);
+    m_message += UntrackedKeysText().c_str();
 
     m_meshSet->ambientLight = {0, 0, 0};
     if (GetFlag(eAmbientLight) && scene.GetGlobalLightSettings())

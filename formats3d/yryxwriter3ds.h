@@ -126,6 +126,9 @@ private:
     // The line that names the meshes the take places otherwise at frame 0 than they stand at rest
     // (the file's rest is its first keys); "" when there are none.
     std::string RestPoseText();
+    // The lines that name, object by object, the keyed values a 3DS file has no track for (a
+    // light's intensity, a material's or texture's values, a camera's or light's visibility).
+    std::string UntrackedKeysText();
     // Whether the node is the reference root a 3DS read makes, which the file's master scale stands for.
     bool IsReferenceRoot(YRyxNode* node) const;
     // A failed write: the chunk layer's cause, with the file's name.

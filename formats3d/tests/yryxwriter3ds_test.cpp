@@ -105,6 +105,20 @@ struct Writer3dsScene
         return ok;
     }
 
+    // The file read back by the 3DS reader with its default options, in a manager of its own; null
+    // when the read fails.
+    std::unique_ptr<YRyxSdkManager> ReadBack() const
+    {
+        std::unique_ptr<YRyxSdkManager> back(YRyxSdkManager::CreateYRyxSdkManager());
+        YRyxScene* into = back->CreateYRyxScene();
+        YRyxReader3DS reader(*back);
+        if (!reader.FileOpen(path.c_str())) return nullptr;
+        YStreamOptions* options = reader.GetReadOptions(false);
+        const bool read = reader.Read(*into, options);
+        options->Destroy(0);
+        return read ? std::move(back) : nullptr;
+    }
+
     // The file read back through the chunk layer; released with the fixture.
     database3ds* Database()
     {
@@ -694,13 +708,8 @@ TEST(Writer3dsLooks, TexturePlacementAlphaAndSwap)
         EXPECT_FLOAT_EQ(uv.u, c.swap ? 0.5f : 0.375f);
         EXPECT_FLOAT_EQ(uv.v, c.swap ? 0.375f : 0.5f);
 
-        std::unique_ptr<YRyxSdkManager> manager(YRyxSdkManager::CreateYRyxSdkManager());
-        YRyxScene* back = manager->CreateYRyxScene();
-        YRyxReader3DS reader(*manager);
-        ASSERT_TRUE(reader.FileOpen(s.path.c_str()));
-        YStreamOptions* options = reader.GetReadOptions(false);
-        ASSERT_TRUE(reader.Read(*back, options));
-        options->Destroy(0);
+        const std::unique_ptr<YRyxSdkManager> manager = s.ReadBack();
+        ASSERT_NE(manager, nullptr);
         YRyxNode* box = manager->FindYRyxNode("Box", 0);
         ASSERT_TRUE(box && box->GetMesh() && box->GetMesh()->GTC(0) > 0);
         const YRyxTexture* read = box->GetMesh()->GT(0, 0);
@@ -734,13 +743,8 @@ TEST(Writer3dsLooks, ClipPlanesAndWhatHasNoPlace)
     EXPECT_NE(s.message.find("Light \"Sun\" is directional"), std::string::npos) << s.message;
     EXPECT_EQ(s.message.find("Camera \"Cam\""), std::string::npos) << s.message;
 
-    std::unique_ptr<YRyxSdkManager> manager(YRyxSdkManager::CreateYRyxSdkManager());
-    YRyxScene* back = manager->CreateYRyxScene();
-    YRyxReader3DS reader(*manager);
-    ASSERT_TRUE(reader.FileOpen(s.path.c_str()));
-    YStreamOptions* options = reader.GetReadOptions(false);
-    ASSERT_TRUE(reader.Read(*back, options));
-    options->Destroy(0);
+    const std::unique_ptr<YRyxSdkManager> manager = s.ReadBack();
+    ASSERT_NE(manager, nullptr);
     YRyxNode* cam = manager->FindYRyxNode("Cam", 0);
     ASSERT_NE(cam, nullptr);
     ASSERT_NE(cam->GetCamera(), nullptr);
@@ -779,6 +783,89 @@ TEST(Writer3dsMotion, SampledKeys)
     s.kit.GetKfSets3ds(s.Database(), &kf);
     EXPECT_EQ(kf->animationLength, int32_t(YRyxWriter3DS::Frame30(60).GetFrame(true)));
     s.kit.ReleaseKfSets3ds(&kf);
+}
+
+// The first curve of the take's channel of that name (a colour's or vector's first member).
+YFCurve* Writer3dsChannel(YRyxTakeNode* take, const char* name)
+{
+    YFCurveNode* channel = take && take->GetYFCurveNode() ? take->GetYFCurveNode()->FindRecursive(name) : nullptr;
+    if (channel && !channel->FCurveGet() && channel->GetCount() > 0) channel = channel->Get(0);
+    return channel ? channel->FCurveGet() : nullptr;
+}
+
+void Writer3dsKeyCurve(YFCurve* curve, std::initializer_list<std::pair<int, float>> keys, bool stepped = false)
+{
+    ASSERT_NE(curve, nullptr);
+    curve->KeyModifyBegin();
+    for (const auto& [frame, value] : keys)
+        curve->KeySet(curve->KeyAdd(YRyxWriter3DS::Frame30(frame)), YRyxWriter3DS::Frame30(frame), value,
+                      stepped ? YFCURVE_INTERPOLATION_CONSTANT : YFCURVE_INTERPOLATION_LINEAR,
+                      YFCURVE_CONSTANT_STANDARD);
+    curve->KeyModifyEnd();
+}
+
+// Keyed visibility goes into the hide track of the node (and of a dummy), each key turning it over,
+// and comes back stepped; a node hidden throughout gets one key at frame 0. Keyed values the file
+// has no track for (a light's intensity and visibility, a material's and a texture's values) are
+// named, each with its object; those it keys (a light's colour) are not.
+TEST(Writer3dsMotion, KeyedVisibilityIsTheHideTrackAndUntrackedKeysAreNamed)
+{
+    Writer3dsScene s;
+    YRyxMesh* mesh = s.AddQuadAndTriangle(s.Root(), "Box");
+    YRyxNode* box = s.manager->FindYRyxNode("Box", 0);
+    Writer3dsKeyCurve(box->GetCurrentTakeNode()->GetVisibility(), {{0, 1.0f}, {6, 0.0f}, {30, 1.0f}}, true);
+    s.AddQuadAndTriangle(s.Root(), "Gone");
+    s.manager->FindYRyxNode("Gone", 0)->SetVisibility(false);
+    YRyxNode* group = s.AddNode(s.Root(), "Group", s.manager->CreateYRyxNull());
+    Writer3dsKeyCurve(group->GetCurrentTakeNode()->GetVisibility(), {{0, 0.0f}, {12, 1.0f}}, true);
+    YRyxMaterial* paint = s.manager->CreateYRyxMaterial("Paint");
+    mesh->AM(paint, 0);
+    mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    Writer3dsKeyCurve(Writer3dsChannel(paint->GetCurrentTakeNode(), "Diffuse"), {{0, 0.25f}, {30, 0.75f}});
+    YRyxTexture* grain = s.manager->CreateYRyxTexture("Grain");
+    grain->SetFileName("grain.png");
+    mesh->AT(grain, 0);
+    mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+    Writer3dsKeyCurve(Writer3dsChannel(grain->GetCurrentTakeNode(), "Translation"), {{0, 0.0f}, {30, 0.5f}});
+    YRyxLight* omni = s.manager->CreateYRyxLight();
+    omni->SetLightType(YRyxLight::ePoint);
+    YRyxNode* lamp = s.AddNode(s.Root(), "Lamp", omni);
+    Writer3dsKey(lamp, &YRyxTakeNode::GetLightIntensity, {{0, 100.0f}, {30, 20.0f}});
+    Writer3dsKey(lamp, &YRyxTakeNode::GetColorR, {{0, 1.0f}, {30, 0.5f}});
+    Writer3dsKeyCurve(lamp->GetCurrentTakeNode()->GetVisibility(), {{0, 1.0f}, {15, 0.0f}}, true);
+    ASSERT_TRUE(s.Write());
+
+    const auto frames = [](const keytrack3ds& track)
+    {
+        std::string out;
+        for (uint32_t k = 0; k < track.keyCount; ++k)
+            out += (out.empty() ? "" : " ") + std::to_string(track.keys[k].frame);
+        return out;
+    };
+    EXPECT_EQ(frames(s.ObjectNode(0)->hide), "6 30");
+    EXPECT_EQ(frames(s.ObjectNode(1)->hide), "0");
+    EXPECT_EQ(frames(s.ObjectNode(2)->hide), "0 12");
+    for (const char* said : {"Light \"Lamp\": a 3DS file has no track for its keyed Visibility, Intensity,",
+                             "Material \"Paint\": a 3DS file has no track for its keyed Diffuse,",
+                             "Texture \"Grain\": a 3DS file has no track for its keyed Translation,"})
+        EXPECT_NE(s.message.find(said), std::string::npos) << said << "\n" << s.message;
+    EXPECT_EQ(s.message.find("Node \"Box\""), std::string::npos) << s.message;
+    EXPECT_EQ(s.message.find("Color"), std::string::npos) << s.message;
+
+    const std::unique_ptr<YRyxSdkManager> manager = s.ReadBack();
+    ASSERT_NE(manager, nullptr);
+    const auto shown = [&](const char* name, std::initializer_list<int> at)
+    {
+        YRyxNode* node = manager->FindYRyxNode(name, 0);
+        YFCurve* curve = node ? node->GetCurrentTakeNode()->GetVisibility() : nullptr;
+        std::string out = node ? std::to_string(int(node->GetDefaultVisibility())) + ":" : "missing";
+        for (int frame : at)
+            out += curve ? std::to_string(int(curve->Evaluate(YRyxWriter3DS::Frame30(frame)) + 0.5)) : "-";
+        return out;
+    };
+    EXPECT_EQ(shown("Box", {0, 5, 6, 20, 30, 31}), "1:110011");
+    EXPECT_EQ(shown("Gone", {0, 20}), "0:00");
+    EXPECT_EQ(shown("$$$DUMMY.Group", {0, 11, 12, 30}), "0:0011");
 }
 
 // A 3DS file keys every frame from 0 (or from its first key before 0) to the last key: a key before
@@ -961,13 +1048,8 @@ TEST(Writer3dsFile, ReadBackByTheReader)
     Writer3dsKey(s.manager->FindYRyxNode("Box", 0), &YRyxTakeNode::GetTranslationY, {{0, 0.0f}, {10, 5.0f}});
     ASSERT_TRUE(s.Write());
 
-    std::unique_ptr<YRyxSdkManager> manager(YRyxSdkManager::CreateYRyxSdkManager());
-    YRyxScene* scene = manager->CreateYRyxScene();
-    YRyxReader3DS reader(*manager);
-    ASSERT_TRUE(reader.FileOpen(s.path.c_str()));
-    YStreamOptions* options = reader.GetReadOptions(false);
-    ASSERT_TRUE(reader.Read(*scene, options));
-    options->Destroy(0);
+    const std::unique_ptr<YRyxSdkManager> manager = s.ReadBack();
+    ASSERT_NE(manager, nullptr);
     YRyxNode* box = manager->FindYRyxNode("Box", 0);
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->GetParent(), nullptr);
