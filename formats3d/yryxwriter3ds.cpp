@@ -10,6 +10,7 @@
 #include "foundation/yryxcolor.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
 #include "io/yryxwrittenframes.h"
 #include "io/yryxwrittennumbers.h"
 #include "io/ystreamoptions3ds.h"
@@ -376,6 +377,7 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
     m_shortNames.clear();
     m_saidMaterials.clear();
     m_saidTextures.clear();
+    m_saidValues.clear();
     {
         YRenamingStrategy3DS renaming;
         for (int i = 0; i < m_manager.GetYRyxNodeCount(); ++i)
@@ -618,6 +620,7 @@ bool YRyxWriter3DS::Refuse(const std::string& text)
     m_shortNames.clear();
     m_saidMaterials.clear();
     m_saidTextures.clear();
+    m_saidValues.clear();
     m_error.SetLastError(eFileNotCreated, text.c_str());
     return false;
 }
@@ -656,6 +659,7 @@ bool YRyxWriter3DS::CleanupWrite()
     m_shortNames.clear();
     m_saidMaterials.clear();
     m_saidTextures.clear();
+    m_saidValues.clear();
     return ok;
 }
 
@@ -784,6 +788,10 @@ void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
                 m_kit.PutOmnilightMotion3ds(m_database, motion);
                 m_kit.ReleaseOmnilightMotion3ds(&motion);
             }
+            YWriterOwned<YRyxNode> fresh(m_manager, HeldAttribute(m_manager, m_manager.CreateYRyxLight()));
+            SayUnplaced("Light", node, light->GetPropertyHandler(),
+                        fresh.Get() ? fresh.Get()->GetLight()->GetPropertyHandler() : nullptr,
+                        {"Color", "Intensity", "LightType"});
         }
         else if (light->GetLightType() == YRyxLight::eSpot)
         {
@@ -797,11 +805,22 @@ void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
                 m_kit.PutSpotlightMotion3ds(m_database, motion);
                 m_kit.ReleaseSpotlightMotion3ds(&motion);
             }
+            YWriterOwned<YRyxNode> fresh(m_manager, HeldAttribute(m_manager, m_manager.CreateYRyxLight()));
+            SayUnplaced("Light", node, light->GetPropertyHandler(),
+                        fresh.Get() ? fresh.Get()->GetLight()->GetPropertyHandler() : nullptr,
+                        {"Color", "Intensity", "LightType", "Cone angle"});
         }
         else
-            m_message += ("Light " + YQuotedName(name.c_str()) +
-                          " is directional: a 3DS file holds point and spot lights only, and it is left out.\n")
+        {
+            // a 3DS light is a point light or, with a cone, a spot light: nothing else has a place
+            const std::string kind = light->GetLightType() == YRyxLight::eInfinite
+                                         ? "directional"
+                                         : "of type " + std::to_string(int(light->GetLightType()));
+            m_message += ("Light " + YQuotedName(name.c_str()) + " is " + kind +
+                          ": a 3DS file holds point and spot lights only, and it is left out with none of its "
+                          "values.\n")
                              .c_str();
+        }
         return;
     }
     if (type == YRyxNodeAttribute::eCamera)
@@ -818,6 +837,11 @@ void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
             m_kit.PutCameraMotion3ds(m_database, motion);
             m_kit.ReleaseCameraMotion3ds(&motion);
         }
+        // a 3DS camera holds its place, target, roll, one angle of view and its clip planes
+        YWriterOwned<YRyxNode> fresh(m_manager, HeldAttribute(m_manager, m_manager.CreateYRyxCamera()));
+        SayUnplaced("Camera", node, camera->GetPropertyHandler(),
+                    fresh.Get() ? fresh.Get()->GetCamera()->GetPropertyHandler() : nullptr,
+                    {"Roll", "NearPlane", "FarPlane"});
         return;
     }
     // Any other node: the reference root sets the scale, the rest become dummies.
@@ -836,6 +860,19 @@ void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
         m_kit.PutObjectMotion3ds(m_database, motion);
         m_kit.ReleaseObjectMotion3ds(&motion);
     }
+}
+
+void YRyxWriter3DS::SayUnplaced(const char* what, const YRyxObject* object, YObject* properties, YObject* defaults,
+                                std::initializer_list<const char*> kept, const char* also)
+{
+    if (!object || !m_saidValues.insert(object).second) return;
+    const std::string list = OffDefaultValues(properties, defaults, kept, also);
+    if (list.empty()) return;
+    const YString own = object->GetNameWithoutNameSpacePrefix();
+    m_message += (std::string(what) + " " + YQuotedName(own.ToChars(), own.GetLen()) +
+                  ": a 3DS file has no place for its " + list +
+                  ", which come back at their defaults or as near as the file's own values give them.\n")
+                     .c_str();
 }
 
 // ---- lights and cameras

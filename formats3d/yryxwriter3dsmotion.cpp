@@ -9,6 +9,7 @@
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxtexture.h"
+#include "io/yryxwrittennumbers.h"
 #include "foundation/ymathutils.h"
 #include "foundation/yryxcolor.h"
 #include "scene/yryxcamera.h"
@@ -447,6 +448,12 @@ cameramotion3ds* YRyxWriter3DS::ConvCameraNodeVTto3DS(YRyxNode* node)
     ParentName(node, record->parent, false);
     Create3DSTransDataFromTCB(record->position.keys.data(), record->position.values.data(), ct, n);
     Create3DSScalarDataFromTCB(record->fieldOfView.keys.data(), record->fieldOfView.values.data(), fov, n);
+    // the file's lens is the horizontal angle: a read makes a camera of horizontal aperture of it
+    if (camera && (mode != 1 || std::fabs(camera->GetDefaultFieldOfView() - record->fieldOfView.values[0]) > 1e-3))
+        m_message += ("Camera " + YQuotedName(record->name) + " comes back of horizontal aperture, its FieldOfView " +
+                      YRyxNumberText(std::round(double(record->fieldOfView.values[0]) * 1000) / 1000) +
+                      " at frame 0: a 3DS camera holds its horizontal angle of view alone (its lens).\n")
+                         .c_str();
     if (target)
     {
         TargetParentName(target, record->targetParent);

@@ -741,7 +741,10 @@ TEST(Writer3dsLooks, ClipPlanesAndWhatHasNoPlace)
     ASSERT_TRUE(s.Write());
     EXPECT_NE(s.message.find("Camera \"Plan\" is orthographic"), std::string::npos) << s.message;
     EXPECT_NE(s.message.find("Light \"Sun\" is directional"), std::string::npos) << s.message;
-    EXPECT_EQ(s.message.find("Camera \"Cam\""), std::string::npos) << s.message;
+    // the clip planes have a place; the angle comes back as the file holds it
+    EXPECT_EQ(s.message.find("Camera \"Cam\": a 3DS file has no place"), std::string::npos) << s.message;
+    EXPECT_NE(s.message.find("Camera \"Cam\" comes back of horizontal aperture, its FieldOfView "), std::string::npos)
+        << s.message;
 
     const std::unique_ptr<YRyxSdkManager> manager = s.ReadBack();
     ASSERT_NE(manager, nullptr);
@@ -750,6 +753,70 @@ TEST(Writer3dsLooks, ClipPlanesAndWhatHasNoPlace)
     ASSERT_NE(cam->GetCamera(), nullptr);
     EXPECT_NEAR(cam->GetCamera()->GetNearPlane(), 2.5, 1e-4);
     EXPECT_NEAR(cam->GetCamera()->GetFarPlane(), 4321.0, 1e-2);
+}
+
+// Each value of a camera, a light, a material and a texture that the file has no place for is named
+// with its object when set off its default (a scene's camera and light compared with new ones held by
+// a node as theirs are), and none as they are new; a texture of another use is named left out.
+TEST(Writer3dsLooks, ValuesWithoutAPlaceAreNamed)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(YRyxCamera&, YRyxLight&, YRyxMaterial&, YRyxTexture&)> set;
+        const char* said; // "" for nothing said
+    };
+    const Case cases[] = {
+        {"as new", [](YRyxCamera&, YRyxLight&, YRyxMaterial&, YRyxTexture&) {}, ""},
+        {"camera grid", [](YRyxCamera& c, YRyxLight&, YRyxMaterial&, YRyxTexture&) { c.SetShowGrid(false); },
+         "Camera \"Cam\": a 3DS file has no place for its ShowGrid,"},
+        {"camera clip planes", [](YRyxCamera& c, YRyxLight&, YRyxMaterial&, YRyxTexture&) { c.SetNearPlane(3.0); }, ""},
+        {"light fog", [](YRyxCamera&, YRyxLight& l, YRyxMaterial&, YRyxTexture&) { l.SetDefaultFog(20.0); },
+         "Light \"Lamp\": a 3DS file has no place for its Fog,"},
+        {"light cone", [](YRyxCamera&, YRyxLight& l, YRyxMaterial&, YRyxTexture&) { l.SetDefaultConeAngle(30.0); }, ""},
+        {"reflectivity", [](YRyxCamera&, YRyxLight&, YRyxMaterial& m, YRyxTexture&) { m.SetReflectivity(0.75); },
+         "Material \"Paint\": a 3DS file has no place for its Reflectivity,"},
+        {"emissive of another hue",
+         [](YRyxCamera&, YRyxLight&, YRyxMaterial& m, YRyxTexture&) { m.SetEmissive(YRyxColor(0.25, 0.5, 0.875)); },
+         "Material \"Paint\": a 3DS file has no place for its Emissive,"},
+        {"emissive of the diffuse's hue",
+         [](YRyxCamera&, YRyxLight&, YRyxMaterial& m, YRyxTexture&)
+         {
+             m.SetDiffuse(YRyxColor(0.5, 0.25, 1.0));
+             m.SetEmissive(YRyxColor(0.25, 0.125, 0.5));
+         },
+         ""},
+        {"texture blend", [](YRyxCamera&, YRyxLight&, YRyxMaterial&, YRyxTexture& t) { t.SetBlendMode(YRyxTexture::eModulate); },
+         "Texture \"Grain\": a 3DS file has no place for its CurrentTextureBlendMode,"},
+        {"texture half seen", [](YRyxCamera&, YRyxLight&, YRyxMaterial&, YRyxTexture& t) { t.SetDefaultAlpha(0.5); },
+         "Texture \"Grain\": a 3DS file has no place for its UseMaterial,"},
+        {"bump map", [](YRyxCamera&, YRyxLight&, YRyxMaterial&, YRyxTexture& t) { t.SetTextureUse(YRyxTexture::eBumpNormalMap); },
+         "Texture \"Grain\" is left out with none of its values"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Writer3dsScene s;
+        YRyxMesh* mesh = s.AddQuadAndTriangle(s.Root(), "Box");
+        YRyxMaterial* paint = s.manager->CreateYRyxMaterial("Paint");
+        mesh->AM(paint, 0);
+        mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+        YRyxTexture* grain = s.manager->CreateYRyxTexture("Grain");
+        grain->SetFileName("grain.png");
+        mesh->AT(grain, 0);
+        mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+        YRyxCamera* camera = s.manager->CreateYRyxCamera();
+        s.AddNode(s.Root(), "Cam", camera);
+        YRyxLight* light = s.manager->CreateYRyxLight();
+        light->SetLightType(YRyxLight::eSpot);
+        s.AddNode(s.Root(), "Lamp", light);
+        c.set(*camera, *light, *paint, *grain);
+        ASSERT_TRUE(s.Write());
+        if (*c.said)
+            EXPECT_NE(s.message.find(c.said), std::string::npos) << s.message;
+        else
+            EXPECT_EQ(s.message.find("has no place"), std::string::npos) << s.message;
+    }
 }
 
 // One key per frame from frame 0 to the last key (2 s: 61 keys) sampled from the curves; a constant
