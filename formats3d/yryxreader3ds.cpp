@@ -1162,6 +1162,11 @@ int YRyxReader3DS::ImportCameraAnim()
         BeginTake(entry.target);
         CreateTransDataFrom3DSAnim(entry.target, TrackCount(motion.targetPosition),
                                    motion.targetPosition.keys.data(), motion.targetPosition.values.data());
+        // held by its node, in its take, a camera takes its channels' defaults: the file's
+        // background goes on again
+        fcolor3ds solid;
+        if (YRyxCamera* camera = entry.node->GetCamera(); camera && GetBackgroundColor(solid))
+            camera->SetDefaultBackgroundColor(YRyxColor(solid.r, solid.g, solid.b));
     }
     return 1;
 }

@@ -320,6 +320,19 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
     }
     if (!m_refusal.empty()) return Refuse(m_refusal);
     m_message += UntrackedKeysText().c_str();
+    // one background, the last camera's: a camera of another is named
+    for (YRyxNode* node : m_cameraNodes)
+    {
+        const YRyxColor own = node->GetCamera()->GetDefaultBackgroundColor();
+        const YRyxColor held = m_cameraNodes.back()->GetCamera()->GetDefaultBackgroundColor();
+        if (own.mRed != held.mRed || own.mGreen != held.mGreen || own.mBlue != held.mBlue)
+            m_message += ("Camera " + YQuotedName(node->GetNameWithoutNameSpacePrefix().ToChars()) +
+                          ": a 3DS file holds one background, the last camera's, and its BackgroundColor comes "
+                          "back as " +
+                          YQuotedName(m_cameraNodes.back()->GetNameWithoutNameSpacePrefix().ToChars()) + "'s.\n")
+                             .c_str();
+    }
+    m_cameraNodes.clear();
 
     m_meshSet->ambientLight = {0, 0, 0};
     if (GetFlag(eAmbientLight) && scene.GetGlobalLightSettings())
@@ -378,6 +391,7 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
     m_saidMaterials.clear();
     m_saidTextures.clear();
     m_saidValues.clear();
+    m_cameraNodes.clear();
     {
         YRenamingStrategy3DS renaming;
         for (int i = 0; i < m_manager.GetYRyxNodeCount(); ++i)
@@ -621,6 +635,7 @@ bool YRyxWriter3DS::Refuse(const std::string& text)
     m_saidMaterials.clear();
     m_saidTextures.clear();
     m_saidValues.clear();
+    m_cameraNodes.clear();
     m_error.SetLastError(eFileNotCreated, text.c_str());
     return false;
 }
@@ -660,6 +675,7 @@ bool YRyxWriter3DS::CleanupWrite()
     m_saidMaterials.clear();
     m_saidTextures.clear();
     m_saidValues.clear();
+    m_cameraNodes.clear();
     return ok;
 }
 
@@ -842,6 +858,7 @@ void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
         SayUnplaced("Camera", node, camera->GetPropertyHandler(),
                     fresh.Get() ? fresh.Get()->GetCamera()->GetPropertyHandler() : nullptr,
                     {"Roll", "NearPlane", "FarPlane"});
+        m_cameraNodes.push_back(node);
         return;
     }
     // Any other node: the reference root sets the scale, the rest become dummies.

@@ -190,6 +190,8 @@ private:
     std::unordered_set<const YRyxObject*> m_saidMaterials;
     std::unordered_set<const YRyxObject*> m_saidTextures;
     std::unordered_set<const YRyxObject*> m_saidValues;
+    // The cameras written, in order: the file's one background is the last one's.
+    std::vector<YRyxNode*> m_cameraNodes;
     int m_shortNameCounter = 0;
     // Texture copies this write made beside the file: a write that fails takes them away again.
     std::vector<std::string> m_copiedTextures;

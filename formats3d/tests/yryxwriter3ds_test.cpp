@@ -735,6 +735,7 @@ TEST(Writer3dsLooks, ClipPlanesAndWhatHasNoPlace)
     YRyxCamera* flat = s.manager->CreateYRyxCamera();
     flat->SetProjectionType(YRyxCamera::eOrthographic);
     s.AddNode(s.Root(), "Plan", flat);
+    flat->SetDefaultBackgroundColor(YRyxColor(0.25, 0.5, 0.875));
     YRyxLight* sun = s.manager->CreateYRyxLight();
     sun->SetLightType(YRyxLight::eInfinite);
     s.AddNode(s.Root(), "Sun", sun);
@@ -743,6 +744,12 @@ TEST(Writer3dsLooks, ClipPlanesAndWhatHasNoPlace)
     EXPECT_NE(s.message.find("Light \"Sun\" is directional"), std::string::npos) << s.message;
     // the clip planes have a place; the angle comes back as the file holds it
     EXPECT_EQ(s.message.find("Camera \"Cam\": a 3DS file has no place"), std::string::npos) << s.message;
+    // one background, the last camera's, which the reader gives every camera
+    EXPECT_NE(s.message.find("Camera \"Cam\": a 3DS file holds one background, the last camera's, and its "
+                             "BackgroundColor comes back as \"Plan\"'s."),
+              std::string::npos)
+        << s.message;
+    EXPECT_EQ(s.message.find("Camera \"Plan\": a 3DS file holds one background"), std::string::npos) << s.message;
     EXPECT_NE(s.message.find("Camera \"Cam\" comes back of horizontal aperture, its FieldOfView "), std::string::npos)
         << s.message;
 
@@ -753,6 +760,11 @@ TEST(Writer3dsLooks, ClipPlanesAndWhatHasNoPlace)
     ASSERT_NE(cam->GetCamera(), nullptr);
     EXPECT_NEAR(cam->GetCamera()->GetNearPlane(), 2.5, 1e-4);
     EXPECT_NEAR(cam->GetCamera()->GetFarPlane(), 4321.0, 1e-2);
+    const YRyxColor background = cam->GetCamera()->GetDefaultBackgroundColor();
+    EXPECT_NEAR(background.mBlue, 0.875, 1e-4);
+    YgeRGBVector listed{};
+    cam->GetCamera()->GetPropertyHandler()->FindPropertyByName("BackgroundColor")->GetData(&listed, 0, nullptr, nullptr);
+    EXPECT_NEAR(listed.B, 0.875, 1e-4);
 }
 
 // Each value of a camera, a light, a material and a texture that the file has no place for is named
