@@ -6,6 +6,7 @@
 #include "foundation/yhelpers.h"
 #include "foundation/ymediafile.h"
 #include "foundation/yposixpath.h"
+#include "objectmodel/yproperty.h"
 #include "geometry/yryxgeometry.h"
 #include "geometry/yryxgeometryconverter.h"
 #include "geometry/yryxlayer.h"
@@ -22,6 +23,7 @@
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxtakenode.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -75,6 +77,47 @@ std::vector<double> DefaultShapeWeights(YRyxNode* node)
     return weights;
 }
 
+std::vector<double> YRyxStoredValue(YProperty& property)
+{
+    if (property.GetPropertyFlag(ePropertyFlagNotStored | ePropertyFlagReadOnly)) return {};
+    switch (property.GetPropertyType())
+    {
+    case ePropertyInt:
+    case ePropertyBool:
+    case ePropertyEnum:
+    case ePropertyFloat:
+    case ePropertyDouble:
+        return {property.AsDouble()};
+    case ePropertyColorRGB:
+    {
+        YgeRGBVector colour{};
+        property.GetData(&colour, 0, nullptr, nullptr);
+        return {colour.R, colour.G, colour.B};
+    }
+    default:
+        return {};
+    }
+}
+
+
+std::string OffDefaultValues(YObject* properties, YObject* defaults, std::initializer_list<const char*> kept,
+                             const char* also)
+{
+    std::string list = also ? also : "";
+    for (int i = 0; properties && defaults && i < properties->GetPropertyCount(); ++i)
+    {
+        YProperty* property = properties->GetProperty(i);
+        const std::string name = property ? property->GetPropertyName() : "";
+        if (!property || (also && name == also) ||
+            std::any_of(kept.begin(), kept.end(), [&name](const char* k) { return name == k; }))
+            continue;
+        YProperty* fresh = defaults->FindPropertyByName(name.c_str());
+        const std::vector<double> value = YRyxStoredValue(*property);
+        if (fresh && !value.empty() && value != YRyxStoredValue(*fresh)) list += (list.empty() ? "" : ", ") + name;
+    }
+    return list;
+}
+
 void DestroyWriterObject(YRyxSdkManager& manager, YRyxMesh* mesh)
 {
     manager.DestroyYRyxNodeAttribute(mesh);
@@ -83,6 +126,33 @@ void DestroyWriterObject(YRyxSdkManager& manager, YRyxMesh* mesh)
 void DestroyWriterObject(YRyxSdkManager& manager, YRyxMaterial* material)
 {
     manager.DestroyYRyxMaterial(material);
+}
+
+void DestroyWriterObject(YRyxSdkManager& manager, YRyxNodeAttribute* attribute)
+{
+    manager.DestroyYRyxNodeAttribute(attribute);
+}
+
+void DestroyWriterObject(YRyxSdkManager& manager, YRyxTexture* texture)
+{
+    manager.DestroyYRyxTexture(texture);
+}
+
+void DestroyWriterObject(YRyxSdkManager& manager, YRyxNode* node)
+{
+    manager.DestroyYRyxNode(node, true);
+}
+
+YRyxNode* HeldAttribute(YRyxSdkManager& manager, YRyxNodeAttribute* attribute)
+{
+    YRyxNode* node = attribute ? manager.CreateYRyxNode("") : nullptr;
+    if (!node)
+    {
+        if (attribute) manager.DestroyYRyxNodeAttribute(attribute);
+        return nullptr;
+    }
+    node->SetNodeAttribute(attribute);
+    return node;
 }
 
 YRyxMesh* TriangulatedCopy(YRyxSdkManager& manager, YRyxNode* node)

@@ -15,16 +15,22 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <initializer_list>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
 namespace ryxsdk_600
 {
 
+class YObject;
+class YProperty;
 class YRyxMaterial;
 class YRyxMesh;
 class YRyxNode;
+class YRyxNodeAttribute;
 class YRyxSdkManager;
+class YRyxTexture;
 
 // Adds every shape's offset from the points, at its default weight (a percentage, so divided by
 // 100), to the points; offsets are all taken against the points as given, so the shapes add up in
@@ -46,8 +52,24 @@ std::vector<double> DefaultShapeWeights(YRyxNode* node);
 
 // A mesh or material a writer makes for its own use (a triangulation, a copy), destroyed with its
 // holder, so that a write never changes the scene's own objects on any road out.
+// The value of a listed property that a file may store and a user may set (a number, flag,
+// enumeration or colour), as numbers; none for any other, and none for one not stored or read-only.
+std::vector<double> YRyxStoredValue(YProperty& property);
+// The names of the listed values (numbers, flags, enumerations, colours) of properties that stand off
+// their values in defaults (the list of a new object of the kind), but for the kept ones, after also
+// when given, as a list ("Fog, DrawGroundProjection"): what a file with no place for them loses.
+std::string OffDefaultValues(YObject* properties, YObject* defaults, std::initializer_list<const char*> kept,
+                             const char* also = nullptr);
+
 void DestroyWriterObject(YRyxSdkManager& manager, YRyxMesh* mesh);
 void DestroyWriterObject(YRyxSdkManager& manager, YRyxMaterial* material);
+void DestroyWriterObject(YRyxSdkManager& manager, YRyxNodeAttribute* attribute);
+void DestroyWriterObject(YRyxSdkManager& manager, YRyxTexture* texture);
+void DestroyWriterObject(YRyxSdkManager& manager, YRyxNode* node);
+// A new node of the manager holding the attribute as a scene's node holds one (its channels at
+// their defaults), the writer's to destroy with it; null, the attribute destroyed, when there is
+// none or no node.
+YRyxNode* HeldAttribute(YRyxSdkManager& manager, YRyxNodeAttribute* attribute);
 template <class T> class YWriterOwned
 {
 public:

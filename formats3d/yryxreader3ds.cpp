@@ -1100,7 +1100,8 @@ int YRyxReader3DS::ImportMeshAnim()
             !CreateRotDataFrom3DSAnim(node, TrackCount(motion.rotation), motion.rotation.keys.data(),
                                       motion.rotation.values.data()) ||
             !CreateScaleDataFrom3DSAnim(node, TrackCount(motion.scale), motion.scale.keys.data(),
-                                        motion.scale.values.data()))
+                                        motion.scale.values.data()) ||
+            !CreateHideDataFrom3DSAnim(node, Usable(motion.hide.keyCount, motion.hide.keys), motion.hide.keys.data()))
             return 0;
     }
     return 1;
@@ -1161,6 +1162,11 @@ int YRyxReader3DS::ImportCameraAnim()
         BeginTake(entry.target);
         CreateTransDataFrom3DSAnim(entry.target, TrackCount(motion.targetPosition),
                                    motion.targetPosition.keys.data(), motion.targetPosition.values.data());
+        // held by its node, in its take, a camera takes its channels' defaults: the file's
+        // background goes on again
+        fcolor3ds solid;
+        if (YRyxCamera* camera = entry.node->GetCamera(); camera && GetBackgroundColor(solid))
+            camera->SetDefaultBackgroundColor(YRyxColor(solid.r, solid.g, solid.b));
     }
     return 1;
 }
@@ -1424,6 +1430,51 @@ int YRyxReader3DS::CreateRollDataFrom3DSAnim(YRyxNode* node, uint32_t count, con
                                   {
                                       if (YRyxCamera* camera = n.GetCamera()) camera->SetDefaultRoll(v);
                                   });
+}
+
+int YRyxReader3DS::CreateHideDataFrom3DSAnim(YRyxNode* node, uint32_t count, const keyheader3ds* keys)
+{
+    YRyxTakeNode* take = node && count > 0 ? node->GetCurrentTakeNode() : nullptr;
+    YFCurve* curve = take ? take->GetVisibility() : nullptr;
+    if (!curve) return 1;
+    // whether frame 0 stands hidden, and the later frames that turn the node over, in order: a key
+    // not after the one before is passed over
+    bool hidden = false;
+    std::vector<int32_t> later;
+    int64_t last = INT32_MIN - int64_t(1);
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const int32_t frame = static_cast<int32_t>(keys[k].frame);
+        if (frame <= last) continue;
+        last = frame;
+        if (frame <= 0)
+            hidden = !hidden;
+        else
+            later.push_back(frame);
+    }
+    node->SetDefaultVisibility(hidden ? 0.0 : 1.0);
+    if (!m_flags.anim || later.empty())
+    {
+        const double shown = hidden ? 0.0 : 1.0;
+        SetSingleKey(&curve, 1, &shown);
+        return 1;
+    }
+    const int total = int(later.size()) + 1;
+    if (!curve->KeyModifyBegin(total))
+    {
+        curve->KeyModifyEnd(0);
+        throw std::bad_alloc();
+    }
+    // stepped: each key holds until the next
+    curve->KeySet(0, FrameTime(0), hidden ? 0.0 : 1.0, YFCURVE_INTERPOLATION_CONSTANT, YFCURVE_CONSTANT_STANDARD);
+    for (size_t i = 0; i < later.size(); ++i)
+    {
+        hidden = !hidden;
+        curve->KeySet(int(i) + 1, FrameTime(later[i]), hidden ? 0.0 : 1.0, YFCURVE_INTERPOLATION_CONSTANT,
+                     YFCURVE_CONSTANT_STANDARD);
+    }
+    curve->KeyModifyEnd(total);
+    return 1;
 }
 
 } // namespace ryxsdk_600

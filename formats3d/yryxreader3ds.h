@@ -103,6 +103,8 @@ protected:
                                  const float* values);
     int CreateRollDataFrom3DSAnim(YRyxNode* node, uint32_t count, const keyheader3ds* keys,
                                   const float* values);
+    // The hide track: the node shown from frame 0, each key turning it hidden or shown again.
+    int CreateHideDataFrom3DSAnim(YRyxNode* node, uint32_t count, const keyheader3ds* keys);
     // A one-curve track: the channel of the current take, the value without keys, and the default
     // of the node's attribute, set in the constant case.
     int ScalarTrackFrom3DSAnim(YRyxNode* node, uint32_t count, const keyheader3ds* keys, const float* values,

@@ -10,6 +10,7 @@
 #include "foundation/yryxcolor.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
 #include "io/yryxwrittenframes.h"
 #include "io/yryxwrittennumbers.h"
 #include "io/ystreamoptions3ds.h"
@@ -318,6 +319,20 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
         ExportRyxNode(m_rootNode);
     }
     if (!m_refusal.empty()) return Refuse(m_refusal);
+    m_message += UntrackedKeysText().c_str();
+    // one background, the last camera's: a camera of another is named
+    for (YRyxNode* node : m_cameraNodes)
+    {
+        const YRyxColor own = node->GetCamera()->GetDefaultBackgroundColor();
+        const YRyxColor held = m_cameraNodes.back()->GetCamera()->GetDefaultBackgroundColor();
+        if (own.mRed != held.mRed || own.mGreen != held.mGreen || own.mBlue != held.mBlue)
+            m_message += ("Camera " + YQuotedName(node->GetNameWithoutNameSpacePrefix().ToChars()) +
+                          ": a 3DS file holds one background, the last camera's, and its BackgroundColor comes "
+                          "back as " +
+                          YQuotedName(m_cameraNodes.back()->GetNameWithoutNameSpacePrefix().ToChars()) + "'s.\n")
+                             .c_str();
+    }
+    m_cameraNodes.clear();
 
     m_meshSet->ambientLight = {0, 0, 0};
     if (GetFlag(eAmbientLight) && scene.GetGlobalLightSettings())
@@ -375,6 +390,8 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
     m_shortNames.clear();
     m_saidMaterials.clear();
     m_saidTextures.clear();
+    m_saidValues.clear();
+    m_cameraNodes.clear();
     {
         YRenamingStrategy3DS renaming;
         for (int i = 0; i < m_manager.GetYRyxNodeCount(); ++i)
@@ -615,6 +632,8 @@ bool YRyxWriter3DS::Refuse(const std::string& text)
     m_shortNames.clear();
     m_saidMaterials.clear();
     m_saidTextures.clear();
+    m_saidValues.clear();
+    m_cameraNodes.clear();
     m_error.SetLastError(eFileNotCreated, text.c_str());
     return false;
 }
@@ -653,6 +672,8 @@ bool YRyxWriter3DS::CleanupWrite()
     m_shortNames.clear();
     m_saidMaterials.clear();
     m_saidTextures.clear();
+    m_saidValues.clear();
+    m_cameraNodes.clear();
     return ok;
 }
 
@@ -781,6 +802,10 @@ void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
                 m_kit.PutOmnilightMotion3ds(m_database, motion);
                 m_kit.ReleaseOmnilightMotion3ds(&motion);
             }
+            YWriterOwned<YRyxNode> fresh(m_manager, HeldAttribute(m_manager, m_manager.CreateYRyxLight()));
+            SayUnplaced("Light", node, light->GetPropertyHandler(),
+                        fresh.Get() ? fresh.Get()->GetLight()->GetPropertyHandler() : nullptr,
+                        {"Color", "Intensity", "LightType"});
         }
         else if (light->GetLightType() == YRyxLight::eSpot)
         {
@@ -794,11 +819,22 @@ void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
                 m_kit.PutSpotlightMotion3ds(m_database, motion);
                 m_kit.ReleaseSpotlightMotion3ds(&motion);
             }
+            YWriterOwned<YRyxNode> fresh(m_manager, HeldAttribute(m_manager, m_manager.CreateYRyxLight()));
+            SayUnplaced("Light", node, light->GetPropertyHandler(),
+                        fresh.Get() ? fresh.Get()->GetLight()->GetPropertyHandler() : nullptr,
+                        {"Color", "Intensity", "LightType", "Cone angle"});
         }
         else
-            m_message += ("Light " + YQuotedName(name.c_str()) +
-                          " is directional: a 3DS file holds point and spot lights only, and it is left out.\n")
+        {
+            // a 3DS light is a point light or, with a cone, a spot light: nothing else has a place
+            const std::string kind = light->GetLightType() == YRyxLight::eInfinite
+                                         ? "directional"
+                                         : "of type " + std::to_string(int(light->GetLightType()));
+            m_message += ("Light " + YQuotedName(name.c_str()) + " is " + kind +
+                          ": a 3DS file holds point and spot lights only, and it is left out with none of its "
+                          "values.\n")
                              .c_str();
+        }
         return;
     }
     if (type == YRyxNodeAttribute::eCamera)
@@ -815,6 +851,12 @@ void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
             m_kit.PutCameraMotion3ds(m_database, motion);
             m_kit.ReleaseCameraMotion3ds(&motion);
         }
+        // a 3DS camera holds its place, target, roll, one angle of view and its clip planes
+        YWriterOwned<YRyxNode> fresh(m_manager, HeldAttribute(m_manager, m_manager.CreateYRyxCamera()));
+        SayUnplaced("Camera", node, camera->GetPropertyHandler(),
+                    fresh.Get() ? fresh.Get()->GetCamera()->GetPropertyHandler() : nullptr,
+                    {"Roll", "NearPlane", "FarPlane"});
+        m_cameraNodes.push_back(node);
         return;
     }
     // Any other node: the reference root sets the scale, the rest become dummies.
@@ -833,6 +875,19 @@ void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
         m_kit.PutObjectMotion3ds(m_database, motion);
         m_kit.ReleaseObjectMotion3ds(&motion);
     }
+}
+
+void YRyxWriter3DS::SayUnplaced(const char* what, const YRyxObject* object, YObject* properties, YObject* defaults,
+                                std::initializer_list<const char*> kept, const char* also)
+{
+    if (!object || !m_saidValues.insert(object).second) return;
+    const std::string list = OffDefaultValues(properties, defaults, kept, also);
+    if (list.empty()) return;
+    const YString own = object->GetNameWithoutNameSpacePrefix();
+    m_message += (std::string(what) + " " + YQuotedName(own.ToChars(), own.GetLen()) +
+                  ": a 3DS file has no place for its " + list +
+                  ", which come back at their defaults or as near as the file's own values give them.\n")
+                     .c_str();
 }
 
 // ---- lights and cameras

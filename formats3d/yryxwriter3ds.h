@@ -14,6 +14,7 @@
 #include "io/yryxwriter.h"
 #include "scene/yrenamingstrategy.h"
 
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,6 +30,7 @@ class YRyxMesh;
 class YRyxNode;
 class YRyxObject;
 class YRyxScene;
+class YObject;
 class YRyxTexture;
 class YStreamOptions3ds;
 
@@ -126,6 +128,9 @@ private:
     // The line that names the meshes the take places otherwise at frame 0 than they stand at rest
     // (the file's rest is its first keys); "" when there are none.
     std::string RestPoseText();
+    // The lines that name, object by object, the keyed values a 3DS file has no track for (a
+    // light's intensity, a material's or texture's values, a camera's or light's visibility).
+    std::string UntrackedKeysText();
     // Whether the node is the reference root a 3DS read makes, which the file's master scale stands for.
     bool IsReferenceRoot(YRyxNode* node) const;
     // A failed write: the chunk layer's cause, with the file's name.
@@ -156,6 +161,11 @@ private:
     // The message's line for an object written under another name than its own, both quoted.
     void SayRenamed(const char* what, const YRyxObject* object, const std::string& written, const char* rule);
     static std::string FileName3ds(YRenamingStrategy3DS& renaming, const YRyxObject* object, int limit);
+    // The message's line, once an object, for the listed values of the object (of a camera, light,
+    // material or texture) that a 3DS file has no place for: those off their values in a new object
+    // of its kind (its list the defaults), but for the kept ones, and those named in also.
+    void SayUnplaced(const char* what, const YRyxObject* object, YObject* properties, YObject* defaults,
+                     std::initializer_list<const char*> kept, const char* also = nullptr);
 
     // A material record name that no other record of the file bears, of at most 15 characters.
     std::string UniqueMaterialName(const std::string& built);
@@ -179,6 +189,9 @@ private:
     // The materials whose name the message gave already.
     std::unordered_set<const YRyxObject*> m_saidMaterials;
     std::unordered_set<const YRyxObject*> m_saidTextures;
+    std::unordered_set<const YRyxObject*> m_saidValues;
+    // The cameras written, in order: the file's one background is the last one's.
+    std::vector<YRyxNode*> m_cameraNodes;
     int m_shortNameCounter = 0;
     // Texture copies this write made beside the file: a write that fails takes them away again.
     std::vector<std::string> m_copiedTextures;

@@ -498,6 +498,19 @@ material3ds* YRyxWriter3DS::ConvMaterialVTto3DS(YRyxMesh* mesh, int m, int k, in
         record->selfIllumination = float(lit > 0.0 ? std::min(glow / lit, 1.0) : glow);
         record->transparency = float(1 - material->GetOpacity());
         record->twoSided = 1;
+        // an emissive colour of the diffuse's hue comes back; a shininess in whole percents alone
+        const double part = lit > 0.0 ? glow / lit : 0.0;
+        const bool hue = std::fabs(emissive.mRed - diffuse.mRed * part) <= 1e-3 &&
+                         std::fabs(emissive.mGreen - diffuse.mGreen * part) <= 1e-3 &&
+                         std::fabs(emissive.mBlue - diffuse.mBlue * part) <= 1e-3;
+        YWriterOwned<YRyxMaterial> fresh(m_manager, m_manager.CreateYRyxMaterial(""));
+        YObject* defaults = fresh.Get() ? fresh.Get()->GetPropertyHandler() : nullptr;
+        if (hue)
+            SayUnplaced("Material", material, material->GetPropertyHandler(), defaults,
+                        {"Ambient", "Diffuse", "Specular", "Opacity", "Emissive"});
+        else
+            SayUnplaced("Material", material, material->GetPropertyHandler(), defaults,
+                        {"Ambient", "Diffuse", "Specular", "Opacity"});
     }
     std::string name;
     if (tex1)
@@ -525,6 +538,26 @@ material3ds* YRyxWriter3DS::ConvMaterialVTto3DS(YRyxMesh* mesh, int m, int k, in
                        "a 3DS file's material names hold 15 bytes, a longer one cut to 12 and numbered where taken");
     }
     SetName3ds(record->name, name.c_str());
+    // a texture of another use or mapping, or without a file, has no map
+    for (YRyxTexture* texture : {mesh->GT(k, 0), mesh->GT(l, 0)})
+        if (texture && texture != tex1 && texture != tex2 && m_saidValues.insert(texture).second)
+        {
+            const YString own = texture->GetNameWithoutNameSpacePrefix();
+            m_message += ("Texture " + YQuotedName(own.ToChars(), own.GetLen()) +
+                          " is left out with none of its values: a 3DS material's maps are images of standard use "
+                          "placed by UVs.\n")
+                             .c_str();
+        }
+    for (YRyxTexture* texture : {tex1, tex2})
+        if (texture && !m_saidValues.count(texture))
+        {
+            YWriterOwned<YRyxTexture> fresh(m_manager, m_manager.CreateYRyxTexture(""));
+            // a reader lays the first map over its material by its strength alone
+            const auto over = YRyxTexture::EMaterialUse(texture->GetDefaultAlpha() >= 1.0 ? 1 : 0);
+            SayUnplaced("Texture", texture, texture->GetPropertyHandler(),
+                        fresh.Get() ? fresh.Get()->GetPropertyHandler() : nullptr, {"Texture alpha"},
+                        texture == tex1 && texture->GetMaterialUse() != over ? "UseMaterial" : nullptr);
+        }
     if (tex1) FillMap(record->maps[eTextureMap3ds], tex1, k, record->name);
     if (tex2)
     {

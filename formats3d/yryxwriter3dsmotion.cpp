@@ -4,6 +4,12 @@
 #include "formats3d/yryxbaking.h"
 
 #include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
+#include "io/yryxwrittennumbers.h"
 #include "foundation/ymathutils.h"
 #include "foundation/yryxcolor.h"
 #include "scene/yryxcamera.h"
@@ -14,6 +20,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace ryxsdk_600
 {
@@ -185,6 +194,24 @@ void PlacePoint3ds(const double* t, const double* r, const double* offset, doubl
         out[c] = t[c] + offset[0] * m[c] + offset[1] * m[4 + c] + offset[2] * m[8 + c];
 }
 
+// The frames of the node's hide track: a 3DS node stands shown from frame 0 and each key turns it
+// hidden or shown again. Hidden where its visibility is at most 1e-5, as the host takes it, or
+// throughout when the node is not shown at all.
+std::vector<uint32_t> HideFrames3ds(YRyxNode* node, bool animated, uint32_t count)
+{
+    std::vector<uint32_t> frames;
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    Channel3ds shown = MakeChannel3ds(take ? take->GetVisibility() : nullptr, node->GetDefaultVisibility(), animated);
+    bool hidden = false;
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const bool now = !node->GetVisibility() || shown.At(k) <= 1e-5;
+        if (now != hidden) frames.push_back(k);
+        hidden = now;
+    }
+    return frames;
+}
+
 } // namespace
 
 uint32_t YRyxWriter3DS::KeyCount(YRyxNode* node, bool always) const
@@ -229,11 +256,13 @@ objectmotion3ds* YRyxWriter3DS::ConvMeshNodeVTto3DS(YRyxNode* node)
 {
     if (!node) return nullptr;
     const uint32_t n = KeyCount(node, false);
+    const std::vector<uint32_t> hide = HideFrames3ds(node, m_animationOn != 0, n);
+    const uint32_t nh = uint32_t(hide.size());
     objectmotion3ds* record = nullptr;
-    m_kit.InitObjectMotion3ds(&record, n, n, n, 0, 0);
+    m_kit.InitObjectMotion3ds(&record, n, n, n, 0, nh);
     if (!record || !Tested() || record->position.values.size() < n || record->rotation.values.size() < n ||
         record->scale.values.size() < n || record->position.keys.size() < n || record->rotation.keys.size() < n ||
-        record->scale.keys.size() < n)
+        record->scale.keys.size() < n || record->hide.keys.size() < nh)
     {
         if (record) m_kit.ReleaseObjectMotion3ds(&record);
         return nullptr;
@@ -245,6 +274,8 @@ objectmotion3ds* YRyxWriter3DS::ConvMeshNodeVTto3DS(YRyxNode* node)
     Create3DSTransDataFromTCB(record->position.keys.data(), record->position.values.data(), ct, n);
     Create3DSRotDataFromTCB(record->rotation.keys.data(), record->rotation.values.data(), cr, n);
     Create3DSScaleDataFromTCB(record->scale.keys.data(), record->scale.values.data(), cs, n);
+    for (uint32_t k = 0; k < nh; ++k)
+        record->hide.keys[k].frame = hide[k];
     return record;
 }
 
@@ -417,6 +448,12 @@ cameramotion3ds* YRyxWriter3DS::ConvCameraNodeVTto3DS(YRyxNode* node)
     ParentName(node, record->parent, false);
     Create3DSTransDataFromTCB(record->position.keys.data(), record->position.values.data(), ct, n);
     Create3DSScalarDataFromTCB(record->fieldOfView.keys.data(), record->fieldOfView.values.data(), fov, n);
+    // the file's lens is the horizontal angle: a read makes a camera of horizontal aperture of it
+    if (camera && (mode != 1 || std::fabs(camera->GetDefaultFieldOfView() - record->fieldOfView.values[0]) > 1e-3))
+        m_message += ("Camera " + YQuotedName(record->name) + " comes back of horizontal aperture, its FieldOfView " +
+                      YRyxNumberText(std::round(double(record->fieldOfView.values[0]) * 1000) / 1000) +
+                      " at frame 0: a 3DS camera holds its horizontal angle of view alone (its lens).\n")
+                         .c_str();
     if (target)
     {
         TargetParentName(target, record->targetParent);
@@ -451,6 +488,96 @@ cameramotion3ds* YRyxWriter3DS::ConvCameraNodeVTto3DS(YRyxNode* node)
         record->roll.values[k] = float(sign * (90 - std::acos(zy) * 57.29564553093965) + roll.At(k));
     }
     return record;
+}
+
+namespace
+{
+
+// The channels of the take that hold a keyed curve (more than one key) other than those written,
+// by their names below the take's root, as a list ("Intensity, Fog"); "" when there are none.
+std::string UntrackedChannels3ds(YRyxTakeNode* take, const std::unordered_set<const YFCurve*>& written)
+{
+    YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
+    std::string out;
+    for (int i = 0; root && i < root->GetCount(); ++i)
+    {
+        YFCurveNode* channel = root->Get(i);
+        bool keyed = false;
+        // the channel's tree, walked with a list of its own
+        for (std::vector<YFCurveNode*> pending{channel}; !pending.empty() && !keyed;)
+        {
+            YFCurveNode* at = pending.back();
+            pending.pop_back();
+            if (!at) continue;
+            if (YFCurve* curve = at->FCurveGet(); curve && curve->KeyGetCount() > 1 && !written.count(curve))
+                keyed = true;
+            for (int c = 0; c < at->GetCount(); ++c)
+                pending.push_back(at->Get(c));
+        }
+        if (keyed) out += (out.empty() ? "" : ", ") + std::string(channel->GetName());
+    }
+    return out;
+}
+
+} // namespace
+
+std::string YRyxWriter3DS::UntrackedKeysText()
+{
+    if (!m_animationOn || !m_rootNode) return "";
+    std::string text;
+    std::unordered_set<const YRyxObject*> seen;
+    const auto say = [&](const char* what, const YRyxObject* object, YRyxTakeNode* take,
+                         const std::unordered_set<const YFCurve*>& written)
+    {
+        if (!seen.insert(object).second) return;
+        const std::string channels = UntrackedChannels3ds(take, written);
+        if (channels.empty()) return;
+        const YString name = object->GetNameWithoutNameSpacePrefix();
+        text += std::string(what) + " " + YQuotedName(name.ToChars(), name.GetLen()) +
+                ": a 3DS file has no track for its keyed " + channels +
+                ", which come back without their keys, as they stand at rest.\n";
+    };
+    WalkNodes(m_rootNode,
+              [&](YRyxNode* node)
+              {
+                  YRyxTakeNode* take = node->GetCurrentTakeNode();
+                  if (!take || node == m_rootNode || IsReferenceRoot(node)) return;
+                  std::unordered_set<const YFCurve*> written = {
+                      take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(),
+                      take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
+                      take->GetScaleX(), take->GetScaleY(), take->GetScaleZ()};
+                  if (YRyxLight* light = node->GetLight())
+                  {
+                      if (!GetFlag(eLights) || light->GetLightType() == YRyxLight::eInfinite) return;
+                      written.insert({take->GetColorR(), take->GetColorG(), take->GetColorB()});
+                      if (light->GetLightType() == YRyxLight::eSpot) written.insert(take->GetLightConeAngle());
+                      say("Light", node, take, written);
+                      return;
+                  }
+                  if (YRyxCamera* camera = node->GetCamera())
+                  {
+                      if (!GetFlag(eCamera)) return;
+                      written.insert({camera->GetApertureMode() == 0 ? take->GetCameraFieldOfViewX()
+                                                                     : take->GetCameraFieldOfView(),
+                                      take->GetCameraRoll()});
+                      say("Camera", node, take, written);
+                      return;
+                  }
+                  // meshes and dummies: their object nodes hold a hide track
+                  written.insert(take->GetVisibility());
+                  YRyxGeometry* geometry = node->GetGeometry();
+                  if (geometry && !GetFlag(eGeometries)) return;
+                  say("Node", node, take, written);
+                  if (!geometry) return;
+                  for (int m = 0; GetFlag(eMaterials) && m < geometry->GMC(0); ++m)
+                      if (YRyxMaterial* material = geometry->GM(m, 0))
+                          say("Material", material, material->GetCurrentTakeNode(), {});
+                  for (int layer = 0; GetFlag(eTextureMapping) && layer < 2; ++layer)
+                      for (int t = 0; t < geometry->GTC(layer); ++t)
+                          if (YRyxTexture* texture = geometry->GT(t, layer))
+                              say("Texture", texture, texture->GetCurrentTakeNode(), {});
+              });
+    return text;
 }
 
 } // namespace ryxsdk_600

@@ -408,6 +408,15 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
                                          std::to_string(GetACIFromRYXColor(material->GetDiffuse())) +
                                          ": a DXF file holds no material names, and its materials come back named by "
                                          "colour (\"Material0\", ...).\n";
+                                 // the colour is all of it: every other value goes
+                                 YWriterOwned<YRyxMaterial> fresh(m_manager, m_manager.CreateYRyxMaterial(""));
+                                 const std::string lost = OffDefaultValues(
+                                     material->GetPropertyHandler(),
+                                     fresh.Get() ? fresh.Get()->GetPropertyHandler() : nullptr, {"Diffuse"});
+                                 if (!lost.empty())
+                                     said += "Material " + YQuotedName(name.ToChars(), name.GetLen()) +
+                                             ": a DXF file has no place for its " + lost +
+                                             ", which come back at their defaults.\n";
                              }
                      });
         m_renamedText = said.c_str();

@@ -105,6 +105,20 @@ struct Writer3dsScene
         return ok;
     }
 
+    // The file read back by the 3DS reader with its default options, in a manager of its own; null
+    // when the read fails.
+    std::unique_ptr<YRyxSdkManager> ReadBack() const
+    {
+        std::unique_ptr<YRyxSdkManager> back(YRyxSdkManager::CreateYRyxSdkManager());
+        YRyxScene* into = back->CreateYRyxScene();
+        YRyxReader3DS reader(*back);
+        if (!reader.FileOpen(path.c_str())) return nullptr;
+        YStreamOptions* options = reader.GetReadOptions(false);
+        const bool read = reader.Read(*into, options);
+        options->Destroy(0);
+        return read ? std::move(back) : nullptr;
+    }
+
     // The file read back through the chunk layer; released with the fixture.
     database3ds* Database()
     {
@@ -694,13 +708,8 @@ TEST(Writer3dsLooks, TexturePlacementAlphaAndSwap)
         EXPECT_FLOAT_EQ(uv.u, c.swap ? 0.5f : 0.375f);
         EXPECT_FLOAT_EQ(uv.v, c.swap ? 0.375f : 0.5f);
 
-        std::unique_ptr<YRyxSdkManager> manager(YRyxSdkManager::CreateYRyxSdkManager());
-        YRyxScene* back = manager->CreateYRyxScene();
-        YRyxReader3DS reader(*manager);
-        ASSERT_TRUE(reader.FileOpen(s.path.c_str()));
-        YStreamOptions* options = reader.GetReadOptions(false);
-        ASSERT_TRUE(reader.Read(*back, options));
-        options->Destroy(0);
+        const std::unique_ptr<YRyxSdkManager> manager = s.ReadBack();
+        ASSERT_NE(manager, nullptr);
         YRyxNode* box = manager->FindYRyxNode("Box", 0);
         ASSERT_TRUE(box && box->GetMesh() && box->GetMesh()->GTC(0) > 0);
         const YRyxTexture* read = box->GetMesh()->GT(0, 0);
@@ -726,26 +735,100 @@ TEST(Writer3dsLooks, ClipPlanesAndWhatHasNoPlace)
     YRyxCamera* flat = s.manager->CreateYRyxCamera();
     flat->SetProjectionType(YRyxCamera::eOrthographic);
     s.AddNode(s.Root(), "Plan", flat);
+    flat->SetDefaultBackgroundColor(YRyxColor(0.25, 0.5, 0.875));
     YRyxLight* sun = s.manager->CreateYRyxLight();
     sun->SetLightType(YRyxLight::eInfinite);
     s.AddNode(s.Root(), "Sun", sun);
     ASSERT_TRUE(s.Write());
     EXPECT_NE(s.message.find("Camera \"Plan\" is orthographic"), std::string::npos) << s.message;
     EXPECT_NE(s.message.find("Light \"Sun\" is directional"), std::string::npos) << s.message;
-    EXPECT_EQ(s.message.find("Camera \"Cam\""), std::string::npos) << s.message;
+    // the clip planes have a place; the angle comes back as the file holds it
+    EXPECT_EQ(s.message.find("Camera \"Cam\": a 3DS file has no place"), std::string::npos) << s.message;
+    // one background, the last camera's, which the reader gives every camera
+    EXPECT_NE(s.message.find("Camera \"Cam\": a 3DS file holds one background, the last camera's, and its "
+                             "BackgroundColor comes back as \"Plan\"'s."),
+              std::string::npos)
+        << s.message;
+    EXPECT_EQ(s.message.find("Camera \"Plan\": a 3DS file holds one background"), std::string::npos) << s.message;
+    EXPECT_NE(s.message.find("Camera \"Cam\" comes back of horizontal aperture, its FieldOfView "), std::string::npos)
+        << s.message;
 
-    std::unique_ptr<YRyxSdkManager> manager(YRyxSdkManager::CreateYRyxSdkManager());
-    YRyxScene* back = manager->CreateYRyxScene();
-    YRyxReader3DS reader(*manager);
-    ASSERT_TRUE(reader.FileOpen(s.path.c_str()));
-    YStreamOptions* options = reader.GetReadOptions(false);
-    ASSERT_TRUE(reader.Read(*back, options));
-    options->Destroy(0);
+    const std::unique_ptr<YRyxSdkManager> manager = s.ReadBack();
+    ASSERT_NE(manager, nullptr);
     YRyxNode* cam = manager->FindYRyxNode("Cam", 0);
     ASSERT_NE(cam, nullptr);
     ASSERT_NE(cam->GetCamera(), nullptr);
     EXPECT_NEAR(cam->GetCamera()->GetNearPlane(), 2.5, 1e-4);
     EXPECT_NEAR(cam->GetCamera()->GetFarPlane(), 4321.0, 1e-2);
+    const YRyxColor background = cam->GetCamera()->GetDefaultBackgroundColor();
+    EXPECT_NEAR(background.mBlue, 0.875, 1e-4);
+    YgeRGBVector listed{};
+    cam->GetCamera()->GetPropertyHandler()->FindPropertyByName("BackgroundColor")->GetData(&listed, 0, nullptr, nullptr);
+    EXPECT_NEAR(listed.B, 0.875, 1e-4);
+}
+
+// Each value of a camera, a light, a material and a texture that the file has no place for is named
+// with its object when set off its default (a scene's camera and light compared with new ones held by
+// a node as theirs are), and none as they are new; a texture of another use is named left out.
+TEST(Writer3dsLooks, ValuesWithoutAPlaceAreNamed)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(YRyxCamera&, YRyxLight&, YRyxMaterial&, YRyxTexture&)> set;
+        const char* said; // "" for nothing said
+    };
+    const Case cases[] = {
+        {"as new", [](YRyxCamera&, YRyxLight&, YRyxMaterial&, YRyxTexture&) {}, ""},
+        {"camera grid", [](YRyxCamera& c, YRyxLight&, YRyxMaterial&, YRyxTexture&) { c.SetShowGrid(false); },
+         "Camera \"Cam\": a 3DS file has no place for its ShowGrid,"},
+        {"camera clip planes", [](YRyxCamera& c, YRyxLight&, YRyxMaterial&, YRyxTexture&) { c.SetNearPlane(3.0); }, ""},
+        {"light fog", [](YRyxCamera&, YRyxLight& l, YRyxMaterial&, YRyxTexture&) { l.SetDefaultFog(20.0); },
+         "Light \"Lamp\": a 3DS file has no place for its Fog,"},
+        {"light cone", [](YRyxCamera&, YRyxLight& l, YRyxMaterial&, YRyxTexture&) { l.SetDefaultConeAngle(30.0); }, ""},
+        {"reflectivity", [](YRyxCamera&, YRyxLight&, YRyxMaterial& m, YRyxTexture&) { m.SetReflectivity(0.75); },
+         "Material \"Paint\": a 3DS file has no place for its Reflectivity,"},
+        {"emissive of another hue",
+         [](YRyxCamera&, YRyxLight&, YRyxMaterial& m, YRyxTexture&) { m.SetEmissive(YRyxColor(0.25, 0.5, 0.875)); },
+         "Material \"Paint\": a 3DS file has no place for its Emissive,"},
+        {"emissive of the diffuse's hue",
+         [](YRyxCamera&, YRyxLight&, YRyxMaterial& m, YRyxTexture&)
+         {
+             m.SetDiffuse(YRyxColor(0.5, 0.25, 1.0));
+             m.SetEmissive(YRyxColor(0.25, 0.125, 0.5));
+         },
+         ""},
+        {"texture blend", [](YRyxCamera&, YRyxLight&, YRyxMaterial&, YRyxTexture& t) { t.SetBlendMode(YRyxTexture::eModulate); },
+         "Texture \"Grain\": a 3DS file has no place for its CurrentTextureBlendMode,"},
+        {"texture half seen", [](YRyxCamera&, YRyxLight&, YRyxMaterial&, YRyxTexture& t) { t.SetDefaultAlpha(0.5); },
+         "Texture \"Grain\": a 3DS file has no place for its UseMaterial,"},
+        {"bump map", [](YRyxCamera&, YRyxLight&, YRyxMaterial&, YRyxTexture& t) { t.SetTextureUse(YRyxTexture::eBumpNormalMap); },
+         "Texture \"Grain\" is left out with none of its values"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Writer3dsScene s;
+        YRyxMesh* mesh = s.AddQuadAndTriangle(s.Root(), "Box");
+        YRyxMaterial* paint = s.manager->CreateYRyxMaterial("Paint");
+        mesh->AM(paint, 0);
+        mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+        YRyxTexture* grain = s.manager->CreateYRyxTexture("Grain");
+        grain->SetFileName("grain.png");
+        mesh->AT(grain, 0);
+        mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+        YRyxCamera* camera = s.manager->CreateYRyxCamera();
+        s.AddNode(s.Root(), "Cam", camera);
+        YRyxLight* light = s.manager->CreateYRyxLight();
+        light->SetLightType(YRyxLight::eSpot);
+        s.AddNode(s.Root(), "Lamp", light);
+        c.set(*camera, *light, *paint, *grain);
+        ASSERT_TRUE(s.Write());
+        if (*c.said)
+            EXPECT_NE(s.message.find(c.said), std::string::npos) << s.message;
+        else
+            EXPECT_EQ(s.message.find("has no place"), std::string::npos) << s.message;
+    }
 }
 
 // One key per frame from frame 0 to the last key (2 s: 61 keys) sampled from the curves; a constant
@@ -779,6 +862,89 @@ TEST(Writer3dsMotion, SampledKeys)
     s.kit.GetKfSets3ds(s.Database(), &kf);
     EXPECT_EQ(kf->animationLength, int32_t(YRyxWriter3DS::Frame30(60).GetFrame(true)));
     s.kit.ReleaseKfSets3ds(&kf);
+}
+
+// The first curve of the take's channel of that name (a colour's or vector's first member).
+YFCurve* Writer3dsChannel(YRyxTakeNode* take, const char* name)
+{
+    YFCurveNode* channel = take && take->GetYFCurveNode() ? take->GetYFCurveNode()->FindRecursive(name) : nullptr;
+    if (channel && !channel->FCurveGet() && channel->GetCount() > 0) channel = channel->Get(0);
+    return channel ? channel->FCurveGet() : nullptr;
+}
+
+void Writer3dsKeyCurve(YFCurve* curve, std::initializer_list<std::pair<int, float>> keys, bool stepped = false)
+{
+    ASSERT_NE(curve, nullptr);
+    curve->KeyModifyBegin();
+    for (const auto& [frame, value] : keys)
+        curve->KeySet(curve->KeyAdd(YRyxWriter3DS::Frame30(frame)), YRyxWriter3DS::Frame30(frame), value,
+                      stepped ? YFCURVE_INTERPOLATION_CONSTANT : YFCURVE_INTERPOLATION_LINEAR,
+                      YFCURVE_CONSTANT_STANDARD);
+    curve->KeyModifyEnd();
+}
+
+// Keyed visibility goes into the hide track of the node (and of a dummy), each key turning it over,
+// and comes back stepped; a node hidden throughout gets one key at frame 0. Keyed values the file
+// has no track for (a light's intensity and visibility, a material's and a texture's values) are
+// named, each with its object; those it keys (a light's colour) are not.
+TEST(Writer3dsMotion, KeyedVisibilityIsTheHideTrackAndUntrackedKeysAreNamed)
+{
+    Writer3dsScene s;
+    YRyxMesh* mesh = s.AddQuadAndTriangle(s.Root(), "Box");
+    YRyxNode* box = s.manager->FindYRyxNode("Box", 0);
+    Writer3dsKeyCurve(box->GetCurrentTakeNode()->GetVisibility(), {{0, 1.0f}, {6, 0.0f}, {30, 1.0f}}, true);
+    s.AddQuadAndTriangle(s.Root(), "Gone");
+    s.manager->FindYRyxNode("Gone", 0)->SetVisibility(false);
+    YRyxNode* group = s.AddNode(s.Root(), "Group", s.manager->CreateYRyxNull());
+    Writer3dsKeyCurve(group->GetCurrentTakeNode()->GetVisibility(), {{0, 0.0f}, {12, 1.0f}}, true);
+    YRyxMaterial* paint = s.manager->CreateYRyxMaterial("Paint");
+    mesh->AM(paint, 0);
+    mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    Writer3dsKeyCurve(Writer3dsChannel(paint->GetCurrentTakeNode(), "Diffuse"), {{0, 0.25f}, {30, 0.75f}});
+    YRyxTexture* grain = s.manager->CreateYRyxTexture("Grain");
+    grain->SetFileName("grain.png");
+    mesh->AT(grain, 0);
+    mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+    Writer3dsKeyCurve(Writer3dsChannel(grain->GetCurrentTakeNode(), "Translation"), {{0, 0.0f}, {30, 0.5f}});
+    YRyxLight* omni = s.manager->CreateYRyxLight();
+    omni->SetLightType(YRyxLight::ePoint);
+    YRyxNode* lamp = s.AddNode(s.Root(), "Lamp", omni);
+    Writer3dsKey(lamp, &YRyxTakeNode::GetLightIntensity, {{0, 100.0f}, {30, 20.0f}});
+    Writer3dsKey(lamp, &YRyxTakeNode::GetColorR, {{0, 1.0f}, {30, 0.5f}});
+    Writer3dsKeyCurve(lamp->GetCurrentTakeNode()->GetVisibility(), {{0, 1.0f}, {15, 0.0f}}, true);
+    ASSERT_TRUE(s.Write());
+
+    const auto frames = [](const keytrack3ds& track)
+    {
+        std::string out;
+        for (uint32_t k = 0; k < track.keyCount; ++k)
+            out += (out.empty() ? "" : " ") + std::to_string(track.keys[k].frame);
+        return out;
+    };
+    EXPECT_EQ(frames(s.ObjectNode(0)->hide), "6 30");
+    EXPECT_EQ(frames(s.ObjectNode(1)->hide), "0");
+    EXPECT_EQ(frames(s.ObjectNode(2)->hide), "0 12");
+    for (const char* said : {"Light \"Lamp\": a 3DS file has no track for its keyed Visibility, Intensity,",
+                             "Material \"Paint\": a 3DS file has no track for its keyed Diffuse,",
+                             "Texture \"Grain\": a 3DS file has no track for its keyed Translation,"})
+        EXPECT_NE(s.message.find(said), std::string::npos) << said << "\n" << s.message;
+    EXPECT_EQ(s.message.find("Node \"Box\""), std::string::npos) << s.message;
+    EXPECT_EQ(s.message.find("Color"), std::string::npos) << s.message;
+
+    const std::unique_ptr<YRyxSdkManager> manager = s.ReadBack();
+    ASSERT_NE(manager, nullptr);
+    const auto shown = [&](const char* name, std::initializer_list<int> at)
+    {
+        YRyxNode* node = manager->FindYRyxNode(name, 0);
+        YFCurve* curve = node ? node->GetCurrentTakeNode()->GetVisibility() : nullptr;
+        std::string out = node ? std::to_string(int(node->GetDefaultVisibility())) + ":" : "missing";
+        for (int frame : at)
+            out += curve ? std::to_string(int(curve->Evaluate(YRyxWriter3DS::Frame30(frame)) + 0.5)) : "-";
+        return out;
+    };
+    EXPECT_EQ(shown("Box", {0, 5, 6, 20, 30, 31}), "1:110011");
+    EXPECT_EQ(shown("Gone", {0, 20}), "0:00");
+    EXPECT_EQ(shown("$$$DUMMY.Group", {0, 11, 12, 30}), "0:0011");
 }
 
 // A 3DS file keys every frame from 0 (or from its first key before 0) to the last key: a key before
@@ -961,13 +1127,8 @@ TEST(Writer3dsFile, ReadBackByTheReader)
     Writer3dsKey(s.manager->FindYRyxNode("Box", 0), &YRyxTakeNode::GetTranslationY, {{0, 0.0f}, {10, 5.0f}});
     ASSERT_TRUE(s.Write());
 
-    std::unique_ptr<YRyxSdkManager> manager(YRyxSdkManager::CreateYRyxSdkManager());
-    YRyxScene* scene = manager->CreateYRyxScene();
-    YRyxReader3DS reader(*manager);
-    ASSERT_TRUE(reader.FileOpen(s.path.c_str()));
-    YStreamOptions* options = reader.GetReadOptions(false);
-    ASSERT_TRUE(reader.Read(*scene, options));
-    options->Destroy(0);
+    const std::unique_ptr<YRyxSdkManager> manager = s.ReadBack();
+    ASSERT_NE(manager, nullptr);
     YRyxNode* box = manager->FindYRyxNode("Box", 0);
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->GetParent(), nullptr);

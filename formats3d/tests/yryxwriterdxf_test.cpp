@@ -238,6 +238,16 @@ TEST_F(DxfWriter, AMaterialOfAColourThePaletteLacksIsNamed)
          at = message.find("does not hold its own colour", at + 1))
         ++lacking;
     EXPECT_EQ(lacking, 1u) << message;
+    // the colour is all the file keeps of a material: values set off their defaults are named
+    EXPECT_EQ(message.find("has no place"), std::string::npos) << message;
+    YRyxMaterial* shiny = Material("Shiny", 1, 0, 0);
+    shiny->SetSpecular(YRyxColor(0.25, 0.5, 0.75));
+    shiny->SetOpacity(0.5);
+    exact->AM(shiny, 0);
+    exact->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    ASSERT_FALSE(Write(true).empty());
+    EXPECT_NE(message.find("Material \"Shiny\": a DXF file has no place for its Specular, Opacity,"), std::string::npos)
+        << message;
 }
 
 TEST_F(DxfWriter, ShapesAreBakedIntoThePointsWrittenNotIntoTheScene)

@@ -1393,6 +1393,17 @@ inline std::vector<std::string> RoadWords(const std::string& aspect)
         {"file mode", {"mode", "permission", "readable", "private"}},
     };
     if (aspect.starts_with("node ")) return {aspect.substr(5)};
+    // a sweep's own words for a place of its own: "words WHAT: a|b|c"
+    if (const size_t colon = aspect.rfind(": "); aspect.starts_with("words ") && colon != std::string::npos)
+    {
+        std::vector<std::string> out;
+        for (size_t start = colon + 2, end; start <= aspect.size(); start = end + 1)
+        {
+            end = std::min(aspect.find('|', start), aspect.size());
+            out.push_back(aspect.substr(start, end - start));
+        }
+        return out;
+    }
     if (aspect.starts_with("property ")) return {"propert", "attribute"};
     if (aspect.starts_with("name ")) return {"name"};
     const auto found = words.find(aspect);

@@ -5,6 +5,7 @@
 // the plain scene's trip changes already, and classifies what differs as the outcome does: it comes
 // back, the format has no place for it and the README says so, or the write's or read's message
 // names it. Columns are roads: takes and take calls can be added beside them.
+#include "formats3d/yryxbaking.h"
 #include "foundation/tests/sweeptable.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,19 +118,7 @@ struct LooksProperty
 // that a file may store and a user may set.
 bool LooksSettable(YProperty& property)
 {
-    if (property.GetPropertyFlag(ePropertyFlagNotStored | ePropertyFlagReadOnly)) return false;
-    switch (property.GetPropertyType())
-    {
-    case ePropertyInt:
-    case ePropertyBool:
-    case ePropertyEnum:
-    case ePropertyFloat:
-    case ePropertyDouble:
-    case ePropertyColorRGB:
-        return true;
-    default:
-        return false;
-    }
+    return !YRyxStoredValue(property).empty();
 }
 
 // Every property of the kinds' lists, in list order.
@@ -154,10 +144,7 @@ const std::vector<LooksProperty>& LooksProperties()
 // The property's value as numbers.
 std::vector<double> LooksValue(YProperty& property)
 {
-    if (property.GetPropertyType() != ePropertyColorRGB) return {property.AsDouble()};
-    YgeRGBVector colour{};
-    property.GetData(&colour, 0, nullptr, nullptr);
-    return {colour.R, colour.G, colour.B};
+    return YRyxStoredValue(property);
 }
 
 // The property's value set off: a flag turned, an enumeration or count to the next (the first
@@ -207,12 +194,30 @@ void LooksSetOff(YProperty& property, YRyxTakeNode* defaults)
     property.SetData(&colour, 0, nullptr, nullptr);
 }
 
+// The words a message names a property by: its name in lower case, others a writer uses for it, and
+// "none of its values", which names every property of an object left out whole.
+std::string LooksPlace(int kind, const std::string& name)
+{
+    static const std::map<std::string, std::string> words = {
+        {"material Diffuse", "palette"},
+        {"material Opacity", "transparen"},
+        {"texture Texture alpha", "alpha"},
+        {"texture WrapModeU", "wrap"},
+        {"texture WrapModeV", "wrap"},
+        {"texture UVSwap", "exchanged"},
+    };
+    const std::string aspect = std::string(kLooksKindNames[kind]) + " " + name;
+    std::string place = "words " + aspect + ": " + ryxroad::RoadLower(name) + "|none of its values";
+    if (const auto found = words.find(aspect); found != words.end()) place += "|" + found->second;
+    return place;
+}
+
 // Every listed property of the scene's materials, textures, cameras and lights as entries, by kind
-// and place among its kind ("camera 0|property NearPlane").
+// and place among its kind ("camera 0|property NearPlane"), each of its object by the object's name.
 void LooksCapture(YRyxScene& scene, ryxroad::RoadCapture& capture)
 {
     int counts[eLooksKindCount] = {};
-    const auto add = [&](int kind, YObject* handler)
+    const auto add = [&](int kind, YObject* handler, const YRyxObject& object)
     {
         const std::string at = std::string(kLooksKindNames[kind]) + " " + std::to_string(counts[kind]++);
         for (int i = 0; handler && i < handler->GetPropertyCount(); ++i)
@@ -220,7 +225,8 @@ void LooksCapture(YRyxScene& scene, ryxroad::RoadCapture& capture)
             {
                 ryxroad::RoadEntry& entry = capture[at + "|property " + property->GetPropertyName()];
                 entry.aspect = std::string(kLooksKindNames[kind]) + " " + property->GetPropertyName();
-                entry.node = at;
+                entry.place = LooksPlace(kind, property->GetPropertyName());
+                entry.node = object.GetNameWithoutNameSpacePrefix().ToChars();
                 entry.numbers = LooksValue(*property);
                 entry.set = true;
             }
@@ -228,15 +234,15 @@ void LooksCapture(YRyxScene& scene, ryxroad::RoadCapture& capture)
     YArrayTemplate<YRyxMaterial*> materials;
     scene.FillMaterialArray(materials);
     for (int i = 0; i < materials.GetCount(); ++i)
-        add(eLooksMaterial, materials[i]->GetPropertyHandler());
+        add(eLooksMaterial, materials[i]->GetPropertyHandler(), *materials[i]);
     YArrayTemplate<YRyxTexture*> textures;
     scene.FillTextureArray(textures);
     for (int i = 0; i < textures.GetCount(); ++i)
-        add(eLooksTexture, textures[i]->GetPropertyHandler());
+        add(eLooksTexture, textures[i]->GetPropertyHandler(), *textures[i]);
     for (YRyxNode* node : ryxroad::RoadNodes(scene))
     {
-        if (YRyxCamera* camera = node->GetCamera()) add(eLooksCamera, camera->GetPropertyHandler());
-        if (YRyxLight* light = node->GetLight()) add(eLooksLight, light->GetPropertyHandler());
+        if (YRyxCamera* camera = node->GetCamera()) add(eLooksCamera, camera->GetPropertyHandler(), *node);
+        if (YRyxLight* light = node->GetLight()) add(eLooksLight, light->GetPropertyHandler(), *node);
     }
 }
 
@@ -361,7 +367,7 @@ protected:
 };
 
 // Every property × every road; without RYX_SWEEP_FULL, a slice: every fourth property through the
-// version 6 binary row.
+// version 6 binary, DXF and 3DS rows.
 TEST_F(LooksSweep, EveryPropertyComesBackOrIsNamed)
 {
     const std::vector<LooksProperty>& properties = LooksProperties();
@@ -371,7 +377,9 @@ TEST_F(LooksSweep, EveryPropertyComesBackOrIsNamed)
         if (SweepTable::Full() || i % 4 == 0) chosen.push_back(i);
     std::vector<int> roads;
     for (int road : LooksRoads())
-        if (SweepTable::Full() || road == YRyxExporter::eRyxBinary) roads.push_back(road);
+        if (SweepTable::Full() || road == YRyxExporter::eRyxBinary || road == YRyxExporter::eAutocadDxf ||
+            road == YRyxExporter::e3DStudio3ds)
+            roads.push_back(road);
     const std::vector<std::string> results = ryxsweep::RunForked(
         roads.size(),
         [&](size_t r)
