@@ -357,10 +357,12 @@ std::string UncarriedLayersText(const char* format, YRyxNode* root, unsigned hel
         eLaterUVs,
         eColors,
         eGroups,
+        eMaterials,
         eKinds
     };
     static const char* const kWhat[eKinds] = {"normals", "UVs", "UV sets after the first", "vertex colours",
-                                              "polygon groups"};
+                                              "polygon groups", "materials other than one per polygon"};
+    std::vector<int> polygonMaterials;
     std::string names[eKinds];
     if (root)
         WalkNodes(root,
@@ -379,6 +381,8 @@ std::string UncarriedLayersText(const char* format, YRyxNode* root, unsigned hel
                       }
                       for (int p = 0; p < mesh->GetPolygonCount() && !has[eGroups]; ++p)
                           has[eGroups] = mesh->GetPolygonGroup(p) != -1;
+                      // each polygon goes with the material most of its corners have
+                      has[eMaterials] = (held & eHeldPolygonMaterials) && !YPolygonMaterials(*mesh, polygonMaterials);
                       const YString name = node->GetNameWithoutNameSpacePrefix();
                       for (int k = 0; k < eKinds; ++k)
                           if (has[k])

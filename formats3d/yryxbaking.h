@@ -166,10 +166,12 @@ enum EHeldLayers : unsigned
     eHeldNothing = 0,
     eHeldNormals = 1, // the first layer's normals, a normal per corner
     eHeldUVs = 2,     // the first layer's UVs
+    eHeldPolygonMaterials = 4, // one material per polygon, or none on every polygon
 };
 // What a file says of the meshes it writes (meshOf gives each node's, or null) whose layers hold what
 // the format does not (held: EHeldLayers): normals, the first UV set, the UV sets after it, vertex
-// colours and polygon groups, one line per kind naming the meshes. "" when nothing is left out.
+// colours, polygon groups and materials that are not one per polygon, one line per kind naming the
+// meshes. "" when nothing is left out.
 std::string UncarriedLayersText(const char* format, YRyxNode* root, unsigned held,
                                 const std::function<YRyxMesh*(YRyxNode*)>& meshOf);
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,6 @@ const OpenCells kOpenCells[] = {
     // version 5 files: normals by polygon, UVs all same, colours by polygon, materials by point or
     // given directly and polygon groups come back wrong or not at all, unnamed
     {"RYX 5", ""},
-    // materials of other modes than by polygon through an index, in the formats' own material code
-    {"3DS", "material"},
-    {"OBJ", "material"},
-    {"plug-in", "material"},
     // the host holds no polygon groups, and the road does not say so
     {"plug-in", "polygon groups"},
     // a polygon that uses a point twice in a row: its corners' normals and colours land on the
@@ -133,10 +130,18 @@ protected:
         const ryxroad::RoadWrite written = ryxroad::RoadExport(manager, *scene, YRyxExporter::eRyxBinary, first);
         if (!written.written) return "refused";
         m_out.str("");
+        // what each command says, and its log (taken away, so that each run writes its own)
+        const auto said = [this]
+        {
+            const std::string text = m_out.str() + m_errors + Log();
+            std::filesystem::remove(Path("ryxsornlog.txt"));
+            return text;
+        };
+        std::filesystem::remove(Path("ryxsornlog.txt"));
         if (!ImportIntoNewSession(first)) return "import failed: " + m_errors;
-        std::string message = m_out.str() + m_errors;
+        std::string message = said();
         if (!ExportTo(second)) return "export failed: " + m_errors;
-        message += m_out.str() + m_errors;
+        message += said();
         YRyxSdkManager reader;
         YRyxScene* back = reader.CreateYRyxScene();
         const std::string read = ryxroad::RoadImport(reader, *back, YRyxExporter::eRyxBinary, second, nullptr);
