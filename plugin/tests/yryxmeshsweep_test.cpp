@@ -52,10 +52,6 @@ const OpenCells kOpenCells[] = {
     {"RYX 5", ""},
     // the host holds no polygon groups, and the road does not say so
     {"plug-in", "polygon groups"},
-    // a polygon that uses a point twice in a row: its corners' normals and colours land on the
-    // other use
-    {"plug-in", "normals"},
-    {"plug-in", "colours"},
 };
 
 // The kind of a failing cell's difference ("mesh: kind: ...").
