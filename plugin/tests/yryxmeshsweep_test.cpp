@@ -50,8 +50,6 @@ const OpenCells kOpenCells[] = {
     // version 5 files: normals by polygon, UVs all same, colours by polygon, materials by point or
     // given directly and polygon groups come back wrong or not at all, unnamed
     {"RYX 5", ""},
-    // the host holds no polygon groups, and the road does not say so
-    {"plug-in", "polygon groups"},
 };
 
 // The kind of a failing cell's difference ("mesh: kind: ...").
