@@ -322,6 +322,11 @@ YRyxXMatrix GetGeometryPosition(YRyxNode* node)
     return node ? YRyxWorldPlacement(*node) * YRyxGeometricPlacement(*node) : YRyxXMatrix();
 }
 
+bool HasPolygons(const YRyxMesh* mesh)
+{
+    return mesh && mesh->GetPolygonCount() > 0;
+}
+
 std::string FlattenedMeshesText(const char* format, YRyxNode* root,
                                 const std::function<bool(YRyxNode*)>& written)
 {
@@ -363,13 +368,19 @@ std::string UncarriedLayersText(const char* format, YRyxNode* root, unsigned hel
     static const char* const kWhat[eKinds] = {"normals", "UVs", "UV sets after the first", "vertex colours",
                                               "polygon groups", "materials other than one per polygon"};
     std::vector<int> polygonMaterials;
-    std::string names[eKinds];
+    std::string names[eKinds], empty;
     if (root)
         WalkNodes(root,
                   [&](YRyxNode* node)
                   {
                       const YRyxMesh* mesh = node == root ? nullptr : meshOf(node);
                       if (!mesh) return;
+                      const YString name = node->GetNameWithoutNameSpacePrefix();
+                      if (!HasPolygons(mesh))
+                      {
+                          empty += (empty.empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
+                          return;
+                      }
                       bool has[eKinds] = {};
                       for (int l = 0; l < mesh->GetLayerCount(); ++l)
                       {
@@ -383,12 +394,14 @@ std::string UncarriedLayersText(const char* format, YRyxNode* root, unsigned hel
                           has[eGroups] = mesh->GetPolygonGroup(p) != -1;
                       // each polygon goes with the material most of its corners have
                       has[eMaterials] = (held & eHeldPolygonMaterials) && !YPolygonMaterials(*mesh, polygonMaterials);
-                      const YString name = node->GetNameWithoutNameSpacePrefix();
                       for (int k = 0; k < eKinds; ++k)
                           if (has[k])
                               names[k] += (names[k].empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
                   });
     std::string text;
+    if (!empty.empty())
+        text += std::string("The ") + format + " file holds no mesh without polygons: the meshes " + empty +
+                " do not come back.\n";
     for (int k = 0; k < eKinds; ++k)
         if (!names[k].empty())
             text += std::string("The ") + format + " file holds no " + kWhat[k] + ": those of the meshes " +

@@ -266,7 +266,7 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
     if (m_defaultMaterial) m_manager.DestroyYRyxMaterial(m_defaultMaterial);
     m_defaultMaterial = nullptr;
     m_message += FlattenedMeshesText(
-                     "OBJ", root, [this](YRyxNode* node) { return m_triangulated.MeshOf(node) != nullptr; })
+                     "OBJ", root, [this](YRyxNode* node) { return HasPolygons(m_triangulated.MeshOf(node)); })
                      .c_str();
     m_message += UncarriedLayersText("OBJ", root, eHeldNormals | eHeldUVs | eHeldPolygonMaterials,
                                      [this](YRyxNode* node) { return m_triangulated.MeshOf(node); })

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,49 @@ TEST_F(MeshLayerSweep, EveryLayerElementOfEveryShapeComesBackOrIsNamed)
             table.Set(row, column, cell);
     }
     EXPECT_EQ(failing, "");
+}
+
+// A mesh without polygons, alone at the top and under a group beside a mesh that has some, comes
+// back from each file road or is named by the write's message as not coming back (never as coming
+// back elsewhere).
+TEST_F(MeshLayerSweep, AnEmptyMeshComesBackOrIsNamed)
+{
+    for (const FileRoad& road : kFileRoads)
+    {
+        SCOPED_TRACE(road.name);
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxNode* group = manager.CreateYRyxNode("group");
+        scene->GetRootNode()->AddChild(group);
+        ryxmeshsweep::BuildMeshCase(manager, *scene, MeshCase{}, kMeshName);
+        for (const char* name : {"empty", "inner"})
+        {
+            YRyxNode* node = manager.CreateYRyxNode(name);
+            node->SetNodeAttribute(manager.CreateYRyxMesh());
+            (*name == 'e' ? scene->GetRootNode() : group)->AddChild(node);
+        }
+        const std::string path = Path(std::string("empty.") + YRyxExporter::GetFileFormatExtension(road.row));
+        const ryxroad::RoadWrite written = ryxroad::RoadExport(manager, *scene, road.row, path);
+        ASSERT_TRUE(written.written) << written.error;
+        YRyxSdkManager reader;
+        YRyxScene* back = reader.CreateYRyxScene();
+        ASSERT_EQ(ryxroad::RoadImport(reader, *back, road.row, path, scene), "");
+        for (const char* name : {"empty", "inner"})
+        {
+            const std::string quoted = "\"" + std::string(name) + "\"";
+            bool found = false;
+            for (YRyxNode* node : ryxoutcome::RoadNodes(*back))
+                found = found || (ryxoutcome::RoadBareName(node->GetNameWithoutNameSpacePrefix().ToChars()) == name &&
+                                  node->GetMesh());
+            std::string lines;
+            std::istringstream message(written.message);
+            for (std::string line; std::getline(message, line);)
+                if (line.find(quoted) != std::string::npos) lines += line + "\n";
+            if (found) continue;
+            EXPECT_NE(lines, "") << name << " is lost unnamed: " << written.message;
+            EXPECT_EQ(lines.find("come back at the top"), std::string::npos) << lines;
+        }
+    }
 }
 
 } // namespace
