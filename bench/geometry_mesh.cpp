@@ -2,7 +2,8 @@
 // with three layers (normals by polygon vertex; UVs by polygon vertex with indices; materials by
 // polygon). Each step is timed apart, with the peak resident memory it reaches ("peak_MB", the
 // mesh it works on included): build, copy, ComputeVertexNormals, split (list and points), merge
-// (list and points). Every step is linear or n log n, so times should grow about tenfold.
+// (list and points), and each polygon's material from materials by point. Every step is linear or
+// n log n, so times should grow about tenfold.
 #include "bench/benchutil.h"
 #include "geometry/geometry.h"
 #include "scene/scene.h"
@@ -10,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace ryxsdk_600;
 
@@ -128,10 +131,34 @@ void BM_MeshMerge(benchmark::State& state)
             [](YRyxSdkManager&, YRyxMesh*& mesh) { Merge(*mesh); });
 }
 
+// Each polygon's material from materials by control point (each polygon's corners voting), with
+// the bytes per polygon the step adds beside the mesh.
+YRyxMesh* MaterialsByPoint(YRyxSdkManager& manager, int count)
+{
+    YRyxMesh* mesh = BuildQuads(manager, count);
+    for (int m = 0; m < 4; ++m)
+        mesh->AM(manager.CreateYRyxMaterial(("m" + std::to_string(m)).c_str()), 0);
+    YRyxLayerElementMaterial& element = *mesh->GetLayer(0)->GetMaterials();
+    element.mMappingMode = YRyxLayerElement::eByControlPoint;
+    element.mIndexArray.Clear();
+    for (int i = 0; i < mesh->GetControlPointsCount(); ++i)
+        element.mIndexArray.Add(i % 4);
+    return mesh;
+}
+
+void BM_MeshPolygonMaterials(benchmark::State& state)
+{
+    std::vector<int> materials;
+    Measure(state, MaterialsByPoint,
+            [&materials](YRyxSdkManager&, YRyxMesh*& mesh) { YPolygonMaterials(*mesh, materials); });
+    state.counters["bytes_per_polygon"] = double(materials.capacity() * sizeof(int)) / double(state.range(0));
+}
+
 BENCHMARK(BM_MeshBuild)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MeshCopy)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MeshComputeVertexNormals)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MeshSplit)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MeshMerge)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MeshPolygonMaterials)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

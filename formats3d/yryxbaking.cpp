@@ -392,6 +392,11 @@ YRyxXMatrix GetGeometryPosition(YRyxNode* node)
     return node ? YRyxWorldPlacement(*node) * YRyxGeometricPlacement(*node) : YRyxXMatrix();
 }
 
+bool HasPolygons(const YRyxMesh* mesh)
+{
+    return mesh && mesh->GetPolygonCount() > 0;
+}
+
 std::string FlattenedMeshesText(const char* format, YRyxNode* root,
                                 const std::function<bool(YRyxNode*)>& written)
 {
@@ -427,17 +432,25 @@ std::string UncarriedLayersText(const char* format, YRyxNode* root, unsigned hel
         eLaterUVs,
         eColors,
         eGroups,
+        eMaterials,
         eKinds
     };
     static const char* const kWhat[eKinds] = {"normals", "UVs", "UV sets after the first", "vertex colours",
-                                              "polygon groups"};
-    std::string names[eKinds];
+                                              "polygon groups", "materials other than one per polygon"};
+    std::vector<int> polygonMaterials;
+    std::string names[eKinds], empty;
     if (root)
         WalkNodes(root,
                   [&](YRyxNode* node)
                   {
                       const YRyxMesh* mesh = node == root ? nullptr : meshOf(node);
                       if (!mesh) return;
+                      const YString name = node->GetNameWithoutNameSpacePrefix();
+                      if (!HasPolygons(mesh))
+                      {
+                          empty += (empty.empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
+                          return;
+                      }
                       bool has[eKinds] = {};
                       for (int l = 0; l < mesh->GetLayerCount(); ++l)
                       {
@@ -449,12 +462,16 @@ std::string UncarriedLayersText(const char* format, YRyxNode* root, unsigned hel
                       }
                       for (int p = 0; p < mesh->GetPolygonCount() && !has[eGroups]; ++p)
                           has[eGroups] = mesh->GetPolygonGroup(p) != -1;
-                      const YString name = node->GetNameWithoutNameSpacePrefix();
+                      // each polygon goes with the material most of its corners have
+                      has[eMaterials] = (held & eHeldPolygonMaterials) && !YPolygonMaterials(*mesh, polygonMaterials);
                       for (int k = 0; k < eKinds; ++k)
                           if (has[k])
                               names[k] += (names[k].empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
                   });
     std::string text;
+    if (!empty.empty())
+        text += std::string("The ") + format + " file holds no mesh without polygons: the meshes " + empty +
+                " do not come back.\n";
     for (int k = 0; k < eKinds; ++k)
         if (!names[k].empty())
             text += std::string("The ") + format + " file holds no " + kWhat[k] + ": those of the meshes " +

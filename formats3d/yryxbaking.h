@@ -176,6 +176,9 @@ void DefaultTransform(YRyxNode* node, YRyxVector4& t, YRyxVector4& r, YRyxVector
 // and mirroring kept; the points a file of points in the world holds.
 YRyxXMatrix GetGeometryPosition(YRyxNode* node);
 
+// A mesh of at least one polygon: what the DXF, 3DS and OBJ files hold of a mesh.
+bool HasPolygons(const YRyxMesh* mesh);
+
 // What a file that holds no hierarchy says of the meshes it writes (those written says yes of) that
 // stand below another node than the root: they come back at the top, each placed where it stood in the
 // world. "" when there are none.
@@ -188,10 +191,12 @@ enum EHeldLayers : unsigned
     eHeldNothing = 0,
     eHeldNormals = 1, // the first layer's normals, a normal per corner
     eHeldUVs = 2,     // the first layer's UVs
+    eHeldPolygonMaterials = 4, // one material per polygon, or none on every polygon
 };
 // What a file says of the meshes it writes (meshOf gives each node's, or null) whose layers hold what
 // the format does not (held: EHeldLayers): normals, the first UV set, the UV sets after it, vertex
-// colours and polygon groups, one line per kind naming the meshes. "" when nothing is left out.
+// colours, polygon groups and materials that are not one per polygon, one line per kind naming the
+// meshes; and the meshes without polygons, which such a file does not hold. "" when nothing is left out.
 std::string UncarriedLayersText(const char* format, YRyxNode* root, unsigned held,
                                 const std::function<YRyxMesh*(YRyxNode*)>& meshOf);
 

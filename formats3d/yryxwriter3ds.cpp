@@ -303,7 +303,8 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
     m_refusal.clear();
     if (m_animationOn && GetFlag(eGeometries)) m_message += RestPoseText().c_str();
     if (GetFlag(eGeometries))
-        m_message += UncarriedLayersText("3DS", m_rootNode, GetFlag(eTextureMapping) ? eHeldUVs : eHeldNothing,
+        m_message += UncarriedLayersText("3DS", m_rootNode,
+                                         (GetFlag(eTextureMapping) ? eHeldUVs : eHeldNothing) | eHeldPolygonMaterials,
                                          [](YRyxNode* node) { return node->GetMesh(); })
                          .c_str();
     {

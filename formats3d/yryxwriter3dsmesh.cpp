@@ -204,12 +204,8 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
     const bool twoTextures = mesh->GetLayerCount(YRyxLayerElement::eTexture) > 1 && textureCount > 1;
     const int N = textureCount;
 
-    int materialIndexCount = 0;
-    const YRyxLayer* layer0 = mesh->GetLayer(0);
-    const YRyxLayerElementMaterial* materials = layer0 ? layer0->GetMaterials() : nullptr;
-    const int* materialIndices =
-        Indices3ds(materials, materials ? &materials->mIndexArray : nullptr, materialIndexCount);
-    const auto materialMode = mesh->GetMaterialMappingMode();
+    std::vector<int> polygonMaterials;
+    YPolygonMaterials(*mesh, polygonMaterials);
     const auto textureMode = mesh->GetTextureMappingMode();
     int texture0Count = 0, texture1Count = 0;
     const YArrayTemplate<int>* t0 = TextureIndices3ds(mesh, 0, texture0Count);
@@ -254,17 +250,9 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
                     record->textureVertices[size_t(corners[size_t(k)])] = WrittenUV3ds(uvs[at], swap);
             }
 
-        int m = -1;
-        if (materialFlag)
-        {
-            // Without an index array every face has the first material.
-            if (materialMode == YRyxLayerElement::eAllSame || !materialIndices)
-                m = materialIndices ? At3ds(materialIndices, materialIndexCount, 0) : 0;
-            else if (materialMode == YRyxLayerElement::eByPolygon)
-                m = At3ds(materialIndices, materialIndexCount, i);
-            else
-                m = At3ds(materialIndices, materialIndexCount, corners[0]);
-        }
+        // the material most of the polygon's corners have, in every mapping and reference mode; a
+        // polygon without one (an element of no mapping) takes the first
+        const int m = !materialFlag ? -1 : std::max(polygonMaterials[size_t(i)], 0);
         if (uvFlag)
         {
             if (textureMode == YRyxLayerElement::eAllSame)
@@ -583,14 +571,15 @@ YRyxMesh* YRyxWriter3DS::VertexToPoint(YRyxMesh* mesh)
     if (normals && normals->mDirectArray.GetCount() == 0) normals = nullptr;
     const YRyxLayerElementUV* uvs = mesh->GetLayer(0) ? mesh->GetLayer(0)->GetUVs() : nullptr;
 
-    int materialIndexCount = 0, textureIndexCount = 0;
+    int textureIndexCount = 0;
     const YRyxLayer* layer0 = mesh->GetLayer(0);
     const YRyxLayerElementMaterial* materials = layer0 ? layer0->GetMaterials() : nullptr;
-    const int* materialIndices =
-        Indices3ds(materials, materials ? &materials->mIndexArray : nullptr, materialIndexCount);
+    // the copy's materials go by polygon, each the one most of its corners had
+    std::vector<int> polygonMaterials;
+    YPolygonMaterials(*mesh, polygonMaterials);
     const YArrayTemplate<int>* textureArray = TextureIndices3ds(mesh, 0, textureIndexCount);
     const int* textureIndices = textureArray ? &(*textureArray)[0] : nullptr;
-    const bool materialByPolygon = mesh->GetMaterialMappingMode() == YRyxLayerElement::eByPolygon;
+    const bool materialByPolygon = materials != nullptr;
     const bool textureByPolygon = mesh->GetTextureMappingMode() == YRyxLayerElement::eByPolygon;
 
     std::vector<YRyxVector4> newPoints, newNormals;
@@ -601,7 +590,7 @@ YRyxMesh* YRyxWriter3DS::VertexToPoint(YRyxMesh* mesh)
     for (int j = 0; j < polygonCount; ++j)
     {
         const int size = mesh->GetPolygonSize(j);
-        const int material = materialByPolygon ? std::max(0, At3ds(materialIndices, materialIndexCount, j)) : 0;
+        const int material = polygonMaterials[size_t(j)];
         const int texture = textureByPolygon ? std::max(0, At3ds(textureIndices, textureIndexCount, j)) : 0;
         const YRyxTexture* swapTexture = textureByPolygon ? mesh->GT(texture, 0) : SwappingTexture3ds(mesh);
         const bool swap = swapTexture && swapTexture->GetSwapUV();
@@ -627,7 +616,13 @@ YRyxMesh* YRyxWriter3DS::VertexToPoint(YRyxMesh* mesh)
     copy->Reset();
     copy->CopyLayers(*mesh);
     // BeginPolygon fills the by-polygon indices again.
-    if (materialByPolygon) copy->InitMaterialIndices(YRyxLayerElement::eByPolygon);
+    if (materialByPolygon)
+    {
+        const int reference = materials->mReferenceMode;
+        copy->InitMaterialIndices(YRyxLayerElement::eByPolygon);
+        // indices into the node's materials stay so
+        if (reference == YRyxLayerElement::eIndex) copy->GetLayer(0)->GetMaterials()->mReferenceMode = reference;
+    }
     if (textureByPolygon) copy->InitTextureIndices(YRyxLayerElement::eByPolygon);
     copy->InitTextureUV(0);
     copy->InitTextureUVIndices(YRyxLayerElement::eByControlPoint);

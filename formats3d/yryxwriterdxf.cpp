@@ -450,7 +450,7 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
     // What the write says, held whole before the file is put in place.
     YString message = m_message;
     message += m_renamedText;
-    message += FlattenedMeshesText("DXF", root, [this](YRyxNode* node) { return MeshOf(node) != nullptr; }).c_str();
+    message += FlattenedMeshesText("DXF", root, [this](YRyxNode* node) { return HasPolygons(MeshOf(node)); }).c_str();
     message += UncarriedLayersText("DXF", root, eHeldNothing, [this](YRyxNode* node) { return MeshOf(node); }).c_str();
     YRequireString(message);
     errno = 0;

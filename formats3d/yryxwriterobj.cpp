@@ -266,9 +266,9 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
     if (m_defaultMaterial) m_manager.DestroyYRyxMaterial(m_defaultMaterial);
     m_defaultMaterial = nullptr;
     m_message += FlattenedMeshesText(
-                     "OBJ", root, [this](YRyxNode* node) { return m_triangulated.MeshOf(node) != nullptr; })
+                     "OBJ", root, [this](YRyxNode* node) { return HasPolygons(m_triangulated.MeshOf(node)); })
                      .c_str();
-    m_message += UncarriedLayersText("OBJ", root, eHeldNormals | eHeldUVs,
+    m_message += UncarriedLayersText("OBJ", root, eHeldNormals | eHeldUVs | eHeldPolygonMaterials,
                                      [this](YRyxNode* node) { return m_triangulated.MeshOf(node); })
                      .c_str();
     return Commit();
@@ -687,11 +687,11 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
     const auto materialMode = mesh->GetMaterialMappingMode();
     const auto textureMode = mesh->GetTextureMappingMode();
     YRyxLayer* layer = mesh->GetLayer(0);
-    int materialIndexCount = 0;
     int textureIndexCount = 0;
-    const int* materialIndices = IndexArray(layer ? layer->GetMaterials() : nullptr,
-                                            layer && layer->GetMaterials() ? &layer->GetMaterials()->mIndexArray : nullptr,
-                                            materialIndexCount);
+    // each polygon's material in every mapping and reference mode (the message names a mesh whose
+    // corners differ)
+    std::vector<int> polygonMaterials;
+    YPolygonMaterials(*mesh, polygonMaterials);
     const int* textureIndices = IndexArray(layer ? layer->GetTextures() : nullptr,
                                            layer && layer->GetTextures() ? &layer->GetTextures()->mIndexArray : nullptr,
                                            textureIndexCount);
@@ -880,7 +880,9 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
     };
     if (materialData && oneMaterial)
     {
-        YRyxMaterial* material = materialCount > 0 ? mesh->GM(materialCount - 1, 0) : m_defaultMaterial;
+        YRyxMaterial* material =
+            materialCount == 0 ? m_defaultMaterial
+                               : mesh->GM(polygonMaterials.empty() ? materialCount - 1 : polygonMaterials[0], 0);
         YRyxTexture* texture = textureCount > 0 ? textureAt(textureCount - 1) : nullptr;
         if (material) useMaterial(material, texture);
     }
@@ -898,12 +900,8 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
             YRyxMaterial* material = nullptr;
             if (materialCount == 0)
                 material = m_defaultMaterial;
-            else if (materialMode == YRyxLayerElement::eAllSame)
-                material = mesh->GM(materialCount - 1, 0);
-            else if (materialMode == YRyxLayerElement::eByPolygon)
-                material = mesh->GM(IndexAt(materialIndices, materialIndexCount, p), 0);
-            else if (materialMode == YRyxLayerElement::eByControlPoint)
-                material = mesh->GM(IndexAt(materialIndices, materialIndexCount, mesh->GetPolygonVertex(p, 0)), 0);
+            else if (polygonMaterials[size_t(p)] >= 0)
+                material = mesh->GM(polygonMaterials[size_t(p)], 0);
             YRyxTexture* texture = nullptr;
             if (textureCount > 0 && textureMode == YRyxLayerElement::eAllSame)
                 texture = textureAt(textureCount - 1);

@@ -8,6 +8,7 @@
 #include <new>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "foundation/yarrayowned.h"
 #include "foundation/yryxxmatrix.h"
@@ -742,6 +743,68 @@ bool YRyxMesh::MergePointsForPolygonVerteNormals(const YArrayTemplate<int>& list
     }
     SetNormalsMappingMode(YRyxLayerElement::eByPolygonVertex);
     return true;
+}
+
+bool YPolygonMaterials(const YRyxMesh& mesh, std::vector<int>& materials)
+{
+    const int polygonCount = mesh.GetPolygonCount();
+    materials.assign(size_t(std::max(polygonCount, 0)), -1);
+    const YRyxLayer* layer = mesh.GetLayer(0);
+    const YRyxLayerElementMaterial* element = layer ? layer->GetMaterials() : nullptr;
+    if (!element || polygonCount <= 0) return true;
+    // the first entry of each material of the direct array, which other entries of it stand for
+    const bool direct = element->mReferenceMode != YRyxLayerElement::eIndex;
+    std::vector<int> firstOf;
+    if (direct)
+    {
+        std::unordered_map<const YRyxMaterial*, int> seen;
+        firstOf.resize(size_t(element->mDirectArray.GetCount()));
+        for (int i = 0; i < element->mDirectArray.GetCount(); ++i)
+            firstOf[size_t(i)] = element->mDirectArray[i] ? seen.emplace(element->mDirectArray[i], i).first->second : -1;
+    }
+    const auto entryAt = [&](int position)
+    {
+        int at = position;
+        if (element->mReferenceMode != YRyxLayerElement::eDirect)
+            at = element->mIndexArray.ValidateIndex(position) ? element->mIndexArray[position] : -1;
+        if (!direct) return at < 0 ? -1 : at;
+        return at >= 0 && size_t(at) < firstOf.size() ? firstOf[size_t(at)] : -1;
+    };
+    bool whole = true, someNone = false, someMaterial = false;
+    std::vector<int> named, sorted;
+    int corner = 0;
+    for (int p = 0; p < polygonCount; ++p)
+    {
+        const int size = std::max(mesh.GetPolygonSize(p), 0);
+        named.clear();
+        for (int v = 0; v < size; ++v, ++corner)
+        {
+            switch (element->mMappingMode)
+            {
+            case YRyxLayerElement::eByControlPoint: named.push_back(entryAt(mesh.GetPolygonVertex(p, v))); break;
+            case YRyxLayerElement::eByPolygonVertex: named.push_back(entryAt(corner)); break;
+            case YRyxLayerElement::eByPolygon: named.push_back(entryAt(p)); break;
+            case YRyxLayerElement::eAllSame: named.push_back(entryAt(0)); break;
+            default: named.push_back(-1); break;
+            }
+        }
+        // the most named, by counts from a sorted copy, so a polygon of many corners costs n log n
+        sorted = named;
+        std::sort(sorted.begin(), sorted.end());
+        int chosen = -1;
+        long best = 0;
+        for (const int value : named)
+        {
+            if (value < 0) continue; // a corner without a material does not vote
+            const long count = std::upper_bound(sorted.begin(), sorted.end(), value) -
+                               std::lower_bound(sorted.begin(), sorted.end(), value);
+            if (count > best) best = count, chosen = value;
+        }
+        whole = whole && (sorted.empty() || sorted.front() == sorted.back());
+        materials[size_t(p)] = chosen;
+        (chosen >= 0 && mesh.GM(chosen, 0) ? someMaterial : someNone) = true;
+    }
+    return whole && !(someNone && someMaterial);
 }
 
 } // namespace ryxsdk_600

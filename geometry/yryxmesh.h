@@ -173,4 +173,12 @@ private:
     YArrayTemplate<int> m_polygonVertices{1024};
 };
 
+// Each polygon's material on the first layer, as GM takes its index (-1 for none), in every mapping
+// and reference mode: the one most of its corners name, the first among equals, a corner without one
+// not counted (an entry
+// naming the material of an earlier entry counts as that one). False when some polygon's corners
+// name more than one, or some polygon has none and another has one: a file of one material per
+// polygon cannot hold that mesh as it is.
+bool YPolygonMaterials(const YRyxMesh& mesh, std::vector<int>& materials);
+
 } // namespace ryxsdk_600

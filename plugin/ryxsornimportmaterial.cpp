@@ -239,10 +239,6 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                 mesh ? static_cast<int>(mesh->GetMaterialMappingMode()) : YRyxLayerElement::eAllSame;
             const YRyxLayer* layer0 = geometry->GetLayer(0);
             const YRyxLayerElementMaterial* materials = layer0 ? layer0->GetMaterials() : nullptr;
-            // Only an element that reads through indices has any to assign by.
-            const YArrayTemplate<int>* indices =
-                materials && materials->mReferenceMode != YRyxLayerElement::eDirect ? &materials->mIndexArray
-                                                                                    : nullptr;
             HDagPath shapePath = nodePath;
             shapePath.extendToShape();
             // Each slot's polygons join its set, one selection string at a time; slotLabel and
@@ -267,20 +263,48 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                 }
             };
 
+            // Each polygon's material in every mapping and reference mode: the host holds one per
+            // polygon, and none on no polygon (the export gives such a shape its default material).
+            std::vector<int> polygonMaterials;
+            const bool whole = !mesh || YPolygonMaterials(*mesh, polygonMaterials);
+            if (mesh && materials)
+            {
+                bool someNone = false;
+                for (const int m : polygonMaterials)
+                    someNone = someNone || m < 0 || m >= slots || !geometry->GM(m, 0);
+                if (!whole)
+                    NoteNotCarried("Mesh \"" + FileName(*node) +
+                                   "\": the materials of polygons whose corners have more than one (a polygon "
+                                   "takes the material most of its corners have).");
+                if (someNone)
+                    NoteNotCarried("Mesh \"" + FileName(*node) +
+                                   "\": its polygons without a material (they take the default material).");
+            }
             if (mode == YRyxLayerElement::eAllSame)
             {
+                // a mesh's one material; another geometry's every slot, as it lists them
                 const HString partial = nodePath.partialPathName();
                 for (int l = 0; l < slots; ++l)
                 {
+                    if (mesh && (polygonMaterials.empty() || polygonMaterials[0] != l)) continue;
                     FillSetWith(groups[l], partial.asChar(), empty, true);
                     record(-1, shaders[l]);
                 }
             }
-            else if (mode == YRyxLayerElement::eByPolygon && n > 0 && indices)
+            else if (mesh && n > 0)
             {
+                if (mode == YRyxLayerElement::eByControlPoint &&
+                    RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kImportShowUI))
+                {
+                    RyxSornConfirmDialog dialog;
+                    dialog.Title("RYX import warning");
+                    dialog.Message(
+                        "Materials assigned by Control Points. Results may differ from original assignment.");
+                    dialog.Button(0, "Ok");
+                    dialog.Pop();
+                }
                 const int polygons = mesh->GetPolygonCount();
-                // One pass: the polygons of each slot in order; an index naming no slot leaves its polygon
-                // out.
+                // One pass: the polygons of each slot in order; a polygon of no slot is left out.
                 std::vector<HFnComponent> components(slots);
                 std::vector<HObject> objects(slots);
                 for (int l = 0; l < slots; ++l)
@@ -288,7 +312,7 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                 std::vector<int> first(slots, -1);
                 for (int m = 0; m < polygons; ++m)
                 {
-                    const int l = IndexAt(*indices, m);
+                    const int l = polygonMaterials[size_t(m)];
                     if (l >= 0 && l < slots)
                     {
                         components[l].addElement(m);
@@ -316,70 +340,6 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                                       static_cast<int>((t + 1) * 100.0 / s));
                     });
             }
-            else if ((mode == YRyxLayerElement::eByControlPoint ||
-                      mode == YRyxLayerElement::eByPolygonVertex) &&
-                     n > 0 && indices)
-            {
-                if (mode == YRyxLayerElement::eByControlPoint &&
-                    RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kImportShowUI))
-                {
-                    RyxSornConfirmDialog dialog;
-                    dialog.Title("RYX import warning");
-                    dialog.Message(
-                        "Materials assigned by Control Points. Results may differ from original assignment.");
-                    dialog.Button(0, "Ok");
-                    dialog.Pop();
-                }
-                const int polygons = mesh->GetPolygonCount();
-                std::vector<HFnComponent> components(slots);
-                std::vector<HObject> objects(slots);
-                for (int l = 0; l < slots; ++l)
-                    objects[l] = components[l].create(HFn::kMeshPolygonComponent);
-                std::vector<bool> recorded(slots, false);
-                // Distinct values of one polygon in order of first appearance, with their corner counts.
-                std::vector<std::pair<int, int>> votes;
-                for (int p = 0; p < polygons; ++p)
-                {
-                    RyxSornProgressMeter::Label(
-                        Format("processing polygon %d of %d", p + 1, polygons, 0).c_str());
-                    votes.clear();
-                    const int size = mesh->GetPolygonSize(p);
-                    for (int v = 0; v < size; ++v)
-                    {
-                        const int point = mesh->GetPolygonVertex(p, v);
-                        const int value = IndexAt(*indices, point);
-                        if (point < 0 || value < 0) continue;
-                        bool found = false;
-                        for (auto& vote : votes)
-                            if (vote.first == value)
-                            {
-                                ++vote.second;
-                                found = true;
-                                break;
-                            }
-                        if (!found) votes.emplace_back(value, 1);
-                    }
-                    int chosen = -1, best = 0;
-                    for (const auto& vote : votes)
-                        if (vote.second > best)
-                        {
-                            best = vote.second;
-                            chosen = vote.first;
-                        }
-                    if (chosen < 0 || chosen >= slots) continue;
-                    components[chosen].addElement(p);
-                    if (!recorded[chosen])
-                    {
-                        recorded[chosen] = true;
-                        record(p, shaders[chosen]);
-                    }
-                }
-                assignSlots(
-                    components, objects, [](int) {},
-                    [&](int l, int t, int s)
-                    { return Format("applying... pass: %d of %d  step: %d of %d", l + 1, n, t + 1, s); });
-            }
-
             // Textures, from every layer that holds a texture element.
             if (geometry->GetLayerCount(YRyxLayerElement::eTexture) > 0)
             {

@@ -325,6 +325,12 @@ void RyxSornImport::CreateMeshGeometry(RyxSornNode* node)
             SetUVSet(*this, what, meshFn, *mesh, *uvs, i, host, sdkFirsts, counts);
     }
 
+    // the host holds no polygon groups
+    bool grouped = mesh->GetLayerCount(YRyxLayerElement::ePolygonGroup) > 0;
+    for (int p = 0; p < sdkPolygons && !grouped; ++p)
+        grouped = mesh->GetPolygonGroup(p) != -1;
+    if (grouped) NoteNotCarried(what + ": its polygon groups (the host holds none).");
+
     // 8. user properties
     HStatus transformStatus;
     HFnTransform userFn(transform, &transformStatus);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -420,14 +421,33 @@ HMeshData* HFnMesh::editable()
     return n ? n->mesh.get() : nullptr;
 }
 
-int HFnMesh::faceVertexOf(int polygon, int vertex) const
+int HFnMesh::faceVertexOf(int polygon, int vertex, int nth) const
 {
     const HMeshData* mesh = data();
     if (!mesh || !inRange(polygon, mesh->counts.size())) return -1;
     const std::size_t p = static_cast<std::size_t>(polygon);
+    int found = -1;
     for (int l = 0; l < mesh->counts[p]; ++l)
-        if (mesh->vertices[static_cast<std::size_t>(mesh->offsets[p] + l)] == vertex) return mesh->offsets[p] + l;
-    return -1;
+        if (mesh->vertices[static_cast<std::size_t>(mesh->offsets[p] + l)] == vertex)
+        {
+            found = mesh->offsets[p] + l;
+            if (nth-- == 0) break;
+        }
+    return found;
+}
+
+bool HFnMesh::faceVerticesOf(const HIntArray& faceList, const HIntArray& vertexList, std::vector<int>& out) const
+{
+    std::map<std::pair<int, int>, int> named;
+    out.clear();
+    out.reserve(faceList.length());
+    for (unsigned k = 0; k < faceList.length(); ++k)
+    {
+        const int fv = faceVertexOf(faceList[k], vertexList[k], named[{faceList[k], vertexList[k]}]++);
+        if (fv < 0) return false;
+        out.push_back(fv);
+    }
+    return true;
 }
 
 HObject HFnMesh::create(int numVertices, int numPolygons, const HFloatPointArray& vertexArray,
@@ -548,12 +568,12 @@ HStatus HFnMesh::setFaceVertexNormals(const HVectorArray& normals, const HIntArr
     std::vector<HVector> all = mesh->normals;
     std::vector<int> ids = mesh->normalIds;
     const HMatrix back = spaceMatrix(space, true).inverse();
+    std::vector<int> named;
+    if (!faceVerticesOf(faceList, vertexList, named)) return HStatus::kInvalidParameter;
     for (unsigned k = 0; k < normals.length(); ++k)
     {
-        const int fv = faceVertexOf(faceList[k], vertexList[k]);
-        if (fv < 0) return HStatus::kInvalidParameter;
         all.push_back(space == HSpace::kWorld ? (normals[k] * back).normal() : normals[k]);
-        ids[static_cast<std::size_t>(fv)] = static_cast<int>(all.size()) - 1;
+        ids[static_cast<std::size_t>(named[k])] = static_cast<int>(all.size()) - 1;
     }
     std::string ignored;
     return mesh->setNormals(std::move(all), std::move(ids), ignored) ? HStatus::kSuccess : HStatus::kInvalidParameter;
@@ -590,12 +610,10 @@ HStatus HFnMesh::setFaceVertexColors(const HColorArray& colors, const HIntArray&
         return HStatus::kInvalidParameter;
     std::vector<HColor> all = mesh->colors;
     if (all.empty()) all.assign(mesh->vertices.size(), HColor(-1.0f, -1.0f, -1.0f, -1.0f));
+    std::vector<int> named;
+    if (!faceVerticesOf(faceList, vertexList, named)) return HStatus::kInvalidParameter;
     for (unsigned k = 0; k < colors.length(); ++k)
-    {
-        const int fv = faceVertexOf(faceList[k], vertexList[k]);
-        if (fv < 0) return HStatus::kInvalidParameter;
-        all[static_cast<std::size_t>(fv)] = colors[k];
-    }
+        all[static_cast<std::size_t>(named[k])] = colors[k];
     std::string ignored;
     return mesh->setColors(std::move(all), ignored) ? HStatus::kSuccess : HStatus::kInvalidParameter;
 }

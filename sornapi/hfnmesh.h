@@ -26,7 +26,8 @@
 //   the new mesh has the empty UV set "map1"; made at the top, the shape gets a transform of its own,
 //   which create returns (the function set stays on the shape); copy makes a new shape with the same geometry under parent;
 // - the normal setters take the space codes of the getters and store object-space normals; the
-//   colour setters set every face-vertex of a vertex, or the face-vertices named; every setter
+//   colour setters set every face-vertex of a vertex, or the face-vertices named (a polygon that
+//   uses a vertex more than once has its uses named by the pair again, in order); every setter
 //   refuses lists of unequal length or indices beyond the mesh (status code 3) and changes nothing;
 // - setUVs replaces a set's UVs (its ids then stay only where they still fit), assignUVs its ids from
 //   the polygon counts (each the polygon's vertex count, or 0 for a polygon left without UVs) and one
@@ -96,8 +97,12 @@ protected:
     bool accepts(const HObject& object) const override;
     const HMeshData* data() const;
     HMeshData* editable();
-    // The face-vertex of a vertex of a polygon, or -1 when the polygon does not use it.
-    int faceVertexOf(int polygon, int vertex) const;
+    // The face-vertex of a vertex of a polygon, or -1 when the polygon does not use it: its nth use
+    // in the polygon (its last when it has fewer).
+    int faceVertexOf(int polygon, int vertex, int nth = 0) const;
+    // The face-vertex each pair of the lists names, a pair named again taking its vertex's next use in
+    // the polygon; false when a pair names none.
+    bool faceVerticesOf(const HIntArray& faceList, const HIntArray& vertexList, std::vector<int>& out) const;
     // The matrix that takes object space to the space asked for; the normals' own when forNormals.
     HMatrix spaceMatrix(HSpace::Space space, bool forNormals) const;
 };

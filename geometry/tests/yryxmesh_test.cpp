@@ -114,6 +114,62 @@ TEST_F(MeshBuilding, MaterialAndTextureIndicesAreRecordedOnlyOnceMappedByPolygon
     EXPECT_EQ(mesh->GetMaterialIndices(), nullptr);
 }
 
+// Each polygon's material in each mapping and reference mode: the most of its corners', the first
+// among equals, a corner without one not counted; an entry repeating an earlier entry's material
+// counts as that entry. Two triangles over four points: {0, 1, 2} and {2, 1, 3}.
+TEST_F(MeshLayers, PolygonMaterialsInEveryMode)
+{
+    using E = YRyxLayerElement;
+    struct Case
+    {
+        E::EMappingMode mapping;
+        int reference;
+        std::vector<int> entries; // the index array, or the direct array's materials by number
+        std::vector<int> expected;
+        bool whole;
+    } const cases[] = {
+        {E::eByPolygon, E::eIndexToDirect, {2, 1}, {2, 1}, true},
+        {E::eByPolygon, E::eDirect, {1, 1}, {0, 0}, true}, // entry 1 stands for entry 0
+        {E::eAllSame, E::eIndexToDirect, {2}, {2, 2}, true},
+        {E::eByControlPoint, E::eIndexToDirect, {0, 2, 2, 0}, {2, 2}, false},
+        {E::eByControlPoint, E::eIndexToDirect, {0, 1, 2, 0}, {0, 2}, false}, // all equal: the first
+        {E::eByPolygonVertex, E::eIndexToDirect, {1, 1, 1, 2, 2, 2}, {1, 2}, true},
+        {E::eByPolygonVertex, E::eIndexToDirect, {-1, -1, 2, 0, 0, -1}, {2, 0}, false},
+        {E::eByControlPoint, E::eIndex, {1, 1, 1, 1}, {1, 1}, true},
+        {E::eNone, E::eIndexToDirect, {}, {-1, -1}, true},
+    };
+    for (const Case& c : cases)
+    {
+        YRyxMesh* mesh = manager.CreateYRyxMesh();
+        mesh->InitControlPoints(4);
+        for (const std::vector<int>& polygon : {std::vector<int>{0, 1, 2}, std::vector<int>{2, 1, 3}})
+        {
+            mesh->BeginPolygon();
+            for (int point : polygon)
+                mesh->AddPolygon(point);
+            mesh->EndPolygon();
+        }
+        YRyxMaterial* pool[4];
+        for (int m = 0; m < 4; ++m)
+            mesh->AM(pool[m] = manager.CreateYRyxMaterial(("m" + std::to_string(m)).c_str()), 0);
+        YRyxLayerElementMaterial& element = *mesh->GetLayer(0)->GetMaterials();
+        element.mMappingMode = c.mapping;
+        element.mReferenceMode = c.reference;
+        if (c.reference == E::eDirect)
+        {
+            element.mDirectArray.Clear();
+            for (int m : c.entries)
+                element.mDirectArray.Add(pool[m]);
+        }
+        else
+            for (int i : c.entries)
+                element.mIndexArray.Add(i);
+        std::vector<int> materials;
+        EXPECT_EQ(YPolygonMaterials(*mesh, materials), c.whole) << c.mapping << " " << c.reference;
+        EXPECT_EQ(materials, c.expected) << c.mapping << " " << c.reference;
+    }
+}
+
 TEST_F(MeshLayers, IndexInitialisationByMode)
 {
     struct Case

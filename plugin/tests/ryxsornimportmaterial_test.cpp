@@ -162,13 +162,13 @@ TEST_F(RyxSornImportMaterialTest, ByPolygonRangesSharedShadersAndBadIndices)
 }
 
 // By polygon vertex: the majority of a polygon's corners wins, the first value on a tie; a corner
-// whose control point has no index does not vote.
+// without an index does not vote.
 TEST_F(RyxSornImportMaterialTest, ByPolygonVertexMajority)
 {
-    // strip of 3 quads: points 0..7; quad 0 {0,2,3,1}, quad 1 {2,4,5,3}, quad 2 {4,6,7,5}
+    // strip of 3 quads, each corner its own index: quad 0 {0, 1, 1, 0} tie -> slot 0; quad 1
+    // {1, 2, 2, 1} tie -> 1; quad 2 {-1, -1, 2, -1} -> 2
     YRyxMesh* mesh = Strip("m", 3);
-    // quad 0: {0, 1, 1, 0} tie -> slot 0; quad 1: {1, 2, 2, 1} tie -> 1; quad 2: {2, ?, ?, 2} -> 2
-    Materials(mesh, {"x", "y", "z"}, YRyxLayerElement::eByPolygonVertex, {0, 0, 1, 1, 2, 2});
+    Materials(mesh, {"x", "y", "z"}, YRyxLayerElement::eByPolygonVertex, {0, 1, 1, 0, 1, 2, 2, 1, -1, -1, 2, -1});
     Run();
     EXPECT_EQ(Members("mSG"), (std::vector<std::string>{"mShape.f[0]"}));
     EXPECT_EQ(Members("mSG1"), (std::vector<std::string>{"mShape.f[1]"}));

@@ -119,6 +119,40 @@ TEST_F(MeshCreate, UvSetsRenamedCreatedAndAssigned)
     EXPECT_FALSE(mesh.renameUVSet("uvSet1", "uvSet2"));
 }
 
+// A polygon that uses a vertex twice in a row: each use is a face-vertex of its own, which a vertex
+// setter reaches whole and a face-vertex list names in order by naming the pair again.
+TEST_F(MeshCreate, AVertexUsedTwiceInAPolygonHasAFaceVertexPerUse)
+{
+    HFnMesh mesh;
+    const HFloatPointArray points{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    HStatus status;
+    mesh.create(4, 1, points, HIntArray{5}, HIntArray{0, 1, 1, 2, 3}, HFnTransform().create(), &status);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(mesh.setVertexColors(HColorArray{HColor(1, 0, 0)}, HIntArray{1}));
+    HColorArray colors;
+    ASSERT_TRUE(mesh.getFaceVertexColors(colors));
+    EXPECT_EQ(colors[1], HColor(1, 0, 0));
+    EXPECT_EQ(colors[2], HColor(1, 0, 0));
+    ASSERT_TRUE(mesh.setFaceVertexColors(HColorArray{HColor(0, 1, 0), HColor(0, 0, 1)}, HIntArray{0, 0},
+                                         HIntArray{1, 1}));
+    ASSERT_TRUE(mesh.getFaceVertexColors(colors));
+    EXPECT_EQ(colors[1], HColor(0, 1, 0));
+    EXPECT_EQ(colors[2], HColor(0, 0, 1));
+
+    ASSERT_TRUE(mesh.setFaceVertexNormals(HVectorArray{HVector(1, 0, 0), HVector(0, 1, 0)}, HIntArray{0, 0},
+                                          HIntArray{1, 1}));
+    HItMeshPolygon polygon(mesh.object());
+    HVectorArray normals;
+    ASSERT_TRUE(mesh.getNormals(normals));
+    EXPECT_EQ(normals[unsigned(polygon.normalIndex(1))], HVector(1, 0, 0));
+    EXPECT_EQ(normals[unsigned(polygon.normalIndex(2))], HVector(0, 1, 0));
+    // a pair named more often than the polygon uses the vertex sets its last use again
+    ASSERT_TRUE(mesh.setFaceVertexNormals(HVectorArray{HVector(1, 0, 0), HVector(0, 1, 0), HVector(0, 0, 1)},
+                                          HIntArray{0, 0, 0}, HIntArray{1, 1, 1}));
+    ASSERT_TRUE(mesh.getNormals(normals));
+    EXPECT_EQ(normals[unsigned(polygon.normalIndex(2))], HVector(0, 0, 1));
+}
+
 TEST_F(MeshCreate, ColoursCopiesAndNewPoints)
 {
     HFnMesh mesh;
