@@ -148,7 +148,7 @@ protected:
 
 // Every rig through every column; without RYX_SWEEP_FULL, a slice the CI run can afford: every rig
 // through the version 6 and version 5 binary rows, 3DS, BVH and ASF, turned into deformers and back,
-// and into the host of the build 6.5 and out.
+// and the skinned and the normal-turning shapes into the host of the build 6.5 and out.
 TEST_F(RigSweep, EveryRigComesBackDeformingAsBound)
 {
     const size_t columns = FirstPluginColumn() + PluginRoads().size();
@@ -160,7 +160,8 @@ TEST_F(RigSweep, EveryRigComesBackDeformingAsBound)
             if (SweepTable::Full() || row == YRyxExporter::eRyxBinary || row == YRyxExporter::eRyx5Binary ||
                 row == YRyxExporter::e3DStudio3ds || row == YRyxExporter::eBiovisionBvh ||
                 row == YRyxExporter::eAcclaimAsf ||
-                column == RigRows().size() + ryxrig::eRigCopyDeformers || column == FirstPluginColumn())
+                column == RigRows().size() + ryxrig::eRigCopyDeformers ||
+                (column == FirstPluginColumn() && (rig == ryxrig::eRigBlendSkin || rig == ryxrig::eRigNormals)))
                 cells.emplace_back(rig, column);
         }
     const std::vector<std::string> results =
