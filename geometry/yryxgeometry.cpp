@@ -248,7 +248,12 @@ void YRyxGeometry::CopyShapes(const YRyxGeometry& source)
     std::vector<YRyxShape*> old(m_shapes.GetCount());
     for (int i = 0; i < m_shapes.GetCount(); ++i)
         old[std::size_t(i)] = m_shapes[i];
-    ClearShape();
+    // A shape's channel is the node's weight of the shape by its name: a name the copy has too keeps
+    // its channel, with its default weight and keys.
+    std::unordered_set<std::string> kept;
+    for (int i = 0; i < source.m_shapeNames.GetCount(); ++i)
+        kept.insert(FoldedName(static_cast<const char*>(*source.m_shapeNames[i])));
+    ClearShapeKeeping(kept);
     for (YRyxShape* shape : old)
         GetSdkManager().DestroyYRyxShape(shape);
     for (int i = 0; i < source.m_shapes.GetCount(); ++i)
@@ -375,8 +380,13 @@ int YRyxGeometry::AddShape(YRyxShape* shape, const char* name)
 
 void YRyxGeometry::ClearShape()
 {
+    ClearShapeKeeping({});
+}
+
+void YRyxGeometry::ClearShapeKeeping(const std::unordered_set<std::string>& kept)
+{
     Hold hold(this);
-    ForEachTake([this](YFCurveNode* root) { RemoveShapeChannels(root); });
+    ForEachTake([this, &kept](YFCurveNode* root) { RemoveShapeChannels(root, kept); });
     for (int i = 0; i < m_shapes.GetCount(); ++i)
     {
         m_shapes[i]->UnsetEntity();
@@ -420,14 +430,17 @@ void YRyxGeometry::AddShapeChannel(YFCurveNode* root, int index)
     if (channel && channel->FCurveGet()) channel->FCurveGet()->SetColor(kShapeColors[index % 20]);
 }
 
-void YRyxGeometry::RemoveShapeChannels(YFCurveNode* root)
+void YRyxGeometry::RemoveShapeChannels(YFCurveNode* root, const std::unordered_set<std::string>& kept)
 {
+    const auto goes = [&](int k)
+    { return kept.empty() || !kept.count(FoldedName(static_cast<const char*>(*m_shapeNames[k]))); };
     // One by one takes no memory: a geometry that goes away when there is none still takes its
     // channels with it.
     const auto oneByOne = [&]
     {
         for (int k = 0; k < m_shapeNames.GetCount(); ++k)
-            if (const int at = root->Find(static_cast<const char*>(*m_shapeNames[k])); at >= 0) root->Delete(at);
+            if (const int at = goes(k) ? root->Find(static_cast<const char*>(*m_shapeNames[k])) : -1; at >= 0)
+                root->Delete(at);
     };
     if (m_shapeNames.GetCount() == 0) return;
     // Found all before any goes; one by one when two shapes find the same child, since taking it
@@ -438,7 +451,7 @@ void YRyxGeometry::RemoveShapeChannels(YFCurveNode* root)
         std::unordered_set<YFCurveNode*> seen;
         for (int i = 0; i < m_shapeNames.GetCount(); ++i)
         {
-            const int position = root->Find(static_cast<const char*>(*m_shapeNames[i]));
+            const int position = goes(i) ? root->Find(static_cast<const char*>(*m_shapeNames[i])) : -1;
             if (position < 0) continue;
             YFCurveNode* channel = root->Get(position);
             if (!seen.insert(channel).second)

@@ -149,8 +149,11 @@ private:
     void Unhold(std::vector<YRyxGeometry*>& holders);
     // The shape's channel under a take's root curve node, made.
     void AddShapeChannel(YFCurveNode* root, int index);
-    // Every shape's channel under a take's root curve node, deleted.
-    void RemoveShapeChannels(YFCurveNode* root);
+    // Every shape's channel under a take's root curve node, deleted, but those of the kept names
+    // (folded to capitals).
+    void RemoveShapeChannels(YFCurveNode* root, const std::unordered_set<std::string>& kept = {});
+    // ClearShape, the channels of the kept names staying in the takes.
+    void ClearShapeKeeping(const std::unordered_set<std::string>& kept);
     void AddShapeProperty(YRyxNode& node, const char* name);
     // Renames a shape, keeping the name index in step.
     void RenameShape(int index, const YString& name);

@@ -82,6 +82,20 @@ YFCurve* HtrCurve(YRyxTakeNode* take, int channel)
     }
 }
 
+// The tree's take matrices computed again: a node caches its default take's matrices when asked
+// (binding a skin asks), and values set since would not reach the file.
+void ForgetTakeMatrices(YRyxNode* top)
+{
+    for (std::vector<YRyxNode*> stack{top}; !stack.empty();)
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        node->SetCurrentTakeNode(node->GetCurrentTakeNodeIndex());
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
+    }
+}
+
 } // namespace
 
 YStreamOptions* YRyxWriterMotionAnalysisHtr::GetWriteOptions()
@@ -424,6 +438,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
 {
     YRyxNode* root = BeginRootWrite(scene, given, kYRyxNoRootNode);
     if (!root) return false;
+    ForgetTakeMatrices(scene.GetRootNode());
     auto& options = *YRyxMotionOptions(given);
     // Copied now: a callback may change or destroy the options.
     const YStreamProgressCallback progress = options.ProgressCallback;
@@ -571,6 +586,8 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
             if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
     }
 
+    // (the bake and the folding set values too)
+    ForgetTakeMatrices(scene.GetRootNode());
     YRyxNode* reference = fromGlobal ? scene.GetRootNode() : root->GetParent();
     if (!reference) reference = root;
     written.Add(reference);

@@ -485,8 +485,11 @@ public:
     // With the matrices of the host's bind pose the skin is bound with (by member node), the pose
     // holds that pose's members and the skin adds no entry of its geometry or the influences'
     // ancestors; an influence's bind matrix is its member's.
+    // With a pose hint, each link names the host pose the skin is bound with, which the file's poses
+    // alone do not tell when several hold its influences and none its geometry.
     void ExportSmoothBinding(const HObject& skinCluster, int number, int count, ryxsdk_600::YRyxPose* pose,
-                             const std::unordered_map<std::uint64_t, ryxsdk_600::YRyxMatrix>* hostMatrices = nullptr);
+                             const std::unordered_map<std::uint64_t, ryxsdk_600::YRyxMatrix>* hostMatrices = nullptr,
+                             const char* poseHint = nullptr);
     void SetShapeOnModels(const HDagPath& path, RyxSornNode* node);
     // Builds the host-path maps of the tree under the root (answers equal to the tree searches; a
     // node destroyed since gives null); ClearPathMaps goes back to the searches. The binding and

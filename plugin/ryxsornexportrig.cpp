@@ -68,6 +68,7 @@ const char* const kUserAborted = "User aborted the export of bind poses.";
 const char* const kNoBindPoses = "No bind poses in the hierarchy containing the object will be exported.";
 const char* const kConflicts = "Unable to export bind poses because of conflicting data on these elements : ";
 const char* const kClusterHint = "Sorn_ClusterHint";
+const char* const kBindPoseHint = "Sorn_BindPose";
 const char* const kDialogNote = "NOTE: This dialog will not popup anymore for subsequent identical errors on the same "
                                 "baseObject.\\n(the other messages can be found in the log file)";
 
@@ -1438,7 +1439,10 @@ void RyxSornExport::ExportSmoothBinding()
             pose = host->pose;
         else if (poses)
             pose = m_manager.CreateYRyxPose(HFnDependencyNode(skins[size_t(i)]).name().asChar(), true);
-        ExportSmoothBinding(skins[size_t(i)], i + 1, count, pose, host ? &host->matrices : nullptr);
+        // several host poses: the skin's links say which is its own
+        const std::string hint = host && shared.size() > 1 ? HFnDependencyNode(hostPose).name().str() : "";
+        ExportSmoothBinding(skins[size_t(i)], i + 1, count, pose, host ? &host->matrices : nullptr,
+                            hint.empty() ? nullptr : hint.c_str());
         // the host pose goes when its pose does
         if ((!host || host->lastSkin == i) && KeepOrDropPose(pose) && host) NoteCarried(hostPose);
         ReportBindPoseConflicts();
@@ -1447,7 +1451,8 @@ void RyxSornExport::ExportSmoothBinding()
 }
 
 void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, int count, YRyxPose* pose,
-                                        const std::unordered_map<std::uint64_t, YRyxMatrix>* hostMatrices)
+                                        const std::unordered_map<std::uint64_t, YRyxMatrix>* hostMatrices,
+                                        const char* poseHint)
 {
     HStatus status;
     const HFnSkinCluster skin(skinCluster, &status);
@@ -1574,6 +1579,7 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
             links.push_back(link);
             link->SetLinkMode(YRyxLink::eNormalize);
             link->SetLink(influence);
+            if (poseHint) link->SetUserData(kBindPoseHint, poseHint);
             geometry->AddLink(link);
             for (const auto& [k, w] : kept[j])
                 link->AddControlPointIndex(k, w);

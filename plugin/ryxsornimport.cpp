@@ -2,6 +2,7 @@
 // blend-shape report, and the file-level helpers of the import.
 #include "plugin/ryxsornimport.h"
 
+#include "character/yryxcharacter.h"
 #include "character/yryxpose.h"
 #include "foundation/ryxlogfile.h"
 #include "foundation/yhelpers.h"
@@ -468,8 +469,13 @@ HStatus RyxSornImport::Import()
     if (m_importer->GetState(6)) SetPlaybackRange();
     // 24.
     ImportBindPoses();
-    // 25.
-    RYXCharacterPostLoad(m_scene);
+    // 25. (without the host's character solver the file's characters have no place: each is named)
+    if (!RYXCharacterPostLoad(m_scene))
+        for (int i = 0; i < m_scene->GetCharacterCount(); ++i)
+            if (YRyxCharacter* character = m_scene->GetCharacter(i))
+                Log(("Character " + YQuotedName(character->GetNameWithoutNameSpacePrefix().ToChars()) +
+                     " of the file is not imported: the host's character solver is not loaded.")
+                        .c_str());
     // 26.
     const std::size_t failedParts = mBlendShapeFailures.size() + mHostFailures.size();
     if (nothingMerged)

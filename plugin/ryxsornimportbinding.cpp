@@ -701,10 +701,15 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
         status.perror("Cannot find smooth binding node.");
         return;
     }
-    // The skin's bind pose: the host pose made for the file's first bind pose holding the geometry
-    // (else its first influence), where the export finds the bind matrices again.
+    // The skin's bind pose: the host pose made for the file's bind pose its links name (the export
+    // names it when several hold the influences), else the first holding the geometry (else its
+    // first influence), where the export finds the bind matrices again.
     int entry = -1;
-    const YRyxPose* filePose = FirstBindPoseHolding(manager, node, entry);
+    const YRyxPose* filePose = nullptr;
+    if (const YString hint = links[0]->GetUserData("Sorn_BindPose"); !hint.IsEmpty())
+        for (const auto& [pose, made] : mHostBindPoses)
+            if (!filePose && pose->GetNameWithoutNameSpacePrefix() == hint) filePose = pose;
+    if (!filePose) filePose = FirstBindPoseHolding(manager, node, entry);
     if (!filePose) filePose = FirstBindPoseHolding(manager, links[0]->GetLink(), entry);
     if (auto hostPose = mHostBindPoses.find(filePose); filePose && hostPose != mHostBindPoses.end())
     {

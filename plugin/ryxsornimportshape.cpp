@@ -300,6 +300,21 @@ void RyxSornImport::ImportShapeAnimation(RyxSornNode* node)
                     for (int p = 0; p < shared; ++p)
                         hostPoints[p] = HPoint(points[p].mData[0], points[p].mData[1], points[p].mData[2]);
                     DebugCheckStatus(mesh.setPoints(hostPoints, HSpace::kObject));
+                    // the shape's own normals (by point) turn the target's as its points move it
+                    const YRyxLayerElementNormal* normals = shape->GetNormalsElement();
+                    if (normals && shape->GetNormals() && normals->mMappingMode == YRyxLayerElement::eByControlPoint &&
+                        normals->mDirectArray.GetCount() == pointCount)
+                    {
+                        HVectorArray hostNormals;
+                        HIntArray vertices;
+                        for (int p = 0; p < shared; ++p)
+                        {
+                            const YRyxVector4& n = shape->GetNormals()[p];
+                            hostNormals.append(HVector(n[0], n[1], n[2]));
+                            vertices.append(p);
+                        }
+                        DebugCheckStatus(mesh.setVertexNormals(hostNormals, vertices));
+                    }
                     mesh.setName(HString(targetName.c_str()));
                 }
                 else if (attributeType == YRyxNodeAttribute::eNurbs ||

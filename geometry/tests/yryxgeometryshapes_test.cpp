@@ -166,6 +166,47 @@ TEST_F(GeometryShapes, AssignmentReplacesShapesAndLayersInTakesAndRegistry)
     EXPECT_TRUE(MaterialNames(entity).empty());
 }
 
+// A mesh copied over a node's mesh: a shape the copy has by the same name keeps its channel in
+// every take (its default weight and keys), one it has not loses it, a new one gets its own.
+TEST_F(GeometryShapes, AssignmentKeepsTheChannelsOfTheShapesItKeeps)
+{
+    YRyxEntity entity(manager);
+    YRyxNode* node = FaceWithTwoTakes(entity);
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    mesh->AddShape(manager.CreateYRyxShape(), "Smile");
+    mesh->AddShape(manager.CreateYRyxShape(), "Frown");
+    node->SetNodeAttribute(mesh);
+    mesh->SetDefaultShape(0, 40.0);
+    YFCurve* talk = node->GetTakeNode(1)->GetShapeChannel(mesh, 0);
+    ASSERT_NE(talk, nullptr);
+    ASSERT_TRUE(talk->KeyModifyBegin(1));
+    talk->KeySet(0, YTime(), 70.0f);
+    talk->KeyModifyEnd(1);
+
+    // the same shapes and back, and a copy that has "smile" (its case) and "Wink" and no "Frown"
+    YRyxMesh* made = manager.CreateYRyxMesh();
+    *made = *mesh;
+    *mesh = *made;
+    EXPECT_EQ(mesh->GetDefaultShape(0), 40.0);
+    YRyxMesh* other = manager.CreateYRyxMesh();
+    other->AddShape(manager.CreateYRyxShape(), "Wink");
+    other->AddShape(manager.CreateYRyxShape(), "smile");
+    *mesh = *other;
+    EXPECT_EQ(mesh->GetDefaultShape(1), 40.0);
+    EXPECT_EQ(mesh->GetDefaultShape(0), 0.0);
+    YFCurve* kept = node->GetTakeNode(1)->GetShapeChannel(mesh, 1);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->KeyGetCount(), 1);
+    EXPECT_EQ(kept->KeyGetValue(0), 70.0f);
+    for (int t = 0; t < node->GetTakeNodeCount(); ++t)
+    {
+        EXPECT_FALSE(HasChannel(node->GetTakeNode(t), "Frown")) << t;
+        EXPECT_TRUE(HasChannel(node->GetTakeNode(t), "Wink")) << t;
+    }
+    manager.DestroyYRyxNodeAttribute(made);
+    manager.DestroyYRyxNodeAttribute(other);
+}
+
 struct V5Case
 {
     bool mesh;

@@ -24,6 +24,7 @@
 //      difference. A round trip classifies with RoadClassify ("comes back", "no place", "named").
 #pragma once
 
+#include "character/yryxcharacter.h"
 #include "character/yryxpose.h"
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
@@ -873,6 +874,55 @@ inline const std::vector<std::string>& RoadRigStates()
     return states;
 }
 
+// The weight (0 to 1) of the geometry's shape in the state: the blend state's, else its default weight.
+inline double RoadShapeWeight(YRyxGeometry& geometry, int shape, const std::string& state)
+{
+    return state.starts_with("blend ") ? std::stod(state.substr(6)) : geometry.GetDefaultShape(shape) / 100.0;
+}
+
+// The mesh's normals (layer 0's, direct) with its shapes' own blended in as the points are in the
+// state, turned into the world and made unit length, as a sorted set; none unless a shape has normals
+// of the mesh's count.
+inline std::vector<double> RoadBlendedNormals(YRyxNode& node, YRyxScene& scene, const std::string& state)
+{
+    std::vector<double> numbers;
+    YRyxGeometry* geometry = node.GetGeometry();
+    const YRyxVector4* base = geometry ? geometry->GetNormals() : nullptr;
+    if (!base) return numbers;
+    const int count = geometry->GetNormalsElement()->mDirectArray.GetCount();
+    std::vector<YRyxVector4> normals(base, base + count);
+    bool blended = false;
+    for (int s = 0; s < geometry->GetShapeCount(); ++s)
+    {
+        YRyxShape* shape = geometry->GetShape(s);
+        const YRyxVector4* own = shape ? shape->GetNormals() : nullptr;
+        if (!own || shape->GetNormalsElement()->mDirectArray.GetCount() != count) continue;
+        blended = true;
+        const double weight = RoadShapeWeight(*geometry, s, state);
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < 3; ++c)
+                normals[size_t(i)][c] += weight * (own[i][c] - base[i][c]);
+    }
+    if (!blended) return numbers;
+    const YRyxNode::EPivotSet set = YRyxNode::eSourceSet;
+    RoadPlacement turn = RoadWorld(node, scene, nullptr, YTime(0)) *
+                         RoadPlacement::Euler(node.GetGeometricRotation(set), eEulerXYZ);
+    for (int r = 0; r < 3; ++r)
+        turn.m[r][3] = 0.0;
+    std::set<std::vector<double>> directions;
+    for (const YRyxVector4& normal : normals)
+    {
+        const YRyxVector4 at = turn.Apply(normal);
+        const double length = std::sqrt(at[0] * at[0] + at[1] * at[1] + at[2] * at[2]);
+        if (!(length > 0.0)) continue;
+        directions.insert({std::round(at[0] / length * 1e4) / 1e4, std::round(at[1] / length * 1e4) / 1e4,
+                           std::round(at[2] / length * 1e4) / 1e4});
+    }
+    for (const std::vector<double>& direction : directions)
+        numbers.insert(numbers.end(), direction.begin(), direction.end());
+    return numbers;
+}
+
 // Where the mesh's points stand in the world in the state, computed here from the rig's data alone:
 // the shapes' offsets at their weights (percentages) added to the points, then the skin of its links
 // as the mode of the first link says (normalised by the weights' sum, the missing weight left at rest,
@@ -889,7 +939,7 @@ inline std::vector<double> RoadDeformedPoints(YRyxNode& node, YRyxScene& scene, 
     {
         YRyxShape* shape = geometry->GetShape(s);
         if (!shape || shape->GetControlPointsCount() != count || !shape->GetControlPoints()) continue;
-        const double weight = state.starts_with("blend ") ? std::stod(state.substr(6)) : geometry->GetDefaultShape(s) / 100.0;
+        const double weight = RoadShapeWeight(*geometry, s, state);
         for (int i = 0; i < count; ++i)
             for (int c = 0; c < 3; ++c)
                 points[size_t(i)][c] += weight * (shape->GetControlPoints()[i][c] - geometry->GetControlPoints()[i][c]);
@@ -1004,6 +1054,12 @@ inline void RoadAddRig(RoadCapture& capture, YRyxScene& scene)
             RoadEntry& entry = add("deformed " + state, "deformation");
             entry.numbers = RoadDeformedPoints(*node, scene, state);
             entry.set = rigged;
+            if (!state.starts_with("blend ")) continue;
+            std::vector<double> normals = RoadBlendedNormals(*node, scene, state);
+            if (normals.empty()) continue;
+            RoadEntry& turned = add("normals " + state, "deformation");
+            turned.numbers = std::move(normals);
+            turned.set = true;
         }
         std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> byBone;
         for (int l = 0; l < geometry->GetLinkCount(); ++l)
@@ -1033,6 +1089,39 @@ inline void RoadAddRig(RoadCapture& capture, YRyxScene& scene)
             matrices.numbers.insert(matrices.numbers.end(), data.second.begin(), data.second.end());
         }
         weights.set = matrices.set = !byBone.empty();
+    }
+    // each character's links (body part, node, template name, offsets) and its weight, as it stands
+    // and at samples of the scene's current take
+    for (int c = 0; c < scene.GetCharacterCount(); ++c)
+    {
+        YRyxCharacter* character = scene.GetCharacter(c);
+        if (!character) continue;
+        const std::string name = "character " + std::string(character->GetNameWithoutNameSpacePrefix().ToChars());
+        RoadEntry& links = capture[name + "|links"];
+        links.aspect = "character link";
+        for (int id = 0; id < kCharacterNodeIdCount; ++id)
+        {
+            YRyxCharacterLink link;
+            if (!character->GetCharacterLink(id, &link)) continue;
+            links.text += std::to_string(id) + " " +
+                          (link.mNode ? link.mNode->GetNameWithoutNameSpacePrefix().ToChars() : std::string("-")) + " " +
+                          link.mTemplateName.ToChars() + ";";
+            for (const YRyxVector4* offset : {&link.mOffsetT, &link.mOffsetR, &link.mOffsetS})
+                links.numbers.insert(links.numbers.end(), {(*offset)[0], (*offset)[1], (*offset)[2]});
+        }
+        links.set = !links.text.empty();
+        RoadEntry& weight = capture[name + "|weight"];
+        weight.aspect = "character link";
+        YRyxTakeNode* take = character->GetDefaultTakeNode();
+        for (int t = 0; scene.GetCurrentTakeName() && t < character->GetTakeNodeCount(); ++t)
+            if (const char* named = character->GetTakeNodeName(t); named && std::string(named) == scene.GetCurrentTakeName())
+                take = character->GetTakeNode(t);
+        YFCurveNode* channel = take && take->GetYFCurveNode() ? take->GetYFCurveNode()->FindRecursive("Weight") : nullptr;
+        YFCurve* curve = channel ? channel->FCurveGet() : nullptr;
+        weight.numbers.push_back(curve ? curve->GetValue() : 0.0);
+        for (int k = 0; curve && k <= 4; ++k)
+            weight.numbers.push_back(curve->Evaluate(YTime(k * YTime::kTicksPerSecond / 12)));
+        weight.set = curve && curve->KeyGetCount() > 0;
     }
 }
 
@@ -1386,6 +1475,7 @@ inline std::vector<std::string> RoadWords(const std::string& aspect)
         {"deformation", {"deform", "skin", "shape", "blend", "bake"}},
         {"skin weight", {"weight", "skin"}},
         {"bind matrix", {"bind", "skin"}},
+        {"character link", {"character"}},
         {"added node", {"node", "joint", "end site", "marker", "root"}},
         {"result", {"fail", "refus", "cannot", "not "}},
         {"message", {"message", "warn", "said"}},

@@ -870,6 +870,37 @@ TEST_F(HtrTest, ABoneOfNoLengthKeepsItsJointsFrame)
     }
 }
 
+// A joint turned after its matrices were asked for (as binding a skin asks) moves turned: the
+// matrices the node cached are not what the file's frames hold.
+TEST_F(HtrTest, AJointTurnedSinceItsMatricesWereAskedIsWrittenTurned)
+{
+    YRyxNode* hip = m_manager.CreateYRyxNode("Hip");
+    YRyxNode* knee = m_manager.CreateYRyxNode("Knee");
+    m_scene->GetRootNode()->AddChild(hip);
+    hip->AddChild(knee);
+    hip->SetDefaultT(YRyxVector4(3, 10, -2, 1));
+    knee->SetDefaultT(YRyxVector4(0, -4, 0, 1));
+    knee->SetDefaultR(YRyxVector4(0, 0, 20, 0));
+    knee->GetGlobalFromDefaultTake();
+    knee->SetDefaultR(YRyxVector4(0, 10, 55, 0));
+    const std::string path = Path("bent.htr");
+    ASSERT_TRUE(WriteHtr(*m_scene, hip, path, 2, 30.0));
+    YRyxScene* back = m_manager.CreateYRyxScene();
+    ASSERT_TRUE(ReadHtr(path, back));
+    YRyxNode* now = Find(back->GetRootNode(), "Knee");
+    ASSERT_NE(now, nullptr);
+    // the scene's own, computed afresh
+    knee->SetCurrentTakeNode(0);
+    const YRyxXMatrix was = knee->GetGlobalFromDefaultTake();
+    const YRyxXMatrix got = now->GetGlobalFromCurrentTake(YTime());
+    for (int k = 0; k < 15; ++k)
+    {
+        if (k % 4 == 3) continue;
+        EXPECT_NEAR(was.mMatrix.mData[k], got.mMatrix.mData[k], 1e-4) << "element " << k;
+    }
+    m_manager.DestroyYRyxScene(back, true);
+}
+
 // Read either way (the configuration key), under every combination of the options the reader and
 // the writer preset, written and read back: every segment and end node stands where it stood at
 // every frame, turned as it was when read the same way, and a second write gives the same file.

@@ -1,6 +1,7 @@
 // SDK files imported by each build of the plug-in, as the sorn program runs it: a node's rotation
 // order comes into the host whatever "RotationActive" says (the SDK turns the node by it), static
 // and keyed, and keyed visibility's constant keys of "next" mode step where the file's do.
+#include "character/yryxcharacter.h"
 #include "fcurve/yfcurve.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "io/yryxexporter.h"
@@ -143,6 +144,32 @@ TEST_F(PluginImportChannels, RotationOrdersAndNextStepsOfNodesTheSdkMade)
         EXPECT_EQ(blinks[4], "2 1");
         EXPECT_NE(run.log.find("2 constant keys of \"next\" mode"), std::string::npos) << run.log;
     }
+}
+
+// A file's character, imported without the host's character solver, is named in the log: the host
+// has nowhere else to put it.
+TEST_F(PluginImportChannels, CharactersLeftOutWithoutTheSolverAreNamed)
+{
+    const std::string file = Path("hero.ryx");
+    YRyxFormat_Register();
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxNode* hips = manager.CreateYRyxNode("hips");
+        ASSERT_TRUE(scene->GetRootNode()->AddChild(hips));
+        YRyxCharacterLink link;
+        link.mNode = hips;
+        scene->GetCharacter(scene->CreateCharacter("Hero"))->SetCharacterLink(0, link);
+        YRyxExporter* exporter = manager.CreateYRyxExporter();
+        ASSERT_TRUE(exporter->Initialize(file.c_str()));
+        exporter->SetFileFormat(YRyxExporter::eRyxBinary);
+        ASSERT_TRUE(exporter->Export(*scene)) << exporter->GetLastErrorString();
+        manager.DestroyYRyxExporter(exporter);
+    }
+    const SornSessionOutcome run =
+        RunSornSession(65, Path("b65"), "", {"RYXImportShowUI -v false", "RYXImport -f " + SornQuote(file)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.log.find("Character \"Hero\" of the file is not imported"), std::string::npos) << run.log;
 }
 
 } // namespace

@@ -268,6 +268,11 @@ TEST_F(RyxSornImportShapeTest, TargetsNamedFromTheShapeNamesWithWeightCurves)
         node->SetName((std::string("ns::") + c.node).c_str()); // the base name leaves the namespace out
         // the second shape has fewer points than the mesh: only its first two are set
         YRyxMesh* mesh = ShapeTestMesh(Manager(), node, {{c.shape, 4}, {"short", 2}});
+        // the first shape turns its normals too: the target has them
+        YRyxShape* turning = mesh->GetShape(0);
+        turning->InitNormals(4);
+        for (int i = 0; i < 4; ++i)
+            turning->GetNormals()[i] = YRyxVector4(0.0, -0.6, 0.8, 0.0);
         YRyxTakeNode* take = Take(node);
         Key(mesh->GetShapeChannel(take, 0), 0.0f);
         mesh->GetShapeChannel(take, 1)->SetValue(40.0f);
@@ -293,6 +298,13 @@ TEST_F(RyxSornImportShapeTest, TargetsNamedFromTheShapeNamesWithWeightCurves)
         ASSERT_EQ(points.length(), 4u);
         EXPECT_EQ(points[0].z, 1.0);
         EXPECT_EQ(points[2].x, 1.0);
+        for (int i = 0; i < 4; ++i)
+        {
+            HVector normal;
+            ASSERT_TRUE(HFnMesh(targetPath).getVertexNormal(i, normal));
+            EXPECT_NEAR(normal.y, -0.6, 1e-9) << i;
+            EXPECT_NEAR(normal.z, 0.8, 1e-9) << i;
+        }
         double visible = -1;
         HPlug(targetTransform.object(), targetTransform.attribute(HString("visibility"))).getValue(visible);
         EXPECT_EQ(visible, 0.0);

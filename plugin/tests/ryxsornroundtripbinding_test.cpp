@@ -524,6 +524,58 @@ TEST_F(RyxSornRoundTripBindingTest, OneBindPoseComesBackWholeWithItsSkins)
     }
 }
 
+// The transform of the mesh the skin deforms; empty when none.
+std::string DeformedBy(const std::string& skin)
+{
+    HObject node;
+    if (!SornFindNode(skin, node)) return "";
+    HPlugArray shapes;
+    HFnDependencyNode(node).findPlug("outputGeometry").elementByLogicalIndex(0).connectedTo(shapes, false, true);
+    HDagPath path;
+    if (shapes.length() != 1 || !HDagPath::getAPathTo(shapes[0].node(), path)) return "";
+    path.pop();
+    return path.fullPathName().asChar();
+}
+
+// Two skins, each bound with a bind pose of its own, the two agreeing on the joints both hold: each
+// pose comes back with its members and matrices, bound with its own skin.
+TEST_F(RyxSornRoundTripBindingTest, TwoBindPosesThatAgreeComeBackEachWithItsSkin)
+{
+    std::string scene = kBindingPoseScene;
+    const std::string shared = "connect bindPose1.message armSkin.bindPose\n";
+    std::string second = "node pose bindPose2\nset bindPose2.bindPose 1\n";
+    const char* const members[][2] = {{"|root", "0 0"},
+                                      {"|root|spine", "0 1"},
+                                      {"|root|spine|chest", "0 2"},
+                                      {"|root|spine|chest|lClav", "1 2"},
+                                      {"|root|spine|chest|lClav|lArm", "2 2"},
+                                      {"|root|spine|chest|lClav|lArm|lHand", "3 2"}};
+    for (std::size_t i = 0; i < std::size(members); ++i)
+        second += std::string("connect ") + members[i][0] + ".message bindPose2.members[" + std::to_string(i) +
+                  "]\nset bindPose2.worldMatrix[" + std::to_string(i) + "] 1 0 0 0 0 1 0 0 0 0 1 0 " + members[i][1] +
+                  " 0 1\n";
+    scene.replace(scene.find(shared), shared.size(), second + "connect bindPose2.message armSkin.bindPose\n");
+    const std::vector<Held> held = TwoTrips(scene);
+    ASSERT_EQ(held.size(), 3u);
+    ASSERT_EQ(held[0].poses.size(), 2u);
+    for (std::size_t t = 1; t < 3; ++t)
+    {
+        const std::string what = "trip " + std::to_string(t);
+        ASSERT_EQ(held[t].poses.size(), 2u) << what;
+        for (const char* name : {"bindPose1", "bindPose2"})
+        {
+            ASSERT_EQ(held[t].poses.count(name), 1u) << what << " " << name;
+            const BindingPose& pose = held[t].poses.at(name);
+            ExpectBindingMatricesNear(held[0].poses.at(name).members, pose.members, what + " " + name);
+            // the skins come back named anew: each pose's skin is known by the mesh it deforms
+            ASSERT_EQ(pose.skins.size(), 1u) << what << " " << name;
+            EXPECT_EQ(DeformedBy(pose.skins[0]), name == std::string("bindPose1") ? "|body" : "|arm") << what;
+        }
+        EXPECT_EQ(held[t].skins.weights, held[0].skins.weights) << what;
+        ExpectBindingMatricesNear(held[0].skins.matrices, held[t].skins.matrices, what);
+    }
+}
+
 // A blend-shape target the scene shows comes back as that object (where it stood, with its
 // material) and stays the target; a hidden target with a node under it keeps that node, and is the
 // target too. The base's points and the weights stay.

@@ -6,6 +6,7 @@
 // RoadAddRig) judges them by the deformed points and the rig's own data.
 #pragma once
 
+#include "character/yryxcharacter.h"
 #include "character/yryxpose.h"
 #include "geometry/yryxdeformer.h"
 #include "geometry/yryxlink.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace ryxrig
@@ -34,13 +36,16 @@ enum RigKind
     eRigBlendSkin,   // the shapes under a normalised skin
     eRigPoses,       // a bind pose of the leg and the strip, a rest pose of the knee in local matrices
     eRigBent,        // normalised, the knee bent since the bind
+    eRigNormals,     // a shape that turns the normals as it moves the points
+    eRigCharacter,   // normalised, the leg a character's with link offsets and a keyed weight
     eRigCount
 };
 
 inline const char* const kRigNames[eRigCount] = {"normalize 1", "normalize 0.6", "normalize 1.3", "total one 0.6",
                                                  "additive, associate", "unevenly scaled bone", "blend shapes",
                                                  "blend shapes, skinned", "bind and rest poses",
-                                                 "bent since the bind"};
+                                                 "bent since the bind", "shape turning normals",
+                                                 "character, offsets, keyed weight"};
 
 // The strip's points: two columns of four along the leg, in its own frame.
 inline constexpr int kRigRows = 4;
@@ -140,6 +145,26 @@ inline void BuildRig(YRyxSdkManager& manager, YRyxScene& scene, int kind)
         }
         mesh->SetDefaultShape(0, 40.0);
     }
+    if (kind == eRigNormals)
+    {
+        // the strip faces +Z; the shape bends its lower rows forward and turns their normals down
+        mesh->InitNormals(2 * kRigRows);
+        YRyxShape* shape = manager.CreateYRyxShape();
+        shape->InitControlPoints(2 * kRigRows);
+        shape->InitNormals(2 * kRigRows);
+        for (int i = 0; i < 2 * kRigRows; ++i)
+        {
+            mesh->GetNormals()[i] = YRyxVector4(0.0, 0.0, 1.0, 0.0);
+            const bool lower = i >= 4;
+            YRyxVector4 p = mesh->GetControlPoints()[i];
+            if (lower) p[2] += 1.0;
+            shape->GetControlPoints()[i] = p;
+            shape->GetNormals()[i] = lower ? YRyxVector4(0.0, -0.8, 0.6, 0.0) : YRyxVector4(0.0, 0.0, 1.0, 0.0);
+        }
+        mesh->AddShape(shape, "Bend");
+        mesh->SetDefaultShape(0, 25.0);
+        return;
+    }
     if (kind == eRigBlend) return;
 
     const int n = 2 * kRigRows;
@@ -166,6 +191,31 @@ inline void BuildRig(YRyxSdkManager& manager, YRyxScene& scene, int kind)
     RigLink(manager, *leg, *hip, mode, upper, hold);
     RigLink(manager, *leg, *knee, mode, lower, hold);
     if (kind == eRigBent) knee->SetDefaultR(YRyxVector4(0.0, 10.0, 55.0));
+    if (kind == eRigCharacter)
+    {
+        // the hip and the knee as the character's hips and left leg, each with offsets, and its
+        // weight keyed from 100 to 40 in the take
+        YRyxCharacter* hero = scene.GetCharacter(scene.CreateCharacter("Hero"));
+        int id = 0;
+        for (const auto& [part, bone, offset] : {std::tuple{"Hips", hip, 1.0}, std::tuple{"LeftLeg", knee, -2.0}})
+        {
+            YRyxCharacterLink link;
+            link.mNode = bone;
+            link.mOffsetT = YRyxVector4(offset, 0.5, 0.0, 1.0);
+            link.mOffsetR = YRyxVector4(0.0, 10.0 * offset, 5.0, 1.0);
+            link.mOffsetS = YRyxVector4(1.0, 1.0, 1.5, 1.0);
+            if (YRyxCharacter::GetCharacterNodeIdFromNodeName(part, &id)) hero->SetCharacterLink(id, link);
+        }
+        if (hero->CreateTakeNode("Take 001")) hero->SetCurrentTakeNode("Take 001");
+        YRyxTakeNode* take = hero->GetCurrentTakeNode();
+        YFCurveNode* channel = take && take->GetYFCurveNode() ? take->GetYFCurveNode()->FindRecursive("Weight") : nullptr;
+        if (YFCurve* weight = channel ? channel->FCurveGet() : nullptr; weight && weight->KeyModifyBegin(2))
+        {
+            weight->KeySet(0, YTime(0), 100.0f);
+            weight->KeySet(1, YTime(YTime::kTicksPerSecond / 3), 40.0f);
+            weight->KeyModifyEnd(2);
+        }
+    }
 
     if (kind != eRigPoses) return;
     YRyxPose* bind = manager.CreateYRyxPose("LegBind", true);

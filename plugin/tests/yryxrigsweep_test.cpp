@@ -6,6 +6,8 @@
 // the README's list says so, or the write's or read's message names it.
 #include "foundation/tests/sweeptable.h"
 #include "foundation/tests/tempfolderfixture.h"
+#include "plugin/sornutility.h"
+#include "plugin/tests/ryxsornrun.h"
 #include "plugin/tests/yryxrigsweep.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +33,30 @@ const std::vector<int>& RigRows()
     return rows;
 }
 
+// The plug-in's roads, after the copies: the file into the host and out again, and that file merged
+// back into the scene it came from and written again, each in both builds.
+struct PluginRoad
+{
+    const char* name;
+    int build;
+    bool merge;
+};
+const std::vector<PluginRoad>& PluginRoads()
+{
+    static const std::vector<PluginRoad> roads = {
+        {"plug-in 6.5", 65, false}, {"plug-in 6.0", 60, false}, {"merge back 6.5", 65, true}, {"merge back 6.0", 60, true}};
+    return roads;
+}
+
+size_t FirstPluginColumn()
+{
+    return RigRows().size() + ryxrig::eRigCopyCount;
+}
+
 std::string ColumnName(size_t column)
 {
     const size_t rows = RigRows().size();
+    if (column >= FirstPluginColumn()) return PluginRoads()[column - FirstPluginColumn()].name;
     return column < rows ? YRyxExporter::GetFileFormatDescription(RigRows()[column])
                          : ryxrig::kRigCopyNames[column - rows];
 }
@@ -58,6 +81,34 @@ protected:
         return capture;
     }
 
+    // The rig's RYX file imported by the plug-in's build into a new host and exported (and, merging back,
+    // imported again over the scene it made and exported again), the last file read back: judged as
+    // the version 6 binary row's read is, with the plug-in's log as the message.
+    static std::string PluginCell(YRyxSdkManager& manager, YRyxScene& scene, const ryxroad::RoadCapture& before,
+                                  const ryxroad::RoadTimes& times, const std::string& current, const PluginRoad& road,
+                                  const std::string& folder)
+    {
+        std::filesystem::create_directories(folder);
+        const std::string in = folder + "/in.ryx", mid = folder + "/mid.ryx", out = folder + "/out.ryx";
+        if (!ryxroad::RoadExport(manager, scene, YRyxExporter::eRyxBinary, in).written) return "not written";
+        std::vector<std::string> commands = {"RYXImportShowUI -v false", "RYXExportShowUI -v false",
+                                             "RYXImport -f " + SornQuote(in)};
+        if (road.merge)
+            commands.insert(commands.end(), {"RYXExport -f " + SornQuote(mid), "RYXImportMode -v merge",
+                                             "RYXImport -f " + SornQuote(mid)});
+        commands.push_back("RYXExport -f " + SornQuote(out));
+        const SornSessionOutcome run = RunSornSession(road.build, folder, "", commands);
+        if (run.status != 0) return "sorn ended " + std::to_string(run.status) + ": " + run.err.substr(0, 120);
+        YRyxSdkManager readManager;
+        YRyxScene* back = readManager.CreateYRyxScene();
+        ryxroad::RoadRead gave;
+        const std::string fault = ryxroad::RoadImport(readManager, *back, YRyxExporter::eRyxBinary, out, nullptr, {}, &gave);
+        if (!fault.empty()) return "not read: " + fault;
+        std::set<std::string> places;
+        return ryxroad::RoadClassify(YRyxExporter::eRyxBinary, ryxroad::RoadCompare(before, Captured(*back, times, current)), places,
+                                     run.log + "\n" + gave.message);
+    }
+
     // One rig through one column: "comes back", "named", "no place" or what failed.
     std::string Cell(int rig, size_t column)
     {
@@ -67,10 +118,9 @@ protected:
         const ryxroad::RoadTimes times = ryxroad::RoadSampleTimes(*scene);
         const std::string current = scene->GetCurrentTakeName();
         const ryxroad::RoadCapture before = Captured(*scene, times, current);
-        // a shape's weight is a channel of the node, which a mesh assigned over the node's own does
-        // not keep (the copy's shapes come without channels): left out of this table
-        if (column == RigRows().size() + ryxrig::eRigCopyMesh && (rig == ryxrig::eRigBlend || rig == ryxrig::eRigBlendSkin))
-            return "-";
+        if (column >= FirstPluginColumn())
+            return PluginCell(manager, *scene, before, times, current, PluginRoads()[column - FirstPluginColumn()],
+                              Path("rig_" + std::to_string(rig) + "_" + std::to_string(column)));
         if (column >= RigRows().size())
         {
             ryxrig::CopyRig(manager, *scene, int(column - RigRows().size()));
@@ -97,10 +147,11 @@ protected:
 };
 
 // Every rig through every column; without RYX_SWEEP_FULL, a slice the CI run can afford: every rig
-// through the version 6 and version 5 binary rows, 3DS, BVH and ASF, and turned into deformers and back.
+// through the version 6 and version 5 binary rows, 3DS, BVH and ASF, turned into deformers and back,
+// and the skinned and the normal-turning shapes into the host of the build 6.5 and out.
 TEST_F(RigSweep, EveryRigComesBackDeformingAsBound)
 {
-    const size_t columns = RigRows().size() + ryxrig::eRigCopyCount;
+    const size_t columns = FirstPluginColumn() + PluginRoads().size();
     std::vector<std::pair<int, size_t>> cells;
     for (int rig = 0; rig < ryxrig::eRigCount; ++rig)
         for (size_t column = 0; column < columns; ++column)
@@ -109,7 +160,8 @@ TEST_F(RigSweep, EveryRigComesBackDeformingAsBound)
             if (SweepTable::Full() || row == YRyxExporter::eRyxBinary || row == YRyxExporter::eRyx5Binary ||
                 row == YRyxExporter::e3DStudio3ds || row == YRyxExporter::eBiovisionBvh ||
                 row == YRyxExporter::eAcclaimAsf ||
-                column == RigRows().size() + ryxrig::eRigCopyDeformers)
+                column == RigRows().size() + ryxrig::eRigCopyDeformers ||
+                (column == FirstPluginColumn() && (rig == ryxrig::eRigBlendSkin || rig == ryxrig::eRigNormals)))
                 cells.emplace_back(rig, column);
         }
     const std::vector<std::string> results =
