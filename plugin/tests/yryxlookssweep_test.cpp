@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -207,6 +208,34 @@ void LooksSetOff(YProperty& property, YRyxTakeNode* defaults)
     property.SetData(&colour, 0, nullptr, nullptr);
 }
 
+// What a format must have a place for to keep the property, in the words the README's list uses,
+// where that is not the property's own name.
+std::string LooksPlace(int kind, const std::string& name)
+{
+    static const std::map<std::string, std::string> places = {
+        {"camera DisplayTurnTableIcon", "turntable icon"},
+        {"camera Motion Blur Intensity", "motion blur"},
+        {"camera UseMotionBlur", "motion blur"},
+        {"camera UseRealTimeMotionBlur", "motion blur"},
+        {"camera ShowOpticalCenter", "optical centre display"},
+        {"camera ViewFrustum", "view frustum display"},
+        {"camera LockInterestNavigation", "interest navigation lock"},
+        {"camera SafeAreaAspectRatio", "safe-area aspect ratio"},
+        {"camera Use2DMagnifierZoom", "2D magnifier"},
+        {"camera 2D Magnifier Zoom", "2D magnifier"},
+        {"camera 2D Magnifier X", "2D magnifier"},
+        {"camera 2D Magnifier Y", "2D magnifier"},
+        {"camera FilmAspectRatio", "film aspect ratio"},
+        {"light DrawVolumetricLight", "volumetric"},
+        {"light DrawFrontFacingVolumetricLight", "volumetric"},
+        {"light DrawGroundProjection", "ground projection"},
+        {"texture UseMipMap", "mipmap flag"},
+        {"texture CurrentMappingType", "unified mapping type"},
+    };
+    const auto found = places.find(std::string(kLooksKindNames[kind]) + " " + name);
+    return found == places.end() ? std::string() : found->second;
+}
+
 // Every listed property of the scene's materials, textures, cameras and lights as entries, by kind
 // and place among its kind ("camera 0|property NearPlane").
 void LooksCapture(YRyxScene& scene, ryxroad::RoadCapture& capture)
@@ -221,6 +250,7 @@ void LooksCapture(YRyxScene& scene, ryxroad::RoadCapture& capture)
                 ryxroad::RoadEntry& entry = capture[at + "|property " + property->GetPropertyName()];
                 entry.aspect = std::string(kLooksKindNames[kind]) + " " + property->GetPropertyName();
                 entry.node = at;
+                entry.place = LooksPlace(kind, property->GetPropertyName());
                 entry.numbers = LooksValue(*property);
                 entry.set = true;
             }
