@@ -1115,6 +1115,7 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
         bool dissolveGiven = false;
         bool transparencyGiven = false;
         double transparency = 0.0;
+        bool colourMap = false;
         std::string_view keyword, rest;
         while (in.Next(keyword, rest, false))
         {
@@ -1149,7 +1150,8 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
             {
                 if (ScanDouble(at, end, transparency)) transparencyGiven = true;
             }
-            else if (IsWord(keyword, "map_Kd"))
+            else if (IsWord(keyword, "map_Kd") || IsWord(keyword, "bump") || IsWord(keyword, "map_Bump") ||
+                     IsWord(keyword, "map_bump") || IsWord(keyword, "refl"))
             {
                 const ObjTextureMap map = ParseTextureMap(rest);
                 if (map.file.empty())
@@ -1158,7 +1160,18 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
                         ("Texture map of material \"" + name + "\" names no file: left out\n").c_str();
                     continue;
                 }
-                // A later map replaces the earlier one, which nothing else refers to.
+                // A later map replaces the earlier one, which nothing else refers to; a face takes one
+                // texture, and a colour map is not replaced by a bump or reflection map.
+                const bool colour = IsWord(keyword, "map_Kd");
+                if (texture && !colour && colourMap)
+                {
+                    m_message += ("The " + std::string(keyword) + " map of material \"" + name +
+                                  "\" is left out: a face takes one texture, its colour map")
+                                     .c_str();
+                    m_message += "\n";
+                    continue;
+                }
+                colourMap = colourMap || colour;
                 if (texture) m_manager.DestroyYRyxTexture(texture);
                 texture = m_manager.CreateYRyxTexture(name.c_str());
                 if (!texture) continue;
@@ -1174,6 +1187,8 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
                 if (map.scaled) texture->SetScale(map.scale[0], map.scale[1]);
                 if (map.offset) texture->SetTranslation(map.origin[0], map.origin[1]);
                 if (map.clamped) texture->SetWrapMode(YRyxTexture::eClamp, YRyxTexture::eClamp);
+                if (IsWord(keyword, "refl")) texture->SetTextureUse(YRyxTexture::eSphericalReflexionMap);
+                else if (!IsWord(keyword, "map_Kd")) texture->SetTextureUse(YRyxTexture::eBumpNormalMap);
             }
         }
         if (transparencyGiven && !dissolveGiven)

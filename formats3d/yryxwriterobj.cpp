@@ -582,13 +582,30 @@ void YRyxWriterObj::SayRenamed(const char* what, const YString& name, const std:
                      .c_str();
 }
 
+namespace
+{
+// The MTL keyword of the texture's map by its use: the colour's, a bump map's, a spherical
+// reflection map's; null for a use an MTL file has no map for.
+const char* ObjMapKeyword(const YRyxTexture& texture)
+{
+    switch (texture.GetTextureUse())
+    {
+    case YRyxTexture::eStandard: return "map_Kd";
+    case YRyxTexture::eBumpNormalMap: return "bump";
+    case YRyxTexture::eSphericalReflexionMap: return "refl -type sphere";
+    default: return nullptr;
+    }
+}
+} // namespace
+
 bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, YRyxTexture* texture)
 {
     if (!m_mtlOpen || !material) return false;
     m_mtlText += "\nnewmtl ";
     m_mtlText += name.ToChars();
     m_mtlText += '\n';
-    if (texture && texture->GetTextureUse() == YRyxTexture::eStandard)
+    const char* keyword = texture ? ObjMapKeyword(*texture) : nullptr;
+    if (keyword)
     {
         // A file that is no image is neither copied nor named.
         bool refused = false;
@@ -609,7 +626,7 @@ bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, Y
         {
             // Scale and offset as options before the name, when not the defaults; the third value
             // (w) is one the texture does not keep.
-            m_mtlText += "map_Kd";
+            m_mtlText += keyword;
             // one clamp for both directions
             const bool clampU = texture->GetWrapModeU() == YRyxTexture::eClamp;
             const bool clampV = texture->GetWrapModeV() == YRyxTexture::eClamp;
@@ -853,18 +870,16 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
     const auto textureAt = [&](int index) -> YRyxTexture*
     {
         YRyxTexture* texture = mesh->GT(index, 0);
-        return texture && *texture->GetFileName() && texture->GetTextureUse() == YRyxTexture::eStandard
-                   ? texture
-                   : nullptr;
+        return texture && *texture->GetFileName() && ObjMapKeyword(*texture) ? texture : nullptr;
     };
     // what the faces' entries leave out: a texture of another use, a later layer's textures
     for (int l = 0; l < mesh->GetLayerCount(); ++l)
         for (int i = 0; i < mesh->GTC(unsigned(l)); ++i)
             if (YRyxTexture* texture = mesh->GT(i, unsigned(l)); texture && *texture->GetFileName())
             {
-                if (texture->GetTextureUse() != YRyxTexture::eStandard && m_saidLosses.insert(texture).second)
-                    SayTextureLoss(texture, "its use other than the colour (the OBJ writer writes colour maps "
-                                            "only): it is left out");
+                if (!ObjMapKeyword(*texture) && m_saidLosses.insert(texture).second)
+                    SayTextureLoss(texture, "its use other than the colour, a bump map or a spherical reflection "
+                                            "map (an MTL file has no map for it): it is left out");
                 else if (l > 0 && m_saidLosses.insert(texture).second)
                     SayTextureLoss(texture, "on a layer after the first (an OBJ face takes one texture): it is "
                                             "left out");

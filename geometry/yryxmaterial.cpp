@@ -2,10 +2,12 @@
 #include "geometry/yryxmaterial.h"
 
 #include <cstring>
+#include <vector>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
 #include "foundation/ystringa.h"
+#include "objectmodel/yryxuserproperty.h"
 #include "geometry/yryxchannelgroup.h"
 #include "geometry/yryxlayercontainer.h"
 #include "geometry/yryxsceneregistration.h"
@@ -122,7 +124,75 @@ YRyxMaterial& YRyxMaterial::operator=(const YRyxMaterial& other)
         for (int member = c.color ? 0 : -1; member < (c.color ? 3 : 0) && !IsDestroyPending(); ++member)
             if (YFCurve* curve = DefaultCurve(c.name, member)) curve->SetValue(curve->GetValue());
     }
+    CopyUserProperties(other);
     return *this;
+}
+
+void YRyxMaterial::CopyUserProperties(const YRyxMaterial& other)
+{
+    // What the other's user properties are, taken first: adding one calls out, and the other may
+    // change meanwhile.
+    struct Copied
+    {
+        YString name, label;
+        YRyxUserProperty::EUserPropertyType type;
+        int32_t flags;
+        double values[3];
+        double minimum, maximum;
+    };
+    std::vector<Copied> copied;
+    for (int i = 0; i < other.GetPropertyCount(); ++i)
+    {
+        const YRyxUserProperty* property = other.GetProperty(i);
+        if (property == nullptr || !property->GetFlag(YRyxUserProperty::eUser)) continue;
+        Copied c{property->GetName(), property->GetLabel(false), property->GetPropertyType(), 0, {}, 0.0, 0.0};
+        for (const auto flag : {YRyxUserProperty::eAnimatable, YRyxUserProperty::eUser, YRyxUserProperty::eTemporary})
+            if (property->GetFlag(flag)) c.flags |= flag;
+        if (c.type == YRyxUserProperty::eColor || c.type == YRyxUserProperty::eVector)
+            property->GetDefaultValue(c.values[0], c.values[1], c.values[2]);
+        else if (c.type == YRyxUserProperty::eBool)
+        {
+            bool on = false;
+            property->GetDefaultValue(on);
+            c.values[0] = on ? 1.0 : 0.0;
+        }
+        else if (c.type == YRyxUserProperty::eInteger)
+        {
+            int number = 0;
+            property->GetDefaultValue(number);
+            c.values[0] = number;
+        }
+        else
+            property->GetDefaultValue(c.values[0]);
+        c.minimum = property->GetMinLimit();
+        c.maximum = property->GetMaxLimit();
+        copied.push_back(c);
+    }
+    Hold hold(this);
+    YRyxSdkManager& manager = GetSdkManager();
+    for (const Copied& c : copied)
+    {
+        if (IsDestroyPending()) return;
+        YRyxUserProperty* property = FindPropertyByName(c.name);
+        if (property == nullptr)
+        {
+            property = manager.CreateYRyxUserProperty(c.name, YRyxUserProperty::GetPropertyTypeName(c.type), c.label);
+            if (property == nullptr) continue;
+            property->ModifyFlag(c.flags, true);
+            AddProperty(property);
+            if (IsDestroyPending() || FindPropertyByName(c.name) != property) continue;
+        }
+        YRyxUserProperty::Hold holdProperty(property);
+        if (c.type == YRyxUserProperty::eColor || c.type == YRyxUserProperty::eVector)
+            property->SetDefaultValue(c.values[0], c.values[1], c.values[2]);
+        else if (c.type == YRyxUserProperty::eBool)
+            property->SetDefaultValue(c.values[0] != 0.0);
+        else if (c.type == YRyxUserProperty::eInteger)
+            property->SetDefaultValue(int(c.values[0]));
+        else
+            property->SetDefaultValue(c.values[0]);
+        if (!IsDestroyPending()) property->SetLimits(c.minimum, c.maximum);
+    }
 }
 
 bool YRyxMaterial::operator==(const YRyxMaterial& other) const

@@ -135,6 +135,9 @@ private:
     double GetDefaultFactor(const char* property) const;
     // Registers the default-take callbacks of the take's curves.
     void BindDefaultTake(YRyxTakeNode* take);
+    // The other's user properties, each made here when this material has none of its name, and
+    // given its value and limits.
+    void CopyUserProperties(const YRyxMaterial& other);
 
     // Made before the property set, whose construction sends notifications.
     YError m_error;

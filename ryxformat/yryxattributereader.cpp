@@ -37,6 +37,14 @@ bool Has(IRyxObject& file, const char* name)
     return file.FieldGetInstanceCount(name) > 0;
 }
 
+// The value into the object's listed property of the name, as it is: no setter that moves others.
+void SetListedValue(YRyxCamera& attribute, const char* name, double value)
+{
+    YObject* properties = attribute.GetPropertyHandler();
+    if (YProperty* property = properties != nullptr ? properties->FindPropertyByName(name) : nullptr)
+        property->SetDouble(value);
+}
+
 // Three doubles of the next unread field into the colour's red, green and blue; false, with the
 // colour unchanged, when there is none. A display colour (marker, limb, camera frame) is kept
 // within [0, 1]; a light's may lie above 1, and only a value that is no finite number is clamped.
@@ -252,22 +260,31 @@ bool YRyxReaderRyx::ReadYRyxCamera(YRyxCamera& camera)
     {
         camera.SetRoll(file.FieldReadD("Roll", 0.0));
         camera.SetProjectionType(YRyxCamera::ECameraProjectionType(file.FieldReadI("Type", 0)));
-        const int mode = file.FieldReadI("AspectType", 0);
-        if (version > 116)
-        {
-            const double width = file.FieldReadD("AspectW", 0.0);
-            camera.SetAspect(YRyxCamera::ECameraAspectRatioMode(mode), width, file.FieldReadD("AspectH", 0.0));
-        }
-        else
-        {
-            const int width = file.FieldReadI("AspectW", 0);
-            camera.SetAspect(YRyxCamera::ECameraAspectRatioMode(mode), width, file.FieldReadI("AspectH", 0));
-        }
-        camera.SetPixelRatio(file.FieldReadD("PixelRatio", 1.0));
+        // A preset format or film back is applied first: the record's values come after it and win
+        // (a camera whose values were set off its preset keeps them, and its preset's index). A value
+        // the record leaves out keeps the preset's.
         camera.SetFormat(YRyxCamera::ECameraFormat(YRyxCameraFormatFromName(file.FieldReadC("FormatName", ""))));
+        const YRyxCamera::ECameraFormat format = camera.GetFormat();
+        const bool custom = format == YRyxCamera::eFormatCustom;
+        const int mode = file.FieldReadI("AspectType", 0);
+        if (custom || Has(file, "AspectW") || Has(file, "AspectH"))
+        {
+            const bool doubles = version > 116;
+            const double width = doubles ? file.FieldReadD("AspectW", 0.0) : file.FieldReadI("AspectW", 0);
+            const double height = doubles ? file.FieldReadD("AspectH", 0.0) : file.FieldReadI("AspectH", 0);
+            camera.SetAspect(YRyxCamera::ECameraAspectRatioMode(mode), width, height);
+            // a ratio's height, which the setter makes 1, as the camera held it
+            if (mode == YRyxCamera::eFixedRatio && std::isfinite(height) && height > 0.0)
+                SetListedValue(camera, "AspectH", height);
+        }
+        if (custom || Has(file, "PixelRatio")) camera.SetPixelRatio(file.FieldReadD("PixelRatio", 1.0));
+        SetListedValue(camera, "CameraFormat", format);
         camera.SetMouseLock(ReadFlag(file, "CameraLock", false));
 
         camera.SetApertureMode(YRyxCamera::ECameraApertureMode(file.FieldReadI("ApertureMode", 0)));
+        camera.SetApertureFormat(
+            YRyxCamera::ECameraApertureFormat(YRyxApertureFormatFromName(file.FieldReadC("ApertureFormat", ""))));
+        const YRyxCamera::ECameraApertureFormat film = camera.GetApertureFormat();
         if (file.FieldReadBegin("CameraAperture"))
         {
             const double width = file.FieldReadGetRemain() > 0 ? file.FieldReadD() : 0.0;
@@ -276,9 +293,9 @@ bool YRyxReaderRyx::ReadYRyxCamera(YRyxCamera& camera)
             camera.SetApertureWidth(width);
             camera.SetApertureHeight(height);
         }
-        camera.SetSqueezeRatio(file.FieldReadD("SqueezeRatio", 0.0));
-        camera.SetApertureFormat(
-            YRyxCamera::ECameraApertureFormat(YRyxApertureFormatFromName(file.FieldReadC("ApertureFormat", ""))));
+        if (film == YRyxCamera::eApertureCustom || Has(file, "SqueezeRatio"))
+            camera.SetSqueezeRatio(file.FieldReadD("SqueezeRatio", 0.0));
+        SetListedValue(camera, "FilmFormatIndex", film);
         camera.SetNearPlane(file.FieldReadD("NearPlane", 10.0));
         camera.SetFarPlane(file.FieldReadD("FarPlane", 4000.0));
         if (version <= 209)

@@ -93,6 +93,9 @@ bool YRyxReaderRyx::ReadYRyxNode(YRyxNode& node)
     ReadYRyxNodeChildrenName(node);
     if (version5 && m_file->FieldGetInstanceCount("UserProperty") > 0) ListModelChannels();
     ReadYRyxNodeAttribute(node);
+    // A version 5 camera's background colour is its record's, also where the default take's curves
+    // that the colour follows hold another (as a colour set without its curves leaves them).
+    YRyxCamera* camera = version5 ? node.GetCamera() : nullptr;
     // The Model's textures are its geometry's: those it does not use go, and none is left for the
     // next Model.
     ReleaseModelTextures(node.GetGeometry());
@@ -112,6 +115,15 @@ bool YRyxReaderRyx::ReadYRyxNode(YRyxNode& node)
     }
     ReadYRyxNodeAnimationSettings(node);
     ReadYRyxNodeDefaultAttributes(node);
+    if (camera != nullptr && node.GetCamera() == camera)
+        if (YProperty* property = camera->GetPropertyHandler()->FindPropertyByName("BackgroundColor"))
+        {
+            YgeRGBVector colour{};
+            colour.R = m_cameraBackground.mRed;
+            colour.G = m_cameraBackground.mGreen;
+            colour.B = m_cameraBackground.mBlue;
+            property->SetData(&colour, 0, nullptr, nullptr);
+        }
     if (version5) UpdatePropertiesDefaultValues(node);
     // A version 5 file holds a shape's weight in its channel alone: the property publishing writes
     // into the channels takes it first.
@@ -253,6 +265,7 @@ void YRyxReaderRyx::ReadYRyxNodeAttribute(YRyxNode& node)
         if (YRyxCamera* camera = manager.CreateYRyxCamera())
         {
             ReadYRyxCamera(*camera);
+            m_cameraBackground = camera->GetBackgroundColor();
             attach(camera);
         }
     }

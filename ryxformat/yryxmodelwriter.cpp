@@ -31,7 +31,9 @@
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxnodelimits.h"
+#include "scene/yryxcamera.h"
 #include "scene/yryxgenericnode.h"
+#include "scene/yryxlight.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxnull.h"
@@ -195,6 +197,7 @@ bool YRyxWriterRyx::WriteYRyxNode(YRyxNode& node)
 {
     YRyxTakeNodeContainer::Hold hold(&node);
     NoteGeometryNotKept(node);
+    NoteValuesNotKept(node);
     ETransformInheritType inherit = eInheritRrSs;
     node.GetTransformationInheritType(inherit);
     if (inherit != eInheritRrSs) NoteNotKept(eNotKeptInheritType, node);
@@ -543,6 +546,14 @@ void YRyxWriterRyx::RemarkNotKept()
         "polygon groups by point or by polygon vertex that differ within a polygon (they come back by "
         "polygon, each polygon's first corner's), nor for group numbers polygons were begun with beside a "
         "polygon-group element that gives others (they come back as the element's)",
+        "a camera's turntable icon display, motion blur (its use, real-time use and intensity), optical "
+        "centre display, view frustum display, interest navigation lock, safe-area aspect ratio, 2D magnifier "
+        "(its use, zoom and position), or a film aspect ratio other than the film's width over its height "
+        "(they come back as a new camera holds them, the film aspect ratio as the width over the height)",
+        "a light's volumetric, ground projection and front-facing volumetric display flags (they come back "
+        "as a new light holds them)",
+        "a texture's mipmap flag, or a unified mapping type its mapping type and planar normal do not give "
+        "(they come back off and as those give)",
     };
     for (int kind = 0; kind < kNotKeptKinds; ++kind)
     {
@@ -598,6 +609,74 @@ void YRyxWriterRyx::NoteGeometryNotKept(YRyxNode& node)
             return;
         }
     }
+}
+
+namespace
+{
+// True when a listed property of the object is off the value a new object holds.
+bool OffDefault(YObject* properties, const char* name, double value)
+{
+    YProperty* property = properties != nullptr ? properties->FindPropertyByName(name) : nullptr;
+    return property != nullptr && property->AsDouble() != value;
+}
+
+// The unified mapping type the texture's setters keep for its mapping type and planar normal; -1
+// for a planar normal they leave it alone for.
+int UnifiedMappingType(const YRyxTexture& texture)
+{
+    static const int kPlanar[] = {2, 3, 1};
+    static const int kOthers[] = {10, -1, 4, 5, 8, 9, 0, 6};
+    const int type = texture.GetMappingType();
+    if (type == YRyxTexture::ePlanar)
+    {
+        const int normal = texture.GetPlanarMappingNormal();
+        return normal >= 0 && normal < 3 ? kPlanar[normal] : -1;
+    }
+    return type >= 0 && type < 8 ? kOthers[type] : 10;
+}
+} // namespace
+
+void YRyxWriterRyx::NoteValuesNotKept(YRyxNode& node)
+{
+    if (!m_options->GetOption(YStreamOptionsRyx::eNodeAttributes)) return;
+    static const std::pair<const char*, double> kCamera[] = {
+        {"DisplayTurnTableIcon", 1.0},   {"Motion Blur Intensity", 1.0}, {"UseMotionBlur", 0.0},
+        {"UseRealTimeMotionBlur", 1.0},  {"ShowOpticalCenter", 0.0},     {"ViewFrustum", 1.0},
+        {"LockInterestNavigation", 0.0}, {"SafeAreaAspectRatio", 1.33333333333333},
+        {"Use2DMagnifierZoom", 0.0},     {"2D Magnifier Zoom", 100.0},   {"2D Magnifier X", 50.0},
+        {"2D Magnifier Y", 50.0}};
+    static const std::pair<const char*, double> kLight[] = {
+        {"DrawVolumetricLight", 1.0}, {"DrawGroundProjection", 1.0}, {"DrawFrontFacingVolumetricLight", 0.0}};
+    const auto any = [](YObject* properties, const auto& table)
+    {
+        return std::any_of(std::begin(table), std::end(table),
+                           [properties](const auto& entry) { return OffDefault(properties, entry.first, entry.second); });
+    };
+    if (YRyxCamera* camera = node.GetCamera())
+    {
+        YObject* properties = camera->GetPropertyHandler();
+        const double film = camera->GetApertureWidth() / camera->GetApertureHeight();
+        YProperty* aspect = properties->FindPropertyByName("FilmAspectRatio");
+        if (any(properties, kCamera) || (aspect != nullptr && !(std::fabs(aspect->AsDouble() - film) <= 1e-9 * film)))
+            NoteNotKept(eNotKeptCameraValues, node);
+    }
+    if (YRyxLight* light = node.GetLight(); light != nullptr && any(light->GetPropertyHandler(), kLight))
+        NoteNotKept(eNotKeptLightValues, node);
+    YRyxGeometry* geometry = node.GetGeometry();
+    for (int l = 0; geometry != nullptr && l < geometry->GetLayerCount(); ++l)
+        for (int i = 0; i < geometry->GTC(unsigned(l)); ++i)
+        {
+            YRyxTexture* texture = geometry->GT(i, unsigned(l));
+            if (texture == nullptr) continue;
+            YObject* properties = texture->GetPropertyHandler();
+            const int mirror = UnifiedMappingType(*texture);
+            if (OffDefault(properties, "UseMipMap", 0.0) ||
+                (mirror >= 0 && OffDefault(properties, "CurrentMappingType", mirror)))
+            {
+                NoteNotKept(eNotKeptTextureValues, node);
+                return;
+            }
+        }
 }
 
 void YRyxWriterRyx::RemarkObjectsNotKept(YRyxScene& scene)

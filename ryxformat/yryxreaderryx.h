@@ -15,6 +15,7 @@
 
 #include "foundation/yarrayul.h"
 #include "foundation/ycharptrseta.h"
+#include "foundation/yryxcolor.h"
 #include "foundation/ystringa.h"
 #include "geometry/yryxlayer.h"
 #include "io/yryxreader.h"
@@ -409,6 +410,9 @@ protected:
     YCharPtrSet m_targetNames{20};
     YCharPtrSet m_upVectorNames{20};
     YCharPtrSet m_cameraBackgroundNames{20};
+    // The background colour of the version 5 camera record read last, before its node's default
+    // take set the colour's curves.
+    YRyxColor m_cameraBackground;
     // The models read, in the file's order: the records that name one of several models of a name
     // tell them apart by that order.
     YRyxFileModels m_fileModels;

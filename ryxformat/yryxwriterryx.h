@@ -181,6 +181,9 @@ protected:
         eNotKeptCornerNormals,
         eNotKeptMaterials,
         eNotKeptGroups,
+        eNotKeptCameraValues,
+        eNotKeptLightValues,
+        eNotKeptTextureValues,
         kNotKeptKinds
     };
     struct NotKept
@@ -210,6 +213,9 @@ protected:
     // The notes of a geometry: layers, texture alphas and blend modes, textures connected to the
     // node that no layer lists. (Surface shape names are noted as they are converted.)
     void NoteGeometryNotKept(YRyxNode& node);
+    // The notes of a camera's, a light's or a geometry's textures' values the records have no field
+    // for, set off what a new object holds.
+    void NoteValuesNotKept(YRyxNode& node);
     // The scene's objects a version 5 file has no record for: generic nodes, control set plugs.
     void RemarkObjectsNotKept(YRyxScene& scene);
     void RemarkNotKept();

@@ -188,7 +188,9 @@ std::map<std::string, std::string> OurTextureFiles(YRyxScene& scene)
                                  const int* textures = mesh->GetTextureIndices();
                                  YRyxMaterial* m = materials ? geometry->GM(materials[p], 0) : nullptr;
                                  YRyxTexture* t = textures ? geometry->GT(textures[p], 0) : nullptr;
-                                 if (m && t && std::string(t->GetName()) != "Texture::_empty_")
+                                 // colour maps: the other reader's diffuse texture names
+                                 if (m && t && std::string(t->GetName()) != "Texture::_empty_" &&
+                                     t->GetTextureUse() == YRyxTexture::eStandard)
                                      files[m->GetNameWithoutNameSpacePrefix().ToChars()] = t->GetFileName();
                              }
                          });

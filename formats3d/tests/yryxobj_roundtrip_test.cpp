@@ -320,8 +320,9 @@ TEST(ObjRoundTrip, PublicFilesComeBackAsTheyWereRead)
 
 } // namespace
 
-// What of a texture an MTL map holds comes back (a clamp in both directions); what it holds not (a
-// rotation, a clamp in one direction, a use other than the colour, a later layer) is named.
+// What of a texture an MTL map holds comes back (a clamp in both directions, a bump or spherical
+// reflection map's use); what it holds not (a rotation, a clamp in one direction, a use it has no
+// map for, a later layer) is named.
 TEST(ObjRoundTrip, TexturePropertiesComeBackOrAreNamed)
 {
     struct Case
@@ -331,14 +332,19 @@ TEST(ObjRoundTrip, TexturePropertiesComeBackOrAreNamed)
         int layer;
         const char* said; // in the write's message; null for nothing
         bool clamped;     // read back
+        int use = YRyxTexture::eStandard; // read back, of a texture that comes back
     };
     const Case cases[] = {
         {"clamped", [](YRyxTexture& t) { t.SetWrapMode(YRyxTexture::eClamp, YRyxTexture::eClamp); }, 0, nullptr, true},
         {"halfClamped", [](YRyxTexture& t) { t.SetWrapMode(YRyxTexture::eClamp, YRyxTexture::eRepeat); }, 0,
          "one direction clamped", false},
         {"turned", [](YRyxTexture& t) { t.SetRotation(0.0, 0.0, 30.0); }, 0, "its rotation", false},
-        {"bumpy", [](YRyxTexture& t) { t.SetTextureUse(YRyxTexture::eBumpNormalMap); }, 0, "its use other than",
-         false},
+        {"bumpy", [](YRyxTexture& t) { t.SetTextureUse(YRyxTexture::eBumpNormalMap); }, 0, nullptr, false,
+         YRyxTexture::eBumpNormalMap},
+        {"shiny", [](YRyxTexture& t) { t.SetTextureUse(YRyxTexture::eSphericalReflexionMap); }, 0, nullptr, false,
+         YRyxTexture::eSphericalReflexionMap},
+        {"shadowed", [](YRyxTexture& t) { t.SetTextureUse(YRyxTexture::eShadowMap); }, 0, "its use other than",
+         false, -1},
         {"upper", [](YRyxTexture&) {}, 1, "on a layer after the first", false},
     };
     for (const Case& c : cases)
@@ -380,13 +386,21 @@ TEST(ObjRoundTrip, TexturePropertiesComeBackOrAreNamed)
         YRyxScene* back = again.CreateYRyxScene();
         ASSERT_TRUE(ftestobj::ReadObj(again, *back, folder.Path("out/copy.obj")).ok);
         bool clamped = false;
+        int use = -1;
         ftestobj::VisitNodes(*back,
                              [&](YRyxNode* node)
                              {
                                  if (YRyxMesh* m = node->GetMesh(); m && m->GTC(0) > 0)
+                                 {
                                      clamped = m->GT(0, 0)->GetWrapModeU() == YRyxTexture::eClamp &&
                                                m->GT(0, 0)->GetWrapModeV() == YRyxTexture::eClamp;
+                                     use = m->GT(0, 0)->GetTextureUse();
+                                 }
                              });
         EXPECT_EQ(clamped, c.clamped);
+        if (c.layer == 0)
+        {
+            EXPECT_EQ(use, c.use);
+        }
     }
 }

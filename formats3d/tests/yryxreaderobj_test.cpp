@@ -518,6 +518,42 @@ TEST_F(ObjReader, TextureMapOptionsAreReadAndTheFileNameFollowsThem)
     }
 }
 
+// A bump or reflection map comes in as the material's texture of that use; beside a colour map,
+// which the face keeps, it is left out and named.
+TEST_F(ObjReader, BumpAndReflectionMapsComeInWithTheirUseOrAreNamed)
+{
+    const struct
+    {
+        const char* maps;
+        const char* file;
+        int use;
+        const char* said;
+    } cases[] = {
+        {"bump -bm 1 b.png\n", "b.png", YRyxTexture::eBumpNormalMap, ""},
+        {"map_Bump b.png\n", "b.png", YRyxTexture::eBumpNormalMap, ""},
+        {"refl -type sphere r.png\n", "r.png", YRyxTexture::eSphericalReflexionMap, ""},
+        {"map_Kd c.png\nbump b.png\n", "c.png", YRyxTexture::eStandard,
+         "The bump map of material \"m\" is left out: a face takes one texture, its colour map\n"},
+        {"refl r.png\nmap_Kd c.png\n", "c.png", YRyxTexture::eStandard, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.maps);
+        YRyxSdkManager own;
+        YRyxScene* ownScene = own.CreateYRyxScene();
+        ftestobj::WriteText(folder.Path("maps.mtl"), std::string("newmtl m\nKd 1 0 0\n") + c.maps);
+        ftestobj::WriteText(folder.Path("maps.obj"),
+                            std::string(kReaderSquare) + "mtllib maps.mtl\nusemtl m\nf 1 2 3\n");
+        const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, folder.Path("maps.obj"));
+        ASSERT_TRUE(result.ok) << result.errorText;
+        EXPECT_EQ(result.message, c.said);
+        YRyxMesh* mesh = ftestobj::FindNode(*ownScene, "default")->GetMesh();
+        ASSERT_EQ(mesh->GTC(0), 1);
+        EXPECT_STREQ(mesh->GT(0, 0)->GetFileName(), c.file);
+        EXPECT_EQ(mesh->GT(0, 0)->GetTextureUse(), c.use);
+    }
+}
+
 // The opacity is "d", else 1 - "Tr" (the transparency), but "Tr" in the material files this
 // system's writer wrote before, where it was the opacity. Colours keep their values, also beyond 1,
 // on the way back out.

@@ -321,13 +321,13 @@ TEST_F(ObjWriter, ForcedTriangulationKeepsTheShapeWeightsForTheBaking)
     EXPECT_EQ(ftestobj::FindNode(*scene, "Lifted")->GetMesh()->GetDefaultShape(0), 25.0);
 }
 
-// A texture no map can name (one without a file, as the reader's placeholder, or a bump map) leaves
-// its material one entry; nothing is said of a file, and the bump map is named as left out.
+// A texture no map can name (one without a file, as the reader's placeholder, or a shadow map)
+// leaves its material one entry; nothing is said of a file, and the shadow map is named as left out.
 TEST_F(ObjWriter, TexturesNoMapNamesLeaveTheirMaterialOneEntry)
 {
     YRyxMaterial* red = Material("red", 0.5);
     YRyxTexture* bump = Texture("bump", folder.Path("bump.png"));
-    bump->SetTextureUse(YRyxTexture::eBumpNormalMap);
+    bump->SetTextureUse(YRyxTexture::eShadowMap);
     for (YRyxTexture* texture : {bump, Texture("_empty_", ""), static_cast<YRyxTexture*>(nullptr)})
     {
         YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), "Part", kWriterTriangle, {{0, 1, 2}});
@@ -346,8 +346,8 @@ TEST_F(ObjWriter, TexturesNoMapNamesLeaveTheirMaterialOneEntry)
     EXPECT_EQ(mtl.find("newmtl red1"), std::string::npos) << mtl;
     EXPECT_EQ(mtl.find("map_Kd"), std::string::npos) << mtl;
     EXPECT_EQ(ftestobj::WithoutNameLines(message),
-              "Texture \"bump\": its use other than the colour (the OBJ writer writes colour maps only): it is "
-              "left out.\n");
+              "Texture \"bump\": its use other than the colour, a bump map or a spherical reflection map (an MTL "
+              "file has no map for it): it is left out.\n");
 }
 
 TEST_F(ObjWriter, NamesStayOnTheirLine)

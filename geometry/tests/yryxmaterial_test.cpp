@@ -132,6 +132,61 @@ TEST_F(Materials, PropertiesFollowTheDefaultTakeAcrossResetAndCopy)
     EXPECT_EQ(MaterialColorProperty(material, "Ambient").B, 0.2);
 }
 
+// The copy carries the user properties of each type with their labels, flags, limits and values,
+// and the keys of their channels in another take.
+TEST_F(Materials, ACopyKeepsTheUserProperties)
+{
+    YRyxMaterial* material = manager.CreateYRyxMaterial("Red");
+    const struct
+    {
+        const char* name;
+        const char* type;
+        std::vector<double> value;
+    } cases[] = {{"Gloss", "Real", {0.75}},      {"Matte", "Bool", {1}},           {"Layers", "Integer", {3}},
+                 {"Tint", "Color", {0.25, 0.5, 1}}, {"Flow", "Vector", {1, -2, 3.5}}};
+    for (const auto& c : cases)
+    {
+        YRyxUserProperty* property = manager.CreateYRyxUserProperty(c.name, c.type, "label");
+        property->ModifyFlag(YRyxUserProperty::eUser | YRyxUserProperty::eAnimatable, true);
+        material->AddProperty(property);
+        if (c.value.size() == 3) property->SetDefaultValue(c.value[0], c.value[1], c.value[2]);
+        else if (std::string(c.type) == "Bool") property->SetDefaultValue(c.value[0] != 0.0);
+        else if (std::string(c.type) == "Integer") property->SetDefaultValue(int(c.value[0]));
+        else property->SetDefaultValue(c.value[0]);
+    }
+    material->FindPropertyByName("Gloss")->SetLimits(0.0, 2.0);
+    material->CreateTakeNode("Walk");
+    YFCurve* keyed = material->GetTakeNode(1)->GetYFCurve(nullptr, "Gloss", nullptr);
+    ASSERT_NE(keyed, nullptr);
+    YTime second;
+    second.SetSecondDouble(1.0);
+    keyed->KeySet(keyed->KeyAdd(YTime()), YTime(), 0.5);
+    keyed->KeySet(keyed->KeyAdd(second), second, 1.5);
+
+    YRyxMaterial* copy = manager.CreateYRyxMaterial("Blue");
+    *copy = *material;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YRyxUserProperty* property = copy->FindPropertyByName(c.name);
+        ASSERT_NE(property, nullptr);
+        EXPECT_STREQ(YRyxUserProperty::GetPropertyTypeName(property->GetPropertyType()), c.type);
+        EXPECT_STREQ(property->GetLabel(false), "label");
+        EXPECT_TRUE(property->GetFlag(YRyxUserProperty::eUser));
+        EXPECT_TRUE(property->GetFlag(YRyxUserProperty::eAnimatable));
+        double values[3] = {};
+        if (c.value.size() == 3) property->GetDefaultValue(values[0], values[1], values[2]);
+        else property->GetDefaultValue(values[0]);
+        for (size_t k = 0; k < c.value.size(); ++k)
+            EXPECT_DOUBLE_EQ(values[k], c.value[k]);
+    }
+    EXPECT_EQ(copy->FindPropertyByName("Gloss")->GetMaxLimit(), 2.0);
+    YFCurve* copied = copy->GetTakeNode(1)->GetYFCurve(nullptr, "Gloss", nullptr);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(copied->KeyGetCount(), 2);
+    EXPECT_EQ(copied->KeyGetValue(1), 1.5f);
+}
+
 TEST_F(Materials, EqualityIgnoresShadingModelCaseButNotNames)
 {
     YRyxMaterial* a = manager.CreateYRyxMaterial("Red");

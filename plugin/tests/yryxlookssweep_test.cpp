@@ -194,8 +194,8 @@ void LooksSetOff(YProperty& property, YRyxTakeNode* defaults)
     property.SetData(&colour, 0, nullptr, nullptr);
 }
 
-// The words a message names a property by: its name in lower case, others a writer uses for it, and
-// "none of its values", which names every property of an object left out whole.
+// The words a message names a property by: its name in lower case, others a writer or the README's
+// list uses for it, and "none of its values", which names every property of an object left out whole.
 std::string LooksPlace(int kind, const std::string& name)
 {
     static const std::map<std::string, std::string> words = {
@@ -205,6 +205,24 @@ std::string LooksPlace(int kind, const std::string& name)
         {"texture WrapModeU", "wrap"},
         {"texture WrapModeV", "wrap"},
         {"texture UVSwap", "exchanged"},
+        {"camera DisplayTurnTableIcon", "turntable icon"},
+        {"camera Motion Blur Intensity", "motion blur"},
+        {"camera UseMotionBlur", "motion blur"},
+        {"camera UseRealTimeMotionBlur", "motion blur"},
+        {"camera ShowOpticalCenter", "optical centre display"},
+        {"camera ViewFrustum", "view frustum display"},
+        {"camera LockInterestNavigation", "interest navigation lock"},
+        {"camera SafeAreaAspectRatio", "safe-area aspect ratio"},
+        {"camera Use2DMagnifierZoom", "2D magnifier"},
+        {"camera 2D Magnifier Zoom", "2D magnifier"},
+        {"camera 2D Magnifier X", "2D magnifier"},
+        {"camera 2D Magnifier Y", "2D magnifier"},
+        {"camera FilmAspectRatio", "film aspect ratio"},
+        {"light DrawVolumetricLight", "volumetric"},
+        {"light DrawFrontFacingVolumetricLight", "volumetric"},
+        {"light DrawGroundProjection", "ground projection"},
+        {"texture UseMipMap", "mipmap flag"},
+        {"texture CurrentMappingType", "unified mapping type"},
     };
     const std::string aspect = std::string(kLooksKindNames[kind]) + " " + name;
     std::string place = "words " + aspect + ": " + ryxroad::RoadLower(name) + "|none of its values";

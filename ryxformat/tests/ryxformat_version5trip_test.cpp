@@ -1322,3 +1322,94 @@ TEST_F(RyxVersion5TripTest, AChainDeeperThanASmallStackIsWrittenAndRead)
 }
 
 } // namespace
+
+// ---- cameras, lights and textures ----
+
+// A listed property's value, as numbers.
+std::vector<double> Version5Listed(YObject& properties, const char* name)
+{
+    YProperty* property = properties.FindPropertyByName(name);
+    if (property == nullptr) return {};
+    if (property->GetPropertyType() != ePropertyColorRGB) return {property->AsDouble()};
+    YgeRGBVector colour{};
+    property->GetData(&colour, 0, nullptr, nullptr);
+    return {colour.R, colour.G, colour.B};
+}
+
+// Each property of a camera, a light or a texture set off as a user sets it in the list (the
+// property alone, whatever its setters would move with it): it comes back, or the write names it.
+TEST_F(RyxVersion5TripTest, CameraLightAndTextureValuesComeBackOrAreNamed)
+{
+    enum Kind { eCamera, eLight, eTexture };
+    const struct
+    {
+        Kind kind;
+        const char* name;
+        std::vector<double> value;
+        const char* said; // what the message says, or nothing: it comes back
+    } cases[] = {
+        {eCamera, "BackgroundColor", {0.25, 0.5, 0.875}, nullptr},
+        {eCamera, "FilmWidth", {0.737}, "a film aspect ratio other than"},
+        {eCamera, "FilmSqueezeRatio", {0.875}, nullptr},
+        {eCamera, "CameraFormat", {1}, nullptr},
+        {eCamera, "ResolutionMode", {1}, nullptr},
+        {eCamera, "UseMotionBlur", {1}, "motion blur"},
+        {eCamera, "Motion Blur Intensity", {0.5}, "motion blur"},
+        {eCamera, "2D Magnifier X", {20}, "2D magnifier"},
+        {eCamera, "SafeAreaAspectRatio", {1.5}, "safe-area aspect ratio"},
+        {eLight, "DrawGroundProjection", {0}, "ground projection"},
+        {eTexture, "UseMipMap", {1}, "mipmap flag"},
+        {eTexture, "CurrentMappingType", {1}, "unified mapping type"},
+    };
+    for (const int row : kVersion5Rows)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(row) + " " + c.name);
+            YRyxScene* built = manager->CreateYRyxScene();
+            YRyxNode* cam = AddNode(*manager, built->GetRootNode(), "Cam");
+            YRyxCamera* camera = manager->CreateYRyxCamera();
+            cam->SetNodeAttribute(camera);
+            YRyxNode* lamp = AddNode(*manager, built->GetRootNode(), "Lamp");
+            YRyxLight* light = manager->CreateYRyxLight();
+            lamp->SetNodeAttribute(light);
+            YRyxMesh* mesh = AddMeshNode(*manager, built->GetRootNode(), "Box", 4, {{0, 1, 2}, {1, 2, 3}});
+            mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+            YRyxTexture* texture = manager->CreateYRyxTexture("Grain");
+            texture->SetFileName("/maps/grain.png");
+            mesh->AT(texture, 0);
+            YObject* properties = c.kind == eCamera  ? camera->GetPropertyHandler()
+                                  : c.kind == eLight ? static_cast<YObject*>(light->GetPropertyHandler())
+                                                     : texture->GetPropertyHandler();
+            YProperty* property = properties->FindPropertyByName(c.name);
+            ASSERT_NE(property, nullptr);
+            if (c.value.size() == 1) property->SetDouble(c.value[0]);
+            else
+            {
+                YgeRGBVector colour{c.value[0], c.value[1], c.value[2], 1.0};
+                property->SetData(&colour, 0, nullptr, nullptr);
+            }
+            std::string message;
+            YRyxScene* read = Trip(*built, {row}, &message);
+            YRyxNode* back = read->GetRootNode()->FindChild(c.kind == eCamera ? "Cam" : c.kind == eLight ? "Lamp" : "Box");
+            ASSERT_NE(back, nullptr);
+            YObject* given = c.kind == eCamera  ? back->GetCamera()->GetPropertyHandler()
+                             : c.kind == eLight ? static_cast<YObject*>(back->GetLight()->GetPropertyHandler())
+                                                : back->GetGeometry()->GT(0, 0)->GetPropertyHandler();
+            if (c.said == nullptr)
+            {
+                // the property and those its setters move with it (a format's resolution, say)
+                for (int i = 0; i < properties->GetPropertyCount(); ++i)
+                {
+                    const char* name = properties->GetProperty(i)->GetPropertyName();
+                    const std::vector<double> was = Version5Listed(*properties, name);
+                    const std::vector<double> after = Version5Listed(*given, name);
+                    ASSERT_EQ(after.size(), was.size()) << name;
+                    for (size_t k = 0; k < was.size(); ++k)
+                        EXPECT_NEAR(after[k], was[k], 1e-6) << name;
+                }
+                EXPECT_EQ(message.find("A version 5 file has no place for a camera"), std::string::npos) << message;
+                continue;
+            }
+            EXPECT_NE(message.find(c.said), std::string::npos) << message;
+        }
+}
