@@ -7,6 +7,7 @@
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "io/yryxwrittenframes.h"
 #include "io/yryxwrittennumbers.h"
 #include "io/ystreamoptionsdxf.h"
 #include "objectmodel/ynumbertext.h"
@@ -452,6 +453,7 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
     message += m_renamedText;
     message += FlattenedMeshesText("DXF", root, [this](YRyxNode* node) { return HasPolygons(MeshOf(node)); }).c_str();
     message += UncarriedLayersText("DXF", root, eHeldNothing, [this](YRyxNode* node) { return MeshOf(node); }).c_str();
+    message += YRyxUnwrittenPosesLine("DXF", scene).c_str();
     YRequireString(message);
     errno = 0;
     if (!m_file.Commit())

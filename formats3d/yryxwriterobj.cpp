@@ -9,6 +9,7 @@
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxtexture.h"
+#include "io/yryxwrittenframes.h"
 #include "io/yryxwrittennumbers.h"
 #include "io/ystreamoptionsobj.h"
 #include "objectmodel/ynumbertext.h"
@@ -227,6 +228,7 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
     m_entryNames.Clear();
     m_saidTextures.clear();
     m_saidLosses.clear();
+    m_saidMaterials.clear();
     YRyxNode* root = scene.GetRootNode();
     if (!InitNodes(root)) return Refuse("the scene has no root node");
     // Writing nothing in place of the user's file is no export.
@@ -271,6 +273,7 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
     m_message += UncarriedLayersText("OBJ", root, eHeldNormals | eHeldUVs | eHeldPolygonMaterials,
                                      [this](YRyxNode* node) { return m_triangulated.MeshOf(node); })
                      .c_str();
+    m_message += YRyxUnwrittenPosesLine("OBJ", scene).c_str();
     return Commit();
 }
 
@@ -668,6 +671,15 @@ bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, Y
                                  .c_str();
             if (m_saidTextures.insert(texture).second)
             {
+                // an MTL map holds its file, use, placement and clamp alone
+                YWriterOwned<YRyxTexture> fresh(m_manager, m_manager.CreateYRyxTexture(""));
+                const std::string lost = OffDefaultValues(
+                    texture->GetPropertyHandler(), fresh.Get() ? fresh.Get()->GetPropertyHandler() : nullptr,
+                    {"TextureTypeUse", "WrapModeU", "WrapModeV", "Translation", "Rotation", "Scaling"});
+                if (!lost.empty())
+                    SayTextureLoss(texture, ("an MTL map has no place for its " + lost +
+                                             ", which come back at their defaults")
+                                                .c_str());
                 const YString own = texture->GetNameWithoutNameSpacePrefix();
                 m_message += ("Texture " + YQuotedName(own.ToChars(), own.GetLen()) + " comes back named " +
                               YQuotedName(name.ToChars(), name.GetLen()) +
@@ -688,6 +700,18 @@ bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, Y
     m_mtlText += "\nd ";
     AppendReal(m_mtlText, material->GetOpacity());
     m_mtlText += '\n';
+    if (m_saidMaterials.insert(material).second)
+    {
+        YWriterOwned<YRyxMaterial> fresh(m_manager, m_manager.CreateYRyxMaterial(""));
+        const std::string lost =
+            OffDefaultValues(material->GetPropertyHandler(), fresh.Get() ? fresh.Get()->GetPropertyHandler() : nullptr,
+                             {"Ambient", "Diffuse", "Specular", "Shininess", "Opacity"});
+        const YString own = material->GetNameWithoutNameSpacePrefix();
+        if (!lost.empty())
+            m_message += ("Material " + YQuotedName(own.ToChars(), own.GetLen()) + ": an MTL file has no place for its " +
+                          lost + ", which come back at their defaults.\n")
+                             .c_str();
+    }
     Flush(false);
     return true;
 }

@@ -109,6 +109,8 @@ private:
     // The textures whose loss (of a use, a layer or a placement an MTL map has no place for) the
     // message gave already.
     std::unordered_set<const YRyxTexture*> m_saidLosses;
+    // The materials whose values an MTL file has no place for the message gave already.
+    std::unordered_set<const YRyxMaterial*> m_saidMaterials;
     int m_writeError = 0;
     std::string m_writeErrorPath;
     int m_geometryNodes = 0;

@@ -5,9 +5,11 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "character/yryxpose.h"
 #include "fcurve/yfcurve.h"
 #include "foundation/yhelpers.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
 #include "scene/yryxtakenode.h"
 
 namespace ryxsdk_600
@@ -74,6 +76,19 @@ std::string YRyxListedNodeNames(const std::vector<YRyxNode*>& nodes)
         names += (names.empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
     }
     return names;
+}
+
+std::string YRyxUnwrittenPosesLine(const char* format, YRyxScene& scene)
+{
+    std::string names;
+    for (int i = 0; i < scene.GetPoseCount(); ++i)
+        if (const YRyxPose* pose = scene.GetPose(i))
+        {
+            const YString name = pose->GetNameWithoutNameSpacePrefix();
+            names += (names.empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
+        }
+    if (names.empty()) return std::string();
+    return std::string(format) + " files hold none of the scene's poses: " + names + " do not come back.\n";
 }
 
 std::string YRyxTimeModeText(YTime::ETimeMode mode)

@@ -11,6 +11,7 @@ namespace ryxsdk_600
 {
 
 class YRyxNode;
+class YRyxScene;
 
 // The nodes of the list whose current take, or the current take of a node above them, keys a
 // translation, rotation or scaling between the frames first, first + period, ... up to last (a key
@@ -21,6 +22,9 @@ std::vector<YRyxNode*> YRyxNodesKeyedBetweenFrames(const std::vector<YRyxNode*>&
                                                    YTime last);
 // The nodes' names, quoted as the SDK quotes names and joined with ", ".
 std::string YRyxListedNodeNames(const std::vector<YRyxNode*>& nodes);
+// The line of a write whose format holds none of the scene's bind and rest poses: 'FORMAT files
+// hold none of the scene's poses: "A", "B" do not come back.'; empty without poses.
+std::string YRyxUnwrittenPosesLine(const char* format, YRyxScene& scene);
 // A time mode as a message names it: "7 (30 Drop)", "12 (1000 frames per second)".
 std::string YRyxTimeModeText(YTime::ETimeMode mode);
 // A frame rate as a message gives it: the shortest text that reads back as the number ("29.97002617").

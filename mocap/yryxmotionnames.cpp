@@ -5,6 +5,7 @@
 
 #include "character/yryxpose.h"
 #include "foundation/yhelpers.h"
+#include "io/yryxwrittenframes.h"
 #include "scene/yryxscene.h"
 
 namespace ryxsdk_600
@@ -110,15 +111,7 @@ YString YRyxUnnamedTakeText(const char* format, YRyxScene& scene)
 
 YString YRyxUnwrittenPosesText(const char* format, YRyxScene& scene)
 {
-    std::string names;
-    for (int i = 0; i < scene.GetPoseCount(); ++i)
-        if (const YRyxPose* pose = scene.GetPose(i))
-        {
-            const YString name = pose->GetNameWithoutNameSpacePrefix();
-            names += (names.empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
-        }
-    if (names.empty()) return YString();
-    return YString((std::string(format) + " files hold none of the scene's poses: " + names + " do not come back.\n").c_str());
+    return YString(YRyxUnwrittenPosesLine(format, scene).c_str());
 }
 
 std::string YRyxNoControls(const std::string& name, bool blanks)
