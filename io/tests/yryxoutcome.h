@@ -24,6 +24,7 @@
 //      difference. A round trip classifies with RoadClassify ("comes back", "no place", "named").
 #pragma once
 
+#include "character/yryxcharacter.h"
 #include "character/yryxpose.h"
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
@@ -41,6 +42,7 @@
 #include "scene/yryxentity.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxmarker.h"
+#include "scene/yryxgenericnode.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodelimits.h"
 #include "scene/yryxscene.h"
@@ -359,7 +361,7 @@ inline YRyxTakeNode* RoadTakeNodeOf(YRyxTakeNodeContainer& object, const std::st
 }
 
 // The objects of the scene that hold takes and that a user sees by name: the nodes, then the
-// materials and the textures.
+// materials, the textures, the generic nodes and the characters.
 inline std::vector<YRyxTakeNodeContainer*> RoadTakeObjects(YRyxScene& scene)
 {
     std::vector<YRyxTakeNodeContainer*> objects;
@@ -370,6 +372,10 @@ inline std::vector<YRyxTakeNodeContainer*> RoadTakeObjects(YRyxScene& scene)
         if (YRyxMaterial* material = entity->GetMaterial(i)) objects.push_back(material);
     for (int i = 0; i < entity->GetTextureCount(); ++i)
         if (YRyxTexture* texture = entity->GetTexture(i)) objects.push_back(texture);
+    for (int i = 0; i < scene.GetGenericNodeCount(); ++i)
+        if (YRyxGenericNode* generic = scene.GetGenericNode(i)) objects.push_back(generic);
+    for (int i = 0; i < scene.GetCharacterCount(); ++i)
+        if (YRyxCharacter* character = scene.GetCharacter(i)) objects.push_back(character);
     return objects;
 }
 
@@ -795,6 +801,35 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
         if (YRyxTexture* texture = entity->GetTexture(i))
             for (const auto& [take, as] : label)
                 addCurves(*texture, texture->GetNameWithoutNameSpacePrefix().ToChars(), take, as);
+    // the generic nodes, after the nodes, and their curves
+    for (int i = 0; i < scene.GetGenericNodeCount(); ++i)
+        if (YRyxGenericNode* generic = scene.GetGenericNode(i))
+        {
+            RoadEntry& kind = add(std::string(generic->GetName()) + "|node", "node", generic->GetName());
+            kind.numbers = {double(nodes.size()) + i};
+            kind.text = "generic node";
+            kind.set = true;
+            for (const auto& [take, as] : label)
+                addCurves(*generic, generic->GetName(), take, as);
+        }
+    // the characters, after them: the nodes of their body parts and their curves
+    for (int i = 0; i < scene.GetCharacterCount(); ++i)
+        if (YRyxCharacter* character = scene.GetCharacter(i))
+        {
+            const std::string name = character->GetNameWithoutNameSpacePrefix().ToChars();
+            RoadEntry& kind = add(name + "|node", "node", name);
+            kind.numbers = {double(nodes.size()) + scene.GetGenericNodeCount() + i};
+            kind.text = "character";
+            kind.set = true;
+            RoadEntry& links = add(name + "|links", "link", name);
+            YRyxCharacterLink link;
+            for (int id = 0; id < kCharacterNodeIdCount; ++id)
+                if (character->GetCharacterLink(id, &link) && link.mNode)
+                    links.text += "part " + std::to_string(id) + " " + keyOf(link.mNode) + ";";
+            links.set = !links.text.empty();
+            for (const auto& [take, as] : label)
+                addCurves(*character, name, take, as);
+        }
     // the poses, with the nodes they hold and their matrices
     for (int i = 0; i < scene.GetPoseCount(); ++i)
         if (YRyxPose* pose = scene.GetPose(i))
@@ -1323,6 +1358,18 @@ inline RoadCapture RoadCaptureReadBack(YRyxScene& read, const RoadCapture& befor
 // where one came back by its name; materials and textures where a geometry's came back by their names.
 // A file of another writer gives no names to compare with, and its reader may make a kind of what the
 // scene holds otherwise (a camera's target).
+// Whether the node of the read capture is not the written scene's and stands above nodes of it.
+inline bool RoadAddedAbove(const RoadCapture& read, const RoadCapture& written, const std::string& node)
+{
+    if (written.count(node + "|node")) return false;
+    return std::any_of(read.begin(), read.end(),
+                       [&](const auto& other)
+                       {
+                           return other.second.aspect == "hierarchy" && written.count(other.second.node + "|node") &&
+                                  ("/" + other.second.text).find("/" + node + "/") != std::string::npos;
+                       });
+}
+
 inline void RoadAddPlaces(std::set<std::string>& places, const RoadCapture& capture, const RoadCapture* written)
 {
     for (const auto& [key, entry] : capture)
@@ -1332,8 +1379,9 @@ inline void RoadAddPlaces(std::set<std::string>& places, const RoadCapture& capt
             const auto was = written ? written->find(key) : RoadCapture::const_iterator();
             if (written && was != written->end() && was->second.text == entry.text && !entry.text.empty())
                 places.insert(entry.aspect == "node" ? "name " + entry.text : entry.aspect);
-            // a kind the written scene held came back, by its names or by others
-            if (written && entry.aspect == "node" &&
+            // a kind the written scene held came back, by its names or by others; a node the reader put
+            // above nodes that came back (a file's own root) is none of the scene's
+            if (written && entry.aspect == "node" && !RoadAddedAbove(capture, *written, entry.node) &&
                 std::any_of(written->begin(), written->end(), [&entry](const auto& other)
                             { return other.second.aspect == "node" && other.second.text == entry.text; }))
                 places.insert("node " + entry.text);
