@@ -1215,6 +1215,12 @@ inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const 
     std::set<std::string> lostTakes;
     for (const auto& [key, entry] : before)
         if (key.starts_with("|span ") && !after.count(key)) lostTakes.insert(key.substr(6));
+    // a take of no span (no take info) that the take list no longer holds
+    if (const auto was = before.find("|takes"), is = after.find("|takes"); was != before.end() && is != after.end())
+        for (size_t start = 0, end; (end = was->second.text.find(';', start)) != std::string::npos; start = end + 1)
+            if (const std::string take = was->second.text.substr(start, end - start);
+                (";" + is->second.text).find(";" + take + ";") == std::string::npos)
+                lostTakes.insert(take);
     const auto takeOf = [](const std::string& key)
     {
         for (const char* part : {"|world ", "|turn ", "|curve ", "|keys "})

@@ -1,13 +1,13 @@
 // Every keyable channel of the object kinds a scene animates (a node's transform and visibility, a
-// camera's, a light's, every animatable property a material and a texture list, a blend-shape weight,
-// an animatable user property of each type on a node and on a generic node), keyed in one take of
-// several (one without keys, a name with blanks, the current take not the first, takes of other
-// spans), with a take call made before the write (none, a take created, another removed, another
-// made current, the current one removed) × every exporter row and back, and the SDK's copy of the
-// keyed object: each trip judged as the road sweep judges its trips (yryxroadsweep.h): every
-// channel's values at samples across every take the row keeps come back, or the write's or read's
-// message names the difference, or the README lists the row's lack of a place for it, or the write
-// refuses with its reason.
+// camera's, a light's, every animatable property a material, a texture and a character list, a
+// blend-shape weight, an animatable user property of each type on a node and on a generic node, a
+// skeleton's root and a marker for the motion rows), keyed in one take of several (one without keys,
+// a name with blanks, the current take not the first, takes of other spans), with a take call made
+// before the write (none, a take created, another removed, another made current, the current one
+// removed) × every exporter row and back, and the SDK's copy of the keyed object: each trip judged
+// as the road sweep judges its trips (yryxroadsweep.h): every channel's values at samples across
+// every take the row keeps come back, or the write's or read's message names the difference, or the
+// README lists the row's lack of a place for it, or the write refuses with its reason.
 #include "foundation/tests/sweeptable.h"
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsornrun.h"
@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -65,6 +67,24 @@ void RotationKeys(YRyxTakeNodeContainer&, YRyxTakeNode& take, int variant)
     ChannelKeys(take.GetEulerRotationX(), 0.0, 250.0, -200.0, variant);
     ChannelKeys(take.GetEulerRotationY(), 10.0, -20.0, 30.0, variant);
     ChannelKeys(take.GetEulerRotationZ(), 0.0, 190.0, 370.0, variant);
+}
+
+// The node made the root of a skeleton of two joints turning in the order: what the motion rows write.
+void ChannelSkeleton(YRyxSdkManager& manager, YRyxNode* node, ERotationOrder order)
+{
+    YRyxSkeleton* skeleton = manager.CreateYRyxSkeleton();
+    skeleton->SetSkeletonType(YRyxSkeleton::eRoot);
+    node->SetNodeAttribute(skeleton);
+    node->SetRotationOrder(YRyxNode::eSourceSet, order);
+    ryxroad::RoadJoint(manager, node, "Tip", false)->SetDefaultT(YRyxVector4(0.0, 10.0, 0.0));
+}
+
+// The root joint turned and moved.
+void SkeletonKeys(YRyxTakeNodeContainer& object, YRyxTakeNode& take, int variant)
+{
+    RotationKeys(object, take, variant);
+    ChannelKeys(take.GetTranslationX(), 0.0, 12.5, -3.0, variant);
+    ChannelKeys(take.GetTranslationY(), 1.0, 2.0, 4.0, variant);
 }
 
 // A square mesh on the node with a material and a texture.
@@ -206,6 +226,27 @@ const std::vector<ChannelScene>& ChannelScenes()
          ChannelListedKeys,
          [](YRyxScene& scene, YRyxNode*) -> YRyxTakeNodeContainer*
          { return scene.GetGenericNodeCount() > 0 ? scene.GetGenericNode(0) : nullptr; }},
+        {"skeleton, rotation XYZ", [](YRyxSdkManager& manager, YRyxScene&, YRyxNode* node) { ChannelSkeleton(manager, node, eEulerXYZ); },
+         SkeletonKeys, nullptr, true},
+        {"skeleton, rotation ZXY", [](YRyxSdkManager& manager, YRyxScene&, YRyxNode* node) { ChannelSkeleton(manager, node, eEulerZXY); },
+         SkeletonKeys, nullptr, true},
+        {"marker",
+         [](YRyxSdkManager& manager, YRyxScene&, YRyxNode* node)
+         {
+             node->SetNodeAttribute(manager.CreateYRyxOpticalReference());
+             YRyxNode* dot = manager.CreateYRyxNode("Dot");
+             YRyxMarker* marker = manager.CreateYRyxMarker();
+             marker->SetType(YRyxMarker::eOpticalMarker);
+             dot->SetNodeAttribute(marker);
+             node->AddChild(dot);
+         },
+         [](YRyxTakeNodeContainer&, YRyxTakeNode& take, int variant)
+         {
+             ChannelKeys(take.GetTranslationX(), 0.0, 12.5, -3.0, variant);
+             ChannelKeys(take.GetTranslationY(), 1.0, 2.0, 4.0, variant);
+             ChannelKeys(take.GetTranslationZ(), 5.0, -2.0, 0.5, variant);
+         },
+         [](YRyxScene&, YRyxNode* node) -> YRyxTakeNodeContainer* { return node->GetChild(0); }},
         {"character",
          [](YRyxSdkManager&, YRyxScene& scene, YRyxNode* node)
          {
@@ -291,7 +332,11 @@ protected:
         const std::string path = folder + "/scene." + YRyxExporter::GetFileFormatExtension(row);
         const ryxroad::RoadWrite write = ryxroad::RoadExport(source, *original, row, path);
         message = write.message;
-        if (!write.written) return write.error.empty() ? "not written, nothing said" : "refused";
+        if (!write.written)
+        {
+            if (std::getenv("RYX_ROAD_DEBUG")) std::fprintf(stderr, "refused %d: %s\n", row, write.error.c_str());
+            return write.error.empty() ? "not written, nothing said" : "refused";
+        }
         YRyxSdkManager manager;
         YRyxScene* read = manager.CreateYRyxScene();
         ryxroad::RoadRead gave;
