@@ -42,7 +42,7 @@ struct ChannelScene
     std::function<void(YRyxTakeNodeContainer&, YRyxTakeNode&, int)> keys; // the keyed object's keys of the take's variant
     // The object keyed, when not the node: a material, texture or generic node the build made.
     std::function<YRyxTakeNodeContainer*(YRyxScene&, YRyxNode*)> object = nullptr;
-    // Whether the plug-in's road judges it (the node's transform channels and visibility).
+    // Whether the plug-in's road judges it (the node's transform channels, visibility and shapes).
     bool plugin = false;
 };
 
@@ -213,7 +213,8 @@ const std::vector<ChannelScene>& ChannelScenes()
          {
              if (YRyxGeometry* geometry = static_cast<YRyxNode&>(object).GetGeometry())
                  ChannelKeys(geometry->GetShapeChannel(&take, 0), 0.0, 60.0, 25.0, variant);
-         }},
+         },
+         nullptr, true},
         {"user properties",
          [](YRyxSdkManager& manager, YRyxScene&, YRyxNode* node) { ChannelUserProperties(manager, *node); }, ChannelListedKeys},
         {"generic node",
@@ -406,9 +407,9 @@ protected:
     }
 
     // The channel's scene written to a RYX file, imported by the build with the take index into a new
-    // host and exported again: the node's transform channels and visibility of the take imported, in
-    // the file read back, at the take's sample times, in the node's rotation order; "comes back", the
-    // first difference, or what the session said when it failed.
+    // host and exported again: the node's transform channels, visibility and shape weights (by name)
+    // of the take imported, in the file read back, at the take's sample times, in the node's rotation
+    // order; "comes back", the first difference, or what the session said when it failed.
     std::string PluginTrip(int build, const ChannelScene& channel, int index, const std::string& folder)
     {
         std::filesystem::remove_all(folder);
@@ -456,6 +457,17 @@ protected:
                     return "take \"" + take + "\": channel " + std::to_string(c) + " is " + std::to_string(got) +
                            " at " + std::to_string(time.GetSecondDouble()) + " s, not " + std::to_string(expected);
             }
+        }
+        // the node's other channels (a blend-shape weight) by their names
+        const auto theirs = ryxroad::RoadCurves(given);
+        for (const auto& [path, curve] : ryxroad::RoadCurves(own))
+        {
+            if (path.size() == 2 || path == "Visibility") continue;
+            const auto found = std::find_if(theirs.begin(), theirs.end(), [&](const auto& c) { return c.first == path; });
+            if (found == theirs.end()) return "take \"" + take + "\": " + path + " missing";
+            for (const YTime& time : sampled != times.end() ? sampled->second : std::vector<YTime>{})
+                if (std::fabs(curve->Evaluate(time) - found->second->Evaluate(time)) > 1e-3)
+                    return "take \"" + take + "\": " + path + " differs at " + std::to_string(time.GetSecondDouble()) + " s";
         }
         return "comes back";
     }
@@ -556,7 +568,7 @@ TEST_F(ChannelSweep, ThePluginImportsEachTakeOfEveryNodeChannel)
             for (size_t s = 0; s < ChannelScenes().size(); ++s)
             {
                 const ChannelScene& channel = ChannelScenes()[s];
-                // the node's transform channels and visibility alone are judged here
+                // the node's own channels alone are judged here
                 if (!channel.plugin) continue;
                 const std::string cell = PluginTrip(build, channel, index, Path("plugin_" + std::to_string(s)));
                 const std::string row = std::to_string(build) + ", take " + std::to_string(index);
