@@ -82,6 +82,18 @@ class PluginImportChannels : public TempFolderTest
 {
 };
 
+// The scene written to the file, binary; whether it was.
+bool ImportWrite(YRyxSdkManager& manager, YRyxScene& scene, const std::string& file)
+{
+    YRyxExporter* exporter = manager.CreateYRyxExporter();
+    bool written = exporter->Initialize(file.c_str());
+    exporter->SetFileFormat(YRyxExporter::eRyxBinary);
+    written = written && exporter->Export(scene);
+    EXPECT_TRUE(written) << exporter->GetLastErrorString();
+    manager.DestroyYRyxExporter(exporter);
+    return written;
+}
+
 // Nodes the SDK makes ("RotationActive" off) turned in ZXY with still angles and in YZX keyed, and a
 // visibility of "next" keys, through each build: the host gets each order (the listing counts
 // ZXY 2, YZX 1) with the file's angles, and the visibility's two steps per key, which the log names.
@@ -114,11 +126,7 @@ TEST_F(PluginImportChannels, RotationOrdersAndNextStepsOfNodesTheSdkMade)
                     YFCURVE_INTERPOLATION_LINEAR);
         ImportKeys(*blink->GetCurrentTakeNode()->GetVisibility(), {{0.0, 1.0f}, {1.0, 0.0f}, {2.0, 1.0f}},
                     YFCURVE_INTERPOLATION_CONSTANT, true);
-        YRyxExporter* exporter = manager.CreateYRyxExporter();
-        ASSERT_TRUE(exporter->Initialize(file.c_str()));
-        exporter->SetFileFormat(YRyxExporter::eRyxBinary);
-        ASSERT_TRUE(exporter->Export(*scene)) << exporter->GetLastErrorString();
-        manager.DestroyYRyxExporter(exporter);
+        ASSERT_TRUE(ImportWrite(manager, *scene, file));
     }
     for (const int build : {65, 60})
     {
@@ -173,11 +181,7 @@ TEST_F(PluginImportChannels, MergingASecondTakeNamesThePlugsItLeavesKeyed)
                 ImportKeys(*node->GetCurrentTakeNode()->GetTranslationY(), {{0.0, 2.0f}, {1.0, 7.0f}},
                             YFCURVE_INTERPOLATION_LINEAR);
         }
-        YRyxExporter* exporter = manager.CreateYRyxExporter();
-        ASSERT_TRUE(exporter->Initialize(file.c_str()));
-        exporter->SetFileFormat(YRyxExporter::eRyxBinary);
-        ASSERT_TRUE(exporter->Export(*scene)) << exporter->GetLastErrorString();
-        manager.DestroyYRyxExporter(exporter);
+        ASSERT_TRUE(ImportWrite(manager, *scene, file));
     }
     for (const int build : {65, 60})
     {
