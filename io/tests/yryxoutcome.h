@@ -821,11 +821,11 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
             kind.numbers = {double(nodes.size()) + scene.GetGenericNodeCount() + i};
             kind.text = "character";
             kind.set = true;
-            RoadEntry& links = add(name + "|links", "link", name);
+            RoadEntry& links = add(name + "|links", "character link", name);
             YRyxCharacterLink link;
             for (int id = 0; id < kCharacterNodeIdCount; ++id)
                 if (character->GetCharacterLink(id, &link) && link.mNode)
-                    links.text += "part " + std::to_string(id) + " " + keyOf(link.mNode) + ";";
+                    links.text += "part " + std::to_string(id) + " node " + keyOf(link.mNode) + ";";
             links.set = !links.text.empty();
             for (const auto& [take, as] : label)
                 addCurves(*character, name, take, as);
@@ -1434,6 +1434,7 @@ inline std::vector<std::string> RoadWords(const std::string& aspect)
         {"key times", {"key", "sampl"}},
         {"visibility", {"visib", "hidden", "shown", "hide"}},
         {"link", {"link", "target", "skin", "influence", "bind", "up-vector", "associate"}},
+        {"character link", {"character", "link"}},
         {"material value", {"material", "colour", "color", "shin", "opac", "transparen"}},
         {"media", {"media", "image", "embed", "texture", "cop"}},
         {"pose", {"pose"}},
@@ -1583,13 +1584,13 @@ inline bool RoadReadmeSays(int row, const std::string& aspect)
                        [&](const std::string& bullet) { return RoadBulletSays(bullet, row, aspect); });
 }
 
-// The nodes a link difference names besides its holder: each name after "skin ", "target ", "up "
-// or "with " in its text, a namesake's by its name alone.
+// The nodes a link difference names besides its holder: each name after "skin ", "target ", "up ",
+// "with " or (a character's body part) "node " in its text, a namesake's by its name alone.
 inline std::vector<std::string> RoadLinkedNames(const RoadDifference& difference)
 {
     std::vector<std::string> names;
-    if (difference.aspect != "link") return names;
-    for (const char* part : {"skin ", "target ", "up ", "with "})
+    if (difference.aspect != "link" && difference.aspect != "character link") return names;
+    for (const char* part : {"skin ", "target ", "up ", "with ", "node "})
         for (size_t at = difference.text.find(part); at != std::string::npos; at = difference.text.find(part, at + 1))
         {
             const size_t start = at + std::string(part).size();
