@@ -1868,9 +1868,16 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
             if (!listed && !kept) m_targetShapes.Add(target);
 
             if (!doneWeights.insert(index).second) continue;
+            // a weight the host names by its place alone ("deformer.w[0]") takes the name of its
+            // hidden target, which the import named after the file's shape: a trip keeps that name
+            const std::string targetName = target->GetNameWithoutNameSpacePrefix().ToChars();
+            const bool placeName = shapeName.size() > 3 && shapeName.back() == ']' &&
+                                   shapeName.find(".w[") != std::string::npos && !targetName.empty();
             shapeName = prefixed(shapeName);
             if (kept && !taken(byTarget))
                 shapeName = byTarget;
+            else if (!kept && placeName && !taken(targetName))
+                shapeName = targetName;
             else if (taken(shapeName))
                 continue;
 

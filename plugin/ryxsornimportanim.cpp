@@ -7,6 +7,7 @@
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurveutils.h"
+#include "foundation/yhelpers.h"
 #include "foundation/ymathutils.h"
 #include "foundation/ryxlogfile.h"
 #include "geometry/yryxmaterial.h"
@@ -263,6 +264,12 @@ HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::A
                 .c_str());
         return HStatus::kFailure;
     }
+    // a merge into a scene keyed before (another take of the file): the take keys nothing here, and
+    // the scene's keys stay
+    if (!keys && status && animCurve.numKeys() > 0)
+        Log((std::string(plug.info().asChar()) + ": keyed in the scene and not in the take " +
+             YQuotedName(m_takeName.ToChars(), m_takeName.GetLen()) + " of the file; its keys stay.")
+                .c_str());
     if (!keys) status = HStatus::kNotFound;
 
     if (IsProtectedDrivenPlug(plug)) return status;

@@ -42,6 +42,7 @@
 #include "scene/yryxentity.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxmarker.h"
+#include "scene/yryxgenericnode.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodelimits.h"
 #include "scene/yryxscene.h"
@@ -360,7 +361,7 @@ inline YRyxTakeNode* RoadTakeNodeOf(YRyxTakeNodeContainer& object, const std::st
 }
 
 // The objects of the scene that hold takes and that a user sees by name: the nodes, then the
-// materials and the textures.
+// materials, the textures, the generic nodes and the characters.
 inline std::vector<YRyxTakeNodeContainer*> RoadTakeObjects(YRyxScene& scene)
 {
     std::vector<YRyxTakeNodeContainer*> objects;
@@ -371,6 +372,10 @@ inline std::vector<YRyxTakeNodeContainer*> RoadTakeObjects(YRyxScene& scene)
         if (YRyxMaterial* material = entity->GetMaterial(i)) objects.push_back(material);
     for (int i = 0; i < entity->GetTextureCount(); ++i)
         if (YRyxTexture* texture = entity->GetTexture(i)) objects.push_back(texture);
+    for (int i = 0; i < scene.GetGenericNodeCount(); ++i)
+        if (YRyxGenericNode* generic = scene.GetGenericNode(i)) objects.push_back(generic);
+    for (int i = 0; i < scene.GetCharacterCount(); ++i)
+        if (YRyxCharacter* character = scene.GetCharacter(i)) objects.push_back(character);
     return objects;
 }
 
@@ -796,6 +801,35 @@ inline RoadCapture RoadCaptureScene(YRyxScene& scene, const RoadTimes& times, co
         if (YRyxTexture* texture = entity->GetTexture(i))
             for (const auto& [take, as] : label)
                 addCurves(*texture, texture->GetNameWithoutNameSpacePrefix().ToChars(), take, as);
+    // the generic nodes, after the nodes, and their curves
+    for (int i = 0; i < scene.GetGenericNodeCount(); ++i)
+        if (YRyxGenericNode* generic = scene.GetGenericNode(i))
+        {
+            RoadEntry& kind = add(std::string(generic->GetName()) + "|node", "node", generic->GetName());
+            kind.numbers = {double(nodes.size()) + i};
+            kind.text = "generic node";
+            kind.set = true;
+            for (const auto& [take, as] : label)
+                addCurves(*generic, generic->GetName(), take, as);
+        }
+    // the characters, after them: the nodes of their body parts and their curves
+    for (int i = 0; i < scene.GetCharacterCount(); ++i)
+        if (YRyxCharacter* character = scene.GetCharacter(i))
+        {
+            const std::string name = character->GetNameWithoutNameSpacePrefix().ToChars();
+            RoadEntry& kind = add(name + "|node", "node", name);
+            kind.numbers = {double(nodes.size()) + scene.GetGenericNodeCount() + i};
+            kind.text = "character";
+            kind.set = true;
+            RoadEntry& links = add(name + "|links", "character link", name);
+            YRyxCharacterLink link;
+            for (int id = 0; id < kCharacterNodeIdCount; ++id)
+                if (character->GetCharacterLink(id, &link) && link.mNode)
+                    links.text += "part " + std::to_string(id) + " node " + keyOf(link.mNode) + ";";
+            links.set = !links.text.empty();
+            for (const auto& [take, as] : label)
+                addCurves(*character, name, take, as);
+        }
     // the poses, with the nodes they hold and their matrices
     for (int i = 0; i < scene.GetPoseCount(); ++i)
         if (YRyxPose* pose = scene.GetPose(i))
@@ -1269,6 +1303,12 @@ inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const 
     std::set<std::string> lostTakes;
     for (const auto& [key, entry] : before)
         if (key.starts_with("|span ") && !after.count(key)) lostTakes.insert(key.substr(6));
+    // a take of no span (no take info) that the take list no longer holds
+    if (const auto was = before.find("|takes"), is = after.find("|takes"); was != before.end() && is != after.end())
+        for (size_t start = 0, end; (end = was->second.text.find(';', start)) != std::string::npos; start = end + 1)
+            if (const std::string take = was->second.text.substr(start, end - start);
+                (";" + is->second.text).find(";" + take + ";") == std::string::npos)
+                lostTakes.insert(take);
     const auto takeOf = [](const std::string& key)
     {
         for (const char* part : {"|world ", "|turn ", "|curve ", "|keys "})
@@ -1412,6 +1452,18 @@ inline RoadCapture RoadCaptureReadBack(YRyxScene& read, const RoadCapture& befor
 // where one came back by its name; materials and textures where a geometry's came back by their names.
 // A file of another writer gives no names to compare with, and its reader may make a kind of what the
 // scene holds otherwise (a camera's target).
+// Whether the node of the read capture is not the written scene's and stands above nodes of it.
+inline bool RoadAddedAbove(const RoadCapture& read, const RoadCapture& written, const std::string& node)
+{
+    if (written.count(node + "|node")) return false;
+    return std::any_of(read.begin(), read.end(),
+                       [&](const auto& other)
+                       {
+                           return other.second.aspect == "hierarchy" && written.count(other.second.node + "|node") &&
+                                  ("/" + other.second.text).find("/" + node + "/") != std::string::npos;
+                       });
+}
+
 inline void RoadAddPlaces(std::set<std::string>& places, const RoadCapture& capture, const RoadCapture* written)
 {
     for (const auto& [key, entry] : capture)
@@ -1421,8 +1473,9 @@ inline void RoadAddPlaces(std::set<std::string>& places, const RoadCapture& capt
             const auto was = written ? written->find(key) : RoadCapture::const_iterator();
             if (written && was != written->end() && was->second.text == entry.text && !entry.text.empty())
                 places.insert(entry.aspect == "node" ? "name " + entry.text : entry.aspect);
-            // a kind the written scene held came back, by its names or by others
-            if (written && entry.aspect == "node" &&
+            // a kind the written scene held came back, by its names or by others; a node the reader put
+            // above nodes that came back (a file's own root) is none of the scene's
+            if (written && entry.aspect == "node" && !RoadAddedAbove(capture, *written, entry.node) &&
                 std::any_of(written->begin(), written->end(), [&entry](const auto& other)
                             { return other.second.aspect == "node" && other.second.text == entry.text; }))
                 places.insert("node " + entry.text);
@@ -1469,6 +1522,7 @@ inline std::vector<std::string> RoadWords(const std::string& aspect)
         {"key times", {"key", "sampl"}},
         {"visibility", {"visib", "hidden", "shown", "hide"}},
         {"link", {"link", "target", "skin", "influence", "bind", "up-vector", "associate"}},
+        {"character link", {"character", "link"}},
         {"material value", {"material", "colour", "color", "shin", "opac", "transparen"}},
         {"media", {"media", "image", "embed", "texture", "cop"}},
         {"pose", {"pose"}},
@@ -1630,13 +1684,13 @@ inline bool RoadReadmeSays(int row, const std::string& aspect)
                        [&](const std::string& bullet) { return RoadBulletSays(bullet, row, aspect); });
 }
 
-// The nodes a link difference names besides its holder: each name after "skin ", "target ", "up "
-// or "with " in its text, a namesake's by its name alone.
+// The nodes a link difference names besides its holder: each name after "skin ", "target ", "up ",
+// "with " or (a character's body part) "node " in its text, a namesake's by its name alone.
 inline std::vector<std::string> RoadLinkedNames(const RoadDifference& difference)
 {
     std::vector<std::string> names;
-    if (difference.aspect != "link") return names;
-    for (const char* part : {"skin ", "target ", "up ", "with "})
+    if (difference.aspect != "link" && difference.aspect != "character link") return names;
+    for (const char* part : {"skin ", "target ", "up ", "with ", "node "})
         for (size_t at = difference.text.find(part); at != std::string::npos; at = difference.text.find(part, at + 1))
         {
             const size_t start = at + std::string(part).size();

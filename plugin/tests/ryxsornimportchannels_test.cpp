@@ -1,6 +1,7 @@
 // SDK files imported by each build of the plug-in, as the sorn program runs it: a node's rotation
 // order comes into the host whatever "RotationActive" says (the SDK turns the node by it), static
-// and keyed, and keyed visibility's constant keys of "next" mode step where the file's do.
+// and keyed, keyed visibility's constant keys of "next" mode step where the file's do, and a merge
+// of another take names the plugs whose keys it leaves, and a character without the solver is named.
 #include "character/yryxcharacter.h"
 #include "fcurve/yfcurve.h"
 #include "foundation/tests/tempfolderfixture.h"
@@ -82,6 +83,18 @@ class PluginImportChannels : public TempFolderTest
 {
 };
 
+// The scene written to the file, binary; whether it was.
+bool ImportWrite(YRyxSdkManager& manager, YRyxScene& scene, const std::string& file)
+{
+    YRyxExporter* exporter = manager.CreateYRyxExporter();
+    bool written = exporter->Initialize(file.c_str());
+    exporter->SetFileFormat(YRyxExporter::eRyxBinary);
+    written = written && exporter->Export(scene);
+    EXPECT_TRUE(written) << exporter->GetLastErrorString();
+    manager.DestroyYRyxExporter(exporter);
+    return written;
+}
+
 // Nodes the SDK makes ("RotationActive" off) turned in ZXY with still angles and in YZX keyed, and a
 // visibility of "next" keys, through each build: the host gets each order (the listing counts
 // ZXY 2, YZX 1) with the file's angles, and the visibility's two steps per key, which the log names.
@@ -114,11 +127,7 @@ TEST_F(PluginImportChannels, RotationOrdersAndNextStepsOfNodesTheSdkMade)
                     YFCURVE_INTERPOLATION_LINEAR);
         ImportKeys(*blink->GetCurrentTakeNode()->GetVisibility(), {{0.0, 1.0f}, {1.0, 0.0f}, {2.0, 1.0f}},
                     YFCURVE_INTERPOLATION_CONSTANT, true);
-        YRyxExporter* exporter = manager.CreateYRyxExporter();
-        ASSERT_TRUE(exporter->Initialize(file.c_str()));
-        exporter->SetFileFormat(YRyxExporter::eRyxBinary);
-        ASSERT_TRUE(exporter->Export(*scene)) << exporter->GetLastErrorString();
-        manager.DestroyYRyxExporter(exporter);
+        ASSERT_TRUE(ImportWrite(manager, *scene, file));
     }
     for (const int build : {65, 60})
     {
@@ -143,6 +152,52 @@ TEST_F(PluginImportChannels, RotationOrdersAndNextStepsOfNodesTheSdkMade)
         EXPECT_EQ(blinks[3].substr(blinks[3].find(' ')), " 1");
         EXPECT_EQ(blinks[4], "2 1");
         EXPECT_NE(run.log.find("2 constant keys of \"next\" mode"), std::string::npos) << run.log;
+    }
+}
+
+// A file of two takes: "Walk" keys the node's translation X and Y, "Run" its X alone. Importing
+// "Walk" and merging "Run" into it leaves the Y keys of "Walk" in the scene, and the merge's log
+// names that plug, in each build.
+TEST_F(PluginImportChannels, MergingASecondTakeNamesThePlugsItLeavesKeyed)
+{
+    const std::string file = Path("takes.ryx");
+    YRyxFormat_Register();
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxNode* node = manager.CreateYRyxNode("mover");
+        ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
+        for (const char* take : {"Walk", "Run"})
+        {
+            ASSERT_TRUE(scene->CreateTake(take));
+            ASSERT_TRUE(scene->SetCurrentTake(take));
+            YRyxTakeInfo info;
+            info.mName = take;
+            info.mLocalTimeSpan.Set(ImportSeconds(0.0), ImportSeconds(2.0));
+            info.mReferenceTimeSpan = info.mLocalTimeSpan;
+            ASSERT_TRUE(scene->SetTakeInfo(info));
+            ImportKeys(*node->GetCurrentTakeNode()->GetTranslationX(), {{0.0, 1.0f}, {1.0, 5.0f}},
+                        YFCURVE_INTERPOLATION_LINEAR);
+            if (std::string(take) == "Walk")
+                ImportKeys(*node->GetCurrentTakeNode()->GetTranslationY(), {{0.0, 2.0f}, {1.0, 7.0f}},
+                            YFCURVE_INTERPOLATION_LINEAR);
+        }
+        ASSERT_TRUE(ImportWrite(manager, *scene, file));
+    }
+    for (const int build : {65, 60})
+    {
+        SCOPED_TRACE(build);
+        const SornSessionOutcome run = RunSornSession(
+            build, Path("b" + std::to_string(build)), "",
+            {"RYXImportShowUI -v false", "RYXImport -f " + SornQuote(file) + " -t 0", "RYXImportMode -v merge",
+             "RYXImport -f " + SornQuote(file) + " -t 1", "sornListScene"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ListedKeys(run.out, "|mover.translateY").size(), 2u) << run.out;
+        EXPECT_NE(run.log.find("mover.translateY: keyed in the scene and not in the take \"Run\" of the file; its "
+                               "keys stay."),
+                  std::string::npos)
+            << run.log;
+        EXPECT_EQ(run.log.find("translateX: keyed in the scene"), std::string::npos) << run.log;
     }
 }
 

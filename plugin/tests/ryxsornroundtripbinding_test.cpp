@@ -621,8 +621,8 @@ TEST_F(RyxSornRoundTripBindingTest, TargetsThatAreObjectsComeBackAsThemselves)
     EXPECT_EQ(points[0].z, 0.0);
 }
 
-// A hidden target without nodes under it comes back as the import's hidden target, at the origin:
-// the shape and its weight stay.
+// A hidden target without nodes under it comes back as the import's hidden target, at the origin,
+// under its own name: the shape and its weight stay.
 TEST_F(RyxSornRoundTripBindingTest, HiddenTargetComesBackAsTheImportsTarget)
 {
     std::string scene = kBindingTargetScene;
@@ -631,10 +631,9 @@ TEST_F(RyxSornRoundTripBindingTest, HiddenTargetComesBackAsTheImportsTarget)
     const RoundTripResult trip = RoundTrip(scene, {0.0});
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(RoundTripLines(trip.first.listing, "node transform "),
-              (std::vector<std::string>{"node transform face", "node transform mouth_BlendShaper_w_1_",
-                                        "node transform smile"}));
-    EXPECT_NE(trip.first.listing.find("set |mouth_BlendShaper_w_1_.visibility 0\n"), std::string::npos);
-    EXPECT_NE(trip.first.listing.find("connect |mouth_BlendShaper_w_1_|w_1_.outMesh "
+              (std::vector<std::string>{"node transform face", "node transform frown", "node transform smile"}));
+    EXPECT_NE(trip.first.listing.find("set |frown.visibility 0\n"), std::string::npos);
+    EXPECT_NE(trip.first.listing.find("connect |frown|frown.outMesh "
                                       "mouth_BlendShaper.target[0].targetGroup[1].targetGeometry[6000]\n"),
               std::string::npos)
         << trip.first.listing;

@@ -1,21 +1,29 @@
-// Every keyable channel of the object kinds a scene animates, keyed in one take of several (one
-// without keys, a name with blanks, the current take not the first, takes of other spans), with a
-// take call made before the write (none, a take created, another removed, another made current, the
-// current one removed) × every exporter row and back, and the SDK's copy of the node: each trip judged as the road sweep judges its
-// trips (yryxroadsweep.h): every channel's values at samples across every take the row keeps come
-// back, or the write's or read's message names the difference, or the README lists the row's lack
-// of a place for it, or the write refuses with its reason.
+// Every keyable channel of the object kinds a scene animates (a node's transform and visibility, a
+// camera's, a light's, every animatable property a material, a texture and a character list, a
+// blend-shape weight, an animatable user property of each type on a node and on a generic node, a
+// skeleton's root and a marker for the motion rows), keyed in one take of several (one without keys,
+// a name with blanks, the current take not the first, takes of other spans), with a take call made
+// before the write (none, a take created, another removed, another made current, the current one
+// removed) × every exporter row and back, and the SDK's copy of the keyed object: each trip judged
+// as the road sweep judges its trips (yryxroadsweep.h): every channel's values at samples across
+// every take the row keeps come back, or the write's or read's message names the difference, or the
+// README lists the row's lack of a place for it, or the write refuses with its reason.
 #include "foundation/tests/sweeptable.h"
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsornrun.h"
 #include "plugin/tests/yryxroadsweep.h"
+#include "character/yryxcharacter.h"
+#include "geometry/yryxshape.h"
 #include "scene/yryxcamera.h"
+#include "scene/yryxgenericnode.h"
 #include "scene/yryxlight.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -31,7 +39,11 @@ struct ChannelScene
 {
     const char* name;
     std::function<void(YRyxSdkManager&, YRyxScene&, YRyxNode*)> build; // the node, its keys in the take
-    std::function<void(YRyxTakeNode&, int)> keys;                        // the keys of the take's variant
+    std::function<void(YRyxTakeNodeContainer&, YRyxTakeNode&, int)> keys; // the keyed object's keys of the take's variant
+    // The object keyed, when not the node: a material, texture or generic node the build made.
+    std::function<YRyxTakeNodeContainer*(YRyxScene&, YRyxNode*)> object = nullptr;
+    // Whether the plug-in's road judges it (the node's transform channels, visibility and shapes).
+    bool plugin = false;
 };
 
 // A node of the root, under a name of its own.
@@ -49,7 +61,7 @@ void ChannelKeys(YFCurve* curve, double a, double b, double c, int variant)
     ryxroad::RoadKeys(curve, {{10, a + shift}, {20, b + shift}, {40, c + shift}});
 }
 
-void RotationKeys(YRyxTakeNode& take, int variant)
+void RotationKeys(YRyxTakeNodeContainer&, YRyxTakeNode& take, int variant)
 {
     // turns past 180 degrees between keys
     ChannelKeys(take.GetEulerRotationX(), 0.0, 250.0, -200.0, variant);
@@ -57,34 +69,113 @@ void RotationKeys(YRyxTakeNode& take, int variant)
     ChannelKeys(take.GetEulerRotationZ(), 0.0, 190.0, 370.0, variant);
 }
 
+// The node made the root of a skeleton of two joints turning in the order: what the motion rows write.
+void ChannelSkeleton(YRyxSdkManager& manager, YRyxNode* node, ERotationOrder order)
+{
+    YRyxSkeleton* skeleton = manager.CreateYRyxSkeleton();
+    skeleton->SetSkeletonType(YRyxSkeleton::eRoot);
+    node->SetNodeAttribute(skeleton);
+    node->SetRotationOrder(YRyxNode::eSourceSet, order);
+    ryxroad::RoadJoint(manager, node, "Tip", false)->SetDefaultT(YRyxVector4(0.0, 10.0, 0.0));
+}
+
+// The root joint turned and moved.
+void SkeletonKeys(YRyxTakeNodeContainer& object, YRyxTakeNode& take, int variant)
+{
+    RotationKeys(object, take, variant);
+    ChannelKeys(take.GetTranslationX(), 0.0, 12.5, -3.0, variant);
+    ChannelKeys(take.GetTranslationY(), 1.0, 2.0, 4.0, variant);
+}
+
+// A square mesh on the node with a material and a texture.
+void ChannelSquare(YRyxSdkManager& manager, YRyxScene&, YRyxNode* node)
+{
+    YRyxMesh* mesh = ryxroad::RoadQuad(manager, 2.0);
+    mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    mesh->AM(manager.CreateYRyxMaterial("Paint"), 0);
+    mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+    YRyxTexture* texture = manager.CreateYRyxTexture("Grain");
+    texture->SetFileName("grain.png");
+    mesh->AT(texture, 0);
+    node->SetNodeAttribute(mesh);
+}
+
+// An animatable user property of each type the SDK makes.
+void ChannelUserProperties(YRyxSdkManager& manager, YRyxTakeNodeContainer& object)
+{
+    for (int type = YRyxUserProperty::eBool; type <= YRyxUserProperty::eVector; ++type)
+    {
+        const std::string name = "Own" + std::to_string(type);
+        YRyxUserProperty* property =
+            manager.CreateYRyxUserProperty(name.c_str(), YRyxUserProperty::GetPropertyTypeName(YRyxUserProperty::EUserPropertyType(type)), "");
+        property->ModifyFlag(YRyxUserProperty::eUser | YRyxUserProperty::eAnimatable, true);
+        object.AddProperty(property);
+    }
+}
+
+// Keys on every curve of every animatable property the object lists (its own and its users'), by
+// the property's type: flags 0 and 1, whole numbers for integers, fractions for the rest (colours,
+// factors, alpha and placements alike).
+void ChannelListedKeys(YRyxTakeNodeContainer& object, YRyxTakeNode& take, int variant)
+{
+    YRyxPropertyHandler* handler = object.GetPropertyHandler();
+    YFCurveNode* root = take.GetYFCurveNode();
+    for (int i = 0; handler && root && i < handler->GetPropertyCount(); ++i)
+    {
+        YProperty* property = handler->GetProperty(i);
+        if (!property || !property->IsAnimatable()) continue;
+        YFCurveNode* group = root->FindRecursive(object.GetTakeChannelName(property->GetPropertyName()));
+        if (!group) continue;
+        std::vector<YFCurve*> curves;
+        if (group->FCurveGet()) curves.push_back(group->FCurveGet());
+        for (int m = 0; m < group->GetCount(); ++m)
+            if (YFCurve* curve = group->Get(m) ? group->Get(m)->FCurveGet() : nullptr) curves.push_back(curve);
+        const yPropertyType type = property->GetPropertyType();
+        for (size_t m = 0; m < curves.size(); ++m)
+        {
+            if (type == ePropertyBool)
+                ryxroad::RoadKeys(curves[m], {{10, 1.0}, {20 + variant, 0.0}, {40, 1.0}});
+            else if (type == ePropertyInt || type == ePropertyEnum)
+                ryxroad::RoadKeys(curves[m], {{10, 1.0 + variant}, {20, 3.0}, {40, 2.0}});
+            else
+                ryxroad::RoadKeys(curves[m], {{10, 0.2 + 0.1 * double(m) + 0.05 * variant}, {20, 0.6}, {40, 0.4 - 0.1 * double(m)}});
+            if (type == ePropertyBool || type == ePropertyInt || type == ePropertyEnum)
+                for (int k = 0; k < curves[m]->KeyGetCount(); ++k)
+                    curves[m]->KeySetInterpolation(k, YFCURVE_INTERPOLATION_CONSTANT);
+        }
+    }
+}
+
 const std::vector<ChannelScene>& ChannelScenes()
 {
     static const std::vector<ChannelScene> scenes = {
-        {"rotation XYZ", nullptr, RotationKeys},
+        {"rotation XYZ", nullptr, RotationKeys, nullptr, true},
         {"rotation ZXY",
          [](YRyxSdkManager&, YRyxScene&, YRyxNode* node) { node->SetRotationOrder(YRyxNode::eSourceSet, eEulerZXY); },
-         RotationKeys},
+         RotationKeys, nullptr, true},
         {"rotation YZX",
          [](YRyxSdkManager&, YRyxScene&, YRyxNode* node) { node->SetRotationOrder(YRyxNode::eSourceSet, eEulerYZX); },
-         RotationKeys},
+         RotationKeys, nullptr, true},
         {"translation and scaling", nullptr,
-         [](YRyxTakeNode& take, int variant)
+         [](YRyxTakeNodeContainer&, YRyxTakeNode& take, int variant)
          {
              ChannelKeys(take.GetTranslationX(), 0.0, 12.5, -3.0, variant);
              ChannelKeys(take.GetTranslationZ(), 1.0, 2.0, 4.0, variant);
              ChannelKeys(take.GetScaleY(), 1.0, 2.5, 0.5, variant);
-         }},
+         },
+         nullptr, true},
         {"visibility", nullptr,
-         [](YRyxTakeNode& take, int variant)
+         [](YRyxTakeNodeContainer&, YRyxTakeNode& take, int variant)
          {
              YFCurve* curve = take.GetVisibility();
              ryxroad::RoadKeys(curve, {{10, 1.0}, {20 + variant, 0.0}, {40, 1.0}});
              for (int i = 0; curve && i < curve->KeyGetCount(); ++i)
                  curve->KeySetInterpolation(i, YFCURVE_INTERPOLATION_CONSTANT);
-         }},
+         },
+         nullptr, true},
         {"camera",
          [](YRyxSdkManager& manager, YRyxScene&, YRyxNode* node) { node->SetNodeAttribute(manager.CreateYRyxCamera()); },
-         [](YRyxTakeNode& take, int variant)
+         [](YRyxTakeNodeContainer&, YRyxTakeNode& take, int variant)
          {
              ChannelKeys(take.GetCameraFieldOfView(), 40.0, 60.0, 25.0, variant);
              ChannelKeys(take.GetCameraRoll(), 0.0, 15.0, -10.0, variant);
@@ -96,14 +187,89 @@ const std::vector<ChannelScene>& ChannelScenes()
              light->SetLightType(YRyxLight::eSpot);
              node->SetNodeAttribute(light);
          },
-         [](YRyxTakeNode& take, int variant)
+         [](YRyxTakeNodeContainer&, YRyxTakeNode& take, int variant)
          {
              ChannelKeys(take.GetColorR(), 1.0, 0.5, 0.25, variant);
              ChannelKeys(take.GetLightIntensity(), 100.0, 50.0, 75.0, variant);
              ChannelKeys(take.GetLightConeAngle(), 30.0, 45.0, 60.0, variant);
          }},
+        {"material", ChannelSquare, ChannelListedKeys,
+         [](YRyxScene&, YRyxNode* node) -> YRyxTakeNodeContainer*
+         { return node->GetMesh() ? node->GetMesh()->GM(0, 0) : nullptr; }},
+        {"texture", ChannelSquare, ChannelListedKeys,
+         [](YRyxScene&, YRyxNode* node) -> YRyxTakeNodeContainer*
+         { return node->GetMesh() ? node->GetMesh()->GT(0, 0) : nullptr; }},
+        {"blend shape",
+         [](YRyxSdkManager& manager, YRyxScene&, YRyxNode* node)
+         {
+             YRyxMesh* mesh = ryxroad::RoadQuad(manager, 2.0);
+             node->SetNodeAttribute(mesh);
+             YRyxShape* shape = manager.CreateYRyxShape();
+             shape->Copy(static_cast<const YRyxGeometryBase&>(*mesh));
+             shape->GetControlPoints()[2].mData[2] += 1.0;
+             mesh->AddShape(shape, "Smile");
+         },
+         [](YRyxTakeNodeContainer& object, YRyxTakeNode& take, int variant)
+         {
+             if (YRyxGeometry* geometry = static_cast<YRyxNode&>(object).GetGeometry())
+                 ChannelKeys(geometry->GetShapeChannel(&take, 0), 0.0, 60.0, 25.0, variant);
+         },
+         nullptr, true},
+        {"user properties",
+         [](YRyxSdkManager& manager, YRyxScene&, YRyxNode* node) { ChannelUserProperties(manager, *node); }, ChannelListedKeys},
+        {"generic node",
+         [](YRyxSdkManager& manager, YRyxScene& scene, YRyxNode*)
+         {
+             YRyxGenericNode* dial = manager.CreateYRyxGenericNode("Dial");
+             scene.AddGenericNode(dial);
+             ChannelUserProperties(manager, *dial);
+         },
+         ChannelListedKeys,
+         [](YRyxScene& scene, YRyxNode*) -> YRyxTakeNodeContainer*
+         { return scene.GetGenericNodeCount() > 0 ? scene.GetGenericNode(0) : nullptr; }},
+        {"skeleton, rotation XYZ", [](YRyxSdkManager& manager, YRyxScene&, YRyxNode* node) { ChannelSkeleton(manager, node, eEulerXYZ); },
+         SkeletonKeys, nullptr, true},
+        {"skeleton, rotation ZXY", [](YRyxSdkManager& manager, YRyxScene&, YRyxNode* node) { ChannelSkeleton(manager, node, eEulerZXY); },
+         SkeletonKeys, nullptr, true},
+        {"marker",
+         [](YRyxSdkManager& manager, YRyxScene&, YRyxNode* node)
+         {
+             node->SetNodeAttribute(manager.CreateYRyxOpticalReference());
+             YRyxNode* dot = manager.CreateYRyxNode("Dot");
+             YRyxMarker* marker = manager.CreateYRyxMarker();
+             marker->SetType(YRyxMarker::eOpticalMarker);
+             dot->SetNodeAttribute(marker);
+             node->AddChild(dot);
+         },
+         [](YRyxTakeNodeContainer&, YRyxTakeNode& take, int variant)
+         {
+             ChannelKeys(take.GetTranslationX(), 0.0, 12.5, -3.0, variant);
+             ChannelKeys(take.GetTranslationY(), 1.0, 2.0, 4.0, variant);
+             ChannelKeys(take.GetTranslationZ(), 5.0, -2.0, 0.5, variant);
+         },
+         [](YRyxScene&, YRyxNode* node) -> YRyxTakeNodeContainer* { return node->GetChild(0); }},
+        {"character",
+         [](YRyxSdkManager&, YRyxScene& scene, YRyxNode* node)
+         {
+             const int index = scene.CreateCharacter("Actor");
+             YRyxCharacterLink link;
+             link.mNode = node;
+             if (YRyxCharacter* character = index >= 0 ? scene.GetCharacter(index) : nullptr)
+                 character->SetCharacterLink(eCharacterHips, link);
+         },
+         ChannelListedKeys,
+         [](YRyxScene& scene, YRyxNode*) -> YRyxTakeNodeContainer*
+         { return scene.GetCharacterCount() > 0 ? scene.GetCharacter(0) : nullptr; }},
     };
     return scenes;
+}
+
+// The object the channel keys: the node "Keyed" (the root's first child) or what the build made.
+YRyxTakeNodeContainer* ChannelObject(const ChannelScene& channel, YRyxScene& scene)
+{
+    YRyxNode* node = scene.GetRootNode()->GetChildCount() > 0 ? scene.GetRootNode()->GetChild(0) : nullptr;
+    if (!node || !channel.object) return node;
+    return channel.object(scene, node);
 }
 
 // The take calls made before the write: the table's rows' second part.
@@ -117,6 +283,7 @@ void BuildChannelScene(YRyxSdkManager& manager, YRyxScene& scene, const ChannelS
     YRyxNode* node = ChannelNode(manager, scene, "Keyed");
     ChannelNode(manager, scene, "Still")->SetDefaultT(YRyxVector4(1.0, 2.0, 3.0));
     if (channel.build) channel.build(manager, scene, node);
+    YRyxTakeNodeContainer* object = ChannelObject(channel, scene);
     const struct
     {
         const char* name;
@@ -127,8 +294,14 @@ void BuildChannelScene(YRyxSdkManager& manager, YRyxScene& scene, const ChannelS
     for (const auto& take : takes)
     {
         ryxroad::RoadTake(scene, take.name, take.first, take.last);
+        // the scene's take calls pass over characters: a user gives one its takes
+        if (object && !ryxroad::RoadTakeNodeOf(*object, take.name))
+        {
+            object->CreateTakeNode(take.name);
+            object->SetCurrentTakeNode(take.name);
+        }
         if (take.keyed)
-            if (YRyxTakeNode* keyed = node->GetCurrentTakeNode()) channel.keys(*keyed, variant++);
+            if (YRyxTakeNode* keyed = object ? object->GetCurrentTakeNode() : nullptr) channel.keys(*object, *keyed, variant++);
     }
     switch (call)
     {
@@ -160,7 +333,11 @@ protected:
         const std::string path = folder + "/scene." + YRyxExporter::GetFileFormatExtension(row);
         const ryxroad::RoadWrite write = ryxroad::RoadExport(source, *original, row, path);
         message = write.message;
-        if (!write.written) return write.error.empty() ? "not written, nothing said" : "refused";
+        if (!write.written)
+        {
+            if (std::getenv("RYX_ROAD_DEBUG")) std::fprintf(stderr, "refused %d: %s\n", row, write.error.c_str());
+            return write.error.empty() ? "not written, nothing said" : "refused";
+        }
         YRyxSdkManager manager;
         YRyxScene* read = manager.CreateYRyxScene();
         ryxroad::RoadRead gave;
@@ -171,28 +348,48 @@ protected:
         return "";
     }
 
-    // The SDK's copy of the keyed node (YRyxNode::operator=) into a new one: each take's channels of
-    // the copy against the node's at its sample times, and its rotation order; "comes back" or the
-    // first difference.
+    // The SDK's copy of the keyed object (YRyxNode's, YRyxMaterial's or YRyxTexture's operator=) into
+    // a new one: each take's channels of the copy against the object's at its sample times, and a
+    // node's rotation order; "comes back" or the first difference. The SDK makes no copy of a generic
+    // node, and its copy of a character copies no takes.
     static std::string Copied(const ChannelScene& channel, int call)
     {
         YRyxSdkManager manager;
         YRyxScene* scene = manager.CreateYRyxScene();
         BuildChannelScene(manager, *scene, channel, call);
         const ryxroad::RoadTimes times = ryxroad::RoadSampleTimes(*scene);
-        YRyxNode* keyed = scene->GetRootNode()->GetChild(0);
-        YRyxNode* copy = manager.CreateYRyxNode("Copy");
-        scene->GetRootNode()->AddChild(copy);
-        *copy = *keyed;
-        ERotationOrder order = eEulerXYZ, copied = eEulerXYZ;
-        keyed->GetRotationOrder(YRyxNode::eSourceSet, order);
-        copy->GetRotationOrder(YRyxNode::eSourceSet, copied);
-        if (order != copied) return "rotation order " + std::to_string(copied) + " for " + std::to_string(order);
+        YRyxTakeNodeContainer* keyed = ChannelObject(channel, *scene);
+        YRyxTakeNodeContainer* copy = nullptr;
+        if (auto* node = dynamic_cast<YRyxNode*>(keyed))
+        {
+            YRyxNode* made = manager.CreateYRyxNode("Copy");
+            scene->GetRootNode()->AddChild(made);
+            *made = *node;
+            ERotationOrder order = eEulerXYZ, copied = eEulerXYZ;
+            node->GetRotationOrder(YRyxNode::eSourceSet, order);
+            made->GetRotationOrder(YRyxNode::eSourceSet, copied);
+            if (order != copied) return "rotation order " + std::to_string(copied) + " for " + std::to_string(order);
+            copy = made;
+        }
+        else if (auto* material = dynamic_cast<YRyxMaterial*>(keyed))
+        {
+            YRyxMaterial* made = manager.CreateYRyxMaterial("Copy");
+            *made = *material;
+            copy = made;
+        }
+        else if (auto* texture = dynamic_cast<YRyxTexture*>(keyed))
+        {
+            YRyxTexture* made = manager.CreateYRyxTexture("Copy");
+            *made = *texture;
+            copy = made;
+        }
+        else
+            return "no place";
         for (int t = 0; t < keyed->GetTakeNodeCount(); ++t)
         {
             const std::string name = keyed->GetTakeNodeName(t);
             YRyxTakeNode* own = keyed->GetTakeNode(t);
-            YRyxTakeNode* other = ryxroad::RoadTakeNode(*copy, name);
+            YRyxTakeNode* other = ryxroad::RoadTakeNodeOf(*copy, name);
             if (!other) return "take \"" + name + "\" missing";
             const auto theirs = ryxroad::RoadCurves(other);
             for (const auto& [path, curve] : ryxroad::RoadCurves(own))
@@ -210,9 +407,9 @@ protected:
     }
 
     // The channel's scene written to a RYX file, imported by the build with the take index into a new
-    // host and exported again: the node's transform channels and visibility of the take imported, in
-    // the file read back, at the take's sample times, in the node's rotation order; "comes back", the
-    // first difference, or what the session said when it failed.
+    // host and exported again: the node's transform channels, visibility and shape weights (by name)
+    // of the take imported, in the file read back, at the take's sample times, in the node's rotation
+    // order; "comes back", the first difference, or what the session said when it failed.
     std::string PluginTrip(int build, const ChannelScene& channel, int index, const std::string& folder)
     {
         std::filesystem::remove_all(folder);
@@ -260,6 +457,17 @@ protected:
                     return "take \"" + take + "\": channel " + std::to_string(c) + " is " + std::to_string(got) +
                            " at " + std::to_string(time.GetSecondDouble()) + " s, not " + std::to_string(expected);
             }
+        }
+        // the node's other channels (a blend-shape weight) by their names
+        const auto theirs = ryxroad::RoadCurves(given);
+        for (const auto& [path, curve] : ryxroad::RoadCurves(own))
+        {
+            if (path.size() == 2 || path == "Visibility") continue;
+            const auto found = std::find_if(theirs.begin(), theirs.end(), [&](const auto& c) { return c.first == path; });
+            if (found == theirs.end()) return "take \"" + take + "\": " + path + " missing";
+            for (const YTime& time : sampled != times.end() ? sampled->second : std::vector<YTime>{})
+                if (std::fabs(curve->Evaluate(time) - found->second->Evaluate(time)) > 1e-3)
+                    return "take \"" + take + "\": " + path + " differs at " + std::to_string(time.GetSecondDouble()) + " s";
         }
         return "comes back";
     }
@@ -313,7 +521,7 @@ TEST_F(ChannelSweep, EveryChannelInEveryTakeComesBack)
             if (SweepTable::Full() || call == 0 || call == 3) cells.emplace_back(s, call);
     std::vector<std::string> results =
         ryxsweep::RunForked(rows.size(), [&](size_t i) { return RunRow(rows[i], cells); }, 600);
-    // the SDK's copy of the node, the table's last row
+    // the SDK's copy of the keyed object, the table's last row
     std::string copies;
     for (size_t i = 0; i < cells.size(); ++i)
         copies += (i == 0 ? "" : std::string(1, kChannelSeparator)) +
@@ -325,7 +533,7 @@ TEST_F(ChannelSweep, EveryChannelInEveryTakeComesBack)
     table.Holding({"comes back", "named", "no place", "refused"});
     for (size_t r = 0; r < results.size(); ++r)
     {
-        const std::string row = r < rows.size() ? YRyxExporter::GetFileFormatDescription(rows[r]) : "the SDK's node copy";
+        const std::string row = r < rows.size() ? YRyxExporter::GetFileFormatDescription(rows[r]) : "the SDK's copy";
         std::vector<std::string> got;
         std::string rest = results[r];
         for (size_t at; (at = rest.find(kChannelSeparator)) != std::string::npos; rest = rest.substr(at + 1))
@@ -360,8 +568,8 @@ TEST_F(ChannelSweep, ThePluginImportsEachTakeOfEveryNodeChannel)
             for (size_t s = 0; s < ChannelScenes().size(); ++s)
             {
                 const ChannelScene& channel = ChannelScenes()[s];
-                // cameras and lights: their attribute's channels are not judged here
-                if (std::string(channel.name) == "camera" || std::string(channel.name) == "light") continue;
+                // the node's own channels alone are judged here
+                if (!channel.plugin) continue;
                 const std::string cell = PluginTrip(build, channel, index, Path("plugin_" + std::to_string(s)));
                 const std::string row = std::to_string(build) + ", take " + std::to_string(index);
                 table.Set(row, channel.name, cell);
