@@ -215,11 +215,7 @@ TEST_F(PluginImportChannels, CharactersLeftOutWithoutTheSolverAreNamed)
         YRyxCharacterLink link;
         link.mNode = hips;
         scene->GetCharacter(scene->CreateCharacter("Hero"))->SetCharacterLink(0, link);
-        YRyxExporter* exporter = manager.CreateYRyxExporter();
-        ASSERT_TRUE(exporter->Initialize(file.c_str()));
-        exporter->SetFileFormat(YRyxExporter::eRyxBinary);
-        ASSERT_TRUE(exporter->Export(*scene)) << exporter->GetLastErrorString();
-        manager.DestroyYRyxExporter(exporter);
+        ASSERT_TRUE(ImportWrite(manager, *scene, file));
     }
     const SornSessionOutcome run =
         RunSornSession(65, Path("b65"), "", {"RYXImportShowUI -v false", "RYXImport -f " + SornQuote(file)});
