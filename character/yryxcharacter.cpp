@@ -23,7 +23,7 @@ namespace ryxsdk_600
 
 namespace
 {
-const char* const kErrorTable[] = {"internal error"};
+const char* const kCharacterErrorTable[] = {"internal error"};
 
 bool IsNodeId(int id)
 {
@@ -320,7 +320,7 @@ void YRyxCharacterLink::Reset()
 }
 
 YRyxCharacter::YRyxCharacter(YRyxSdkManager& manager, const char* name)
-    : YRyxTakeNodeContainer(manager, name, &m_error), m_error(kErrorTable, 1),
+    : YRyxTakeNodeContainer(manager, name, &m_error), m_error(kCharacterErrorTable, 1),
       m_controlSet(new YRyxControlSet(*this)), m_filterSet(new YRyxFilterSet)
 {
     // The default take's channels come from the property object's animatable properties.

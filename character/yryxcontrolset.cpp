@@ -14,7 +14,7 @@ namespace ryxsdk_600
 
 namespace
 {
-bool IsNodeId(int id)
+bool IsControlSetNodeId(int id)
 {
     return id >= 0 && id < kCharacterNodeIdCount;
 }
@@ -122,14 +122,14 @@ template <class Slot> bool YRyxControlSet::CopyOut(const Slot& slot, Slot* out)
 
 bool YRyxControlSet::SetControlSetLink(int id, const YRyxControlSetLink& link)
 {
-    if (!IsNodeId(id)) return false;
+    if (!IsControlSetNodeId(id)) return false;
     Replace(m_links[id], link, eCharacterLinkControlSet, id);
     return true;
 }
 
 bool YRyxControlSet::GetControlSetLink(int id, YRyxControlSetLink* link) const
 {
-    return IsNodeId(id) && CopyOut(m_links[id], link);
+    return IsControlSetNodeId(id) && CopyOut(m_links[id], link);
 }
 
 bool YRyxControlSet::SetEffector(int id, const YRyxEffector& effector)
@@ -262,7 +262,7 @@ void YRyxControlSet::ToPlug(YRyxControlSetPlug& plug) const
 void YRyxControlSet::ForgetNode(YRyxNode* node, int kind, int nodeId, int subIndex)
 {
     YRyxNode** slot = nullptr;
-    if (kind == eCharacterLinkControlSet && IsNodeId(nodeId))
+    if (kind == eCharacterLinkControlSet && IsControlSetNodeId(nodeId))
         slot = &m_links[nodeId].mNode;
     else if (kind == eCharacterLinkEffector && IsEffectorId(nodeId))
         slot = &m_effectors[nodeId].mNode;

@@ -13,7 +13,7 @@ namespace ryxsdk_600
 
 namespace
 {
-const char* const kErrorTable[] = {"Error"};
+const char* const kPoseErrorTable[] = {"Error"};
 constexpr int kBindPoses = 1;
 constexpr int kRestPoses = 2;
 } // namespace
@@ -31,7 +31,7 @@ YRyxPose* YRyxPoseProperties::GetYRyxPose()
 }
 
 YRyxPose::YRyxPose(YRyxSdkManager& manager, const char* name, bool bindPose)
-    : YRyxTakeNodeContainer(manager, name, &m_error), m_error(kErrorTable, 1), m_bindPose(bindPose),
+    : YRyxTakeNodeContainer(manager, name, &m_error), m_error(kPoseErrorTable, 1), m_bindPose(bindPose),
       m_properties(new YRyxPoseProperties(this))
 {
     InitOrDropProperties(m_properties);

@@ -39,6 +39,21 @@ function(ryx_precompile NAME)
   endif()
 endfunction()
 
+# Library sources can be compiled as one unit per library too (the test script's sanitized build:
+# about a quarter less CPU than one by one). Names at file scope must then differ between the
+# sources of a library; the other builds compile each source alone, so a missing include still fails.
+set(RYX_LIB_UNITY_BATCH 0 CACHE STRING "Library sources compiled together as one unit (0: one by one; all: the library's)")
+function(ryx_unity_library NAME)
+  if(RYX_LIB_UNITY_BATCH STREQUAL "all" OR RYX_LIB_UNITY_BATCH GREATER 0)
+    set(batch ${RYX_LIB_UNITY_BATCH})
+    if(batch STREQUAL "all")
+      set(batch 0)
+    endif()
+    set_target_properties(${NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+    # As for the tests: inside a unity source each file counts as an included one.
+    target_compile_options(${NAME} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
 # Test sources are compiled this many to a unit: GoogleTest's headers and templates are then
 # compiled once per batch instead of once per file. "all" compiles each folder's tests as one unit
 # (the test script's sanitized build: the cheapest, and it is the names check itself).
@@ -77,6 +92,7 @@ function(ryx_add_library NAME)
   target_include_directories(${NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${NAME} PRIVATE ${RYX_WARNINGS})
   ryx_precompile(${NAME})
+  ryx_unity_library(${NAME})
   foreach(dep IN LISTS ARG_DEPENDS)
     target_link_libraries(${NAME} PUBLIC ryx::${dep})
   endforeach()

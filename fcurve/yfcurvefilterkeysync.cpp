@@ -17,7 +17,7 @@ constexpr const char* kTooManyCurves = "KeySyncFilter, Curve count is too mush. 
 constexpr const char* kCountDiffers = "KeySyncFilter, Key count is different in the Curves to be filtered.";
 constexpr const char* kNotSynchronized = "KeySyncFilter, keys are not synchronized.";
 // Keys that could not have their memory leave the curves not all synchronised.
-constexpr int kOutOfMemory = 3;
+constexpr int kKeySyncOutOfMemory = 3;
 
 // Index of the first key strictly later than the time (the key count when none). A key exactly at
 // the time is passed over, so that the key after it is still found.
@@ -230,7 +230,7 @@ bool YFCurveFilterKeySync::Synchronize(YFCurve** curves, int count, bool keyByKe
         // A copy without the memory for its keys would give the curve wrong values.
         if (brackets.copies.back()->KeyGetCount() != curve->KeyGetCount()) whole = false;
     }
-    if (!whole) return FailOutOfMemory(kOutOfMemory);
+    if (!whole) return FailOutOfMemory(kKeySyncOutOfMemory);
     std::vector<YFCurve*>& copies = brackets.copies;
 
     // Nothing calls out until the bulk edits end: each curve's keys depend only on its own copy
@@ -255,7 +255,7 @@ bool YFCurveFilterKeySync::Synchronize(YFCurve** curves, int count, bool keyByKe
             if (!KeyEachTime(*group[c], *copies[c], times)) added = false;
     }
     // Keys that could not be added leave the curves unsynchronised, each with its own shape.
-    return added || FailOutOfMemory(kOutOfMemory);
+    return added || FailOutOfMemory(kKeySyncOutOfMemory);
 }
 
 } // namespace ryxsdk_600

@@ -22,7 +22,7 @@ namespace
 {
 
 constexpr double kIdentityTolerance = 1e-6;
-constexpr const char* kNothingChanged = "MatrixConverter, No key were changed by filter.";
+constexpr const char* kConverterNothingChanged = "MatrixConverter, No key were changed by filter.";
 
 bool Equal3x4(const double* a, const double* b)
 {
@@ -397,7 +397,7 @@ bool YFCurveFilterMatrixConverter::Apply(YFCurveNode& node, bool)
     bool result = false;
     if (MatricesEquivalence())
     {
-        mError.SetLastError(1, kNothingChanged);
+        mError.SetLastError(1, kConverterNothingChanged);
     }
     else
     {
@@ -550,7 +550,7 @@ bool YFCurveFilterMatrixConverter::DoConvert(YFCurveNode& node)
             curve->KeyModifyEnd();
         if (failed)
         {
-            mError.SetLastError(1, kNothingChanged);
+            mError.SetLastError(1, kConverterNothingChanged);
             return false;
         }
     }

@@ -18,7 +18,7 @@ namespace
 constexpr const char* kNotRotation = "Unroll Filter, Works only on rotation CurveNodes.";
 constexpr const char* kNoKey = "Unroll Filter, No key to be filtered.";
 // Without memory the node is left unchanged.
-constexpr int kOutOfMemory = 1;
+constexpr int kUnrollOutOfMemory = 1;
 constexpr double kRadiansToDegrees = 57.29577951308232;
 
 // The curves of children 0 to 2; false when one of them is missing.
@@ -120,7 +120,7 @@ bool YFCurveFilterUnroll::DoUnroll(YFCurveNode& node)
     // way out, a failed allocation included.
     const YFCurveNode::Hold hold(&node);
     YFCurveNode* clone = CloneOrNull(node);
-    if (!clone) return FailOutOfMemory(kOutOfMemory);
+    if (!clone) return FailOutOfMemory(kUnrollOutOfMemory);
     const YFCurveNode::Hold holdClone(clone);
     struct DestroyClone
     {
@@ -132,12 +132,12 @@ bool YFCurveFilterUnroll::DoUnroll(YFCurveNode& node)
     // A copy without the memory for its keys, or keys the sync could not add, would be read past
     // their pages and copied back over the node's keys: the node stays as it is.
     for (int k = 0; k < 3; ++k)
-        if (copies[k]->KeyGetCount() != curves[k]->KeyGetCount()) return FailOutOfMemory(kOutOfMemory);
+        if (copies[k]->KeyGetCount() != curves[k]->KeyGetCount()) return FailOutOfMemory(kUnrollOutOfMemory);
     YFCurveFilterKeySync sync;
     sync.SetStartTime(GetStartTime());
     sync.SetStopTime(GetStopTime());
     if (sync.NeedApply(copies, 3)) sync.Apply(copies, 3);
-    if (sync.IsOutOfMemory()) return FailOutOfMemory(kOutOfMemory);
+    if (sync.IsOutOfMemory()) return FailOutOfMemory(kUnrollOutOfMemory);
 
     int hint = -1;
     const int i0 = static_cast<int>(copies[0]->KeyFind(start, &hint));
@@ -165,7 +165,7 @@ bool YFCurveFilterUnroll::DoUnroll(YFCurveNode& node)
             std::copy(angles, angles + 3, previous);
     }
     if (i0 == i1) return true;
-    return ReplaceOrKeep(node, *clone, start, stop) || FailOutOfMemory(kOutOfMemory);
+    return ReplaceOrKeep(node, *clone, start, stop) || FailOutOfMemory(kUnrollOutOfMemory);
 }
 
 double YFCurveFilterUnroll::InterpolationQualityFactor(const double* a, const double* b)

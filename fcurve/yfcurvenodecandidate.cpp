@@ -15,7 +15,7 @@ namespace ryxsdk_600
 namespace
 {
 
-constexpr int kMax = YFCurveNode::kMaxLayerValues;
+constexpr int kCandidateMax = YFCurveNode::kMaxLayerValues;
 
 void Conjugate(double* q)
 {
@@ -37,7 +37,7 @@ double Dot4(const double* a, const double* b)
 int YFCurveNode::TotalCandidateCount()
 {
     const int own = mFCurve ? 1 : 0;
-    return std::min(own + (mLayerType == eLAYER_QUATERNION_ROTATION ? 3 : GetCount()), kMax);
+    return std::min(own + (mLayerType == eLAYER_QUATERNION_ROTATION ? 3 : GetCount()), kCandidateMax);
 }
 
 const double* YFCurveNode::CandidateSet(YTime time, const double* values, int layerId, int /*childIndex*/)
@@ -54,7 +54,7 @@ const double* YFCurveNode::CandidateSet(YTime time, const double* values, int la
         if (KeyGetCountOnChild(i) == 0) keyless.push_back(i);
     if (ownKeyless || !keyless.empty())
     {
-        double layerValues[kMax];
+        double layerValues[kCandidateMax];
         const int n = ComputeCandidateForLayer(layerValues, values, time, id);
         YFCurveNode* layer = n > 0 ? LayerGet(id) : nullptr;
         if (n > 0 && !layer)
@@ -84,7 +84,7 @@ const double* YFCurveNode::CandidateSet(YTime time, const double* values, int la
     if (mLayerType == eLAYER_QUATERNION_ROTATION)
     {
         // The total candidate keeps the angles; the children take the quaternion's components.
-        for (int i = 0; i < 3 && own + i < kMax; ++i)
+        for (int i = 0; i < 3 && own + i < kCandidateMax; ++i)
             mCandidateTotalValue[own + i] = values[i];
         double q[4];
         QuaternionOfAnglesXYZ(q, values);
@@ -98,7 +98,7 @@ const double* YFCurveNode::CandidateSet(YTime time, const double* values, int la
         if (!child) continue;
         const double* next = child->CandidateSet(time, values, 0, i);
         // A child that takes nothing has no value here to keep.
-        if (next != values && own + i < kMax) mCandidateTotalValue[own + i] = *values;
+        if (next != values && own + i < kCandidateMax) mCandidateTotalValue[own + i] = *values;
         values = next;
     }
     return values;
@@ -182,7 +182,7 @@ double* YFCurveNode::CandidateGetSpecificLayer(double* out, YTime& time, int lay
         }
         else if (!mNextLayer)
         {
-            double layerValues[kMax];
+            double layerValues[kCandidateMax];
             const int n =
                 ComputeCandidateForLayer(layerValues, mCandidateTotalValue, mCandidateTotalTime, id);
             time = mCandidateTotalTime;
@@ -192,7 +192,7 @@ double* YFCurveNode::CandidateGetSpecificLayer(double* out, YTime& time, int lay
     if (mLayerId == id) return CandidateGetWithTime(out, time);
     if (mNextLayer && mNextLayer->mLayerId <= id)
         return mNextLayer->CandidateGetSpecificLayer(out, time, layerId);
-    if (GetCount() > kMax) return out;
+    if (GetCount() > kCandidateMax) return out;
     return out + GetZeroValues(out);
 }
 
@@ -200,7 +200,7 @@ void YFCurveNode::FromTotalCandidateToSpecificCandidate(int layerId)
 {
     if (mLayerId != 0 || mTotalCandidateMethod != 2 || mSpecificCandidateMethod != 2) return;
     Hold hold(this);
-    double layerValues[kMax];
+    double layerValues[kCandidateMax];
     if (ComputeCandidateForLayer(layerValues, mCandidateTotalValue, mCandidateTotalTime, layerId) == 0)
         return;
     SetSpecificLayerAt(mCandidateTotalTime, layerValues, layerId);
@@ -215,7 +215,7 @@ int YFCurveNode::ComputeCandidateForLayer(double* out, const double* total, YTim
                                           int* index)
 {
     const int n = GetLayerValueCount();
-    if (!out || !total || n <= 0 || n > kMax) return 0;
+    if (!out || !total || n <= 0 || n > kCandidateMax) return 0;
     const int id = GetCorrectLayerID(layerId);
     YFCurveNode* base = mObjectLayer ? mObjectLayer : this;
     switch (mLayerType)
@@ -223,7 +223,7 @@ int YFCurveNode::ComputeCandidateForLayer(double* out, const double* total, YTim
     case eLAYER_NONE:
     case eLAYER_ADDITIVE:
     {
-        double sum[kMax] = {0.0, 0.0, 0.0, 0.0};
+        double sum[kCandidateMax] = {0.0, 0.0, 0.0, 0.0};
         base->EvaluateCurvesExceptLayerRecursiveAdd(sum, time, id, index);
         for (int i = 0; i < n; ++i)
             out[i] = total[i] - sum[i];
@@ -231,7 +231,7 @@ int YFCurveNode::ComputeCandidateForLayer(double* out, const double* total, YTim
     }
     case eLAYER_MULTIPLICATIVE:
     {
-        double product[kMax] = {1.0, 1.0, 1.0, 1.0};
+        double product[kCandidateMax] = {1.0, 1.0, 1.0, 1.0};
         base->EvaluateCurvesExceptLayerRecursiveMult(product, time, id, index);
         for (int i = 0; i < n; ++i)
             out[i] = total[i] / product[i];
@@ -291,8 +291,8 @@ void FoldOtherLayers(YFCurveNode* chain, double* values, YTime time, int layerId
     for (YFCurveNode* layer = chain; layer; layer = layer->LayerGet())
     {
         if (layer->GetLayerId() == layerId) continue;
-        double raw[kMax];
-        const int n = std::min(layer->EvaluateSpecificLayer(raw, kMax, time, layer->GetLayerId(), index), kMax);
+        double raw[kCandidateMax];
+        const int n = std::min(layer->EvaluateSpecificLayer(raw, kCandidateMax, time, layer->GetLayerId(), index), kCandidateMax);
         for (int i = 0; i < n; ++i)
             fold(values[i], raw[i]);
     }
@@ -420,20 +420,20 @@ int YFCurveNode::CandidateKey(int* index, int layerId, const bool* channels, boo
     YFCurveNode* base = mObjectLayer ? mObjectLayer : this;
     Hold holdBase(base);
     const int n = GetLayerValueCount();
-    if (n > 0 && n <= kMax && GetCount() <= kMax)
+    if (n > 0 && n <= kCandidateMax && GetCount() <= kCandidateMax)
     {
-        double neutral[kMax] = {0.0, 0.0, 0.0, 0.0};
+        double neutral[kCandidateMax] = {0.0, 0.0, 0.0, 0.0};
         GetZeroValues(neutral);
         const int id = GetCorrectLayerID(layerId);
         const int own = mFCurve ? 1 : 0;
         const bool quaternion = mLayerType == eLAYER_QUATERNION_ROTATION;
 
         // The candidate: the total one (or, with method 1, each curve's own), else the evaluation.
-        double values[kMax] = {0.0, 0.0, 0.0, 0.0};
+        double values[kCandidateMax] = {0.0, 0.0, 0.0, 0.0};
         YTime candidateTime = YTime::kPlusInfinity;
         const auto evaluate = [&](YTime t)
         {
-            ValueSink sink{values, kMax};
+            ValueSink sink{values, kCandidateMax};
             GeneralEvaluateTo(sink, t, index, true);
         };
         if (IsCandidate())
@@ -448,11 +448,11 @@ int YFCurveNode::CandidateKey(int* index, int layerId, const bool* channels, boo
                     double q[4] = {0.0, 0.0, 0.0, 1.0};
                     for (int i = 0; i < 4 && i < GetCount(); ++i)
                         if (YFCurve* curve = Get(i)->mFCurve) q[i] = curve->CandidateGet();
-                    if (own + 3 <= kMax) AnglesXYZOfQuaternion(values + own, q);
+                    if (own + 3 <= kCandidateMax) AnglesXYZOfQuaternion(values + own, q);
                 }
                 else
                 {
-                    for (int i = 0; i < GetCount() && own + i < kMax; ++i)
+                    for (int i = 0; i < GetCount() && own + i < kCandidateMax; ++i)
                         if (YFCurve* curve = Get(i)->mFCurve) values[own + i] = curve->CandidateGet();
                 }
             }
@@ -487,19 +487,19 @@ int YFCurveNode::CandidateKey(int* index, int layerId, const bool* channels, boo
             if (!axes || layer->EvaluateSpecificLayer(present, 3, time, id, index) < 3) return;
             YVNGetContinuousRotation(angles, angles, present, axes);
         };
-        double layerValues[kMax] = {0.0, 0.0, 0.0, 0.0};
+        double layerValues[kCandidateMax] = {0.0, 0.0, 0.0, 0.0};
         bool key = false;
         if (!keyNeutral && candidateTime != YTime::kPlusInfinity)
         {
             key = ComputeCandidateForLayer(layerValues, values, time, id, index) > 0;
             if (layer && mSpecificCandidateMethod == 1)
-                layer->EvaluateSpecificLayer(layerValues, kMax, time, id, index, true);
+                layer->EvaluateSpecificLayer(layerValues, kCandidateMax, time, id, index, true);
             else if (layer && euler && derived)
                 closestToPresent(layerValues);
         }
         else if (keyNeutral && time != YTime::kPlusInfinity)
         {
-            std::copy(neutral, neutral + kMax, layerValues);
+            std::copy(neutral, neutral + kCandidateMax, layerValues);
             if (layer && euler && derived) closestToPresent(layerValues);
             key = true;
         }

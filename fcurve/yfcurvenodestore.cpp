@@ -20,7 +20,7 @@ namespace
 // Time-warp links a node may sit behind: evaluation follows them one call inside the other.
 constexpr int kMaxTimeWarpChain = 64;
 // Below this many children a lookup walks them; above, it goes through a hash of their names.
-constexpr int kIndexedChildren = 16;
+constexpr int kStoreIndexedChildren = 16;
 
 bool Is(const char* name, const char* text)
 {
@@ -28,7 +28,7 @@ bool Is(const char* name, const char* text)
 }
 
 // The name as case-blind lookups compare it: each byte upper-cased.
-std::string Folded(const char* name)
+std::string FoldedName(const char* name)
 {
     std::string folded(name ? name : "");
     for (char& c : folded)
@@ -102,7 +102,7 @@ struct YFCurveNode::RyxChildIndex
         }
         for (int attempt = 0; attempt < 2; ++attempt)
         {
-            const auto found = mByName.find(Folded(name));
+            const auto found = mByName.find(FoldedName(name));
             if (found == mByName.end()) return nullptr;
             YFCurveNode* child = mNode->Get(found->second);
             if (child && child->CompareNameNoCase(name) == 0) return child;
@@ -115,7 +115,7 @@ struct YFCurveNode::RyxChildIndex
     void Added(YFCurveNode* child, int index)
     {
         if (mBuiltCount < 0 || index != mBuiltCount || mNode->GetCount() != mBuiltCount + 1) return;
-        mByName.emplace(Folded(child->GetName()), index);
+        mByName.emplace(FoldedName(child->GetName()), index);
         const int slot = TypeSlot(child->GetDataType());
         if (slot >= 0 && mByType[slot] < 0) mByType[slot] = index;
         ++mBuiltCount;
@@ -142,7 +142,7 @@ private:
     bool Indexed()
     {
         const int count = mNode->GetCount();
-        if (count < kIndexedChildren) return false;
+        if (count < kStoreIndexedChildren) return false;
         if (count != mBuiltCount) Rebuild();
         return true;
     }
@@ -156,7 +156,7 @@ private:
         {
             YFCurveNode* child = mNode->Get(i);
             if (!child) continue;
-            mByName.emplace(Folded(child->GetName()), i);
+            mByName.emplace(FoldedName(child->GetName()), i);
             const int slot = TypeSlot(child->GetDataType());
             if (slot >= 0 && mByType[slot] < 0) mByType[slot] = i;
         }

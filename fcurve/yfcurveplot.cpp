@@ -17,7 +17,7 @@ namespace ryxsdk_600
 namespace
 {
 
-constexpr int kMax = YFCurveNode::kMaxLayerValues;
+constexpr int kPlotMax = YFCurveNode::kMaxLayerValues;
 constexpr int kCursorsPerLayer = 4;
 
 bool IsInfinite(YTime time)
@@ -67,11 +67,11 @@ struct ScratchTree
 // The plotted curves of each channel until a destination owns them; the others are freed.
 struct Results
 {
-    YFCurve* mCurves[kMax] = {nullptr, nullptr, nullptr, nullptr};
-    bool mOwned[kMax] = {false, false, false, false};
+    YFCurve* mCurves[kPlotMax] = {nullptr, nullptr, nullptr, nullptr};
+    bool mOwned[kPlotMax] = {false, false, false, false};
     ~Results()
     {
-        for (int j = 0; j < kMax; ++j)
+        for (int j = 0; j < kPlotMax; ++j)
             if (mCurves[j] && !mOwned[j]) mCurves[j]->Destroy();
     }
 };
@@ -105,7 +105,7 @@ void ResetLayer(YFCurveNode* layer, const double* neutral, YTime start, YTime st
 {
     YFCurveNode::Hold hold(layer);
     YFCurve scratch;
-    for (int i = 0; i < layer->GetCount() && i < kMax; ++i)
+    for (int i = 0; i < layer->GetCount() && i < kPlotMax; ++i)
     {
         YFCurveNode* child = layer->Get(i);
         YFCurve* curve = child ? child->FCurveGet() : nullptr;
@@ -188,7 +188,7 @@ void YFCurve_PlotInLayers(YFCurveNode* node, const YArrayTemplate<int>* list, in
     if (!node || period <= YTime(0) || IsInfinite(start) || IsInfinite(stop) || start > stop) return;
     const int childCount = node->GetCount();
     const int channels = childCount > 0 ? childCount : (node->FCurveGet() ? 1 : 0);
-    if (channels == 0 || channels > kMax || node->GetLayerValueCount() > kMax) return;
+    if (channels == 0 || channels > kPlotMax || node->GetLayerValueCount() > kPlotMax) return;
     YFCurveNode::Hold holdNode(node);
     YFCurveNode::Hold holdTarget(target);
     YFCurveNode::Hold holdSolve(solveNode);
@@ -219,7 +219,7 @@ void YFCurve_PlotInLayers(YFCurveNode* node, const YArrayTemplate<int>* list, in
             ? EulerAxesOfOrder(plot->GetRotationOrder())
             : nullptr;
     double previousAngles[3] = {0.0, 0.0, 0.0};
-    double previousSolve[kMax];
+    double previousSolve[kPlotMax];
     bool solved = false;
 
     const YTime plusInfinity = YTime::kPlusInfinity;
@@ -241,7 +241,7 @@ void YFCurve_PlotInLayers(YFCurveNode* node, const YArrayTemplate<int>* list, in
         YTime at = t;
         if (warp) at.SetSecondDouble(warp->Evaluate(t));
 
-        double values[kMax] = {0.0, 0.0, 0.0, 0.0};
+        double values[kPlotMax] = {0.0, 0.0, 0.0, 0.0};
         if (!solveNode)
         {
             node->GetZeroValues(values);
@@ -249,11 +249,11 @@ void YFCurve_PlotInLayers(YFCurveNode* node, const YArrayTemplate<int>* list, in
         }
         else
         {
-            double wanted[kMax] = {0.0, 0.0, 0.0, 0.0};
-            solveNode->EvaluateSpecificLayer(wanted, kMax, at, solveNode->GetLayerId(), nullptr);
+            double wanted[kPlotMax] = {0.0, 0.0, 0.0, 0.0};
+            solveNode->EvaluateSpecificLayer(wanted, kPlotMax, at, solveNode->GetLayerId(), nullptr);
             YFCurve_CandidateSolveInLayers(node, values, wanted, at, below, above, b, nullptr,
                                            solved ? previousSolve : nullptr);
-            std::copy(values, values + kMax, previousSolve);
+            std::copy(values, values + kPlotMax, previousSolve);
             solved = true;
         }
 
@@ -310,7 +310,7 @@ void YFCurve_PlotInLayers(YFCurveNode* node, const YArrayTemplate<int>* list, in
     const bool toLayer = (flags & (YFCURVE_PLOT_MERGE_SPAN | YFCURVE_PLOT_REPLACE_LAYER)) != 0;
     if (flags & YFCURVE_PLOT_RESET_LAYERS)
     {
-        double neutral[kMax] = {0.0, 0.0, 0.0, 0.0};
+        double neutral[kPlotMax] = {0.0, 0.0, 0.0, 0.0};
         node->GetZeroValues(neutral);
         if (list)
         {

@@ -8,7 +8,7 @@ namespace ryxsdk_600
 namespace
 {
 
-bool IsCubic(const YFCurveKey* key)
+bool IsCubicKey(const YFCurveKey* key)
 {
     return key->GetInterpolation() == YFCURVE_INTERPOLATION_CUBIC;
 }
@@ -225,17 +225,17 @@ void YFCurve::KeySetLeftDerivative(int index, float derivative)
         const unsigned pMode = p->GetTangeantMode();
         if (IsAutoMode(pMode))
         {
-            const bool slopeStored = !k || (IsCubic(k) && HasUserBit(k->GetTangeantMode()));
+            const bool slopeStored = !k || (IsCubicKey(k) && HasUserBit(k->GetTangeantMode()));
             p->SetDataDouble(eNEXT_LEFT_SLOPE, slopeStored ? derivative : autoFor());
         }
         else if (IsUserMode(pMode))
         {
-            const bool slopeStored = !k || !IsCubic(k) || HasUserBit(k->GetTangeantMode());
+            const bool slopeStored = !k || !IsCubicKey(k) || HasUserBit(k->GetTangeantMode());
             p->SetDataDouble(eNEXT_LEFT_SLOPE, slopeStored ? derivative : autoFor());
         }
     }
     // A user key without break has one slope on both sides.
-    if (k && IsCubic(k) && k->GetTangeantMode() == YFCURVE_TANGEANT_USER)
+    if (k && IsCubicKey(k) && k->GetTangeantMode() == YFCURVE_TANGEANT_USER)
         KeySetRightDerivative(index, derivative);
     CallbackAddEvent(YFCurveEvent::eKEY, index);
 }
@@ -245,7 +245,7 @@ void YFCurve::KeySetRightDerivative(int index, float derivative)
     if (index < 0 || index >= mKeyCount - 1) return;
     CandidateResetTime();
     YFCurveKey* k = KeyGetPtr(index);
-    if (IsCubic(k))
+    if (IsCubicKey(k))
     {
         const unsigned mode = k->GetTangeantMode();
         if (IsAutoMode(mode))
@@ -267,7 +267,7 @@ void YFCurve::KeyIncLeftDerivative(int index, float delta)
     if (index <= 0 || index > mKeyCount) return;
     CandidateResetTime();
     YFCurveKey* p = KeyGetPtr(index - 1);
-    if (IsCubic(p) && IsUserMode(p->GetTangeantMode()))
+    if (IsCubicKey(p) && IsUserMode(p->GetTangeantMode()))
         p->SetDataDouble(eNEXT_LEFT_SLOPE, p->GetDataDouble(eNEXT_LEFT_SLOPE) + delta);
     CallbackAddEvent(YFCurveEvent::eKEY, index);
 }
@@ -277,7 +277,7 @@ void YFCurve::KeyIncRightDerivative(int index, float delta)
     if (index < 0 || index >= mKeyCount - 1) return;
     CandidateResetTime();
     YFCurveKey* k = KeyGetPtr(index);
-    if (IsCubic(k) && IsUserMode(k->GetTangeantMode()))
+    if (IsCubicKey(k) && IsUserMode(k->GetTangeantMode()))
         k->SetDataDouble(eRIGHT_SLOPE, k->GetDataDouble(eRIGHT_SLOPE) + delta);
     CallbackAddEvent(YFCurveEvent::eKEY, index);
 }
@@ -299,7 +299,7 @@ float YFCurve::KeyGetLeftAuto(int index)
 {
     if (index < 0 || index >= mKeyCount) return 0.0f;
     const YFCurveKey* k = KeyGetPtr(index);
-    const bool kAuto = IsCubic(k) && IsAutoMode(k->GetTangeantMode());
+    const bool kAuto = IsCubicKey(k) && IsAutoMode(k->GetTangeantMode());
     if (index == 0) return kAuto ? k->GetDataDouble(eRIGHT_AUTO) : 0.0f;
     const YFCurveKey* p = KeyGetPtr(index - 1);
     if (p->GetInterpolation() == YFCURVE_INTERPOLATION_CONSTANT) return 0.0f;
@@ -314,7 +314,7 @@ float YFCurve::KeyGetRightAuto(int index)
 {
     if (index < 0 || index >= mKeyCount) return 0.0f;
     const YFCurveKey* k = KeyGetPtr(index);
-    if (IsCubic(k) && IsAutoMode(k->GetTangeantMode())) return k->GetDataDouble(eRIGHT_AUTO);
+    if (IsCubicKey(k) && IsAutoMode(k->GetTangeantMode())) return k->GetDataDouble(eRIGHT_AUTO);
     if (index >= mKeyCount - 1) return 0.0f;
     double slope = KeyGetRightDerivative(index), autoValue;
     YFCURVE_ComputeRightAutoFromBezierForKey(autoValue, slope, this, index);
@@ -345,16 +345,16 @@ void YFCurve::KeySetLeftAuto(int index, float autoValue)
         const unsigned pMode = p->GetTangeantMode();
         if (IsAutoMode(pMode))
         {
-            const bool autoStored = !k || !IsCubic(k) || HasAutoBit(k->GetTangeantMode());
+            const bool autoStored = !k || !IsCubicKey(k) || HasAutoBit(k->GetTangeantMode());
             p->SetDataDouble(eNEXT_LEFT_AUTO, autoStored ? autoValue : slopeFor());
         }
         else if (IsUserMode(pMode))
         {
-            const bool autoStored = !k || (IsCubic(k) && HasAutoBit(k->GetTangeantMode()));
+            const bool autoStored = !k || (IsCubicKey(k) && HasAutoBit(k->GetTangeantMode()));
             p->SetDataDouble(eNEXT_LEFT_AUTO, autoStored ? autoValue : slopeFor());
         }
     }
-    if (k && IsCubic(k) && k->GetTangeantMode() == YFCURVE_TANGEANT_USER) KeySetRightAuto(index, autoValue);
+    if (k && IsCubicKey(k) && k->GetTangeantMode() == YFCURVE_TANGEANT_USER) KeySetRightAuto(index, autoValue);
     CallbackAddEvent(YFCurveEvent::eKEY, index);
 }
 
@@ -366,11 +366,11 @@ void YFCurve::KeySetRightAuto(int index, float autoValue)
     {
         YFCurveKey* k = KeyGetPtr(index);
         const unsigned mode = k->GetTangeantMode();
-        if (IsCubic(k) && IsAutoMode(mode))
+        if (IsCubicKey(k) && IsAutoMode(mode))
         {
             k->SetDataDouble(eRIGHT_AUTO, autoValue);
         }
-        else if (IsCubic(k) && IsUserMode(mode) && index < n - 1)
+        else if (IsCubicKey(k) && IsUserMode(mode) && index < n - 1)
         {
             double slope, a = autoValue;
             YFCURVE_ComputeRightBezierFromAutoForKey(slope, a, this, index);
@@ -384,7 +384,7 @@ int YFCurve::IsKeyInterpolationPureCubicAuto(int index)
 {
     if (index < 0 || index >= mKeyCount) return 0;
     const YFCurveKey* k = KeyGetPtr(index);
-    if (!IsCubic(k) || !HasAutoBit(k->GetTangeantMode())) return 0;
+    if (!IsCubicKey(k) || !HasAutoBit(k->GetTangeantMode())) return 0;
     if (KeyGetLeftAuto(index) != 0.0f || KeyGetRightAuto(index) != 0.0f) return 0;
     return !KeyIsLeftTangeantWeighted(index) && !KeyIsRightTangeantWeighted(index) ? 1 : 0;
 }
@@ -410,7 +410,7 @@ int YFCurve::KeyIsRightTangeantWeighted(int index) const
 {
     if (index < 0 || index >= mKeyCount - 1) return 0;
     const YFCurveKey* k = KeyGetPtr(index);
-    return IsCubic(k) && (k->GetTangeantMode() & kRightSideModes) &&
+    return IsCubicKey(k) && (k->GetTangeantMode() & kRightSideModes) &&
                    (k->GetTangeantWeightMode() & YFCURVE_WEIGHTED_RIGHT)
                ? 1
                : 0;
@@ -420,7 +420,7 @@ void YFCurve::KeySetLeftTangeantWeightedMode(int index, bool weighted)
 {
     if (index <= 0 || index > mKeyCount) return;
     YFCurveKey* p = KeyGetPtr(index - 1);
-    if (!IsCubic(p)) return;
+    if (!IsCubicKey(p)) return;
     p->SetTangeantWeightMode(weighted ? YFCURVE_WEIGHTED_NEXT_LEFT : 0u, YFCURVE_WEIGHTED_NEXT_LEFT);
     CallbackAddEvent(YFCurveEvent::eKEY, index);
 }
@@ -429,7 +429,7 @@ void YFCurve::KeySetRightTangeantWeightedMode(int index, bool weighted)
 {
     if (index < 0 || index >= mKeyCount - 1) return;
     YFCurveKey* k = KeyGetPtr(index);
-    if (!IsCubic(k)) return;
+    if (!IsCubicKey(k)) return;
     k->SetTangeantWeightMode(weighted ? YFCURVE_WEIGHTED_RIGHT : 0u, YFCURVE_WEIGHTED_RIGHT);
     CallbackAddEvent(YFCurveEvent::eKEY, index);
 }
@@ -450,7 +450,7 @@ void YFCurve::KeySetLeftTangeantWeight(int index, float weight)
 {
     if (index <= 0 || index > mKeyCount) return;
     YFCurveKey* p = KeyGetPtr(index - 1);
-    if (IsCubic(p))
+    if (IsCubicKey(p))
     {
         p->SetTangeantWeightMode(YFCURVE_WEIGHTED_NEXT_LEFT, YFCURVE_WEIGHTED_NEXT_LEFT);
         p->SetDataDouble(eNEXT_LEFT_WEIGHT, weight);
@@ -462,7 +462,7 @@ void YFCurve::KeySetRightTangeantWeight(int index, float weight)
 {
     if (index < 0 || index >= mKeyCount - 1) return;
     YFCurveKey* k = KeyGetPtr(index);
-    if (IsCubic(k))
+    if (IsCubicKey(k))
     {
         k->SetTangeantWeightMode(YFCURVE_WEIGHTED_RIGHT, YFCURVE_WEIGHTED_RIGHT);
         k->SetDataDouble(eRIGHT_WEIGHT, weight);
@@ -480,7 +480,7 @@ int YFCurve::KeyIsRightTangeantVelocity(int index) const
 {
     if (index < 0 || index >= mKeyCount - 1) return 0;
     const YFCurveKey* k = KeyGetPtr(index);
-    return IsCubic(k) && (k->GetTangeantMode() & kRightSideModes) &&
+    return IsCubicKey(k) && (k->GetTangeantMode() & kRightSideModes) &&
                    (k->GetTangeantVelocityMode() & YFCURVE_VELOCITY_RIGHT)
                ? 1
                : 0;
@@ -490,7 +490,7 @@ void YFCurve::KeySetLeftTangeantVelocityMode(int index, bool velocity)
 {
     if (index <= 0 || index > mKeyCount) return;
     YFCurveKey* p = KeyGetPtr(index - 1);
-    if (!IsCubic(p)) return;
+    if (!IsCubicKey(p)) return;
     p->SetTangeantVelocityMode(velocity ? YFCURVE_VELOCITY_NEXT_LEFT : 0u, YFCURVE_VELOCITY_NEXT_LEFT);
     CallbackAddEvent(YFCurveEvent::eKEY, index);
 }
@@ -499,7 +499,7 @@ void YFCurve::KeySetRightTangeantVelocityMode(int index, bool velocity)
 {
     if (index < 0 || index >= mKeyCount - 1) return;
     YFCurveKey* k = KeyGetPtr(index);
-    if (!IsCubic(k)) return;
+    if (!IsCubicKey(k)) return;
     k->SetTangeantVelocityMode(velocity ? YFCURVE_VELOCITY_RIGHT : 0u, YFCURVE_VELOCITY_RIGHT);
     CallbackAddEvent(YFCurveEvent::eKEY, index);
 }
@@ -518,7 +518,7 @@ void YFCurve::KeySetLeftTangeantVelocity(int index, float velocity)
 {
     if (index <= 0 || index > mKeyCount) return;
     YFCurveKey* p = KeyGetPtr(index - 1);
-    if (IsCubic(p))
+    if (IsCubicKey(p))
     {
         p->SetTangeantVelocityMode(YFCURVE_VELOCITY_NEXT_LEFT, YFCURVE_VELOCITY_NEXT_LEFT);
         p->SetDataDouble(eNEXT_LEFT_VELOCITY, velocity);
@@ -530,7 +530,7 @@ void YFCurve::KeySetRightTangeantVelocity(int index, float velocity)
 {
     if (index < 0 || index >= mKeyCount - 1) return;
     YFCurveKey* k = KeyGetPtr(index);
-    if (IsCubic(k))
+    if (IsCubicKey(k))
     {
         k->SetTangeantVelocityMode(YFCURVE_VELOCITY_RIGHT, YFCURVE_VELOCITY_RIGHT);
         k->SetDataDouble(eRIGHT_VELOCITY, velocity);
@@ -576,7 +576,7 @@ void YFCurve::KeySetLeftDerivativeInfo(int index, YFCurveTangeantInfo info)
     const YFCurveKey* p = KeyGetPtr(index - 1);
     const YFCurveKey* k = KeyGetPtr(index);
     const bool autoSide =
-        IsCubic(k) ? HasAutoBit(k->GetTangeantMode()) : IsCubic(p) && HasAutoBit(p->GetTangeantMode());
+        IsCubicKey(k) ? HasAutoBit(k->GetTangeantMode()) : IsCubicKey(p) && HasAutoBit(p->GetTangeantMode());
     if (autoSide)
         KeySetLeftAuto(index, info.mAuto);
     else
@@ -589,7 +589,7 @@ void YFCurve::KeySetRightDerivativeInfo(int index, YFCurveTangeantInfo info)
     const int n = mKeyCount;
     if (index < 0 || index >= n) return;
     YFCurveKey* k = KeyGetPtr(index);
-    const bool autoSide = IsCubic(k) && HasAutoBit(k->GetTangeantMode());
+    const bool autoSide = IsCubicKey(k) && HasAutoBit(k->GetTangeantMode());
     if (index == n - 1)
     {
         // The last key's right side is only its stored auto value: no event.

@@ -22,7 +22,7 @@ bool Close(double a, double b)
     return std::fabs(a - b) <= kCompareTolerance;
 }
 
-bool IsAutoMode(unsigned mode)
+bool IsAutoTangentMode(unsigned mode)
 {
     return mode == YFCURVE_TANGEANT_AUTO || mode == YFCURVE_TANGEANT_AUTO_BREAK;
 }
@@ -281,8 +281,8 @@ YFCurve& YFCurveUtils::ConvertCurve(YFCurve& source, YFCurve& target, unsigned i
     {
         if (!cubic || key.GetInterpolation() != YFCURVE_INTERPOLATION_CUBIC) return false;
         const unsigned from = key.GetTangeantMode();
-        return (IsAutoMode(from) && tangeantMode == YFCURVE_TANGEANT_USER) ||
-               ((IsAutoMode(from) || from == YFCURVE_TANGEANT_USER) && tangeantMode == YFCURVE_TANGEANT_USER_BREAK);
+        return (IsAutoTangentMode(from) && tangeantMode == YFCURVE_TANGEANT_USER) ||
+               ((IsAutoTangentMode(from) || from == YFCURVE_TANGEANT_USER) && tangeantMode == YFCURVE_TANGEANT_USER_BREAK);
     };
     // The samples of each key: one at its time and one every step until the next key.
     const auto samplesOf = [&](int i) -> std::uint64_t

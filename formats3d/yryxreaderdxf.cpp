@@ -42,7 +42,7 @@ std::string LowerKey(const std::string& text)
     return key;
 }
 
-bool IsBlank(char c)
+bool IsDxfBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -52,7 +52,7 @@ bool ParseInt(std::string_view text, int& value)
 {
     const char* p = text.data();
     const char* end = p + text.size();
-    while (p < end && IsBlank(*p))
+    while (p < end && IsDxfBlank(*p))
         ++p;
     if (p < end && *p == '+' && p + 1 < end && *(p + 1) != '-') ++p;
     int parsed = 0;
@@ -310,9 +310,9 @@ bool YRyxReaderDxf::GetLine(int& code, std::string& value)
     // end do not.
     size_t first = start;
     size_t last = start + length;
-    while (first < last && IsBlank(m_text[first]))
+    while (first < last && IsDxfBlank(m_text[first]))
         ++first;
-    while (last > first && IsBlank(m_text[last - 1]))
+    while (last > first && IsDxfBlank(m_text[last - 1]))
         --last;
     value.assign(m_text, first, last - first);
     return true;

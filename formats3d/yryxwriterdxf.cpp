@@ -30,7 +30,7 @@ namespace ryxsdk_600
 namespace
 {
 
-constexpr size_t kFlushSize = size_t(1) << 20;
+constexpr size_t kDxfFlushSize = size_t(1) << 20;
 
 // The node, then its subtree depth first; a loop, since a scene can be deeper than the call stack.
 template <class Visit> void VisitSubtree(YRyxNode* root, Visit visit)
@@ -165,7 +165,7 @@ YStreamOptions* YRyxWriterDxf::GetWriteOptions()
 
 void YRyxWriterDxf::Flush(bool all)
 {
-    if ((all || m_text.size() >= kFlushSize) && !m_text.empty())
+    if ((all || m_text.size() >= kDxfFlushSize) && !m_text.empty())
     {
         errno = 0;
         if (!m_file.Write(m_text.data(), m_text.size()) && m_writeError == 0) m_writeError = errno;

@@ -28,7 +28,7 @@ namespace ryxsdk_600
 
 namespace
 {
-const char* Str(const char* text)
+const char* OrEmpty(const char* text)
 {
     return text ? text : "";
 }
@@ -130,7 +130,7 @@ unsigned NextRandom()
 
 YString YCleanPath(const char* path)
 {
-    std::string_view p = Str(path);
+    std::string_view p = OrEmpty(path);
     const bool absolute = !p.empty() && p[0] == '/';
     std::vector<std::string_view> kept;
     size_t ups = 0;
@@ -170,8 +170,8 @@ YString YCleanPath(const char* path)
 
 YString MakeFullPath(const char* base, const char* path)
 {
-    std::string_view b = Str(base);
-    std::string_view p = Str(path);
+    std::string_view b = OrEmpty(base);
+    std::string_view p = OrEmpty(path);
     if ((!p.empty() && p[0] == '/') || b.empty()) return YCleanPath(path);
     std::string joined(b);
     if (!IsSep(joined.back())) joined += '/';
@@ -190,18 +190,18 @@ YString YFullPath(const char* path)
 
 YString ChangeFileExtension(const char* path, const char* extension)
 {
-    std::string_view p = Str(path);
+    std::string_view p = OrEmpty(path);
     size_t dot = p.rfind('.');
     size_t sep = LastSep(p);
     if (dot != std::string_view::npos && (sep == std::string_view::npos || dot > sep)) p = p.substr(0, dot);
     std::string out(p);
-    out += Str(extension);
+    out += OrEmpty(extension);
     return ToYString(out);
 }
 
 YString ExtractFileName(const char* path, bool keepExtension)
 {
-    std::string_view p = Str(path);
+    std::string_view p = OrEmpty(path);
     size_t sep = LastSep(p);
     std::string_view name = sep == std::string_view::npos ? p : p.substr(sep + 1);
     if (!keepExtension)
@@ -214,7 +214,7 @@ YString ExtractFileName(const char* path, bool keepExtension)
 
 YString ExtractFileExtension(const char* path)
 {
-    std::string_view p = Str(path);
+    std::string_view p = OrEmpty(path);
     size_t dot = p.rfind('.');
     size_t sep = LastSep(p);
     if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return YString("");
@@ -223,7 +223,7 @@ YString ExtractFileExtension(const char* path)
 
 YString ExtractDirectory(const char* path)
 {
-    std::string_view p = Str(path);
+    std::string_view p = OrEmpty(path);
     size_t cut = p.rfind('/');
     if (cut == std::string_view::npos) cut = p.rfind('\\');
     return ToYString(cut == std::string_view::npos ? p : p.substr(0, cut));
@@ -231,7 +231,7 @@ YString ExtractDirectory(const char* path)
 
 YString ExtractDirectoryFromFilePath(const char* path)
 {
-    std::string_view p = Str(path);
+    std::string_view p = OrEmpty(path);
     if (LastSep(p) == std::string_view::npos) return YString("");
     return ExtractDirectory(path);
 }
@@ -240,7 +240,7 @@ YString ExtractParentDirectory(const char* path, int level)
 {
     if (level == -1) return ExtractDirectory(path);
     if (level < 0) return YString("");
-    std::string_view p = Str(path);
+    std::string_view p = OrEmpty(path);
     size_t i = 0;
     if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\')
     {
@@ -268,7 +268,7 @@ YString ExtractParentDirectory(const char* path, int level)
 
 YString ExtractDrive(const char* path)
 {
-    std::string_view p = Str(path);
+    std::string_view p = OrEmpty(path);
     size_t colon = p.rfind(':');
     if (colon != std::string_view::npos) return ToYString(Upper(p.substr(0, colon + 1)));
     if (p.size() > 2 && ((p[0] == '/' && p[1] == '/') || (p[0] == '\\' && p[1] == '\\')))
@@ -283,8 +283,8 @@ YString ExtractDrive(const char* path)
 
 YString GetRelativePath(const char* source, const char* target)
 {
-    std::string_view s = Str(source);
-    std::string_view t = Str(target);
+    std::string_view s = OrEmpty(source);
+    std::string_view t = OrEmpty(target);
     if (ExtractDrive(source) != ExtractDrive(target)) return ToYString(t);
     const std::string sourceDir = DirectoryForRelative(s);
     const std::string targetDir = DirectoryForRelative(t);
@@ -308,7 +308,7 @@ YString GetRelativePath(const char* source, const char* target)
 
 YString GetRelativeFilePath(const char* source, const char* target)
 {
-    std::string_view t = Str(target);
+    std::string_view t = OrEmpty(target);
     std::string targetDir;
     if (LastSep(t) == std::string_view::npos)
         targetDir = CurrentDirectory() + "/";
@@ -340,11 +340,11 @@ int YTranslateSubPath(char* output, const char* path, const char* base, const ch
 
 void GetNameAndIndex(const char* name, YString& baseName, int& index)
 {
-    std::string_view n = Str(name);
+    std::string_view n = OrEmpty(name);
     size_t open = n.rfind('(');
     if (n.empty() || n.back() != ')' || open == std::string_view::npos)
     {
-        baseName = Str(name);
+        baseName = OrEmpty(name);
         index = 0;
         return;
     }
@@ -373,7 +373,7 @@ bool GetIsRelativePath(const char* path)
 
 bool TestFileExtension(const char* path, const char* extension)
 {
-    return YAsciiCaseCompare(ExtractFileExtension(path), Str(extension)) == 0;
+    return YAsciiCaseCompare(ExtractFileExtension(path), OrEmpty(extension)) == 0;
 }
 
 bool TestPTFileExtension(const char* path)
@@ -411,7 +411,7 @@ YString GetTempName(const char* directory, const char* prefix, bool folder)
     for (std::string dir : candidates)
     {
         if (dir.back() != '/') dir += '/';
-        std::string name = dir + Str(prefix) + "XXXXXX";
+        std::string name = dir + OrEmpty(prefix) + "XXXXXX";
         if (folder)
         {
             if (mkdtemp(name.data())) return ToYString(name);

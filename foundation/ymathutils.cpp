@@ -12,8 +12,8 @@ namespace ryxsdk_600
 namespace
 {
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr double kRadiansToDegrees = 57.29577951308232;
 constexpr double kHalfDegToRad = 0.008726646259971648; // π/360
 constexpr double kTwoRadToDeg = 114.59155902616465;    // 360/π
 
@@ -398,7 +398,7 @@ void GetQuaternionFromPositionToPosition(YgeQuaternion& q, const YgeTVector& p0,
 
 void ConstraintQuaternion(YgeQuaternion& q, double maxAngle)
 {
-    double c = std::cos(maxAngle * 0.5 * kDegToRad);
+    double c = std::cos(maxAngle * 0.5 * kDegreesToRadians);
     double n = q.X * q.X + q.Y * q.Y + q.Z * q.Z + q.W * q.W;
     // Written as "not less" so that a zero quaternion (0/0) stays unchanged.
     if (!(q.W * q.W / n < c * c)) return;
@@ -446,9 +446,9 @@ void YmIJKtoR(double* m, double ai, double aj, double ak, int code)
         aj = -aj;
         ak = -ak;
     }
-    ai *= kDegToRad;
-    aj *= kDegToRad;
-    ak *= kDegToRad;
+    ai *= kDegreesToRadians;
+    aj *= kDegreesToRadians;
+    ak *= kDegreesToRadians;
     double ci = std::cos(ai), si = std::sin(ai);
     double cj = std::cos(aj), sj = std::sin(aj);
     double ch = std::cos(ak), sh = std::sin(ak);
@@ -523,9 +523,9 @@ void YmRtoVord(double* out, const double* m, int code)
         }
     }
     double sign = (code & 2) ? -1.0 : 1.0;
-    out[0] = sign * ai * kRadToDeg;
-    out[1] = sign * aj * kRadToDeg;
-    out[2] = sign * ak * kRadToDeg;
+    out[0] = sign * ai * kRadiansToDegrees;
+    out[1] = sign * aj * kRadiansToDegrees;
+    out[2] = sign * ak * kRadiansToDegrees;
 }
 
 void YmRtoVXYZ(double* out, const double* m)
@@ -533,19 +533,19 @@ void YmRtoVXYZ(double* out, const double* m)
     double x, y, z;
     if (m[2] > -0.999999 && m[2] < 0.999999)
     {
-        x = std::atan2(m[6], m[10]) * kRadToDeg;
-        y = -std::asin(m[2]) * kRadToDeg;
-        z = std::atan2(m[1], m[0]) * kRadToDeg;
+        x = std::atan2(m[6], m[10]) * kRadiansToDegrees;
+        y = -std::asin(m[2]) * kRadiansToDegrees;
+        z = std::atan2(m[1], m[0]) * kRadiansToDegrees;
     }
     else if (m[2] <= -0.999999)
     {
-        x = std::atan2(m[4], m[5]) * kRadToDeg;
+        x = std::atan2(m[4], m[5]) * kRadiansToDegrees;
         y = 90.0;
         z = 0.0;
     }
     else
     {
-        x = std::atan2(-m[9], -m[8]) * kRadToDeg;
+        x = std::atan2(-m[9], -m[8]) * kRadiansToDegrees;
         y = -90.0;
         z = 0.0;
     }
@@ -632,7 +632,7 @@ void YPTRotationOrder::M2V(YgeRVector& v, const YgeRMatrix& matrix) const
     double tl = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2] + t[3] * t[3]);
     for (double& c : t)
         c /= tl;
-    v.X = std::atan2(2.0 * (t[1] * t[2] + t[3] * t[0]), 1.0 - 2.0 * (t[0] * t[0] + t[2] * t[2])) * kRadToDeg;
+    v.X = std::atan2(2.0 * (t[1] * t[2] + t[3] * t[0]), 1.0 - 2.0 * (t[0] * t[0] + t[2] * t[2])) * kRadiansToDegrees;
 }
 
 namespace

@@ -14,7 +14,7 @@ namespace
 {
 // Constant-initialised, so it exists before any static initialiser that loads settings and is
 // destroyed after every static finaliser that saves them.
-constinit YRegistry gRegistry;
+constinit YRegistry gSettingsRegistry;
 
 // The leading number of a text, read as "%d" or "%f" would read it (white space and a "+" sign
 // first) but whatever the locale.
@@ -40,7 +40,7 @@ YRegistry::~YRegistry()
 
 YRegistry* YRegistry::Instance()
 {
-    return &gRegistry;
+    return &gSettingsRegistry;
 }
 
 bool YRegistry::Connect(const char* fileName, const char* section, EMode mode)

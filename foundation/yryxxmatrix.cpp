@@ -12,7 +12,7 @@ namespace ryxsdk_600
 namespace
 {
 
-bool Valid(int index)
+bool ValidIndex(int index)
 {
     return index >= 0 && index < 4;
 }
@@ -80,18 +80,18 @@ YRyxXMatrix::YRyxXMatrix(const YRyxVector4& t, const YRyxVector4& r, const YRyxV
 
 double YRyxXMatrix::Get(int row, int column) const
 {
-    return Valid(row) && Valid(column) ? mMatrix.mData[4 * row + column] : 0.0;
+    return ValidIndex(row) && ValidIndex(column) ? mMatrix.mData[4 * row + column] : 0.0;
 }
 
 YRyxVector4 YRyxXMatrix::GetRow(int row) const
 {
-    if (!Valid(row)) return YRyxVector4();
+    if (!ValidIndex(row)) return YRyxVector4();
     return YRyxVector4(mMatrix.mData + 4 * row);
 }
 
 YRyxVector4 YRyxXMatrix::GetColumn(int column) const
 {
-    if (!Valid(column)) return YRyxVector4();
+    if (!ValidIndex(column)) return YRyxVector4();
     const double* m = mMatrix.mData;
     return YRyxVector4(m[column], m[4 + column], m[8 + column], m[12 + column]);
 }

@@ -118,14 +118,14 @@ const ModeTicks* Resolve(YTime::ETimeMode mode, int* resolved = nullptr)
     return &kModes[m];
 }
 
-struct Parts
+struct TimeParts
 {
     int64_t hours, minutes, seconds, frames, field, residual;
 };
 
-Parts Decompose(int64_t ticks, const ModeTicks& m)
+TimeParts Decompose(int64_t ticks, const ModeTicks& m)
 {
-    Parts p{};
+    TimeParts p{};
     const int64_t F = m.frame;
     int64_t within = 0; // ticks inside the frame, 0 <= within < F
     if (m.numbering == Numbering::Real)
@@ -249,7 +249,7 @@ bool YTime::GetTime(int64_t& hours, int64_t& minutes, int64_t& seconds, int64_t&
 {
     const ModeTicks* m = Resolve(mode);
     if (!m) return false;
-    Parts p = Decompose(mTicks, *m);
+    TimeParts p = Decompose(mTicks, *m);
     hours = p.hours;
     minutes = p.minutes;
     seconds = p.seconds;

@@ -10,7 +10,7 @@ namespace ryxsdk_600
 
 namespace
 {
-const char* const kMemberNames[3] = {"X", "Y", "Z"};
+const char* const kChannelMemberNames[3] = {"X", "Y", "Z"};
 
 YFCurveNode* NodeWithCurve(const char* name, YDataType* type, int layerType, double value, const float* color)
 {
@@ -29,7 +29,7 @@ YFCurveNode* YRyxCreateVectorChannel(const char* name, const char* dataType, int
     // Built apart, then handed over: nothing here calls out to listeners.
     YFCurveNode* channel = YFCurveNodeCreate(name, YDataTypeGet(dataType), layerType, 0);
     for (int i = 0; i < 3; ++i)
-        channel->Add(NodeWithCurve(kMemberNames[i], static_cast<YDataType*>(nullptr), 0, values[i], kColors[i]));
+        channel->Add(NodeWithCurve(kChannelMemberNames[i], static_cast<YDataType*>(nullptr), 0, values[i], kColors[i]));
     return channel;
 }
 
@@ -44,7 +44,7 @@ YFCurve* YRyxChannelCurve(YFCurveNode* channel, int member)
     if (!channel) return nullptr;
     if (member < 0) return channel->FCurveGet();
     if (member > 2) return nullptr;
-    const int position = channel->Find(kMemberNames[member]);
+    const int position = channel->Find(kChannelMemberNames[member]);
     YFCurveNode* child = position >= 0 ? channel->Get(position) : nullptr;
     return child ? child->FCurveGet() : nullptr;
 }

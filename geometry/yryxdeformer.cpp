@@ -18,7 +18,7 @@ YPLUG_CLASS_INFO_DEFINE(YRyxDeformerProperties, YRyxPropertyHandler)
 
 namespace
 {
-const char* const kErrorTable[] = {"Error"};
+const char* const kDeformerErrorTable[] = {"Error"};
 } // namespace
 
 YRyxDeformerProperties::YRyxDeformerProperties(YRyxTakeNodeContainer* owner) : YRyxContainerProperties(owner)
@@ -49,7 +49,7 @@ YRyxClusterDeformerProperties::~YRyxClusterDeformerProperties()
 }
 
 YRyxDeformer::YRyxDeformer(YRyxSdkManager& manager, const char* name, const char* typeName)
-    : YRyxTakeNodeContainer(manager, name, &m_error), m_error(kErrorTable, 1),
+    : YRyxTakeNodeContainer(manager, name, &m_error), m_error(kDeformerErrorTable, 1),
       m_type(IsClusterTypeName(typeName) ? eCluster : eSkin),
       m_properties(m_type == eCluster ? static_cast<YRyxDeformerProperties*>(new YRyxClusterDeformerProperties(this))
                                       : new YRyxSkinDeformerProperties(this))

@@ -35,7 +35,7 @@ namespace ryxsdk_600
 namespace
 {
 
-const char* const kErrorTable[] = {
+const char* const kGeometryErrorTable[] = {
     "Parameter out of range.", "Parameter is NULL.",        "Material not found.",          "Material already added.",
     "Texture not found.",      "Texture already added.",    "Shape already added.",         "Shape name is invalid.",
     "Shape name is already used.", "No shape curve found.",
@@ -126,7 +126,7 @@ void DeleteChannels(YFCurveNode* root, std::vector<PlacedChannel> channels)
 } // namespace
 
 YRyxGeometry::YRyxGeometry(YRyxSdkManager& manager)
-    : YRyxGeometryBase(manager), m_error(kErrorTable, int(sizeof(kErrorTable) / sizeof(kErrorTable[0])))
+    : YRyxGeometryBase(manager), m_error(kGeometryErrorTable, int(sizeof(kGeometryErrorTable) / sizeof(kGeometryErrorTable[0])))
 {
 }
 

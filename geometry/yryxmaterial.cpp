@@ -22,7 +22,7 @@ YPLUG_CLASS_INFO_DEFINE(YRyxMaterialProperties, YRyxPropertyHandler)
 
 namespace
 {
-const char* const kErrorTable[] = {"Take node error"};
+const char* const kMaterialErrorTable[] = {"Take node error"};
 const char* const kAxes[3] = {"X", "Y", "Z"};
 
 // The channel groups in take order: colours first, then the factors, each with its default.
@@ -94,7 +94,7 @@ int YRyxMaterialProperties::PlugNotify(YPlugCallstack* callstack, yPlugAction ac
 // Material
 
 YRyxMaterial::YRyxMaterial(YRyxSdkManager& manager, const char* name)
-    : YRyxTakeNodeContainer(manager, name, &m_error), m_error(kErrorTable, 1),
+    : YRyxTakeNodeContainer(manager, name, &m_error), m_error(kMaterialErrorTable, 1),
       m_properties(new YRyxMaterialProperties(this))
 {
     YRyxTakeNodeContainer::Init();

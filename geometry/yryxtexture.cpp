@@ -25,7 +25,7 @@ YPLUG_CLASS_INFO_DEFINE(YRyxTextureProperties, YRyxPropertyHandler)
 namespace
 {
 
-const char* const kAxes[3] = {"X", "Y", "Z"};
+const char* const kTextureAxes[3] = {"X", "Y", "Z"};
 
 template <std::size_t N> const char* TextOf(const char* const (&texts)[N], int value)
 {
@@ -485,7 +485,7 @@ YFCurve* YRyxTexture::DefaultCurve(const char* group, int member) const
 {
     YRyxTakeNode* take = GetDefaultTakeNode();
     if (!take) return nullptr;
-    return member < 0 ? take->GetYFCurve(nullptr, nullptr, group) : take->GetYFCurve(nullptr, group, kAxes[member]);
+    return member < 0 ? take->GetYFCurve(nullptr, nullptr, group) : take->GetYFCurve(nullptr, group, kTextureAxes[member]);
 }
 
 void YRyxTexture::SetDefaultVector(const char* group, const char* property, const YRyxVector4& value)

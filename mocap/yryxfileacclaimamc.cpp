@@ -58,7 +58,7 @@ void EvaluateChannel(YFCurveNode* channel, YTime time, double fallback, double o
 }
 
 // The plain product a x b of two 3x3 blocks.
-void Mul(double* out, const double* a, const double* b)
+void MulMatrices(double* out, const double* a, const double* b)
 {
     YmRR(out, b, a);
 }
@@ -388,7 +388,7 @@ void YRyxFileAcclaimAmc::WriteBone(YRyxAsfScene* skeleton, YRyxAsfNode* bone, YT
             std::memcpy(r, YmIdentity, sizeof r);
             YmIJKtoR(r, e[0], e[1], e[2], eAsfOrderXYZ);
             std::memcpy(product, YmIdentity, sizeof product);
-            Mul(product, r, rotation);
+            MulMatrices(product, r, rotation);
             YmRtoVXYZ(e, product);
         }
         for (int r = 0; r < 3; ++r)
@@ -398,9 +398,9 @@ void YRyxFileAcclaimAmc::WriteBone(YRyxAsfScene* skeleton, YRyxAsfNode* bone, YT
         std::memcpy(r, YmIdentity, sizeof r);
         YmIJKtoR(r, e[0], e[1], e[2], eAsfOrderXYZ);
         std::memcpy(step, YmIdentity, sizeof step);
-        Mul(step, r, bone->mParentAxisMatrix);
+        MulMatrices(step, r, bone->mParentAxisMatrix);
         std::memcpy(d, YmIdentity, sizeof d);
-        Mul(d, step, bone->mAxisMatrixInverse);
+        MulMatrices(d, step, bone->mAxisMatrixInverse);
         const int code = bone->GetDofRotationOrder();
         double ordered[3], angles[3];
         YmRtoVord(ordered, d, code);

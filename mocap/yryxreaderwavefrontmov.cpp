@@ -24,7 +24,7 @@ namespace ryxsdk_600
 namespace
 {
 
-bool IsOn(const YStreamOptionsMotion& options, YStreamOptionsMotion::EOption option)
+bool IsOptionOn(const YStreamOptionsMotion& options, YStreamOptionsMotion::EOption option)
 {
     return options.GetOption(option) == YStreamOptionsMotion::eOn;
 }
@@ -87,8 +87,8 @@ bool YRyxReaderWavefrontMov::CreateAnimation(YStreamOptionsMotion& options, std:
                                              const YString& takeName, const std::vector<double>& rows, int columns,
                                              YTime start, YTime period, int frameCount)
 {
-    const bool groups[3] = {IsOn(options, YStreamOptionsMotion::eTranslation),
-                            IsOn(options, YStreamOptionsMotion::eRotation), IsOn(options, YStreamOptionsMotion::eScaling)};
+    const bool groups[3] = {IsOptionOn(options, YStreamOptionsMotion::eTranslation),
+                            IsOptionOn(options, YStreamOptionsMotion::eRotation), IsOptionOn(options, YStreamOptionsMotion::eScaling)};
     const YStreamProgressCallback progress = options.ProgressCallback;
     const int count = int(nodes.size());
     int column = 1;
@@ -138,7 +138,7 @@ bool YRyxReaderWavefrontMov::InsertNodeArrayInScene(YStreamOptionsMotion& option
                                                     std::vector<YRyxNode*>& nodes)
 {
     YRyxNode* parent =
-        m_manager.CreateYRyxNode(IsOn(options, YStreamOptionsMotion::eImportAsOpticalSegments) ? "MOV:optical"
+        m_manager.CreateYRyxNode(IsOptionOn(options, YStreamOptionsMotion::eImportAsOpticalSegments) ? "MOV:optical"
                                                                                               : "MOV:reference");
     YRyxOpticalReference* reference = parent ? m_manager.CreateYRyxOpticalReference() : nullptr;
     YRyxNode* root = scene.GetRootNode();
@@ -166,9 +166,9 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
     const YTime start = options.GetStart();
     const YTime period = options.GetFramePeriod();
     const int n = options.GetFrameCount();
-    const int groups = int(IsOn(options, YStreamOptionsMotion::eTranslation)) +
-                       int(IsOn(options, YStreamOptionsMotion::eRotation)) +
-                       int(IsOn(options, YStreamOptionsMotion::eScaling));
+    const int groups = int(IsOptionOn(options, YStreamOptionsMotion::eTranslation)) +
+                       int(IsOptionOn(options, YStreamOptionsMotion::eRotation)) +
+                       int(IsOptionOn(options, YStreamOptionsMotion::eScaling));
     if (groups == 0)
     {
         m_error.SetLastError(eUnidentifiedError, "No animation to import.");

@@ -221,7 +221,7 @@ const YPropertyInfo* YPropertyInfo::MakeShared(const YPropertyInfo& model)
 
 namespace
 {
-bool SameText(const char* a, const char* b)
+bool SamePropertyText(const char* a, const char* b)
 {
     return a == b || (a && b && std::strcmp(a, b) == 0);
 }
@@ -231,8 +231,8 @@ void YProperty::ShareDescription(const YPropertyInfo* shared)
 {
     const YPropertyInfo& own = *mInfo;
     if (!shared || !shared->mShared || own.mShared || own.mOwnsEnumStringList) return;
-    const bool same = own.mFlags == shared->mFlags && SameText(own.mName, shared->mName) &&
-                      SameText(own.mLabel, shared->mLabel) && own.mDataType == shared->mDataType &&
+    const bool same = own.mFlags == shared->mFlags && SamePropertyText(own.mName, shared->mName) &&
+                      SamePropertyText(own.mLabel, shared->mLabel) && own.mDataType == shared->mDataType &&
                       own.mGetter == shared->mGetter && own.mSetter == shared->mSetter &&
                       own.mSetterStoresOnlyFor == shared->mSetterStoresOnlyFor && own.mMin == shared->mMin &&
                       own.mMax == shared->mMax && own.mType == shared->mType &&

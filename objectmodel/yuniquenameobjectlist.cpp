@@ -35,7 +35,7 @@ bool EndsWith(const std::string& text, size_t end, const char* suffix)
 }
 
 // Adds 1 to a decimal number held as text without leading zeros, so no name overflows an integer.
-void IncrementDecimal(std::string& digits)
+void IncrementNameDecimal(std::string& digits)
 {
     size_t i = digits.size();
     while (i > 0)
@@ -297,7 +297,7 @@ char* YUniqueNameObjectList::AddObject(const char* name, void* object)
             number = text.substr(digitPosition);
             size_t firstNonZero = number.find_first_not_of('0');
             number.erase(0, firstNonZero == std::string::npos ? number.size() - 1 : firstNonZero);
-            IncrementDecimal(number);
+            IncrementNameDecimal(number);
             text.resize(digitPosition);
         }
         else
@@ -313,7 +313,7 @@ char* YUniqueNameObjectList::AddObject(const char* name, void* object)
         do
         {
             text = stem + number;
-            IncrementDecimal(number);
+            IncrementNameDecimal(number);
         } while (IsRegistered(text));
     }
     uint32_t length = static_cast<uint32_t>(text.size());

@@ -43,7 +43,7 @@ const char kImportStopped[] = "; the import stopped and the scene is as it was."
 const char kExportMemory[] = "RYXExport error: not enough memory to export ";
 const char kExportStopped[] = "; the export stopped.";
 
-RyxSornUserParams* Params()
+RyxSornUserParams* CommandParams()
 {
     return static_cast<RyxSornUserParams*>(RyxSornUserParams::Instance());
 }
@@ -268,7 +268,7 @@ void ReadCheckBox(const char* name, uint32_t param, bool anyNonZero = false, boo
     if (!QueryInt(std::string("checkBox -q -v ") + name, value)) return;
     bool on = anyNonZero ? value != 0 : value == 1;
     if (inverted) on = value == 0;
-    Params()->SetBoolParam(param, on);
+    CommandParams()->SetBoolParam(param, on);
 }
 
 // The rate field into both rates (export first when exportFirst), as the settings file holds it.
@@ -277,8 +277,8 @@ void ReadRateField(bool exportFirst)
 {
     double rate = 0.0;
     if (!QueryDouble("floatField -q -v RYXFRAMERATEFIELD", rate) || !RyxSornUserParams::StoredRate(rate, rate)) return;
-    Params()->SetResamplingRate(rate, !exportFirst);
-    Params()->SetResamplingRate(rate, exportFirst);
+    CommandParams()->SetResamplingRate(rate, !exportFirst);
+    CommandParams()->SetResamplingRate(rate, exportFirst);
 }
 
 // The import mode from the three radio buttons, stored only when the buttons answered (without
@@ -288,11 +288,11 @@ YRyxUserParams::ELoadMode ReadImportMode()
     int exclusive = 0, add = 0;
     if (!QueryInt("radioButton -q -sl $rb1_ExclusiveMerge", exclusive) ||
         !QueryInt("radioButton -q -sl $rb2_AddToNewScene", add))
-        return Params()->GetImportType();
+        return CommandParams()->GetImportType();
     const YRyxUserParams::ELoadMode mode = exclusive ? YRyxUserParams::kExclusiveMerge
                                            : add     ? YRyxUserParams::kCreate
                                                      : YRyxUserParams::kMerge;
-    Params()->SetImportType(mode);
+    CommandParams()->SetImportType(mode);
     return mode;
 }
 
@@ -320,7 +320,7 @@ std::string ImportModeRadios()
                           "string $rb2_AddToNewScene = `radioButton -label \"Add to new scene\"`;"
                           "string $rb3_Merge = `radioButton -label \"Merge\"`;"
                           "setParent ..; setParent ..;";
-    switch (Params()->GetImportType())
+    switch (CommandParams()->GetImportType())
     {
     case YRyxUserParams::kExclusiveMerge:
         command += "\tradioCollection -edit -select $rb1_ExclusiveMerge $collection1;";
@@ -475,7 +475,7 @@ HStatus CommandImport::Run(const HArgList& args, HString& fileName)
     // Without a take index the first take is imported; a file without takes imports no animation.
     if (takeIndex < 0) takeIndex = takeCount >= 1 ? 0 : -1;
 
-    if (Params()->GetBoolParam(RyxSornUserParams::kImportShowUI)) return DisplayImportDialog(fileName);
+    if (CommandParams()->GetBoolParam(RyxSornUserParams::kImportShowUI)) return DisplayImportDialog(fileName);
 
     return ImportFile(takeIndex, this);
 }
@@ -498,7 +498,7 @@ HStatus CommandImport::ImportFile(int takeIndex, HPxCommand* command)
             label = YString("Importing take ") + chosen->mName;
         }
     }
-    RyxSornProgressMeter::Reset(Params()->GetBoolParam(RyxSornUserParams::kImportShowUI), "RYXIMPORTWINDOW");
+    RyxSornProgressMeter::Reset(CommandParams()->GetBoolParam(RyxSornUserParams::kImportShowUI), "RYXIMPORTWINDOW");
     const ProgressRun run;
     RyxSornProgressMeter::Label(label);
 
@@ -552,7 +552,7 @@ HStatus CommandImport::DisplayImportDialog(const HString& fileName)
     const int takeCount = importer ? importer->GetTakeCount() : 0;
     int major = 0, minor = 0, revision = 0;
     if (importer) importer->GetFileVersion(major, minor, revision);
-    RyxSornUserParams* params = Params();
+    RyxSornUserParams* params = CommandParams();
     const YRyxUserParams::ELoadMode mode = params->GetImportType();
 
     Ui("commandEcho -st false");
@@ -643,7 +643,7 @@ HStatus CommandImport::ReadBackImportDialog(HPxCommand& command)
     if (mode == YRyxUserParams::kCreate)
         ReadCheckBox("RYXREPLACENULLBYPIVOTS", YRyxUserParams::kImportNullsToPivot);
     else
-        Params()->SetBoolParam(YRyxUserParams::kImportNullsToPivot, true);
+        CommandParams()->SetBoolParam(YRyxUserParams::kImportNullsToPivot, true);
     ReadRateField(false);
     ReadCheckBox("RYXEXPORTHARDEDGES", RyxSornUserParams::kImportHardEdges);
     ReadCheckBox("RYXIMPORTPROTECTDRIVENKEYS", RyxSornUserParams::kProtectDrivenKeys);
@@ -711,7 +711,7 @@ HStatus CommandExport::Run(const HArgList& args, HString& fileName)
         if (status) setResult("Success");
         return status;
     }
-    if (Params()->GetBoolParam(RyxSornUserParams::kExportShowUI)) return DisplayExportDialog(fileName, scope);
+    if (CommandParams()->GetBoolParam(RyxSornUserParams::kExportShowUI)) return DisplayExportDialog(fileName, scope);
     // Given before the write: once the file is in place the command has succeeded, and no allocation
     // after it may turn that into a failure.
     setResult("Success");
@@ -727,7 +727,7 @@ HStatus CommandExport::ExportFile(const HString& fileName, int scope)
     {
         RyxSornExport exporter;
         exporter.SetScope(scope);
-        RyxSornProgressMeter::Reset(Params()->GetBoolParam(RyxSornUserParams::kExportShowUI), "RYXEXPORTWINDOW");
+        RyxSornProgressMeter::Reset(CommandParams()->GetBoolParam(RyxSornUserParams::kExportShowUI), "RYXEXPORTWINDOW");
         const ProgressRun run;
         RyxSornProgressMeter::Label("Exporting...");
         return exporter.Export(fileName.asChar());
@@ -740,7 +740,7 @@ HStatus CommandExport::ExportFile(const HString& fileName, int scope)
 
 HStatus CommandExport::DisplayExportDialog(const HString& fileName, int scope)
 {
-    RyxSornUserParams* params = Params();
+    RyxSornUserParams* params = CommandParams();
     Ui("commandEcho -st false");
     DeleteWindow("RYXEXPORTWINDOW");
     Ui(std::string("window -rtf true -s false -t \"RYX Exporter ") + RyxSornBuild::kPluginVersion + "  for Sorn " +
@@ -809,7 +809,7 @@ HStatus CommandBoolSetter::doIt(const HArgList& args)
     // A text that is no boolean ("True", "yes", "") is refused, not taken as false.
     if (args.length() != 2 || !IsValueOption(args.asString(0)) || !read)
         return Fail(std::string("Use syntax: ") + m_name + " -v true|false");
-    Params()->SetBoolParam(m_param, value);
+    CommandParams()->SetBoolParam(m_param, value);
     setResult("Success");
     return HStatus::kSuccess;
 }
@@ -850,7 +850,7 @@ HStatus CommandImportMode::doIt(const HArgList& args)
         mode = YRyxUserParams::kExclusiveMerge;
     else
         return Fail(usage);
-    Params()->SetImportType(mode);
+    CommandParams()->SetImportType(mode);
     setResult("Success");
     return HStatus::kSuccess;
 }
@@ -864,8 +864,8 @@ HStatus CommandResamplingRate::doIt(const HArgList& args)
     // A rate divides time: only one within what the host's time units count, and the settings file
     // holds, is stored, as the file holds it, so that this session samples as the next ones will.
     if (!read || !RyxSornUserParams::StoredRate(rate, rate)) return Fail(usage);
-    Params()->SetResamplingRate(rate, false);
-    Params()->SetResamplingRate(rate, true);
+    CommandParams()->SetResamplingRate(rate, false);
+    CommandParams()->SetResamplingRate(rate, true);
     setResult("Success");
     return HStatus::kSuccess;
 }
@@ -888,7 +888,7 @@ HStatus CommandExportReplacePivotsByNulls::doIt(const HArgList&)
 
 HStatus CommandBatchDialog::doIt(const HArgList&)
 {
-    RyxSornUserParams* params = Params();
+    RyxSornUserParams* params = CommandParams();
     Ui("commandEcho -st false");
     DeleteWindow("RYXBATCHUIWINDOW");
     Ui("\t\twindow -rtf true -s false -t \"RYX Batch Import/Export Settings Dialog\" RYXBATCHUIWINDOW;"

@@ -51,7 +51,7 @@ using namespace ryxsdk_600;
 
 namespace
 {
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kExportRadToDeg = 57.29577951308232;
 constexpr double kTangentEpsilon = 2.220446049250313e-16;
 constexpr float kOneThird = 0.3333333432674408f;
 // The most times a value is sampled at over one span.
@@ -63,7 +63,7 @@ const char* const kExportWarning = "RYX Export Warning";
 const char* const kExportFailed = "File Export Failed.";
 const char* const kDuplicateNames = "Unable to export RYX project because these models share same name : ";
 
-bool ShowUI()
+bool ExportShowUI()
 {
     return RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kExportShowUI);
 }
@@ -291,7 +291,7 @@ void RyxSornExport::Report(const char* title, const std::vector<std::string>& lo
             *m_log += line.c_str();
         }
     }
-    if (ShowUI()) ConfirmDialog(title, dialogMessage);
+    if (ExportShowUI()) ConfirmDialog(title, dialogMessage);
 }
 
 HStatus RyxSornExport::Export(const char* fileName)
@@ -1511,7 +1511,7 @@ void RyxSornExport::ExportLimits(RyxSornNode* node)
     };
     const Channel channels[3] = {
         {&limits->mTranslationLimits, HFnTransform::kTranslateMinX, 1.0, &YRyxNodeLimits::SetTranslationLimitActive},
-        {&limits->mRotationLimits, HFnTransform::kRotateMinX, kRadToDeg, &YRyxNodeLimits::SetRotationLimitActive},
+        {&limits->mRotationLimits, HFnTransform::kRotateMinX, kExportRadToDeg, &YRyxNodeLimits::SetRotationLimitActive},
         {&limits->mScalingLimits, HFnTransform::kScaleMinX, 1.0, &YRyxNodeLimits::SetScalingLimitActive},
     };
     for (const Channel& channel : channels)
@@ -1569,7 +1569,7 @@ void RyxSornExport::ExportDefaultTransform(HFnTransform transform, YRyxTakeNode*
     transform.getRotation(r);
     double s[3] = {1.0, 1.0, 1.0};
     transform.getScale(s);
-    const double values[9] = {t.x, t.y, t.z, r.x * kRadToDeg, r.y * kRadToDeg, r.z * kRadToDeg, s[0], s[1], s[2]};
+    const double values[9] = {t.x, t.y, t.z, r.x * kExportRadToDeg, r.y * kExportRadToDeg, r.z * kExportRadToDeg, s[0], s[1], s[2]};
     YFCurve* curves[9] = {take->GetTranslationX(), take->GetTranslationY(),   take->GetTranslationZ(),
                           take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
                           take->GetScaleX(),        take->GetScaleY(),         take->GetScaleZ()};
@@ -1937,8 +1937,8 @@ void RyxSornExport::ConvertSornCurve(const HFnTransform& transform, YFCurveNode*
         {"translateX", "T", "X", 1.0, kT},       {"translateY", "T", "Y", 1.0, kT},
         {"translateZ", "T", "Z", 1.0, kT},       {"scaleX", "S", "X", 1.0, kS},
         {"scaleY", "S", "Y", 1.0, kS},           {"scaleZ", "S", "Z", 1.0, kS},
-        {"rotateX", "R", "X", kRadToDeg, kR},    {"rotateY", "R", "Y", kRadToDeg, kR},
-        {"rotateZ", "R", "Z", kRadToDeg, kR},
+        {"rotateX", "R", "X", kExportRadToDeg, kR},    {"rotateY", "R", "Y", kExportRadToDeg, kR},
+        {"rotateZ", "R", "Z", kExportRadToDeg, kR},
     };
     for (const auto& row : kChannels)
         if (!(withoutRotation && row.kind == kR))
@@ -2077,7 +2077,7 @@ void RyxSornExport::KeepWorldPlace(RyxSornNode* node, const HDagPath& path, cons
     // the orient in radians, as the placement takes it (the utility gives degrees, for the file)
     HPoint orient;
     RyxSornUtility::GetJointOrient(transform, orient);
-    orient = HPoint(orient.x / kRadToDeg, orient.y / kRadToDeg, orient.z / kRadToDeg);
+    orient = HPoint(orient.x / kExportRadToDeg, orient.y / kExportRadToDeg, orient.z / kExportRadToDeg);
     HEulerRotation near;
     transform.getRotation(near);
     near.order = transform.transformation().eulerRotation().order;
@@ -2091,7 +2091,7 @@ void RyxSornExport::KeepWorldPlace(RyxSornNode* node, const HDagPath& path, cons
         HAnimControl::setCurrentTime(was);
         near = HEulerRotation(values[3], values[4], values[5], near.order);
     };
-    const double factor[9] = {1, 1, 1, kRadToDeg, kRadToDeg, kRadToDeg, 1, 1, 1};
+    const double factor[9] = {1, 1, 1, kExportRadToDeg, kExportRadToDeg, kExportRadToDeg, 1, 1, 1};
     double now[9];
     at(HAnimControl::currentTime().as(HTime::kSeconds), now);
     auto curvesOf = [](YRyxTakeNode* take)

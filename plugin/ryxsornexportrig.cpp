@@ -344,7 +344,7 @@ std::vector<std::pair<HObject, YRyxMatrix>> HostPoseMembers(const HObject& pose)
 
 // A truncation of a value that may lie outside the type's range: clamped, not a number gives 0.
 template <class T>
-T Truncate(double value)
+T TruncateTo(double value)
 {
     if (std::isnan(value)) return T(0);
     const double low = double(std::numeric_limits<T>::lowest());
@@ -399,17 +399,17 @@ double RyxFocalLengthToFOVModifier::FieldOfViewSlope(double focalLength) const
 
 int RyxFocalLengthToFOVModifier::Modify(int value)
 {
-    return Truncate<int>(FieldOfView(double(value)));
+    return TruncateTo<int>(FieldOfView(double(value)));
 }
 
 long RyxFocalLengthToFOVModifier::Modify(long value)
 {
-    return Truncate<int>(FieldOfView(double(value)));
+    return TruncateTo<int>(FieldOfView(double(value)));
 }
 
 unsigned int RyxFocalLengthToFOVModifier::Modify(unsigned int value)
 {
-    return Truncate<unsigned int>(FieldOfView(double(value)));
+    return TruncateTo<unsigned int>(FieldOfView(double(value)));
 }
 
 float RyxFocalLengthToFOVModifier::Modify(float value)

@@ -41,14 +41,14 @@ namespace
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
 
-RyxSornUserParams* Params()
+RyxSornUserParams* AnimParams()
 {
     return RyxSornUserParams::Instance();
 }
 
-bool ShowUI()
+bool AnimShowUI()
 {
-    return Params()->GetBoolParam(RyxSornUserParams::kImportShowUI);
+    return AnimParams()->GetBoolParam(RyxSornUserParams::kImportShowUI);
 }
 
 bool IsHundred(float value)
@@ -233,7 +233,7 @@ HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::A
     if (!driver.empty())
     {
         const std::string name = plug.info().asChar();
-        if (Params()->GetBoolParam(RyxSornUserParams::kProtectDrivenKeys))
+        if (AnimParams()->GetBoolParam(RyxSornUserParams::kProtectDrivenKeys))
         {
             Log((name + ": driven by " + driver +
                  "; kProtectDrivenKeys keeps its driven key, and the file's keys for it are not used.")
@@ -298,8 +298,8 @@ HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::A
     const std::string name = plug.name().asChar();
     const std::string what = keys ? "animation data." : "data.";
     Log((name + ": this attribute is locked. Cannot transfer " + what).c_str());
-    if (!ShowUI()) mLockedAttributeAnswer = Params()->GetBoolParam(RyxSornUserParams::kSetLockedAttrib) ? 2 : 0;
-    if (mLockedAttributeAnswer == 1 && ShowUI())
+    if (!AnimShowUI()) mLockedAttributeAnswer = AnimParams()->GetBoolParam(RyxSornUserParams::kSetLockedAttrib) ? 2 : 0;
+    if (mLockedAttributeAnswer == 1 && AnimShowUI())
     {
         RyxSorn3ButtonDialog dialog;
         dialog.Title("RYX import Warning");
@@ -598,7 +598,7 @@ HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::A
     if (!curve) return HStatus::kFailure;
     HStatus found;
     const HFnAnimCurve existing(plug, &found);
-    if (found && Params()->GetBoolParam(RyxSornUserParams::kProtectDrivenKeys) && !DriverOf(existing).empty())
+    if (found && AnimParams()->GetBoolParam(RyxSornUserParams::kProtectDrivenKeys) && !DriverOf(existing).empty())
     {
         // the plug form keeps the driven key and says so; nothing of it is mapped
         SetSornCurve(plug, curve, type, 1.0, 1.0);

@@ -41,19 +41,19 @@ using namespace ryxsdk_600;
 
 namespace
 {
-RyxSornUserParams* Params()
+RyxSornUserParams* BindingParams()
 {
     return RyxSornUserParams::Instance();
 }
 
-bool ShowUI()
+bool BindingShowUI()
 {
-    return Params()->GetBoolParam(RyxSornUserParams::kImportShowUI);
+    return BindingParams()->GetBoolParam(RyxSornUserParams::kImportShowUI);
 }
 
 constexpr const char* kWait = "This may take a while. Please wait!";
 
-std::string Bare(const YRyxNode* node)
+std::string BareNodeName(const YRyxNode* node)
 {
     std::string name = node->GetName();
     const std::size_t at = name.rfind("::");
@@ -128,8 +128,8 @@ bool BindPoseHolds(YRyxSdkManager& manager, RyxLogFile* log, YRyxNode* skinned, 
     {
         const std::string poseName = pose->GetNameWithoutNameSpacePrefix().ToChars();
         const std::string text = "Warning: Bind pose " + YQuotedName(poseName.c_str(), poseName.size()) +
-                                 " holds another matrix for " + YQuotedName(Bare(member).c_str()) + " than the skin of " +
-                                 YQuotedName(Bare(skinned).c_str()) +
+                                 " holds another matrix for " + YQuotedName(BareNodeName(member).c_str()) + " than the skin of " +
+                                 YQuotedName(BareNodeName(skinned).c_str()) +
                                  " was bound with: the skin comes back bound as its links were, the pose as the file "
                                  "holds it.";
         *log += text.c_str();
@@ -499,7 +499,7 @@ void RyxSornImport::BuildClusterInformation(RyxSornNode* root)
     {
         YRyxGeometry* geometry = node->GetGeometry();
         if (!geometry || node->mMerged || geometry->GetLinkCount() == 0 || !ValidPath(node)) return;
-        RyxSornProgressMeter::Activate(Bare(node).c_str());
+        RyxSornProgressMeter::Activate(BareNodeName(node).c_str());
 
         YArrayTemplate<YRyxLink*> smooth, ignored, rigid, weighted;
         for (int l = 0; l < geometry->GetLinkCount(); ++l)
@@ -567,16 +567,16 @@ void RyxSornImport::BuildClusterInformation(RyxSornNode* root)
             message += "        ";
             for (int i = row * 3; i < std::min(count, row * 3 + 3); ++i)
             {
-                message += Bare(ignored[i]->GetLink());
+                message += BareNodeName(ignored[i]->GetLink());
                 if (i != count - 1) message += ", ";
             }
             message += "\\n";
         }
         for (int i = 0; i < count; ++i)
-            lines.push_back(Bare(ignored[i]->GetLink()));
+            lines.push_back(BareNodeName(ignored[i]->GetLink()));
         lines.push_back(tail);
         message += "\\n" + tail + "\\n";
-        Report("RYX import error", lines, message, ShowUI());
+        Report("RYX import error", lines, message, BindingShowUI());
     };
     // a stack in place of a call per level: a file nests its nodes as deep as it has nodes
     struct Frame
@@ -608,7 +608,7 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
     HDagPath* nodePath = ValidPath(node);
     YRyxGeometry* geometry = node->GetGeometry();
     if (n == 0 || !nodePath || !geometry) return;
-    RyxSornProgressMeter::Activate(Bare(node).c_str());
+    RyxSornProgressMeter::Activate(BareNodeName(node).c_str());
     HDagPath shapePath = *nodePath;
     DebugCheckStatus(shapePath.extendToShape());
     const int type = AttributeType(node);
@@ -645,12 +645,12 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
             elements.push_back(i);
 
     // A total-one link leaves a point's missing weight at rest; a host skin has no such mode.
-    const bool normalize = Params()->GetBoolParam(RyxSornUserParams::kImportForceWeightNormalize);
+    const bool normalize = BindingParams()->GetBoolParam(RyxSornUserParams::kImportForceWeightNormalize);
     bool totalOne = false;
     for (int j = 0; j < n; ++j)
         totalOne = totalOne || links[j]->GetLinkMode() == YRyxLink::eTotal1;
     if (log && totalOne && !WeightsSumToOne(links, count))
-        *log += ("Warning: The skin of " + YQuotedName(Bare(node).c_str()) +
+        *log += ("Warning: The skin of " + YQuotedName(BareNodeName(node).c_str()) +
                  " leaves the weight its points lack at rest (its links' mode is Total1), which a host skin does not: "
                  "its weights come back " +
                  (normalize ? "normalised to a sum of 1" : "as the file holds them") +
@@ -663,7 +663,7 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
         const std::string message =
             "The skin is parented to the deforming bone (" + bone + "). Inconsistent behaviour may occur.";
         if (log) *log += ("Warning: " + message).c_str();
-        if (ShowUI()) Report("RYX import warning", {}, message, true);
+        if (BindingShowUI()) Report("RYX import warning", {}, message, true);
     }
 
     const std::string full = nodePath->fullPathName().asChar();
@@ -780,7 +780,7 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
 
     for (int j = 0; j < n; ++j)
     {
-        const std::string pass = Bare(node) + " : Pass " + std::to_string(j + 1) + " of " + std::to_string(n);
+        const std::string pass = BareNodeName(node) + " : Pass " + std::to_string(j + 1) + " of " + std::to_string(n);
         RyxSornProgressMeter::Label(pass.c_str());
         const unsigned influence = skin.indexForInfluenceObject(*ValidPath(links[j]->GetLink()));
         SetSornSmoothBindingSornParameter(node, links[j], static_cast<int>(influence), skin, false);
@@ -788,7 +788,7 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
     // The weights stay as the file holds them unless the import is asked to normalise them; then the
     // skin goes on normalising them, as a skin of the host does. Without, the skin normalises from
     // then on only when the file's weights are normalised already: a later edit must not move others.
-    if (Params()->GetBoolParam(RyxSornUserParams::kImportForceWeightNormalize))
+    if (BindingParams()->GetBoolParam(RyxSornUserParams::kImportForceWeightNormalize))
     {
         Run("setAttr " + SornQuote(skinName + ".normalizeWeights") + " 1");
         Run("skinPercent -normalize true " + SornWord(skinName));
@@ -943,7 +943,7 @@ void RyxSornImport::BuildWeightedDeformers(RyxSornNode* node, RyxLogFile*, YRyxS
     HDagPath* nodePath = ValidPath(node);
     YRyxGeometry* geometry = node->GetGeometry();
     if (n == 0 || !nodePath || !geometry) return;
-    RyxSornProgressMeter::Activate(Bare(node).c_str());
+    RyxSornProgressMeter::Activate(BareNodeName(node).c_str());
     const HDagPath path = *nodePath;
     const std::string geometryName = HFnDependencyNode(path.node()).name().asChar();
     const int type = AttributeType(node);
@@ -975,7 +975,7 @@ void RyxSornImport::BuildWeightedDeformers(RyxSornNode* node, RyxLogFile*, YRyxS
                 for (unsigned c = 0; c < linkedPath->childCount(); ++c)
                     if (linkedPath->child(c).apiType() == HFn::kLocator) locators.push_back(linkedPath->child(c));
             const std::string host = linkedPath->partialPathName().asChar();
-            std::string command = "cluster -n " + SornWord(Bare(linked));
+            std::string command = "cluster -n " + SornWord(BareNodeName(linked));
             if (YCompareNoCase(link->GetUserData().ToChars(), "WeightedRelativeCluster") == 0) command += " -rel ";
             command += " -bf -bs 1.0  -wn " + SornWord(host) + "  " + SornWord(host);
             HStringArray result;

@@ -40,7 +40,7 @@ constexpr size_t kMaxExtensionLength = 16;
 // Creations that may find their name taken since it was checked before extraction gives up.
 constexpr int kMaxRaces = 64;
 
-std::string Text(const char* text)
+std::string TextOrEmpty(const char* text)
 {
     return text != nullptr ? std::string(text) : std::string();
 }
@@ -78,7 +78,7 @@ bool EndsWithSeparator(const YString& path)
 // itself (a trailing "/" would make the kernel follow a link).
 std::string WithoutSeparator(const YString& folder)
 {
-    std::string path = Text(folder);
+    std::string path = TextOrEmpty(folder);
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
@@ -193,7 +193,7 @@ bool YRyx::FieldWriteEmbeddedDescriptor(int fd, const YString& fileName)
     // anything of it is written, since the file would go without it.
     const int64_t size = status.st_size;
     if (size > MaxEmbeddedSize())
-        return FailWriteTooLarge(("Cannot embed \"" + Text(fileName) + "\" in \"" + Text(m_filePath) +
+        return FailWriteTooLarge(("Cannot embed \"" + TextOrEmpty(fileName) + "\" in \"" + TextOrEmpty(m_filePath) +
                                   "\": it holds " + std::to_string(size) + " bytes, more than the " +
                                   std::to_string(MaxEmbeddedSize()) + " a RYX file can embed.")
                                      .c_str());
@@ -209,7 +209,7 @@ bool YRyx::FieldWriteEmbeddedDescriptor(int fd, const YString& fileName)
             // The source shrank or failed: the value would be short, so the file is not kept.
             m_writeFailed = true;
             if (GetLastErrorID() == -1)
-                m_error.SetLastError(eNoSpaceLeftOnDevice, ("Unable to read the embedded file " + Text(fileName)).c_str());
+                m_error.SetLastError(eNoSpaceLeftOnDevice, ("Unable to read the embedded file " + TextOrEmpty(fileName)).c_str());
             return false;
         }
         remaining -= int64_t(piece);
@@ -222,7 +222,7 @@ bool YRyx::FieldWriteEmbeddedDescriptor(int fd, const YString& fileName)
 
 std::string YRyx::EmbeddedKey(const char* path)
 {
-    std::string key = Text(path);
+    std::string key = TextOrEmpty(path);
     for (char& c : key)
         c = ryxsdk_600::YAsciiToLower(c);
     return key;
@@ -475,7 +475,7 @@ bool YRyx::FieldReadEmbeddedFile(YString& fileName, YString& relativeFileName, c
         {
             YRequireGrowth(m_embeddedNames.Add(fileName, 1));
             YRequireGrowth(m_embeddedNames.Add(target, 1));
-            m_extractedTargets[EmbeddedKey(fileName)] = Text(target);
+            m_extractedTargets[EmbeddedKey(fileName)] = TextOrEmpty(target);
             used = target;
             wrote = result == 1;
         }
@@ -513,13 +513,13 @@ int YRyx::SwapFromTmpProject(const char* name, YString* message)
     if (lstat(target, &status) != 0)
     {
         if (lstat(temporary, &status) == 0 && std::rename(temporary, target) == 0) return 0;
-        return fail("Failed at renaming the new saved " + Text(temporary) + " file to " + Text(target) +
-                    "   Current saved file will be named " + Text(temporary));
+        return fail("Failed at renaming the new saved " + TextOrEmpty(temporary) + " file to " + TextOrEmpty(target) +
+                    "   Current saved file will be named " + TextOrEmpty(temporary));
     }
     const YString older = OlderProjectFolder(target);
-    if (!older.IsOK()) return fail("Not enough memory to put " + Text(target) + " in place");
+    if (!older.IsOK()) return fail("Not enough memory to put " + TextOrEmpty(target) + " in place");
     // One rename over the target, never a removal first: a failure leaves both files as they were.
-    if (std::rename(temporary, target) != 0) return fail("Can't overwrite " + Text(target) + ". File is read-only.");
+    if (std::rename(temporary, target) != 0) return fail("Can't overwrite " + TextOrEmpty(target) + ". File is read-only.");
     YString removal;
     if (!RemoveOlderProjectVersion(older, removal)) return fail(removal.ToChars());
     return 0;
@@ -570,7 +570,7 @@ bool YRyx::RemoveOlderProjectVersion(const YString& folder, YString& message)
             continue;
         if (unlinkat(folderFd, project, 0) != 0 && errno != ENOENT)
         {
-            message = ("Failed at remove the older version of the file " + Text(folder) + "/" + project + " (" +
+            message = ("Failed at remove the older version of the file " + TextOrEmpty(folder) + "/" + project + " (" +
                        YSystemErrorText(errno) + "). File will remain on disk")
                           .c_str();
             return false;

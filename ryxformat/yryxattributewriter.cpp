@@ -47,7 +47,7 @@ void WriteDoubles(IRyxObject& file, const char* name, std::initializer_list<doub
     file.WriteRecord(name, record);
 }
 
-void WriteDouble(IRyxObject& file, const char* name, double value)
+void WriteOneDouble(IRyxObject& file, const char* name, double value)
 {
     WriteDoubles(file, name, {value});
 }
@@ -150,16 +150,16 @@ void YRyxWriterRyxBase::WriteYRyxMarker(YRyxNode& node)
                         {
                             YRyxWriteField(file, "Version", 100);
                             YRyxWriteField(file, "Look", int32_t(marker->GetLook()));
-                            WriteDouble(file, "Size", marker->GetSize());
+                            WriteOneDouble(file, "Size", marker->GetSize());
                             WriteColor3(file, "Color", color);
                             YRyxWriteField(file, "ShowLabel", marker->GetShowLabel() ? 1 : 0);
                         });
     if (marker->GetType() == YRyxMarker::eIKEffector)
     {
         if (!node.IsChannelAnimated(nullptr, nullptr, YDataTypeIKReachTranslation::DataType))
-            WriteDouble(file, "IKReachTranslation", marker->GetDefaultIKReachTranslation());
+            WriteOneDouble(file, "IKReachTranslation", marker->GetDefaultIKReachTranslation());
         if (!node.IsChannelAnimated(nullptr, nullptr, YDataTypeIKReachRotation::DataType))
-            WriteDouble(file, "IKReachRotation", marker->GetDefaultIKReachRotation());
+            WriteOneDouble(file, "IKReachRotation", marker->GetDefaultIKReachRotation());
     }
     file.FieldWriteBegin("Channel");
     file.FieldWriteC("Color");
@@ -171,7 +171,7 @@ void YRyxWriterRyxBase::WriteYRyxMarker(YRyxNode& node)
                                  const char name[2] = {"XYZ"[axis], 0};
                                  file.FieldWriteBegin("Channel");
                                  file.FieldWriteC(name);
-                                 YRyxWriteBlockAndEnd(file, [&] { WriteDouble(file, "Default", axis == 0 ? color.mRed : axis == 1 ? color.mGreen : color.mBlue); });
+                                 YRyxWriteBlockAndEnd(file, [&] { WriteOneDouble(file, "Default", axis == 0 ? color.mRed : axis == 1 ? color.mGreen : color.mBlue); });
                              }
                          });
 }
@@ -207,17 +207,17 @@ void YRyxWriterRyxBase::WriteYRyxSkeleton(YRyxNode& node)
                             [&]
                             {
                                 YRyxWriteField(file, "Version", 100);
-                                WriteDouble(file, "Size", skeleton->GetLimbNodeSize());
+                                WriteOneDouble(file, "Size", skeleton->GetLimbNodeSize());
                             });
         return;
     }
     WriteTypeAndFlags(file, type == YRyxSkeleton::eLimb ? "Limb" : "LimbNode", {"Skeleton"});
-    if (type == YRyxSkeleton::eLimb) WriteDouble(file, "LimbLength", skeleton->GetLimbLength());
+    if (type == YRyxSkeleton::eLimb) WriteOneDouble(file, "LimbLength", skeleton->GetLimbLength());
     YRyxWriteBlockField(file, "Properties",
                         [&]
                         {
                             YRyxWriteField(file, "Version", 100);
-                            WriteDouble(file, "Size", skeleton->GetLimbNodeSize());
+                            WriteOneDouble(file, "Size", skeleton->GetLimbNodeSize());
                             WriteColor3(file, "Color", skeleton->GetLimbNodeColor());
                         });
 }
@@ -255,35 +255,35 @@ void YRyxWriterRyxBase::WriteYRyxCameraRecord(YRyxCamera& camera, bool leaveOutT
     WriteVector3(file, "Position", camera.GetPosition());
     WriteVector3(file, "Up", camera.GetUpVector());
     WriteVector3(file, "LookAt", camera.GetDefaultCameraInterestPosition());
-    WriteDouble(file, "Roll", camera.GetRoll());
-    WriteDouble(file, "TurnTable", camera.GetTurnTable());
+    WriteOneDouble(file, "Roll", camera.GetRoll());
+    WriteOneDouble(file, "TurnTable", camera.GetTurnTable());
     YRyxWriteField(file, "Type", int32_t(camera.GetProjectionType()));
     YRyxWriteField(file, "FormatName", YRyxCameraFormatName(camera.GetFormat()));
     YRyxWriteField(file, "AspectType", int32_t(camera.GetAspectRatioMode()));
-    WriteDouble(file, "AspectW", camera.GetAspectWidth());
-    WriteDouble(file, "AspectH", camera.GetAspectHeight());
-    WriteDouble(file, "PixelRatio", camera.GetPixelRatio());
-    WriteDouble(file, "NearPlane", camera.GetNearPlane());
-    WriteDouble(file, "FarPlane", camera.GetFarPlane());
+    WriteOneDouble(file, "AspectW", camera.GetAspectWidth());
+    WriteOneDouble(file, "AspectH", camera.GetAspectHeight());
+    WriteOneDouble(file, "PixelRatio", camera.GetPixelRatio());
+    WriteOneDouble(file, "NearPlane", camera.GetNearPlane());
+    WriteOneDouble(file, "FarPlane", camera.GetFarPlane());
     flag("CameraLock", camera.GetMouseLock());
     YRyxWriteField(file, "ApertureFormat", YRyxApertureFormatName(camera.GetApertureFormat()));
     YRyxWriteField(file, "ApertureMode", int32_t(camera.GetApertureMode()));
     WriteDoubles(file, "CameraAperture", {camera.GetApertureWidth(), camera.GetApertureHeight()});
-    WriteDouble(file, "SqueezeRatio", camera.GetSqueezeRatio());
-    WriteDouble(file, "FocalLength", camera.GetFocalLength());
-    WriteDouble(file, "Aperture", camera.GetAngleOfView());
-    WriteDouble(file, "FieldOfViewXProperty", camera.GetDefaultFieldOfViewX());
-    WriteDouble(file, "FieldOfViewYProperty", camera.GetDefaultFieldOfViewY());
-    WriteDouble(file, "OpticalCenterXProperty", camera.GetDefaultOpticalCenterX());
-    WriteDouble(file, "OpticalCenterYProperty", camera.GetDefaultOpticalCenterY());
+    WriteOneDouble(file, "SqueezeRatio", camera.GetSqueezeRatio());
+    WriteOneDouble(file, "FocalLength", camera.GetFocalLength());
+    WriteOneDouble(file, "Aperture", camera.GetAngleOfView());
+    WriteOneDouble(file, "FieldOfViewXProperty", camera.GetDefaultFieldOfViewX());
+    WriteOneDouble(file, "FieldOfViewYProperty", camera.GetDefaultFieldOfViewY());
+    WriteOneDouble(file, "OpticalCenterXProperty", camera.GetDefaultOpticalCenterX());
+    WriteOneDouble(file, "OpticalCenterYProperty", camera.GetDefaultOpticalCenterY());
     if (const char* media = camera.GetBackgroundMediaName(); media != nullptr && *media != 0)
         YRyxWriteField(file, "Media", media);
     YRyxWriteField(file, "ViewFrustumPlane", int32_t(camera.GetBackgroundDisplayMode()));
     YRyxWriteField(file, "BackgroundMode", int32_t(camera.GetBackgroundDrawingMode()));
     flag("ForegroundTransparent", camera.GetForegroundMatteThresholdEnable());
-    WriteDouble(file, "BackgroundTreshold", camera.GetForegroundMatteThreshold());
+    WriteOneDouble(file, "BackgroundTreshold", camera.GetForegroundMatteThreshold());
     YRyxWriteField(file, "DisplayMode", int32_t(camera.GetBackgroundPlacementOptions()));
-    WriteDouble(file, "ViewFrustumPlaneDistance", camera.GetBackgroundDistance());
+    WriteOneDouble(file, "ViewFrustumPlaneDistance", camera.GetBackgroundDistance());
     YRyxWriteField(file, "ViewFrustumPlaneDistanceMode", int32_t(camera.GetBackgroundDistanceMode()));
     flag("ViewLookAt", camera.GetViewCameraInterest());
     flag("ViewFrustum", camera.GetViewNearFarPlanes());
@@ -371,9 +371,9 @@ void YRyxWriterRyxBase::WriteYRyxLight(YRyxNode& node)
     YRyxColor color;
     light->GetDefaultColor(color);
     WriteColor3(file, "Color", color);
-    WriteDouble(file, "Intensity", light->GetDefaultIntensity());
-    WriteDouble(file, "ConeAngle", light->GetDefaultConeAngle());
-    WriteDouble(file, "Fog", light->GetDefaultFog());
+    WriteOneDouble(file, "Intensity", light->GetDefaultIntensity());
+    WriteOneDouble(file, "ConeAngle", light->GetDefaultConeAngle());
+    WriteOneDouble(file, "Fog", light->GetDefaultFog());
 }
 
 } // namespace ryxsdk_600

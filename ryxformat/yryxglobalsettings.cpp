@@ -41,7 +41,7 @@ constexpr const char* kProducerNames[] = {"Producer Perspective", "Producer Top"
 constexpr const char* kShadowDashes = "----------------------------------------------------";
 constexpr const char* kVersion5Dashes = "------------------------------------------------------------------";
 
-void WriteDoubles(IRyxObject& file, const char* name, std::initializer_list<double> values)
+void WriteSettingDoubles(IRyxObject& file, const char* name, std::initializer_list<double> values)
 {
     file.FieldWriteBegin(name);
     for (double value : values)
@@ -58,7 +58,7 @@ void WriteAmbientColor(IRyxObject& file, YRyxGlobalLightSettings& settings)
                         [&]
                         {
                             YRyxWriteField(file, "Version", 101);
-                            WriteDoubles(file, "AmbientLightColor", {color.mRed, color.mGreen, color.mBlue, color.mAlpha});
+                            WriteSettingDoubles(file, "AmbientLightColor", {color.mRed, color.mGreen, color.mBlue, color.mAlpha});
                         });
 }
 
@@ -70,10 +70,10 @@ void WriteFogOption(IRyxObject& file, YRyxGlobalLightSettings& settings)
                         {
                             YRyxWriteField(file, "FlogEnable", settings.GetFogEnable() ? 1 : 0);
                             YRyxWriteField(file, "FogMode", int32_t(settings.GetFogMode()));
-                            WriteDoubles(file, "FogDensity", {settings.GetFogDensity()});
-                            WriteDoubles(file, "FogStart", {settings.GetFogStart()});
-                            WriteDoubles(file, "FogEnd", {settings.GetFogEnd()});
-                            WriteDoubles(file, "FogColor", {color.mRed, color.mGreen, color.mBlue, 1.0});
+                            WriteSettingDoubles(file, "FogDensity", {settings.GetFogDensity()});
+                            WriteSettingDoubles(file, "FogStart", {settings.GetFogStart()});
+                            WriteSettingDoubles(file, "FogEnd", {settings.GetFogEnd()});
+                            WriteSettingDoubles(file, "FogColor", {color.mRed, color.mGreen, color.mBlue, 1.0});
                         });
 }
 
@@ -101,7 +101,7 @@ void WriteShadowPlane(IRyxObject& file, YRyxGlobalLightSettings& settings)
                                 file.FieldWriteEnd();
                             }
                             YRyxWriteField(file, "UseShadow", settings.GetShadowEnable() ? 1 : 0);
-                            WriteDoubles(file, "ShadowIntensity", {settings.GetShadowIntensity()});
+                            WriteSettingDoubles(file, "ShadowIntensity", {settings.GetShadowIntensity()});
                         });
 }
 

@@ -44,8 +44,8 @@ namespace ryxsdk_600
 
 namespace
 {
-constexpr char kShadingLetters[] = "WFYTU";
-constexpr const char* kCullingWords[] = {"CullingOff", "CullingOnCCW", "CullingOnCW"};
+constexpr char kWrittenShadingLetters[] = "WFYTU";
+constexpr const char* kWrittenCullingWords[] = {"CullingOff", "CullingOnCCW", "CullingOnCW"};
 constexpr char kLimitChannels[] = "TRS";
 
 void WriteVector(IRyxObject& file, const char* name, const YRyxVector4& vector)
@@ -84,14 +84,14 @@ void YRyxWriterRyxBase::WriteYRyxNodeShading(YRyxNode& node)
     const int mode = node.GetShadingMode();
     if (mode < 1 || mode > 5) return;
     m_file->FieldWriteBegin("Shading");
-    m_file->FieldWriteCH(kShadingLetters[mode - 1]);
+    m_file->FieldWriteCH(kWrittenShadingLetters[mode - 1]);
     m_file->FieldWriteEnd();
 }
 
 void YRyxWriterRyxBase::WriteYRyxNodeCullingType(YRyxNode& node)
 {
     const int type = node.mCullingType >= 0 && node.mCullingType <= 2 ? node.mCullingType : 0;
-    YRyxWriteField(*m_file, "Culling", kCullingWords[type]);
+    YRyxWriteField(*m_file, "Culling", kWrittenCullingWords[type]);
 }
 
 void YRyxWriterRyxBase::WriteYRyxNodeAttribute(YRyxNode& node)

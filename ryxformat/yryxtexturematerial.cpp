@@ -51,7 +51,7 @@ template <std::size_t N> int ValueOf(const char* const (&names)[N], const char* 
     return 0;
 }
 
-void WriteDoubles(IRyxObject& file, const char* name, std::initializer_list<double> values)
+void WriteMaterialDoubles(IRyxObject& file, const char* name, std::initializer_list<double> values)
 {
     file.FieldWriteBegin(name);
     for (double value : values)
@@ -302,8 +302,8 @@ void YRyxWriterRyx6::WriteYRyxTexture(YRyxTexture& texture)
                              YRyxWriteField(file, "RelativeFilename", relative.ToChars());
                              const YRyxVector2& t = texture.GetUVTranslation();
                              const YRyxVector2& s = texture.GetUVScaling();
-                             WriteDoubles(file, "ModelUVTranslation", {t.mData[0], t.mData[1]});
-                             WriteDoubles(file, "ModelUVScaling", {s.mData[0], s.mData[1]});
+                             WriteMaterialDoubles(file, "ModelUVTranslation", {t.mData[0], t.mData[1]});
+                             WriteMaterialDoubles(file, "ModelUVScaling", {s.mData[0], s.mData[1]});
                              YRyxWriteField(file, "Texture_Alpha_Source",
                                             NameOf(kAlphaSourceNames, texture.GetAlphaSource(), 0));
                              WriteCropping(file, texture);
@@ -330,7 +330,7 @@ void YRyxWriterRyx::WriteYRyxMaterial(YRyxMaterial& material)
                                  {"Emissive", material.GetEmissive()}};
                              // In double precision, as the properties keep them.
                              for (const auto& [name, colour] : colours)
-                                 WriteDoubles(file, name,
+                                 WriteMaterialDoubles(file, name,
                                               {DefaultValue(material, name, 0, colour.mRed),
                                                DefaultValue(material, name, 1, colour.mGreen),
                                                DefaultValue(material, name, 2, colour.mBlue)});
@@ -338,9 +338,9 @@ void YRyxWriterRyx::WriteYRyxMaterial(YRyxMaterial& material)
                              const double shininess = UnitClamped(
                                  DefaultValue(material, "Shininess", -1, material.GetDefaultShininess() * 128.0) *
                                  0.0078125);
-                             WriteDoubles(file, "Shininess", {shininess * 100.0});
-                             WriteDoubles(file, "Alpha", {DefaultValue(material, "Opacity", -1, material.GetDefaultOpacity())});
-                             WriteDoubles(file, "Reflectivity",
+                             WriteMaterialDoubles(file, "Shininess", {shininess * 100.0});
+                             WriteMaterialDoubles(file, "Alpha", {DefaultValue(material, "Opacity", -1, material.GetDefaultOpacity())});
+                             WriteMaterialDoubles(file, "Reflectivity",
                                           {DefaultValue(material, "Reflectivity", -1, material.GetDefaultReflectivity())});
                              // The note's flags go Ambient, Diffuse, Specular, Emissive, ...; the record
                              // lists Emissive first.
@@ -373,14 +373,14 @@ void YRyxWriterRyx::WriteYRyxTexture(YRyxTexture& texture)
                 r.mData[i] = DefaultValue(texture, "Rotation", i, r.mData[i]);
                 s.mData[i] = DefaultValue(texture, "Scaling", i, s.mData[i]);
             }
-            WriteDoubles(file, "Translation", {t.mData[0], t.mData[1]});
-            WriteDoubles(file, "Scaling", {s.mData[0], s.mData[1]});
+            WriteMaterialDoubles(file, "Translation", {t.mData[0], t.mData[1]});
+            WriteMaterialDoubles(file, "Scaling", {s.mData[0], s.mData[1]});
             const YRyxVector2& uvT = texture.GetUVTranslation();
             const YRyxVector2& uvS = texture.GetUVScaling();
-            WriteDoubles(file, "ModelUVTranslation", {uvT.mData[0], uvT.mData[1]});
-            WriteDoubles(file, "ModelUVScaling", {uvS.mData[0], uvS.mData[1]});
-            WriteDoubles(file, "Rotation", {r.mData[0], r.mData[1], r.mData[2]});
-            WriteDoubles(file, "TextureAlpha", {texture.GetDefaultAlpha()});
+            WriteMaterialDoubles(file, "ModelUVTranslation", {uvT.mData[0], uvT.mData[1]});
+            WriteMaterialDoubles(file, "ModelUVScaling", {uvS.mData[0], uvS.mData[1]});
+            WriteMaterialDoubles(file, "Rotation", {r.mData[0], r.mData[1], r.mData[2]});
+            WriteMaterialDoubles(file, "TextureAlpha", {texture.GetDefaultAlpha()});
             YRyxWriteField(file, "Texture_Alpha_Source", NameOf(kAlphaSourceNames, texture.GetAlphaSource(), 0));
             WriteCropping(file, texture);
             YRyxWriteField(file, "Texture_Mapping_Type", NameOf(kMappingTypeNames, texture.GetMappingType(), 6));

@@ -15,7 +15,7 @@ YPLUG_CLASS_INFO_DEFINE(YRyxGenericNodeProperties, YRyxPropertyHandler)
 namespace
 {
 
-const char* const kErrorTable[] = {"Error"};
+const char* const kGenericNodeErrorTable[] = {"Error"};
 
 } // namespace
 
@@ -30,7 +30,7 @@ YRyxObject* YRyxGenericNodeProperties::GetYRyxObject()
 }
 
 YRyxGenericNode::YRyxGenericNode(YRyxSdkManager& manager, const char* name)
-    : YRyxTakeNodeContainer(manager, name, &m_error), m_error(kErrorTable, 1)
+    : YRyxTakeNodeContainer(manager, name, &m_error), m_error(kGenericNodeErrorTable, 1)
 {
     m_properties = new YRyxGenericNodeProperties(this);
     m_propertiesHandle = HdlYPlug(m_properties);

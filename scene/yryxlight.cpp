@@ -21,7 +21,7 @@ const float kIntensityColor[3] = {0.97f, 0.91f, 0.11f};
 const float kConeAngleColor[3] = {0.82f, 0.1f, 0.71f};
 const float kFogColor[3] = {0.82f, 0.38f, 0.1f};
 
-const YRyxChannelSpec kChannels[] = {
+const YRyxChannelSpec kLightChannels[] = {
     {"Color", "X", "Color", 0, 1.0, kYRyxChannelRed},
     {"Color", "Y", "Color", 1, 1.0, kYRyxChannelGreen},
     {"Color", "Z", "Color", 2, 1.0, kYRyxChannelBlue},
@@ -29,7 +29,7 @@ const YRyxChannelSpec kChannels[] = {
     {nullptr, "Cone angle", "Cone angle", 0, 45.0, kConeAngleColor},
     {nullptr, "Fog", "Fog", 0, 50.0, kFogColor},
 };
-constexpr int kChannelCount = int(sizeof(kChannels) / sizeof(kChannels[0]));
+constexpr int kLightChannelCount = int(sizeof(kLightChannels) / sizeof(kLightChannels[0]));
 
 } // namespace
 
@@ -252,12 +252,12 @@ double YRyxLight::GetDefaultFog() const
 void YRyxLight::AddChannels(YRyxTakeNode* take)
 {
     YRyxNodeAttribute::AddChannels(take);
-    YRyxAddAttributeChannels(*this, m_properties, take, kChannels, kChannelCount);
+    YRyxAddAttributeChannels(*this, m_properties, take, kLightChannels, kLightChannelCount);
 }
 
 void YRyxLight::RemoveChannels(YRyxTakeNode* take)
 {
-    YRyxRemoveAttributeChannels(*this, take, kChannels, kChannelCount);
+    YRyxRemoveAttributeChannels(*this, take, kLightChannels, kLightChannelCount);
     YRyxNodeAttribute::RemoveChannels(take);
 }
 

@@ -42,7 +42,7 @@ namespace ryxsdk_600
 namespace
 {
 
-const char* const kErrorTable[] = {
+const char* const kNodeErrorTable[] = {
     "Take node error",
     "Node name clash",
     "Material name clash",
@@ -52,7 +52,7 @@ const char* const kErrorTable[] = {
     "Operation with a target of the entity would generate a cyclic graph",
     "Index out of range",
 };
-constexpr int kErrorCount = int(sizeof(kErrorTable) / sizeof(kErrorTable[0]));
+constexpr int kNodeErrorCount = int(sizeof(kNodeErrorTable) / sizeof(kNodeErrorTable[0]));
 
 // Handle slots taken at once for a node's property object: its properties and itself (55), with
 // room to spare; those left over go back.
@@ -130,7 +130,7 @@ void YRyxNode::operator delete(void* node, std::size_t size)
 // Construction and destruction
 
 YRyxNode::YRyxNode(YRyxSdkManager& manager, const char* name)
-    : YRyxTakeNodeContainer(manager, name, &m_error), m_childNames(16), m_error(kErrorTable, kErrorCount)
+    : YRyxTakeNodeContainer(manager, name, &m_error), m_childNames(16), m_error(kNodeErrorTable, kNodeErrorCount)
 {
     try
     {

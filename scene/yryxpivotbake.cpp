@@ -23,7 +23,7 @@ namespace
 
 using Converter = YFCurveFilterMatrixConverter;
 
-bool NonZero(const YRyxVector4& v)
+bool NonZeroVector(const YRyxVector4& v)
 {
     return v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0;
 }
@@ -131,10 +131,10 @@ bool YRyxPivotBake::Shapes(const NodeValues& values)
     const PivotSetValues& v = values.sets[0];
     if (!v.limitOnly && v.order != eEulerXYZ) return true;
     if (v.state != YRyxNode::ePivotActive) return false;
-    if (NonZero(v.rotationPivot) || NonZero(v.rotationOffset) || NonZero(v.scalingPivot) ||
-        NonZero(v.scalingOffset))
+    if (NonZeroVector(v.rotationPivot) || NonZeroVector(v.rotationOffset) || NonZeroVector(v.scalingPivot) ||
+        NonZeroVector(v.scalingOffset))
         return true;
-    return !v.limitOnly && values.rotationActive && (NonZero(v.pre) || NonZero(v.post));
+    return !v.limitOnly && values.rotationActive && (NonZeroVector(v.pre) || NonZeroVector(v.post));
 }
 
 // The transform model of the pivot conversion (YRyxNode::ConvertPivotAnimationRecursive), which
@@ -159,12 +159,12 @@ void YRyxPivotBake::Evaluated(const NodeValues& values, const double* channels, 
     {
         for (int c = 0; c < 3; ++c)
             t[c] += v.rotationOffset[c];
-        if (NonZero(v.rotationPivot)) use(Converter::eRotationPivot, TranslationMatrix(v.rotationPivot));
-        if (NonZero(v.scalingPivot)) use(Converter::eScalingPivot, TranslationMatrix(v.scalingPivot));
-        if (NonZero(v.scalingOffset)) use(Converter::eRotatedOffset, TranslationMatrix(v.scalingOffset));
+        if (NonZeroVector(v.rotationPivot)) use(Converter::eRotationPivot, TranslationMatrix(v.rotationPivot));
+        if (NonZeroVector(v.scalingPivot)) use(Converter::eScalingPivot, TranslationMatrix(v.scalingPivot));
+        if (NonZeroVector(v.scalingOffset)) use(Converter::eRotatedOffset, TranslationMatrix(v.scalingOffset));
     }
-    if (rotationSpace && NonZero(v.pre)) use(Converter::eRotationOuter, EulerMatrix(v.pre, false));
-    if (rotationSpace && NonZero(v.post)) use(Converter::eRotationInner, EulerMatrix(v.post, true));
+    if (rotationSpace && NonZeroVector(v.pre)) use(Converter::eRotationOuter, EulerMatrix(v.pre, false));
+    if (rotationSpace && NonZeroVector(v.post)) use(Converter::eRotationInner, EulerMatrix(v.post, true));
     // The rotation in its order, as the Euler XYZ angles of the same rotation.
     double r[3] = {channels[3], channels[4], channels[5]};
     const int code = v.limitOnly ? 0 : YRyxRotationOrderCode(v.order);

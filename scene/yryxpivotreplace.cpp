@@ -27,7 +27,7 @@ bool NameHas(const YRyxNode* node, const char* marker)
 
 // The rotation angles only: a node's pivot vectors carry w = 1 from construction, and a pivot
 // node made here must not count as rotated again.
-bool IsZero(const YRyxVector4& v)
+bool IsZeroVector(const YRyxVector4& v)
 {
     return v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0;
 }
@@ -99,7 +99,7 @@ bool ExportNode(YRyxNode& node, YRyxSdkManager& manager, YRyxNode*& pre)
     const YRyxVector4 postRotation = node.GetPostRotation(source);
     pre = nullptr;
     bool inserted = false;
-    if (!IsZero(preRotation) && (pre = CreatePivotNode(node, kPreMarker, manager)))
+    if (!IsZeroVector(preRotation) && (pre = CreatePivotNode(node, kPreMarker, manager)))
     {
         YRyxNode::Hold hold(pre);
         if (YRyxNode* parent = node.GetParent())
@@ -132,7 +132,7 @@ bool ExportNode(YRyxNode& node, YRyxSdkManager& manager, YRyxNode*& pre)
                              });
         inserted = true;
     }
-    if (!IsZero(postRotation) && !node.IsDestroyPending())
+    if (!IsZeroVector(postRotation) && !node.IsDestroyPending())
     {
         if (YRyxNode* post = CreatePivotNode(node, kPostMarker, manager))
         {

@@ -45,7 +45,7 @@ namespace ryxsdk_600
 
 namespace
 {
-const char* const kErrorTable[] = {"Object not found"};
+const char* const kManagerErrorTable[] = {"Object not found"};
 
 // Managers and the library's hold, and managers alive without the library's hold: managers are
 // made and destroyed on any thread, so both change under SdkCountLock, with the start and stop of
@@ -92,7 +92,7 @@ YRyxSdkManager* YRyxSdkManager::CreateYRyxSdkManager()
 
 YRyxSdkManager::YRyxSdkManager()
     : m_bindPoseIndex(std::make_unique<YRyxBindPoseIndex>()),
-      m_error(kErrorTable, int(sizeof(kErrorTable) / sizeof(kErrorTable[0]))),
+      m_error(kManagerErrorTable, int(sizeof(kManagerErrorTable) / sizeof(kManagerErrorTable[0]))),
       m_userPropertyPool(sizeof(YRyxUserProperty), alignof(YRyxUserProperty))
 {
     {

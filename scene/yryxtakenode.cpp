@@ -19,8 +19,8 @@ namespace ryxsdk_600
 
 namespace
 {
-const char* const kErrorTable[] = {"Curve not found"};
-constexpr int kErrorCount = int(sizeof(kErrorTable) / sizeof(kErrorTable[0]));
+const char* const kTakeErrorTable[] = {"Curve not found"};
+constexpr int kTakeErrorCount = int(sizeof(kTakeErrorTable) / sizeof(kTakeErrorTable[0]));
 
 YFCurveNode* NewRoot()
 {
@@ -53,17 +53,17 @@ const char* YRyxTakeChannelName(const char* propertyName)
 }
 
 YRyxTakeNode::YRyxTakeNode(const char* name)
-    : m_name(name ? name : ""), m_error(kErrorTable, kErrorCount), m_root(NewRoot())
+    : m_name(name ? name : ""), m_error(kTakeErrorTable, kTakeErrorCount), m_root(NewRoot())
 {
 }
 
 YRyxTakeNode::YRyxTakeNode(const char* name, YRyxTakeNodeContainer* owner, Deferred)
-    : m_name(name ? name : ""), m_error(kErrorTable, kErrorCount), m_root(nullptr), m_deferredOwner(owner)
+    : m_name(name ? name : ""), m_error(kTakeErrorTable, kTakeErrorCount), m_root(nullptr), m_deferredOwner(owner)
 {
 }
 
 YRyxTakeNode::YRyxTakeNode(const YRyxTakeNode& source)
-    : m_name(source.m_name), m_error(kErrorTable, kErrorCount), m_root(nullptr)
+    : m_name(source.m_name), m_error(kTakeErrorTable, kTakeErrorCount), m_root(nullptr)
 {
     // A source whose tree is not built yet builds it first.
     YFCurveNode* root = source.GetYFCurveNode();

@@ -19,9 +19,11 @@ start=$(cpu_seconds)
 # show. The benchmarks are compiled in the Release build only, which links them. The sanitized build
 # precompiles the common standard headers (RYX_PCH) and compiles each folder's tests as one unit
 # (RYX_TEST_UNITY_BATCH=all): the cheapest way to build them, and a file-scope name that two test
-# files of a folder repeat fails here, as ryx_test_names checks it in the other builds.
+# files of a folder repeat fails here, as ryx_test_names checks it in the other builds. Each
+# library's sources are one unit too (RYX_LIB_UNITY_BATCH=all), for the same reason; the Release
+# build below compiles them one by one, so a source that leaves out an include still fails there.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYX_SANITIZE=ON -DRYX_TESTS=ON \
-  -DRYX_BENCH=OFF -DRYX_PCH=ON -DRYX_TEST_UNITY_BATCH=all -DRYX_WERROR=ON -DCMAKE_AUTOGEN_PARALLEL="$jobs"
+  -DRYX_BENCH=OFF -DRYX_PCH=ON -DRYX_TEST_UNITY_BATCH=all -DRYX_LIB_UNITY_BATCH=all -DRYX_WERROR=ON -DCMAKE_AUTOGEN_PARALLEL="$jobs"
 cmake --build build/test -j "$jobs"
 # The Release build of all but the tests: the demo's programs, the plug-in and the benchmarks.
 cmake -S . -B build/warnings -G Ninja -DCMAKE_BUILD_TYPE=Release -DRYX_TESTS=OFF -DRYX_WERROR=ON \

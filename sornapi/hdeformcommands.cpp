@@ -14,7 +14,7 @@
 
 namespace
 {
-HStatus fail(std::string& error, std::string message)
+HStatus deformFail(std::string& error, std::string message)
 {
     error = std::move(message);
     return HStatus::kFailure;
@@ -41,7 +41,7 @@ bool setNumber(HScene& scene, std::uint64_t serial, const std::string& attribute
     return plugOf(scene, serial, attribute, plug, error) && scene.writeNumber(plug, value, error);
 }
 
-double number(const HScene& scene, std::uint64_t serial, const std::string& attribute)
+double attributeNumber(const HScene& scene, std::uint64_t serial, const std::string& attribute)
 {
     HPlug plug;
     std::string ignored;
@@ -605,14 +605,14 @@ HStatus HDeformCommands::newSkinCluster(HHost& host, const HCall& call, HValue& 
 {
     HScene& scene = host.scene();
     SkinOptions options;
-    if (!call.args.empty() && !parseSkinOptions(call.args[0], options, error)) return fail(error, "newSkinCluster: " + error);
+    if (!call.args.empty() && !parseSkinOptions(call.args[0], options, error)) return deformFail(error, "newSkinCluster: " + error);
     std::vector<std::uint64_t> joints;
     std::vector<Target> targets;
     splitSelection(scene, joints, targets, true);
-    if (joints.empty() || targets.empty()) return fail(error, "newSkinCluster: select joints and geometry");
+    if (joints.empty() || targets.empty()) return deformFail(error, "newSkinCluster: select joints and geometry");
     std::uint64_t set = 0;
     HSceneNode* made = makeDeformer(scene, HFn::kSkinCluster, "", set, error);
-    if (!made) return fail(error, "newSkinCluster: " + error);
+    if (!made) return deformFail(error, "newSkinCluster: " + error);
     const std::uint64_t skin = made->serial;
     for (std::size_t k = 0; k < joints.size(); ++k)
     {
@@ -621,7 +621,7 @@ HStatus HDeformCommands::newSkinCluster(HHost& host, const HCall& call, HValue& 
         if (!connectPlugs(scene, joints[k], "message", skin, "influence" + element, error) ||
             !plugOf(scene, skin, "bindPreMatrix" + element, pre, error) ||
             !scene.writeMatrix(pre, HDagPath(firstPath(scene, joints[k])).inclusiveMatrix().inverse(), error))
-            return fail(error, "newSkinCluster: " + error);
+            return deformFail(error, "newSkinCluster: " + error);
     }
     std::vector<HVector> at;
     for (std::uint64_t joint : joints)
@@ -633,12 +633,12 @@ HStatus HDeformCommands::newSkinCluster(HHost& host, const HCall& call, HValue& 
     {
         unsigned index = 0;
         if (!insertDeformer(scene, skin, target.shape->serial, index, error) || !addMembers(scene, set, target, error))
-            return fail(error, "newSkinCluster: " + error);
+            return deformFail(error, "newSkinCluster: " + error);
         const std::vector<HPoint> points = worldPoints(scene, target);
         for (std::size_t k = 0; k < target.points.size(); ++k)
             for (const auto& [column, weight] : pointWeights(points[k], nearest, options))
                 if (!grid.write(row + target.points[k], column, weight, error))
-                    return fail(error, "newSkinCluster: " + error);
+                    return deformFail(error, "newSkinCluster: " + error);
         row += pointCount(*target.shape);
     }
     result = HValue::ofStrings({scene.node(skin)->name});
@@ -651,25 +651,25 @@ HStatus HDeformCommands::newBindSkin(HHost& host, const HCall&, HValue& result, 
     std::vector<std::uint64_t> joints;
     std::vector<Target> targets;
     splitSelection(scene, joints, targets);
-    if (joints.empty() || targets.empty()) return fail(error, "newBindSkin: select joints and geometry");
+    if (joints.empty() || targets.empty()) return deformFail(error, "newBindSkin: select joints and geometry");
     std::vector<std::string> names;
     for (std::size_t k = 0; k < joints.size(); ++k)
     {
         std::uint64_t set = 0;
         HSceneNode* made = makeDeformer(scene, HFn::kJointCluster, "", set, error);
-        if (!made) return fail(error, "newBindSkin: " + error);
+        if (!made) return deformFail(error, "newBindSkin: " + error);
         const std::uint64_t cluster = made->serial;
         names.push_back(made->name);
         // the joint drives its cluster through a handle under it
         const std::string jointName = scene.node(joints[k])->name;
         HSceneNode* handle = scene.create(HFn::kClusterHandle, jointName + "ClusterHandle", joints[k], false, error);
         if (!handle || !connectPlugs(scene, handle->serial, "message", cluster, "handle", error))
-            return fail(error, "newBindSkin: " + error);
+            return deformFail(error, "newBindSkin: " + error);
         for (const Target& target : targets)
         {
             unsigned index = 0;
             if (!insertDeformer(scene, cluster, target.shape->serial, index, error))
-                return fail(error, "newBindSkin: " + error);
+                return deformFail(error, "newBindSkin: " + error);
             const std::vector<std::size_t> nearest = nearestJoints(scene, target, joints);
             const HObject part = scene.makeComponent(target.shape->mesh ? HFn::kMeshVertexComponent : HFn::kSurfaceCVComponent);
             HComponentData* data = scene.component(part);
@@ -685,11 +685,11 @@ HStatus HDeformCommands::newBindSkin(HHost& host, const HCall&, HValue& result, 
                     else
                         data->first.push_back(int(point));
                     const std::string weight = "weightList[" + std::to_string(index) + "].weights[" + std::to_string(point) + "]";
-                    if (!setNumber(scene, cluster, weight, 1.0, error)) return fail(error, "newBindSkin: " + error);
+                    if (!setNumber(scene, cluster, weight, 1.0, error)) return deformFail(error, "newBindSkin: " + error);
                 }
             if (!data->first.empty() &&
                 !scene.addMember(set, HSelectionItem{firstPath(scene, target.shape->serial), target.shape->serial, part}, error))
-                return fail(error, "newBindSkin: " + error);
+                return deformFail(error, "newBindSkin: " + error);
         }
     }
     result = HValue::ofStrings(names);
@@ -701,9 +701,9 @@ HStatus HDeformCommands::skinPercent(HHost& host, const HCall& call, HValue&, st
     HScene& scene = host.scene();
     std::uint64_t skin = 0;
     HNodePath ignoredPath;
-    if (!scene.resolve(call.args[0], skin, ignoredPath, error)) return fail(error, "skinPercent: " + error);
+    if (!scene.resolve(call.args[0], skin, ignoredPath, error)) return deformFail(error, "skinPercent: " + error);
     if (!scene.node(skin)->hasFn(HFn::kSkinCluster))
-        return fail(error, "skinPercent: \"" + call.args[0] + "\" is no skin cluster");
+        return deformFail(error, "skinPercent: \"" + call.args[0] + "\" is no skin cluster");
 
     // the rows: the items', else the selected items' the skin deforms, else all
     std::vector<std::size_t> rows;
@@ -711,7 +711,7 @@ HStatus HDeformCommands::skinPercent(HHost& host, const HCall& call, HValue&, st
     for (std::size_t k = 1; k < call.args.size(); ++k)
     {
         HSelectionItem one;
-        if (!scene.resolveItem(call.args[k], one, error)) return fail(error, "skinPercent: " + error);
+        if (!scene.resolveItem(call.args[k], one, error)) return deformFail(error, "skinPercent: " + error);
         items.push_back(one);
     }
     const bool fromSelection = items.empty();
@@ -723,7 +723,7 @@ HStatus HDeformCommands::skinPercent(HHost& host, const HCall& call, HValue&, st
         if (!shape || !skinRowOffset(scene, skin, shape->serial, offset))
         {
             if (fromSelection) continue;
-            return fail(error, "skinPercent: the skin does not deform \"" + scene.itemTexts(one).front() + "\"");
+            return deformFail(error, "skinPercent: the skin does not deform \"" + scene.itemTexts(one).front() + "\"");
         }
         const HSelectionItem at = one.node == shape->serial ? one : HSelectionItem{firstPath(scene, shape->serial), shape->serial, HObject()};
         for (std::size_t point : pointsOf(scene, at, *shape))
@@ -752,13 +752,13 @@ HStatus HDeformCommands::skinPercent(HHost& host, const HCall& call, HValue&, st
         {
             std::uint64_t joint = 0;
             double value = 0.0;
-            if (!scene.resolve(use.args[0], joint, ignoredPath, error)) return fail(error, "skinPercent: " + error);
+            if (!scene.resolve(use.args[0], joint, ignoredPath, error)) return deformFail(error, "skinPercent: " + error);
             if (!columns.count(joint))
-                return fail(error, "skinPercent: \"" + use.args[0] + "\" is no influence of the skin");
+                return deformFail(error, "skinPercent: \"" + use.args[0] + "\" is no influence of the skin");
             HString::parseDouble(use.args[1], value);
             values.emplace_back(columns[joint], value);
         }
-    bool normalize = !values.empty() && number(scene, skin, "normalizeWeights") != 0.0;
+    bool normalize = !values.empty() && attributeNumber(scene, skin, "normalizeWeights") != 0.0;
     if (const HFlagUse* flag = call.flag("normalize"))
     {
         const std::string& text = flag->args[0];
@@ -802,7 +802,7 @@ HStatus HDeformCommands::skinPercent(HHost& host, const HCall& call, HValue&, st
         for (auto& [position, weight] : weights)
         {
             if (normalize && sum > 0.0) weight /= sum;
-            if (!grid.write(row, order[position], weight, error)) return fail(error, "skinPercent: " + error);
+            if (!grid.write(row, order[position], weight, error)) return deformFail(error, "skinPercent: " + error);
         }
     }
     return HStatus::kSuccess;
@@ -812,20 +812,20 @@ HStatus HDeformCommands::percent(HHost& host, const HCall& call, HValue&, std::s
 {
     HScene& scene = host.scene();
     const HFlagUse* flag = call.flag("v");
-    if (!flag) return fail(error, "percent: give -v VALUE");
+    if (!flag) return deformFail(error, "percent: give -v VALUE");
     double value = 0.0;
     HString::parseDouble(flag->args[0], value);
     std::uint64_t deformer = 0;
     HNodePath ignoredPath;
-    if (!scene.resolve(call.args[0], deformer, ignoredPath, error)) return fail(error, "percent: " + error);
+    if (!scene.resolve(call.args[0], deformer, ignoredPath, error)) return deformFail(error, "percent: " + error);
     if (!scene.node(deformer)->hasFn(HFn::kWeightGeometryFilter))
-        return fail(error, "percent: \"" + call.args[0] + "\" is no weighted deformer");
+        return deformFail(error, "percent: \"" + call.args[0] + "\" is no weighted deformer");
     for (std::size_t k = 1; k < call.args.size(); ++k)
     {
         HSelectionItem one;
-        if (!scene.resolveItem(call.args[k], one, error)) return fail(error, "percent: " + error);
+        if (!scene.resolveItem(call.args[k], one, error)) return deformFail(error, "percent: " + error);
         const HSceneNode* shape = shapeOf(scene, one);
-        if (!shape) return fail(error, "percent: \"" + call.args[k] + "\" has no geometry");
+        if (!shape) return deformFail(error, "percent: \"" + call.args[k] + "\" has no geometry");
         // the input the shape's geometry comes through, once it is deformed
         int index = -1;
         for (unsigned out = 0, end = nextIndex(scene, deformer, "outputGeometry"); out < end && index < 0; ++out)
@@ -838,7 +838,7 @@ HStatus HDeformCommands::percent(HHost& host, const HCall& call, HValue&, std::s
         if (index < 0)
         {
             unsigned made = 0;
-            if (!insertDeformer(scene, deformer, shape->serial, made, error)) return fail(error, "percent: " + error);
+            if (!insertDeformer(scene, deformer, shape->serial, made, error)) return deformFail(error, "percent: " + error);
             index = int(made);
         }
         const HSelectionItem at = one.node == shape->serial ? one : HSelectionItem{firstPath(scene, shape->serial), shape->serial, HObject()};
@@ -846,7 +846,7 @@ HStatus HDeformCommands::percent(HHost& host, const HCall& call, HValue&, std::s
             if (!setNumber(scene, deformer,
                            "weightList[" + std::to_string(index) + "].weights[" + std::to_string(point) + "]", value,
                            error))
-                return fail(error, "percent: " + error);
+                return deformFail(error, "percent: " + error);
     }
     return HStatus::kSuccess;
 }
@@ -861,13 +861,13 @@ HStatus HDeformCommands::cluster(HHost& host, const HCall& call, HValue& result,
     if (const HFlagUse* weighted = call.flag("wn"))
     {
         HNodePath path;
-        if (!scene.resolve(weighted->args[0], handleAt, path, error)) return fail(error, "cluster: " + error);
-        if (!scene.node(handleAt)->isTransform()) return fail(error, "cluster: -wn takes a transform");
+        if (!scene.resolve(weighted->args[0], handleAt, path, error)) return deformFail(error, "cluster: " + error);
+        if (!scene.node(handleAt)->isTransform()) return deformFail(error, "cluster: -wn takes a transform");
     }
     const HFlagUse* name = call.flag("n");
     std::uint64_t set = 0;
     HSceneNode* made = makeDeformer(scene, HFn::kCluster, name ? name->args[0] : "", set, error);
-    if (!made) return fail(error, "cluster: " + error);
+    if (!made) return deformFail(error, "cluster: " + error);
     const std::uint64_t cluster = made->serial;
     const std::string clusterName = made->name;
     if (call.flag("rel")) setNumber(scene, cluster, "relative", 1.0, error);
@@ -880,18 +880,18 @@ HStatus HDeformCommands::cluster(HHost& host, const HCall& call, HValue& result,
     if (handleAt == 0)
     {
         HSceneNode* top = scene.create(HFn::kTransform, clusterName + "Handle", 0, false, error);
-        if (!top) return fail(error, "cluster: " + error);
+        if (!top) return deformFail(error, "cluster: " + error);
         handleAt = top->serial;
     }
     HSceneNode* handle = scene.create(HFn::kClusterHandle, scene.node(handleAt)->name + "ClusterHandle", handleAt, false, error);
     if (!handle || !connectPlugs(scene, handle->serial, "message", cluster, "handle", error))
-        return fail(error, "cluster: " + error);
+        return deformFail(error, "cluster: " + error);
     const std::string handleName = handle->name;
     for (const Target& target : targets)
     {
         unsigned index = 0;
         if (!insertDeformer(scene, cluster, target.shape->serial, index, error) || !addMembers(scene, set, target, error))
-            return fail(error, "cluster: " + error);
+            return deformFail(error, "cluster: " + error);
         for (std::size_t point : target.points)
             setNumber(scene, cluster, "weightList[" + std::to_string(index) + "].weights[" + std::to_string(point) + "]", 1.0,
                       error);

@@ -6,7 +6,7 @@
 
 namespace
 {
-bool inRange(int index, std::size_t size)
+bool inSurfaceRange(int index, std::size_t size)
 {
     return index >= 0 && static_cast<std::size_t>(index) < size;
 }
@@ -78,14 +78,14 @@ SORN_SURFACE_VALUE(int, numKnotsInV, s->knotsV.size())
 double HFnNurbsSurface::knotInU(int index, HStatus* status) const
 {
     const HSurfaceData* s = data();
-    const bool ok = s && inRange(index, s->knotsU.size());
+    const bool ok = s && inSurfaceRange(index, s->knotsU.size());
     return hAnswer(status, ok, ok ? s->knotsU[static_cast<std::size_t>(index)] : 0.0);
 }
 
 double HFnNurbsSurface::knotInV(int index, HStatus* status) const
 {
     const HSurfaceData* s = data();
-    const bool ok = s && inRange(index, s->knotsV.size());
+    const bool ok = s && inSurfaceRange(index, s->knotsV.size());
     return hAnswer(status, ok, ok ? s->knotsV[static_cast<std::size_t>(index)] : 0.0);
 }
 
@@ -108,8 +108,8 @@ HStatus HFnNurbsSurface::getKnotsInV(HDoubleArray& knots) const
 HStatus HFnNurbsSurface::getCV(int u, int v, HPoint& point, HSpace::Space space) const
 {
     const HSurfaceData* s = data();
-    if (!s || !inRange(u, static_cast<std::size_t>(s->cvsU)) ||
-        !inRange(v, static_cast<std::size_t>(s->cvsV)))
+    if (!s || !inSurfaceRange(u, static_cast<std::size_t>(s->cvsU)) ||
+        !inSurfaceRange(v, static_cast<std::size_t>(s->cvsV)))
         return HStatus::kFailure;
     point =
         s->cvs[static_cast<std::size_t>(u) * static_cast<std::size_t>(s->cvsV) + static_cast<std::size_t>(v)];

@@ -4,7 +4,7 @@
 
 namespace
 {
-bool nodeHas(const HObject& object, HFn::Type kind)
+bool shaderNodeHas(const HObject& object, HFn::Type kind)
 {
     const HSceneNode* n = hostScene().node(object);
     return n && n->hasFn(kind);
@@ -18,7 +18,7 @@ bool nodeHas(const HObject& object, HFn::Type kind)
     }                                                                                                        \
     bool Class::accepts(const HObject& object) const                                                         \
     {                                                                                                        \
-        return nodeHas(object, Kind);                                                                        \
+        return shaderNodeHas(object, Kind);                                                                        \
     }                                                                                                        \
     HObject Class::create(bool, HStatus* status)                                                             \
     {                                                                                                        \

@@ -5,7 +5,7 @@
 
 namespace
 {
-bool fail(std::string& error, std::string message)
+bool geometryFail(std::string& error, std::string message)
 {
     error = std::move(message);
     return false;
@@ -21,17 +21,17 @@ bool checkDirection(const char* name, int degree, int form, int cvs, const std::
                     std::string& error)
 {
     const std::string dir = name;
-    if (degree < 1 || degree > 7) return fail(error, "the degree in " + dir + " must lie in 1 to 7");
-    if (form < 0 || form > 4) return fail(error, "the form in " + dir + " must lie in 0 to 4");
+    if (degree < 1 || degree > 7) return geometryFail(error, "the degree in " + dir + " must lie in 1 to 7");
+    if (form < 0 || form > 4) return geometryFail(error, "the form in " + dir + " must lie in 0 to 4");
     if (cvs < degree + 1 || cvs > (1 << 20))
-        return fail(error, "a surface of degree " + std::to_string(degree) + " needs at least " +
+        return geometryFail(error, "a surface of degree " + std::to_string(degree) + " needs at least " +
                                std::to_string(degree + 1) + " CVs in " + dir);
     if (knots.size() != static_cast<std::size_t>(cvs + degree - 1))
-        return fail(error, "the surface needs " + std::to_string(cvs + degree - 1) + " knots in " + dir +
+        return geometryFail(error, "the surface needs " + std::to_string(cvs + degree - 1) + " knots in " + dir +
                                ", not " + std::to_string(knots.size()));
     for (std::size_t i = 0; i < knots.size(); ++i)
         if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1]))
-            return fail(error, "the knots in " + dir + " must be finite and never decrease");
+            return geometryFail(error, "the knots in " + dir + " must be finite and never decrease");
     return true;
 }
 } // namespace
@@ -81,23 +81,23 @@ bool HMeshData::setTopology(std::vector<HPoint> newPoints, std::vector<int> newC
                             std::vector<int> newVertices, std::string& error)
 {
     if (!std::all_of(newPoints.begin(), newPoints.end(), finitePoint))
-        return fail(error, "a mesh's points must be finite");
+        return geometryFail(error, "a mesh's points must be finite");
     std::vector<int> newOffsets;
     newOffsets.reserve(newCounts.size());
     std::size_t total = 0;
     for (int count : newCounts)
     {
-        if (count < 3) return fail(error, "a polygon needs at least 3 vertices");
+        if (count < 3) return geometryFail(error, "a polygon needs at least 3 vertices");
         newOffsets.push_back(static_cast<int>(total));
         total += static_cast<std::size_t>(count);
         if (total > newVertices.size()) break;
     }
     if (total != newVertices.size())
-        return fail(error, "the polygons name " + std::to_string(total) + " vertices, the mesh gives " +
+        return geometryFail(error, "the polygons name " + std::to_string(total) + " vertices, the mesh gives " +
                                std::to_string(newVertices.size()));
     for (int vertex : newVertices)
         if (vertex < 0 || static_cast<std::size_t>(vertex) >= newPoints.size())
-            return fail(error, "vertex " + std::to_string(vertex) + " is not among the " +
+            return geometryFail(error, "vertex " + std::to_string(vertex) + " is not among the " +
                                    std::to_string(newPoints.size()) + " points");
     points = std::move(newPoints);
     mAdjacencyStart.clear();
@@ -144,15 +144,15 @@ bool HMeshData::setNormals(std::vector<HVector> newNormals, std::vector<int> ids
         return true;
     }
     if (ids.size() != vertices.size())
-        return fail(error,
+        return geometryFail(error,
                     "a mesh needs one normal id per face-vertex (" + std::to_string(vertices.size()) + ")");
     for (int id : ids)
         if (id < 0 || static_cast<std::size_t>(id) >= newNormals.size())
-            return fail(error, "normal " + std::to_string(id) + " is not among the " +
+            return geometryFail(error, "normal " + std::to_string(id) + " is not among the " +
                                    std::to_string(newNormals.size()) + " normals");
     for (const HVector& n : newNormals)
         if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
-            return fail(error, "a mesh's normals must be finite");
+            return geometryFail(error, "a mesh's normals must be finite");
     normals = std::move(newNormals);
     normalIds = std::move(ids);
     return true;
@@ -161,7 +161,7 @@ bool HMeshData::setNormals(std::vector<HVector> newNormals, std::vector<int> ids
 bool HMeshData::setColors(std::vector<HColor> newColors, std::string& error)
 {
     if (!newColors.empty() && newColors.size() != vertices.size())
-        return fail(error,
+        return geometryFail(error,
                     "a mesh needs one colour per face-vertex (" + std::to_string(vertices.size()) + ")");
     colors = std::move(newColors);
     return true;
@@ -169,14 +169,14 @@ bool HMeshData::setColors(std::vector<HColor> newColors, std::string& error)
 
 bool HMeshData::setUvSet(HUvSet set, std::string& error)
 {
-    if (set.name.empty()) return fail(error, "a UV set needs a name");
-    if (set.u.size() != set.v.size()) return fail(error, "a UV set needs as many V values as U values");
+    if (set.name.empty()) return geometryFail(error, "a UV set needs a name");
+    if (set.u.size() != set.v.size()) return geometryFail(error, "a UV set needs as many V values as U values");
     if (set.ids.size() != vertices.size())
-        return fail(error,
+        return geometryFail(error,
                     "a UV set needs one UV id per face-vertex (" + std::to_string(vertices.size()) + ")");
     for (int id : set.ids)
         if (id < -1 || (id >= 0 && static_cast<std::size_t>(id) >= set.u.size()))
-            return fail(error, "UV " + std::to_string(id) + " is not among the " +
+            return geometryFail(error, "UV " + std::to_string(id) + " is not among the " +
                                    std::to_string(set.u.size()) + " UVs of \"" + set.name + "\"");
     for (HUvSet& existing : uvSets)
         if (existing.name == set.name)
@@ -194,10 +194,10 @@ bool HSurfaceData::check(const HSurfaceData& surface, std::string& error)
         !checkDirection("V", surface.degreeV, surface.formV, surface.cvsV, surface.knotsV, error))
         return false;
     if (surface.cvs.size() != static_cast<std::size_t>(surface.cvsU) * static_cast<std::size_t>(surface.cvsV))
-        return fail(error, "the surface needs " + std::to_string(surface.cvsU) + " x " +
+        return geometryFail(error, "the surface needs " + std::to_string(surface.cvsU) + " x " +
                                std::to_string(surface.cvsV) + " CVs, not " +
                                std::to_string(surface.cvs.size()));
     if (!std::all_of(surface.cvs.begin(), surface.cvs.end(), finitePoint))
-        return fail(error, "a surface's CVs must be finite");
+        return geometryFail(error, "a surface's CVs must be finite");
     return true;
 }

@@ -22,7 +22,7 @@ HAttributePtr triple(const char* longName, const char* shortName, Unit unit, dou
     return made;
 }
 
-HAttributePtr number(const char* longName, const char* shortName, double defaultValue, Unit unit = Unit::None,
+HAttributePtr numberAttribute(const char* longName, const char* shortName, double defaultValue, Unit unit = Unit::None,
                      HFnNumericData::Type type = HFnNumericData::kDouble)
 {
     HAttributePtr made = HAttribute::numeric(longName, shortName, type, defaultValue);
@@ -48,11 +48,11 @@ Attributes nodeAttributes()
 
 Attributes animCurveAttributes()
 {
-    HAttributePtr output = number("output", "o", 0.0);
+    HAttributePtr output = numberAttribute("output", "o", 0.0);
     output->storable = false;
     output->keyable = false;
     // a curve whose input is fed is a driven key: it reads at the input's value, not at a time
-    HAttributePtr input = number("input", "i", 0.0);
+    HAttributePtr input = numberAttribute("input", "i", 0.0);
     input->keyable = false;
     return {output, input};
 }
@@ -61,7 +61,7 @@ Attributes dagAttributes()
 {
     HAttributePtr intermediate =
         HAttribute::numeric("intermediateObject", "io", HFnNumericData::kBoolean, 0.0);
-    return {number("visibility", "v", 1.0, Unit::None, HFnNumericData::kBoolean), intermediate};
+    return {numberAttribute("visibility", "v", 1.0, Unit::None, HFnNumericData::kBoolean), intermediate};
 }
 
 Attributes transformAttributes()
@@ -85,7 +85,7 @@ Attributes transformAttributes()
 
 Attributes lookAtAttributes()
 {
-    return {number("twist", "tws", 0.0, Unit::Angle)};
+    return {numberAttribute("twist", "tws", 0.0, Unit::Angle)};
 }
 
 Attributes jointAttributes()
@@ -95,16 +95,16 @@ Attributes jointAttributes()
 
 Attributes cameraAttributes()
 {
-    return {number("nearClipPlane", "ncp", 0.1, Unit::Distance),
-            number("farClipPlane", "fcp", 10000.0, Unit::Distance),
-            number("focalLength", "fl", 35.0),
-            number("lensSqueezeRatio", "lsr", 1.0),
+    return {numberAttribute("nearClipPlane", "ncp", 0.1, Unit::Distance),
+            numberAttribute("farClipPlane", "fcp", 10000.0, Unit::Distance),
+            numberAttribute("focalLength", "fl", 35.0),
+            numberAttribute("lensSqueezeRatio", "lsr", 1.0),
             enumeration("filmFit", "ff", 1, {"fill", "horizontal", "vertical", "overscan"}),
-            number("horizontalFilmAperture", "hfa", 1.417),
-            number("verticalFilmAperture", "vfa", 0.945),
-            number("orthographic", "o", 0.0, Unit::None, HFnNumericData::kBoolean),
-            number("focusDistance", "fd", 5.0, Unit::Distance),
-            number("clippingPlanes", "cpl", 1.0, Unit::None, HFnNumericData::kBoolean)};
+            numberAttribute("horizontalFilmAperture", "hfa", 1.417),
+            numberAttribute("verticalFilmAperture", "vfa", 0.945),
+            numberAttribute("orthographic", "o", 0.0, Unit::None, HFnNumericData::kBoolean),
+            numberAttribute("focusDistance", "fd", 5.0, Unit::Distance),
+            numberAttribute("clippingPlanes", "cpl", 1.0, Unit::None, HFnNumericData::kBoolean)};
 }
 
 HAttributePtr color(const char* longName, const char* shortName, double defaultValue)
@@ -118,12 +118,12 @@ HAttributePtr color(const char* longName, const char* shortName, double defaultV
 
 Attributes lightAttributes()
 {
-    return {color("color", "cl", 1.0), number("intensity", "in", 1.0, Unit::None, HFnNumericData::kFloat)};
+    return {color("color", "cl", 1.0), numberAttribute("intensity", "in", 1.0, Unit::None, HFnNumericData::kFloat)};
 }
 
 Attributes spotLightAttributes()
 {
-    return {number("coneAngle", "ca", 0.6981317007977318, Unit::Angle)};
+    return {numberAttribute("coneAngle", "ca", 0.6981317007977318, Unit::Angle)};
 }
 
 // A value a node computes: not stored, not set by hand.
@@ -160,8 +160,8 @@ HAttributePtr uvPair(const char* longName, const char* shortName)
     const std::string l = longName;
     const std::string s = shortName;
     return compound(longName, shortName,
-                    {number((l + "U").c_str(), (s + "u").c_str(), 0.0, Unit::None, HFnNumericData::kFloat),
-                     number((l + "V").c_str(), (s + "v").c_str(), 0.0, Unit::None, HFnNumericData::kFloat)},
+                    {numberAttribute((l + "U").c_str(), (s + "u").c_str(), 0.0, Unit::None, HFnNumericData::kFloat),
+                     numberAttribute((l + "V").c_str(), (s + "v").c_str(), 0.0, Unit::None, HFnNumericData::kFloat)},
                     false);
 }
 
@@ -173,7 +173,7 @@ Attributes meshAttributes()
 Attributes surfaceAttributes()
 {
     return {HAttribute::geometry("inSurface", "is"), output(HAttribute::geometry("outSurface", "os")),
-            number("curvePrecisionShaded", "cps", 4.0)};
+            numberAttribute("curvePrecisionShaded", "cps", 4.0)};
 }
 
 Attributes setAttributes()
@@ -199,13 +199,13 @@ Attributes reflectAttributes()
 
 Attributes phongAttributes()
 {
-    return {number("cosinePower", "cp", 20.0, Unit::None, HFnNumericData::kFloat)};
+    return {numberAttribute("cosinePower", "cp", 20.0, Unit::None, HFnNumericData::kFloat)};
 }
 
 Attributes textureOutputs()
 {
     return {output(color("outColor", "oc", 0.0)),
-            output(number("outAlpha", "oa", 1.0, Unit::None, HFnNumericData::kFloat))};
+            output(numberAttribute("outAlpha", "oa", 1.0, Unit::None, HFnNumericData::kFloat))};
 }
 
 Attributes fileTextureAttributes()
@@ -224,7 +224,7 @@ Attributes layeredTextureAttributes()
         enumeration("blendMode", "bm", 1, {"none", "over", "in", "out", "add", "subtract", "multiply"});
     Attributes made = {compound(
         "inputs", "cs",
-        {color("color", "c", 0.0), number("alpha", "a", 1.0, Unit::None, HFnNumericData::kFloat), blend},
+        {color("color", "c", 0.0), numberAttribute("alpha", "a", 1.0, Unit::None, HFnNumericData::kFloat), blend},
         true)};
     for (const HAttributePtr& out : textureOutputs())
         made.push_back(out);
@@ -234,20 +234,20 @@ Attributes layeredTextureAttributes()
 Attributes placementAttributes()
 {
     using N = HFnNumericData;
-    return {number("offsetU", "ofu", 0.0, Unit::None, N::kFloat),
-            number("offsetV", "ofv", 0.0, Unit::None, N::kFloat),
-            number("translateFrameU", "tfu", 0.0, Unit::None, N::kFloat),
-            number("translateFrameV", "tfv", 0.0, Unit::None, N::kFloat),
-            number("rotateFrame", "rf", 0.0, Unit::Angle),
-            number("rotateUV", "ruv", 0.0, Unit::Angle),
-            number("repeatU", "reu", 1.0, Unit::None, N::kFloat),
-            number("repeatV", "rev", 1.0, Unit::None, N::kFloat),
+    return {numberAttribute("offsetU", "ofu", 0.0, Unit::None, N::kFloat),
+            numberAttribute("offsetV", "ofv", 0.0, Unit::None, N::kFloat),
+            numberAttribute("translateFrameU", "tfu", 0.0, Unit::None, N::kFloat),
+            numberAttribute("translateFrameV", "tfv", 0.0, Unit::None, N::kFloat),
+            numberAttribute("rotateFrame", "rf", 0.0, Unit::Angle),
+            numberAttribute("rotateUV", "ruv", 0.0, Unit::Angle),
+            numberAttribute("repeatU", "reu", 1.0, Unit::None, N::kFloat),
+            numberAttribute("repeatV", "rev", 1.0, Unit::None, N::kFloat),
             output(uvPair("outUV", "ouv"))};
 }
 
 Attributes geometryFilterAttributes()
 {
-    return {number("envelope", "en", 1.0, Unit::None, HFnNumericData::kFloat),
+    return {numberAttribute("envelope", "en", 1.0, Unit::None, HFnNumericData::kFloat),
             compound("input", "ip",
                      {HAttribute::geometry("inputGeometry", "ig"),
                       HAttribute::numeric("groupId", "gi", HFnNumericData::kInt)},
@@ -288,13 +288,13 @@ Attributes blendShapeAttributes()
 {
     HAttributePtr group =
         compound("targetGroup", "tgg", {array(HAttribute::geometry("targetGeometry", "tgo"))}, true);
-    return {array(number("weight", "w", 0.0, Unit::None, HFnNumericData::kFloat)),
+    return {array(numberAttribute("weight", "w", 0.0, Unit::None, HFnNumericData::kFloat)),
             compound("target", "tg", {group}, true)};
 }
 
 Attributes smoothFacetAttributes()
 {
-    return {number("divisions", "dv", 1.0, Unit::None, HFnNumericData::kInt),
+    return {numberAttribute("divisions", "dv", 1.0, Unit::None, HFnNumericData::kInt),
             HAttribute::geometry("input", "ip"), output(HAttribute::geometry("output", "out"))};
 }
 
@@ -404,7 +404,7 @@ void index(std::unordered_map<std::string, HAttributePtr>& names, const HAttribu
         index(names, child);
 }
 
-const Table& table()
+const Table& kindTable()
 {
     static const Table built = []
     {
@@ -437,19 +437,19 @@ const Table& table()
 
 const HKindInfo* HKinds::info(HFn::Type kind)
 {
-    auto found = table().byCode.find(kind);
-    return found == table().byCode.end() ? nullptr : &found->second;
+    auto found = kindTable().byCode.find(kind);
+    return found == kindTable().byCode.end() ? nullptr : &found->second;
 }
 
 const HKindInfo* HKinds::byName(std::string_view name)
 {
-    auto found = table().byName.find(std::string(name));
-    return found == table().byName.end() ? nullptr : found->second;
+    auto found = kindTable().byName.find(std::string(name));
+    return found == kindTable().byName.end() ? nullptr : found->second;
 }
 
 const std::vector<const HKindInfo*>& HKinds::all()
 {
-    return table().ordered;
+    return kindTable().ordered;
 }
 
 bool HKinds::derives(HFn::Type kind, HFn::Type base)
@@ -462,8 +462,8 @@ bool HKinds::derives(HFn::Type kind, HFn::Type base)
 
 const HAttributePtr* HKinds::findStatic(HFn::Type kind, std::string_view name)
 {
-    auto names = table().attributeNames.find(kind);
-    if (names == table().attributeNames.end()) return nullptr;
+    auto names = kindTable().attributeNames.find(kind);
+    if (names == kindTable().attributeNames.end()) return nullptr;
     auto found = names->second.find(std::string(name));
     return found == names->second.end() ? nullptr : &found->second;
 }

@@ -13,7 +13,7 @@
 
 namespace
 {
-HStatus fail(std::string& error, std::string message)
+HStatus nodeFail(std::string& error, std::string message)
 {
     error = std::move(message);
     return HStatus::kFailure;
@@ -56,14 +56,14 @@ HStatus makeNode(HHost& host, const HCall& call, HFn::Type kind, HValue& result,
     if (const HFlagUse* p = call.flag("p"))
     {
         HNodePath path;
-        if (!scene.resolve(p->args[0], parent, path, error)) return fail(error, call.verb + ": " + error);
+        if (!scene.resolve(p->args[0], parent, path, error)) return nodeFail(error, call.verb + ": " + error);
     }
     HSceneNode* made = scene.createWithParent(kind, parent, false, error);
-    if (!made) return fail(error, call.verb + ": " + error);
+    if (!made) return nodeFail(error, call.verb + ": " + error);
     if (const HFlagUse* n = call.flag("n"); n && !scene.rename(made->serial, n->args[0], false, error))
     {
         scene.remove(made->serial);
-        return fail(error, call.verb + ": " + error);
+        return nodeFail(error, call.verb + ": " + error);
     }
     result = HValue::ofString(made->name);
     return HStatus::kSuccess;
@@ -92,7 +92,7 @@ bool reparent(HScene& scene, const HNodePath& path, std::uint64_t parent, std::s
 HStatus HNodeCommands::createNode(HHost& host, const HCall& call, HValue& result, std::string& error)
 {
     const HKindInfo* info = HKinds::byName(call.args[0]);
-    if (!info || !info->creatable) return fail(error, "createNode: there is no node type \"" + call.args[0] + "\"");
+    if (!info || !info->creatable) return nodeFail(error, "createNode: there is no node type \"" + call.args[0] + "\"");
     return makeNode(host, call, info->code, result, error);
 }
 
@@ -113,10 +113,10 @@ HStatus HNodeCommands::shadingNode(HHost& host, const HCall& call, HValue& resul
         if (call.args[0] == k.type)
         {
             if (!call.flag(k.flag))
-                return fail(error, "shadingNode: \"" + call.args[0] + "\" is made with -" + k.flag);
+                return nodeFail(error, "shadingNode: \"" + call.args[0] + "\" is made with -" + k.flag);
             return makeNode(host, call, k.kind, result, error);
         }
-    return fail(error, "shadingNode: there is no shading node type \"" + call.args[0] + "\"");
+    return nodeFail(error, "shadingNode: there is no shading node type \"" + call.args[0] + "\"");
 }
 
 HStatus HNodeCommands::namespaceCommand(HHost& host, const HCall& call, HValue& result, std::string& error)
@@ -126,16 +126,16 @@ HStatus HNodeCommands::namespaceCommand(HHost& host, const HCall& call, HValue& 
     {
         const std::string& name = add->args[0];
         if (!scene.addNamespace(!name.empty() && name.front() == ':' ? name : ":" + name, error))
-            return fail(error, "namespace: " + error);
+            return nodeFail(error, "namespace: " + error);
         result = HValue::ofString(scene.namespaces().back());
         return HStatus::kSuccess;
     }
     if (const HFlagUse* set = call.flag("set"))
     {
-        if (!scene.setCurrentNamespace(set->args[0], error)) return fail(error, "namespace: " + error);
+        if (!scene.setCurrentNamespace(set->args[0], error)) return nodeFail(error, "namespace: " + error);
         return HStatus::kSuccess;
     }
-    return fail(error, "namespace: give -add or -set");
+    return nodeFail(error, "namespace: give -add or -set");
 }
 
 HStatus HNodeCommands::namespaceInfo(HHost& host, const HCall& call, HValue& result, std::string& error)
@@ -146,7 +146,7 @@ HStatus HNodeCommands::namespaceInfo(HHost& host, const HCall& call, HValue& res
     else if (call.flag("currentNamespace"))
         result = HValue::ofStrings({scene.currentNamespace().empty() ? ":" : scene.currentNamespace()});
     else
-        return fail(error, "namespaceInfo: give -lon or -currentNamespace");
+        return nodeFail(error, "namespaceInfo: give -lon or -currentNamespace");
     return HStatus::kSuccess;
 }
 
@@ -157,7 +157,7 @@ HStatus HNodeCommands::select(HHost& host, const HCall& call, HValue&, std::stri
     const bool adding = call.flag("add") != nullptr;
     const bool removing = call.flag("d") != nullptr;
     if (int(toggle) + int(adding) + int(removing) + int(call.flag("r") != nullptr) > 1)
-        return fail(error, "select: give one of -tgl, -r, -add and -d");
+        return nodeFail(error, "select: give one of -tgl, -r, -add and -d");
     // every item resolves before the selection changes
     std::vector<HSelectionItem> items;
     for (const std::string& text : call.args)
@@ -212,13 +212,13 @@ HStatus HNodeCommands::parent(HHost& host, const HCall& call, HValue& result, st
     HNodePath childPath;
     HNodePath abovePath;
     if (!scene.resolve(call.args[0], child, childPath, error) || !scene.resolve(call.args[1], above, abovePath, error))
-        return fail(error, "parent: " + error);
+        return nodeFail(error, "parent: " + error);
     if (childPath.empty() || abovePath.empty() || !scene.node(above)->isTransform())
-        return fail(error, "parent: only hierarchy nodes move, and only under a transform");
+        return nodeFail(error, "parent: only hierarchy nodes move, and only under a transform");
     // The result is made before the move (the full path) so that no allocation after it can fail a
     // command whose node has moved; the shorter name the scene then allows replaces it if it can.
     HValue made;
-    if (!reparent(scene, childPath, above, error, &made)) return fail(error, "parent: " + error);
+    if (!reparent(scene, childPath, above, error, &made)) return nodeFail(error, "parent: " + error);
     try
     {
         made = HValue::ofStrings({pathName(scene, *scene.node(child))});
@@ -236,14 +236,14 @@ HStatus HNodeCommands::connectAttr(HHost& host, const HCall& call, HValue&, std:
     HPlug source;
     HPlug destination;
     if (!scene.plugFromText(call.args[0], source, error) || !scene.plugFromText(call.args[1], destination, error))
-        return fail(error, "connectAttr: " + error);
+        return nodeFail(error, "connectAttr: " + error);
     HPlug old;
     if (call.flag("f") && scene.sourceOf(destination, old))
     {
         if (old == source) return HStatus::kSuccess;
         scene.disconnect(old, destination);
     }
-    if (!scene.connect(source, destination, error)) return fail(error, "connectAttr: " + error);
+    if (!scene.connect(source, destination, error)) return nodeFail(error, "connectAttr: " + error);
     return HStatus::kSuccess;
 }
 
@@ -255,10 +255,10 @@ HStatus HNodeCommands::sets(HHost& host, const HCall& call, HValue& result, std:
         std::uint64_t set = 0;
         HNodePath ignored;
         HSelectionItem member;
-        if (!scene.resolve(call.args[0], set, ignored, error)) return fail(error, "sets: " + error);
+        if (!scene.resolve(call.args[0], set, ignored, error)) return nodeFail(error, "sets: " + error);
         if (!item(scene, call, call.args[1], member, error)) return HStatus::kFailure;
         const HSceneNode* target = scene.node(set);
-        if (!target->set) return fail(error, "sets: \"" + call.args[0] + "\" is no set");
+        if (!target->set) return nodeFail(error, "sets: \"" + call.args[0] + "\" is no set");
         if (call.flag("forceElement"))
         {
             // the shading groups holding something on the member's node or, for a transform, its shapes;
@@ -281,7 +281,7 @@ HStatus HNodeCommands::sets(HHost& host, const HCall& call, HValue& result, std:
             for (std::uint64_t other : groups)
                 scene.removeMember(other, member, member.component.isNull());
         }
-        if (!scene.addMember(set, member, error)) return fail(error, "sets: " + error);
+        if (!scene.addMember(set, member, error)) return nodeFail(error, "sets: " + error);
         return HStatus::kSuccess;
     }
     std::vector<HSelectionItem> members;
@@ -297,13 +297,13 @@ HStatus HNodeCommands::sets(HHost& host, const HCall& call, HValue& result, std:
     const HFlagUse* name = call.flag("name");
     HSceneNode* made =
         scene.create(shading ? HFn::kShadingGroup : HFn::kSet, name ? name->args[0] : std::string(), 0, false, error);
-    if (!made) return fail(error, "sets: " + error);
+    if (!made) return nodeFail(error, "sets: " + error);
     const std::uint64_t serial = made->serial;
     for (const HSelectionItem& member : members)
         if (!scene.addMember(serial, member, error))
         {
             scene.remove(serial);
-            return fail(error, "sets: " + error);
+            return nodeFail(error, "sets: " + error);
         }
     result = HValue::ofString(scene.node(serial)->name);
     return HStatus::kSuccess;
@@ -313,7 +313,7 @@ HStatus HNodeCommands::camera(HHost& host, const HCall& call, HValue& result, st
 {
     HScene& scene = host.scene();
     HSceneNode* shape = scene.createWithParent(HFn::kCamera, 0, true, error);
-    if (!shape) return fail(error, "camera: " + error);
+    if (!shape) return nodeFail(error, "camera: " + error);
     const std::uint64_t shapeSerial = shape->serial;
     const std::uint64_t top = shape->parents.front();
     const struct
@@ -346,7 +346,7 @@ HStatus HNodeCommands::camera(HHost& host, const HCall& call, HValue& result, st
         if (at == std::end(fits))
         {
             scene.remove(top);
-            return fail(error, "camera: \"" + fit->args[0] + "\" is no film fit");
+            return nodeFail(error, "camera: \"" + fit->args[0] + "\" is no film fit");
         }
         setNumber(scene, *shape, "filmFit", double(at - std::begin(fits)));
     }
@@ -365,13 +365,13 @@ HStatus HNodeCommands::cameraMakeNode(HHost& host, const HCall& call, HValue& re
     HScene& scene = host.scene();
     int count = 0;
     if (!HString::parseInt(call.args[0], count) || count < 1 || count > 3)
-        return fail(error, "cameraMakeNode: \"" + call.args[0] + "\" is no count of 1 to 3");
+        return nodeFail(error, "cameraMakeNode: \"" + call.args[0] + "\" is no count of 1 to 3");
     const std::vector<HSelectionItem>& selected = scene.selection();
     const HSceneNode* camera = selected.empty() ? nullptr : scene.node(selected.front().node);
     const bool hasShape = camera && camera->isTransform() &&
                           std::any_of(camera->children.begin(), camera->children.end(),
                                       [&](std::uint64_t c) { return scene.node(c)->hasFn(HFn::kCamera); });
-    if (!hasShape) return fail(error, "cameraMakeNode: select a camera first");
+    if (!hasShape) return nodeFail(error, "cameraMakeNode: select a camera first");
     const std::uint64_t cam = camera->serial;
     const HNodePath camPath = selected.front().path;
     std::vector<HSelectionItem> now = {selected.front()};
@@ -381,9 +381,9 @@ HStatus HNodeCommands::cameraMakeNode(HHost& host, const HCall& call, HValue& re
         const std::string base = camera->name;
         const std::uint64_t above = camPath.size() > 1 ? camPath[camPath.size() - 2] : 0;
         HSceneNode* group = scene.create(HFn::kLookAt, base + "_group", above, false, error);
-        if (!group) return fail(error, "cameraMakeNode: " + error);
+        if (!group) return nodeFail(error, "cameraMakeNode: " + error);
         const std::uint64_t groupSerial = group->serial;
-        if (!reparent(scene, camPath, groupSerial, error)) return fail(error, "cameraMakeNode: " + error);
+        if (!reparent(scene, camPath, groupSerial, error)) return nodeFail(error, "cameraMakeNode: " + error);
         // the helpers: locators under the group
         auto helper = [&](const std::string& name) -> const HSceneNode*
         {
@@ -395,7 +395,7 @@ HStatus HNodeCommands::cameraMakeNode(HHost& host, const HCall& call, HValue& re
         };
         const HSceneNode* aim = helper(base + "_aim");
         const HSceneNode* up = count == 3 && aim ? helper(base + "_up") : nullptr;
-        if (!aim || (count == 3 && !up)) return fail(error, "cameraMakeNode: " + error);
+        if (!aim || (count == 3 && !up)) return nodeFail(error, "cameraMakeNode: " + error);
         const std::uint64_t aimSerial = aim->serial;
         now = {itemOf(scene, *scene.node(cam))};
         names = {scene.node(cam)->name};
@@ -421,7 +421,7 @@ HStatus HNodeCommands::upAxis(HHost& host, const HCall& call, HValue& result, st
         return HStatus::kSuccess;
     }
     const HFlagUse* set = call.flag("axis");
-    if (!set || (set->args[0] != "y" && set->args[0] != "z")) return fail(error, "upAxis: give -axis y or z");
+    if (!set || (set->args[0] != "y" && set->args[0] != "z")) return nodeFail(error, "upAxis: give -axis y or z");
     axis = set->args[0];
     return HStatus::kSuccess;
 }
@@ -429,9 +429,9 @@ HStatus HNodeCommands::upAxis(HHost& host, const HCall& call, HValue& result, st
 HStatus HNodeCommands::setDrivenKeyframe(HHost& host, const HCall& call, HValue& result, std::string& error)
 {
     HScene& scene = host.scene();
-    if (call.mode != HCall::Mode::Query) return fail(error, "setDrivenKeyframe: only -q -cd is known here");
+    if (call.mode != HCall::Mode::Query) return nodeFail(error, "setDrivenKeyframe: only -q -cd is known here");
     HPlug plug;
-    if (!scene.plugFromText(call.args[0], plug, error)) return fail(error, "setDrivenKeyframe: " + error);
+    if (!scene.plugFromText(call.args[0], plug, error)) return nodeFail(error, "setDrivenKeyframe: " + error);
     std::vector<std::string> drivers;
     HPlug curveOutput;
     if (scene.sourceOf(plug, curveOutput))
@@ -451,8 +451,8 @@ HStatus HNodeCommands::transformLimits(HHost& host, const HCall& call, HValue&, 
     HScene& scene = host.scene();
     std::uint64_t serial = 0;
     HNodePath path;
-    if (!scene.resolve(call.args[0], serial, path, error)) return fail(error, "transformLimits: " + error);
-    if (!scene.node(serial)->isTransform()) return fail(error, "transformLimits: \"" + call.args[0] + "\" is no transform");
+    if (!scene.resolve(call.args[0], serial, path, error)) return nodeFail(error, "transformLimits: " + error);
+    if (!scene.node(serial)->isTransform()) return nodeFail(error, "transformLimits: \"" + call.args[0] + "\" is no transform");
     HFnTransform transform(scene.node(serial)->object());
     // the minimum codes of each kind and axis; the maximum is the next code
     const struct
@@ -508,11 +508,11 @@ HStatus HNodeCommands::optionVar(HHost& host, const HCall& call, HValue& result,
     if (const HFlagUse* set = call.flag("iv"))
     {
         int value = 0;
-        if (!HString::parseInt(set->args[1], value)) return fail(error, "optionVar: \"" + set->args[1] + "\" is no int");
+        if (!HString::parseInt(set->args[1], value)) return nodeFail(error, "optionVar: \"" + set->args[1] + "\" is no int");
         vars[set->args[0]] = value;
         return HStatus::kSuccess;
     }
-    return fail(error, "optionVar: give -q NAME or -iv NAME VALUE");
+    return nodeFail(error, "optionVar: give -q NAME or -iv NAME VALUE");
 }
 
 HStatus HNodeCommands::editorVisibility(HHost& host, const HCall& call, HValue& result, std::string& error)
@@ -520,7 +520,7 @@ HStatus HNodeCommands::editorVisibility(HHost& host, const HCall& call, HValue& 
     HHost::Preferences& preferences = host.preferences();
     bool on = true;
     if (!call.args.empty() && !HString::parseBool(call.args[0], on))
-        return fail(error, call.verb + ": \"" + call.args[0] + "\" is no boolean");
+        return nodeFail(error, call.verb + ": \"" + call.args[0] + "\" is no boolean");
     if (call.verb == "isAttributeEditorVisible")
         result = HValue::ofInt(preferences.attributeEditorVisible ? 1 : 0);
     else if (call.verb == "setAttributeEditorVisible" || call.verb == "openAEWindow")

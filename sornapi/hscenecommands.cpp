@@ -10,7 +10,7 @@
 
 namespace
 {
-HStatus fail(std::string& error, std::string message)
+HStatus sceneFail(std::string& error, std::string message)
 {
     error = std::move(message);
     return HStatus::kFailure;
@@ -50,7 +50,7 @@ HStatus HSceneCommands::deleteNodes(HHost& host, const HCall& call, HValue&, std
     {
         std::uint64_t serial = 0;
         HNodePath path;
-        if (!scene.resolve(name, serial, path, error)) return fail(error, "delete: " + error);
+        if (!scene.resolve(name, serial, path, error)) return sceneFail(error, "delete: " + error);
         doomed.push_back(serial);
     }
     // a node may already have gone with an earlier one's subtree
@@ -68,7 +68,7 @@ HStatus HSceneCommands::jointDisplayScale(HHost& host, const HCall& call, HValue
     }
     double value = 0.0;
     if (!HString::parseDouble(call.args[0], value) || !std::isfinite(value) || value < 0.0)
-        return fail(error, "jointDisplayScale: \"" + call.args[0] + "\" is no scale");
+        return sceneFail(error, "jointDisplayScale: \"" + call.args[0] + "\" is no scale");
     scale = value;
     return HStatus::kSuccess;
 }
@@ -91,19 +91,19 @@ HStatus HSceneCommands::file(HHost& host, const HCall& call, HValue&, std::strin
     if (call.flag("new"))
     {
         // a new, empty scene; the open one is thrown away without a question
-        if (!call.args.empty()) return fail(error, "file: -new takes no path");
+        if (!call.args.empty()) return sceneFail(error, "file: -new takes no path");
         host.newScene();
         return HStatus::kSuccess;
     }
-    if (call.args.size() != 1) return fail(error, "file: give the path of the file");
+    if (call.args.size() != 1) return sceneFail(error, "file: give the path of the file");
     int chosen = -1;
     for (int i = 0; i < 4; ++i)
         if (call.flag(modes[i]))
         {
-            if (chosen >= 0) return fail(error, "file: give one of -o, -i, -ea and -es");
+            if (chosen >= 0) return sceneFail(error, "file: give one of -o, -i, -ea and -es");
             chosen = i;
         }
-    if (chosen < 0) return fail(error, "file: give one of -o, -i, -ea and -es");
+    if (chosen < 0) return sceneFail(error, "file: give one of -o, -i, -ea and -es");
     const bool reading = chosen < 2;
     const HFileObject target{HString(call.args[0])};
 
@@ -112,7 +112,7 @@ HStatus HSceneCommands::file(HHost& host, const HCall& call, HValue&, std::strin
     if (const HFlagUse* type = call.flag("type"))
     {
         entry = host.translator(type->args[0]);
-        if (!entry) return fail(error, "file: there is no translator \"" + type->args[0] + "\"");
+        if (!entry) return sceneFail(error, "file: there is no translator \"" + type->args[0] + "\"");
         translator = host.createTranslator(entry->name);
     }
     else
@@ -133,11 +133,11 @@ HStatus HSceneCommands::file(HHost& host, const HCall& call, HValue&, std::strin
             }
             if (translator) break;
         }
-        if (!translator) return fail(error, "file: no translator knows \"" + call.args[0] + "\"");
+        if (!translator) return sceneFail(error, "file: no translator knows \"" + call.args[0] + "\"");
     }
-    if (!translator) return fail(error, "file: the translator \"" + entry->name + "\" made no object");
+    if (!translator) return sceneFail(error, "file: the translator \"" + entry->name + "\" made no object");
     if (reading ? !translator->haveReadMethod() : !translator->haveWriteMethod())
-        return fail(error,
+        return sceneFail(error,
                     "file: the translator \"" + entry->name + "\" cannot " + (reading ? "read" : "write"));
     const HFlagUse* given = call.flag("options");
     const HString options(given ? given->args[0] : entry->defaultOptions);

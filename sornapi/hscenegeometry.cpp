@@ -7,7 +7,7 @@ using namespace HSceneText;
 
 namespace
 {
-bool fail(std::string& error, std::string message)
+bool sceneGeometryFail(std::string& error, std::string message)
 {
     error = std::move(message);
     return false;
@@ -26,7 +26,7 @@ bool points(const std::vector<std::string>& texts, std::size_t size, std::vector
     std::vector<double> values;
     if (!toNumbers(texts, values, error)) return false;
     if (values.size() % size != 0)
-        return fail(error, "points take " + std::to_string(size) + " numbers each");
+        return sceneGeometryFail(error, "points take " + std::to_string(size) + " numbers each");
     for (std::size_t i = 0; i < values.size(); i += size)
         out.emplace_back(values[i], values[i + 1], values[i + 2], size == 4 ? values[i + 3] : 1.0);
     return true;
@@ -46,7 +46,7 @@ bool runMesh(const std::vector<std::string>& args, const Flags& flags, std::stri
     HSceneNode* node = shapeOf(args[0], true, error);
     if (!node) return false;
     if (!flags.has("points") || !flags.has("polygons"))
-        return fail(error, "mesh: give -points and -polygons");
+        return sceneGeometryFail(error, "mesh: give -points and -polygons");
     std::vector<HPoint> at;
     std::vector<int> polygons;
     if (!points(flagValues(flags, "points"), 3, at, error) ||
@@ -59,7 +59,7 @@ bool runMesh(const std::vector<std::string>& args, const Flags& flags, std::stri
     {
         const int count = polygons[i++];
         if (count < 0 || static_cast<std::size_t>(count) > polygons.size() - i)
-            return fail(error, "mesh: polygon " + std::to_string(counts.size()) +
+            return sceneGeometryFail(error, "mesh: polygon " + std::to_string(counts.size()) +
                                    " has fewer vertices than its count");
         counts.push_back(count);
         vertices.insert(vertices.end(), polygons.begin() + static_cast<std::ptrdiff_t>(i),
@@ -69,7 +69,7 @@ bool runMesh(const std::vector<std::string>& args, const Flags& flags, std::stri
     HMeshData made;
     if (!made.setTopology(std::move(at), std::move(counts), std::move(vertices), error)) return false;
     if (flags.has("normals") != flags.has("normalIds"))
-        return fail(error, "mesh: give -normals with -normalIds");
+        return sceneGeometryFail(error, "mesh: give -normals with -normalIds");
     std::vector<HPoint> normals;
     std::vector<int> ids;
     if (!points(flagValues(flags, "normals"), 3, normals, error) ||
@@ -81,7 +81,7 @@ bool runMesh(const std::vector<std::string>& args, const Flags& flags, std::stri
     if (flags.has("normals") && !made.setNormals(std::move(vectors), std::move(ids), error)) return false;
     std::vector<double> channels;
     if (!toNumbers(flagValues(flags, "colors"), channels, error)) return false;
-    if (channels.size() % 4 != 0) return fail(error, "mesh: colours take 4 numbers each");
+    if (channels.size() % 4 != 0) return sceneGeometryFail(error, "mesh: colours take 4 numbers each");
     std::vector<HColor> colors;
     for (std::size_t i = 0; i < channels.size(); i += 4)
         colors.emplace_back(static_cast<float>(channels[i]), static_cast<float>(channels[i + 1]),
@@ -100,7 +100,7 @@ bool runUvSet(const std::vector<std::string>& args, const Flags& flags, std::str
     std::vector<double> uvs;
     if (!toNumbers(flagValues(flags, "uvs"), uvs, error) || !toInts(flagValues(flags, "ids"), set.ids, error))
         return false;
-    if (uvs.size() % 2 != 0) return fail(error, "uvSet: UVs take 2 numbers each");
+    if (uvs.size() % 2 != 0) return sceneGeometryFail(error, "uvSet: UVs take 2 numbers each");
     for (std::size_t i = 0; i < uvs.size(); i += 2)
     {
         set.u.push_back(static_cast<float>(uvs[i]));
@@ -118,7 +118,7 @@ bool runUvSet(const std::vector<std::string>& args, const Flags& flags, std::str
 bool pair(const Flags& flags, const char* name, int& first, int& second, std::string& error)
 {
     const std::vector<std::string>& given = flagValues(flags, name);
-    if (given.size() != 2) return fail(error, std::string("surface: give -") + name + " with 2 numbers");
+    if (given.size() != 2) return sceneGeometryFail(error, std::string("surface: give -") + name + " with 2 numbers");
     return toInt(given[0], first, error) && toInt(given[1], second, error);
 }
 
@@ -150,13 +150,13 @@ bool runMember(const std::vector<std::string>& args, const Flags& flags, std::st
     for (int k = 0; k < 3; ++k)
     {
         if (!flags.has(kinds[k])) continue;
-        if (!item.component.isNull()) return fail(error, "member: give one component");
+        if (!item.component.isNull()) return sceneGeometryFail(error, "member: give one component");
         std::vector<int> indices;
         if (!toInts(flagValues(flags, kinds[k]), indices, error)) return false;
         if (codes[k] == HFn::kSurfaceCVComponent && indices.size() % 2 != 0)
-            return fail(error, "member: CVs take 2 numbers each");
+            return sceneGeometryFail(error, "member: CVs take 2 numbers each");
         for (int index : indices)
-            if (index < 0) return fail(error, "member: component indices are not negative");
+            if (index < 0) return sceneGeometryFail(error, "member: component indices are not negative");
         item.component = hostScene().makeComponent(codes[k]);
         HComponentData* part = hostScene().component(item.component);
         for (std::size_t i = 0; i < indices.size(); i += codes[k] == HFn::kSurfaceCVComponent ? 2 : 1)
@@ -187,9 +187,9 @@ bool runCharacterLink(const std::vector<std::string>& args, const Flags& flags, 
         return false;
     std::vector<HSolverCharacter>& all = hostScene().characters();
     if (character < 0 || static_cast<std::size_t>(character) >= all.size())
-        return fail(error, "there is no character " + args[0]);
+        return sceneGeometryFail(error, "there is no character " + args[0]);
     if (part.first < 0 || part.first > 12 || part.second < 0 || part.second > 255)
-        return fail(error, "a body part is a group 0 to 12 and an index 0 to 255");
+        return sceneGeometryFail(error, "a body part is a group 0 to 12 and an index 0 to 255");
     HSceneNode* node = nullptr;
     if (!resolveNode(args[3], node, error)) return false;
     HSolverLink link;

@@ -5,7 +5,7 @@
 
 namespace
 {
-HStatus fail(std::string& error, std::string message)
+HStatus solverFail(std::string& error, std::string message)
 {
     error = std::move(message);
     return HStatus::kFailure;
@@ -102,11 +102,11 @@ HStatus HSolverCommands::setNodeLink(HHost& host, const HCall& call, HValue&, st
     std::pair<int, int> key;
     if (!found || !part(call, key, error)) return HStatus::kFailure;
     const HFlagUse* name = call.flag("nn");
-    if (!name) return fail(error, call.verb + ": -nn is missing");
+    if (!name) return solverFail(error, call.verb + ": -nn is missing");
     std::uint64_t serial = 0;
     HNodePath path;
     if (!host.scene().resolve(name->args[0], serial, path, error))
-        return fail(error, call.verb + ": " + error);
+        return solverFail(error, call.verb + ": " + error);
     HSolverLink link;
     link.node = serial;
     found->links[key] = link;
@@ -120,12 +120,12 @@ HStatus HSolverCommands::setNodeLinkTRS(HHost& host, const HCall& call, HValue&,
     if (!found || !part(call, key, error)) return HStatus::kFailure;
     auto link = found->links.find(key);
     if (link == found->links.end() || !host.scene().node(link->second.node))
-        return fail(error, call.verb + ": body part " + std::to_string(key.first) + " " +
+        return solverFail(error, call.verb + ": body part " + std::to_string(key.first) + " " +
                                std::to_string(key.second) + " is linked to no node");
     HSolverLink changed = link->second;
     if (!vector(call, "t", changed.translate) || !vector(call, "r", changed.rotate) ||
         !vector(call, "s", changed.scale))
-        return fail(error, call.verb + ": an offset is no number");
+        return solverFail(error, call.verb + ": an offset is no number");
     link->second = changed;
     return HStatus::kSuccess;
 }

@@ -2,7 +2,7 @@
 
 namespace
 {
-bool validSpace(HSpace::Space space)
+bool validMatrixSpace(HSpace::Space space)
 {
     return space >= HSpace::kTransform && space <= HSpace::kWorld;
 }
@@ -34,7 +34,7 @@ HMatrix HTransformationMatrix::asMatrix() const
 
 HStatus HTransformationMatrix::setTranslation(const HVector& value, HSpace::Space space)
 {
-    if (!validSpace(space)) return HStatus::kInvalidParameter;
+    if (!validMatrixSpace(space)) return HStatus::kInvalidParameter;
     mTranslation = value;
     return HStatus::kSuccess;
 }
@@ -52,7 +52,7 @@ HStatus HTransformationMatrix::rotateBy(const HEulerRotation& rotation, HSpace::
 
 HStatus HTransformationMatrix::rotateBy(const HQuaternion& rotation, HSpace::Space space)
 {
-    if (!validSpace(space)) return HStatus::kInvalidParameter;
+    if (!validMatrixSpace(space)) return HStatus::kInvalidParameter;
     const HMatrix turned = space <= HSpace::kPreTransform ? rotation.asMatrix() * mRotation.asMatrix()
                                                           : mRotation.asMatrix() * rotation.asMatrix();
     mRotation = HEulerRotation::decompose(turned, mRotation.order);
@@ -67,13 +67,13 @@ HStatus HTransformationMatrix::getRotationQuaternion(double& x, double& y, doubl
     y = q.y;
     z = q.z;
     w = q.w;
-    return validSpace(space) ? HStatus::kSuccess : HStatus::kInvalidParameter;
+    return validMatrixSpace(space) ? HStatus::kSuccess : HStatus::kInvalidParameter;
 }
 
 HStatus HTransformationMatrix::setRotationQuaternion(double x, double y, double z, double w,
                                                      HSpace::Space space)
 {
-    if (!validSpace(space)) return HStatus::kInvalidParameter;
+    if (!validMatrixSpace(space)) return HStatus::kInvalidParameter;
     mRotation = HEulerRotation::decompose(HQuaternion(x, y, z, w).normal().asMatrix(), mRotation.order);
     return HStatus::kSuccess;
 }
@@ -98,12 +98,12 @@ HStatus HTransformationMatrix::getScale(double scale[3], HSpace::Space space) co
 {
     for (int i = 0; i < 3; ++i)
         scale[i] = mScale[i];
-    return validSpace(space) ? HStatus::kSuccess : HStatus::kInvalidParameter;
+    return validMatrixSpace(space) ? HStatus::kSuccess : HStatus::kInvalidParameter;
 }
 
 HStatus HTransformationMatrix::setScale(const double scale[3], HSpace::Space space)
 {
-    if (!validSpace(space)) return HStatus::kInvalidParameter;
+    if (!validMatrixSpace(space)) return HStatus::kInvalidParameter;
     for (int i = 0; i < 3; ++i)
         mScale[i] = scale[i];
     return HStatus::kSuccess;
@@ -111,35 +111,35 @@ HStatus HTransformationMatrix::setScale(const double scale[3], HSpace::Space spa
 
 HStatus HTransformationMatrix::setRotateOrientation(const HQuaternion& orientation, HSpace::Space space)
 {
-    if (!validSpace(space)) return HStatus::kInvalidParameter;
+    if (!validMatrixSpace(space)) return HStatus::kInvalidParameter;
     mOrientation = orientation.normal();
     return HStatus::kSuccess;
 }
 
 HStatus HTransformationMatrix::setRotatePivot(const HPoint& pivot, HSpace::Space space)
 {
-    if (!validSpace(space)) return HStatus::kInvalidParameter;
+    if (!validMatrixSpace(space)) return HStatus::kInvalidParameter;
     mRotatePivot = HVector(pivot.x, pivot.y, pivot.z);
     return HStatus::kSuccess;
 }
 
 HStatus HTransformationMatrix::setRotatePivotTranslation(const HVector& value, HSpace::Space space)
 {
-    if (!validSpace(space)) return HStatus::kInvalidParameter;
+    if (!validMatrixSpace(space)) return HStatus::kInvalidParameter;
     mRotatePivotTranslation = value;
     return HStatus::kSuccess;
 }
 
 HStatus HTransformationMatrix::setScalePivot(const HPoint& pivot, HSpace::Space space)
 {
-    if (!validSpace(space)) return HStatus::kInvalidParameter;
+    if (!validMatrixSpace(space)) return HStatus::kInvalidParameter;
     mScalePivot = HVector(pivot.x, pivot.y, pivot.z);
     return HStatus::kSuccess;
 }
 
 HStatus HTransformationMatrix::setScalePivotTranslation(const HVector& value, HSpace::Space space)
 {
-    if (!validSpace(space)) return HStatus::kInvalidParameter;
+    if (!validMatrixSpace(space)) return HStatus::kInvalidParameter;
     mScalePivotTranslation = value;
     return HStatus::kSuccess;
 }

@@ -4,13 +4,13 @@
 
 namespace
 {
-bool nameStart(char c)
+bool uiNameStart(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
-bool nameChar(char c)
+bool uiNameChar(char c)
 {
-    return nameStart(c) || (c >= '0' && c <= '9');
+    return uiNameStart(c) || (c >= '0' && c <= '9');
 }
 } // namespace
 
@@ -48,7 +48,7 @@ const char* HUiModel::kindName(HUiKind kind)
 
 bool HUiModel::validName(const std::string& name)
 {
-    return !name.empty() && nameStart(name.front()) && std::all_of(name.begin(), name.end(), nameChar);
+    return !name.empty() && uiNameStart(name.front()) && std::all_of(name.begin(), name.end(), uiNameChar);
 }
 
 const HUiControl* HUiModel::windowOf(int id) const
