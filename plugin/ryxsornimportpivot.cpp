@@ -254,11 +254,13 @@ void RyxSornImport::SetSornPivotsRecursive(YRyxNode* root)
                 // rotation into the animation, so set 0 keeps what the file holds.
                 node->SetPostRotation(kSet1,
                                       rotationLimitsActive() ? node->GetPostRotation(kSet0) : kZeroPivot);
+                // A joint keeps its pivots as the host's: baked into its animation as well, they
+                // would count twice, since the host's joint is placed by them too.
                 if (IsSkeletonNode(node))
                 {
                     node->SetPreRotation(kSet1, node->GetPreRotation(kSet0));
-                    node->SetRotationPivot(kSet1, kZeroPivot);
-                    node->SetScalingPivot(kSet1, kZeroPivot);
+                    node->SetRotationPivot(kSet1, node->GetRotationPivot(kSet0));
+                    node->SetScalingPivot(kSet1, node->GetScalingPivot(kSet0));
                 }
                 else
                 {

@@ -99,9 +99,9 @@ TEST_F(RyxSornImportPivotTest, PivotSetsFittedToTheHost)
     // a camera without a target turns 90 degrees about Y; one with a target keeps its post-rotation
     ExpectVector(freeCamera->GetPostRotation(kSet0), 0, 90, 0);
     ExpectVector(aimedCamera->GetPostRotation(kSet0), 10, 0, 0);
-    // a joint keeps its pre-rotation for the host; its pivots are not the host's
+    // a joint keeps its pre-rotation and its pivots for the host
     ExpectVector(joint->GetPreRotation(kSet1), 0, 0, 30);
-    ExpectVector(joint->GetRotationPivot(kSet1), 0, 0, 0);
+    ExpectVector(joint->GetRotationPivot(kSet1), 1, 2, 3);
     // a limited non-joint with a pre-rotation loses its limits, with the report
     EXPECT_FALSE(limited->GetLimits()->GetRotationLimitActive());
     EXPECT_EQ(Messages(),
