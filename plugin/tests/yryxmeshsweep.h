@@ -43,8 +43,10 @@ enum MeshSpread
     eSpreadNone,
     eSpreadNormals, // the normals in the second layer, none in the first
     eSpreadColors,  // a colour set in each layer
+    eSpreadMaterials, // materials in the second layer too
 };
-inline const char* const kSpreadNames[] = {"", ", normals in the second", ", a colour set in each"};
+inline const char* const kSpreadNames[] = {"", ", normals in the second", ", a colour set in each",
+                                           ", materials in the second too"};
 
 // One mesh of the sweep: a shape with one element (kind, mapping, reference), or every kind at once
 // in three layers (kind eOutcomeMeshKinds), those with the normals in the second layer, or with a
@@ -83,6 +85,7 @@ inline std::vector<MeshCase> MeshCases()
         cases.push_back({shape, eOutcomeMeshKinds, 0, 0});
         cases.push_back({shape, eOutcomeMeshKinds, 0, 0, eSpreadNormals});
         cases.push_back({shape, eOutcomeMeshKinds, 0, 0, eSpreadColors});
+        cases.push_back({shape, eOutcomeMeshKinds, 0, 0, eSpreadMaterials});
     }
     return cases;
 }
@@ -262,6 +265,7 @@ inline YRyxNode* BuildMeshCase(YRyxSdkManager& manager, YRyxScene& scene, const 
         AddElement(manager, *mesh, 1, eOutcomeColors, E::eByPolygonVertex, E::eIndexToDirect, name);
         AddElement(manager, *mesh, 2, eOutcomeColors, E::eByPolygon, E::eDirect, name);
     }
+    if (c.spread == eSpreadMaterials) AddElement(manager, *mesh, 1, eOutcomeMaterials, E::eAllSame, E::eIndexToDirect, name + "b");
     return node;
 }
 
