@@ -264,8 +264,9 @@ void RyxSornImport::SetSornPivotsRecursive(YRyxNode* root)
                 }
                 else
                 {
-                    node->SetPreRotation(kSet1,
-                                         rotationLimitsActive() ? node->GetPreRotation(kSet0) : kZeroPivot);
+                    // the host's transform has no joint orient: the pre-rotation goes into the
+                    // rotation, or it would be lost
+                    node->SetPreRotation(kSet1, kZeroPivot);
                     node->SetRotationPivot(kSet1, node->GetRotationPivot(kSet0));
                     node->SetScalingPivot(kSet1, node->GetScalingPivot(kSet0));
                     if (limited && AnyAbove(node->GetPreRotation(kSet0), 1e-6))

@@ -2,7 +2,7 @@
 // order comes into the host whatever "RotationActive" says (the SDK turns the node by it), static
 // and keyed, keyed visibility's constant keys of "next" mode step where the file's do, and a merge
 // of another take names the plugs whose keys it leaves, a character without the solver is named, and
-// the pivots of joints and nulls place them where the file does.
+// the pivots and pre-rotations of joints and nulls place them where the file does.
 #include "character/yryxcharacter.h"
 #include "fcurve/yfcurve.h"
 #include "foundation/tests/tempfolderfixture.h"
@@ -236,14 +236,15 @@ TEST_F(PluginImportChannels, CharactersLeftOutWithoutTheSolverAreNamed)
     EXPECT_NE(run.log.find("Character \"Hero\" of the file is not imported"), std::string::npos) << run.log;
 }
 
-// Joints and nulls with rotation and scaling pivots and offsets, keyed, imported by each build: the
-// host places each node and the nodes below it where the file does at every time (a joint's pivot
-// once, not also baked into its translation).
+// Joints and nulls with rotation and scaling pivots and offsets, and a null with a pre-rotation, keyed,
+// imported by each build: the host places each node and the nodes below it where the file does at
+// every time (a joint's pivot once, not also baked into its translation; the null's pre-rotation,
+// which a host transform has no place for, in its rotation).
 TEST_F(PluginImportChannels, PivotsPlaceJointsAndNullsWhereTheFileDoes)
 {
     const std::string file = Path("pivots.ryx");
     const std::vector<double> times = {0.0, 0.5, 1.0, 1.5, 2.0};
-    const std::vector<std::string> paths = {"|Hip", "|Hip|Knee", "|Hip|Knee|Toe", "|Stand", "|Stand|Box"};
+    const std::vector<std::string> paths = {"|Hip", "|Hip|Knee", "|Hip|Knee|Toe", "|Stand", "|Stand|Box", "|Arm", "|Arm|Hand"};
     std::vector<std::vector<ryxoutcome::RoadPlacement>> expected;
     YRyxFormat_Register();
     {
@@ -260,7 +261,7 @@ TEST_F(PluginImportChannels, PivotsPlaceJointsAndNullsWhereTheFileDoes)
                 node->SetNodeAttribute(skeleton);
             }
             node->SetPivotState(YRyxNode::eSourceSet, YRyxNode::ePivotActive);
-            node->SetRotationActiveProperty(true);
+            node->SetRotationActive(true);
             EXPECT_TRUE(parent->AddChild(node));
             return node;
         };
@@ -269,6 +270,10 @@ TEST_F(PluginImportChannels, PivotsPlaceJointsAndNullsWhereTheFileDoes)
         YRyxNode* toe = make("Toe", knee, false);
         YRyxNode* stand = make("Stand", root, false);
         YRyxNode* box = make("Box", stand, false);
+        YRyxNode* arm = make("Arm", root, false);
+        YRyxNode* hand = make("Hand", arm, false);
+        arm->SetPreRotation(YRyxNode::eSourceSet, YRyxVector4(10.0, 0.0, 20.0));
+        hand->SetDefaultT(YRyxVector4(2.0, 1.0, 0.0));
         for (YRyxNode* node : {hip, stand})
         {
             node->SetDefaultT(YRyxVector4(3.0, 10.0, -2.0));
@@ -283,12 +288,12 @@ TEST_F(PluginImportChannels, PivotsPlaceJointsAndNullsWhereTheFileDoes)
         toe->SetDefaultT(YRyxVector4(0.0, -3.0, 1.0));
         box->SetDefaultT(YRyxVector4(0.0, -3.0, 1.0));
         ASSERT_TRUE(ImportTake(*scene, "Walk", 2.0));
-        for (YRyxNode* node : {hip, stand})
+        for (YRyxNode* node : {hip, stand, arm})
             ImportKeys(*node->GetCurrentTakeNode()->GetEulerRotationZ(), {{0.0, 0.0f}, {2.0, 60.0f}},
                        YFCURVE_INTERPOLATION_LINEAR);
         ImportKeys(*knee->GetCurrentTakeNode()->GetEulerRotationX(), {{0.0, 10.0f}, {2.0, -50.0f}},
                    YFCURVE_INTERPOLATION_LINEAR);
-        for (YRyxNode* node : {hip, knee, toe, stand, box})
+        for (YRyxNode* node : {hip, knee, toe, stand, box, arm, hand})
         {
             expected.emplace_back();
             const std::string take = "Walk";
