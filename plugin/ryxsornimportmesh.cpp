@@ -437,6 +437,12 @@ void RyxSornImport::CreateNurbGeometry(RyxSornNode* node)
     const std::string what = "NURBS surface \"" + std::string(node->GetNameWithoutNameSpacePrefix().ToChars()) + "\"";
     if (!CheckHostCall(status, what, "Cannot create Nurb") || surface.isNull()) return;
 
+    // the host's surface holds neither normals nor colours of its own
+    for (const auto& [type, words] : {std::pair{int(YRyxLayerElement::eNormal), "normals"},
+                                      std::pair{int(YRyxLayerElement::eVertexColor), "vertex colours"}})
+        if (nurb->GetLayerCount(type) > 0)
+            NoteNotCarried(what + ": its " + words + " (the host's surface holds none).");
+
     // the finer of the two steps, never below 0
     const int step = std::clamp(std::max(nurb->GetUStep(), nurb->GetVStep()), 0, int(INT16_MAX));
     HStatus plugStatus;
