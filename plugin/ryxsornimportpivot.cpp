@@ -254,21 +254,17 @@ void RyxSornImport::SetSornPivotsRecursive(YRyxNode* root)
                 // rotation into the animation, so set 0 keeps what the file holds.
                 node->SetPostRotation(kSet1,
                                       rotationLimitsActive() ? node->GetPostRotation(kSet0) : kZeroPivot);
-                // A joint keeps its pivots as the host's: baked into its animation as well, they
-                // would count twice, since the host's joint is placed by them too.
+                // The host places a joint by its pivots as it does any transform: a joint keeps
+                // them too, or they would count twice, baked into its animation as well.
+                node->SetRotationPivot(kSet1, node->GetRotationPivot(kSet0));
+                node->SetScalingPivot(kSet1, node->GetScalingPivot(kSet0));
                 if (IsSkeletonNode(node))
-                {
                     node->SetPreRotation(kSet1, node->GetPreRotation(kSet0));
-                    node->SetRotationPivot(kSet1, node->GetRotationPivot(kSet0));
-                    node->SetScalingPivot(kSet1, node->GetScalingPivot(kSet0));
-                }
                 else
                 {
                     // the host's transform has no joint orient: the pre-rotation goes into the
                     // rotation, or it would be lost
                     node->SetPreRotation(kSet1, kZeroPivot);
-                    node->SetRotationPivot(kSet1, node->GetRotationPivot(kSet0));
-                    node->SetScalingPivot(kSet1, node->GetScalingPivot(kSet0));
                     if (limited && AnyAbove(node->GetPreRotation(kSet0), 1e-6))
                     {
                         limits->SetRotationLimitActive(false);
