@@ -280,6 +280,18 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                     NoteNotCarried("Mesh \"" + FileName(*node) +
                                    "\": its polygons without a material (they take the default material).");
             }
+            // the host holds one material per polygon: those of the first layer
+            if (mesh)
+            {
+                std::string later;
+                for (int i = 1; i < mesh->GetLayerCount(); ++i)
+                    if (mesh->GetLayer(i) && mesh->GetLayer(i)->GetMaterials())
+                        later += (later.empty() ? "" : ", ") + std::to_string(i + 1);
+                if (!later.empty())
+                    NoteNotCarried("Mesh \"" + FileName(*node) + "\": the materials of its layer" +
+                                   (later.find(',') == std::string::npos ? " " : "s ") + later +
+                                   " (the host holds one material per polygon, the first layer's).");
+            }
             if (mode == YRyxLayerElement::eAllSame)
             {
                 // a mesh's one material; another geometry's every slot, as it lists them

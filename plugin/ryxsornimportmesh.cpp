@@ -96,6 +96,23 @@ std::vector<int> SdkFirstCorners(const YRyxMesh& mesh)
     return firsts;
 }
 
+// The normals of the first layer that holds some: the host keeps one set, wherever the file has it.
+const YRyxLayerElementNormal* FirstNormals(const YRyxMesh& mesh)
+{
+    const YRyxLayer* layer = mesh.GetLayer(0, YRyxLayerElement::eNormal);
+    return layer ? layer->GetNormals() : nullptr;
+}
+
+// The layers (numbered from 1) after the first that hold the kind, as "layers 2, 3"; "" for none.
+std::string LaterLayers(const YRyxMesh& mesh, int type)
+{
+    std::string numbers;
+    for (int n = 1; n < mesh.GetLayerCount(type); ++n)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(mesh.GetLayerIndex(n, type) + 1);
+    if (numbers.empty()) return numbers;
+    return (mesh.GetLayerCount(type) > 2 ? "layers " : "layer ") + numbers;
+}
+
 // Normals set on the points as they are; any other way they are stored goes corner by corner.
 bool NormalsByPoint(const YRyxLayerElementNormal& element)
 {
@@ -106,7 +123,7 @@ void SetNormals(RyxSornImport& import, const std::string& what, HFnMesh& meshFn,
                 const HostPolygons& host, const std::vector<int>& sdkFirsts, std::vector<HVector>& vertexNormals,
                 std::vector<int>& vertexIndices)
 {
-    const YRyxLayerElementNormal* element = mesh.GetNormalsElement();
+    const YRyxLayerElementNormal* element = FirstNormals(mesh);
     if (!element || NormalsByPoint(*element))
     {
         if (vertexNormals.empty()) return;
@@ -238,7 +255,7 @@ void RyxSornImport::CreateMeshGeometry(RyxSornNode* node)
     // 1. points, and normals by control point
     const int pointCount = mesh->GetControlPointsCount();
     const YRyxVector4* controlPoints = mesh->GetControlPoints();
-    const YRyxLayerElementNormal* normalElement = mesh->GetNormalsElement();
+    const YRyxLayerElementNormal* normalElement = FirstNormals(*mesh);
     const bool byPolygonVertex = !normalElement || !NormalsByPoint(*normalElement);
     const int normalCount = normalElement ? normalElement->mDirectArray.GetCount() : 0;
     // the host makes a mesh from single-precision points; the file's doubles are set on it after
@@ -310,10 +327,14 @@ void RyxSornImport::CreateMeshGeometry(RyxSornNode* node)
 
     // 5. normals
     SetNormals(*this, what, meshFn, *mesh, host, sdkFirsts, vertexNormals, vertexIndices);
+    if (const std::string later = LaterLayers(*mesh, YRyxLayerElement::eNormal); !later.empty())
+        NoteNotCarried(what + ": the normals of its " + later + " (the host holds one set of normals).");
 
     // 6. vertex colours
     if (HasVertexColors(*mesh) && !SetVertexColors(mesh, meshFn))
         NoteHostFailure(what + ": vertex colours", "they do not fit the mesh, or the host refused them");
+    if (const std::string later = LaterLayers(*mesh, YRyxLayerElement::eVertexColor); !later.empty())
+        NoteNotCarried(what + ": the vertex colours of its " + later + " (the host holds one colour set).");
 
     // 7. UV sets
     const int uvLayers = mesh->GetLayerCount(YRyxLayerElement::eUV);
@@ -415,6 +436,12 @@ void RyxSornImport::CreateNurbGeometry(RyxSornNode* node)
     }
     const std::string what = "NURBS surface \"" + std::string(node->GetNameWithoutNameSpacePrefix().ToChars()) + "\"";
     if (!CheckHostCall(status, what, "Cannot create Nurb") || surface.isNull()) return;
+
+    // the host's surface holds neither normals nor colours of its own
+    for (const auto& [type, words] : {std::pair{int(YRyxLayerElement::eNormal), "normals"},
+                                      std::pair{int(YRyxLayerElement::eVertexColor), "vertex colours"}})
+        if (nurb->GetLayerCount(type) > 0)
+            NoteNotCarried(what + ": its " + words + " (the host's surface holds none).");
 
     // the finer of the two steps, never below 0
     const int step = std::clamp(std::max(nurb->GetUStep(), nurb->GetVStep()), 0, int(INT16_MAX));

@@ -254,18 +254,17 @@ void RyxSornImport::SetSornPivotsRecursive(YRyxNode* root)
                 // rotation into the animation, so set 0 keeps what the file holds.
                 node->SetPostRotation(kSet1,
                                       rotationLimitsActive() ? node->GetPostRotation(kSet0) : kZeroPivot);
+                // The host places a joint by its pivots as it does any transform: a joint keeps
+                // them too, or they would count twice, baked into its animation as well.
+                node->SetRotationPivot(kSet1, node->GetRotationPivot(kSet0));
+                node->SetScalingPivot(kSet1, node->GetScalingPivot(kSet0));
                 if (IsSkeletonNode(node))
-                {
                     node->SetPreRotation(kSet1, node->GetPreRotation(kSet0));
-                    node->SetRotationPivot(kSet1, kZeroPivot);
-                    node->SetScalingPivot(kSet1, kZeroPivot);
-                }
                 else
                 {
-                    node->SetPreRotation(kSet1,
-                                         rotationLimitsActive() ? node->GetPreRotation(kSet0) : kZeroPivot);
-                    node->SetRotationPivot(kSet1, node->GetRotationPivot(kSet0));
-                    node->SetScalingPivot(kSet1, node->GetScalingPivot(kSet0));
+                    // the host's transform has no joint orient: the pre-rotation goes into the
+                    // rotation, or it would be lost
+                    node->SetPreRotation(kSet1, kZeroPivot);
                     if (limited && AnyAbove(node->GetPreRotation(kSet0), 1e-6))
                     {
                         limits->SetRotationLimitActive(false);

@@ -1,21 +1,30 @@
 // SDK files imported by each build of the plug-in, as the sorn program runs it: a node's rotation
 // order comes into the host whatever "RotationActive" says (the SDK turns the node by it), static
 // and keyed, keyed visibility's constant keys of "next" mode step where the file's do, and a merge
-// of another take names the plugs whose keys it leaves, and a character without the solver is named.
+// of another take names the plugs whose keys it leaves, a character without the solver is named, and
+// the pivots and pre-rotations of joints and nulls place them where the file does.
 #include "character/yryxcharacter.h"
 #include "fcurve/yfcurve.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "io/yryxexporter.h"
+#include "io/tests/yryxoutcome.h"
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsornrun.h"
 #include "ryxformat/yryxformatregistration.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
+#include "scene/yryxskeleton.h"
 #include "scene/yryxtakeinfo.h"
 #include "scene/yryxtakenode.h"
+#include "sornapi/hdagpath.h"
+#include "sornapi/hhost.h"
+#include "sornapi/hscenefile.h"
+#include "sornapi/hunits.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <sstream>
 #include <string>
@@ -95,6 +104,24 @@ bool ImportWrite(YRyxSdkManager& manager, YRyxScene& scene, const std::string& f
     return written;
 }
 
+// A take of the scene from 0 to the seconds given, made current; whether it was.
+bool ImportTake(YRyxScene& scene, const char* name, double seconds)
+{
+    if (!scene.CreateTake(name) || !scene.SetCurrentTake(name)) return false;
+    YRyxTakeInfo info;
+    info.mName = name;
+    info.mLocalTimeSpan.Set(ImportSeconds(0.0), ImportSeconds(seconds));
+    info.mReferenceTimeSpan = info.mLocalTimeSpan;
+    return scene.SetTakeInfo(info);
+}
+
+// The file imported into a new scene by the build, in a folder of the build's, and the scene listed.
+SornSessionOutcome ImportListed(const std::string& folder, int build, const std::string& file)
+{
+    return RunSornSession(build, folder + "/b" + std::to_string(build), "",
+                          {"RYXImportShowUI -v false", "RYXImport -f " + SornQuote(file), "sornListScene"});
+}
+
 // Nodes the SDK makes ("RotationActive" off) turned in ZXY with still angles and in YZX keyed, and a
 // visibility of "next" keys, through each build: the host gets each order (the listing counts
 // ZXY 2, YZX 1) with the file's angles, and the visibility's two steps per key, which the log names.
@@ -114,13 +141,7 @@ TEST_F(PluginImportChannels, RotationOrdersAndNextStepsOfNodesTheSdkMade)
         keyed->SetRotationOrder(YRyxNode::eSourceSet, eEulerYZX);
         ASSERT_FALSE(still->GetRotationActive());
         still->SetDefaultR(YRyxVector4(30.0, 40.0, 50.0));
-        ASSERT_TRUE(scene->CreateTake("Walk"));
-        ASSERT_TRUE(scene->SetCurrentTake("Walk"));
-        YRyxTakeInfo info;
-        info.mName = "Walk";
-        info.mLocalTimeSpan.Set(ImportSeconds(0.0), ImportSeconds(3.0));
-        info.mReferenceTimeSpan = info.mLocalTimeSpan;
-        ASSERT_TRUE(scene->SetTakeInfo(info));
+        ASSERT_TRUE(ImportTake(*scene, "Walk", 3.0));
         ImportKeys(*keyed->GetCurrentTakeNode()->GetEulerRotationX(), {{0.0, 10.0f}, {1.0, 80.0f}},
                     YFCURVE_INTERPOLATION_LINEAR);
         ImportKeys(*keyed->GetCurrentTakeNode()->GetEulerRotationY(), {{0.0, 20.0f}, {1.0, -60.0f}},
@@ -132,9 +153,7 @@ TEST_F(PluginImportChannels, RotationOrdersAndNextStepsOfNodesTheSdkMade)
     for (const int build : {65, 60})
     {
         SCOPED_TRACE(build);
-        const SornSessionOutcome run =
-            RunSornSession(build, Path("b" + std::to_string(build)), "",
-                           {"RYXImportShowUI -v false", "RYXImport -f " + SornQuote(file), "sornListScene"});
+        const SornSessionOutcome run = ImportListed(m_dir, build, file);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(ListedValue(run.out, "|still.rotateOrder"), "2") << run.out;
         EXPECT_EQ(ListedValue(run.out, "|keyed.rotateOrder"), "1");
@@ -169,13 +188,7 @@ TEST_F(PluginImportChannels, MergingASecondTakeNamesThePlugsItLeavesKeyed)
         ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
         for (const char* take : {"Walk", "Run"})
         {
-            ASSERT_TRUE(scene->CreateTake(take));
-            ASSERT_TRUE(scene->SetCurrentTake(take));
-            YRyxTakeInfo info;
-            info.mName = take;
-            info.mLocalTimeSpan.Set(ImportSeconds(0.0), ImportSeconds(2.0));
-            info.mReferenceTimeSpan = info.mLocalTimeSpan;
-            ASSERT_TRUE(scene->SetTakeInfo(info));
+            ASSERT_TRUE(ImportTake(*scene, take, 2.0));
             ImportKeys(*node->GetCurrentTakeNode()->GetTranslationX(), {{0.0, 1.0f}, {1.0, 5.0f}},
                         YFCURVE_INTERPOLATION_LINEAR);
             if (std::string(take) == "Walk")
@@ -221,6 +234,98 @@ TEST_F(PluginImportChannels, CharactersLeftOutWithoutTheSolverAreNamed)
         RunSornSession(65, Path("b65"), "", {"RYXImportShowUI -v false", "RYXImport -f " + SornQuote(file)});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.log.find("Character \"Hero\" of the file is not imported"), std::string::npos) << run.log;
+}
+
+// Joints and nulls with rotation and scaling pivots and offsets, and a null with a pre-rotation, keyed,
+// imported by each build: the host places each node and the nodes below it where the file does at
+// every time (a joint's pivot once, not also baked into its translation; the null's pre-rotation,
+// which a host transform has no place for, in its rotation).
+TEST_F(PluginImportChannels, PivotsPlaceJointsAndNullsWhereTheFileDoes)
+{
+    const std::string file = Path("pivots.ryx");
+    const std::vector<double> times = {0.0, 0.5, 1.0, 1.5, 2.0};
+    const std::vector<std::string> paths = {"|Hip", "|Hip|Knee", "|Hip|Knee|Toe", "|Stand", "|Stand|Box", "|Arm", "|Arm|Hand"};
+    std::vector<std::vector<ryxoutcome::RoadPlacement>> expected;
+    YRyxFormat_Register();
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxNode* root = scene->GetRootNode();
+        auto make = [&](const char* name, YRyxNode* parent, bool joint)
+        {
+            YRyxNode* node = manager.CreateYRyxNode(name);
+            if (joint)
+            {
+                YRyxSkeleton* skeleton = manager.CreateYRyxSkeleton();
+                skeleton->SetSkeletonType(parent == root ? YRyxSkeleton::eRoot : YRyxSkeleton::eLimbNode);
+                node->SetNodeAttribute(skeleton);
+            }
+            node->SetPivotState(YRyxNode::eSourceSet, YRyxNode::ePivotActive);
+            node->SetRotationActive(true);
+            EXPECT_TRUE(parent->AddChild(node));
+            return node;
+        };
+        YRyxNode* hip = make("Hip", root, true);
+        YRyxNode* knee = make("Knee", hip, true);
+        YRyxNode* toe = make("Toe", knee, false);
+        YRyxNode* stand = make("Stand", root, false);
+        YRyxNode* box = make("Box", stand, false);
+        YRyxNode* arm = make("Arm", root, false);
+        YRyxNode* hand = make("Hand", arm, false);
+        arm->SetPreRotation(YRyxNode::eSourceSet, YRyxVector4(10.0, 0.0, 20.0));
+        hand->SetDefaultT(YRyxVector4(2.0, 1.0, 0.0));
+        for (YRyxNode* node : {hip, stand})
+        {
+            node->SetDefaultT(YRyxVector4(3.0, 10.0, -2.0));
+            node->SetRotationPivot(YRyxNode::eSourceSet, YRyxVector4(1.0, 2.0, -1.0));
+            node->SetRotationOffset(YRyxNode::eSourceSet, YRyxVector4(0.5, 0.0, 1.0));
+        }
+        knee->SetDefaultT(YRyxVector4(0.0, -4.0, 0.0));
+        knee->SetDefaultS(YRyxVector4(1.5, 0.5, 1.0));
+        knee->SetRotationPivot(YRyxNode::eSourceSet, YRyxVector4(0.0, 1.0, 0.0));
+        knee->SetScalingPivot(YRyxNode::eSourceSet, YRyxVector4(0.5, -1.0, 0.5));
+        knee->SetScalingOffset(YRyxNode::eSourceSet, YRyxVector4(0.0, 0.5, 0.0));
+        toe->SetDefaultT(YRyxVector4(0.0, -3.0, 1.0));
+        box->SetDefaultT(YRyxVector4(0.0, -3.0, 1.0));
+        ASSERT_TRUE(ImportTake(*scene, "Walk", 2.0));
+        for (YRyxNode* node : {hip, stand, arm})
+            ImportKeys(*node->GetCurrentTakeNode()->GetEulerRotationZ(), {{0.0, 0.0f}, {2.0, 60.0f}},
+                       YFCURVE_INTERPOLATION_LINEAR);
+        ImportKeys(*knee->GetCurrentTakeNode()->GetEulerRotationX(), {{0.0, 10.0f}, {2.0, -50.0f}},
+                   YFCURVE_INTERPOLATION_LINEAR);
+        for (YRyxNode* node : {hip, knee, toe, stand, box, arm, hand})
+        {
+            expected.emplace_back();
+            const std::string take = "Walk";
+            for (double seconds : times)
+                expected.back().push_back(ryxoutcome::RoadWorld(*node, *scene, &take, ImportSeconds(seconds)));
+        }
+        ASSERT_TRUE(ImportWrite(manager, *scene, file));
+    }
+    for (const int build : {65, 60})
+    {
+        SCOPED_TRACE(build);
+        const SornSessionOutcome run = ImportListed(m_dir, build, file);
+        ASSERT_EQ(run.status, 0) << run.err;
+        HHost::instance().resetSession();
+        std::string error;
+        ASSERT_TRUE(HSceneFile::load(run.out.substr(run.out.find("units ")), error)) << error;
+        for (size_t t = 0; t < times.size(); ++t)
+        {
+            HAnimControl::setCurrentTime(HTime(times[t], HTime::kSeconds));
+            for (size_t n = 0; n < paths.size(); ++n)
+            {
+                HDagPath path;
+                ASSERT_TRUE(ExtractPath(paths[n].c_str(), path)) << paths[n];
+                const HMatrix world = path.inclusiveMatrix();
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 3; ++c)
+                        EXPECT_NEAR(world(r, c), expected[n][t].m[c][r], 1e-4)
+                            << paths[n] << " at " << times[t] << " s, row " << r << " column " << c;
+            }
+        }
+    }
+    HHost::instance().resetSession();
 }
 
 } // namespace

@@ -542,6 +542,19 @@ TEST_F(RyxSornImportGeometryTest, NurbsSurfacesInTheHost)
         ASSERT_TRUE(RyxSornUtility::FindPlug(&shape, precision, "curvePrecisionShaded"));
         EXPECT_EQ(precision.asInt(), c.precision);
     }
+    // normals and colours a surface of the host has no place for are named
+    ResetHost();
+    YRyxNurb* coloured = GeometryTestNurb(Manager(), YRyxNurb::eOpen, {0, 0, 0, 1, 3, 3, 3});
+    coloured->CreateLayer();
+    coloured->GetLayer(0)->SetVertexColors(new YRyxLayerElementVertexColor);
+    coloured->CreateLayer();
+    coloured->GetLayer(1)->SetNormals(new YRyxLayerElementNormal);
+    m_import.mNotCarried.clear();
+    m_import.CreateNurbGeometry(Add(Root(), "Coloured", coloured));
+    EXPECT_EQ(m_import.mNotCarried,
+              (std::vector<std::string>{
+                  "NURBS surface \"Coloured\": its normals (the host's surface holds none).",
+                  "NURBS surface \"Coloured\": its vertex colours (the host's surface holds none)."}));
     // a surface the host refuses ends the node's steps
     ResetHost();
     YRyxNurb* refused = GeometryTestNurb(Manager(), YRyxNurb::eOpen, {0, 0, 0, 1, 3, 3, 3});

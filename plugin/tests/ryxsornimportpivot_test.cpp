@@ -99,11 +99,13 @@ TEST_F(RyxSornImportPivotTest, PivotSetsFittedToTheHost)
     // a camera without a target turns 90 degrees about Y; one with a target keeps its post-rotation
     ExpectVector(freeCamera->GetPostRotation(kSet0), 0, 90, 0);
     ExpectVector(aimedCamera->GetPostRotation(kSet0), 10, 0, 0);
-    // a joint keeps its pre-rotation for the host; its pivots are not the host's
+    // a joint keeps its pre-rotation and its pivots for the host
     ExpectVector(joint->GetPreRotation(kSet1), 0, 0, 30);
-    ExpectVector(joint->GetRotationPivot(kSet1), 0, 0, 0);
-    // a limited non-joint with a pre-rotation loses its limits, with the report
+    ExpectVector(joint->GetRotationPivot(kSet1), 1, 2, 3);
+    // a limited non-joint with a pre-rotation loses its limits, with the report, as its rotation
+    // takes the pre-rotation
     EXPECT_FALSE(limited->GetLimits()->GetRotationLimitActive());
+    ExpectVector(limited->GetPreRotation(kSet1), 0, 0, 0);
     EXPECT_EQ(Messages(),
               std::vector<std::string>{
                   "RYX import error: Node  limited has to resample its rotation because it has a "

@@ -37,18 +37,33 @@ inline const char* const kShapeNames[eShapeCount] = {"convex", "concave", "repea
 inline const char* const kMappingNames[] = {"none", "by point", "by corner", "by polygon", "all same"};
 inline const char* const kReferenceNames[] = {"direct", "index", "index to direct"};
 
+// Where the meshes of every kind hold their normals and colours beyond the first layer.
+enum MeshSpread
+{
+    eSpreadNone,
+    eSpreadNormals, // the normals in the second layer, none in the first
+    eSpreadColors,  // a colour set in each layer
+    eSpreadMaterials, // materials in the second layer too
+};
+inline const char* const kSpreadNames[] = {"", ", normals in the second", ", a colour set in each",
+                                           ", materials in the second too"};
+
 // One mesh of the sweep: a shape with one element (kind, mapping, reference), or every kind at once
-// in three layers (kind eOutcomeMeshKinds).
+// in three layers (kind eOutcomeMeshKinds), those with the normals in the second layer, or with a
+// colour set in each.
 struct MeshCase
 {
     int shape = eShapeConvex;
     int kind = eOutcomeNormals;
     int mapping = YRyxLayerElement::eByControlPoint;
     int reference = YRyxLayerElement::eDirect;
+    int spread = eSpreadNone;
 
     std::string Name() const
     {
-        if (kind == eOutcomeMeshKinds) return std::string(kShapeNames[shape]) + ", every kind in three layers";
+        if (kind == eOutcomeMeshKinds)
+            return std::string(kShapeNames[shape]) + ", every kind in three layers" +
+                   kSpreadNames[spread];
         return std::string(kShapeNames[shape]) + ", " + kOutcomeMeshKindWords[kind] + " " + kMappingNames[mapping] + " " +
                kReferenceNames[reference];
     }
@@ -68,6 +83,9 @@ inline std::vector<MeshCase> MeshCases()
                     if (reference != YRyxLayerElement::eIndex || kind == eOutcomeMaterials || kind == eOutcomeGroups)
                         cases.push_back({shape, kind, mapping, reference});
         cases.push_back({shape, eOutcomeMeshKinds, 0, 0});
+        cases.push_back({shape, eOutcomeMeshKinds, 0, 0, eSpreadNormals});
+        cases.push_back({shape, eOutcomeMeshKinds, 0, 0, eSpreadColors});
+        cases.push_back({shape, eOutcomeMeshKinds, 0, 0, eSpreadMaterials});
     }
     return cases;
 }
@@ -235,13 +253,19 @@ inline YRyxNode* BuildMeshCase(YRyxSdkManager& manager, YRyxScene& scene, const 
         return node;
     }
     using E = YRyxLayerElement;
-    AddElement(manager, *mesh, 0, eOutcomeNormals, E::eByPolygonVertex, E::eDirect, name);
+    AddElement(manager, *mesh, c.spread == eSpreadNormals ? 1 : 0, eOutcomeNormals, E::eByPolygonVertex, E::eDirect, name);
     AddElement(manager, *mesh, 0, eOutcomeUVs, E::eByPolygonVertex, E::eIndexToDirect, name);
     AddElement(manager, *mesh, 0, eOutcomeColors, E::eByControlPoint, E::eDirect, name);
     AddElement(manager, *mesh, 0, eOutcomeMaterials, E::eByPolygon, E::eIndexToDirect, name);
     AddElement(manager, *mesh, 0, eOutcomeGroups, E::eByPolygon, E::eDirect, name);
     AddElement(manager, *mesh, 1, eOutcomeUVs, E::eByControlPoint, E::eIndexToDirect, name);
     AddElement(manager, *mesh, 2, eOutcomeUVs, E::eByPolygon, E::eDirect, name);
+    if (c.spread == eSpreadColors)
+    {
+        AddElement(manager, *mesh, 1, eOutcomeColors, E::eByPolygonVertex, E::eIndexToDirect, name);
+        AddElement(manager, *mesh, 2, eOutcomeColors, E::eByPolygon, E::eDirect, name);
+    }
+    if (c.spread == eSpreadMaterials) AddElement(manager, *mesh, 1, eOutcomeMaterials, E::eAllSame, E::eIndexToDirect, name + "b");
     return node;
 }
 

@@ -709,7 +709,8 @@ std::string TransformSweepUnitCell(const TransformSweepUnit* unit, const std::st
 // "add") and by a merge into the scene the file came from, with each build of the plug-in in sorn
 
 // A host rig: a turned mesh under a non-uniformly scaled group (a rotate order, rotate and scale pivots
-// and their translations, a rotate axis), and a joint chain of rotate orders and joint orients.
+// and their translations, a rotate axis), and a joint chain of rotate orders and joint orients, a
+// scaled joint with pivots among them.
 const char kTransformSweepHostScene[] = R"(node transform stand
 set |stand.translate -30 0 10
 set |stand.scale 1 2 0.5
@@ -735,6 +736,10 @@ set |hip|knee.translate 0 -18 3
 set |hip|knee.rotate 0.3 0 0.44
 set |hip|knee.rotateOrder 5
 set |hip|knee.jointOrient 0.2 0 -0.4
+set |hip|knee.rotatePivot 0.5 1 -0.5
+set |hip|knee.rotatePivotTranslate 0 0.5 0
+set |hip|knee.scale 1 1.5 0.8
+set |hip|knee.scalePivot 0 -1 0.5
 node joint ankle -parent |hip|knee
 set |hip|knee|ankle.translate 0 -16 0
 set |hip|knee|ankle.rotate 0.26 0 0
