@@ -125,7 +125,7 @@ struct FuzzNode
     int texture = -1;                  // a mesh's texture of the scene's pool
     int aim = -1;                      // a camera's or light's target
     int lightType = YRyxLight::ePoint;
-    std::vector<FuzzLook> looks; // of a mesh's first material, a camera or a light
+    std::vector<FuzzLook> looks; // of the material a mesh shows, a camera or a light
     bool users = false;          // a user property of each type (the channel sweep's)
     double userValues[3] = {};
 };
@@ -160,7 +160,7 @@ struct FuzzCurve
     std::vector<FuzzKey> keys;
 };
 
-// Keys on every animatable property a mesh's first material (node) or a texture of the pool lists,
+// Keys on every animatable property a mesh's shown material (node) or a texture of the pool lists,
 // in a take (the channel sweep's listed keys).
 struct FuzzListed
 {
@@ -544,11 +544,19 @@ void FuzzSetLooks(const std::vector<FuzzLook>& looks, YObject* handler, YRyxTake
     }
 }
 
-// The first material a geometry's layers hold.
-YRyxMaterial* FuzzFirstMaterial(YRyxGeometry* geometry)
+// The material the first polygon of a geometry shows (through the first layer that holds
+// materials): the one whose looks a user sees, and which every format that keeps materials writes.
+YRyxMaterial* FuzzShownMaterial(YRyxGeometry* geometry)
 {
     for (int l = 0; geometry && l < geometry->GetLayerCount(); ++l)
-        if (geometry->GMC(unsigned(l)) > 0) return geometry->GM(0, unsigned(l));
+    {
+        const YRyxLayerElementMaterial* element = geometry->GetLayer(l)->GetMaterials();
+        if (!element || geometry->GMC(unsigned(l)) == 0) continue;
+        if (element->mReferenceMode == YRyxLayerElement::eDirect && element->mDirectArray.GetCount() > 0)
+            return element->mDirectArray[0];
+        const int index = element->mIndexArray.GetCount() > 0 ? element->mIndexArray[0] : 0;
+        return geometry->GM(index >= 0 && index < geometry->GMC(unsigned(l)) ? index : 0, unsigned(l));
+    }
     return nullptr;
 }
 
@@ -629,7 +637,7 @@ FuzzMade FuzzBuild(YRyxSdkManager& manager, YRyxScene& scene, const FuzzScene& r
                 mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
                 mesh->AT(textures[size_t(fuzz.texture)], 0);
             }
-            if (YRyxMaterial* material = FuzzFirstMaterial(mesh))
+            if (YRyxMaterial* material = FuzzShownMaterial(mesh))
                 FuzzSetLooks(fuzz.looks, material->GetPropertyHandler(), material->GetDefaultTakeNode(),
                              material->GetNameWithoutNameSpacePrefix().ToChars(), made);
             break;
@@ -719,7 +727,7 @@ FuzzMade FuzzBuild(YRyxSdkManager& manager, YRyxScene& scene, const FuzzScene& r
         if (listed.texture >= 0)
             object = textures[size_t(listed.texture)];
         else if (FuzzNodeOn(recipe, listed.node))
-            object = FuzzFirstMaterial(nodes[size_t(listed.node)]->GetGeometry());
+            object = FuzzShownMaterial(nodes[size_t(listed.node)]->GetGeometry());
         if (!object) continue;
         const std::string& name = takes[size_t(listed.take)];
         if (!ryxoutcome::RoadTakeNodeOf(*object, name)) object->CreateTakeNode(name.c_str());
@@ -754,7 +762,8 @@ void FuzzAddLooks(ryxroad::RoadCapture& capture, YRyxScene& scene, const std::se
             {
                 const std::string key = FuzzLookKey(kind, object, property->GetPropertyName());
                 if (!looks.count(key)) continue;
-                ryxroad::RoadEntry& entry = capture[object + "|" + key];
+                ryxroad::RoadEntry& entry =
+                    capture[object + "|look " + ryxlooks::kLooksKindNames[kind] + " " + property->GetPropertyName()];
                 entry.aspect = std::string(ryxlooks::kLooksKindNames[kind]) + " " + property->GetPropertyName();
                 entry.place = ryxlooks::LooksPlace(kind, property->GetPropertyName());
                 entry.node = object;
@@ -878,11 +887,30 @@ std::string FuzzColumnName(int column)
 }
 
 // The recipe through the column, held to the seed built again: the cell.
+// The recipe of what the plug-in imports of the seed's file: its first take alone (the rig's, made
+// first, when there is one), as the channel sweep judges the plug-in's road by the take imported.
+FuzzScene FuzzPluginImported(const FuzzScene& recipe)
+{
+    FuzzScene imported = recipe;
+    bool kept = recipe.rig.on;
+    for (FuzzTake& take : imported.takes)
+    {
+        if (take.on && !kept)
+        {
+            kept = true;
+            continue;
+        }
+        take.on = false;
+    }
+    return imported;
+}
+
 std::string FuzzCell(const FuzzScene& recipe, int column, const std::string& folder)
 {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    const FuzzReference reference = FuzzReferenceOf(recipe, folder);
+    const bool plugin = column >= YRyxExporter::eFileFormatCount;
+    const FuzzReference reference = FuzzReferenceOf(plugin ? FuzzPluginImported(recipe) : recipe, folder);
     YRyxSdkManager manager;
     YRyxScene* scene = manager.CreateYRyxScene();
     FuzzBuild(manager, *scene, recipe, folder);
@@ -890,13 +918,13 @@ std::string FuzzCell(const FuzzScene& recipe, int column, const std::string& fol
     YRyxScene* back = readManager.CreateYRyxScene();
     ryxroad::RoadRead gave;
     std::string cell;
-    if (column >= YRyxExporter::eFileFormatCount)
+    if (plugin)
     {
-        const FuzzPlugin& plugin = kFuzzPlugins[column - YRyxExporter::eFileFormatCount];
+        const FuzzPlugin& build = kFuzzPlugins[column - YRyxExporter::eFileFormatCount];
         const std::string in = folder + "/in.ryx", out = folder + "/out.ryx";
         if (const ryxroad::RoadWrite write = ryxroad::RoadExport(manager, *scene, YRyxExporter::eRyxBinary, in); !write.written)
             return "not written: " + write.error;
-        const SornSessionOutcome run = RunSornSession(plugin.build, folder, "",
+        const SornSessionOutcome run = RunSornSession(build.build, folder, "",
                                                       {"RYXImportShowUI -v false", "RYXExportShowUI -v false",
                                                        "RYXImport -f " + SornQuote(in), "RYXExport -f " + SornQuote(out)});
         if (run.status != 0) return "sorn ended " + std::to_string(run.status) + ": " + run.err.substr(0, 160);
