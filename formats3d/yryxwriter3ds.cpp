@@ -516,20 +516,27 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
                       YRyxNumberText(Frame30(-FirstFrame()).GetSecondDouble()) + " s later.\n")
                          .c_str();
     }
-    // A 3DS camera or spotlight looks at a target: a read makes one for each, "NAME.Target".
-    std::vector<YRyxNode*> untargeted;
+    // A 3DS camera or spotlight looks at a target: a read makes one for each, "NAME.Target". A point
+    // light looks at nothing: its target is not kept.
+    std::vector<YRyxNode*> untargeted, unaimed;
     WalkNodes(m_rootNode,
               [&](YRyxNode* node)
               {
                   const YRyxLight* light = node->GetLight();
-                  if (!node->GetTarget() && ((GetFlag(eCamera) && node->GetCamera()) ||
-                                             (GetFlag(eLights) && light && light->GetLightType() == YRyxLight::eSpot)))
+                  const bool spot = light && light->GetLightType() == YRyxLight::eSpot;
+                  if (!node->GetTarget() && ((GetFlag(eCamera) && node->GetCamera()) || (GetFlag(eLights) && spot)))
                       untargeted.push_back(node);
+                  if (node->GetTarget() && GetFlag(eLights) && light && light->GetLightType() == YRyxLight::ePoint)
+                      unaimed.push_back(node);
               });
     if (!untargeted.empty())
         m_message += ("A 3DS camera or spotlight looks at a target node: these come back with one of their own, "
                       "named after them with \".Target\", where they looked: " +
                       YRyxListedNodeNames(untargeted) + ".\n")
+                         .c_str();
+    if (!unaimed.empty())
+        m_message += ("A 3DS point light looks at no target node: the targets of these are not kept: " +
+                      YRyxListedNodeNames(unaimed) + ".\n")
                          .c_str();
     // The file counts 30 frames a second and holds no rate: the scene comes back at 30, its keys at
     // the frames of 30.

@@ -613,6 +613,26 @@ TEST(Writer3dsDriver, LightsCamerasAndBackground)
     s.kit.ReleaseCameraMotion3ds(&camera);
 }
 
+// A point light aimed at a node: a 3DS point light holds no target, and the write names each such
+// light; a spotlight's target is kept and not named.
+TEST(Writer3dsDriver, AnAimedPointLightIsNamed)
+{
+    Writer3dsScene s;
+    YRyxNode* box = s.AddNode(s.Root(), "Box");
+    for (const auto& [name, type] : {std::pair{"Omni", YRyxLight::ePoint}, std::pair{"Spot", YRyxLight::eSpot}})
+    {
+        YRyxLight* light = s.manager->CreateYRyxLight();
+        light->SetLightType(type);
+        s.AddNode(s.Root(), name, light)->SetTarget(box);
+    }
+    ASSERT_TRUE(s.Write());
+    const size_t line = s.message.find("looks at no target node");
+    ASSERT_NE(line, std::string::npos) << s.message;
+    const std::string said = s.message.substr(line, s.message.find('\n', line) - line);
+    EXPECT_NE(said.find("\"Omni\""), std::string::npos) << said;
+    EXPECT_EQ(said.find("\"Spot\""), std::string::npos) << said;
+}
+
 // A camera in vertical aperture mode without field-of-view keys: the horizontal angle.
 TEST(Writer3dsMotion, VerticalApertureWithoutKeys)
 {

@@ -9,6 +9,7 @@
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "io/yryxexporter.h"
 #include "io/tests/yryxoutcomemesh.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -224,10 +225,10 @@ inline void AddElement(YRyxSdkManager& manager, YRyxMesh& mesh, int layer, int k
     }
 }
 
-// The case's mesh on a node of that name under the root, placed off the origin and turned.
-inline YRyxNode* BuildMeshCase(YRyxSdkManager& manager, YRyxScene& scene, const MeshCase& c, const std::string& name)
+// A mesh of the shape's polygons, its points lifted onto a tilted plane.
+inline YRyxMesh* OutlineMesh(YRyxSdkManager& manager, int shape)
 {
-    const MeshOutline outline = OutlineOf(c.shape);
+    const MeshOutline outline = OutlineOf(shape);
     YRyxMesh* mesh = manager.CreateYRyxMesh();
     mesh->InitControlPoints(int(outline.points.size()));
     for (size_t i = 0; i < outline.points.size(); ++i)
@@ -242,6 +243,13 @@ inline YRyxNode* BuildMeshCase(YRyxSdkManager& manager, YRyxScene& scene, const 
             mesh->AddPolygon(point);
         mesh->EndPolygon();
     }
+    return mesh;
+}
+
+// The case's mesh on a node of that name under the root, placed off the origin and turned.
+inline YRyxNode* BuildMeshCase(YRyxSdkManager& manager, YRyxScene& scene, const MeshCase& c, const std::string& name)
+{
+    YRyxMesh* mesh = OutlineMesh(manager, c.shape);
     YRyxNode* node = manager.CreateYRyxNode(name.c_str());
     node->SetNodeAttribute(mesh);
     node->SetDefaultT(YRyxVector4(1.0, 2.0, -3.0, 1.0));
@@ -322,5 +330,21 @@ inline std::string DoSdkRoad(YRyxSdkManager& manager, YRyxNode& node, int road)
     manager.DestroyYRyxGeometryConverter(converter);
     return result;
 }
+
+// A file road: the exporter row, and the "Force Triangulation" option (2) set to a value, or left.
+struct FileRoad
+{
+    const char* name;
+    int row;
+    int triangulate; // -1: the row's default
+};
+
+inline const FileRoad kFileRoads[] = {
+    {"RYX 6 binary", YRyxExporter::eRyxBinary, -1}, {"RYX 6 ASCII", YRyxExporter::eRyxAscii, -1},
+    {"RYX 6 cipher", YRyxExporter::eRyxEncrypted, -1}, {"RYX 5 binary", YRyxExporter::eRyx5Binary, -1},
+    {"RYX 5 ASCII", YRyxExporter::eRyx5Ascii, -1},    {"DXF", YRyxExporter::eAutocadDxf, 1},
+    {"DXF faces", YRyxExporter::eAutocadDxf, 0},      {"3DS", YRyxExporter::e3DStudio3ds, -1},
+    {"OBJ", YRyxExporter::eOstalObj, 0},              {"OBJ triangles", YRyxExporter::eOstalObj, 1},
+};
 
 } // namespace ryxmeshsweep

@@ -21,23 +21,9 @@
 namespace
 {
 using namespace ryxsdk_600;
+using ryxmeshsweep::FileRoad;
+using ryxmeshsweep::kFileRoads;
 using ryxmeshsweep::MeshCase;
-
-// A file road: the exporter row, and the "Force Triangulation" option (2) set to a value, or left.
-struct FileRoad
-{
-    const char* name;
-    int row;
-    int triangulate; // -1: the row's default
-};
-
-const FileRoad kFileRoads[] = {
-    {"RYX 6 binary", YRyxExporter::eRyxBinary, -1}, {"RYX 6 ASCII", YRyxExporter::eRyxAscii, -1},
-    {"RYX 6 cipher", YRyxExporter::eRyxEncrypted, -1}, {"RYX 5 binary", YRyxExporter::eRyx5Binary, -1},
-    {"RYX 5 ASCII", YRyxExporter::eRyx5Ascii, -1},    {"DXF", YRyxExporter::eAutocadDxf, 1},
-    {"DXF faces", YRyxExporter::eAutocadDxf, 0},      {"3DS", YRyxExporter::e3DStudio3ds, -1},
-    {"OBJ", YRyxExporter::eOstalObj, 0},              {"OBJ triangles", YRyxExporter::eOstalObj, 1},
-};
 
 const char* const kMeshName = "mesh";
 
