@@ -663,14 +663,14 @@ std::string RigSweepHostCell(int kind, int build, const std::string& folder,
 } // namespace
 
 // Every host-built rig through the plug-in of each build, host -> file -> host -> file; without
-// RYX_SWEEP_FULL, the in-between with the build 6.5 and two skins with the build 6.0.
+// RYX_SWEEP_FULL, the two skins with the build 6.5 (each cell runs sorn twice).
 TEST_F(RigSweep, EveryHostRigComesBackDeformingAsTheHostDoes)
 {
     const int builds[] = {65, 60};
     std::vector<std::pair<int, int>> cells;
     for (int kind = 0; kind < eHostCount; ++kind)
         for (int build : builds)
-            if (SweepTable::Full() || (build == 65 && kind == eHostInBetween) || (build == 60 && kind == eHostTwoSkins))
+            if (SweepTable::Full() || (build == 65 && kind == eHostTwoSkins))
                 cells.emplace_back(kind, build);
     const std::vector<std::string> results = ryxsweep::RunForked(
         cells.size(),
