@@ -37,6 +37,7 @@
 #include "plugin/sornutility.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxlight.h"
+#include "scene/yryxnodeplacement.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxtakenode.h"
 #include "sornapi/hfncomponent.h"
@@ -271,6 +272,20 @@ std::vector<std::string> DeformerNotes(const HFnDependencyNode& deformer,
 
 const char* const kNoEnvelope = "the RYX file keeps no envelope for a deformer.";
 
+// The bind matrix of a "bindPreMatrix": its inverse in general (the inverse of a bone scaled unevenly
+// has no orthogonal rows); false when it has none.
+bool BindFromBindPre(const YRyxMatrix& bindPre, YRyxMatrix& matrix)
+{
+    YRyxXMatrix pre;
+    std::copy(bindPre.mData, bindPre.mData + 16, pre.mMatrix.mData);
+    const YRyxXMatrix bind = YRyxAffineInverse(pre);
+    for (int k = 0; k < 16; ++k)
+        if (!std::isfinite(bind.mMatrix.mData[k])) return false;
+    matrix = Identity();
+    std::copy(bind.mMatrix.mData, bind.mMatrix.mData + 16, matrix.mData);
+    return true;
+}
+
 // The bind matrix the skin holds for its influence of that logical index: the inverse of its
 // "bindPreMatrix" element; false when the element was never set.
 bool SkinBindMatrix(const HFnDependencyNode& skin, int logical, YRyxMatrix& matrix)
@@ -284,9 +299,7 @@ bool SkinBindMatrix(const HFnDependencyNode& skin, int logical, YRyxMatrix& matr
     if (std::find(set.begin(), set.end(), logical) == set.end() ||
         !ReadMatrixPlug(bindPre.elementByLogicalIndex(unsigned(logical)), inverse))
         return false;
-    matrix = Identity();
-    YmAi(matrix.mData, inverse.mData);
-    return true;
+    return BindFromBindPre(inverse, matrix);
 }
 
 // The bind matrix a plain cluster holds for its handle: the inverse of its "bindPreMatrix"; false for
@@ -297,9 +310,16 @@ bool ClusterBindMatrix(const HFnDependencyNode& cluster, YRyxMatrix& matrix)
     const HPlug bindPre = cluster.findPlug("bindPreMatrix", &status);
     YRyxMatrix inverse = Identity();
     if (!status || bindPre.isArray() || !ReadMatrixPlug(bindPre, inverse)) return false;
-    matrix = Identity();
-    YmAi(matrix.mData, inverse.mData);
-    return true;
+    return BindFromBindPre(inverse, matrix);
+}
+
+// True when two matrices differ by more than the tolerance relative to b's entries (at least 1); a
+// bind matrix the host gives back through its inverse differs from the same one by less than 1e-6.
+bool MatricesDiffer(const YRyxMatrix& a, const YRyxMatrix& b, double tolerance = 1e-6)
+{
+    for (int k = 0; k < 16; ++k)
+        if (std::fabs(a.mData[k] - b.mData[k]) > tolerance * std::max(1.0, std::fabs(b.mData[k]))) return true;
+    return false;
 }
 
 // True when the joint's own "bindPose" matrix is there and is not the matrix its pose holds for it.
@@ -310,10 +330,7 @@ bool JointBindDiffers(const HObject& member, const YRyxMatrix& posed)
     const HPlug own = HFnDependencyNode(member).findPlug("bindPose", &status);
     YRyxMatrix matrix = Identity();
     if (!status || own.isArray() || !ReadMatrixPlug(own, matrix)) return false;
-    for (int k = 0; k < 16; ++k)
-        if (std::fabs(matrix.mData[k] - posed.mData[k]) > 1e-12 * std::max(1.0, std::fabs(posed.mData[k])))
-            return true;
-    return false;
+    return MatricesDiffer(matrix, posed, 1e-12);
 }
 
 // The members of a host pose in the order of their elements, each with its "worldMatrix" element of
@@ -1594,8 +1611,18 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
                 GetLinkBindMatrix(influence, bind, pose, &nodeSet, skinHolds ? &fromSkin : nullptr);
             else if (member != hostMatrices->end())
             {
-                // the skin's own pose holds it (and its ancestors as members or not at all)
+                // the skin's own pose holds it (and its ancestors as members or not at all); where the
+                // skin was bound otherwise, the link carries the skin's own, with which it deforms
                 bind = member->second;
+                if (skinHolds && MatricesDiffer(fromSkin, bind))
+                {
+                    bind = fromSkin;
+                    NotCarried("Skin \"" + std::string(skin.name().asChar()) + "\" of \"" +
+                               shapePath.fullPathName().asChar() + "\": its bind pose holds another matrix for \"" +
+                               influences[j].fullPathName().asChar() +
+                               "\" than the skin was bound with; the file's links keep the skin's own and the pose "
+                               "the pose's, and the skin comes back bound as it was.");
+                }
                 if (!nodeSet.Get(reinterpret_cast<uintptr_t>(influence)))
                     YRequireGrowth(nodeSet.Add(reinterpret_cast<uintptr_t>(influence), reinterpret_cast<uintptr_t>(influence)) == 0);
             }

@@ -20,6 +20,7 @@
 #include "plugin/ryxsornutility.h"
 #include "plugin/sornutility.h"
 #include "scene/yryxnodeattribute.h"
+#include "scene/yryxnodeplacement.h"
 #include "scene/yryxsdkmanager.h"
 #include "sornapi/hdgmodifier.h"
 #include "sornapi/hfncomponent.h"
@@ -180,10 +181,18 @@ std::string WeightText(double weight)
     return written.ec == std::errc() ? std::string(text, written.ptr) : std::string("0");
 }
 
+// The general inverse: a bind matrix's inverse (a bone scaled unevenly) has no orthogonal rows.
 void Inverse(const YRyxXMatrix& a, double* out)
 {
-    std::copy(YmIdentity, YmIdentity + 16, out);
-    YmAi(out, a.mMatrix.mData);
+    const YRyxXMatrix inverse = YRyxAffineInverse(a);
+    std::copy(inverse.mMatrix.mData, inverse.mMatrix.mData + 16, out);
+}
+
+void Inverse(const double* a, double* out)
+{
+    YRyxXMatrix matrix;
+    std::copy(a, a + 16, matrix.mMatrix.mData);
+    Inverse(matrix, out);
 }
 
 // The deformer's "geomMatrix" of the geometry that ends in the shape on the path (or under it) is the
@@ -656,6 +665,11 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
                  (normalize ? "normalised to a sum of 1" : "as the file holds them") +
                  ", and the skin deforms otherwise away from its bind.")
                     .c_str();
+    else if (log && normalize && !WeightsSumToOne(links, count))
+        *log += ("Warning: The skin of " + YQuotedName(Bare(node).c_str()) +
+                 " has points whose weights do not sum to 1: they come back normalised to a sum of 1 (the import's "
+                 "weight normalisation is on), and the skin deforms as the file's links do.")
+                    .c_str();
     if (normalize) NormalizeSmoothSkinWeights(geometry);
 
     if (!bone.empty())
@@ -734,8 +748,7 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
     RyxSornUtility::GetPlug(skin, "geomMatrix", geomMatrix);
     if (!geomMatrix.isNull()) RyxSornUtility::SetPlugMatrix(geomMatrix, gm.mData, true);
     double gmInverse[16];
-    std::copy(YmIdentity, YmIdentity + 16, gmInverse);
-    YmAi(gmInverse, gm.mData);
+    Inverse(gm.mData, gmInverse);
 
     for (int j = 0; j < n; ++j)
     {
@@ -747,8 +760,7 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
         Inverse(transformLink, g);
         YmAA(g, g, transform.mMatrix.mData);
         YmAA(g, g, gmInverse);
-        std::copy(YmIdentity, YmIdentity + 16, w);
-        YmAi(w, g);
+        Inverse(g, w);
         YRyxMatrix own;
         std::copy(transformLink.mMatrix.mData, transformLink.mMatrix.mData + 16, own.mData);
         const bool inPose = BindPoseHolds(manager, log, node, link->GetLink(), own);

@@ -260,6 +260,11 @@ void RyxSornImport::ImportShapeAnimation(RyxSornNode* node)
                 baseName = shapeName.substr(0, dot);
                 targetName = shapeName.substr(dot + 1);
             }
+            // the deformer is named after the first shape that names one ("base.target"), so that a
+            // hidden target named by itself coming first does not rename it on every trip
+            for (int k = i; k < count && !renamed && dot == std::string::npos; ++k)
+                if (const char* other = geometry->GetShapeName(k); other && std::strchr(other, '.'))
+                    baseName = std::string(other, std::strchr(other, '.'));
             if (!renamed)
             {
                 // a deformer named by an earlier import keeps its name

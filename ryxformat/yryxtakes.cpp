@@ -658,6 +658,16 @@ bool YRyxReaderRyx::ReadAnimation(YRyxScene& scene)
         Remark("Take " + YQuotedName(options.mCurrentTakeName.ToChars()) +
                ", the file's current take, is not read (it was not selected): the scene's current take is " +
                YQuotedName(scene.GetCurrentTakeName()) + ".");
+    // The scene's switch leaves characters where they stand (on their default take, as read): each
+    // is put on the scene's current take as its other objects are, so that its keys play.
+    const char* current = scene.GetCurrentTakeName();
+    for (int i = 0; i < scene.GetCharacterCount(); ++i)
+        if (YRyxCharacter* character = scene.GetCharacter(i))
+        {
+            YRyxTakeNodeContainer::Hold hold(character);
+            if (current == nullptr || *current == '\0' || !character->SetCurrentTakeNode(current))
+                character->SetCurrentTakeNode(0);
+        }
     return ok;
 }
 

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -127,6 +128,20 @@ inline double RoundTripPlugNumber(const std::string& plugText)
     EXPECT_TRUE(HHost::instance().scene().plugFromText(plugText, plug, error)) << plugText << ": " << error;
     EXPECT_TRUE(plug.getValue(value)) << plugText;
     return value;
+}
+
+// A matrix as a scene statement's value (" 1 0 0 0 0 1 ..."), every digit kept.
+inline std::string RoundTripMatrixText(const HMatrix& m)
+{
+    std::string text;
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+        {
+            char number[32];
+            std::snprintf(number, sizeof number, " %.17g", m(r, c));
+            text += number;
+        }
+    return text;
 }
 
 // The world matrix of a hierarchy path ("|rig|shoulder").

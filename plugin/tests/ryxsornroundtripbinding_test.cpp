@@ -483,6 +483,8 @@ TEST_F(RyxSornRoundTripBindingTest, SkinWeightsFollowTheNormalisationSetting)
             for (auto& [key, weight] : expected)
                 weight /= sums[point(key)];
         }
+        // the import names the weights it normalises
+        EXPECT_EQ(Log().find("has points whose weights do not sum to 1") != std::string::npos, normalise) << Log();
         for (std::size_t t = 1; t < 3; ++t)
         {
             // a skin given normalised weights goes on normalising them
@@ -576,6 +578,48 @@ TEST_F(RyxSornRoundTripBindingTest, TwoBindPosesThatAgreeComeBackEachWithItsSkin
     }
 }
 
+// A skin deforms by its own bind pre-matrices: bound where its bind pose does not say (the knee's
+// entry moved), or to a knee scaled unevenly and turned (whose pre-matrix has no orthogonal rows),
+// with its pose or without one, it comes back bound as it was, and a pose that disagrees is named.
+TEST_F(RyxSornRoundTripBindingTest, ASkinComesBackBoundByItsOwnPreMatrices)
+{
+    std::string withoutPose = kBindingTransformScene;
+    withoutPose.erase(withoutPose.find("node pose bindPose1"));
+    std::string scaled = withoutPose + "set legSkin.bindPreMatrix[0] 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
+                                       "set |hip|knee.rotate 0.2 0.5 0.3\nset |hip|knee.scale 1 2 0.5\n";
+    Build(scaled);
+    const HMatrix knee = RoundTripWorld("|hip|knee");
+    const std::string bindPre = "set legSkin.bindPreMatrix[1]" + RoundTripMatrixText(knee.inverse());
+    scaled += bindPre + "\n";
+    std::string disagreeing = kBindingTransformScene;
+    const std::string entry = "set bindPose1.worldMatrix[1] 1 0 0 0 0 1 0 0 0 0 1 0 0 1 0 1";
+    disagreeing.replace(disagreeing.find(entry), entry.size(), "set bindPose1.worldMatrix[1] 1 0 0 0 0 1 0 0 0 0 1 0 0 1.5 0 1");
+    std::string scaledInPose = kBindingTransformScene;
+    scaledInPose += "set |hip|knee.rotate 0.2 0.5 0.3\nset |hip|knee.scale 1 2 0.5\n" + bindPre +
+                    "\nset bindPose1.worldMatrix[1]" + RoundTripMatrixText(knee) + "\n";
+    const std::string scenes[] = {disagreeing, scaled, scaledInPose};
+    for (const std::string& scene : scenes)
+    {
+        SCOPED_TRACE(scene.substr(scene.size() - 120));
+        const size_t logged = Log().size();
+        // a skin bound without a pose comes back with one (the import gives its joints bind matrices),
+        // so the listing may change once: the skins' matrices may not
+        Build(scene);
+        std::vector<BindingSkins> held = {BindingSkinsOfHost()};
+        RoundTripCapture ignored;
+        for (const char* file : {"trip1.ryx", "trip2.ryx"})
+        {
+            ASSERT_TRUE(Trip(file, {0.0}, ignored));
+            held.push_back(BindingSkinsOfHost());
+            ExpectBindingMatricesNear(held[0].matrices, held.back().matrices, file);
+        }
+        const std::string log = Log().substr(logged);
+        EXPECT_EQ(log.find("holds another matrix for \"|hip|knee\" than the skin was bound with") != std::string::npos,
+                  &scene == &scenes[0])
+            << log;
+    }
+}
+
 // A blend-shape target the scene shows comes back as that object (where it stood, with its
 // material) and stays the target; a hidden target with a node under it keeps that node, and is the
 // target too. The base's points and the weights stay.
@@ -637,6 +681,16 @@ TEST_F(RyxSornRoundTripBindingTest, HiddenTargetComesBackAsTheImportsTarget)
                                       "mouth_BlendShaper.target[0].targetGroup[1].targetGeometry[6000]\n"),
               std::string::npos)
         << trip.first.listing;
+
+    // the hidden target first, its shape named by itself: the deformer keeps the name the shown
+    // target's shape gives it, so that the second trip gives the names of the first
+    for (const char* group : {"targetGroup[0]", "targetGroup[1]"})
+        scene.replace(scene.find(group), std::strlen(group), group[12] == '0' ? "targetGroup[9]" : "targetGroup[0]");
+    scene.replace(scene.find("targetGroup[9]"), 14, "targetGroup[1]");
+    const RoundTripResult hiddenFirst = RoundTrip(scene, {0.0});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(hiddenFirst.first.listing.find("node blendShape mouth_BlendShaper\n"), std::string::npos)
+        << hiddenFirst.first.listing;
 }
 } // namespace
 

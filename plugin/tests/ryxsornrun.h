@@ -26,9 +26,11 @@ struct SornSessionOutcome
 };
 
 // Runs sorn of the build in the folder with the scene file (none when empty) and the commands; the
-// plug-in's settings file holds the settings given (none when empty).
+// plug-in's settings file holds the settings given (none when empty); with solver, the character
+// solver is on.
 inline SornSessionOutcome RunSornSession(int build, const std::string& folder, const std::string& scene,
-                                     const std::vector<std::string>& commands, const std::string& settings = "")
+                                     const std::vector<std::string>& commands, const std::string& settings = "",
+                                     bool solver = false)
 {
     const std::string plugins = folder + "/plugins";
     std::filesystem::remove_all(plugins);
@@ -39,6 +41,7 @@ inline SornSessionOutcome RunSornSession(int build, const std::string& folder, c
     if (symlink(plugin.module, (plugins + "/ryxsorn" + std::to_string(build) + ".so").c_str()) != 0)
         return {};
     std::vector<std::string> words = {RYX_SORN_PROGRAM, "--api", plugin.api};
+    if (solver) words.push_back("--solver");
     if (!scene.empty())
     {
         words.push_back("--scene");

@@ -596,3 +596,45 @@ TEST_F(RyxTakesTest, ACurrentTakeNoObjectHasIsWrittenAsTheTakeTheObjectsPlay)
 }
 
 } // namespace
+
+namespace
+{
+using namespace ryxformattest;
+
+// A character keyed in the scene's current take stands on that take after a version 6 read, as every
+// node does: its weight plays the keys, not the default take's value.
+TEST_F(RyxTakesTest, ACharacterStandsOnTheCurrentTakeAfterTheRead)
+{
+    SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 1.f}, {1.0, 2.f}});
+    YRyxCharacter* hero = AddCharacter(*source, "Hero");
+    ASSERT_NE(hero->CreateTakeNode("Walk"), nullptr);
+    const auto weightOf = [](YRyxTakeNode& t)
+    {
+        YFCurveNode* channel = t.GetYFCurveNode() ? t.GetYFCurveNode()->FindRecursive("Weight") : nullptr;
+        return channel ? channel->FCurveGet() : nullptr;
+    };
+    SetTakeKeys(*hero, "Walk", weightOf, {{0.0, 100.f}, {1.0, 40.f}});
+    source->SetCurrentTake("Walk");
+    ASSERT_TRUE(hero->SetCurrentTakeNode("Walk"));
+    for (const RyxEncoding& encoding : kRyxEncodings)
+    {
+        if (encoding.version5) continue;
+        SCOPED_TRACE(encoding.name);
+        const std::string path = m_dir + "/hero_" + encoding.name + ".ryx";
+        const std::string password = encoding.enciphered ? "p@ss" : "";
+        std::string failure;
+        ASSERT_TRUE(ExportScene(*manager, *source, encoding.exportRow, path, password, &failure)) << failure;
+        YRyxScene* back = manager->CreateYRyxScene();
+        ASSERT_TRUE(ImportScene(*manager, *back, path, password, &failure)) << failure;
+        ASSERT_EQ(back->GetCharacterCount(), 1);
+        YRyxTakeNode* current = back->GetCharacter(0)->GetCurrentTakeNode();
+        ASSERT_NE(current, nullptr);
+        EXPECT_STREQ(current->GetName(), "Walk");
+        YFCurve* weight = weightOf(*current);
+        ASSERT_NE(weight, nullptr);
+        EXPECT_NEAR(weight->Evaluate(YTime(YTime::kTicksPerSecond / 2)), 70.0, 1e-3);
+        manager->DestroyYRyxScene(back, true);
+    }
+}
+
+} // namespace
