@@ -666,7 +666,7 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
                  ", and the skin deforms otherwise away from its bind.")
                     .c_str();
     else if (log && normalize && !WeightsSumToOne(links, count))
-        *log += ("Warning: The skin of " + YQuotedName(Bare(node).c_str()) +
+        *log += ("Warning: The skin of " + YQuotedName(BareNodeName(node).c_str()) +
                  " has points whose weights do not sum to 1: they come back normalised to a sum of 1 (the import's "
                  "weight normalisation is on), and the skin deforms as the file's links do.")
                     .c_str();
