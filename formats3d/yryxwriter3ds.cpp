@@ -2,6 +2,7 @@
 // scene settings.
 #include "formats3d/yryxwriter3ds.h"
 
+#include "character/yryxcharacter.h"
 #include "formats3d/yryxbaking.h"
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
@@ -14,7 +15,9 @@
 #include "io/yryxwrittenframes.h"
 #include "io/yryxwrittennumbers.h"
 #include "io/ystreamoptions3ds.h"
+#include "objectmodel/yryxuserproperty.h"
 #include "scene/yryxcamera.h"
+#include "scene/yryxgenericnode.h"
 #include "scene/yryxgloballightsettings.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxlight.h"
@@ -301,6 +304,7 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
                       ", and a 3DS file keys every frame from 0 (or from its first key before 0) to the last key, "
                       "2147483647 frames at the most (at 30 frames per second). Move the key.");
     m_refusal.clear();
+    m_message += UnheldObjectsText().c_str();
     if (m_animationOn && GetFlag(eGeometries)) m_message += RestPoseText().c_str();
     if (GetFlag(eGeometries))
         m_message += UncarriedLayersText("3DS", m_rootNode,
@@ -603,6 +607,40 @@ bool YRyxWriter3DS::IsReferenceRoot(YRyxNode* node) const
     for (YFCurve* curve : channels)
         if (curve && curve->KeyGetCount() > 0) return false;
     return true;
+}
+
+std::string YRyxWriter3DS::UnheldObjectsText()
+{
+    const auto quoted = [](const YRyxObject* object)
+    {
+        const YString name = object->GetNameWithoutNameSpacePrefix();
+        return YQuotedName(name.ToChars(), name.GetLen());
+    };
+    std::string text, generic, characters;
+    for (int i = 0; i < m_scene->GetGenericNodeCount(); ++i)
+        if (const YRyxGenericNode* node = m_scene->GetGenericNode(i))
+            generic += (generic.empty() ? "" : ", ") + quoted(node);
+    for (int i = 0; i < m_scene->GetCharacterCount(); ++i)
+        if (const YRyxCharacter* character = m_scene->GetCharacter(i))
+            characters += (characters.empty() ? "" : ", ") + quoted(character);
+    if (!generic.empty()) text += "A 3DS file holds no generic node: these do not come back: " + generic + ".\n";
+    if (!characters.empty()) text += "A 3DS file holds no character: these do not come back: " + characters + ".\n";
+    WalkNodes(m_rootNode,
+              [&](YRyxNode* node)
+              {
+                  std::string properties;
+                  for (int i = 0; i < node->GetPropertyCount(); ++i)
+                  {
+                      const YRyxUserProperty* property = node->GetProperty(i);
+                      if (!property || !property->GetFlag(YRyxUserProperty::eUser)) continue;
+                      const YString name = property->GetName();
+                      properties += (properties.empty() ? "" : ", ") + YQuotedName(name.ToChars(), name.GetLen());
+                  }
+                  if (!properties.empty())
+                      text += "A 3DS file holds no user property: these of node " + quoted(node) +
+                              " do not come back: " + properties + ".\n";
+              });
+    return text;
 }
 
 std::string YRyxWriter3DS::RestPoseText()

@@ -128,6 +128,8 @@ private:
     // The line that names the meshes the take places otherwise at frame 0 than they stand at rest
     // (the file's rest is its first keys); "" when there are none.
     std::string RestPoseText();
+    // The generic nodes, characters and user properties of the written nodes, which the file has no place for.
+    std::string UnheldObjectsText();
     // The lines that name, object by object, the keyed values a 3DS file has no track for (a
     // light's intensity, a material's or texture's values, a camera's or light's visibility).
     std::string UntrackedKeysText();

@@ -97,6 +97,49 @@ inline void YRyxNormalizeRotationRows(double* m)
                 m[4 * r + c] /= scale[r];
 }
 
+// The take matrices of the tree computed again: a node caches its takes' matrices when asked (binding
+// a skin asks, and so does a viewer), and values set since (the user's, the bake's) would not reach
+// the file.
+inline void YRyxForgetTakeMatrices(YRyxNode* top)
+{
+    for (std::vector<YRyxNode*> stack{top}; !stack.empty();)
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        if (!node) continue;
+        node->SetCurrentTakeNode(node->GetCurrentTakeNodeIndex());
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            stack.push_back(node->GetChild(i));
+    }
+}
+
+// Puts the node's rotation space (pre- and post-rotation, rotation order) back when it goes. A
+// limits update keeps its values there, which turns the node too unless that space serves the
+// limits only: a writer reads the limits within its life and writes the frames as the node turns.
+class YRyxKeptRotationSpace
+{
+public:
+    explicit YRyxKeptRotationSpace(YRyxNode* node)
+        : m_node(node), m_pre(node->GetPreRotation(YRyxNode::eSourceSet)),
+          m_post(node->GetPostRotation(YRyxNode::eSourceSet))
+    {
+        node->GetRotationOrder(YRyxNode::eSourceSet, m_order);
+    }
+    ~YRyxKeptRotationSpace()
+    {
+        m_node->SetPreRotation(YRyxNode::eSourceSet, m_pre);
+        m_node->SetPostRotation(YRyxNode::eSourceSet, m_post);
+        m_node->SetRotationOrder(YRyxNode::eSourceSet, m_order);
+    }
+    YRyxKeptRotationSpace(const YRyxKeptRotationSpace&) = delete;
+    YRyxKeptRotationSpace& operator=(const YRyxKeptRotationSpace&) = delete;
+
+private:
+    YRyxNode* m_node;
+    YRyxVector4 m_pre, m_post;
+    ERotationOrder m_order = eEulerXYZ;
+};
+
 // The root's tree takes its local states from the current take at the time and the root becomes
 // the identity, so that global states are relative to it.
 inline void YRyxPrepareFrameStates(YRyxNode* root, YTime time)

@@ -13,6 +13,7 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilebiovision.h"
+#include "mocap/yryxmocapkeys.h"
 #include "mocap/yryxmotionnames.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
@@ -112,6 +113,7 @@ void YRyxWriterBiovision::WriteNode(YRyxNode* top, int topDepth, bool rotationOn
             if (node->GetChildCount() == 0 && node->GetLimits())
             {
                 // A made-up end site one axis length along the joint's rotation axis.
+                const YRyxKeptRotationSpace space(node);
                 YRyxLimitsUtilities limits(node->GetLimits());
                 limits.UpdateAutomatic(node);
                 const YRyxVector4 axis = limits.GetRotationAxis();

@@ -82,20 +82,6 @@ YFCurve* HtrCurve(YRyxTakeNode* take, int channel)
     }
 }
 
-// The tree's take matrices computed again: a node caches its default take's matrices when asked
-// (binding a skin asks), and values set since would not reach the file.
-void ForgetTakeMatrices(YRyxNode* top)
-{
-    for (std::vector<YRyxNode*> stack{top}; !stack.empty();)
-    {
-        YRyxNode* node = stack.back();
-        stack.pop_back();
-        node->SetCurrentTakeNode(node->GetCurrentTakeNodeIndex());
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
-    }
-}
-
 } // namespace
 
 YStreamOptions* YRyxWriterMotionAnalysisHtr::GetWriteOptions()
@@ -111,6 +97,7 @@ double YRyxWriterMotionAnalysisHtr::GetAxisLength(YRyxNode* node)
     if (!node || !node->GetLimits()) return 1.0;
     YRyxLimitsUtilities limits(node->GetLimits());
     // A manual bone is measured to its end point: the user's limits are left as they are.
+    const YRyxKeptRotationSpace space(node);
     if (limits.GetAuto(YRyxLimitsUtilities::eRotation) && node->GetParent()) limits.UpdateAutomatic(node);
     return AxisLengthAfterUpdate(node, limits);
 }
@@ -252,6 +239,8 @@ bool YRyxWriterMotionAnalysisHtr::ConvertBasePosition(YRyxNode* node, YRyxNode* 
     bool pointless = false;
     if (node->GetLimits())
     {
+        // (the frames are written as the node turns, not as the update leaves it)
+        const YRyxKeptRotationSpace space(node);
         YRyxLimitsUtilities limits(node->GetLimits());
         limits.UpdateAutomatic(node);
         t0 = limits.GetDefault(YRyxLimitsUtilities::eTranslation);
@@ -438,7 +427,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
 {
     YRyxNode* root = BeginRootWrite(scene, given, kYRyxNoRootNode);
     if (!root) return false;
-    ForgetTakeMatrices(scene.GetRootNode());
+    YRyxForgetTakeMatrices(scene.GetRootNode());
     auto& options = *YRyxMotionOptions(given);
     // Copied now: a callback may change or destroy the options.
     const YStreamProgressCallback progress = options.ProgressCallback;
@@ -587,7 +576,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     }
 
     // (the bake and the folding set values too)
-    ForgetTakeMatrices(scene.GetRootNode());
+    YRyxForgetTakeMatrices(scene.GetRootNode());
     YRyxNode* reference = fromGlobal ? scene.GetRootNode() : root->GetParent();
     if (!reference) reference = root;
     written.Add(reference);

@@ -9,6 +9,7 @@
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
+#include "character/yryxcharacter.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -16,7 +17,9 @@
 #include "io/yryxexporter.h"
 #include "io/ystreamoptions3ds.h"
 #include "io/ystreamoptionsobj.h"
+#include "objectmodel/yryxuserproperty.h"
 #include "scene/yryxcamera.h"
+#include "scene/yryxgenericnode.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxlight.h"
 #include "scene/yryxnode.h"
@@ -785,6 +788,34 @@ TEST(Writer3dsLooks, ClipPlanesAndWhatHasNoPlace)
     YgeRGBVector listed{};
     cam->GetCamera()->GetPropertyHandler()->FindPropertyByName("BackgroundColor")->GetData(&listed, 0, nullptr, nullptr);
     EXPECT_NEAR(listed.B, 0.875, 1e-4);
+}
+
+// A generic node, a character and the user properties of a written node have no place in the file:
+// the message names each, and a scene without them is told nothing of the kind.
+TEST(Writer3dsLooks, GenericNodesCharactersAndUserPropertiesAreNamed)
+{
+    Writer3dsScene s;
+    s.AddQuadAndTriangle(s.Root(), "Box");
+    ASSERT_TRUE(s.Write());
+    EXPECT_EQ(s.message.find("A 3DS file holds no"), std::string::npos) << s.message;
+
+    s.scene->AddGenericNode(s.manager->CreateYRyxGenericNode("Dial"));
+    ASSERT_GE(s.scene->CreateCharacter("Actor"), 0);
+    YRyxNode* box = s.manager->FindYRyxNode("Box", 0);
+    ASSERT_NE(box, nullptr);
+    for (const char* name : {"Mood", "Weight"})
+    {
+        YRyxUserProperty* property = s.manager->CreateYRyxUserProperty(
+            name, YRyxUserProperty::GetPropertyTypeName(YRyxUserProperty::eReal), "");
+        property->ModifyFlag(YRyxUserProperty::eUser, true);
+        box->AddProperty(property);
+    }
+    ASSERT_TRUE(s.Write());
+    for (const char* line : {"A 3DS file holds no generic node: these do not come back: \"Dial\".\n",
+                             "A 3DS file holds no character: these do not come back: \"Actor\".\n",
+                             "A 3DS file holds no user property: these of node \"Box\" do not come back: \"Mood\", "
+                             "\"Weight\".\n"})
+        EXPECT_NE(s.message.find(line), std::string::npos) << s.message;
 }
 
 // Each value of a camera, a light, a material and a texture that the file has no place for is named

@@ -729,6 +729,32 @@ TEST_F(BvhTest, RoundTripKeepsTheMotion)
     }
 }
 
+// A leaf joint standing on its parent's origin and turning: the limits the write brings up to date
+// for its end site call it a bone of no length (turning "spheric"), which must not turn the frames
+// it writes. Read back, every joint stands and turns as it did.
+TEST_F(BvhTest, ALeafOnItsParentsOriginIsWrittenTurningInItsOwnOrder)
+{
+    YRyxScene* first = m_manager.CreateYRyxScene();
+    YRyxNode* hips = AddSkeletonJoint(m_manager, first->GetRootNode(), "Hips", true, YRyxVector4(0, 90, 0), YRyxVector4(), "Take");
+    YRyxNode* knee = AddSkeletonJoint(m_manager, hips, "Knee", false, YRyxVector4(0, -40, 0), YRyxVector4(), "Take");
+    YRyxNode* foot = AddSkeletonJoint(m_manager, knee, "Foot", false, YRyxVector4(), YRyxVector4(), "Take");
+    const double turns[3][3] = {{10, 20, 10}, {100, -10, 150}, {-170, 40, 80}};
+    for (YRyxNode* joint : {hips, foot})
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            YFCurve* curve = TransformCurves(joint)[size_t(3 + axis)];
+            ASSERT_TRUE(curve->KeyModifyBegin(3));
+            for (int f = 0; f < 3; ++f)
+                curve->KeySet(f, PeriodOf(30.0) * f, float(turns[f][axis]));
+            curve->KeyModifyEnd(3);
+        }
+    const std::string path = Path("leaf.bvh");
+    ASSERT_TRUE(WriteBvh(*first, hips, path, 3, 30.0));
+    YRyxScene* second = m_manager.CreateYRyxScene();
+    ASSERT_TRUE(ReadBvh(path, second));
+    ExpectSameMotion(*first, *second, {"Hips", "Knee", "Foot"}, 3, 30.0, 1e-4);
+}
+
 TEST_F(BvhTest, DamagedCopiesReadOrFailCleanly)
 {
     // Small: every copy is a whole sanitized read.

@@ -870,6 +870,51 @@ TEST_F(HtrTest, ABoneOfNoLengthKeepsItsJointsFrame)
     }
 }
 
+// A root standing on the scene's origin, turning about every axis, past 180 degrees: the limits
+// the write brings up to date call it a bone of no length (turning "spheric"), which must not turn
+// the frames it writes. Read back, the root and its child turn and stand as they did at every frame.
+TEST_F(HtrTest, ARootOnTheOriginIsWrittenTurningInItsOwnOrder)
+{
+    YRyxNode* root = m_manager.CreateYRyxNode("Root");
+    YRyxNode* tip = m_manager.CreateYRyxNode("Tip");
+    m_scene->GetRootNode()->AddChild(root);
+    root->AddChild(tip);
+    tip->SetDefaultT(YRyxVector4(0, 10, 0, 1));
+    root->CreateTakeNode("Take");
+    root->SetCurrentTakeNode("Take");
+    YRyxTakeNode* take = root->GetCurrentTakeNode();
+    const double turns[3][3] = {{10, 20, 10}, {260, -10, 200}, {-190, 40, 380}};
+    for (int c = 0; c < 3; ++c)
+    {
+        YFCurve* curve = c == 0 ? take->GetEulerRotationX() : c == 1 ? take->GetEulerRotationY() : take->GetEulerRotationZ();
+        ASSERT_TRUE(curve->KeyModifyBegin(3));
+        for (int f = 0; f < 3; ++f)
+            curve->KeySet(f, PeriodOf(30.0) * f, float(turns[f][c]));
+        curve->KeyModifyEnd(3);
+    }
+    const std::string path = Path("origin.htr");
+    ASSERT_TRUE(WriteHtr(*m_scene, root, path, 3, 30.0));
+    YRyxScene* back = m_manager.CreateYRyxScene();
+    ASSERT_TRUE(ReadHtr(path, back));
+    for (const char* name : {"Root", "Tip"})
+    {
+        YRyxNode* was = Find(m_scene->GetRootNode(), name);
+        YRyxNode* now = Find(back->GetRootNode(), name);
+        ASSERT_NE(now, nullptr) << name;
+        for (int f = 0; f < 3; ++f)
+        {
+            const YRyxXMatrix a = was->GetGlobalFromCurrentTake(PeriodOf(30.0) * f);
+            const YRyxXMatrix b = now->GetGlobalFromCurrentTake(PeriodOf(30.0) * f);
+            for (int k = 0; k < 15; ++k)
+            {
+                if (k % 4 == 3) continue;
+                EXPECT_NEAR(a.mMatrix.mData[k], b.mMatrix.mData[k], 1e-4) << name << " frame " << f << ", element " << k;
+            }
+        }
+    }
+    m_manager.DestroyYRyxScene(back, true);
+}
+
 // A joint turned after its matrices were asked for (as binding a skin asks) moves turned: the
 // matrices the node cached are not what the file's frames hold.
 TEST_F(HtrTest, AJointTurnedSinceItsMatricesWereAskedIsWrittenTurned)

@@ -7,10 +7,12 @@
 // removed) × every exporter row and back, and the SDK's copy of the keyed object: each trip judged
 // as the road sweep judges its trips (yryxroadsweep.h): every channel's values at samples across
 // every take the row keeps come back, or the write's or read's message names the difference, or the
-// README lists the row's lack of a place for it, or the write refuses with its reason.
+// README lists the row's lack of a place for it, or the write refuses with its reason. The plug-in
+// goes both ways: file -> host -> file with each take index, and the host's own keys -> file.
 #include "foundation/tests/sweeptable.h"
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsornrun.h"
+#include "plugin/tests/ryxsornsweep.h"
 #include "plugin/tests/yryxchannelsweep.h"
 #include "plugin/tests/yryxroadsweep.h"
 #include "character/yryxcharacter.h"
@@ -18,6 +20,8 @@
 #include "scene/yryxcamera.h"
 #include "scene/yryxgenericnode.h"
 #include "scene/yryxlight.h"
+#include "sornapi/hkinds.h"
+#include "sornapi/hscenefile.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -533,6 +538,260 @@ TEST_F(ChannelSweep, ThePluginImportsEachTakeOfEveryNodeChannel)
                 EXPECT_TRUE(table.Passes(cell)) << row << " × " << channel.name << ": " << cell;
             }
         }
+}
+
+
+// The host's node kinds the export carries, each with what it needs around it: a shape under the
+// transform "Keyed", a material on a square of it.
+struct HostKeyedKind
+{
+    const char* kind;
+    enum class Place
+    {
+        Transform,
+        Shape,
+        Material
+    } place;
+};
+
+const std::vector<HostKeyedKind>& HostKeyedKinds()
+{
+    using Place = HostKeyedKind::Place;
+    static const std::vector<HostKeyedKind> kinds = {
+        {"transform", Place::Transform},   {"joint", Place::Transform},      {"lookAt", Place::Transform},
+        {"camera", Place::Shape},          {"ambientLight", Place::Shape},   {"areaLight", Place::Shape},
+        {"directionalLight", Place::Shape}, {"pointLight", Place::Shape},    {"spotLight", Place::Shape},
+        {"volumeLight", Place::Shape},     {"mesh", Place::Shape},           {"lambert", Place::Material},
+        {"phong", Place::Material},        {"blinn", Place::Material},
+    };
+    return kinds;
+}
+
+// A keyable attribute of a kind: a number (a compound's child by its own name), keyed in the host.
+struct HostKeyedAttribute
+{
+    const HostKeyedKind* kind;
+    std::string name;
+    std::string compound; // the compound it is a child of, or empty
+    HAttribute::Unit unit;
+    bool boolean;
+    double base;
+};
+
+// Every keyable number of the kinds, drawn from the host's own table of their attributes.
+std::vector<HostKeyedAttribute> HostKeyedAttributes()
+{
+    std::vector<HostKeyedAttribute> out;
+    for (const HostKeyedKind& kind : HostKeyedKinds())
+    {
+        const HKindInfo* info = HKinds::byName(kind.kind);
+        if (!info) continue;
+        std::vector<HAttributePtr> pending(info->attributes.rbegin(), info->attributes.rend());
+        while (!pending.empty())
+        {
+            const HAttributePtr attribute = pending.back();
+            pending.pop_back();
+            if (attribute->array || !attribute->writable) continue;
+            if (attribute->kind == HAttribute::Kind::Compound || !attribute->children.empty())
+            {
+                pending.insert(pending.end(), attribute->children.rbegin(), attribute->children.rend());
+                continue;
+            }
+            if (attribute->kind != HAttribute::Kind::Numeric || !attribute->keyable) continue;
+            out.push_back({&kind, attribute->longName, attribute->parent ? attribute->parent->longName : "", attribute->unit,
+                           attribute->numericType == HFnNumericData::kBoolean, attribute->defaultValue});
+        }
+    }
+    return out;
+}
+
+// The scene file of the attribute keyed at 0.5, 1 and 2 s, and the plug it keys.
+std::string HostKeyedScene(const HostKeyedAttribute& keyed, std::string& plug)
+{
+    using Place = HostKeyedKind::Place;
+    const std::string kind = keyed.kind->kind;
+    std::string text = "units -time 8\nplayback 1 60\n";
+    const std::string square = "mesh |Keyed|KeyedShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n";
+    switch (keyed.kind->place)
+    {
+    case Place::Transform:
+        text += "node " + kind + " Keyed\n";
+        plug = "|Keyed." + keyed.name;
+        break;
+    case Place::Shape:
+        text += "node transform Keyed\nnode " + kind + " KeyedShape -parent |Keyed\n";
+        if (kind == "mesh") text += square;
+        plug = "|Keyed|KeyedShape." + keyed.name;
+        break;
+    case Place::Material:
+        text += "node transform Keyed\nnode mesh KeyedShape -parent |Keyed\n" + square + "node " + kind +
+                " Paint\nnode shadingGroup PaintSG\nconnect Paint.outColor PaintSG.surfaceShader\n"
+                "member PaintSG |Keyed|KeyedShape\n";
+        plug = "Paint." + keyed.name;
+        break;
+    }
+    double values[3];
+    const double scale = std::max(1.0, std::fabs(keyed.base));
+    for (int k = 0; k < 3; ++k)
+        values[k] = keyed.boolean                                 ? double(k != 1)
+                    : keyed.unit == HAttribute::Unit::Angle      ? keyed.base + std::array{0.3, 1.2, -0.4}[size_t(k)]
+                    : keyed.unit == HAttribute::Unit::Distance   ? keyed.base + std::array{1.0, 3.0, 2.0}[size_t(k)]
+                                                                 : scale * std::array{0.2, 0.7, 0.4}[size_t(k)];
+    const int type = keyed.unit == HAttribute::Unit::Angle ? 0 : keyed.unit == HAttribute::Unit::Distance ? 1 : 3;
+    text += "curve Drive -type " + std::to_string(type) + "\n";
+    const double times[3] = {0.5, 1.0, 2.0};
+    for (int k = 0; k < 3; ++k)
+        text += "key Drive " + SweepNumber(times[k]) + " " + SweepNumber(values[k]) + "\n";
+    return text + "connect Drive.output " + plug + "\n";
+}
+
+// The host's values of the plug at the sweep's times, the scene loaded in this process.
+std::vector<double> HostKeyedValues(const std::string& text, const std::string& plugText, std::string& error)
+{
+    HHost::instance().resetSession();
+    std::vector<double> values;
+    HPlug plug;
+    if (!HSceneFile::load(text, error) || !SweepScene().plugFromText(plugText, plug, error)) return values;
+    for (double t : SweepTimes())
+    {
+        SweepSetTime(t);
+        double value = 0.0;
+        if (!SweepScene().readNumber(plug, value, error)) return {};
+        values.push_back(value);
+    }
+    HHost::instance().resetSession();
+    return values;
+}
+
+// Whether the values at the sweep's times are the host's times the factor.
+bool HostKeyedSame(const std::vector<double>& host, double factor, const std::function<double(size_t)>& value)
+{
+    for (size_t t = 0; t < host.size(); ++t)
+        if (!(std::fabs(value(t) - host[t] * factor) <= 1e-3 * (1.0 + std::fabs(host[t] * factor)))) return false;
+    return true;
+}
+
+// The host scene with the attribute keyed, exported by the build and read back whole: "comes back"
+// when a curve of the exported object ("Keyed" or "Paint") in the file's take holds the host's
+// values at the sweep's times (an angle in degrees); "converted" when the file keys the object in
+// a measure of its own and the file imported into a new session gives the plug the host's values
+// again; "named" when the export's message names the plug and the README says what such a plug
+// becomes; or what is wrong.
+std::string HostExportTrip(int build, const HostKeyedAttribute& keyed, const std::string& folder)
+{
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::string plug;
+    const std::string text = HostKeyedScene(keyed, plug);
+    std::string error;
+    const std::vector<double> host = HostKeyedValues(text, plug, error);
+    if (host.empty()) return "the host scene: " + error;
+    const std::string scene = folder + "/keyed.scene", out = folder + "/out.ryx";
+    ryxsweep::WriteBytes(scene, text);
+    const SornSessionOutcome run = RunSornSession(
+        build, folder, scene, {"RYXExportShowUI -v false", "RYXExport -f " + SornQuote(out)});
+    if (run.status != 0) return "sorn ended " + std::to_string(run.status) + ": " + run.err.substr(0, 120);
+    YRyxSdkManager manager;
+    YRyxScene* back = manager.CreateYRyxScene();
+    const std::string unread = ryxroad::RoadImport(manager, *back, YRyxExporter::eRyxBinary, out, nullptr);
+    if (!unread.empty()) return "not read: " + unread;
+    const double factor = keyed.unit == HAttribute::Unit::Angle ? 180.0 / M_PI : 1.0;
+    const std::string owner = keyed.kind->place == HostKeyedKind::Place::Material ? "Paint" : "Keyed";
+    bool keyedInFile = false;
+    for (YRyxTakeNodeContainer* object : ryxroad::RoadTakeObjects(*back))
+    {
+        if (ryxroad::RoadBareName(object->GetName()) != owner) continue;
+        for (const auto& [path, curve] : ryxroad::RoadCurves(object->GetCurrentTakeNode()))
+        {
+            if (!curve || curve->KeyGetCount() == 0) continue;
+            keyedInFile = true;
+            if (std::getenv("RYX_ROAD_DEBUG"))
+            {
+                YTime first;
+                first.SetSecondDouble(SweepTimes()[0]);
+                std::fprintf(stderr, "export %s: %s %s is %g at %g s, the host's %g\n", plug.c_str(), owner.c_str(),
+                             path.c_str(), curve->Evaluate(first), SweepTimes()[0], host[0] * factor);
+            }
+            const auto at = [&](size_t t)
+            {
+                YTime time;
+                time.SetSecondDouble(SweepTimes()[t]);
+                return curve->Evaluate(time);
+            };
+            if (HostKeyedSame(host, factor, at)) return "comes back";
+        }
+    }
+    // a curve in the file's own measure (a field of view for a focal length): imported into a new
+    // session, the plug holds the host's values again
+    if (keyedInFile)
+    {
+        const SornSessionOutcome again = RunSornSession(
+            build, folder, "", {"RYXImportShowUI -v false", "RYXImport -f " + SornQuote(out), "sornListScene"});
+        const size_t listed = again.out.find("units ");
+        const std::string listing = listed == std::string::npos ? "" : again.out.substr(listed);
+        // a shape comes back under a name the import gives it ("camera1Shape")
+        std::string plugAgain = plug;
+        const size_t at = listing.find(" -parent |Keyed\n");
+        if (keyed.kind->place == HostKeyedKind::Place::Shape && at != std::string::npos &&
+            listing.compare(listing.rfind('\n', at) + 1, 5, "node ") == 0)
+        {
+            const size_t name = listing.rfind(' ', at - 1) + 1;
+            plugAgain = "|Keyed|" + listing.substr(name, at - name) + "." + keyed.name;
+        }
+        const std::vector<double> back =
+            listing.empty() ? std::vector<double>{} : HostKeyedValues(listing, plugAgain, error);
+        if (std::getenv("RYX_ROAD_DEBUG"))
+            std::fprintf(stderr, "export %s: imported again as %s, %zu values: %s\n", plug.c_str(), plugAgain.c_str(),
+                         back.size(), error.c_str());
+        if (back.size() == host.size() && HostKeyedSame(host, 1.0, [&](size_t t) { return back[t]; })) return "converted";
+    }
+    static const bool admitted = []
+    {
+        std::ifstream in(RYX_README);
+        const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return readme.find("are exported with their value at the current time") != std::string::npos &&
+               readme.find("travels as one opacity curve") != std::string::npos;
+    }();
+    const std::string said = run.out + run.err + run.log;
+    const std::string leaf = plug.substr(plug.rfind('.') + 1);
+    const std::string node = plug.substr(0, plug.rfind('.'));
+    for (size_t at = said.find(node); at != std::string::npos; at = said.find(node, at + 1))
+    {
+        const std::string line = said.substr(at, said.find('\n', at) - at);
+        const bool plugNamed = line.find(leaf) != std::string::npos ||
+                               (!keyed.compound.empty() && line.find(keyed.compound + ":") != std::string::npos);
+        if (plugNamed && admitted) return "named";
+    }
+    if (std::getenv("RYX_ROAD_DEBUG")) std::fprintf(stderr, "export %s said:\n%s\n", plug.c_str(), said.c_str());
+    return plug + " keyed, not in the file and not named";
+}
+
+// The plug-in's export of the host's keyed attributes, host -> file, both builds: every keyable
+// number of the node kinds the export carries; without RYX_SWEEP_FULL, the build 6.5 with a turn, a
+// focal length and a transparency channel (one cell of each verdict).
+TEST_F(ChannelSweep, ThePluginExportsEveryKeyableAttributeOfTheHostsKinds)
+{
+    SweepTable table(std::string("Plug-in builds × the host's keyed attributes") + (SweepTable::Full() ? "" : " (a slice)"),
+                     "build");
+    table.Holding({"comes back", "converted", "named"});
+    const std::vector<HostKeyedAttribute> attributes = HostKeyedAttributes();
+    ASSERT_GT(attributes.size(), 40u);
+    for (const int build : {65, 60})
+    {
+        if (!SweepTable::Full() && build != 65) continue;
+        for (size_t a = 0; a < attributes.size(); ++a)
+        {
+            const HostKeyedAttribute& keyed = attributes[a];
+            const std::string column = std::string(keyed.kind->kind) + "." + keyed.name;
+            if (!SweepTable::Full() && column != "transform.rotateX" && column != "camera.focalLength" &&
+                column != "phong.transparencyR")
+                continue;
+            const std::string cell = HostExportTrip(build, keyed, Path("export_" + std::to_string(a)));
+            const std::string row = std::to_string(build);
+            table.Set(row, column, cell);
+            EXPECT_TRUE(table.Passes(cell)) << row << " × " << column << ": " << cell;
+        }
+    }
 }
 
 } // namespace
