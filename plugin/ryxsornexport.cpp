@@ -24,6 +24,7 @@
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxtexture.h"
 #include "io/yryxexporter.h"
+#include "io/yryxwrittenframes.h"
 #include "plugin/ryxsorndialog.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
@@ -644,16 +645,39 @@ void RyxSornExport::AdjustRoot()
     YRyxXMatrix placement;
     placement = world;
 
+    // A root of the pattern's name that the placement undoes is dropped below, and one with keys
+    // takes the placement into them; any other is placed as the nodes beside it are, by the root
+    // the export adds.
+    const auto keyed = [](YRyxNode* node)
+    {
+        YRyxTakeNode* take = node->GetCurrentTakeNode();
+        for (const char* channel : {"T", "R", "S"})
+            for (const char* axis : {"X", "Y", "Z"})
+                if (YFCurve* curve = take ? take->GetYFCurve("Transform", channel, axis) : nullptr; curve && curve->KeyGetCount() > 0)
+                    return true;
+        return false;
+    };
     std::vector<YRyxNode*> rootNamed;
     std::vector<YRyxNode*> others;
+    bool rootKept = false;
     for (int i = 0; i < m_root->GetChildCount(); ++i)
     {
         YRyxNode* child = m_root->GetChild(i);
-        (IsRyxRootNode(child) ? rootNamed : others).push_back(child);
+        double product[16];
+        std::copy(std::begin(YmIdentity), std::end(YmIdentity), product);
+        if (IsRyxRootNode(child)) YmAA(product, child->GetGlobalMatrix(YRyxNode::eSourceSet, false), world);
+        const bool undone = YRyxPluginImportBase::IsAffineIdentity(product);
+        (IsRyxRootNode(child) && (undone || keyed(child)) ? rootNamed : others).push_back(child);
+        rootKept = rootKept || (IsRyxRootNode(child) && !undone);
     }
     if (!others.empty())
     {
-        RyxSornNode* wrapper = m_manager.CreateRyxSornNode(m_rootPattern.ToChars(), nullptr);
+        // the file tells nodes apart by name: beside a root of the pattern's name that stays, the
+        // added root takes a name no node has, and is an ordinary node of the file
+        std::string name = m_rootPattern.ToChars();
+        for (int n = 1; rootKept && m_root->FindChild(name.c_str()); ++n)
+            name = std::string(m_rootPattern.ToChars()) + std::to_string(n);
+        RyxSornNode* wrapper = m_manager.CreateRyxSornNode(name.c_str(), nullptr);
         if (wrapper)
         {
             wrapper->SetDefaultR(placement.GetR());
@@ -661,6 +685,10 @@ void RyxSornExport::AdjustRoot()
             for (YRyxNode* child : others)
                 wrapper->AddChild(child);
             m_root->AddChild(wrapper);
+            if (rootKept)
+                NotCarried("Node \"" + name + "\": the export adds it above " + YRyxListedNodeNames(others) +
+                           " to carry its master scale and up axis, and names it so because the scene holds a node \"" +
+                           m_rootPattern.ToChars() + "\" at its top; it comes back as a node of its own.");
         }
     }
     if (rootNamed.empty()) return;

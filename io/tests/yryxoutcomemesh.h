@@ -10,6 +10,7 @@
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
 #include "io/tests/yryxoutcome.h"
+#include "scene/yryxgloballightsettings.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
 
@@ -20,6 +21,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace ryxoutcome
@@ -199,6 +202,59 @@ inline OutcomeMeshes OutcomeMeshCapture(YRyxScene& scene)
         }
     }
     return meshes;
+}
+
+// What the surface options of writers and readers act on, as entries beside the capture's: the
+// scene's ambient light (aspect "global"); of each mesh, how many points it has (welding merges
+// them; smoothing groups, hard edges and UVs per polygon split them: aspect "point"), the normals at
+// each corner, where smoothing groups and hard edges show (aspect "smoothing"), and the UVs at each
+// corner (aspect "uv"), each corner by where it stands in the world. Meshes of one name share them.
+inline void RoadAddSurface(RoadCapture& capture, YRyxScene& scene)
+{
+    if (const YRyxGlobalLightSettings* light = scene.GetGlobalLightSettings())
+    {
+        RoadEntry& ambient = capture["|ambient light"];
+        ambient.aspect = "global";
+        const YRyxColor colour = light->GetAmbientColor();
+        ambient.numbers = {colour.mRed, colour.mGreen, colour.mBlue};
+        ambient.set = RoadAnyNonZero(ambient.numbers);
+    }
+    const OutcomeMeshes meshes = OutcomeMeshCapture(scene);
+    std::unordered_map<std::string, int> seen;
+    for (YRyxNode* node : RoadNodes(scene))
+    {
+        const std::string bare = node->GetNameWithoutNameSpacePrefix().ToChars();
+        const int number = ++seen[bare];
+        const std::string name = number == 1 ? bare : bare + "#" + std::to_string(number);
+        const YRyxMesh* mesh = node->GetMesh();
+        const auto found = meshes.find(RoadBareName(bare));
+        if (!mesh || found == meshes.end()) continue;
+        const auto add = [&](const std::string& what, const char* aspect) -> RoadEntry&
+        {
+            RoadEntry& entry = capture[name + "|" + what];
+            entry.aspect = aspect;
+            entry.node = name;
+            return entry;
+        };
+        RoadEntry& count = add("point count", "point");
+        count.numbers = {double(mesh->GetControlPointsCount())};
+        count.set = true;
+        for (const auto& [set, what, aspect] :
+             {std::tuple{"normals 1", "corner normals", "smoothing"}, std::tuple{"UV 1", "corner UVs", "uv"}})
+        {
+            const auto corners = found->second.corners.find(set);
+            if (corners == found->second.corners.end()) continue;
+            RoadEntry& entry = add(what, aspect);
+            for (const auto& [where, values] : corners->second)
+            {
+                entry.text += where + ":";
+                for (const std::string& value : values)
+                    entry.text += " " + value;
+                entry.text += ";";
+            }
+            entry.set = !entry.text.empty();
+        }
+    }
 }
 
 // A difference of one mesh: its kind's word (or "surface", "mesh") and what differs.

@@ -511,6 +511,46 @@ TEST_F(RyxSornExportTest, MasterScaleRootAdjustment)
     EXPECT_EQ(read->GetChildCount(), 3) << "a, b and Ryx_Root_user";
 }
 
+// A pattern root that the master scale does not cancel, beside another node at the top (as an
+// import with a master scale leaves it, with a blend-shape target beside it): the export writes, and
+// places every node as the scale asks. Without keys the root goes under the root the export adds,
+// which takes a name of its own (the file tells nodes apart by name) and is named in the log; with
+// keys, the root keeps the scale in its keys.
+TEST_F(RyxSornExportTest, APatternRootTheScaleDoesNotCancelBesideOtherNodesIsWrittenScaled)
+{
+    RyxSornUserParams::Instance()->SetDoubleParam(YRyxUserParams::kExportMasterScale, 2.0);
+    const HDagPath pattern = HSceneBuilder::transform("Ryx_Root");
+    HSceneBuilder::set("Ryx_Root.translateX", {3.0});
+    HSceneBuilder::transform("inner", pattern);
+    HSceneBuilder::transform("other");
+    HSceneBuilder::set("other.translateX", {5.0});
+    for (const bool keyed : {false, true})
+    {
+        SCOPED_TRACE(keyed ? "keyed" : "still");
+        if (keyed) HSceneBuilder::animate("Ryx_Root.translateX", {{0.0, 3.0}, {1.0, 3.0}});
+        const std::string file = Path(keyed ? "keyed.ryx" : "still.ryx");
+        {
+            RyxSornExport exporter;
+            ASSERT_EQ(exporter.Export(file.c_str()), HStatus::kSuccess) << Log();
+        }
+        RyxSornReadBack back(file);
+        ASSERT_NE(back.GetScene(), nullptr);
+        YRyxNode* other = back.GetScene()->GetRootNode()->FindChild("other");
+        ASSERT_NE(other, nullptr);
+        const double* world = other->GetGlobalMatrix(YRyxNode::eSourceSet, false);
+        EXPECT_DOUBLE_EQ(world[0], 2.0);
+        EXPECT_DOUBLE_EQ(world[12], 10.0);
+        if (keyed) continue;
+        YRyxNode* inner = back.GetScene()->GetRootNode()->FindChild("inner");
+        ASSERT_NE(inner, nullptr);
+        world = inner->GetGlobalMatrix(YRyxNode::eSourceSet, false);
+        EXPECT_DOUBLE_EQ(world[0], 2.0);
+        EXPECT_DOUBLE_EQ(world[12], 6.0);
+        EXPECT_NE(Log().find("Node \"Ryx_Root1\": the export adds it above \"Ryx_Root\", \"other\""), std::string::npos)
+            << Log();
+    }
+}
+
 // A Z-up host's scene goes into the file turned -90 degrees about X (the file is Y-up), through the
 // same root as the master scale; the root an import into a Z-up host made cancels it and leaves.
 TEST_F(RyxSornExportTest, UpAxisZTurnsTheSceneUprightIntoTheFile)

@@ -10,12 +10,16 @@
 // reference node, triangles, a scale) changes only the aspects it names; any other difference must
 // be named by the messages.
 #include "foundation/tests/sweeptable.h"
+#include "io/tests/yryxoutcomemesh.h"
+#include "plugin/sornutility.h"
 #include "plugin/tests/ryxsornroundtrip.h"
+#include "plugin/tests/ryxsornrun.h"
 #include "plugin/tests/yryxroadsweep.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,10 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "geometry/yryxlayer.h"
 #include "geometry/yryxlink.h"
+#include "geometry/yryxmesh.h"
 #include "geometry/yryxshape.h"
 #include "io/ystreamoptionsbase.h"
 #include "scene/yryxcamera.h"
+#include "scene/yryxgloballightsettings.h"
 #include "scene/yryxlight.h"
 
 namespace
@@ -55,8 +62,11 @@ struct OptionsSweepFactor
     bool judged = true;               // whether the sweep knows what it asks
 };
 
-const std::vector<std::string> kOptionsSweepNodeAspects = {"geometry", "point", "polygon", "camera", "light",
-                                                           "skeleton", "marker", "node"};
+const std::vector<std::string> kOptionsSweepNodeAspects = {
+    "geometry", "point", "polygon", "smoothing", "uv", "camera", "light", "skeleton", "marker", "node"};
+// The kinds of node the sweep scene holds.
+const std::vector<std::string> kOptionsSweepNodeKinds = {"mesh",  "skeleton", "marker",           "camera",
+                                                         "light", "null",     "optical reference"};
 const std::vector<std::string> kOptionsSweepMaterialAspects = {"material", "material value"};
 const std::vector<std::string> kOptionsSweepTextureAspects = {"texture", "media"};
 const std::vector<std::string> kOptionsSweepLinkAspects = {"link", "skin ", "pose"};
@@ -117,8 +127,9 @@ const std::vector<OptionsSweepAsk>& OptionsSweepAsks()
         // a null above the file's nodes, added or not
         {"Create Reference Node", {}, {}, {"added node", "node null", "hierarchy"}},
         {"Materials", {"material", "material value", "texture", "media"}, {}, {}},
-        // a textured material is named after its texture
-        {"Texture Mapping", {"texture", "media"}, {}, {"material"}},
+        // a textured material is named after its texture; without UVs, a point is no longer copied
+        // for each of its UVs
+        {"Texture Mapping", {"texture", "media", "uv"}, {}, {"material", "point"}},
         // a read names its one take however the options go; a node without keys stands at its rest
         // pose, where the plain trip places it at its first key
         {"Anim", {"animation", "key", "key times", "take", "start"}, {}, {"current take", "transform", "orientation"}},
@@ -128,9 +139,9 @@ const std::vector<OptionsSweepAsk>& OptionsSweepAsks()
         {"Ambient Light", {"global"}, {}, {}},
         {"Rescale", {}, {}, {"transform", "placement", "orientation", "geometry", "animation"}},
         {"Reduce Keys", {}, {}, {"animation", "key times"}},
-        {"Smooth Group", {}, {}, {"geometry"}},
-        {"UV per polygon", {}, {}, {"texture"}},
-        {"Weld Vertices", {}, {}, {"geometry", "polygon"}},
+        {"Smooth Group", {}, {}, {"geometry", "point", "smoothing"}},
+        {"UV per polygon", {}, {}, {"texture", "point", "uv"}},
+        {"Weld Vertices", {}, {}, {"geometry", "polygon", "point"}},
         // objects named after their block or entity kind
         {"Layer~Block~Entity", {}, {}, {"name", "node", "hierarchy", "geometry", "polygon"}},
         {"Force Triangulation", {}, {}, {"polygon"}},
@@ -179,6 +190,15 @@ std::vector<OptionsSweepFactor> OptionsSweepDeclared(YRyxSdkManager& manager, in
     return factors;
 }
 
+// The aspects a factor changes: those it names, and where it moves the points, the normals and UVs
+// of the corners, which are found by where they stand.
+std::set<std::string> OptionsSweepChanges(const OptionsSweepFactor& factor)
+{
+    std::set<std::string> changes(factor.changes.begin(), factor.changes.end());
+    if (changes.count("geometry")) changes.insert({"smoothing", "uv"});
+    return changes;
+}
+
 std::string OptionsSweepFactorName(const OptionsSweepFactor& factor)
 {
     const char* side = factor.side == OptionsSweepFactor::eWrite ? "write: " : factor.side == OptionsSweepFactor::eRead ? "read: " : "";
@@ -189,6 +209,235 @@ std::string OptionsSweepFactorName(const OptionsSweepFactor& factor)
 bool OptionsSweepFlipped(int option)
 {
     return option == YStreamOptionsRyx::eMergeLayersAndTimeWarps || option == YStreamOptionsRyx::eEmbedMedia;
+}
+
+// ---- the plug-in's settings and command flags
+
+// A setting of the plug-in's settings table off its default (a boolean turned over, a number
+// doubled, 0 made 1), or a flag of its import or export command; what it asks, as a row's option
+// does (its side: the export's or the import's).
+struct PluginSweepFactor
+{
+    OptionsSweepFactor ask;
+    std::string setting; // the settings file's line; empty for a flag
+    std::string importFlag, exportFlag;
+    std::string unfollowed; // the log's line for a setting the plug-in does not follow
+};
+
+// The row a plug-in factor gives its OptionsSweepFactor: no exporter row, and what the plain trip's
+// log said of its own settings is the factor's to change.
+constexpr int kPluginSweepRow = 1000;
+const std::vector<std::string> kPluginSweepPlacement = {
+    "transform", "placement", "orientation", "geometry",    "animation", "added node",
+    "node",      "hierarchy", "deformation", "bind matrix", "pose"};
+const std::vector<std::string> kPluginSweepPivots = {"node",        "hierarchy", "added node",
+                                                     "transform",   "pivot",     "placement",
+                                                     "orientation", "animation", "key times"};
+
+// What a setting or flag asks, by its name: a setting not listed changes nothing the outcome
+// holds (one the plug-in does not follow says so).
+const std::vector<OptionsSweepAsk>& PluginSweepAsks()
+{
+    static const std::vector<OptionsSweepAsk> asks = {
+        // the scale and placement of every node, and a top node that carries them
+        {"kExportMasterScale", {}, {}, kPluginSweepPlacement},
+        {"kImportMasterScale", {}, {}, kPluginSweepPlacement},
+        // the keys, sampled at another rate or filtered otherwise
+        {"kExportSamplingRate", {}, {}, {"animation", "key times"}},
+        {"kImportSamplingRate", {}, {}, {"animation", "key times"}},
+        {"kExportApplyCstKeyRed", {}, {}, {"animation", "key times"}},
+        {"kImportApplyCstKeyRed", {}, {}, {"animation", "key times"}},
+        {"kExportApplyKeyReduce", {}, {}, {"animation", "key times"}},
+        {"kImportApplyKeyReduce", {}, {}, {"animation", "key times"}},
+        {"kExportApplyKeySync", {}, {}, {"animation", "key times"}},
+        {"kImportApplyKeySync", {}, {}, {"animation", "key times"}},
+        {"kExportApplyKeysOnFrm", {}, {}, {"animation", "key times"}},
+        {"kImportApplyKeysOnFrm", {}, {}, {"animation", "key times"}},
+        {"kExportApplyUnroll", {}, {}, {"animation", "key times"}},
+        {"kImportApplyUnroll", {}, {}, {"animation", "key times"}},
+        // the images beside the file
+        {"kExportEmbedTextures", {}, {}, {"texture", "media"}},
+        {"kExportConvert_2Tiff", {}, {}, {"texture", "media"}},
+        {"kExportBindPose", {"pose"}, {}, {}},
+        // pivots as nulls above their nodes, and nulls merged back into pivots
+        {"kExportPivotToNull", {}, {}, kPluginSweepPivots},
+        {"kImportNullsToPivot", {}, {}, kPluginSweepPivots},
+        // with nothing selected, nothing is exported
+        {"kExportSelectionOnly", {}, kOptionsSweepNodeKinds, {}},
+        {"-selection", {}, kOptionsSweepNodeKinds, {}},
+        // hard edges as vertices of their own, and merged back; a point split at a hard edge keeps
+        // its skin weights and shapes in each of its copies
+        {"kExportHardEdges",
+         {},
+         {},
+         {"geometry", "polygon", "point", "smoothing", "link", "skin weight", "deformation"}},
+        {"kImportHardEdges", {}, {}, {"geometry", "polygon", "point", "smoothing"}},
+        {"kImportForceWeightNormalize", {}, {}, {"skin weight", "deformation"}},
+        {"kImportDeformNullsAsJoints", {}, {}, {"node"}},
+    };
+    return asks;
+}
+
+// Every setting of the plug-in's settings table that a user sets off its default (the dialogs'
+// own switches aside: a dialog waits for the user), then the flags of the import and export
+// commands. Each says the line the plug-in logs for it when it does not follow it.
+std::vector<PluginSweepFactor> PluginSweepFactors()
+{
+    std::vector<PluginSweepFactor> factors;
+    RyxSornUserParams* params = RyxSornUserParams::Instance();
+    params->Reset();
+    for (uint32_t i = 0; i < uint32_t(params->GetNbParameters()); ++i)
+    {
+        const YRyxUserParamEntry* entry = params->Entry(i);
+        const std::string name = entry->mName.ToChars();
+        if (entry->mType == YRyxUserParamEntry::eString || name.ends_with("ShowUI")) continue;
+        const bool flag = entry->mType == YRyxUserParamEntry::eBool;
+        const double now = flag ? double(params->GetBoolParam(i)) : params->GetDoubleParam(i);
+        const double value = flag ? 1.0 - now : now == 0.0 ? 1.0 : 2.0 * now;
+        char text[32];
+        std::snprintf(text, sizeof text, flag ? "%.0f" : "%g", value);
+        PluginSweepFactor factor;
+        factor.setting = name + " = " + std::string(text);
+        const bool exporting = name.find("Export") != std::string::npos;
+        factor.ask = {factor.setting,
+                      exporting ? OptionsSweepFactor::eWrite : OptionsSweepFactor::eRead,
+                      int(i),
+                      {},
+                      kPluginSweepRow};
+        if (flag)
+            params->SetBoolParam(i, value != 0.0);
+        else
+            params->SetDoubleParam(i, value);
+        for (const bool import : {false, true})
+            for (const std::string& line : params->UnfollowedSettings(import))
+                if (line.starts_with("Setting " + name + " "))
+                {
+                    factor.unfollowed = line;
+                    if (!import) factor.ask.side = OptionsSweepFactor::eWrite;
+                }
+        params->Reset();
+        factors.push_back(factor);
+    }
+    PluginSweepFactor take;
+    take.importFlag = " -t 0";
+    take.ask = {"RYXImport -t 0", OptionsSweepFactor::eRead, -1, {}, kPluginSweepRow};
+    factors.push_back(take);
+    PluginSweepFactor selection;
+    selection.exportFlag = " -selection true";
+    selection.ask = {
+        "RYXExport -selection true, nothing selected", OptionsSweepFactor::eWrite, -1, {}, kPluginSweepRow};
+    factors.push_back(selection);
+    for (PluginSweepFactor& factor : factors)
+    {
+        const std::string name =
+            factor.setting.empty() ? factor.ask.name : factor.setting.substr(0, factor.setting.find(' '));
+        for (const OptionsSweepAsk& ask : PluginSweepAsks())
+            if (name == ask.name || (factor.setting.empty() && name.find(ask.name) != std::string::npos))
+            {
+                factor.ask.aspects = ask.aspects;
+                factor.ask.kinds = ask.kinds;
+                factor.ask.changes = ask.changes;
+            }
+    }
+    return factors;
+}
+
+// The verdicts a cell holds with.
+bool OptionsSweepHolds(const std::string& verdict)
+{
+    static const std::set<std::string> holding = {
+        "same", "left out", "kept, said", "left out in part, said", "changed", "named"};
+    return holding.count(verdict) > 0;
+}
+
+// The plug-in's columns: each build, reading and writing, in each import mode (a merge into the
+// scene the file came from, imported first).
+struct PluginSweepColumn
+{
+    int build;
+    const char* mode;
+    std::string name;
+};
+const std::vector<PluginSweepColumn>& PluginSweepColumns()
+{
+    static const std::vector<PluginSweepColumn> columns = {{65, "add", "plug-in 6.5, add"},
+                                                           {65, "merge", "plug-in 6.5, merge"},
+                                                           {65, "exmerge", "plug-in 6.5, exclusive merge"},
+                                                           {60, "add", "plug-in 6.0, add"},
+                                                           {60, "merge", "plug-in 6.0, merge"},
+                                                           {60, "exmerge", "plug-in 6.0, exclusive merge"}};
+    return columns;
+}
+
+// Whether two entries hold the same, as the outcome's comparison measures it (absent ones alike).
+bool PluginSweepAlike(const ryxroad::RoadEntry* a, const ryxroad::RoadEntry* b)
+{
+    if (!a || !b) return a == b;
+    // a node's place in the hierarchy's order moves with any node another option adds above it, and
+    // its ancestors above its parent are its parent's, held on that node
+    if (a->aspect == "hierarchy")
+        return a->text.substr(0, a->text.find('/')) == b->text.substr(0, b->text.find('/'));
+    if (a->text != b->text || a->aspect == "node") return a->text == b->text;
+    if (a->numbers.size() != b->numbers.size()) return false;
+    double scale = 0.0;
+    for (double v : a->numbers)
+        scale = std::max(scale, std::fabs(v));
+    for (size_t k = 0; k < a->numbers.size(); ++k)
+        if (!(std::fabs(a->numbers[k] - b->numbers[k]) <= 0.01 + 1e-5 * scale)) return false;
+    return true;
+}
+
+// A pair against what its two factors give alone: each entry as the plain trip's where neither
+// changes it, as the one's that changes it, as either's where both do; each line the two say of a
+// setting not followed said again; a failure only where one alone fails.
+std::string PluginSweepPairVerdict(const ryxoutcome::Outcome& plain, const ryxoutcome::Outcome& one,
+                                   const ryxoutcome::Outcome& other, const ryxoutcome::Outcome& pair,
+                                   const std::vector<const PluginSweepFactor*>& turned)
+{
+    if (!pair.failed.empty())
+        return pair.failed == one.failed || pair.failed == other.failed ? "fails as alone" : pair.failed;
+    std::set<std::string> keys;
+    for (const ryxoutcome::Outcome* outcome : {&plain, &one, &other, &pair})
+        for (const auto& [key, entry] : outcome->scene)
+            keys.insert(key);
+    const auto at = [](const ryxoutcome::Outcome& outcome,
+                       const std::string& key) -> const ryxroad::RoadEntry*
+    {
+        const auto found = outcome.scene.find(key);
+        return found == outcome.scene.end() ? nullptr : &found->second;
+    };
+    // the aspects each changes on what the plain trip holds: on what the other adds, it changes them too
+    const auto changedAspects = [&plain](const ryxoutcome::Outcome& alone)
+    {
+        std::set<std::string> aspects;
+        for (const auto& [key, entry] : plain.scene)
+            if (const auto found = alone.scene.find(key);
+                found != alone.scene.end() && !PluginSweepAlike(&entry, &found->second))
+                aspects.insert(entry.aspect);
+        return aspects;
+    };
+    const std::set<std::string> changedByOne = changedAspects(one), changedByOther = changedAspects(other);
+    for (const std::string& key : keys)
+    {
+        const ryxroad::RoadEntry *p = at(plain, key), *a = at(one, key), *b = at(other, key),
+                                 *x = at(pair, key);
+        bool byOne = !PluginSweepAlike(p, a), byOther = !PluginSweepAlike(p, b);
+        if (!p && x)
+        {
+            byOne = byOne || changedByOne.count(x->aspect) > 0;
+            byOther = byOther || changedByOther.count(x->aspect) > 0;
+        }
+        const ryxroad::RoadEntry* expected = byOne ? a : byOther ? b : p;
+        // a node the pair adds is named by its messages
+        if ((byOne && byOther) || PluginSweepAlike(expected, x) ||
+            (x && !p && ryxoutcome::RoadHasName(pair.messages, x->node)))
+            continue;
+        return "not as alone: " + key + (x ? "" : " missing");
+    }
+    for (const PluginSweepFactor* factor : turned)
+        if (!factor->unfollowed.empty() && pair.messages.find(factor->unfollowed) == std::string::npos)
+            return factor->setting + " not followed, nothing said";
+    return "as alone";
 }
 
 class OptionsSweep : public RoadPoolTest
@@ -218,6 +467,36 @@ protected:
             // half on: a write that evaluates deformations moves the point
             geometry->SetDefaultShape(0, 50.0);
         }
+        // hard edges and a UV seam at every point: each corner its face's normal and its own UV
+        if (YRyxMesh* mesh = box != nullptr ? box->GetMesh() : nullptr; mesh && mesh->GetLayer(0))
+        {
+            YRyxLayer& layer = *mesh->GetLayer(0);
+            layer.SetNormals(new YRyxLayerElementNormal);
+            layer.SetUVs(new YRyxLayerElementUV);
+            for (YRyxLayerElement* element : {static_cast<YRyxLayerElement*>(layer.GetNormals()),
+                                              static_cast<YRyxLayerElement*>(layer.GetUVs())})
+            {
+                element->mMappingMode = YRyxLayerElement::eByPolygonVertex;
+                element->mReferenceMode = YRyxLayerElement::eDirect;
+            }
+            const YRyxVector4* points = mesh->GetControlPoints();
+            for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+            {
+                const YRyxVector4 a =
+                    points[mesh->GetPolygonVertex(p, 1)] - points[mesh->GetPolygonVertex(p, 0)];
+                const YRyxVector4 b =
+                    points[mesh->GetPolygonVertex(p, 2)] - points[mesh->GetPolygonVertex(p, 0)];
+                const YRyxVector4 normal(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                         a[0] * b[1] - a[1] * b[0], 0.0);
+                for (int v = 0; v < mesh->GetPolygonSize(p); ++v)
+                {
+                    layer.GetNormals()->mDirectArray.Add(normal);
+                    layer.GetUVs()->mDirectArray.Add(
+                        YRyxVector2(v == 1 || v == 2 ? 1.0 : 0.0, v >= 2 ? 1.0 : 0.0));
+                }
+            }
+        }
+        scene.GetGlobalLightSettings()->SetAmbientColor(YRyxColor(0.2, 0.3, 0.4));
         YRyxNode* camera = manager.CreateYRyxNode("Cam");
         camera->SetNodeAttribute(manager.CreateYRyxCamera());
         camera->SetDefaultT(YRyxVector4(0.0, 20.0, 100.0));
@@ -297,6 +576,7 @@ protected:
         if (readOptions) importer->ReleaseImportOptions(readOptions);
         readManager.DestroyYRyxImporter(importer);
         outcome.scene = ryxroad::RoadCaptureScene(*back, times, current, {}, folder);
+        ryxoutcome::RoadAddSurface(outcome.scene, *back);
         ryxroad::RoadAddTakeIndex(outcome.scene, takes, times, current);
         outcome.folder = ryxoutcome::OutcomeFolderOf(folder);
         return outcome;
@@ -309,6 +589,14 @@ protected:
     {
         const ryxoutcome::Outcome cell = Work(row, turned, folder);
         std::filesystem::remove_all(folder);
+        return Judge(turned, plain, cell, plainFolder, folder);
+    }
+
+    // The cell's outcome against the plain one, as Cell says.
+    static std::string Judge(const std::vector<const OptionsSweepFactor*>& turned,
+                             const ryxoutcome::Outcome& plain, const ryxoutcome::Outcome& cell,
+                             const std::string& plainFolder, const std::string& folder)
+    {
         ryxoutcome::OutcomeOptions compare;
         compare.replace = {{folder, plainFolder}};
         bool embeds = false, copies = false;
@@ -317,7 +605,8 @@ protected:
             if (!factor->judged) return "no judgement for " + OptionsSweepFactorName(*factor);
             embeds = embeds || (factor->row < 0 && factor->aspects.empty());
             // what an option changes is its own, and so is what the plain trip said of it
-            compare.passOver.insert(factor->changes.begin(), factor->changes.end());
+            const std::set<std::string> changes = OptionsSweepChanges(*factor);
+            compare.passOver.insert(changes.begin(), changes.end());
             if (factor->row >= 0) compare.passOver.insert("message");
             // without textures, no copy of their images beside the file
             if (std::find(factor->aspects.begin(), factor->aspects.end(), "texture") != factor->aspects.end() ||
@@ -405,10 +694,64 @@ protected:
         // whether what the options change changed
         std::set<std::string> changes;
         for (const OptionsSweepFactor* factor : turned)
-            changes.insert(factor->changes.begin(), factor->changes.end());
+            changes.merge(OptionsSweepChanges(*factor));
         for (const ryxroad::RoadDifference& difference : ryxroad::RoadCompare(plain.scene, cell.scene))
             if (changes.count(difference.aspect) || changes.count(difference.place)) return "changed";
         return "same";
+    }
+
+    // The file into the plug-in of the column's build with the factors (the settings file holding
+    // the settings, the commands the flags) and out again; the file written and what the session said
+    // stay in the folder: "" or why the session ended.
+    static std::string PluginRun(const PluginSweepColumn& column,
+                                 const std::vector<const PluginSweepFactor*>& turned, const std::string& in,
+                                 const std::string& folder)
+    {
+        std::filesystem::create_directories(folder);
+        std::string settings = "[Sorn" + std::to_string(column.build) + "]\n", importFlags, exportFlags;
+        for (const PluginSweepFactor* factor : turned)
+        {
+            if (!factor->setting.empty()) settings += factor->setting + "\n";
+            importFlags += factor->importFlag;
+            exportFlags += factor->exportFlag;
+        }
+        std::vector<std::string> commands = {"RYXImportShowUI -v false", "RYXExportShowUI -v false"};
+        if (std::string(column.mode) != "add")
+            commands.insert(commands.end(), {"RYXImportMode -v add", "RYXImport -f " + SornQuote(in)});
+        commands.insert(commands.end(), {std::string("RYXImportMode -v ") + column.mode,
+                                         "RYXImport -f " + SornQuote(in) + importFlags,
+                                         "RYXExport -f " + SornQuote(folder + "/out.ryx") + exportFlags});
+        const SornSessionOutcome run = RunSornSession(column.build, folder, "", commands, settings);
+        ryxsweep::WriteBytes(folder + "/said.txt", run.log + "\n" + run.err);
+        return run.status == 0 ? ""
+                               : "sorn ended " + std::to_string(run.status) + ": " + run.err.substr(0, 120);
+    }
+
+    // What a run left in its folder: the file written, read back and captured with its rig, and what
+    // the session and the read said.
+    static ryxoutcome::Outcome PluginOutcome(const std::string& folder, const ryxroad::RoadTimes& times,
+                                             const std::string& current)
+    {
+        ryxoutcome::Outcome outcome;
+        outcome.messages = ryxsweep::ReadBytes(folder + "/said.txt");
+        const std::string path = folder + "/out.ryx";
+        if (!std::filesystem::exists(path))
+        {
+            outcome.failed = "not written";
+            return outcome;
+        }
+        YRyxSdkManager manager;
+        YRyxScene* back = manager.CreateYRyxScene();
+        ryxroad::RoadRead gave;
+        const std::string fault =
+            ryxroad::RoadImport(manager, *back, YRyxExporter::eRyxBinary, path, nullptr, {}, &gave);
+        outcome.messages += "\n" + gave.message;
+        if (!fault.empty()) outcome.failed = "not read: " + fault;
+        outcome.scene = ryxroad::RoadCaptureScene(*back, times, current, {}, folder);
+        ryxoutcome::RoadAddRig(outcome.scene, *back);
+        ryxoutcome::RoadAddSurface(outcome.scene, *back);
+        ryxroad::RoadAddTakeIndex(outcome.scene, gave.takes, times, current);
+        return outcome;
     }
 
     ryxsweep::PinnedFiles m_pinned;
@@ -499,6 +842,140 @@ TEST_F(OptionsSweep, EveryOptionDoesWhatItSaysAloneAndInPairs)
         SweepTable& table = cells[n].turned.size() == 1 ? alone : pairs;
         table.Set(name, column, results[n]);
         EXPECT_TRUE(table.Passes(results[n])) << name << " × " << column << ": " << results[n];
+    }
+}
+
+// Every setting of the plug-in's settings table and every flag of its import and export commands,
+// alone in every column (each build reading and writing, in each import mode) and in pairs, each
+// pair in one column (the columns in turn): alone, held against the plain trip as a row's option
+// is, a setting the plug-in does not follow named in its log; a pair, against what its two give
+// alone. Without RYX_SWEEP_FULL, a slice: two settings alone and together in one column.
+// RYX_OPTIONSSWEEP_CELL=NAME runs the cells of the whole sweep of that row name.
+TEST_F(OptionsSweep, EveryPluginSettingDoesWhatItSaysAloneAndInPairs)
+{
+    const bool full = SweepTable::Full() || std::getenv("RYX_OPTIONSSWEEP_CELL") != nullptr;
+    const std::vector<PluginSweepFactor> factors = PluginSweepFactors();
+    ASSERT_GT(factors.size(), 30u);
+    const std::vector<PluginSweepColumn>& columns = PluginSweepColumns();
+    const std::string in = Path("plugin_in.ryx");
+    ryxroad::RoadTimes times;
+    std::string current;
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        BuildOptionsScene(manager, *scene, m_texture);
+        times = ryxroad::RoadSampleTimes(*scene);
+        current = scene->GetCurrentTakeName();
+        ASSERT_TRUE(ryxroad::RoadExport(manager, *scene, YRyxExporter::eRyxBinary, in).written);
+    }
+    // the slice: the export's master scale and the import's nulls made pivots, alone and together,
+    // through the 6.0 build's exclusive merge
+    const size_t sliceColumn = columns.size() - 1;
+    std::vector<size_t> sliced;
+    for (size_t f = 0; f < factors.size(); ++f)
+        if (factors[f].setting.starts_with("kExportMasterScale ") ||
+            factors[f].setting.starts_with("kImportNullsToPivot "))
+            sliced.push_back(f);
+    ASSERT_EQ(sliced.size(), 2u);
+    std::vector<std::pair<size_t, size_t>> alone; // factor, column
+    for (size_t f = 0; f < factors.size(); ++f)
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (full || (c == sliceColumn && std::count(sliced.begin(), sliced.end(), f) > 0))
+                alone.emplace_back(f, c);
+    struct Pair
+    {
+        size_t one, other, column;
+    };
+    std::vector<Pair> pairs;
+    for (size_t f = 0; f < factors.size(); ++f)
+        for (size_t g = f + 1; g < factors.size(); ++g)
+            if (full || (f == sliced[0] && g == sliced[1]))
+                pairs.push_back({f, g, full ? pairs.size() % columns.size() : sliceColumn});
+    const auto pairName = [&factors](const Pair& pair)
+    {
+        return OptionsSweepFactorName(factors[pair.one].ask) + " + " +
+               OptionsSweepFactorName(factors[pair.other].ask);
+    };
+    if (const char* only = std::getenv("RYX_OPTIONSSWEEP_CELL"))
+    {
+        std::erase_if(pairs, [&](const Pair& pair) { return pairName(pair) != only; });
+        std::erase_if(alone,
+                      [&](const std::pair<size_t, size_t>& cell)
+                      {
+                          for (const Pair& pair : pairs)
+                              if ((pair.one == cell.first || pair.other == cell.first) &&
+                                  pair.column == cell.second)
+                                  return false;
+                          return OptionsSweepFactorName(factors[cell.first].ask) != only;
+                      });
+    }
+    const auto plainFolder = [this](size_t c) { return Path("plugin_plain_" + std::to_string(c)); };
+    const auto aloneFolder = [this](size_t f, size_t c)
+    { return Path("plugin_" + std::to_string(f) + "_" + std::to_string(c)); };
+    // the plain trips first, then each factor alone, then the pairs, which are held against both
+    std::vector<size_t> plainColumns;
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (full || c == sliceColumn) plainColumns.push_back(c);
+    const std::vector<std::string> plains = ryxsweep::RunForked(
+        plainColumns.size(),
+        [&](size_t n) { return PluginRun(columns[plainColumns[n]], {}, in, plainFolder(plainColumns[n])); },
+        120);
+    for (size_t n = 0; n < plains.size(); ++n)
+        ASSERT_EQ(plains[n], "") << columns[plainColumns[n]].name;
+    const std::vector<std::string> aloneResults = ryxsweep::RunForked(
+        alone.size(),
+        [&](size_t n)
+        {
+            const auto [f, c] = alone[n];
+            PluginRun(columns[c], {&factors[f]}, in, aloneFolder(f, c));
+            const ryxoutcome::Outcome plain = PluginOutcome(plainFolder(c), times, current);
+            const ryxoutcome::Outcome cell = PluginOutcome(aloneFolder(f, c), times, current);
+            const std::string verdict =
+                Judge({&factors[f].ask}, plain, cell, plainFolder(c), aloneFolder(f, c));
+            if (factors[f].unfollowed.empty() || !OptionsSweepHolds(verdict)) return verdict;
+            return cell.messages.find(factors[f].unfollowed) == std::string::npos
+                       ? std::string("not followed, nothing said")
+                       : "not followed, said";
+        },
+        120);
+    const std::vector<std::string> pairResults = ryxsweep::RunForked(
+        pairs.size(),
+        [&](size_t n)
+        {
+            const Pair& pair = pairs[n];
+            const std::string folder = Path("plugin_pair_" + std::to_string(n));
+            PluginRun(columns[pair.column], {&factors[pair.one], &factors[pair.other]}, in, folder);
+            const std::string verdict = PluginSweepPairVerdict(
+                PluginOutcome(plainFolder(pair.column), times, current),
+                PluginOutcome(aloneFolder(pair.one, pair.column), times, current),
+                PluginOutcome(aloneFolder(pair.other, pair.column), times, current),
+                PluginOutcome(folder, times, current), {&factors[pair.one], &factors[pair.other]});
+            std::filesystem::remove_all(folder);
+            return verdict;
+        },
+        120);
+    const std::string slice = full ? "" : " (a slice)";
+    SweepTable aloneTable("Plug-in settings and flags alone × columns" + slice, "setting or flag");
+    SweepTable pairTable("Plug-in settings and flags in pairs, each in one column" + slice,
+                         "settings or flags");
+    aloneTable.Holding({"same", "left out", "kept, said", "left out in part, said", "changed", "named",
+                        "not followed, said"});
+    pairTable.Holding({"as alone", "fails as alone"});
+    for (const PluginSweepColumn& column : columns)
+        aloneTable.Columns({column.name});
+    for (size_t n = 0; n < alone.size(); ++n)
+    {
+        const std::string name = OptionsSweepFactorName(factors[alone[n].first].ask);
+        aloneTable.Set(name, columns[alone[n].second].name, aloneResults[n]);
+        EXPECT_TRUE(aloneTable.Passes(aloneResults[n]))
+            << name << " × " << columns[alone[n].second].name << ": " << aloneResults[n];
+    }
+    for (size_t n = 0; n < pairs.size(); ++n)
+    {
+        const std::string name = pairName(pairs[n]);
+        pairTable.Set(name, columns[pairs[n].column].name, pairResults[n]);
+        EXPECT_TRUE(pairTable.Passes(pairResults[n]))
+            << name << " × " << columns[pairs[n].column].name << ": " << pairResults[n];
     }
 }
 
