@@ -1452,6 +1452,8 @@ TEST_F(AllocationSweep, AnSdkObjectThatFindsNoMemoryIsNotMade)
 #ifdef RYX_ALLOC_SWEEP_ASAN
             // An object a failed making kept is listed nowhere, so reachable from nothing. The child
             // ends here, failing this cell alone (a leak stays in the process for the next cells).
+            // One from a slab pool (a user property) shows only once every slab of its region is
+            // held so: a later cell may report it.
             if (__lsan_do_recoverable_leak_check() != 0)
             {
                 std::fprintf(stderr, "%s%s: a failed making leaked what it had made (the report above)\n", kind.name,
