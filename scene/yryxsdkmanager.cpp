@@ -643,12 +643,15 @@ YRyxUserProperty* YRyxSdkManager::AllocateYRyxUserProperty(YProperty* property)
     return property ? new (m_userPropertyPool) YRyxUserProperty(*this, property) : nullptr;
 }
 
+void YRyxSdkManager::DisposeUnlisted(YRyxUserProperty* property)
+{
+    property->Destroy();
+}
+
 YRyxUserProperty* YRyxSdkManager::CreateYRyxUserProperty(const char* name, const char* typeName,
                                                          const char* label)
 {
-    YRyxUserProperty* property = AllocateYRyxUserProperty(name, typeName, label);
-    if (property) m_userProperties.Add(property);
-    return property;
+    return Listed(m_userProperties, AllocateYRyxUserProperty(name, typeName, label), DisposeUnlisted);
 }
 
 bool YRyxSdkManager::DestroyYRyxUserProperty(YRyxUserProperty* property)

@@ -207,9 +207,7 @@ public:
     // Inline: every node made asks it for each of its some fifty built-in properties.
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property)
     {
-        YRyxUserProperty* userProperty = AllocateYRyxUserProperty(property);
-        if (userProperty) m_userProperties.Add(userProperty);
-        return userProperty;
+        return Listed(m_userProperties, AllocateYRyxUserProperty(property), DisposeUnlisted);
     }
     // The name is kept as given (generic nodes carry no prefix).
     YRyxGenericNode* CreateYRyxGenericNode(const char* name);
@@ -337,6 +335,8 @@ private:
         return object;
     }
     template <class T> T* ListedAttribute(T* attribute);
+    // A user property the list could not take: made just now, held by nothing.
+    static void DisposeUnlisted(YRyxUserProperty* property);
     // Takes an animatable object out of its list and destroys it (Destruct, then Destroy).
     template <class T> bool DestroyContainer(YRyxSdkObjectList<T>& list, T* object);
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ TEST_F(PluginMergePlacement, AMergeIntoTheSourceSaysWhatPlacedTheFileAndLeavesNo
          {"The import's placement (a turn of 90 0 0 degrees, from its master scale and up axis) places no node "
           "merged into the scene: \"stand\", \"hip\" keep their places there."}},
     };
+    // An export is made once for its build, up axis and settings: cases that differ only on the
+    // import's side merge the same file.
+    std::map<std::string, std::string> exports;
     for (const int build : {65, 60})
         for (const Case& c : cases)
         {
@@ -70,11 +74,17 @@ TEST_F(PluginMergePlacement, AMergeIntoTheSourceSaysWhatPlacedTheFileAndLeavesNo
             const std::string settings = "[Sorn" + std::to_string(build) + "]\nkExportMasterScale = " +
                                          SweepNumber(c.exportScale) + "\nkImportMasterScale = " +
                                          SweepNumber(c.importScale) + "\n";
-            const std::string file = folder + "/trip.ryx";
-            const SornSessionOutcome exported =
-                RunSornSession(build, folder, scene, {std::string("upAxis -axis ") + c.exportAxis, "RYXExportShowUI -v false", "RYXExport -f " + SornQuote(file)},
-                               settings);
-            ASSERT_EQ(exported.status, 0) << exported.err;
+            const std::string exportKey = std::to_string(build) + c.exportAxis + settings;
+            std::string& file = exports[exportKey];
+            if (file.empty())
+            {
+                file = folder + "/trip.ryx";
+                const SornSessionOutcome exported = RunSornSession(
+                    build, folder, scene,
+                    {std::string("upAxis -axis ") + c.exportAxis, "RYXExportShowUI -v false", "RYXExport -f " + SornQuote(file)},
+                    settings);
+                ASSERT_EQ(exported.status, 0) << exported.err;
+            }
             const SornSessionOutcome merged = RunSornSession(
                 build, folder, scene,
                 {std::string("upAxis -axis ") + c.importAxis, "RYXImportShowUI -v false", std::string("RYXImportMode -v ") + c.mode,

@@ -1423,18 +1423,9 @@ TEST_F(AllocationSweep, AnSdkObjectThatFindsNoMemoryIsNotMade)
                                 m.GetYRyxVideoCount(), m.GetYRyxSceneCount(),    m.GetYRyxPoseCount(),
                                 m.GetYRyxLinkCount()};
     };
-    // Open: a camera whose property object finds no memory part-way (allocation 3), and a scene at
-    // allocation 70, keep properties of the slab pool. They run last, so that what they leave in a
-    // child is not taken for the leak of a kind after them.
-    const auto leakOpen = [](const Kind& kind)
-    { return std::strcmp(kind.name, "camera") == 0 || std::strcmp(kind.name, "scene") == 0; };
-    std::vector<const Kind*> order;
-    for (const bool open : {false, true})
-        for (const Kind& kind : kinds)
-            if (leakOpen(kind) == open) order.push_back(&kind);
     const std::vector<std::string> faults = ryxsweep::RunForked(kinds.size() * 2, [&](size_t cell)
     {
-        const Kind& kind = *order[cell / 2];
+        const Kind& kind = kinds[cell / 2];
         const bool plugin = cell % 2 == 1;
         std::string found;
         for (long n = 1;; ++n)
@@ -1461,7 +1452,9 @@ TEST_F(AllocationSweep, AnSdkObjectThatFindsNoMemoryIsNotMade)
 #ifdef RYX_ALLOC_SWEEP_ASAN
             // An object a failed making kept is listed nowhere, so reachable from nothing. The child
             // ends here, failing this cell alone (a leak stays in the process for the next cells).
-            if (!leakOpen(kind) && __lsan_do_recoverable_leak_check() != 0)
+            // One from a slab pool (a user property) shows only once every slab of its region is
+            // held so: a later cell may report it.
+            if (__lsan_do_recoverable_leak_check() != 0)
             {
                 std::fprintf(stderr, "%s%s: a failed making leaked what it had made (the report above)\n", kind.name,
                              plugin ? " (plug-in's manager)" : "");

@@ -264,17 +264,18 @@ protected:
     }
 
     // The plain case of the row and road (on an edit's road, of as many objects as the case edits),
-    // run once per process.
+    // run once per process: the tests share it (its folder is named by its outcome's where).
     const NamesOutcome& Plain(int row, int road, int object, int instances = 1)
     {
+        static std::map<std::tuple<int, int, int>, NamesOutcome> plains;
         const std::tuple<int, int, int> key{row, road, road == eNamesSweepMade ? -1 : object * 4 + instances};
-        auto found = m_plain.find(key);
-        if (found != m_plain.end()) return found->second;
+        auto found = plains.find(key);
+        if (found != plains.end()) return found->second;
         NamesNaming naming;
         if (road != eNamesSweepMade)
             for (int i = 0; i < instances && i < NamesInstances(object); ++i)
                 naming[{object, i}] = kNamesPlain[object][i];
-        return m_plain[key] = Run(row, road, object, naming, Path("plain"));
+        return plains[key] = Run(row, road, object, naming, Path("plain"));
     }
 
     // The objects the row writes: those its reader gives back from the plain scene written by any
@@ -322,7 +323,6 @@ protected:
         return NamesVerdict(ryxroad::RoadFormatWords(row), object, naming, plain, test);
     }
 
-    std::map<std::tuple<int, int, int>, NamesOutcome> m_plain;
     ryxsweep::PinnedFiles m_pinned;
 };
 
