@@ -434,11 +434,11 @@ TEST_F(MeshLayerSweep, EveryLayerElementOfEveryShapeComesBackOrIsNamed)
     table.Holding({"same", "named", "refused"});
     const std::vector<MeshCase> cases = ryxmeshsweep::MeshCases();
     std::string failing;
-    // The slice: every ninth case (each shape, kind, mapping and reference among them) and the
-    // meshes of every kind at once.
+    // The slice: every ninth case (each shape, kind, mapping and reference among them), the meshes
+    // of every kind at once and those of a textured later layer.
     std::vector<MeshCase> chosen;
     for (size_t i = 0; i < cases.size(); ++i)
-        if (SweepTable::Full() || i % 9 == 0 || cases[i].kind == ryxoutcome::eOutcomeMeshKinds)
+        if (SweepTable::Full() || i % 9 == 0 || cases[i].kind == ryxoutcome::eOutcomeMeshKinds || cases[i].texturedLater)
             chosen.push_back(cases[i]);
     // the build 6.5 in this process, the build 6.0 in a sorn session of its own
     const std::vector<std::string> build60 = SessionCells(60, chosen);
