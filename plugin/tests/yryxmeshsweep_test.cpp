@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -43,6 +44,16 @@ const FileRoad kFileRoads[] = {
 };
 
 const char* const kMeshName = "mesh";
+
+// The scene written by the road's row, with its triangulation option.
+ryxroad::RoadWrite ExportByRoad(YRyxSdkManager& manager, YRyxScene& scene, const FileRoad& road, const std::string& path)
+{
+    ryxroad::RoadAsk ask;
+    if (road.triangulate >= 0)
+        ask.adjust = [&road](YStreamOptions* options)
+        { static_cast<YStreamOptionsBase*>(options)->SetOption(2, road.triangulate); };
+    return ryxroad::RoadExport(manager, scene, road.row, path, ask);
+}
 
 // Faults the sweep finds that are still open, by the column (its name's start) and the kind of the
 // difference ("" for any): their cells read "open: ..." in the table and stay out of the verdict, so
@@ -335,11 +346,7 @@ protected:
         ryxmeshsweep::BuildMeshCase(manager, *scene, c, kMeshName);
         const ryxoutcome::OutcomeMeshes before = ryxoutcome::OutcomeMeshCapture(*scene);
         const std::string path = Path(std::string("cell.") + YRyxExporter::GetFileFormatExtension(road.row));
-        ryxroad::RoadAsk ask;
-        if (road.triangulate >= 0)
-            ask.adjust = [&road](YStreamOptions* options)
-            { static_cast<YStreamOptionsBase*>(options)->SetOption(2, road.triangulate); };
-        const ryxroad::RoadWrite written = ryxroad::RoadExport(manager, *scene, road.row, path, ask);
+        const ryxroad::RoadWrite written = ExportByRoad(manager, *scene, road, path);
         if (!written.written) return written.error.empty() ? "refused without a reason" : "refused";
         YRyxSdkManager reader;
         YRyxScene* back = reader.CreateYRyxScene();
@@ -551,6 +558,76 @@ TEST_F(MeshLayerSweep, HostMadeMeshesComeBackOrAreNamed)
                 }
                 table.Set(cases[i].Name(), column, cell);
             }
+        }
+    EXPECT_EQ(failing, "");
+}
+
+// A badly formed layer element (an index past its array, an array shorter than its mapping needs):
+// every file road's write names it, or refuses with the reason; where the file read back gives less
+// than the mesh held, the read (a file of another program's) names it as well.
+TEST_F(MeshLayerSweep, ABadlyFormedElementIsNamedByEveryRoad)
+{
+    using E = YRyxLayerElement;
+    struct Case
+    {
+        const char* name;
+        int kind, mapping, reference;
+        std::function<void(YRyxLayer&)> spoil;
+    };
+    const Case cases[] = {
+        {"a UV index past its array", ryxoutcome::eOutcomeUVs, E::eByPolygonVertex, E::eIndexToDirect,
+         [](YRyxLayer& l) { l.GetUVs()->mIndexArray[3] = 99; }},
+        {"a direct UV array shorter than the corners", ryxoutcome::eOutcomeUVs, E::eByPolygonVertex, E::eDirect,
+         [](YRyxLayer& l) { l.GetUVs()->mDirectArray.SetCount(l.GetUVs()->mDirectArray.GetCount() - 2); }},
+        {"normals by point, one short", ryxoutcome::eOutcomeNormals, E::eByControlPoint, E::eDirect,
+         [](YRyxLayer& l) { l.GetNormals()->mDirectArray.SetCount(l.GetNormals()->mDirectArray.GetCount() - 1); }},
+        {"a normal index array shorter than the corners", ryxoutcome::eOutcomeNormals, E::eByPolygonVertex,
+         E::eIndexToDirect, [](YRyxLayer& l) { l.GetNormals()->mIndexArray.SetCount(l.GetNormals()->mIndexArray.GetCount() - 3); }},
+        {"a colour index below none", ryxoutcome::eOutcomeColors, E::eByPolygon, E::eIndexToDirect,
+         [](YRyxLayer& l) { l.GetVertexColors()->mIndexArray[0] = -7; }},
+        {"a material index past the materials", ryxoutcome::eOutcomeMaterials, E::eByPolygon, E::eIndexToDirect,
+         [](YRyxLayer& l) { l.GetMaterials()->mIndexArray[1] = 9; }},
+    };
+    std::string failing;
+    for (const Case& c : cases)
+        for (const FileRoad& road : kFileRoads)
+        {
+            const std::string where = std::string(c.name) + " × " + road.name + ": ";
+            YRyxSdkManager manager;
+            YRyxScene* scene = manager.CreateYRyxScene();
+            YRyxNode* node = ryxmeshsweep::BuildMeshCase(manager, *scene, {ryxmeshsweep::eShapeConcave, c.kind, c.mapping, c.reference},
+                                                         kMeshName);
+            c.spoil(*node->GetMesh()->GetLayer(0));
+            const ryxoutcome::OutcomeMeshes before = ryxoutcome::OutcomeMeshCapture(*scene);
+            const std::string path = Path(std::string("spoilt.") + YRyxExporter::GetFileFormatExtension(road.row));
+            const ryxroad::RoadWrite written = ExportByRoad(manager, *scene, road, path);
+            if (!written.written)
+            {
+                if (written.error.empty()) failing += where + "refused without a reason\n";
+                continue;
+            }
+            const auto names = [](const std::string& message)
+            {
+                return message.find(std::string("\"") + kMeshName + "\"") != std::string::npos &&
+                       message.find("badly formed") != std::string::npos;
+            };
+            if (!names(written.message)) failing += where + "the write does not name it: " + written.message + "\n";
+            YRyxSdkManager reader;
+            YRyxScene* back = reader.CreateYRyxScene();
+            ryxroad::RoadRead gave;
+            const std::string read = ryxroad::RoadImport(reader, *back, road.row, path, scene, {}, &gave);
+            if (!read.empty())
+            {
+                failing += where + "read failed: " + read + "\n";
+                continue;
+            }
+            const std::string verdict = Compared(before, *back, "");
+            // the formats that hold the element: a read that gives less than the file (a value lost
+            // or none) says so itself
+            const bool holds = road.row <= YRyxExporter::eRyx5Ascii;
+            const bool less = verdict.find(" lost") != std::string::npos || verdict.find("became (none)") != std::string::npos;
+            if (holds && less && !names(gave.message))
+                failing += where + "the read gives less without a word (" + verdict + "): " + gave.message + "\n";
         }
     EXPECT_EQ(failing, "");
 }
