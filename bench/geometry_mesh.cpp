@@ -154,11 +154,23 @@ void BM_MeshPolygonMaterials(benchmark::State& state)
     state.counters["bytes_per_polygon"] = double(materials.capacity() * sizeof(int)) / double(state.range(0));
 }
 
+// The judgement every export makes of a mesh's layer elements, on a well-formed element of an index
+// per point (each index read once); it keeps nothing beside the mesh but a line per fault.
+void BM_MeshBadlyFormedElements(benchmark::State& state)
+{
+    size_t lines = 0;
+    Measure(state, MaterialsByPoint,
+            [&lines](YRyxSdkManager&, YRyxMesh*& mesh) { lines += YBadlyFormedElements(*mesh).size(); });
+    state.counters["bytes_per_polygon"] = 0.0;
+    state.counters["faults"] = double(lines);
+}
+
 BENCHMARK(BM_MeshBuild)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MeshCopy)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MeshComputeVertexNormals)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MeshSplit)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MeshMerge)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MeshPolygonMaterials)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MeshBadlyFormedElements)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

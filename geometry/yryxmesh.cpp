@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <string>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -805,6 +806,70 @@ bool YPolygonMaterials(const YRyxMesh& mesh, std::vector<int>& materials)
         (chosen >= 0 && mesh.GM(chosen, 0) ? someMaterial : someNone) = true;
     }
     return whole && !(someNone && someMaterial);
+}
+
+namespace
+{
+// Why the element does not give each of the needed entries one of count values, or "".
+template <class T>
+std::string ElementFault(const YRyxLayerElementTemplate<T>& element, int needed, int count, bool numbers = false)
+{
+    const bool indexed = element.mReferenceMode != YRyxLayerElement::eDirect && element.mIndexArray.GetCount() > 0;
+    if (!indexed && !numbers)
+        return count < needed ? "its " + std::to_string(count) + " entries where its mapping needs " + std::to_string(needed)
+                              : "";
+    const int indices = element.mIndexArray.GetCount();
+    if (indices < needed)
+        return "its " + std::to_string(indices) + " indices where its mapping needs " + std::to_string(needed);
+    for (int i = 0; i < needed && !numbers; ++i)
+    {
+        const int entry = element.mIndexArray[i];
+        if (entry < -1 || entry >= count)
+            return "index " + std::to_string(i) + " names entry " + std::to_string(entry) + " of " + std::to_string(count);
+    }
+    return "";
+}
+} // namespace
+
+std::vector<std::string> YBadlyFormedElements(const YRyxMesh& mesh)
+{
+    std::vector<std::string> lines;
+    int corners = 0;
+    for (int p = 0; p < mesh.GetPolygonCount(); ++p)
+        corners += std::max(mesh.GetPolygonSize(p), 0);
+    for (int l = 0; l < mesh.GetLayerCount(); ++l)
+    {
+        const YRyxLayer* layer = mesh.GetLayer(l);
+        if (layer == nullptr) continue;
+        const auto judge = [&](const auto* element, const char* kind, int count, bool numbers = false)
+        {
+            if (element == nullptr) return;
+            const int mapping = element->mMappingMode;
+            const int needed = mapping == YRyxLayerElement::eByControlPoint    ? mesh.GetControlPointsCount()
+                               : mapping == YRyxLayerElement::eByPolygonVertex ? corners
+                               : mapping == YRyxLayerElement::eByPolygon       ? mesh.GetPolygonCount()
+                               : mapping == YRyxLayerElement::eAllSame         ? 1
+                                                                               : 0;
+            if (needed == 0) return;
+            const std::string why = ElementFault(*element, needed, count < 0 ? element->mDirectArray.GetCount() : count, numbers);
+            if (!why.empty())
+                lines.push_back("its " + std::string(kind) + " element of layer " + std::to_string(l + 1) +
+                                " is badly formed (" + why + ")");
+        };
+        judge(layer->GetNormals(), "normals", -1);
+        judge(layer->GetUVs(), "UV", -1);
+        judge(layer->GetVertexColors(), "colours", -1);
+        // materials and textures by index name the layer's own
+        const YRyxLayerElementMaterial* materials = layer->GetMaterials();
+        judge(materials, "material",
+              materials && materials->mReferenceMode != YRyxLayerElement::eDirect ? mesh.GMC(unsigned(l)) : -1);
+        const YRyxLayerElementTexture* textures = layer->GetTextures();
+        judge(textures, "texture",
+              textures && textures->mReferenceMode != YRyxLayerElement::eDirect ? mesh.GTC(unsigned(l)) : -1);
+        const YRyxLayerElementPolygonGroup* groups = layer->GetPolygonGroups();
+        judge(groups, "polygon group", -1, groups && groups->mReferenceMode == YRyxLayerElement::eIndex);
+    }
+    return lines;
 }
 
 } // namespace ryxsdk_600

@@ -4,6 +4,7 @@
 // split into hard edges (a control point per polygon vertex) with the merge that undoes it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "foundation/yarrayul.h"
@@ -180,5 +181,11 @@ private:
 // name more than one, or some polygon has none and another has one: a file of one material per
 // polygon cannot hold that mesh as it is.
 bool YPolygonMaterials(const YRyxMesh& mesh, std::vector<int>& materials);
+
+// The mesh's badly formed layer elements, one line each ("its UV element of layer 2 is badly formed
+// (index 3 names entry 9 of 5)"): an element whose arrays do not reach every point, corner or polygon its mapping
+// needs, or whose index names no entry (-1, none, aside). A polygon-group element given by index
+// holds numbers and only its count is judged.
+std::vector<std::string> YBadlyFormedElements(const YRyxMesh& mesh);
 
 } // namespace ryxsdk_600

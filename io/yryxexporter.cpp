@@ -4,11 +4,15 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "foundation/yhelpers.h"
+#include "geometry/yryxmesh.h"
 #include "io/yryxwriter.h"
 #include "io/ystreamoptionsmotion.h"
 #include "io/ystreamoptionsryx.h"
 #include "ryxfile/iryxobject.h"
+#include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsceneinfo.h"
 #include "scene/yryxsdkmanager.h"
@@ -52,6 +56,28 @@ std::atomic<YRyxExporter::NativeWriterConstructor> gVersion5Writer{nullptr};
 std::atomic<YRyxExporter::WriterConstructor> gWriters[YRyxExporter::eFileFormatCount] = {};
 
 constexpr int kEmbedMediaState = 3;
+
+// A line for each badly formed layer element of the scene's meshes: no row can write what such an
+// element does not give, and a row may leave it out.
+std::string BadlyFormedElementLines(YRyxScene& scene)
+{
+    std::string lines;
+    std::vector<YRyxNode*> pending;
+    if (YRyxNode* root = scene.GetRootNode()) pending.push_back(root);
+    while (!pending.empty())
+    {
+        YRyxNode* node = pending.back();
+        pending.pop_back();
+        if (const YRyxMesh* mesh = node->GetMesh())
+            for (const std::string& line : YBadlyFormedElements(*mesh))
+                lines += "Mesh " + YQuotedName(node->GetNameWithoutNameSpacePrefix().ToChars()) + ": " + line +
+                         "; the corners it gives no value may come back without one or with another, or the "
+                         "element without its values.\n";
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
+    }
+    return lines;
+}
 } // namespace
 
 void YRyxExporter::RegisterNativeWriters(NativeWriterConstructor version6, NativeWriterConstructor version5)
@@ -310,11 +336,14 @@ bool YRyxExporter::ExportWithWriter(YRyxScene& scene, YStreamOptions* options)
         if (IsNative()) m_optionsUnderWay = options;
         // Whichever way the options came, the password set here reaches the file.
         if (auto* native = dynamic_cast<YRyxNativeWriter*>(m_writer)) native->SetPassword(m_password);
+        // judged before the write, which may mend what it writes
+        const std::string badlyFormed = BadlyFormedElementLines(scene);
         written = m_writer->Write(scene, options);
         m_writer->TakeMessage(m_message);
         // What the write says is part of it: a message that could not be held whole is a write that
         // ran out of memory, and the file is not put in place (a writer that puts it in place
         // itself holds its message whole first).
+        if (written) m_message += badlyFormed.c_str();
         if (written) YRequireString(m_message);
         // Only the RYX rows embed media: any other row asked to says so rather than succeed in silence.
         if (written && !IsNative() && m_states[kEmbedMediaState])
@@ -358,8 +387,10 @@ bool YRyxExporter::Export(YRyxScene& scene, YStreamOptions* options, IRyxObject*
         }
         // The password set here protects this document too, or refuses it where it cannot.
         writer->SetPassword(m_password);
+        const std::string badlyFormed = BadlyFormedElementLines(scene);
         const bool written = writer->Write(scene, options, file);
         writer->GetMessage(m_message);
+        if (written) m_message += badlyFormed.c_str();
         if (!written) SetFileObjectWriterError(*writer, file);
         return written;
     }

@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -112,6 +114,36 @@ YRyxVector4 Vector4(const HPoint& p)
 YRyxVector4 Normal4(const HVector& v)
 {
     return YRyxVector4(v.x, v.y, v.z, 1.0);
+}
+
+// What the import makes of the UV sets written (each set and the layer it went to, in set order): a
+// set whose layer a later one took is lost, and a set comes back at the place of its layer among
+// the layers holding UVs, named "uvSet" and that place. The lines for those that do not come back at
+// their own place.
+std::vector<std::string> MovedUVSetLines(const std::string& mesh, const HStringArray& sets,
+                                         const std::vector<std::pair<unsigned, int>>& written)
+{
+    std::map<int, unsigned> owner;
+    for (const auto& [set, layer] : written)
+        owner[layer] = set;
+    std::vector<std::string> lines;
+    std::vector<unsigned> placed;
+    const auto of = [&](unsigned set) { return "UV set \"" + sets[set].str() + "\" of \"" + mesh + "\""; };
+    for (const auto& [set, layer] : written)
+    {
+        if (owner[layer] != set)
+        {
+            lines.push_back(of(set) + " is lost: set \"" + sets[owner[layer]].str() + "\" takes its layer.");
+            continue;
+        }
+        if (std::find(placed.begin(), placed.end(), set) != placed.end()) continue;
+        placed.push_back(set);
+        const int place = int(std::distance(owner.begin(), owner.find(layer))) + 1;
+        if (place != int(placed.size()))
+            lines.push_back(of(set) + " comes back as the mesh's set " + std::to_string(place) + ", \"uvSet" +
+                            std::to_string(place) + "\": the sets its textures use come first.");
+    }
+    return lines;
 }
 
 } // namespace
@@ -444,6 +476,12 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         }
     }
 
+    // the host shows no material on these polygons; the file gives them the default one
+    if (hasDefault)
+        NotCarried("Mesh \"" + finalMesh.name().str() +
+                   "\": its polygons without a shading group or shader are written with the material "
+                   "\"Default_Material\", which comes back as a shader of that name.");
+
     std::vector<YLayerMapping> records(distinct.size());
     bool textured = false;
     for (size_t k = 0; k < records.size(); ++k)
@@ -512,6 +550,8 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         for (const auto& [layer, texture] : textureLayers(s))
             taken.push_back(layer);
     int plainLayer = 0;
+    // the layer each written set went to, in set order
+    std::vector<std::pair<unsigned, int>> written;
     for (unsigned s = 0; s < setNames.length(); ++s)
     {
         const HString& set = setNames[s];
@@ -541,6 +581,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         auto write = [&](int target) {
             YRyxLayer* layer = MakeLayer(mesh, target);
             if (!layer) return;
+            written.emplace_back(s, target);
             if (!layer->GetUVs()) layer->SetUVs(new YRyxLayerElementUV);
             YRyxLayerElementUV* uvs = layer->GetUVs();
             uvs->mMappingMode = YRyxLayerElement::eByPolygonVertex;
@@ -570,6 +611,8 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
             ++plainLayer;
         write(plainLayer++);
     }
+    for (const std::string& line : MovedUVSetLines(finalMesh.name().str(), setNames, written))
+        NotCarried(line);
 
     // materials: each record's once, in the order polygons first use them
     std::vector<bool> defined(records.size(), false);

@@ -14,6 +14,7 @@
 #include "geometry/yryxtexture.h"
 #include "io/ystreamoptionsryx.h"
 #include "ryxfile/iryxobject.h"
+#include "ryxformat/yryxnamesakes.h"
 #include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxlayernames.h"
 #include "ryxformat/yryxmeshfields.h"
@@ -83,19 +84,24 @@ int ReferenceOf(IRyxObject& file)
 
 // Index-to-direct entries outside the direct array: objects' entries become -1, other elements
 // are emptied (a UV's -1, a face-vertex without a UV, is not outside).
-template <class T> void CheckObjectIndices(YRyxLayerElementTemplate<T*>* element)
+// True when an entry was mended.
+template <class T> bool CheckObjectIndices(YRyxLayerElementTemplate<T*>* element)
 {
-    if (element == nullptr || element->mReferenceMode != Element::eIndexToDirect) return;
+    if (element == nullptr || element->mReferenceMode != Element::eIndexToDirect) return false;
     const int count = element->mDirectArray.GetCount();
+    bool mended = false;
     for (int i = 0; i < element->mIndexArray.GetCount(); ++i)
     {
         int& entry = element->mIndexArray[i];
-        if (entry < -1 || entry >= count) entry = -1;
+        if (entry >= -1 && entry < count) continue;
+        entry = -1;
+        mended = true;
     }
+    return mended;
 }
-template <class T> void CheckValueIndices(YRyxLayerElementTemplate<T>* element, bool noneAllowed = false)
+template <class T> bool CheckValueIndices(YRyxLayerElementTemplate<T>* element, bool noneAllowed = false)
 {
-    if (element == nullptr || element->mReferenceMode != Element::eIndexToDirect) return;
+    if (element == nullptr || element->mReferenceMode != Element::eIndexToDirect) return false;
     const int count = element->mDirectArray.GetCount();
     for (int i = 0; i < element->mIndexArray.GetCount(); ++i)
     {
@@ -103,8 +109,9 @@ template <class T> void CheckValueIndices(YRyxLayerElementTemplate<T>* element, 
         if ((entry >= 0 && entry < count) || (noneAllowed && entry == -1)) continue;
         element->mIndexArray.Clear();
         element->mDirectArray.Clear();
-        return;
+        return true;
     }
+    return false;
 }
 } // namespace
 
@@ -588,7 +595,10 @@ bool YRyxReaderRyx::ReadYRyxGeometryTextureLayer(YRyxGeometry& geometry, int lay
     for (int i = 0; i < needed; ++i)
     {
         const int value = present ? file.FieldReadI() : 0;
-        uvs->mIndexArray[i] = value >= 0 && value < uvCount ? value : 0;
+        // an index that names no UV reads as the first, and the read says so
+        const bool names = value >= 0 && value < uvCount;
+        uvs->mIndexArray[i] = names ? value : 0;
+        if (!names) m_mendedLayers.insert(&geometry);
     }
     if (present) file.FieldReadEnd();
     return known;
@@ -815,16 +825,28 @@ bool YRyxReaderRyx::ReadLayerElements(YRyxGeometry& geometry)
 
 void YRyxReaderRyx::CheckLayerIndices(YRyxLayerContainer& container, bool withObjects)
 {
+    bool mended = false;
     for (int i = 0; i < container.GetLayerCount(); ++i)
     {
         YRyxLayer* layer = container.GetLayer(i);
         if (layer == nullptr) continue;
-        CheckValueIndices(layer->GetUVs(), true);
-        CheckValueIndices(layer->GetVertexColors());
+        mended = CheckValueIndices(layer->GetUVs(), true) || mended;
+        mended = CheckValueIndices(layer->GetVertexColors()) || mended;
         if (!withObjects) continue;
-        CheckObjectIndices(layer->GetMaterials());
-        CheckObjectIndices(layer->GetTextures());
+        mended = CheckObjectIndices(layer->GetMaterials()) || mended;
+        mended = CheckObjectIndices(layer->GetTextures()) || mended;
     }
+    if (mended) m_mendedLayers.insert(&container);
+}
+
+void YRyxReaderRyx::RemarkMendedLayers(YRyxNode& node)
+{
+    const YRyxGeometry* geometry = node.GetGeometry();
+    if (geometry == nullptr || m_mendedLayers.count(geometry) == 0) return;
+    Remark("Geometry of node \"" + YRyxFileName(node.GetName()) +
+           "\": a layer element is badly formed in the file (an index names no entry of its array): such a "
+           "material or texture entry is read as none, a UV or colour element without its values, a version 5 "
+           "UV index as the first UV.");
 }
 
 void YRyxReaderRyx::CheckSceneLayerIndices(YRyxScene& scene)
@@ -837,7 +859,11 @@ void YRyxReaderRyx::CheckSceneLayerIndices(YRyxScene& scene)
     {
         YRyxNode* node = pending.back();
         pending.pop_back();
-        if (YRyxGeometry* geometry = node->GetGeometry()) CheckLayerIndices(*geometry, true);
+        if (YRyxGeometry* geometry = node->GetGeometry())
+        {
+            CheckLayerIndices(*geometry, true);
+            RemarkMendedLayers(*node);
+        }
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
     }

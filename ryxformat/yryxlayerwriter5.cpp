@@ -104,6 +104,14 @@ bool SharedByPolygon(const YRyxMesh& mesh, const std::vector<T>& byCorner, std::
     return shared;
 }
 
+// A later layer of a mesh that gets a "GeometryLayer" block: one holding textures or UVs.
+bool HasLayerBlock(const YRyxGeometry& geometry, int l)
+{
+    const YRyxLayer* layer = geometry.GetLayer(l);
+    return layer != nullptr && (layer->GetTextures() != nullptr ||
+                                (geometry.GetAttributeType() == YRyxNodeAttribute::eMesh && layer->GetUVs() != nullptr));
+}
+
 bool IsMapped(const YRyxLayerElement& element)
 {
     return element.mMappingMode >= Element::eByControlPoint && element.mMappingMode <= Element::eAllSame;
@@ -287,13 +295,17 @@ void YRyxWriterRyx::WriteYRyxMeshMaterial(YRyxMesh& mesh)
 
 void YRyxWriterRyx::WriteYRyxMeshTexture(YRyxMesh& mesh)
 {
-    YRyxLayer* layer = mesh.GetLayer(0, Element::eTexture);
+    // the first layer's: the reader gives these fields to it
+    YRyxLayer* layer = mesh.GetLayer(0);
     YRyxLayerElementTexture* element = layer != nullptr ? layer->GetTextures() : nullptr;
     if (element == nullptr) return;
     // Without a mode, the layer's textures reach it only when no "GeometryLayer" follows (every
     // texture of the Model then lands here): with one, they are named for the whole mesh.
-    const bool unmapped = element->mMappingMode == Element::eNone && element->mIndexArray.GetCount() == 0 &&
-                          mesh.GTC(0) > 0 && mesh.GetLayerCount(Element::eTexture) > 1;
+    bool blocks = false;
+    for (int l = 1; l < mesh.GetLayerCount(); ++l)
+        blocks = blocks || HasLayerBlock(mesh, l);
+    const bool unmapped =
+        element->mMappingMode == Element::eNone && element->mIndexArray.GetCount() == 0 && mesh.GTC(0) > 0 && blocks;
     if (element->mMappingMode == Element::eAllSame || unmapped)
     {
         YRyxWriteField(*m_file, "TextureMode", "ByModel");
@@ -493,21 +505,12 @@ bool YRyxWriterRyx::WriteYRyxGeometry(YRyxGeometry& geometry)
 
 void YRyxWriterRyx::WriteYRyxGeometryLayer(YRyxGeometry& geometry)
 {
+    // A mesh's own fields are its first layer (textures included, when it has some): the blocks
+    // are its later layers that hold textures or UVs. A surface's layers with textures are all blocks.
     const bool mesh = geometry.GetAttributeType() == YRyxNodeAttribute::eMesh;
-    const int first = mesh ? 1 : 0;
-    int ordinal = 0;
     int block = 0;
-    for (int l = 0; l < geometry.GetLayerCount(); ++l)
-    {
-        const YRyxLayer* layer = geometry.GetLayer(l);
-        if (layer == nullptr) continue;
-        if (layer->GetTextures() != nullptr)
-        {
-            if (ordinal++ >= first) WriteYRyxGeometryLayerBlock(geometry, l, block++);
-        }
-        else if (mesh && l > 0 && layer->GetUVs() != nullptr)
-            WriteYRyxGeometryLayerBlock(geometry, l, block++);
-    }
+    for (int l = mesh ? 1 : 0; l < geometry.GetLayerCount(); ++l)
+        if (HasLayerBlock(geometry, l)) WriteYRyxGeometryLayerBlock(geometry, l, block++);
 }
 
 bool YRyxWriterRyx::WriteYRyxGeometryTextureLayer(YRyxGeometry& geometry, int ordinal, int blockIndex)

@@ -198,6 +198,7 @@ void YRyxReaderRyx::ReadYRyxNodeAttribute(YRyxNode& node)
         {
             ReadYRyxMesh(*mesh);
             attach(mesh);
+            RemarkMendedLayers(node);
         }
     }
     else if (type == "Null")

@@ -398,6 +398,7 @@ bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* 
     ClearNameSets();
     m_message = m_openNotice;
     m_remarks.clear();
+    m_mendedLayers.clear();
     if (ok && openedHere && !m_layoutNote.empty()) Remark(m_layoutNote);
     // A file may ask for more memory than there is: the read fails, and the frame below still
     // gives the file object back.

@@ -370,8 +370,11 @@ protected:
     // a geometry their skin deforms are dropped with their weights.
     void DropClusterIndicesOutside(YRyxScene& scene);
     // Index entries that name nothing: material and texture entries (index to direct) become -1
-    // when withObjects is set; UV and colour elements with such an entry are emptied.
-    static void CheckLayerIndices(YRyxLayerContainer& container, bool withObjects);
+    // when withObjects is set; UV and colour elements with such an entry are emptied. A container
+    // so mended is noted, and its node named by RemarkMendedLayers.
+    void CheckLayerIndices(YRyxLayerContainer& container, bool withObjects);
+    void RemarkMendedLayers(YRyxNode& node);
+    std::unordered_set<const YRyxLayerContainer*> m_mendedLayers;
     // Version 6 post-pass, once materials and textures are in their direct arrays: the check above
     // on every geometry of the scene.
     void CheckSceneLayerIndices(YRyxScene& scene);

@@ -141,6 +141,24 @@ inline std::string OutcomeCornerValue(const YRyxMesh& mesh, int layerIndex, int 
     }
 }
 
+// Adds a face's area and facing to the mesh's surface, its corners given in world space in order.
+inline void OutcomeAddFace(OutcomeMesh& out, const std::vector<YRyxVector4>& face)
+{
+    // Newell's vector: its length is twice the face's area whatever its shape
+    double n[3] = {0, 0, 0};
+    for (size_t v = 0; v < face.size(); ++v)
+    {
+        const YRyxVector4& a = face[v];
+        const YRyxVector4& b = face[(v + 1) % face.size()];
+        n[0] += (a[1] - b[1]) * (a[2] + b[2]);
+        n[1] += (a[2] - b[2]) * (a[0] + b[0]);
+        n[2] += (a[0] - b[0]) * (a[1] + b[1]);
+    }
+    out.area += std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / 2.0;
+    for (int c = 0; c < 3; ++c)
+        out.turned[c] += n[c] / 2.0;
+}
+
 // Every mesh node of the scene by name, its corners placed in the world as the node stands.
 inline OutcomeMeshes OutcomeMeshCapture(YRyxScene& scene)
 {
@@ -186,19 +204,7 @@ inline OutcomeMeshes OutcomeMeshCapture(YRyxScene& scene)
                             value.empty() ? "none" : value);
                     }
             }
-            // Newell's vector: its length is twice the face's area whatever its shape
-            double n[3] = {0, 0, 0};
-            for (size_t v = 0; v < face.size(); ++v)
-            {
-                const YRyxVector4& a = face[v];
-                const YRyxVector4& b = face[(v + 1) % face.size()];
-                n[0] += (a[1] - b[1]) * (a[2] + b[2]);
-                n[1] += (a[2] - b[2]) * (a[0] + b[0]);
-                n[2] += (a[0] - b[0]) * (a[1] + b[1]);
-            }
-            out.area += std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / 2.0;
-            for (int c = 0; c < 3; ++c)
-                out.turned[c] += n[c] / 2.0;
+            OutcomeAddFace(out, face);
         }
     }
     return meshes;

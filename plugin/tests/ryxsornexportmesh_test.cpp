@@ -305,6 +305,15 @@ std::string MeshHardCube()
            normals + " 0 0 1 0 0 1 0 0 1 -normalIds" + ids + " 24 25 26\n";
 }
 
+// The dialogs that show same-position lines (a mesh without a shading group has a dialog of its own).
+std::vector<HRecordEntry> SamePositionDialogs()
+{
+    std::vector<HRecordEntry> shown = HHost::instance().record().dialogs();
+    std::erase_if(shown, [](const HRecordEntry& entry)
+                  { return entry.message.find("have the same 3D coordinate.") == std::string::npos; });
+    return shown;
+}
+
 // A mesh with hard edges has its normals by polygon vertex, on its own points; with hard edges
 // exported, the end-of-export split gives every further use its own point, which leaves normals by
 // control point, with a warning line for each point that shared another's position.
@@ -326,7 +335,7 @@ TEST_F(RyxSornExportMeshTest, NormalModesAndTheHardEdgeSplit)
         EXPECT_EQ(mesh->GetControlPointsCount(), hardEdges ? 27 : 9);
         const std::string log = Log();
         EXPECT_EQ(Count(log, "have the same 3D coordinate."), hardEdges ? 1u : 0u);
-        const auto shown = dialogs();
+        const auto shown = SamePositionDialogs();
         ASSERT_EQ(shown.size(), hardEdges ? 1u : 0u);
         if (!hardEdges) continue;
         EXPECT_NE(log.find("Vertices 1 and 8 of mesh Model::cube have the same 3D coordinate."), std::string::npos);
@@ -376,7 +385,7 @@ TEST_F(RyxSornExportMeshTest, SamePositionLinesAreCappedInTheDialogOnly)
     EXPECT_EQ(Count(log, "have the same 3D coordinate."), 43u) << "the cube's own pair too";
     EXPECT_NE(log.find("Vertices 12 and 15 of mesh Model::" + name + " have the same 3D coordinate."),
               std::string::npos);
-    const auto shown = dialogs();
+    const auto shown = SamePositionDialogs();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(Count(shown[0].message, "have the same 3D coordinate.\n"), 39u);
 }

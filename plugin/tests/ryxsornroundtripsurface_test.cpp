@@ -611,4 +611,31 @@ TEST_F(RyxSornRoundTripSurfaceTest, UVSetOfAnUpperLayerSaysItsLinkIsNotCarried)
     ASSERT_TRUE(upper && upper->GetUVs() && upper->GetUVs()->mDirectArray.GetCount() == 2);
     EXPECT_DOUBLE_EQ(upper->GetUVs()->mDirectArray[1].mData[0], 4.0);
 }
+// A mesh without a shading group gets the default material, and a UV set behind one a texture uses
+// comes back at another place: the export says both.
+TEST_F(RyxSornRoundTripSurfaceTest, DefaultMaterialAndAMovedUVSetAreSaid)
+{
+    const std::string ids = " -ids 0 1 1 0 0 1 1 0 0 1 1 0 0 1 1 0 0 1 1 0 0 1 1 0";
+    const std::string scene =
+        std::string("node transform bare\nnode mesh bareShape -parent |bare\nmesh |bare|bareShape") + kSurfaceTripCube +
+        "node transform slab\nnode mesh slabShape -parent |slab\nmesh |slab|slabShape" + kSurfaceTripCube +
+        "node phong stone\nnode shadingGroup stoneSG\nconnect stone.outColor stoneSG.surfaceShader\n"
+        "member stoneSG |slab|slabShape\nnode fileTexture base\nset base.fileTextureName \"/maps/base.png\"\n"
+        "connect base.outColor stone.color\n"
+        "uvSet |slab|slabShape map1 -uvs 0 0 1 1" + ids + "\nuvSet |slab|slabShape fine -uvs 0 0 4 4" + ids +
+        " -textures base\n";
+    Build(scene);
+    ASSERT_TRUE(ExportTo(Path("moved.ryx"))) << m_errors;
+    EXPECT_NE(Log().find("Mesh \"bareShape\": its polygons without a shading group or shader are written with the "
+                         "material \"Default_Material\""),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("UV set \"map1\" of \"slabShape\" comes back as the mesh's set 2, \"uvSet2\""),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("UV set \"fine\" of \"slabShape\" comes back as the mesh's set 1, \"uvSet1\""),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(Log().find("Mesh \"slabShape\""), std::string::npos) << Log();
+}
 } // namespace

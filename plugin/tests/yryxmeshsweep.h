@@ -1,6 +1,7 @@
 // The meshes of the layer sweep, drawn from the SDK's own lists: polygons of each shape (convex,
 // concave, with repeated and collinear corners, degenerate) holding one layer element of each kind
-// in each mapping and reference mode, and every kind at once in three layers; with the SDK's own
+// in each mapping and reference mode, every kind at once in three layers, and UVs in two layers of
+// which the second alone has a texture; with the SDK's own
 // roads a mesh takes (its copy and the converter's operations). The corners are judged by the
 // outcome's mesh part (io/tests/yryxoutcomemesh.h).
 #pragma once
@@ -9,6 +10,7 @@
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
 #include "io/yryxexporter.h"
 #include "io/tests/yryxoutcomemesh.h"
 #include "scene/yryxnode.h"
@@ -59,9 +61,11 @@ struct MeshCase
     int mapping = YRyxLayerElement::eByControlPoint;
     int reference = YRyxLayerElement::eDirect;
     int spread = eSpreadNone;
+    bool texturedLater = false; // UVs in two layers, a texture in the second only
 
     std::string Name() const
     {
+        if (texturedLater) return std::string(kShapeNames[shape]) + ", UVs in two layers, the second textured";
         if (kind == eOutcomeMeshKinds)
             return std::string(kShapeNames[shape]) + ", every kind in three layers" +
                    kSpreadNames[spread];
@@ -87,6 +91,7 @@ inline std::vector<MeshCase> MeshCases()
         cases.push_back({shape, eOutcomeMeshKinds, 0, 0, eSpreadNormals});
         cases.push_back({shape, eOutcomeMeshKinds, 0, 0, eSpreadColors});
         cases.push_back({shape, eOutcomeMeshKinds, 0, 0, eSpreadMaterials});
+        cases.push_back({shape, eOutcomeUVs, 0, 0, eSpreadNone, true});
     }
     return cases;
 }
@@ -255,12 +260,26 @@ inline YRyxNode* BuildMeshCase(YRyxSdkManager& manager, YRyxScene& scene, const 
     node->SetDefaultT(YRyxVector4(1.0, 2.0, -3.0, 1.0));
     node->SetDefaultR(YRyxVector4(0.0, 30.0, 0.0, 1.0));
     scene.GetRootNode()->AddChild(node);
+    using E = YRyxLayerElement;
+    if (c.texturedLater)
+    {
+        AddElement(manager, *mesh, 0, eOutcomeUVs, E::eByPolygonVertex, E::eDirect, name);
+        AddElement(manager, *mesh, 1, eOutcomeUVs, E::eByPolygonVertex, E::eIndexToDirect, name);
+        YRyxTexture* texture = manager.CreateYRyxTexture((name + "t").c_str());
+        texture->SetFileName("wood.png");
+        mesh->AT(texture, 1);
+        YRyxLayerElementTexture& textures = *mesh->GetLayer(1)->GetTextures();
+        textures.mMappingMode = E::eAllSame;
+        textures.mReferenceMode = E::eIndexToDirect;
+        textures.mIndexArray.Clear();
+        textures.mIndexArray.Add(0);
+        return node;
+    }
     if (c.kind < eOutcomeMeshKinds)
     {
         AddElement(manager, *mesh, 0, c.kind, c.mapping, c.reference, name);
         return node;
     }
-    using E = YRyxLayerElement;
     AddElement(manager, *mesh, c.spread == eSpreadNormals ? 1 : 0, eOutcomeNormals, E::eByPolygonVertex, E::eDirect, name);
     AddElement(manager, *mesh, 0, eOutcomeUVs, E::eByPolygonVertex, E::eIndexToDirect, name);
     AddElement(manager, *mesh, 0, eOutcomeColors, E::eByControlPoint, E::eDirect, name);

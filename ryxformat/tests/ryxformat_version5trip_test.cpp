@@ -909,6 +909,25 @@ TEST_F(RyxVersion5TripTest, LayerElementsInEveryModeComeBackAtEveryCorner)
              second->mDirectArray.Add(YRyxVector2(2.0, 3.0));
          },
          nullptr},
+        {"UVs of a textured later layer, the first layer's without textures",
+         [&](YRyxMesh& m)
+         {
+             auto* first = AddLayerElement(*m.GetLayer(0), &YRyxLayer::SetUVs, E::eByPolygonVertex, E::eDirect);
+             for (int k = 0; k < 6; ++k)
+                 first->mDirectArray.Add(YRyxVector2(0.1 * k, 1.0));
+             YRyxLayer& later = *m.GetLayer(m.CreateLayer());
+             auto* second = AddLayerElement(later, &YRyxLayer::SetUVs, E::eByPolygonVertex, E::eIndexToDirect,
+                                            {2, 0, 1, 1, 0, 2});
+             for (double u : {0.25, 0.5, 0.75})
+                 second->mDirectArray.Add(YRyxVector2(u, 2.0 - u));
+             YRyxTexture* wood = manager->CreateYRyxTexture("wood");
+             wood->SetFileName("wood.png");
+             m.AT(wood, 1);
+             later.GetTextures()->mMappingMode = E::eAllSame;
+             later.GetTextures()->mReferenceMode = E::eIndexToDirect;
+             later.GetTextures()->mIndexArray.Add(0);
+         },
+         nullptr},
         {"colours by polygon through an index",
          [&](YRyxMesh& m)
          {
