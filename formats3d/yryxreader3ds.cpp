@@ -569,6 +569,15 @@ int YRyxReader3DS::ImportMaterials()
             pair.first = CreateTexture(map1.fileName, int(i), false);
             if (map2.fileName[0]) pair.second = CreateTexture(map2.fileName, int(i), true);
         }
+        else if (map1.fileName[0])
+        {
+            // the option names the textures alone: the meshes keep their texture coordinates
+            m_message += "Material \"";
+            m_message += record.name;
+            m_message += "\": texture ";
+            m_message += map1.fileName;
+            m_message += " left out (option \"Texture Mapping\" off); the texture coordinates are kept.\n";
+        }
         m_texturePairs.push_back(pair);
         YRequireGrowth(m_texturePairNames.Add(record.name, m_texturePairs.size()));
 

@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <tuple>
 #include <unordered_set>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -816,6 +818,14 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
         Flush(false);
     }
 
+    // A mesh triangulated by the option holds a copy of a corner's UV and normal for each triangle
+    // at that corner: equal entries share one line, so the triangles of a polygon stay joined.
+    const bool shareEqual = m_forceTriangulation && node->GetNodeAttribute() &&
+                            node->GetNodeAttribute()->GetAttributeType() == YRyxNodeAttribute::eMesh;
+    // Per entry, when equal entries share lines: its line from the node's first on.
+    std::vector<int64_t> uvEntryLines, normalEntryLines;
+    std::map<std::tuple<bool, double, double>, int64_t> uvLineOfValue;
+
     // Texture vertices: the UV array as it is, its entries swapped for a swapping texture, or, when
     // the textures change from polygon to polygon, the UVs the corners use, each as their texture
     // has it.
@@ -839,7 +849,15 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
         YRyxTexture* last = textureCount > 0 ? mesh->GT(textureCount - 1, 0) : nullptr;
         const bool swap = last && last->GetSwapUV();
         for (int i = 0; i < uvCount; ++i)
+        {
+            if (shareEqual)
+            {
+                const auto [at, added] = uvLineOfValue.emplace(std::make_tuple(swap, uvs[i][0], uvs[i][1]), uvLines);
+                uvEntryLines.push_back(at->second);
+                if (!added) continue;
+            }
             writeUV(uvs[i], swap);
+        }
     }
     else if (uvs && textureMode == YRyxLayerElement::eByPolygon)
     {
@@ -863,6 +881,12 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
                     continue;
                 }
                 int64_t& line = lineOf[swap ? 1 : 0][size_t(at)];
+                if (line < 0 && shareEqual)
+                {
+                    const auto [found, added] =
+                        uvLineOfValue.emplace(std::make_tuple(swap, uvs[at][0], uvs[at][1]), uvLines);
+                    if (!added) line = found->second;
+                }
                 if (line < 0)
                 {
                     line = uvLines;
@@ -875,8 +899,18 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
 
     if (normals)
     {
+        std::map<std::tuple<double, double, double>, int64_t> normalLineOfValue;
+        int64_t normalLines = 0;
         for (int i = 0; i < normalCount; ++i)
         {
+            if (shareEqual)
+            {
+                const auto [at, added] = normalLineOfValue.emplace(
+                    std::make_tuple(normals[i][0], normals[i][1], normals[i][2]), normalLines);
+                normalEntryLines.push_back(at->second);
+                if (!added) continue;
+                ++normalLines;
+            }
             YRyxVector4 n = normalMatrix.MultT(normals[i]);
             // A normal of unit length to the six decimals written (one read back) is written as it
             // is: made unit again, its last digit could change from one trip to the next.
@@ -966,7 +1000,7 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
             const int64_t uv =
                 perCorner ? (size_t(corner + k) < cornerLines.size() ? cornerLines[size_t(corner + k)] : -1)
                           : uvAt(p, k, corner + k);
-            if (uv < 0 || uv >= uvLines) uvValid = false;
+            if (uv < 0 || uv >= (perCorner ? uvLines : uvCount)) uvValid = false;
             const int normal = normalAt(p, k, corner + k);
             if (normal < 0 || normal >= normalCount) normalValid = false;
         }
@@ -983,13 +1017,15 @@ void YRyxWriterObj::WriteNode(YRyxNode* node)
                 if (normalValid || uvValid) m_objText += '/';
                 if (uvValid)
                 {
-                    const int64_t uv = perCorner ? cornerLines[size_t(corner + k)] : uvAt(p, k, corner + k);
+                    int64_t uv = perCorner ? cornerLines[size_t(corner + k)] : uvAt(p, k, corner + k);
+                    if (!perCorner && shareEqual) uv = uvEntryLines[size_t(uv)];
                     AppendInteger(m_objText, uv + textureVertexBase);
                 }
                 if (normalValid)
                 {
                     m_objText += '/';
-                    AppendInteger(m_objText, normalAt(p, k, corner + k) + normalBase);
+                    const int normal = normalAt(p, k, corner + k);
+                    AppendInteger(m_objText, (shareEqual ? normalEntryLines[size_t(normal)] : normal) + normalBase);
                 }
             }
             m_objText += '\n';

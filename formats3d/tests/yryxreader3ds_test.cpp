@@ -620,6 +620,13 @@ const Reader3dsCase kReader3dsCases[] = {
          EXPECT_EQ(r.Mesh("Quad")->GetLayer(1), nullptr);
          EXPECT_EQ(r.Mesh("Quad")->GMC(0), 1);
          EXPECT_EQ(r.manager->GetYRyxTextureCount(), 0);
+         // the option names the textures alone: the UVs stay, and the message says what went
+         const YRyxLayerElementUV* uvs = r.Mesh("Quad")->GetLayer(0)->GetUVs();
+         ASSERT_NE(uvs, nullptr);
+         EXPECT_EQ(uvs->mDirectArray.GetCount(), 3);
+         EXPECT_NE(r.message.find("Material \"Duo\": texture a.tga left out (option \"Texture Mapping\" off)"),
+                   std::string::npos)
+             << r.message;
      }},
     {"no_materials", Reader3dsBuildTwoMaps, [](YStreamOptions3ds& o) { o.SetOption(7, 0); },
      "Model::Quad Mesh\n",

@@ -321,6 +321,37 @@ TEST_F(ObjWriter, ForcedTriangulationKeepsTheShapeWeightsForTheBaking)
     EXPECT_EQ(ftestobj::FindNode(*scene, "Lifted")->GetMesh()->GetDefaultShape(0), 25.0);
 }
 
+// A forced triangulation copies a corner's UV and normal for each triangle at it: the copies share
+// their lines, so the quads read back with their 24 points, not one per triangle corner.
+TEST_F(ObjWriter, ForcedTrianglesShareTheirCornersUVsAndNormals)
+{
+    YRyxMesh* mesh = ftestobj::AddCube(manager, Root(), "Box", false);
+    YRyxLayer& layer = *mesh->GetLayer(0);
+    layer.SetNormals(new YRyxLayerElementNormal);
+    layer.SetUVs(new YRyxLayerElementUV);
+    for (YRyxLayerElement* element :
+         {static_cast<YRyxLayerElement*>(layer.GetNormals()), static_cast<YRyxLayerElement*>(layer.GetUVs())})
+    {
+        element->mMappingMode = YRyxLayerElement::eByPolygonVertex;
+        element->mReferenceMode = YRyxLayerElement::eDirect;
+    }
+    const YRyxVector4 normals[6] = {{0, 0, -1, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {-1, 0, 0, 0}};
+    for (int p = 0; p < 6; ++p)
+        for (int k = 0; k < 4; ++k)
+        {
+            layer.GetNormals()->mDirectArray.Add(normals[p]);
+            layer.GetUVs()->mDirectArray.Add(YRyxVector2(k == 1 || k == 2 ? 1.0 : 0.0, k >= 2 ? 1.0 : 0.0));
+        }
+    const std::string text = Write("forced.obj", true);
+    YRyxSdkManager readManager;
+    YRyxScene* back = readManager.CreateYRyxScene();
+    ASSERT_TRUE(ftestobj::ReadObj(readManager, *back, folder.Path("forced.obj")).ok);
+    YRyxNode* box = ftestobj::FindNode(*back, "Box");
+    ASSERT_TRUE(box && box->GetMesh());
+    EXPECT_EQ(box->GetMesh()->GetPolygonCount(), 12);
+    EXPECT_EQ(box->GetMesh()->GetControlPointsCount(), 24) << text;
+}
+
 // A texture no map can name (one without a file, as the reader's placeholder, or a shadow map)
 // leaves its material one entry; nothing is said of a file, and the shadow map is named as left out.
 TEST_F(ObjWriter, TexturesNoMapNamesLeaveTheirMaterialOneEntry)

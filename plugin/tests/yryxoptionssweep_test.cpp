@@ -60,6 +60,7 @@ struct OptionsSweepFactor
     std::vector<std::string> kinds{};   // the kinds of node it leaves out, each node with all it holds
     std::vector<std::string> changes{}; // the aspects it changes rather than leaves out
     bool judged = true;               // whether the sweep knows what it asks
+    std::string said{};               // what the messages must say of it
 };
 
 const std::vector<std::string> kOptionsSweepNodeAspects = {
@@ -120,6 +121,10 @@ struct OptionsSweepAsk
 {
     const char* name;
     std::vector<std::string> aspects, kinds, changes;
+    // of the aspects, those a read keeps (its option names less than the write's), and what its
+    // message says of them
+    std::vector<std::string> readKeeps{};
+    const char* readSays = "";
 };
 const std::vector<OptionsSweepAsk>& OptionsSweepAsks()
 {
@@ -128,8 +133,13 @@ const std::vector<OptionsSweepAsk>& OptionsSweepAsks()
         {"Create Reference Node", {}, {}, {"added node", "node null", "hierarchy"}},
         {"Materials", {"material", "material value", "texture", "media"}, {}, {}},
         // a textured material is named after its texture; without UVs, a point is no longer copied
-        // for each of its UVs
-        {"Texture Mapping", {"texture", "media", "uv"}, {}, {"material", "point"}},
+        // for each of its UVs; a read leaves out the textures alone, and says so
+        {"Texture Mapping",
+         {"texture", "media", "uv"},
+         {},
+         {"material", "point"},
+         {"uv"},
+         "left out (option \"Texture Mapping\" off); the texture coordinates are kept"},
         // a read names its one take however the options go; a node without keys stands at its rest
         // pose, where the plain trip places it at its first key
         {"Anim", {"animation", "key", "key times", "take", "start"}, {}, {"current take", "transform", "orientation"}},
@@ -166,9 +176,11 @@ std::vector<OptionsSweepFactor> OptionsSweepDeclared(YRyxSdkManager& manager, in
         const int choices = type == YStreamOptionsBase::eBool ? 2 : int(std::count(name.begin(), name.end(), '~')) + 1;
         OptionsSweepFactor factor{format + " " + name, OptionsSweepFactor::eWrite, int(index), {}, row};
         factor.judged = false;
+        const OptionsSweepAsk* asked = nullptr;
         for (const OptionsSweepAsk& ask : OptionsSweepAsks())
             if (name == ask.name)
             {
+                asked = &ask;
                 factor.judged = true;
                 factor.aspects = ask.aspects;
                 factor.kinds = ask.kinds;
@@ -184,6 +196,10 @@ std::vector<OptionsSweepFactor> OptionsSweepDeclared(YRyxSdkManager& manager, in
             if (mode == YStreamOptionsBase::eExport) continue;
             factors.push_back(factor);
             factors.back().side = OptionsSweepFactor::eRead;
+            if (!asked) continue;
+            std::erase_if(factors.back().aspects, [asked](const std::string& aspect)
+                          { return std::count(asked->readKeeps.begin(), asked->readKeeps.end(), aspect) > 0; });
+            factors.back().said = asked->readSays;
         }
     }
     options->Destroy(0);
@@ -603,6 +619,20 @@ protected:
         for (const OptionsSweepFactor* factor : turned)
         {
             if (!factor->judged) return "no judgement for " + OptionsSweepFactorName(*factor);
+            // what it leaves out is said, unless another option leaves it, or the nodes holding it, out first
+            const auto leftByAnother = [&](const std::string& aspect)
+            {
+                return std::any_of(turned.begin(), turned.end(),
+                                   [&](const OptionsSweepFactor* other)
+                                   {
+                                       return other != factor &&
+                                              (!other->kinds.empty() ||
+                                               std::count(other->aspects.begin(), other->aspects.end(), aspect));
+                                   });
+            };
+            if (!factor->said.empty() && cell.messages.find(factor->said) == std::string::npos &&
+                std::none_of(factor->aspects.begin(), factor->aspects.end(), leftByAnother))
+                return OptionsSweepFactorName(*factor) + " not said";
             embeds = embeds || (factor->row < 0 && factor->aspects.empty());
             // what an option changes is its own, and so is what the plain trip said of it
             const std::set<std::string> changes = OptionsSweepChanges(*factor);
