@@ -16,6 +16,7 @@
 #include "character/yryxcontrolset.h"
 #include "geometry/yryxgeometry.h"
 #include "geometry/yryxlayer.h"
+#include "geometry/yryxmaterial.h"
 #include "geometry/yryxtexture.h"
 #include "foundation/ystringlist.h"
 #include "io/ystreamoptionsryx.h"
@@ -32,6 +33,7 @@
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxnodelimits.h"
 #include "scene/yryxcamera.h"
+#include "scene/yryxentity.h"
 #include "scene/yryxgenericnode.h"
 #include "scene/yryxlight.h"
 #include "scene/yryxscene.h"
@@ -692,6 +694,14 @@ void YRyxWriterRyx::RemarkObjectsNotKept(YRyxScene& scene)
             std::string("A version 5 file has no place for ") + what + ":" + NotKeptNames(names, std::size_t(count));
         AddRemark(text.c_str());
     };
+    // A material no geometry's first layer holds has no block: it is gone, none of its values kept.
+    std::vector<std::string> unheld;
+    YRyxEntity* entity = scene.GetEntity();
+    for (int i = 0; entity != nullptr && m_options->GetOption(YStreamOptionsRyx::eMaterials) && i < entity->GetMaterialCount(); ++i)
+        if (const YRyxMaterial* material = entity->GetMaterial(i); material != nullptr && !m_writtenMaterials.count(material))
+            unheld.emplace_back(material->GetNameWithoutNameSpacePrefix().ToChars());
+    remark("a material that no geometry's first layer holds (it does not come back, none of its values)", int(unheld.size()),
+           [&](int i) { return unheld[std::size_t(i)]; });
     remark("generic nodes", scene.GetGenericNodeCount(),
            [&](int i)
            {

@@ -315,6 +315,7 @@ void YRyxWriterRyx6::WriteYRyxTexture(YRyxTexture& texture)
 void YRyxWriterRyx::WriteYRyxMaterial(YRyxMaterial& material)
 {
     YRyxTakeNodeContainer::Hold hold(&material);
+    m_writtenMaterials.insert(&material);
     IRyxObject& file = *m_file;
     file.FieldWriteBegin("Material");
     file.FieldWriteC(material.GetName());

@@ -26,6 +26,7 @@ void YRyxWriterRyx::BeforeWrite(YRyxScene& scene)
     m_convertedLimits = NotKept();
     m_unplacedNodes.clear();
     m_unplacedGeometries.clear();
+    m_writtenMaterials.clear();
     m_scene = &scene;
     ConvertShapeNamesToV5Format(scene.GetRootNode());
 }

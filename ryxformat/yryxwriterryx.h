@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/yarrayul.h"
@@ -216,6 +217,8 @@ protected:
     // The notes of a camera's, a light's or a geometry's textures' values the records have no field
     // for, set off what a new object holds.
     void NoteValuesNotKept(YRyxNode& node);
+    // The materials written, for the remark on those no geometry's first layer holds.
+    std::unordered_set<const YRyxMaterial*> m_writtenMaterials;
     // The scene's objects a version 5 file has no record for: generic nodes, control set plugs.
     void RemarkObjectsNotKept(YRyxScene& scene);
     void RemarkNotKept();

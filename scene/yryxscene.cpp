@@ -583,6 +583,31 @@ template <class Element> Element* ElementOf(YRyxGeometry* geometry, int layer, E
     return found ? (found->*element)() : nullptr;
 }
 
+// Which sources (by connection position) no element of the geometry holds in its direct array or
+// names by an entry; none when an element with neither direct entries nor indices takes them all.
+template <class Element, class Item>
+std::vector<bool> UnnamedSources(YRyxGeometry* geometry, Element* (YRyxLayer::*element)() const,
+                                 const std::vector<Item*>& sources)
+{
+    std::vector<bool> unnamed(sources.size(), true);
+    std::unordered_set<const Item*> held;
+    for (int layer = 0; layer < geometry->GetLayerCount(); ++layer)
+    {
+        const Element* found = ElementOf(geometry, layer, element);
+        if (!found) continue;
+        if (found->mReferenceMode == YRyxLayerElement::eDirect && found->mIndexArray.GetCount() == 0 &&
+            found->mDirectArray.GetCount() == 0)
+            return {};
+        for (int i = 0; i < found->mDirectArray.GetCount(); ++i)
+            held.insert(found->mDirectArray[i]);
+        for (int i = 0; i < found->mIndexArray.GetCount(); ++i)
+            if (const int k = found->mIndexArray[i]; k >= 0 && std::size_t(k) < sources.size()) unnamed[std::size_t(k)] = false;
+    }
+    for (std::size_t k = 0; k < sources.size(); ++k)
+        if (!sources[k] || held.count(sources[k])) unnamed[k] = false;
+    return unnamed;
+}
+
 // The name after its first "::" (the whole name when it has none).
 std::string WithoutFirstPrefix(const char* name)
 {
@@ -712,6 +737,9 @@ void YRyxScene::BuildLayersDirectArray(Element* (YRyxLayer::*element)() const, i
                     std::vector<Item*> sources(std::size_t(handler->GetSrcCount(classId)));
                     for (std::size_t k = 0; k < sources.size(); ++k)
                         sources[k] = static_cast<Item*>(ObjectOf(handler->GetSrc(classId, int(k))));
+                    // Sources that no element holds or names (a material no polygon uses) go to the
+                    // first index-to-direct element: left out, they would leave the geometry.
+                    std::vector<bool> unnamed = UnnamedSources(held.geometry, element, sources);
                     for (int layer = 0; layer < held.geometry->GetLayerCount(); ++layer)
                     {
                         Element* found = ElementOf(held.geometry, layer, element);
@@ -742,6 +770,9 @@ void YRyxScene::BuildLayersDirectArray(Element* (YRyxLayer::*element)() const, i
                                 const int k = found->mIndexArray[i];
                                 if (k >= 0 && std::size_t(k) < sources.size()) used.push_back(k);
                             }
+                            for (std::size_t k = 0; k < unnamed.size(); ++k)
+                                if (unnamed[k]) used.push_back(int(k));
+                            unnamed.clear();
                             std::sort(used.begin(), used.end());
                             used.erase(std::unique(used.begin(), used.end()), used.end());
                             std::vector<int> position(used.size());

@@ -220,7 +220,8 @@ inline std::string LooksPlace(int kind, const std::string& name)
     };
     const std::string aspect = std::string(kLooksKindNames[kind]) + " " + name;
     std::string place = "words " + aspect + ": " + ryxroad::RoadLower(name) + "|none of its values";
-    if (const auto found = words.find(aspect); found != words.end()) place += "|" + found->second;
+    // (a message's line is matched in lower case)
+    if (const auto found = words.find(aspect); found != words.end()) place += "|" + ryxroad::RoadLower(found->second);
     return place;
 }
 

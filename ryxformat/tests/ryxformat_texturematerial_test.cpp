@@ -333,12 +333,13 @@ TEST_F(RyxTextureMaterialTest, Version6ReadKeepsTheObjectOrderAndUnindexedObject
     EXPECT_LT(again.find("Texture::t2"), again.find("Texture::t1"));
     EXPECT_LT(again.find("Material::m0"), again.find("Material::m1"));
 
-    // An index-to-direct layer takes only the objects its indices name: the file says no more.
-    // t2 stays in the scene and connected to "b", and is written and connected again.
+    // t2, which no index names, comes back on "b"'s layer after t0 (in connection order), stays
+    // connected to "b", and is written and connected again.
     YRyxMesh* readB = FindMesh(*read, "b");
     ASSERT_NE(readB, nullptr);
-    ASSERT_EQ(readB->GTC(0), 1);
+    ASSERT_EQ(readB->GTC(0), 2);
     EXPECT_STREQ(readB->GT(0, 0)->GetName(), textures[0]->GetName());
+    EXPECT_STREQ(readB->GT(1, 0)->GetName(), textures[2]->GetName());
     YRyxTexture* t2 = read->GetEntity()->GetTexture(YString(textures[2]->GetName()));
     ASSERT_NE(t2, nullptr);
     EXPECT_TRUE(readB->GetNode()->GetPropertyHandler()->IsConnectedSrc(t2->GetPropertyHandler()));

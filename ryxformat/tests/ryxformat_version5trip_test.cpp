@@ -1432,3 +1432,31 @@ TEST_F(RyxVersion5TripTest, CameraLightAndTextureValuesComeBackOrAreNamed)
             EXPECT_NE(message.find(c.said), std::string::npos) << message;
         }
 }
+
+namespace
+{
+// A material no geometry's first layer holds (one on a later layer only, one on no geometry) has
+// no block in the file: the write names each, and those the first layer holds come back.
+TEST_F(RyxVersion5TripTest, AMaterialNoFirstLayerHoldsIsNamed)
+{
+    for (const int row : kVersion5Rows)
+    {
+        SCOPED_TRACE(row);
+        YRyxScene* scene = manager->CreateYRyxScene();
+        YRyxMesh* mesh = AddMeshNode(*manager, scene->GetRootNode(), "body", 3, {{0, 1, 2}});
+        mesh->AM(manager->CreateYRyxMaterial("shown"), 0);
+        mesh->AM(manager->CreateYRyxMaterial("second layer"), 1);
+        scene->GetEntity()->AddMaterial(manager->CreateYRyxMaterial("loose"));
+        std::string message;
+        YRyxScene* read = Trip(*scene, {row}, &message);
+        const std::size_t at = message.find("no place for a material that no geometry's first layer holds");
+        ASSERT_NE(at, std::string::npos) << message;
+        const std::string line = message.substr(at, message.find('\n', at) - at);
+        EXPECT_NE(line.find("\"second layer\""), std::string::npos) << line;
+        EXPECT_NE(line.find("\"loose\""), std::string::npos) << line;
+        EXPECT_EQ(line.find("\"shown\""), std::string::npos) << line;
+        ASSERT_EQ(read->GetEntity()->GetMaterialCount(), 1);
+        EXPECT_STREQ(read->GetEntity()->GetMaterial(0)->GetNameWithoutNameSpacePrefix().ToChars(), "shown");
+    }
+}
+} // namespace

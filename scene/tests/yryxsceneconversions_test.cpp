@@ -1,5 +1,6 @@
 // The scene's conversions between geometry layers and connected materials and textures, texture
 // file names and videos, and links and deformers.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -117,6 +118,62 @@ TEST_F(SceneConversions, BuildMaterialLayersFromConnectedMaterials)
     // A second pass finds the direct array full.
     scene->BuildMaterialLayersDirectArray();
     EXPECT_EQ(direct->mDirectArray.GetCount(), 2);
+}
+
+// Materials connected to the node that no entry names (a material no polygon uses) stay on the
+// geometry: on the first index-to-direct element, in connection order, unless an element holds them.
+TEST_F(SceneConversions, BuildMaterialLayersKeepsTheMaterialsNoEntryNames)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> modes;            // the layers' references
+        std::vector<std::vector<int>> entries; // each layer's index entries (connection positions)
+        std::vector<std::vector<int>> direct;  // each layer's direct array after, as connection positions
+        std::vector<std::vector<int>> indexes; // each layer's entries after
+    };
+    const int32_t toDirect = YRyxLayerElement::eIndexToDirect, direct = YRyxLayerElement::eDirect;
+    const std::vector<Case> cases = {
+        {"one element, one material used", {toDirect}, {{1}}, {{0, 1, 2, 3}}, {{1}}},
+        {"one element, two used out of order", {toDirect}, {{3, 1, 3}}, {{0, 1, 2, 3}}, {{3, 1, 3}}},
+        {"two elements: the first takes the unnamed", {toDirect, toDirect}, {{2}, {1, 1}}, {{0, 2, 3}, {1}}, {{1}, {0, 0}}},
+        {"a direct element holds them all", {direct, toDirect}, {{}, {2}}, {{0, 1, 2, 3}, {2}}, {{}, {0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        YRyxNode* owner = manager.CreateYRyxNode(c.what);
+        YRyxMesh* geometry = manager.CreateYRyxMesh();
+        owner->SetNodeAttribute(geometry);
+        scene->GetRootNode()->AddChild(owner);
+        std::vector<YRyxMaterial*> materials;
+        for (int m = 0; m < 4; ++m)
+        {
+            materials.push_back(manager.CreateYRyxMaterial(("m" + std::to_string(m)).c_str()));
+            owner->GetPropertyHandler()->ConnectSrc(materials.back()->GetPropertyHandler(), 0);
+        }
+        std::vector<YRyxLayerElementMaterial*> elements;
+        for (size_t l = 0; l < c.modes.size(); ++l)
+        {
+            elements.push_back(new YRyxLayerElementMaterial);
+            elements.back()->mReferenceMode = c.modes[l];
+            for (int entry : c.entries[l])
+                elements.back()->mIndexArray.Add(entry);
+            geometry->GetLayer(geometry->CreateLayer())->SetMaterials(elements.back());
+        }
+
+        scene->BuildMaterialLayersDirectArray();
+        for (size_t l = 0; l < elements.size(); ++l)
+        {
+            std::vector<int> held, indexes;
+            for (int i = 0; i < elements[l]->mDirectArray.GetCount(); ++i)
+                held.push_back(int(std::find(materials.begin(), materials.end(), elements[l]->mDirectArray[i]) - materials.begin()));
+            for (int i = 0; i < elements[l]->mIndexArray.GetCount(); ++i)
+                indexes.push_back(elements[l]->mIndexArray[i]);
+            EXPECT_EQ(held, c.direct[l]) << "layer " << l;
+            EXPECT_EQ(indexes, c.indexes[l]) << "layer " << l;
+        }
+    }
 }
 
 TEST_F(SceneConversions, BuildTextureLayersFromConnectedTextures)
