@@ -113,37 +113,13 @@ void ChannelUserProperties(YRyxSdkManager& manager, YRyxTakeNodeContainer& objec
     }
 }
 
-// Keys on every curve of every animatable property the object lists (its own and its users'), by
-// the property's type: flags 0 and 1, whole numbers for integers, fractions for the rest (colours,
-// factors, alpha and placements alike).
+// Keys on every curve of every animatable property the object lists (its own and its users').
 void ChannelListedKeys(YRyxTakeNodeContainer& object, YRyxTakeNode& take, int variant)
 {
     YRyxPropertyHandler* handler = object.GetPropertyHandler();
-    YFCurveNode* root = take.GetYFCurveNode();
-    for (int i = 0; handler && root && i < handler->GetPropertyCount(); ++i)
-    {
-        YProperty* property = handler->GetProperty(i);
-        if (!property || !property->IsAnimatable()) continue;
-        YFCurveNode* group = root->FindRecursive(object.GetTakeChannelName(property->GetPropertyName()));
-        if (!group) continue;
-        std::vector<YFCurve*> curves;
-        if (group->FCurveGet()) curves.push_back(group->FCurveGet());
-        for (int m = 0; m < group->GetCount(); ++m)
-            if (YFCurve* curve = group->Get(m) ? group->Get(m)->FCurveGet() : nullptr) curves.push_back(curve);
-        const yPropertyType type = property->GetPropertyType();
-        for (size_t m = 0; m < curves.size(); ++m)
-        {
-            if (type == ePropertyBool)
-                ryxroad::RoadKeys(curves[m], {{10, 1.0}, {20 + variant, 0.0}, {40, 1.0}});
-            else if (type == ePropertyInt || type == ePropertyEnum)
-                ryxroad::RoadKeys(curves[m], {{10, 1.0 + variant}, {20, 3.0}, {40, 2.0}});
-            else
-                ryxroad::RoadKeys(curves[m], {{10, 0.2 + 0.1 * double(m) + 0.05 * variant}, {20, 0.6}, {40, 0.4 - 0.1 * double(m)}});
-            if (type == ePropertyBool || type == ePropertyInt || type == ePropertyEnum)
-                for (int k = 0; k < curves[m]->KeyGetCount(); ++k)
-                    curves[m]->KeySetInterpolation(k, YFCURVE_INTERPOLATION_CONSTANT);
-        }
-    }
+    for (int i = 0; handler && i < handler->GetPropertyCount(); ++i)
+        if (YProperty* property = handler->GetProperty(i); property && property->IsAnimatable())
+            ryxroad::RoadPropertyKeys(object, take, *property, variant);
 }
 
 const std::vector<ChannelScene>& ChannelScenes()
@@ -284,25 +260,7 @@ void BuildChannelScene(YRyxSdkManager& manager, YRyxScene& scene, const ChannelS
     ChannelNode(manager, scene, "Still")->SetDefaultT(YRyxVector4(1.0, 2.0, 3.0));
     if (channel.build) channel.build(manager, scene, node);
     YRyxTakeNodeContainer* object = ChannelObject(channel, scene);
-    const struct
-    {
-        const char* name;
-        int first, last;
-        bool keyed;
-    } takes[] = {{"Take 001", 0, 30, false}, {"Run", 5, 60, true}, {"Last take", 12, 40, true}, {"walk cycle", 10, 40, true}};
-    int variant = 0;
-    for (const auto& take : takes)
-    {
-        ryxroad::RoadTake(scene, take.name, take.first, take.last);
-        // the scene's take calls pass over characters: a user gives one its takes
-        if (object && !ryxroad::RoadTakeNodeOf(*object, take.name))
-        {
-            object->CreateTakeNode(take.name);
-            object->SetCurrentTakeNode(take.name);
-        }
-        if (take.keyed)
-            if (YRyxTakeNode* keyed = object ? object->GetCurrentTakeNode() : nullptr) channel.keys(*object, *keyed, variant++);
-    }
+    ryxroad::RoadKeyedTakes(scene, object, [&](YRyxTakeNode& take, int variant) { channel.keys(*object, take, variant); });
     switch (call)
     {
     case 1: scene.CreateTake("Extra"); scene.SetCurrentTake("walk cycle"); break;
@@ -385,25 +343,7 @@ protected:
         }
         else
             return "no place";
-        for (int t = 0; t < keyed->GetTakeNodeCount(); ++t)
-        {
-            const std::string name = keyed->GetTakeNodeName(t);
-            YRyxTakeNode* own = keyed->GetTakeNode(t);
-            YRyxTakeNode* other = ryxroad::RoadTakeNodeOf(*copy, name);
-            if (!other) return "take \"" + name + "\" missing";
-            const auto theirs = ryxroad::RoadCurves(other);
-            for (const auto& [path, curve] : ryxroad::RoadCurves(own))
-            {
-                const auto found = std::find_if(theirs.begin(), theirs.end(), [&](const auto& c) { return c.first == path; });
-                if (found == theirs.end()) return "take \"" + name + "\": " + path + " missing";
-                const auto sampled = times.find(name);
-                if (sampled == times.end()) continue;
-                for (const YTime& time : sampled->second)
-                    if (std::fabs(curve->Evaluate(time) - found->second->Evaluate(time)) > 1e-9)
-                        return "take \"" + name + "\": " + path + " differs at " + std::to_string(time.GetSecondDouble()) + " s";
-            }
-        }
-        return "comes back";
+        return ryxroad::RoadCopiedCurves(*keyed, *copy, times);
     }
 
     // The channel's scene written to a RYX file, imported by the build with the take index into a new
