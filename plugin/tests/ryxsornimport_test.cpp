@@ -683,7 +683,14 @@ TEST_F(RyxSornImportTest, WhatLooksAndHasNoPlaceIsNamed)
                 mesh->AddPolygon(i);
             mesh->EndPolygon();
             mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
-            mesh->AM(manager.CreateYRyxMaterial((std::string(c.name) + "Skin").c_str()), 0);
+            YRyxMaterial* skin = manager.CreateYRyxMaterial((std::string(c.name) + "Skin").c_str());
+            mesh->AM(skin, 0);
+            // a glow and a reflectivity the host's shader has no place for
+            if (std::string(c.name) == "mirror")
+            {
+                skin->SetEmissive(YRyxColor(0.25, 0.5, 0.75, 1.0));
+                skin->SetReflectivity(0.75);
+            }
             for (int layer = 0; layer < (c.blend >= 0 ? 2 : 1); ++layer)
             {
                 YRyxTexture* texture =
@@ -725,8 +732,10 @@ TEST_F(RyxSornImportTest, WhatLooksAndHasNoPlaceIsNamed)
     }
     EXPECT_EQ(Count(log, "Map0"), 6) << log;
     EXPECT_NE(log.find("Light \"spot\": its aim at node \"spotAim\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Material \"mirrorSkin\": its Emissive, Reflectivity"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Material \"plainSkin\""), std::string::npos) << log;
     EXPECT_EQ(HSceneFile::listing().find("RootNode"), std::string::npos) << HSceneFile::listing();
-    EXPECT_NE(import.ResultText().find("9 properties of the file have no place"), std::string::npos)
+    EXPECT_NE(import.ResultText().find("10 properties of the file have no place"), std::string::npos)
         << import.ResultText();
 }
 

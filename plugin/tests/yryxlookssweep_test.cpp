@@ -581,7 +581,7 @@ std::string LooksKeyedRoad(int row, const std::vector<LooksProperty>& properties
 // every other cell holds. The host holds no place for most of a camera's display values, and the
 // import names none of them.
 const std::set<std::string> kLooksPluginOpen = {
-    "material Emissive", "material Diffuse", "material Reflectivity", "texture Texture alpha",
+    "material Diffuse", "texture Texture alpha",
     "texture TextureTypeUse", "texture CurrentTextureBlendMode", "texture UseMipMap",
     "texture CurrentMappingType", "texture WrapModeU", "texture WrapModeV", "camera Roll",
     "camera FieldOfView", "camera FieldOfViewX", "camera FieldOfViewY", "camera OpticalCenterX",
