@@ -578,30 +578,18 @@ std::string LooksKeyedRoad(int row, const std::vector<LooksProperty>& properties
 
 // The properties the plug-in's road (file -> host -> file) still loses or changes without a word, with
 // both builds: their failing cells read "open: ..." in the table and stay out of the verdict, so that
-// every other cell holds. The host holds no place for most of a camera's display values, and the
-// import names none of them.
+// every other cell holds: a textured material's diffuse colour, a texture's alpha, uses, blend mode,
+// mipmap flag, mapping and wrap, a camera's fields of view, optical centre, roll, turntable, film,
+// aperture, resolution and background values, and a light's type.
 const std::set<std::string> kLooksPluginOpen = {
-    "material Diffuse", "texture Texture alpha",
-    "texture TextureTypeUse", "texture CurrentTextureBlendMode", "texture UseMipMap",
-    "texture CurrentMappingType", "texture WrapModeU", "texture WrapModeV", "camera Roll",
+    "material Diffuse", "texture Texture alpha", "texture TextureTypeUse", "texture CurrentTextureBlendMode",
+    "texture UseMipMap", "texture CurrentMappingType", "texture WrapModeU", "texture WrapModeV", "camera Roll",
     "camera FieldOfView", "camera FieldOfViewX", "camera FieldOfViewY", "camera OpticalCenterX",
-    "camera OpticalCenterY", "camera BackgroundColor", "camera TurnTable", "camera DisplayTurnTableIcon",
-    "camera Motion Blur Intensity", "camera UseMotionBlur", "camera UseRealTimeMotionBlur",
-    "camera FocalLength", "camera ResolutionMode", "camera ApertureMode", "camera CameraFormat",
-    "camera AspectW", "camera AspectH", "camera PixelAspectRatio", "camera UseFrameColor", "camera FrameColor",
-    "camera ShowName", "camera ShowGrid", "camera ShowOpticalCenter", "camera ShowAzimut",
-    "camera ShowTimeCode", "camera FilmWidth", "camera FilmHeight", "camera FilmAspectRatio",
-    "camera FilmSqueezeRatio", "camera FilmFormatIndex", "camera ViewFrustum",
-    "camera ViewFrustumNearFarPlane", "camera ViewFrustumBackPlaneMode", "camera BackPlaneDistance",
-    "camera BackPlaneDistanceMode", "camera ViewCameraToLookAt", "camera LockMode",
-    "camera LockInterestNavigation", "camera FitImage", "camera Crop", "camera Center", "camera KeepRatio",
-    "camera BackgroundMode", "camera ForegroundTransparent", "camera DisplaySafeArea",
-    "camera SafeAreaDisplayStyle", "camera SafeAreaAspectRatio", "camera Use2DMagnifierZoom",
-    "camera 2D Magnifier Zoom", "camera 2D Magnifier X", "camera 2D Magnifier Y", "camera UseRealTimeDOFAndAA",
-    "camera UseDepthOfField", "camera FocusSource", "camera FocusAngle", "camera UseAntialiasing",
-    "camera AntialiasingIntensity", "camera UseAccumulationBuffer", "camera FrameSamplingCount",
-    "light LightType", "light CastLightOnObject", "light DrawVolumetricLight", "light DrawGroundProjection",
-    "light DrawFrontFacingVolumetricLight", "light Fog"};
+    "camera OpticalCenterY", "camera BackgroundColor", "camera TurnTable", "camera FocalLength",
+    "camera ResolutionMode", "camera ApertureMode", "camera CameraFormat", "camera AspectW", "camera AspectH",
+    "camera PixelAspectRatio", "camera FilmWidth", "camera FilmHeight", "camera FilmAspectRatio",
+    "camera FilmSqueezeRatio", "camera FilmFormatIndex", "camera FitImage", "camera Crop", "camera Center",
+    "camera KeepRatio", "camera BackgroundMode", "camera ForegroundTransparent", "light LightType"};
 
 // The table's cells: each road's results (cells joined) against the properties, each cell expected to hold.
 void LooksFill(SweepTable& table, const std::vector<int>& roads, const std::vector<std::string>& results,
