@@ -1255,16 +1255,17 @@ inline RoadCapture RoadMatched(const RoadCapture& before, const RoadCapture& giv
     return matched;
 }
 
-// Whether the entry's key is a curve's or its keys' of a node's transform channels ("TX" .. "SZ"); a
-// node's other curves (a camera's field of view, a light's colour) are no part of its placement.
+// Whether the entry's key (or a difference's text, which follows it with ": ...") is a curve's or its
+// keys' of a node's transform channels ("TX" .. "SZ"); a node's other curves (a camera's field of
+// view, a light's colour) are no part of its placement.
 inline bool RoadTransformCurve(const std::string& key)
 {
     if (key.find("|curve ") == std::string::npos && key.find("|keys ") == std::string::npos) return false;
-    const size_t at = key.rfind(" :: ");
+    const size_t at = key.find(" :: ");
     if (at == std::string::npos) return false;
-    const std::string channel = key.substr(at + 4);
-    return channel.size() == 2 && std::string("TRS").find(channel[0]) != std::string::npos &&
-           std::string("XYZ").find(channel[1]) != std::string::npos;
+    const std::string channel = key.substr(at + 4, 3);
+    return channel.size() >= 2 && std::string("TRS").find(channel[0]) != std::string::npos &&
+           std::string("XYZ").find(channel[1]) != std::string::npos && (channel.size() == 2 || channel[2] == ':' || channel[2] == ' ');
 }
 
 // The differences of after (given) from before: a node that did not come back (once, for all its
