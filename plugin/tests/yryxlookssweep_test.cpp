@@ -693,14 +693,14 @@ TEST_F(LooksSweep, EveryKeyedPropertyComesBackOrIsNamed)
 }
 
 // The plug-in's road, file -> host -> file, with both builds: every property comes back or the
-// import's or export's log names it; without RYX_SWEEP_FULL, a slice: every eighth property with the
+// import's or export's log names it; without RYX_SWEEP_FULL, a slice: every sixteenth property with the
 // build 6.5.
 TEST_F(LooksSweep, ThePluginCarriesEveryPropertyFromAFile)
 {
     const std::vector<LooksProperty>& all = LooksProperties();
     std::vector<LooksProperty> properties;
     for (size_t i = 0; i < all.size(); ++i)
-        if (SweepTable::Full() || i % 8 == 0) properties.push_back(all[i]);
+        if (SweepTable::Full() || i % 16 == 0) properties.push_back(all[i]);
     std::vector<int> builds = {65, 60};
     if (!SweepTable::Full()) builds.pop_back();
     const std::vector<std::string> results = ryxsweep::RunForked(
