@@ -523,14 +523,16 @@ std::string UntrackedChannels3ds(YRyxTakeNode* take, const std::unordered_set<co
 
 std::string YRyxWriter3DS::UntrackedKeysText()
 {
-    if (!m_animationOn || !m_rootNode) return "";
+    // A take whose nodes key nothing writes no track: the keys of its materials and textures are
+    // lost all the same.
+    if (!GetFlag(eAnim) || !m_rootNode) return "";
     std::string text;
     std::unordered_set<const YRyxObject*> seen;
     const auto say = [&](const char* what, const YRyxObject* object, YRyxTakeNode* take,
                          const std::unordered_set<const YFCurve*>& written)
     {
         if (!seen.insert(object).second) return;
-        const std::string channels = UntrackedChannels3ds(take, written);
+        const std::string channels = UntrackedChannels3ds(take, m_animationOn ? written : std::unordered_set<const YFCurve*>{});
         if (channels.empty()) return;
         const YString name = object->GetNameWithoutNameSpacePrefix();
         text += std::string(what) + " " + YQuotedName(name.ToChars(), name.GetLen()) +

@@ -2,6 +2,7 @@
 // the host's camera commands with their aim and up helpers, then picked up from the selection).
 #include "plugin/ryxsornimport.h"
 
+#include "formats3d/yryxbaking.h"
 #include "plugin/ryxsornimportgeometry.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/sornutility.h"
@@ -41,6 +42,17 @@ void RebindHelper(RyxSornNode* node)
 {
     if (node && node->GetShapeObject()) Rebind(node, *node->GetShapeObject());
 }
+// The names of the attribute's listed values set off those of a new one of its kind held by a node
+// (its channels at their defaults), but the kept ones, as a list.
+template <class Kind>
+std::string OffNewValues(Kind& attribute, Kind* (*create)(YRyxSdkManager&), std::initializer_list<const char*> kept)
+{
+    YRyxSdkManager& manager = attribute.GetSdkManager();
+    YWriterOwned<YRyxNode> fresh(manager, HeldAttribute(manager, create(manager)));
+    Kind* made = fresh.Get() ? static_cast<Kind*>(fresh.Get()->GetNodeAttribute()) : nullptr;
+    return made ? OffDefaultValues(attribute.GetPropertyHandler(), made->GetPropertyHandler(), kept) : "";
+}
+
 } // namespace
 
 void RyxSornImport::CreateLightGeometry(RyxSornNode* node)
@@ -87,6 +99,13 @@ void RyxSornImport::CreateLightGeometry(RyxSornNode* node)
     if (const YRyxNode* target = node->GetTarget())
         NoteNotCarried("Light \"" + FileName(*node) + "\": its aim at node \"" + FileName(*target) +
                        "\" (a light here has no aim; it keeps the orientation it has).");
+    // the host's light takes its type, colour, intensity and cone; its display flags and fog set off
+    // a new light's are named
+    const std::string lost = OffNewValues<YRyxLight>(
+        *light, [](YRyxSdkManager& manager) { return manager.CreateYRyxLight(); },
+        {"LightType", "Color", "Intensity", "Cone angle"});
+    if (!lost.empty())
+        NoteNotCarried("Light \"" + FileName(*node) + "\": its " + lost + " (the host's light has no place for them).");
 }
 
 void RyxSornImport::CreateCameraGeometry(RyxSornNode* node)
@@ -132,6 +151,20 @@ void RyxSornImport::CreateCameraGeometry(RyxSornNode* node)
     cameraFn.setFarClippingPlane(camera->GetFarPlane());
     cameraFn.setFocalLength(camera->GetFocalLength());
     if (camera->GetProjectionType() == YRyxCamera::eOrthographic) cameraFn.setIsOrtho(true);
+    // the host's camera takes its lens, film, clip planes and view; the SDK camera's display,
+    // magnifier and render values set off a new camera's are named
+    {
+        const std::string lost = OffNewValues<YRyxCamera>(
+            *camera, [](YRyxSdkManager& manager) { return manager.CreateYRyxCamera(); },
+            {"Roll", "FieldOfView", "FieldOfViewX", "FieldOfViewY", "OpticalCenterX", "OpticalCenterY",
+             "BackgroundColor", "TurnTable", "FocalLength", "ResolutionMode", "ApertureMode", "CameraFormat",
+             "AspectW", "AspectH", "PixelAspectRatio", "NearPlane", "FarPlane", "FilmWidth", "FilmHeight",
+             "FilmAspectRatio", "FilmSqueezeRatio", "FilmFormatIndex", "CameraProjectionType", "FocusDistance",
+             "BackgroundAlphaTreshold", "BackgroundMode", "ForegroundTransparent", "FitImage", "Crop", "Center",
+             "KeepRatio"});
+        if (!lost.empty())
+            NoteNotCarried("Camera \"" + FileName(*node) + "\": its " + lost + " (the host's camera has no place for them).");
+    }
 
     // 5.
     node->SetShapeObject(&shape);

@@ -3,6 +3,7 @@
 // material mapping, and file or layered textures on the shaders' colour.
 #include "plugin/ryxsornimport.h"
 
+#include "formats3d/yryxbaking.h"
 #include "foundation/yhelpers.h"
 #include "foundation/yposixpath.h"
 #include "geometry/yryxlayer.h"
@@ -216,6 +217,16 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                         {
                             const HString named = phong.setName(HString(materialName.empty() ? "unnamed" : materialName));
                             LogRenamed("Material", fileName, named.str());
+                            // the shader takes the colours, opacity and shininess alone: the rest
+                            // set off a new material's values is named
+                            YWriterOwned<YRyxMaterial> fresh(material->GetSdkManager(),
+                                                             material->GetSdkManager().CreateYRyxMaterial(""));
+                            const std::string lost = OffDefaultValues(
+                                material->GetPropertyHandler(), fresh.Get() ? fresh.Get()->GetPropertyHandler() : nullptr,
+                                {"Ambient", "Diffuse", "Specular", "Shininess", "Opacity"});
+                            if (!lost.empty())
+                                NoteNotCarried("Material \"" + fileName + "\": its " + lost +
+                                               " (the host's shader has no place for them).");
                         }
                     }
                 }

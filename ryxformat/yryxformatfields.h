@@ -108,8 +108,13 @@ template <class Write> void YRyxWriteBlockField(IRyxObject& file, const char* na
 // The index of the first string of the array equal to the text (null entries passed over), or -1.
 int YRyxFindString(const YString& text, YArrayTemplate<YString*>& strings);
 
+class YObject;
 class YProperty;
 class YRyxNode;
+// The property of the name set to the node's channel of that name in the default take, where its value
+// lives, when they differ; the property and its value before added to kept.
+void YRyxPropertyFromDefaultTake(YObject& handler, YRyxNode& node, const char* name,
+                                 std::vector<std::pair<YProperty*, double>>& kept);
 // Each shape property of the node set to its shape's channel in the default take, where a shape's
 // weight lives; the properties changed, with their values before.
 std::vector<std::pair<YProperty*, double>> YRyxShapePropertiesFromDefaultTake(YRyxNode& node);

@@ -146,14 +146,32 @@ void YRyxWriterRyxBase::WriteYRyxNodeAttribute(YRyxNode& node)
     }
 }
 
+namespace
+{
+
+// Each camera value that a camera's reset sets in its property alone (its fields of view and optical
+// centre) set to its channel in the default take, the value the camera has and a read takes; the
+// properties changed, with their values before.
+void CameraPropertiesFromDefaultTake(YRyxNode& node, std::vector<std::pair<YProperty*, double>>& kept)
+{
+    YRyxCamera* camera = node.GetCamera();
+    YObject* handler = camera != nullptr ? camera->GetPropertyHandler() : nullptr;
+    for (const char* name : {"FieldOfView", "FieldOfViewX", "FieldOfViewY", "OpticalCenterX", "OpticalCenterY"})
+        if (handler != nullptr) YRyxPropertyFromDefaultTake(*handler, node, name, kept);
+}
+
+} // namespace
+
 void YRyxWriterRyxBase::WriteYRyxNodeProperties(YRyxNode& node)
 {
     if (m_file->IsBeforeVersion6()) return;
-    // The file gets the pivots, limits and shape weights as properties; the node keeps its own.
+    // The file gets the pivots, limits, shape weights and a camera's default-take values as
+    // properties; the node keeps its own.
     const YRyxNode::PivotAndLimitPropertyValues kept = node.GetPivotAndLimitPropertyValues();
     node.UpdatePropertiesFromPivotsAndLimits();
     RefreshIKReachProperties(node);
-    const std::vector<std::pair<YProperty*, double>> shapes = YRyxShapePropertiesFromDefaultTake(node);
+    std::vector<std::pair<YProperty*, double>> shapes = YRyxShapePropertiesFromDefaultTake(node);
+    CameraPropertiesFromDefaultTake(node, shapes);
     YArrayTemplate<YProperty*> properties;
     node.FillPropertyList(&properties);
     m_file->FieldWritePropertiesList(properties);

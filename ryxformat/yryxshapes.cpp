@@ -151,23 +151,26 @@ template <class Visit> void ForEachNodeChildrenFirst(YRyxNode* root, Visit visit
 // A shape's weight lives in its channel of the default take (SetDefaultShape, a version 5 file), and
 // a version 6 file holds it as the shape's property: each shape property of the node gets its
 // channel's value. Returns the properties changed with their values before.
+void YRyxPropertyFromDefaultTake(YObject& handler, YRyxNode& node, const char* name,
+                                 std::vector<std::pair<YProperty*, double>>& kept)
+{
+    YRyxTakeNode* take = node.GetDefaultTakeNode();
+    YFCurveNode* root = take != nullptr ? take->GetYFCurveNode() : nullptr;
+    YFCurveNode* channel = root != nullptr && name != nullptr ? root->FindRecursive(name) : nullptr;
+    YFCurve* curve = channel != nullptr ? channel->FCurveGet() : nullptr;
+    YProperty* property = curve != nullptr ? handler.FindPropertyByName(name) : nullptr;
+    if (property == nullptr || property->AsDouble() == double(curve->GetValue())) return;
+    kept.emplace_back(property, property->AsDouble());
+    property->SetDouble(curve->GetValue());
+}
+
 std::vector<std::pair<YProperty*, double>> YRyxShapePropertiesFromDefaultTake(YRyxNode& node)
 {
     std::vector<std::pair<YProperty*, double>> kept;
     YRyxGeometry* geometry = node.GetGeometry();
-    YRyxTakeNode* take = node.GetDefaultTakeNode();
-    YFCurveNode* root = take != nullptr ? take->GetYFCurveNode() : nullptr;
     YRyxPropertyHandler* handler = node.GetPropertyHandler();
-    for (int i = 0; geometry != nullptr && root != nullptr && handler != nullptr && i < geometry->GetShapeCount(); ++i)
-    {
-        const char* name = geometry->GetShapeName(i);
-        YFCurveNode* channel = name != nullptr ? root->FindRecursive(name) : nullptr;
-        YFCurve* curve = channel != nullptr ? channel->FCurveGet() : nullptr;
-        YProperty* property = curve != nullptr ? handler->FindPropertyByName(name) : nullptr;
-        if (property == nullptr || property->AsDouble() == double(curve->GetValue())) continue;
-        kept.emplace_back(property, property->AsDouble());
-        property->SetDouble(curve->GetValue());
-    }
+    for (int i = 0; geometry != nullptr && handler != nullptr && i < geometry->GetShapeCount(); ++i)
+        YRyxPropertyFromDefaultTake(*handler, node, geometry->GetShapeName(i), kept);
     return kept;
 }
 

@@ -934,6 +934,20 @@ void Writer3dsKeyCurve(YFCurve* curve, std::initializer_list<std::pair<int, floa
     curve->KeyModifyEnd();
 }
 
+// The mesh given a material "Paint" of keyed diffuse colour and a texture "Grain" of keyed translation.
+void Writer3dsKeyedLooks(Writer3dsScene& s, YRyxMesh& mesh)
+{
+    YRyxMaterial* paint = s.manager->CreateYRyxMaterial("Paint");
+    mesh.AM(paint, 0);
+    mesh.InitMaterialIndices(YRyxLayerElement::eAllSame);
+    Writer3dsKeyCurve(Writer3dsChannel(paint->GetCurrentTakeNode(), "Diffuse"), {{0, 0.25f}, {30, 0.75f}});
+    YRyxTexture* grain = s.manager->CreateYRyxTexture("Grain");
+    grain->SetFileName("grain.png");
+    mesh.AT(grain, 0);
+    mesh.InitTextureIndices(YRyxLayerElement::eAllSame);
+    Writer3dsKeyCurve(Writer3dsChannel(grain->GetCurrentTakeNode(), "Translation"), {{0, 0.0f}, {30, 0.5f}});
+}
+
 // Keyed visibility goes into the hide track of the node (and of a dummy), each key turning it over,
 // and comes back stepped; a node hidden throughout gets one key at frame 0. Keyed values the file
 // has no track for (a light's intensity and visibility, a material's and a texture's values) are
@@ -948,15 +962,7 @@ TEST(Writer3dsMotion, KeyedVisibilityIsTheHideTrackAndUntrackedKeysAreNamed)
     s.manager->FindYRyxNode("Gone", 0)->SetVisibility(false);
     YRyxNode* group = s.AddNode(s.Root(), "Group", s.manager->CreateYRyxNull());
     Writer3dsKeyCurve(group->GetCurrentTakeNode()->GetVisibility(), {{0, 0.0f}, {12, 1.0f}}, true);
-    YRyxMaterial* paint = s.manager->CreateYRyxMaterial("Paint");
-    mesh->AM(paint, 0);
-    mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
-    Writer3dsKeyCurve(Writer3dsChannel(paint->GetCurrentTakeNode(), "Diffuse"), {{0, 0.25f}, {30, 0.75f}});
-    YRyxTexture* grain = s.manager->CreateYRyxTexture("Grain");
-    grain->SetFileName("grain.png");
-    mesh->AT(grain, 0);
-    mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
-    Writer3dsKeyCurve(Writer3dsChannel(grain->GetCurrentTakeNode(), "Translation"), {{0, 0.0f}, {30, 0.5f}});
+    Writer3dsKeyedLooks(s, *mesh);
     YRyxLight* omni = s.manager->CreateYRyxLight();
     omni->SetLightType(YRyxLight::ePoint);
     YRyxNode* lamp = s.AddNode(s.Root(), "Lamp", omni);
@@ -996,6 +1002,19 @@ TEST(Writer3dsMotion, KeyedVisibilityIsTheHideTrackAndUntrackedKeysAreNamed)
     EXPECT_EQ(shown("Box", {0, 5, 6, 20, 30, 31}), "1:110011");
     EXPECT_EQ(shown("Gone", {0, 20}), "0:00");
     EXPECT_EQ(shown("$$$DUMMY.Group", {0, 11, 12, 30}), "0:0011");
+}
+
+// A take whose only keys are a material's and a texture's writes no track, and the keys are named
+// all the same.
+TEST(Writer3dsMotion, KeysOfMaterialsAloneAreNamed)
+{
+    Writer3dsScene s;
+    YRyxMesh* mesh = s.AddQuadAndTriangle(s.Root(), "Box");
+    Writer3dsKeyedLooks(s, *mesh);
+    ASSERT_TRUE(s.Write());
+    for (const char* said : {"Material \"Paint\": a 3DS file has no track for its keyed Diffuse,",
+                             "Texture \"Grain\": a 3DS file has no track for its keyed Translation,"})
+        EXPECT_NE(s.message.find(said), std::string::npos) << said << "\n" << s.message;
 }
 
 // A 3DS file keys every frame from 0 (or from its first key before 0) to the last key: a key before

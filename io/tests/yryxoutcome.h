@@ -1255,6 +1255,19 @@ inline RoadCapture RoadMatched(const RoadCapture& before, const RoadCapture& giv
     return matched;
 }
 
+// Whether the entry's key (or a difference's text, which follows it with ": ...") is a curve's or its
+// keys' of a node's transform channels ("TX" .. "SZ"); a node's other curves (a camera's field of
+// view, a light's colour) are no part of its placement.
+inline bool RoadTransformCurve(const std::string& key)
+{
+    if (key.find("|curve ") == std::string::npos && key.find("|keys ") == std::string::npos) return false;
+    const size_t at = key.find(" :: ");
+    if (at == std::string::npos) return false;
+    const std::string channel = key.substr(at + 4, 3);
+    return channel.size() >= 2 && std::string("TRS").find(channel[0]) != std::string::npos &&
+           std::string("XYZ").find(channel[1]) != std::string::npos && (channel.size() == 2 || channel[2] == ':' || channel[2] == ' ');
+}
+
 // The differences of after (given) from before: a node that did not come back (once, for all its
 // entries) or that was not there, an entry missing or whose text differs, or whose numbers differ by
 // more than 0.01 and the relative part (1e-5 unless given) of the entry's largest magnitude (motion
@@ -1344,7 +1357,7 @@ inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const 
     const auto local = [](const std::string& aspect, const std::string& key)
     {
         return aspect == "transform" || aspect == "pivot" || aspect == "rotate order" || aspect == "joint orient" ||
-               key.find("|curve ") != std::string::npos || key.find("|keys ") != std::string::npos;
+               RoadTransformCurve(key);
     };
     // a node that did not come back, or came back of another kind, is one difference
     for (const auto& [key, entry] : before)
@@ -1369,16 +1382,17 @@ inline std::vector<RoadDifference> RoadCompare(const RoadCapture& before, const 
         if (entry.aspect == "node" || (!entry.node.empty() && lost.count(entry.node)) ||
             (takeBack && rest(key)))
             continue;
-        if ((key.find("|curve ") != std::string::npos || key.find("|keys ") != std::string::npos) &&
-            reframed.count(entry.node))
+        if (RoadTransformCurve(key) && reframed.count(entry.node))
             continue;
         const auto found = after.find(key);
         std::string what;
         if (found == after.end())
         {
             // a take's entry that did not come back is the take's; of a take that did not come back
-            // at all, the take's alone, whatever node it keyed
-            const bool takeLost = key.find("|curve ") != std::string::npos || key.find("|keys ") != std::string::npos ||
+            // at all, the take's alone, whatever node it keyed. A curve other than the transform's
+            // missing from a take that came back is its own animation lost.
+            const bool curve = key.find("|curve ") != std::string::npos || key.find("|keys ") != std::string::npos;
+            const bool takeLost = (curve && (RoadTransformCurve(key) || lostTakes.count(takeOf(key)))) ||
                                   key.find("|world ") != std::string::npos || key.find("|turn ") != std::string::npos ||
                                   key.starts_with("|span ");
             out.push_back({takeLost ? "take" : entry.aspect, takeLost ? "take" : RoadPlaceOf(entry),
@@ -1811,8 +1825,7 @@ inline std::string RoadClassify(int row, const std::vector<RoadDifference>& diff
         return found != placedAsSaid.end() && found->second &&
                (difference.aspect == "transform" || difference.aspect == "pivot" ||
                 difference.aspect == "rotate order" || difference.aspect == "joint orient" ||
-                difference.text.find("|curve ") != std::string::npos ||
-                difference.text.find("|keys ") != std::string::npos);
+                RoadTransformCurve(difference.text));
     };
     bool named = false;
     std::vector<std::string> failing;

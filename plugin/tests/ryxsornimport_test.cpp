@@ -634,8 +634,9 @@ TEST_F(RyxSornImportTest, FileLevelHelpers)
 }
 
 // What decides how a scene looks and has no place in the host: a texture of each use but the
-// colour stays off the shader's colour, a mesh's exchanged U and V, a light's aim and a layer's
-// blend modes the host has no match for are each named in the log and the result; a camera at
+// colour stays off the shader's colour, a mesh's exchanged U and V, a light's aim, a layer's blend
+// modes the host has no match for, and a material's, a camera's and a light's values set off those of
+// a new one that the host's kinds do not hold are each named in the log and the result; a camera at
 // the top aiming at a node beside it leaves the other top nodes at the top.
 TEST_F(RyxSornImportTest, WhatLooksAndHasNoPlaceIsNamed)
 {
@@ -663,12 +664,16 @@ TEST_F(RyxSornImportTest, WhatLooksAndHasNoPlaceIsNamed)
     {
         YRyxNode* root = scene.GetRootNode();
         YRyxNode* cam = ImportTestChild(manager, root, "cam");
-        cam->SetNodeAttribute(manager.CreateYRyxCamera());
+        YRyxCamera* camera = manager.CreateYRyxCamera();
+        cam->SetNodeAttribute(camera);
+        // display values the host's camera and light have no place for
+        camera->GetPropertyHandler()->FindPropertyByName("ShowGrid")->SetDouble(0.0);
         cam->SetTarget(ImportTestChild(manager, root, "camAim"));
         YRyxNode* spot = ImportTestChild(manager, root, "spot");
         YRyxLight* light = manager.CreateYRyxLight();
         light->SetLightType(YRyxLight::eSpot);
         spot->SetNodeAttribute(light);
+        light->GetPropertyHandler()->FindPropertyByName("DrawGroundProjection")->SetDouble(0.0);
         spot->SetTarget(ImportTestChild(manager, root, "spotAim"));
         for (const Case& c : cases)
         {
@@ -683,7 +688,14 @@ TEST_F(RyxSornImportTest, WhatLooksAndHasNoPlaceIsNamed)
                 mesh->AddPolygon(i);
             mesh->EndPolygon();
             mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
-            mesh->AM(manager.CreateYRyxMaterial((std::string(c.name) + "Skin").c_str()), 0);
+            YRyxMaterial* skin = manager.CreateYRyxMaterial((std::string(c.name) + "Skin").c_str());
+            mesh->AM(skin, 0);
+            // a glow and a reflectivity the host's shader has no place for
+            if (std::string(c.name) == "mirror")
+            {
+                skin->SetEmissive(YRyxColor(0.25, 0.5, 0.75, 1.0));
+                skin->SetReflectivity(0.75);
+            }
             for (int layer = 0; layer < (c.blend >= 0 ? 2 : 1); ++layer)
             {
                 YRyxTexture* texture =
@@ -725,8 +737,12 @@ TEST_F(RyxSornImportTest, WhatLooksAndHasNoPlaceIsNamed)
     }
     EXPECT_EQ(Count(log, "Map0"), 6) << log;
     EXPECT_NE(log.find("Light \"spot\": its aim at node \"spotAim\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Material \"mirrorSkin\": its Emissive, Reflectivity"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Material \"plainSkin\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Camera \"cam\": its ShowGrid (the host's camera"), std::string::npos) << log;
+    EXPECT_NE(log.find("Light \"spot\": its DrawGroundProjection (the host's light"), std::string::npos) << log;
     EXPECT_EQ(HSceneFile::listing().find("RootNode"), std::string::npos) << HSceneFile::listing();
-    EXPECT_NE(import.ResultText().find("9 properties of the file have no place"), std::string::npos)
+    EXPECT_NE(import.ResultText().find("12 properties of the file have no place"), std::string::npos)
         << import.ResultText();
 }
 

@@ -30,37 +30,14 @@ inline void ChannelUserProperties(YRyxSdkManager& manager, YRyxTakeNodeContainer
     }
 }
 
-// Keys on every curve of every animatable property the object lists (its own and its users'), by
-// the property's type: flags 0 and 1, whole numbers for integers, fractions for the rest (colours,
-// factors, alpha and placements alike).
+// Keys on every curve of every animatable property the object lists (its own and its users'),
+// as ryxroad::RoadPropertyKeys keys a property by its type.
 inline void ChannelListedKeys(YRyxTakeNodeContainer& object, YRyxTakeNode& take, int variant)
 {
     YRyxPropertyHandler* handler = object.GetPropertyHandler();
-    YFCurveNode* root = take.GetYFCurveNode();
-    for (int i = 0; handler && root && i < handler->GetPropertyCount(); ++i)
-    {
-        YProperty* property = handler->GetProperty(i);
-        if (!property || !property->IsAnimatable()) continue;
-        YFCurveNode* group = root->FindRecursive(object.GetTakeChannelName(property->GetPropertyName()));
-        if (!group) continue;
-        std::vector<YFCurve*> curves;
-        if (group->FCurveGet()) curves.push_back(group->FCurveGet());
-        for (int m = 0; m < group->GetCount(); ++m)
-            if (YFCurve* curve = group->Get(m) ? group->Get(m)->FCurveGet() : nullptr) curves.push_back(curve);
-        const yPropertyType type = property->GetPropertyType();
-        for (size_t m = 0; m < curves.size(); ++m)
-        {
-            if (type == ePropertyBool)
-                ryxroad::RoadKeys(curves[m], {{10, 1.0}, {20 + variant, 0.0}, {40, 1.0}});
-            else if (type == ePropertyInt || type == ePropertyEnum)
-                ryxroad::RoadKeys(curves[m], {{10, 1.0 + variant}, {20, 3.0}, {40, 2.0}});
-            else
-                ryxroad::RoadKeys(curves[m], {{10, 0.2 + 0.1 * double(m) + 0.05 * variant}, {20, 0.6}, {40, 0.4 - 0.1 * double(m)}});
-            if (type == ePropertyBool || type == ePropertyInt || type == ePropertyEnum)
-                for (int k = 0; k < curves[m]->KeyGetCount(); ++k)
-                    curves[m]->KeySetInterpolation(k, YFCURVE_INTERPOLATION_CONSTANT);
-        }
-    }
+    for (int i = 0; handler && i < handler->GetPropertyCount(); ++i)
+        if (YProperty* property = handler->GetProperty(i); property && property->IsAnimatable())
+            ryxroad::RoadPropertyKeys(object, take, *property, variant);
 }
 
 } // namespace ryxchannel

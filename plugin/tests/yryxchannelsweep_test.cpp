@@ -246,25 +246,7 @@ void BuildChannelScene(YRyxSdkManager& manager, YRyxScene& scene, const ChannelS
     ChannelNode(manager, scene, "Still")->SetDefaultT(YRyxVector4(1.0, 2.0, 3.0));
     if (channel.build) channel.build(manager, scene, node);
     YRyxTakeNodeContainer* object = ChannelObject(channel, scene);
-    const struct
-    {
-        const char* name;
-        int first, last;
-        bool keyed;
-    } takes[] = {{"Take 001", 0, 30, false}, {"Run", 5, 60, true}, {"Last take", 12, 40, true}, {"walk cycle", 10, 40, true}};
-    int variant = 0;
-    for (const auto& take : takes)
-    {
-        ryxroad::RoadTake(scene, take.name, take.first, take.last);
-        // the scene's take calls pass over characters: a user gives one its takes
-        if (object && !ryxroad::RoadTakeNodeOf(*object, take.name))
-        {
-            object->CreateTakeNode(take.name);
-            object->SetCurrentTakeNode(take.name);
-        }
-        if (take.keyed)
-            if (YRyxTakeNode* keyed = object ? object->GetCurrentTakeNode() : nullptr) channel.keys(*object, *keyed, variant++);
-    }
+    ryxroad::RoadKeyedTakes(scene, object, [&](YRyxTakeNode& take, int variant) { channel.keys(*object, take, variant); });
     switch (call)
     {
     case 1: scene.CreateTake("Extra"); scene.SetCurrentTake("walk cycle"); break;
@@ -347,25 +329,7 @@ protected:
         }
         else
             return "no place";
-        for (int t = 0; t < keyed->GetTakeNodeCount(); ++t)
-        {
-            const std::string name = keyed->GetTakeNodeName(t);
-            YRyxTakeNode* own = keyed->GetTakeNode(t);
-            YRyxTakeNode* other = ryxroad::RoadTakeNodeOf(*copy, name);
-            if (!other) return "take \"" + name + "\" missing";
-            const auto theirs = ryxroad::RoadCurves(other);
-            for (const auto& [path, curve] : ryxroad::RoadCurves(own))
-            {
-                const auto found = std::find_if(theirs.begin(), theirs.end(), [&](const auto& c) { return c.first == path; });
-                if (found == theirs.end()) return "take \"" + name + "\": " + path + " missing";
-                const auto sampled = times.find(name);
-                if (sampled == times.end()) continue;
-                for (const YTime& time : sampled->second)
-                    if (std::fabs(curve->Evaluate(time) - found->second->Evaluate(time)) > 1e-9)
-                        return "take \"" + name + "\": " + path + " differs at " + std::to_string(time.GetSecondDouble()) + " s";
-            }
-        }
-        return "comes back";
+        return ryxroad::RoadCopiedCurves(*keyed, *copy, times);
     }
 
     // The channel's scene written to a RYX file, imported by the build with the take index into a new

@@ -92,6 +92,17 @@ struct LooksScene
         default: return lamp->GetDefaultTakeNode();
         }
     }
+    // The object whose takes hold the kind's curves: the material, the texture, a camera's or light's node.
+    YRyxTakeNodeContainer* Holder(int kind) const
+    {
+        switch (kind)
+        {
+        case eLooksMaterial: return material;
+        case eLooksTexture: return texture;
+        case eLooksCamera: return cam;
+        default: return lamp;
+        }
+    }
     YRyxScene* scene;
     YRyxNode* cam = nullptr;
     YRyxNode* lamp = nullptr;

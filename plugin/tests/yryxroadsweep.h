@@ -8,6 +8,7 @@
 #pragma once
 
 #include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxnurb.h"
@@ -110,6 +111,90 @@ inline void RoadKeys(YFCurve* curve, const std::vector<std::pair<int, double>>& 
         curve->KeyAdd(RoadFrame(frame), key);
     }
     curve->KeyModifyEnd(int(keys.size()));
+}
+
+// Keys on every curve of the property's channel in the take (the holder's: a camera's and a light's
+// channels are their node's), by the property's type: flags 0 and 1, whole numbers for integers and
+// enumerations (both stepped), fractions for the rest (colours, factors, alpha and placements alike);
+// the take's variant moves them. The count of curves keyed (none: the take holds no channel of it).
+inline size_t RoadPropertyKeys(YRyxTakeNodeContainer& holder, YRyxTakeNode& take, YProperty& property, int variant)
+{
+    YFCurveNode* root = take.GetYFCurveNode();
+    const std::string channel = holder.GetTakeChannelName(property.GetPropertyName());
+    YFCurveNode* group = root ? root->FindRecursive(channel.c_str()) : nullptr;
+    // a group of members may go by its name and data type ("BackgroundColor (Color)")
+    for (int i = 0; root && !group && i < root->GetCount(); ++i)
+        if (YFCurveNode* child = root->Get(i); child && std::string(child->GetName()).starts_with(channel + " ("))
+            group = child;
+    if (!group) return 0;
+    std::vector<YFCurve*> curves;
+    if (group->FCurveGet()) curves.push_back(group->FCurveGet());
+    for (int m = 0; m < group->GetCount(); ++m)
+        if (YFCurve* curve = group->Get(m) ? group->Get(m)->FCurveGet() : nullptr) curves.push_back(curve);
+    const yPropertyType type = property.GetPropertyType();
+    const bool stepped = type == ePropertyBool || type == ePropertyInt || type == ePropertyEnum;
+    for (size_t m = 0; m < curves.size(); ++m)
+    {
+        if (type == ePropertyBool)
+            RoadKeys(curves[m], {{10, 1.0}, {20 + variant, 0.0}, {40, 1.0}});
+        else if (stepped)
+            RoadKeys(curves[m], {{10, 1.0 + variant}, {20, 3.0}, {40, 2.0}});
+        else
+            RoadKeys(curves[m], {{10, 0.2 + 0.1 * double(m) + 0.05 * variant}, {20, 0.6}, {40, 0.4 - 0.1 * double(m)}});
+        for (int k = 0; stepped && k < curves[m]->KeyGetCount(); ++k)
+            curves[m]->KeySetInterpolation(k, YFCURVE_INTERPOLATION_CONSTANT);
+    }
+    return curves.size();
+}
+
+// The takes of a keyed scene: "Take 001" without keys, then "Run", "Last take" and "walk cycle", of
+// other spans, each keyed by the keys with its variant (0, 1, 2); "walk cycle" current and not first.
+// The object gets a take node of each where the scene's take calls pass over it (a character).
+inline void RoadKeyedTakes(YRyxScene& scene, YRyxTakeNodeContainer* object,
+                           const std::function<void(YRyxTakeNode&, int)>& keys)
+{
+    const struct
+    {
+        const char* name;
+        int first, last;
+        bool keyed;
+    } takes[] = {{"Take 001", 0, 30, false}, {"Run", 5, 60, true}, {"Last take", 12, 40, true}, {"walk cycle", 10, 40, true}};
+    int variant = 0;
+    for (const auto& take : takes)
+    {
+        RoadTake(scene, take.name, take.first, take.last);
+        if (object && !RoadTakeNodeOf(*object, take.name))
+        {
+            object->CreateTakeNode(take.name);
+            object->SetCurrentTakeNode(take.name);
+        }
+        if (take.keyed)
+            if (YRyxTakeNode* keyed = object ? object->GetCurrentTakeNode() : nullptr) keys(*keyed, variant++);
+    }
+}
+
+// The SDK's copy of a keyed object against the object: each take's curves of the copy at the take's
+// sample times; "comes back" or the first difference.
+inline std::string RoadCopiedCurves(YRyxTakeNodeContainer& keyed, YRyxTakeNodeContainer& copy, const RoadTimes& times)
+{
+    for (int t = 0; t < keyed.GetTakeNodeCount(); ++t)
+    {
+        const std::string name = keyed.GetTakeNodeName(t);
+        YRyxTakeNode* other = RoadTakeNodeOf(copy, name);
+        if (!other) return "take \"" + name + "\" missing";
+        const auto theirs = RoadCurves(other);
+        for (const auto& [path, curve] : RoadCurves(keyed.GetTakeNode(t)))
+        {
+            const auto found = std::find_if(theirs.begin(), theirs.end(), [&](const auto& c) { return c.first == path; });
+            if (found == theirs.end()) return "take \"" + name + "\": " + path + " missing";
+            const auto sampled = times.find(name);
+            if (sampled == times.end()) continue;
+            for (const YTime& time : sampled->second)
+                if (std::fabs(curve->Evaluate(time) - found->second->Evaluate(time)) > 1e-9)
+                    return "take \"" + name + "\": " + path + " differs at " + std::to_string(time.GetSecondDouble()) + " s";
+        }
+    }
+    return "comes back";
 }
 
 inline YRyxMesh* RoadQuad(YRyxSdkManager& manager, double size)

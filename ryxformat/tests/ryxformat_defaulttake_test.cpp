@@ -74,10 +74,11 @@ TEST_F(RyxDefaultTakeTest, FilesReadWriteBackTheRecordedBytes)
         int row;
         uint64_t hash;
     } cases[] = {
-        {"made6.ryx", YRyxExporter::eRyxBinary, 10158033861500734388ull},
-        // the producer cameras take the read cameras' fields of view with the rest of their values
-        {"made6.ryx", YRyxExporter::eRyx5Ascii, 8192254375501167903ull},
-        {"edited5.ryx", YRyxExporter::eRyxAscii, 16061782088744454684ull},
+        // a version 6 file holds the cameras' fields of view of their default takes (40), and the
+        // producer cameras take the read cameras' with the rest of their values
+        {"made6.ryx", YRyxExporter::eRyxBinary, 7522535568902357390ull},
+        {"made6.ryx", YRyxExporter::eRyx5Ascii, 13156824434194260971ull},
+        {"edited5.ryx", YRyxExporter::eRyxAscii, 5695900402688834352ull},
         {"edited5.ryx", YRyxExporter::eRyx5Ascii, 11738383554007559631ull},
     };
     for (const auto& c : cases)

@@ -310,6 +310,43 @@ TEST_F(RyxGlobalSettingsTest, BadDocumentsReadSoundly)
     }
 }
 
+// A camera's reset sets its fields of view and optical centre in its properties alone: a version 6
+// file holds the values the camera has (its default take's), and the producer cameras and a user's
+// camera reset come back with them, new or edited.
+TEST_F(RyxGlobalSettingsTest, CamerasResetComeBackWithTheirFieldsOfView)
+{
+    YRyxNode* shot = AddNode(*manager, scene->GetRootNode(), "Shot");
+    YRyxCamera* camera = manager->CreateYRyxCamera();
+    shot->SetNodeAttribute(camera);
+    camera->SetDefaultFieldOfViewX(52.0);
+    camera->SetDefaultOpticalCenterY(0.25);
+    camera->Reset();
+    Cameras().GetCameraProducerFront()->SetDefaultFieldOfViewY(33.0);
+    const auto values = [](YRyxCamera* of)
+    {
+        return std::vector<double>{of->GetDefaultFieldOfView(), of->GetDefaultFieldOfViewX(), of->GetDefaultFieldOfViewY(),
+                                   of->GetDefaultOpticalCenterX(), of->GetDefaultOpticalCenterY()};
+    };
+    const std::vector<std::vector<double>> before = {values(camera), values(Cameras().GetCameraProducerPerspective()),
+                                                     values(Cameras().GetCameraProducerFront())};
+    EXPECT_EQ(before[1][1], 40.0);
+    for (const int row : {YRyxExporter::eRyxAscii, YRyxExporter::eRyxBinary})
+    {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(ExportScene(*manager, *scene, row, Path("cameras.ryx"), ""));
+        YRyxScene* read = manager->CreateYRyxScene();
+        ASSERT_TRUE(ImportScene(*manager, *read, Path("cameras.ryx"), ""));
+        YRyxNode* node = read->GetRootNode()->FindChild("Shot");
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->GetCamera(), nullptr);
+        YRyxGlobalCameraSettings& cameras = *read->GetGlobalCameraSettings();
+        EXPECT_EQ(values(node->GetCamera()), before[0]);
+        EXPECT_EQ(values(cameras.GetCameraProducerPerspective()), before[1]);
+        EXPECT_EQ(values(cameras.GetCameraProducerFront()), before[2]);
+        manager->DestroyYRyxScene(read, true);
+    }
+}
+
 // A written scene's text, its creation time left out, as a hash: the producer cameras and a user
 // camera, new and after a reset, are written as they were recorded.
 uint64_t CameraDefaultsWrittenHash(const Bytes& bytes)
@@ -343,9 +380,9 @@ TEST_F(RyxGlobalSettingsTest, CameraDefaultsAreWrittenAsRecorded)
         bool reset;
         uint64_t hash;
     } cases[] = {
-        {YRyxExporter::eRyxAscii, false, 14107780616929730347ull},
+        {YRyxExporter::eRyxAscii, false, 13515582243025167639ull},
         {YRyxExporter::eRyx5Ascii, false, 14141662407228964182ull},
-        {YRyxExporter::eRyxAscii, true, 13577292618585393577ull},
+        {YRyxExporter::eRyxAscii, true, 12650890630275804253ull},
         {YRyxExporter::eRyx5Ascii, true, 1042286135517363982ull},
     };
     for (const auto& c : cases)

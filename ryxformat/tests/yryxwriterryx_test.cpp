@@ -465,12 +465,12 @@ TEST_F(RyxWriterTest, EveryRowWritesTheBytesItWasRecordedWith)
         const char* password;
         uint64_t hash;
     } cases[] = {
-        {YRyxExporter::eRyxBinary, "", 6934145237281652018ull},
-        {YRyxExporter::eRyxBinary, "pass", 16361183991218863284ull},
-        {YRyxExporter::eRyxAscii, "", 13709722721984848945ull},
+        {YRyxExporter::eRyxBinary, "", 14389173913627650988ull},
+        {YRyxExporter::eRyxBinary, "pass", 1401320676279388086ull},
+        {YRyxExporter::eRyxAscii, "", 9858021038356265621ull},
         {YRyxExporter::eRyxAscii, "pass", 0}, // refused: an ASCII file cannot hold a password
-        {YRyxExporter::eRyxEncrypted, "", 16079284971018573583ull},
-        {YRyxExporter::eRyxEncrypted, "pass", 14594220563795003128ull},
+        {YRyxExporter::eRyxEncrypted, "", 10559369984270618788ull},
+        {YRyxExporter::eRyxEncrypted, "pass", 12282253824892344931ull},
         {YRyxExporter::eRyx5Binary, "", 16562316640518898114ull},
         {YRyxExporter::eRyx5Binary, "pass", 16540888450925636458ull},
         {YRyxExporter::eRyx5Ascii, "", 2297886372430964471ull},
