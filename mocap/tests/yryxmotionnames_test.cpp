@@ -256,9 +256,10 @@ TEST_F(MotionNamesTest, EachFormatWritesNamesItsReaderGivesBackAndSaysEveryChang
         for (size_t i = 0; i < c.names.size() && i < c.back.size(); ++i)
             if (c.names[i] != c.back[i])
             {
-                EXPECT_NE(message.find(YQuotedName(c.names[i].c_str()) + " is written " + YQuotedName(c.back[i].c_str())),
-                          std::string::npos)
-                    << row << ": " << message;
+                const size_t at = message.find(YQuotedName(c.names[i].c_str()) + " is written " + YQuotedName(c.back[i].c_str()));
+                ASSERT_NE(at, std::string::npos) << row << ": " << message;
+                // the line says it is the name that changed
+                EXPECT_NE(message.substr(at, message.find('\n', at) - at).find(" name"), std::string::npos) << row << ": " << message;
             }
         // (an ASF file holds no motion, and no take)
         EXPECT_EQ(message.find("hold no take name: take \"Shot\" comes back named after the file") != std::string::npos,
