@@ -453,7 +453,7 @@ bool YRyxWriterDxf::WriteDrawing(YRyxScene& scene, YStreamOptions* options)
     message += m_renamedText;
     message += FlattenedMeshesText("DXF", root, [this](YRyxNode* node) { return HasPolygons(MeshOf(node)); }).c_str();
     message += UncarriedLayersText("DXF", root, eHeldNothing, [this](YRyxNode* node) { return MeshOf(node); }).c_str();
-    message += YRyxUnwrittenPosesLine("DXF", scene).c_str();
+    message += (YRyxUnwrittenPosesLine("DXF", scene) + YRyxUnwrittenUserPropertiesLine("DXF", scene)).c_str();
     YRequireString(message);
     errno = 0;
     if (!m_file.Commit())

@@ -275,7 +275,7 @@ bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
     m_message += UncarriedLayersText("OBJ", root, eHeldNormals | eHeldUVs | eHeldPolygonMaterials,
                                      [this](YRyxNode* node) { return m_triangulated.MeshOf(node); })
                      .c_str();
-    m_message += YRyxUnwrittenPosesLine("OBJ", scene).c_str();
+    m_message += (YRyxUnwrittenPosesLine("OBJ", scene) + YRyxUnwrittenUserPropertiesLine("OBJ", scene)).c_str();
     return Commit();
 }
 

@@ -7,6 +7,7 @@
 
 #include "character/yryxpose.h"
 #include "fcurve/yfcurve.h"
+#include "objectmodel/yryxuserproperty.h"
 #include "foundation/yhelpers.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -89,6 +90,24 @@ std::string YRyxUnwrittenPosesLine(const char* format, YRyxScene& scene)
         }
     if (names.empty()) return std::string();
     return std::string(format) + " files hold none of the scene's poses: " + names + " do not come back.\n";
+}
+
+std::string YRyxUnwrittenUserPropertiesLine(const char* format, YRyxScene& scene)
+{
+    // The nodes below the root, parents first, walked with a list of their own: no recursion.
+    std::vector<YRyxNode*> owners, pending;
+    if (YRyxNode* root = scene.GetRootNode()) pending.push_back(root);
+    while (!pending.empty())
+    {
+        YRyxNode* node = pending.back();
+        pending.pop_back();
+        if (node != scene.GetRootNode() && node->GetPropertyCount(YRyxUserProperty::eUser) > 0) owners.push_back(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
+    }
+    if (owners.empty()) return std::string();
+    return std::string(format) + " files hold no user properties: those of " + YRyxListedNodeNames(owners) +
+           " do not come back.\n";
 }
 
 std::string YRyxTimeModeText(YTime::ETimeMode mode)

@@ -25,6 +25,9 @@ std::string YRyxListedNodeNames(const std::vector<YRyxNode*>& nodes);
 // The line of a write whose format holds none of the scene's bind and rest poses: 'FORMAT files
 // hold none of the scene's poses: "A", "B" do not come back.'; empty without poses.
 std::string YRyxUnwrittenPosesLine(const char* format, YRyxScene& scene);
+// The line of a write whose format holds no user property: 'FORMAT files hold no user properties:
+// those of "A", "B" do not come back.', naming each node of the scene that has one; empty without.
+std::string YRyxUnwrittenUserPropertiesLine(const char* format, YRyxScene& scene);
 // A time mode as a message names it: "7 (30 Drop)", "12 (1000 frames per second)".
 std::string YRyxTimeModeText(YTime::ETimeMode mode);
 // A frame rate as a message gives it: the shortest text that reads back as the number ("29.97002617").

@@ -109,9 +109,9 @@ YString YRyxUnnamedTakeText(const char* format, YRyxScene& scene)
     return YString(line.c_str());
 }
 
-YString YRyxUnwrittenPosesText(const char* format, YRyxScene& scene)
+YString YRyxUnwrittenSceneText(const char* format, YRyxScene& scene)
 {
-    return YString(YRyxUnwrittenPosesLine(format, scene).c_str());
+    return YString((YRyxUnwrittenPosesLine(format, scene) + YRyxUnwrittenUserPropertiesLine(format, scene)).c_str());
 }
 
 std::string YRyxNoControls(const std::string& name, bool blanks)

@@ -63,10 +63,11 @@ YString YRyxUnnamedText(const char* format, const char* what, const std::vector<
 // comes back named after the file.', NAME the scene's current take; empty when the scene has none.
 YString YRyxUnnamedTakeText(const char* format, YRyxScene& scene);
 
-// The line of an HTR write for the scene's bind and rest poses, which the file does not hold (its
-// reader makes a rest pose of its own, named after the file): 'FORMAT files hold none of the scene's
-// poses: "A", "B" do not come back.'; empty without poses.
-YString YRyxUnwrittenPosesText(const char* format, YRyxScene& scene);
+// The lines of a motion write for the scene's bind and rest poses and its nodes' user properties,
+// which the file does not hold (an HTR reader makes a rest pose of its own, named after the file):
+// 'FORMAT files hold none of the scene's poses: "A", "B" do not come back.' and 'FORMAT files hold no
+// user properties: those of "C" do not come back.'; empty without either.
+YString YRyxUnwrittenSceneText(const char* format, YRyxScene& scene);
 
 // Forms the formats share: every byte of the text that is a blank or another control character
 // (below 0x20, 0x7F) made "_"; with blanks, the blank (0x20) too.

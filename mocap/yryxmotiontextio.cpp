@@ -218,6 +218,70 @@ YString YRyxUnplacedSkeletonText(const char* format, YRyxNode* root, const std::
         .c_str();
 }
 
+namespace
+{
+// Calls visit on every node of the tree, depth first, a node before its children; an explicit
+// stack, so that a hierarchy of any depth is walked.
+template <class Visit> void YRyxVisitTree(YRyxNode* root, Visit visit)
+{
+    std::vector<YRyxNode*> stack;
+    if (root) stack.push_back(root);
+    while (!stack.empty())
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        visit(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
+    }
+}
+
+// The file holds its markers in one list, which the read puts under a marker set of its own: the
+// scene's marker sets and the markers' parents come back only where one set held every marker; and
+// no rotate order, which comes back the default.
+std::string MarkerSetsText(const char* format, const std::vector<YRyxNode*>& markers)
+{
+    YRyxNode* root = nullptr;
+    for (YRyxNode* up = markers.empty() ? nullptr : markers.front(); up; up = up->GetParent())
+        root = up;
+    std::vector<YRyxNode*> sets;
+    YRyxVisitTree(root,
+                  [&sets, root](YRyxNode* node)
+                  {
+                      if (node != root && node->GetOpticalReference()) sets.push_back(node);
+                  });
+    const bool oneSet = sets.size() == 1 && sets.front()->GetParent() == root &&
+                        std::all_of(markers.begin(), markers.end(),
+                                    [&sets](YRyxNode* marker) { return marker && marker->GetParent() == sets.front(); });
+    std::vector<YRyxNode*> ordered;
+    for (YRyxNode* marker : markers)
+    {
+        ERotationOrder order = eEulerXYZ;
+        if (marker) marker->GetRotationOrder(YRyxNode::eSourceSet, order);
+        if (order != eEulerXYZ) ordered.push_back(marker);
+    }
+    std::string text;
+    if (!ordered.empty())
+        text += std::string(format) + " files hold no rotate order: these markers come back with the default one: " +
+                YRyxListedNodeNames(ordered) + ".\n";
+    if (oneSet) return text;
+    std::vector<YRyxNode*> moved;
+    for (YRyxNode* marker : markers)
+        if (marker && (marker->GetParent() != root || !sets.empty())) moved.push_back(marker);
+    if (!sets.empty())
+        text += std::string(format) +
+                " files hold no marker set: these come back as the one marker set the read makes, under no "
+                "parent, placed at the origin, unturned and unscaled, without their pivots, rotate order or "
+                "properties, or not at all: " +
+                YRyxListedNodeNames(sets) + ".\n";
+    if (!moved.empty())
+        text += std::string(format) +
+                " files hold no parents: these markers come back under the marker set the read makes: " +
+                YRyxListedNodeNames(moved) + ".\n";
+    return text;
+}
+} // namespace
+
 YString YRyxUnplacedMarkersText(const char* format, const std::vector<YRyxNode*>& markers,
                                 YRyxMarkerKeeps keeps, YTime start, YTime period, int frames)
 {
@@ -270,7 +334,7 @@ YString YRyxUnplacedMarkersText(const char* format, const std::vector<YRyxNode*>
     for (YRyxNode* node : markers)
         if (node && moved(node, keeps, false)) unturned.push_back(node);
     const std::string sets = YRyxListedNodeNames(placed), turned = YRyxListedNodeNames(unturned);
-    std::string text;
+    std::string text = MarkerSetsText(format, markers);
     if (!sets.empty())
         text += std::string(format) +
                 " files hold the markers' places in the world alone: the nodes above them come back at the "
@@ -498,21 +562,6 @@ YRyxNode* YRyxExportRoot(YRyxWriter& writer, YRyxScene& scene, const YStreamOpti
 namespace
 {
 
-// Calls visit on every node of the tree, depth first, a node before its children; an explicit
-// stack, so that a hierarchy of any depth is walked.
-template <class Visit> void YRyxVisitTree(YRyxNode* root, Visit visit)
-{
-    std::vector<YRyxNode*> stack;
-    if (root) stack.push_back(root);
-    while (!stack.empty())
-    {
-        YRyxNode* node = stack.back();
-        stack.pop_back();
-        visit(node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i)
-            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
-    }
-}
 
 bool YRyxAnySelected(YRyxNode* root)
 {

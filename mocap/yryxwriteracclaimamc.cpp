@@ -76,7 +76,8 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
              ? YString()
              : YRyxUnplacedSkeletonText("AMC", root, tree, frames.start, frames.period, frames.count)) +
         YRyxKeysOutsideText("AMC", tree, frames.start, frames.start + frames.period * (frames.count - 1)) +
-        YRyxFramesTimeText("AMC", scene, tree, frames, frames.rate) + YRyxOtherTakesText("AMC", scene);
+        YRyxFramesTimeText("AMC", scene, tree, frames, frames.rate) + YRyxOtherTakesText("AMC", scene) +
+        YRyxUnwrittenSceneText("AMC", scene);
     // The frames come from the animation with the pivots baked in; the scene gets it all back.
     YRyxPivotBake bake;
     bake.Bake(root, frames.start, frames.period, frames.count);

@@ -126,7 +126,7 @@ bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
     }
     m_file->Write(skeleton);
     if (!EndWrite(YRyxAcclaimRootNameText("ASF", root) + unplaced + unscaled + skeleton->mRenamed +
-                  YRyxUnwrittenPosesText("ASF", scene)))
+                  YRyxUnwrittenSceneText("ASF", scene)))
     {
         skeleton->Destroy(0);
         return false;

@@ -104,7 +104,8 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
         return false;
     }
     const YString said = YRyxUnnamedText("BRD", "marker", names, "Marker0, Marker1, ...: their sensors' numbers") +
-                         YRyxUnnamedTakeText("BRD", scene) + YRyxOtherTakesText("BRD", scene);
+                         YRyxUnnamedTakeText("BRD", scene) + YRyxOtherTakesText("BRD", scene) +
+                         YRyxUnwrittenSceneText("BRD", scene);
     return EndWrite(said + outside);
 }
 

@@ -275,7 +275,7 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
         return false;
     }
     YString said = unplaced + unscaled + YRyxNoStartText("BVH", start, scene.GetCurrentTakeName()) + outside +
-                   YRyxUnnamedTakeText("BVH", scene) + YRyxUnwrittenPosesText("BVH", scene);
+                   YRyxUnnamedTakeText("BVH", scene) + YRyxUnwrittenSceneText("BVH", scene);
     if (rotationOnly)
     {
         std::vector<YRyxNode*> rotated;

@@ -684,7 +684,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
         if (m_stopped) return stop(written.Stopped());
         m_file->PrintFooter();
         EndConversion(copy);
-        return EndWrite(unkept + unscaled + names.Message() + YRyxUnnamedTakeText("HTR", scene) + YRyxUnwrittenPosesText("HTR", scene));
+        return EndWrite(unkept + unscaled + names.Message() + YRyxUnnamedTakeText("HTR", scene) + YRyxUnwrittenSceneText("HTR", scene));
     };
     try
     {

@@ -14,6 +14,7 @@
 #include "foundation/yhelpers.h"
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxmotionnames.h"
 #include "mocap/yryxmotiontextio.h"
 #include "mocap/ytextfile.h"
 #include "scene/yryxnode.h"
@@ -175,7 +176,8 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
         }
         nameLines = YRyxUnnamedText(FormatName(), "marker", unnamed, UnnamedMarkers());
     }
-    nameLines += YRyxUnnamedTakeText(FormatName(), scene) + YRyxOtherTakesText(FormatName(), scene);
+    nameLines += YRyxUnnamedTakeText(FormatName(), scene) + YRyxOtherTakesText(FormatName(), scene) +
+                 YRyxUnwrittenSceneText(FormatName(), scene);
     m_points.assign(m_nodes.size(), YRyxVector4());
     for (size_t k = 0; k < m_nodes.size(); ++k)
     {

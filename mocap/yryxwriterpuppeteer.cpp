@@ -92,7 +92,8 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
     for (YRyxNode* node : m_nodes)
         names.Add(node->GetNameWithoutNameSpacePrefix().ToChars());
     names.Resolve();
-    const YString said = names.Message() + YRyxUnnamedTakeText("VPM", scene) + YRyxOtherTakesText("VPM", scene);
+    const YString said = names.Message() + YRyxUnnamedTakeText("VPM", scene) + YRyxOtherTakesText("VPM", scene) +
+                         YRyxUnwrittenSceneText("VPM", scene);
 
     // F x N entries, sized in 64 bits.
     std::vector<YVPMFrame> buffer;

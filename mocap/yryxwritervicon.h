@@ -29,7 +29,7 @@ protected:
     YRyxMotionNames::Form NameForm() const override { return &Form; }
     const char* NameRule() const override
     {
-        return "C3D marker labels hold at most 127 bytes, no \":\" and no blank at their end, and are never empty";
+        return "C3D marker names (labels) hold at most 127 bytes, no \":\" and no blank at their end, and are never empty";
     }
     size_t LongestName() const override { return 127; }
 };

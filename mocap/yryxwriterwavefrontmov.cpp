@@ -113,7 +113,8 @@ bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
     for (YRyxNode* node : nodes)
         names.emplace_back(node->GetNameWithoutNameSpacePrefix().ToChars());
     const YString said = YRyxUnnamedText("MOV", "marker", names, "Marker0, Marker1, ...") +
-                         YRyxUnnamedTakeText("MOV", scene) + YRyxOtherTakesText("MOV", scene);
+                         YRyxUnnamedTakeText("MOV", scene) + YRyxOtherTakesText("MOV", scene) +
+                         YRyxUnwrittenSceneText("MOV", scene);
     return EndWrite(said + outside);
 }
 

@@ -9,6 +9,7 @@
 #include "geometry/yryxtexture.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
+#include "objectmodel/yryxuserproperty.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -176,6 +177,28 @@ TEST_F(Formats3dNamesTest, ObjSaysATextureFileNameItsMaterialFileHoldsOtherwise)
     ASSERT_EQ(Write(manager, *scene, YRyxExporter::eOstalObj, Path("tile.obj"), message), "");
     EXPECT_NE(message.find("Texture file \" leading.png\" is named \"leading.png\" in the MTL file"), std::string::npos)
         << message;
+}
+
+// DXF and OBJ files hold no user properties: the write names each node whose properties are lost.
+TEST_F(Formats3dNamesTest, DxfAndObjNameTheUserPropertiesTheyLeaveOut)
+{
+    for (int row : {int(YRyxExporter::eAutocadDxf), int(YRyxExporter::eOstalObj)})
+    {
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxNode* owner = Triangle(manager, *scene, "Own er", 0.0, "Paint");
+        Triangle(manager, *scene, "Plain", 2.0, "Paint");
+        YRyxUserProperty* property =
+            manager.CreateYRyxUserProperty("Weight", YRyxUserProperty::GetPropertyTypeName(YRyxUserProperty::eReal), "");
+        property->ModifyFlag(YRyxUserProperty::eUser, true);
+        owner->AddProperty(property);
+        std::string message;
+        const std::string format = row == YRyxExporter::eAutocadDxf ? "DXF" : "OBJ";
+        ASSERT_EQ(Write(manager, *scene, row, Path("props." + format), message), "") << format;
+        EXPECT_NE(message.find(format + " files hold no user properties: those of \"Own er\" do not come back.\n"),
+                  std::string::npos)
+            << message;
+    }
 }
 
 } // namespace

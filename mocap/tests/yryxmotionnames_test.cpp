@@ -8,12 +8,15 @@
 #include "mocap/tests/yryxmocaptest.h"
 #include "mocap/yryxasfscene.h"
 #include "mocap/yryxmotionnames.h"
+#include "objectmodel/yryxuserproperty.h"
+#include "character/yryxpose.h"
 #include "scene/yryxtakeinfo.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,9 +99,10 @@ protected:
     // Two markers (or two leaf joints under a root joint "Root") of the names, keyed over three
     // frames of the take "Shot"; written through the exporter's row (a skeleton row's ASF file
     // first, for AMC) and read back through the importer's row of the same extension: the names read
-    // back, in the order written, or why not; the write's message.
+    // back, in the order written, or why not; the write's message. Dress adds to the scene before it
+    // is written.
     std::string Trip(int writer, bool markers, const std::vector<std::string>& names, std::vector<std::string>& back,
-                     std::string& message)
+                     std::string& message, const std::function<void(YRyxSdkManager&, YRyxScene&)>& dress = {})
     {
         YRyxSdkManager manager;
         YRyxScene* scene = manager.CreateYRyxScene();
@@ -140,6 +144,7 @@ protected:
         info.mLocalTimeSpan.Set(YTime(0), Seconds(2 / 30.0));
         info.mReferenceTimeSpan = info.mLocalTimeSpan;
         scene->SetTakeInfo(info);
+        if (dress) dress(manager, *scene);
 
         const std::string extension = YRyxExporter::GetFileFormatExtension(writer);
         const std::string path = Path("names." + extension);
@@ -251,9 +256,10 @@ TEST_F(MotionNamesTest, EachFormatWritesNamesItsReaderGivesBackAndSaysEveryChang
         for (size_t i = 0; i < c.names.size() && i < c.back.size(); ++i)
             if (c.names[i] != c.back[i])
             {
-                EXPECT_NE(message.find(YQuotedName(c.names[i].c_str()) + " is written " + YQuotedName(c.back[i].c_str())),
-                          std::string::npos)
-                    << row << ": " << message;
+                const size_t at = message.find(YQuotedName(c.names[i].c_str()) + " is written " + YQuotedName(c.back[i].c_str()));
+                ASSERT_NE(at, std::string::npos) << row << ": " << message;
+                // the line says it is the name that changed
+                EXPECT_NE(message.substr(at, message.find('\n', at) - at).find(" name"), std::string::npos) << row << ": " << message;
             }
         // (an ASF file holds no motion, and no take)
         EXPECT_EQ(message.find("hold no take name: take \"Shot\" comes back named after the file") != std::string::npos,
@@ -294,6 +300,58 @@ TEST_F(MotionNamesTest, FilesWithoutMarkerNamesSaySo)
                   std::string::npos)
             << message;
         EXPECT_EQ(back.size(), 2u);
+    }
+}
+
+// What a motion or marker file has no place for is named by the write: the scene's poses, each
+// node's user properties, and for a marker file its marker sets (an empty one too) and each marker
+// that comes back under another parent (one below another marker) or without its rotate order.
+TEST_F(MotionNamesTest, EachFormatNamesWhatItHasNoPlaceFor)
+{
+    for (int writer : {int(YRyxExporter::eMotionAnalysisTrc), int(YRyxExporter::eViconC3d), int(YRyxExporter::eAdaptiveOpticsAoa),
+                       int(YRyxExporter::eSuperfluoMcd), int(YRyxExporter::ePuppeteerVpm), int(YRyxExporter::eWavefrontMov),
+                       int(YRyxExporter::eAscensionBrd), int(YRyxExporter::eBiovisionBvh), int(YRyxExporter::eMotionAnalysisHtr),
+                       int(YRyxExporter::eAcclaimAsf), int(YRyxExporter::eAcclaimAmc)})
+    {
+        const bool markers = writer != YRyxExporter::eBiovisionBvh && writer != YRyxExporter::eMotionAnalysisHtr &&
+                             writer != YRyxExporter::eAcclaimAsf && writer != YRyxExporter::eAcclaimAmc;
+        const auto dress = [markers](YRyxSdkManager& manager, YRyxScene& scene)
+        {
+            YRyxNode* first = scene.GetRootNode()->FindChild("First");
+            YRyxUserProperty* property = manager.CreateYRyxUserProperty("Own", YRyxUserProperty::GetPropertyTypeName(YRyxUserProperty::eReal), "");
+            property->ModifyFlag(YRyxUserProperty::eUser, true);
+            first->AddProperty(property);
+            YRyxPose* pose = manager.CreateYRyxPose("Bind", true);
+            pose->Add("First", YRyxMatrix());
+            scene.AddPose(pose);
+            if (!markers) return;
+            YRyxNode* empty = manager.CreateYRyxNode("Empty");
+            empty->SetNodeAttribute(manager.CreateYRyxOpticalReference());
+            scene.GetRootNode()->AddChild(empty);
+            YRyxNode* second = scene.GetRootNode()->FindChild("Second");
+            second->SetRotationOrder(YRyxNode::eSourceSet, eEulerZYX);
+            first->AddChild(second);
+        };
+        std::vector<std::string> back;
+        std::string message;
+        const std::string row = YRyxExporter::GetFileFormatDescription(writer);
+        ASSERT_EQ(Trip(writer, markers, {"First", "Second"}, back, message, dress), "") << row;
+        std::string format = YRyxExporter::GetFileFormatExtension(writer);
+        for (char& c : format)
+            c = YAsciiToUpper(c);
+        std::vector<std::string> lines = {" files hold none of the scene's poses: \"Bind\" do not come back.",
+                                          " files hold no user properties: those of \"First\" do not come back."};
+        if (markers)
+        {
+            lines.push_back(" files hold no marker set: these come back as the one marker set the read makes, under no "
+                            "parent, placed at the origin, unturned and unscaled, without their pivots, rotate order or "
+                            "properties, or not at all: \"Set\", \"Empty\".");
+            lines.push_back(" files hold no rotate order: these markers come back with the default one: \"Second\".");
+            lines.push_back(" files hold no parents: these markers come back under the marker set the read makes: "
+                            "\"First\", \"Second\".");
+        }
+        for (const std::string& line : lines)
+            EXPECT_NE(message.find(format + line), std::string::npos) << row << ": " << message;
     }
 }
 
