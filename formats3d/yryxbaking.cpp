@@ -422,6 +422,24 @@ std::string FlattenedMeshesText(const char* format, YRyxNode* root,
     return text;
 }
 
+namespace
+{
+
+// Whether two material elements give every polygon the same materials the same way.
+bool SameMaterials(const YRyxLayerElementMaterial* a, const YRyxLayerElementMaterial* b)
+{
+    if (!a || !b || a->mMappingMode != b->mMappingMode || a->mReferenceMode != b->mReferenceMode ||
+        a->mDirectArray.GetCount() != b->mDirectArray.GetCount() || a->mIndexArray.GetCount() != b->mIndexArray.GetCount())
+        return false;
+    for (int i = 0; i < a->mDirectArray.GetCount(); ++i)
+        if (a->mDirectArray[i] != b->mDirectArray[i]) return false;
+    for (int i = 0; i < a->mIndexArray.GetCount(); ++i)
+        if (a->mIndexArray[i] != b->mIndexArray[i]) return false;
+    return true;
+}
+
+} // namespace
+
 std::string UncarriedLayersText(const char* format, YRyxNode* root, unsigned held,
                                 const std::function<YRyxMesh*(YRyxNode*)>& meshOf)
 {
@@ -433,10 +451,12 @@ std::string UncarriedLayersText(const char* format, YRyxNode* root, unsigned hel
         eColors,
         eGroups,
         eMaterials,
+        eLaterMaterials,
         eKinds
     };
     static const char* const kWhat[eKinds] = {"normals", "UVs", "UV sets after the first", "vertex colours",
-                                              "polygon groups", "materials other than one per polygon"};
+                                              "polygon groups", "materials other than one per polygon",
+                                              "materials of layers after the first"};
     std::vector<int> polygonMaterials;
     std::string names[eKinds], empty;
     if (root)
@@ -459,6 +479,10 @@ std::string UncarriedLayersText(const char* format, YRyxNode* root, unsigned hel
                           has[l == 0 ? eFirstUVs : eLaterUVs] |= layer->GetUVs() && (l > 0 || !(held & eHeldUVs));
                           has[eColors] |= layer->GetVertexColors() != nullptr;
                           has[eGroups] |= layer->GetPolygonGroups() != nullptr;
+                          // one material per polygon is the first layer's; a copy of it (a 3DS reader's
+                          // second texture layer) loses nothing
+                          has[eLaterMaterials] |= l > 0 && (held & eHeldPolygonMaterials) && layer->GetMaterials() &&
+                                                  !SameMaterials(layer->GetMaterials(), mesh->GetLayer(0)->GetMaterials());
                       }
                       for (int p = 0; p < mesh->GetPolygonCount() && !has[eGroups]; ++p)
                           has[eGroups] = mesh->GetPolygonGroup(p) != -1;

@@ -195,8 +195,9 @@ enum EHeldLayers : unsigned
 };
 // What a file says of the meshes it writes (meshOf gives each node's, or null) whose layers hold what
 // the format does not (held: EHeldLayers): normals, the first UV set, the UV sets after it, vertex
-// colours, polygon groups and materials that are not one per polygon, one line per kind naming the
-// meshes; and the meshes without polygons, which such a file does not hold. "" when nothing is left out.
+// colours, polygon groups, materials that are not one per polygon and (one material per polygon
+// held) later layers' materials other than the first layer's, one line per kind naming the meshes;
+// and the meshes without polygons, which such a file does not hold. "" when nothing is left out.
 std::string UncarriedLayersText(const char* format, YRyxNode* root, unsigned held,
                                 const std::function<YRyxMesh*(YRyxNode*)>& meshOf);
 

@@ -4,6 +4,7 @@
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
+#include "foundation/yhelpers.h"
 #include "geometry/yryxgeometry.h"
 #include "geometry/yryxgeometryconverter.h"
 #include "geometry/yryxnurb.h"
@@ -262,16 +263,29 @@ void RyxSornImport::ImportShapeAnimation(RyxSornNode* node)
             }
             // the deformer is named after the first shape that names one ("base.target"), so that a
             // hidden target named by itself coming first does not rename it on every trip
-            for (int k = i; k < count && !renamed && dot == std::string::npos; ++k)
+            bool fileNamed = dot != std::string::npos;
+            for (int k = i; k < count && !renamed && !fileNamed; ++k)
                 if (const char* other = geometry->GetShapeName(k); other && std::strchr(other, '.'))
+                {
                     baseName = std::string(other, std::strchr(other, '.'));
+                    fileNamed = true;
+                }
             if (!renamed)
             {
                 // a deformer named by an earlier import keeps its name
                 const std::string suffix = "_BlendShaper";
                 const bool suffixed = baseName.size() >= suffix.size() &&
                                       baseName.compare(baseName.size() - suffix.size(), suffix.size(), suffix) == 0;
-                blend.setName(HString((suffixed ? baseName : baseName + suffix).c_str()));
+                const std::string given =
+                    blend.setName(HString((suffixed ? baseName : baseName + suffix).c_str())).asChar();
+                // the file's shapes name the deformer: an export names them after the new name
+                if (fileNamed && given != baseName)
+                    Log(("Blend-shape deformer " + YQuotedName(baseName.c_str(), baseName.size()) +
+                         " of the file (on " + YQuotedName(bare.c_str(), bare.size()) + ") is named " +
+                         YQuotedName(given.c_str(), given.size()) +
+                         " in the scene: the import names a deformer after its base with \"_BlendShaper\" added "
+                         "(once), and an export names its shapes after it (\"" + given + ".target\").")
+                            .c_str());
                 renamed = true;
             }
             // A target that is an object of the file stays as it came (its transform, material,

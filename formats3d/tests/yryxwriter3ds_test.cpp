@@ -386,6 +386,39 @@ TEST(Writer3dsMesh, MaterialGroupsAndTexturedNames)
     s.kit.ReleaseMaterial3ds(&record);
 }
 
+// A 3DS face holds one material, the first layer's: a mesh whose later layer has other materials is
+// named by the write; one whose later layer copies the first's (as the reader makes for a second
+// texture) loses nothing and is not.
+TEST(Writer3dsMesh, MaterialsOfLaterLayersAreNamed)
+{
+    Writer3dsScene s;
+    YRyxMaterial* red = s.manager->CreateYRyxMaterial("Red");
+    const auto twoLayers = [&](const char* name, YRyxMaterial* later)
+    {
+        YRyxMesh* mesh = s.AddQuadAndTriangle(s.Root(), name);
+        mesh->AM(red, 0);
+        mesh->InitMaterialIndices(YRyxLayerElement::eByPolygon);
+        while (mesh->GetLayerCount() < 2)
+            mesh->CreateLayer();
+        const YRyxLayerElementMaterial* first = mesh->GetLayer(0)->GetMaterials();
+        auto* element = new YRyxLayerElementMaterial;
+        element->mMappingMode = first->mMappingMode;
+        element->mReferenceMode = first->mReferenceMode;
+        element->mDirectArray.Add(later);
+        for (int i = 0; i < first->mIndexArray.GetCount(); ++i)
+            element->mIndexArray.Add(first->mIndexArray[i]);
+        mesh->GetLayer(1)->SetMaterials(element);
+    };
+    twoLayers("Two", s.manager->CreateYRyxMaterial("Green"));
+    twoLayers("Twin", red);
+    ASSERT_TRUE(s.Write());
+    EXPECT_NE(s.message.find("The 3DS file holds no materials of layers after the first: those of the meshes "
+                             "\"Two\" do not come back.\n"),
+              std::string::npos)
+        << s.message;
+    EXPECT_EQ(s.message.find("\"Twin\""), std::string::npos) << s.message;
+}
+
 // Textured material names longer than 14 characters (from the tenth mesh on, with two textures)
 // get short names of their own, so no material record replaces another.
 TEST(Writer3dsMesh, LongTexturedMaterialNamesStayApart)

@@ -2,12 +2,16 @@
 // order comes into the host whatever "RotationActive" says (the SDK turns the node by it), static
 // and keyed, keyed visibility's constant keys of "next" mode step where the file's do, and a merge
 // of another take names the plugs whose keys it leaves, a character without the solver is named, and
-// the pivots and pre-rotations of joints and nulls place them where the file does.
+// the pivots and pre-rotations of joints and nulls place them where the file does, and a blend-shape
+// deformer the import renames is named.
 #include "character/yryxcharacter.h"
 #include "fcurve/yfcurve.h"
+#include "foundation/yhelpers.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "io/yryxexporter.h"
 #include "io/tests/yryxoutcome.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxshape.h"
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsornrun.h"
 #include "ryxformat/yryxformatregistration.h"
@@ -329,3 +333,59 @@ TEST_F(PluginImportChannels, PivotsPlaceJointsAndNullsWhereTheFileDoes)
 }
 
 } // namespace
+
+// A file's blend-shape deformer ("legBlend" of "legBlend.twist") takes "_BlendShaper" in the host, so
+// the next export names its shapes otherwise: each build's log names the deformer's old and new name;
+// one that has the suffix already keeps its name, and nothing is said.
+TEST_F(PluginImportChannels, BlendShapeDeformersTheImportRenamesAreNamed)
+{
+    struct Case
+    {
+        const char* shape;
+        const char* deformer; // in the host
+        bool renamed;
+    };
+    for (const Case& c : {Case{"legBlend.twist", "legBlend_BlendShaper", true},
+                          Case{"legBlend_BlendShaper.twist", "legBlend_BlendShaper", false}})
+    {
+        const std::string file = Path(std::string(c.renamed ? "renamed" : "kept") + ".ryx");
+        YRyxFormat_Register();
+        {
+            YRyxSdkManager manager;
+            YRyxScene* scene = manager.CreateYRyxScene();
+            YRyxNode* leg = manager.CreateYRyxNode("leg");
+            YRyxMesh* mesh = manager.CreateYRyxMesh();
+            mesh->InitControlPoints(4);
+            for (int i = 0; i < 4; ++i)
+                mesh->GetControlPoints()[i] = YRyxVector4(i % 3 == 0 ? 0 : 1, i < 2 ? 0 : 1, 0);
+            mesh->BeginPolygon();
+            for (int i = 0; i < 4; ++i)
+                mesh->AddPolygon(i);
+            mesh->EndPolygon();
+            YRyxShape* shape = manager.CreateYRyxShape();
+            shape->Copy(static_cast<const YRyxGeometryBase&>(*mesh));
+            shape->GetControlPoints()[2].mData[2] += 1.0;
+            mesh->AddShape(shape, c.shape);
+            leg->SetNodeAttribute(mesh);
+            ASSERT_TRUE(scene->GetRootNode()->AddChild(leg));
+            ASSERT_TRUE(ImportWrite(manager, *scene, file));
+        }
+        const std::string line = "Blend-shape deformer " + YQuotedName("legBlend") + " of the file";
+        for (const int build : {65, 60})
+        {
+            const SornSessionOutcome run = ImportListed(Path(c.renamed ? "renamed" : "kept"), build, file);
+            ASSERT_EQ(run.status, 0) << build << ": " << run.err;
+            EXPECT_NE(run.out.find(std::string("node blendShape ") + c.deformer + "\n"), std::string::npos)
+                << build << ": " << run.out;
+            const size_t at = run.log.find(line);
+            if (!c.renamed)
+            {
+                EXPECT_EQ(run.log.find("Blend-shape deformer "), std::string::npos) << build << ": " << run.log;
+                continue;
+            }
+            ASSERT_NE(at, std::string::npos) << build << ": " << run.log;
+            const std::string said = run.log.substr(at, run.log.find('\n', at) - at);
+            EXPECT_NE(said.find("is named " + YQuotedName(c.deformer)), std::string::npos) << build << ": " << said;
+        }
+    }
+}

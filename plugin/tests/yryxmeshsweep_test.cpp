@@ -49,8 +49,8 @@ struct OpenCells
     const char* column;
     const char* kind;
 };
-// the 3DS writer drops the materials of a mesh's later layers without a word
-const std::vector<OpenCells> kOpenCells = {{"3DS", "material"}};
+// none today
+const std::vector<OpenCells> kOpenCells = {};
 
 // The kind of a failing cell's difference ("mesh: kind: ...").
 std::string KindOf(const std::string& cell)
