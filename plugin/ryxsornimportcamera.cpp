@@ -100,10 +100,13 @@ void RyxSornImport::CreateLightGeometry(RyxSornNode* node)
         NoteNotCarried("Light \"" + FileName(*node) + "\": its aim at node \"" + FileName(*target) +
                        "\" (a light here has no aim; it keeps the orientation it has).");
     // the host's light takes its type, colour, intensity and cone; its display flags and fog set off
-    // a new light's are named
-    const std::string lost = OffNewValues<YRyxLight>(
-        *light, [](YRyxSdkManager& manager) { return manager.CreateYRyxLight(); },
-        {"LightType", "Color", "Intensity", "Cone angle"});
+    // a new light's are named. A fog of 0, which the export writes for the host's lights, shows no
+    // fog, as the host's light does.
+    const auto newLight = [](YRyxSdkManager& manager) { return manager.CreateYRyxLight(); };
+    const std::string lost =
+        light->GetDefaultFog() == 0.0
+            ? OffNewValues<YRyxLight>(*light, newLight, {"LightType", "Color", "Intensity", "Cone angle", "Fog"})
+            : OffNewValues<YRyxLight>(*light, newLight, {"LightType", "Color", "Intensity", "Cone angle"});
     if (!lost.empty())
         NoteNotCarried("Light \"" + FileName(*node) + "\": its " + lost + " (the host's light has no place for them).");
 }
